@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/base/errors.h"
+
+namespace kestrova::engine {
+
+// A map that iterates in insertion order. Assigning to an existing key keeps its place.
+template <typename K, typename V, typename Hash = std::hash<K>>
+class OrderedMap {
+public:
+  using value_type = std::pair<K, V>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  OrderedMap() = default;
+  OrderedMap(std::initializer_list<value_type> entries) {
+    for (const auto& [key, value] : entries) insertOrAssign(key, value);
+  }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  bool contains(const K& key) const { return index_.count(key) > 0; }
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  const V* find(const K& key) const {
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+  }
+  V* find(const K& key) {
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+  }
+
+  const V& at(const K& key) const {
+    if (const V* value = find(key)) return *value;
+    throw ArgumentError("Key not found in map", "key");
+  }
+
+  // The value of `key`, inserted default-constructed at the end when absent.
+  V& operator[](const K& key) {
+    if (V* value = find(key)) return *value;
+    index_.emplace(key, entries_.size());
+    entries_.emplace_back(key, V{});
+    return entries_.back().second;
+  }
+
+  void insertOrAssign(const K& key, V value) { (*this)[key] = std::move(value); }
+
+  // Removes `key`; later entries keep their order.
+  bool erase(const K& key) {
+    const auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    const size_t position = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    return true;
+  }
+
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
+
+  std::vector<K> keys() const {
+    std::vector<K> result;
+    result.reserve(entries_.size());
+    for (const auto& entry : entries_) result.push_back(entry.first);
+    return result;
+  }
+
+  bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
+
+private:
+  std::vector<value_type> entries_;
+  std::unordered_map<K, size_t, Hash> index_;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,49 @@
+#include "tools/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/next_dates_command.h"
+
+namespace kestrova::tools {
+namespace {
+
+TEST(CommandLineTest, ReadsOptionsFlagsAndPositionals) {
+  const CommandLine line({"file.json", "--count", "3", "--detailed"}, {"count"}, {"detailed"});
+  EXPECT_EQ(line.integerOption("count"), 3);
+  EXPECT_TRUE(line.flag("detailed"));
+  EXPECT_EQ(line.positional(), std::vector<std::string>{"file.json"});
+  EXPECT_EQ(line.option("missing"), std::nullopt);
+}
+
+TEST(CommandLineTest, UsageMistakes) {
+  EXPECT_THROW(CommandLine({"--bogus"}, {"count"}), UsageError);
+  EXPECT_THROW(CommandLine({"--count"}, {"count"}), UsageError);
+  EXPECT_THROW(CommandLine({"--count", "1", "--count", "2"}, {"count"}), UsageError);
+  EXPECT_THROW(CommandLine({"--count", "x"}, {"count"}).integerOption("count"), UsageError);
+  EXPECT_THROW(CommandLine({}, {"count"}).requiredOption("count"), UsageError);
+}
+
+TEST(NextDatesCommandTest, ListsOccurrencesWithTheTagOfFrom) {
+  const auto dates = nextDatesCommand({"--frequency", "weekly", "--from", "2026-01-07T23:59:59.555Z", "--count", "2"});
+  EXPECT_EQ(dates.dump(), R"(["2026-01-14T23:59:59.555Z","2026-01-21T23:59:59.555Z"])");
+  EXPECT_EQ(nextDatesCommand({"--frequency", "oneTime", "--from", "2026-01-01T00:00:00Z"}).dump(), "[]");
+}
+
+TEST(NextDatesCommandTest, BucketsInIntervalPrecision) {
+  const auto dates = nextDatesCommand({"--frequency", "monthly", "--from", "2026-03-31T23:59:59.545Z", "--count", "2",
+                                       "--interval-months", "3", "--start", "2026-01-01T00:00:00Z", "--reset",
+                                       "2026-06-10T00:00:00Z"});
+  EXPECT_EQ(dates.dump(), R"(["2026-06-09T23:59:59.545Z","2026-06-30T23:59:59.545Z"])");
+}
+
+TEST(NextDatesCommandTest, RejectsBadInput) {
+  EXPECT_THROW(nextDatesCommand({"--frequency", "fortnightly", "--from", "2026-01-01"}), UsageError);
+  EXPECT_THROW(nextDatesCommand({"--frequency", "weekly", "--from", "yesterday"}), UsageError);
+  EXPECT_THROW(nextDatesCommand({"--frequency", "weekly"}), UsageError);
+  EXPECT_THROW(nextDatesCommand({"--frequency", "weekly", "--from", "2026-01-01", "--reset", "2026-06-01"}), UsageError);
+  EXPECT_THROW(nextDatesCommand({"--frequency", "weekly", "--from", "2026-01-01", "--interval-months", "2"}),
+               UsageError);
+}
+
+}  // namespace
+}  // namespace kestrova::tools

@@ -1,0 +1,43 @@
+// kestrova-engine: a developer's driver of the finance engine. Each subcommand prints JSON on
+// stdout; an engine error goes to stderr with exit code 1, a usage error with exit code 2.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "tools/command_line.h"
+#include "tools/next_dates_command.h"
+
+namespace {
+
+void printUsage(std::ostream& out) {
+  out << "usage: kestrova-engine <command> [options]\n"
+      << "commands:\n"
+      << "  " << kestrova::tools::nextDatesUsage << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.empty() || arguments.front() == "--help" || arguments.front() == "-h") {
+    printUsage(arguments.empty() ? std::cerr : std::cout);
+    return arguments.empty() ? 2 : 0;
+  }
+  const std::string& command = arguments.front();
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  try {
+    if (command == "next-dates") {
+      std::cout << kestrova::tools::nextDatesCommand(rest).dump() << '\n';
+      return 0;
+    }
+    throw kestrova::tools::UsageError("unknown command '" + command + "'");
+  } catch (const kestrova::tools::UsageError& error) {
+    std::cerr << "kestrova-engine: " << error.what() << '\n';
+    printUsage(std::cerr);
+    return 2;
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
+}
