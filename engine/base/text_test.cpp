@@ -1,0 +1,27 @@
+#include "engine/base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrova::engine {
+namespace {
+
+TEST(TextTest, TrimStripsUnicodeWhiteSpace) {
+  struct Case {
+    const char* input;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"  a b  ", "a b"},
+      {"\t\n a \r\n", "a"},
+      {"\u00a0\u3000id\u2003\ufeff", "id"},
+      {"\u00e9t\u00e9", "\u00e9t\u00e9"},  // letters outside ASCII are kept
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim(c.input), c.expected) << c.input;
+}
+
+TEST(TextTest, UpperCasesAsciiLetters) { EXPECT_EQ(toUpperAscii("ny-nyc \u00e9"), "NY-NYC \u00e9"); }
+
+}  // namespace
+}  // namespace kestrova::engine
