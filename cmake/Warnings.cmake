@@ -1,6 +1,8 @@
 # Compile settings for the project's own targets.
+# Designated initializers leave fields at their defaults on purpose (patch and parameter structs),
+# which -Wmissing-field-initializers would flag.
 function(kestrova_target_settings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -ffp-contract=off)
   if(KESTROVA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

@@ -33,3 +33,15 @@ struct EnumNames {
 };
 
 }  // namespace kestrova::engine
+
+namespace kestrova::engine {
+
+// Every name of an enum after a fixed prefix ("Income: salary"), in declaration order.
+template <typename E, size_t N>
+std::array<std::string, N> prefixedNames(const EnumNames<E, N>& names, std::string_view prefix) {
+  std::array<std::string, N> result;
+  for (size_t i = 0; i < N; ++i) result[i] = std::string(prefix) + std::string(names.names[i]);
+  return result;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/base/date_time.h"
+#include "engine/base/json.h"
+#include "engine/plan/financial_assumption.h"
+#include "engine/plan/financial_assumption_generator.h"
+
+namespace kestrova::engine {
+
+// Draws one annual rate per calendar year from a normal distribution around `mean` (log-normal
+// when `compoundAnnualGrowth`), limited to the optional bounds, through the thread's
+// GlobalRandom. A year's rate is drawn the first time the year is asked for and kept for as
+// long as the generator lives, so everyone holding the generator sees the same rate.
+class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
+public:
+  // Throws ArgumentError for a negative stdDev, a compound mean at or below -1 and crossed
+  // bounds, in this order; NaN passes every check.
+  RandomAnnualGrowthRateGenerator(AssumptionKind kind, double mean, double stdDev,
+                                  std::optional<double> minAnnualRate = std::nullopt,
+                                  std::optional<double> maxAnnualRate = std::nullopt,
+                                  bool compoundAnnualGrowth = false);
+
+  double mean() const { return mean_; }
+  double stdDev() const { return stdDev_; }
+  const std::optional<double>& minAnnualRate() const { return minAnnualRate_; }
+  const std::optional<double>& maxAnnualRate() const { return maxAnnualRate_; }
+  bool compoundAnnualGrowth() const { return compoundAnnualGrowth_; }
+
+  // The value of the rate for the calendar year of `date`; the span does not matter. A bond
+  // kind throws when the year's rate breaks its constraint.
+  FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
+  AssumptionKind assumptionType() const override { return kind_; }
+  std::string_view generatorType() const override { return "random"; }
+  // {"type": "random", "params": {"mean", "stdDev", then "minAnnualRate" and "maxAnnualRate"
+  // when held}}; compounding follows from the kind and is not written.
+  Json toJson() const override;
+
+private:
+  double rateForYear(int64_t year);
+
+  AssumptionKind kind_;
+  double mean_;
+  double stdDev_;
+  std::optional<double> minAnnualRate_;
+  std::optional<double> maxAnnualRate_;
+  bool compoundAnnualGrowth_;
+  std::unordered_map<int64_t, double> yearCache_;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,224 @@
+#include "engine/plan/random_assumption_generators.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/global_random.h"
+
+namespace kestrova::engine {
+namespace {
+
+DateTime yearStart(int64_t year) { return DateTime::utc(year, 1, 1); }
+
+std::vector<double> ratesFor(FinancialAssumptionGenerator& generator, int64_t firstYear, int64_t years) {
+  std::vector<double> rates;
+  for (int64_t year = firstYear; year < firstYear + years; ++year) {
+    rates.push_back(generator.generate(yearStart(year), TimeSpan::year()).annualRate);
+  }
+  return rates;
+}
+
+class RandomAssumptionGeneratorsTest : public ::testing::Test {
+protected:
+  void SetUp() override { GlobalRandom::instance().setSeed(42); }
+  void TearDown() override { GlobalRandom::instance().reset(); }
+};
+
+TEST_F(RandomAssumptionGeneratorsTest, DrawsOneBoxMullerNormalPerYearFromTheSharedSource) {
+  RandomDividendYieldGenerator generator(0.03, 0.01);
+  const double drawn = generator.generate(DateTime::utc(2030, 3, 5), TimeSpan::month()).annualRate;
+
+  RandomSource expectedSource(42);
+  const double u1 = expectedSource.nextDouble();
+  const double u2 = expectedSource.nextDouble();
+  EXPECT_EQ(drawn, 0.03 + 0.01 * (std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2)));
+  // Exactly two uniforms were consumed.
+  EXPECT_EQ(GlobalRandom::instance().random().nextDouble(), expectedSource.nextDouble());
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, KeepsEachYearsRateAndDrawsAgainForANewYear) {
+  RandomCapitalGrowthRateGenerator generator(0.07, 0.15);
+  const auto first = generator.generate(DateTime::utc(2030, 1, 1), TimeSpan::year());
+  const auto sameYear = generator.generate(DateTime::utc(2030, 12, 31, 23, 59, 59), TimeSpan::month());
+  const auto nextYear = generator.generate(DateTime::utc(2031, 1, 1), TimeSpan::quarter());
+  EXPECT_EQ(first.kind, AssumptionKind::capitalGrowthRate);
+  EXPECT_EQ(sameYear.annualRate, first.annualRate);
+  EXPECT_NE(nextYear.annualRate, first.annualRate);
+  EXPECT_EQ(generator.generate(DateTime::utc(2030, 6, 1), TimeSpan::year()).annualRate, first.annualRate);
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, SeededRunsWithFreshGeneratorsRepeat) {
+  auto run = [] {
+    GlobalRandom::instance().setSeed(42);
+    RandomInflationGenerator inflation(0.025, 0.01);
+    RandomCapitalGrowthRateGenerator growth(0.07, 0.15, -0.5, 0.6);
+    std::vector<double> rates;
+    for (int64_t year = 2026; year < 2036; ++year) {
+      rates.push_back(inflation.generate(yearStart(year), TimeSpan::year()).annualRate);
+      rates.push_back(growth.generate(yearStart(year), TimeSpan::year()).annualRate);
+    }
+    return rates;
+  };
+  const auto first = run();
+  EXPECT_EQ(run(), first);
+  GlobalRandom::instance().setSeed(7);
+  RandomInflationGenerator other(0.025, 0.01);
+  EXPECT_NE(ratesFor(other, 2026, 1).front(), first.front());
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, ZeroDeviationGivesTheBoundedMeanWithoutDrawing) {
+  RandomSalaryRaiseRateGenerator plain(0.02, 0.0);
+  RandomCashInterestRateGenerator belowMin(-0.35, 0.0, -0.2);
+  RandomCashInterestRateGenerator aboveMax(0.4, 0.0, std::nullopt, 0.1);
+  RandomCapitalGrowthRateGenerator compound(0.07, 0.0);
+  EXPECT_EQ(ratesFor(plain, 2026, 3), std::vector<double>(3, 0.02));
+  EXPECT_EQ(ratesFor(belowMin, 2026, 2), std::vector<double>(2, -0.2));
+  EXPECT_EQ(ratesFor(aboveMax, 2026, 2), std::vector<double>(2, 0.1));
+  EXPECT_EQ(ratesFor(compound, 2026, 2), std::vector<double>(2, 0.07));
+  EXPECT_EQ(GlobalRandom::instance().random().nextDouble(), RandomSource(42).nextDouble());
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, DrawsStayWithinTheBoundsAndReachThemExactly) {
+  RandomDividendYieldGenerator generator(0.0, 1.0, -0.2, 0.1);
+  const auto rates = ratesFor(generator, 2000, 200);
+  bool sawMin = false;
+  bool sawMax = false;
+  for (double rate : rates) {
+    EXPECT_GE(rate, -0.2);
+    EXPECT_LE(rate, 0.1);
+    sawMin = sawMin || rate == -0.2;
+    sawMax = sawMax || rate == 0.1;
+  }
+  EXPECT_TRUE(sawMin);
+  EXPECT_TRUE(sawMax);
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, CompoundGrowthNeverFallsBelowMinusOne) {
+  RandomCapitalGrowthRateGenerator compound(0.07, 20.0);
+  RandomSalaryRaiseRateGenerator normal(0.07, 20.0);
+  bool normalWentBelow = false;
+  for (int64_t year = 2000; year < 2300; ++year) {
+    EXPECT_GE(compound.generate(yearStart(year), TimeSpan::year()).annualRate, -1.0);
+    normalWentBelow = normalWentBelow || normal.generate(yearStart(year), TimeSpan::year()).annualRate < -1.0;
+  }
+  EXPECT_TRUE(normalWentBelow);
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, BondKindsCheckOrLimitTheirRate) {
+  RandomBondYieldGenerator falling(-2.0, 0.0);
+  EXPECT_THROW(falling.generate(yearStart(2026), TimeSpan::year()), ArgumentError);
+  RandomBondYieldGenerator held(-2.0, 0.0, -0.5);
+  EXPECT_EQ(held.generate(yearStart(2026), TimeSpan::year()).annualRate, -0.5);
+
+  EXPECT_EQ(RandomBondInterestYieldGenerator(0.035, 0.01).minAnnualRate(), 0.0);
+  EXPECT_EQ(RandomBondInterestYieldGenerator(0.035, 0.01, -0.3).minAnnualRate(), 0.0);
+  EXPECT_EQ(RandomBondInterestYieldGenerator(0.035, 0.01, 0.02).minAnnualRate(), 0.02);
+  RandomBondInterestYieldGenerator interest(-0.1, 0.5);
+  for (double rate : ratesFor(interest, 2000, 50)) EXPECT_GE(rate, 0.0);
+  EXPECT_EQ(RandomDividendYieldGenerator(0.035, 0.01).minAnnualRate(), std::nullopt);
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, ReadsAndWritesTheRandomForm) {
+  struct Case {
+    std::function<std::shared_ptr<RandomAnnualGrowthRateGenerator>(const Json&)> read;
+    const char* params;
+    const char* written;
+  };
+  const Case cases[] = {
+      {RandomBondInterestYieldGenerator::fromJson, R"({"mean": 0.035, "stdDev": 0.01})",
+       R"({"type":"random","params":{"mean":0.035,"stdDev":0.01,"minAnnualRate":0.0}})"},
+      {RandomInflationGenerator::fromJson, R"({"maxAnnualRate": 0.1, "minAnnualRate": null, "stdDev": 0, "mean": 0})",
+       R"({"type":"random","params":{"mean":0.0,"stdDev":0.0,"maxAnnualRate":0.1}})"},
+      {RandomCapitalGrowthRateGenerator::fromJson,
+       R"({"mean": 0.07, "stdDev": 0.15, "minAnnualRate": -0.4, "maxAnnualRate": 0.5})",
+       R"({"type":"random","params":{"mean":0.07,"stdDev":0.15,"minAnnualRate":-0.4,"maxAnnualRate":0.5}})"},
+      {RandomCashInterestRateGenerator::fromJson, R"({"mean": 0.02, "stdDev": "x", "variance": 0.0064})",
+       R"({"type":"random","params":{"mean":0.02,"stdDev":0.08}})"},
+  };
+  for (const auto& c : cases) {
+    const auto generator = c.read(Json::parse(c.params));
+    EXPECT_EQ(generator->generatorType(), "random");
+    EXPECT_EQ(generator->toJson().dump(), c.written) << c.params;
+    EXPECT_EQ(c.read(generator->toJson()["params"])->toJson().dump(), c.written) << c.params;
+  }
+  EXPECT_EQ(RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 0.05, "variance": 0.0064})"))->stdDev(), 0.08);
+  EXPECT_TRUE(RandomCapitalGrowthRateGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"))
+                  ->compoundAnnualGrowth());
+  EXPECT_FALSE(RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"))
+                   ->compoundAnnualGrowth());
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, ReadersNameTheirClassWhenMeanOrDeviationIsMissing) {
+  using Reader = std::function<void(const Json&)>;
+  struct Case {
+    Reader read;
+    const char* message;
+  };
+  const Case readers[] = {
+      {[](const Json& p) { RandomInflationGenerator::fromJson(p); }, "RandomInflationGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomCapitalGrowthRateGenerator::fromJson(p); },
+       "RandomCapitalGrowthRateGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomDividendYieldGenerator::fromJson(p); },
+       "RandomDividendYieldGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomCashInterestRateGenerator::fromJson(p); },
+       "RandomCashInterestRateGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomBondYieldGenerator::fromJson(p); }, "RandomBondYieldGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomBondInterestYieldGenerator::fromJson(p); },
+       "RandomBondInterestYieldGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomSalaryRaiseRateGenerator::fromJson(p); },
+       "RandomSalaryRaiseRateGenerator requires mean and stdDev"},
+  };
+  const char* badParams[] = {R"({})", R"({"mean": 0.05})", R"({"mean": "0.05", "stdDev": 0.1})",
+                             R"({"mean": 0.05, "stdDev": null, "variance": "0.01"})",
+                             R"({"stdDev": 0.1, "minAnnualRate": "low"})"};
+  for (const auto& reader : readers) {
+    for (const char* params : badParams) {
+      try {
+        reader.read(Json::parse(params));
+        ADD_FAILURE() << reader.message << " read " << params;
+      } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), reader.message) << params;
+      }
+    }
+  }
+  EXPECT_THROW(RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "minAnnualRate": "0"})")),
+               TypeError);
+  EXPECT_THROW(RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "maxAnnualRate": [1]})")),
+               TypeError);
+}
+
+TEST_F(RandomAssumptionGeneratorsTest, ConstructionChecksRunInOrderWithExactMessages) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::function<void()> build;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] { RandomCapitalGrowthRateGenerator(-1.5, -0.1, 0.1, 0.05); }, "stdDev (-0.1) must be >= 0"},
+      {[] { RandomCapitalGrowthRateGenerator(-1.0, 0.1, 0.1, 0.05); }, "compound growth mean (-1.0) must be > -1"},
+      {[] { RandomInflationGenerator(0.02, 0.01, 0.1, 0.05); }, "minAnnualRate (0.1) must be <= maxAnnualRate (0.05)"},
+      {[] { RandomBondInterestYieldGenerator(0.02, 0.01, -0.3, -0.1); },
+       "minAnnualRate (0.0) must be <= maxAnnualRate (-0.1)"},
+      {[] { RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 1, "stdDev": -2})")); },
+       "stdDev (-2.0) must be >= 0"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.build();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const ArgumentError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  EXPECT_NO_THROW(RandomInflationGenerator(-5.0, 0.0));  // only compounding needs a mean above -1
+  EXPECT_NO_THROW(RandomCapitalGrowthRateGenerator(nan, nan, nan, -1.0));
+}
+
+}  // namespace
+}  // namespace kestrova::engine

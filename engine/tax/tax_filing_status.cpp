@@ -1,0 +1,36 @@
+#include "engine/tax/tax_filing_status.h"
+
+#include <array>
+#include <utility>
+
+namespace kestrova::engine {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, TaxFilingStatus>, 6> acceptedConfigKeys{{
+    {"single", TaxFilingStatus::single},
+    {"married_joint", TaxFilingStatus::marriedFilingJointly},
+    {"married_filing_jointly", TaxFilingStatus::marriedFilingJointly},
+    {"head_of_household", TaxFilingStatus::headOfHousehold},
+    {"headOfHousehold", TaxFilingStatus::headOfHousehold},
+    {"hoh", TaxFilingStatus::headOfHousehold},
+}};
+
+}  // namespace
+
+std::string_view configKey(TaxFilingStatus status) {
+  switch (status) {
+    case TaxFilingStatus::single: return "single";
+    case TaxFilingStatus::marriedFilingJointly: return "married_filing_jointly";
+    case TaxFilingStatus::headOfHousehold: return "head_of_household";
+  }
+  return "single";
+}
+
+std::optional<TaxFilingStatus> tryParseFilingStatusConfigKey(std::string_view key) {
+  for (const auto& [text, status] : acceptedConfigKeys) {
+    if (text == key) return status;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kestrova::engine
