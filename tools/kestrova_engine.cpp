@@ -2,18 +2,22 @@
 // stdout; an engine error goes to stderr with exit code 1, a usage error with exit code 2.
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/errors.h"
 #include "tools/command_line.h"
 #include "tools/next_dates_command.h"
+#include "tools/roundtrip_commands.h"
 
 namespace {
 
 void printUsage(std::ostream& out) {
   out << "usage: kestrova-engine <command> [options]\n"
       << "commands:\n"
-      << "  " << kestrova::tools::nextDatesUsage << "\n";
+      << "  " << kestrova::tools::nextDatesUsage << "\n"
+      << "  " << kestrova::tools::stateRoundtripUsage << "\n"
+      << "  " << kestrova::tools::householdRoundtripUsage << "\n";
 }
 
 }  // namespace
@@ -27,9 +31,17 @@ int main(int argc, char** argv) {
   const std::string& command = arguments.front();
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   try {
-    if (command == "next-dates") {
-      std::cout << kestrova::tools::nextDatesCommand(rest).dump() << '\n';
-      return 0;
+    using Command = kestrova::engine::Json (*)(const std::vector<std::string>&);
+    const std::pair<const char*, Command> commands[] = {
+        {"next-dates", kestrova::tools::nextDatesCommand},
+        {"state-roundtrip", kestrova::tools::stateRoundtripCommand},
+        {"household-roundtrip", kestrova::tools::householdRoundtripCommand},
+    };
+    for (const auto& [name, run] : commands) {
+      if (command == name) {
+        std::cout << run(rest).dump() << '\n';
+        return 0;
+      }
     }
     throw kestrova::tools::UsageError("unknown command '" + command + "'");
   } catch (const kestrova::tools::UsageError& error) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+struct BasicEntityPatch {
+  std::optional<double> value;
+  std::optional<double> inflationAdjustedValue;
+  std::optional<DateTime> startDate;
+  std::optional<DateTime> endDate;
+};
+
+// A holding inside an account (cash, bond, stock) or a flow derived from one (dividend,
+// interest, capital gain). Its frequency is always its event frequency.
+class BasicEntity : public Entity {
+public:
+  static BasicEntity cash(std::string id, std::string name, double value, Frequency frequency = Frequency::monthly,
+                          EntityPtr generatedFrom = nullptr);
+  static BasicEntity bond(std::string id, std::string name, double value, Frequency frequency,
+                          EntityPtr generatedFrom = nullptr);
+  static BasicEntity stock(std::string id, std::string name, double value, Frequency frequency,
+                           EntityPtr generatedFrom = nullptr);
+  static BasicEntity dividend(std::string id, std::string name, double value,
+                              Frequency frequency = Frequency::quarterly, EntityPtr generatedFrom = nullptr);
+  static BasicEntity interest(std::string id, std::string name, double value, Frequency frequency = Frequency::monthly,
+                              EntityPtr generatedFrom = nullptr);
+  static BasicEntity capitalGain(std::string id, std::string name, double value,
+                                 Frequency frequency = Frequency::annual, EntityPtr generatedFrom = nullptr);
+
+  // A holding or derived flow of `type` (cash to capitalGain), always monthly. Any other type
+  // throws ArgumentError.
+  static BasicEntity create(EntityType type, std::string id, std::string name, double value,
+                            EntityPtr generatedFrom = nullptr);
+
+  EntityMeta meta() const override { return meta_; }
+  Frequency frequency() const { return eventFrequency; }
+
+  // Replacing the value keeps the inflation-adjusted value.
+  BasicEntity copyWith(const BasicEntityPatch& patch) const;
+
+  // A holding or derived flow of `type` (cash to capitalGain) at `frequency`.
+  BasicEntity(EntityType type, std::string id, std::string name, double value, Frequency frequency,
+              EntityPtr generatedFrom = nullptr);
+
+private:
+  EntityMeta meta_;
+};
+
+}  // namespace kestrova::engine

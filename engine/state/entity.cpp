@@ -1,0 +1,37 @@
+#include "engine/state/entity.h"
+
+#include <functional>
+#include <typeinfo>
+
+namespace kestrova::engine {
+namespace {
+
+void combine(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+
+size_t dateHash(const std::optional<DateTime>& date) {
+  if (!date) return 0;
+  return std::hash<int64_t>{}(date->microsecondsSinceEpoch()) ^ (date->isUtc() ? 1 : 2);
+}
+
+}  // namespace
+
+bool Entity::operator==(const Entity& other) const {
+  if (this == &other) return true;
+  return typeid(*this) == typeid(other) && id == other.id && name == other.name && value == other.value &&
+         inflationAdjustedValue == other.inflationAdjustedValue && eventFrequency == other.eventFrequency &&
+         startDate == other.startDate && endDate == other.endDate;
+}
+
+size_t entityHash(const Entity& entity) {
+  size_t seed = typeid(entity).hash_code();
+  combine(seed, std::hash<std::string>{}(entity.id));
+  combine(seed, std::hash<std::string>{}(entity.name));
+  combine(seed, std::hash<double>{}(entity.value));
+  combine(seed, std::hash<double>{}(entity.inflationAdjustedValue));
+  combine(seed, static_cast<size_t>(entity.eventFrequency));
+  combine(seed, dateHash(entity.startDate));
+  combine(seed, dateHash(entity.endDate));
+  return seed;
+}
+
+}  // namespace kestrova::engine

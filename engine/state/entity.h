@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/base/date_time.h"
+#include "engine/plan/frequency.h"
+#include "engine/state/entity_type.h"
+
+namespace kestrova::engine {
+
+class Entity;
+// Entities are immutable once handed on and shared freely; a derived entity shares its source.
+using EntityPtr = std::shared_ptr<const Entity>;
+
+// The common fields of everything a run values or moves money through. A changed entity is a
+// new object made by the kind's copyWith.
+class Entity {
+public:
+  virtual ~Entity() = default;
+
+  std::string id;
+  std::string name;
+  double value = 0;
+  // The value in start-of-run money.
+  double inflationAdjustedValue = 0;
+  // The entity this one was derived from; takes no part in equality.
+  EntityPtr generatedFrom;
+  Frequency eventFrequency = Frequency::monthly;
+  std::optional<DateTime> startDate;
+  std::optional<DateTime> endDate;
+
+  virtual EntityMeta meta() const = 0;
+  EntityType entityType() const { return meta().type; }
+
+  // Same concrete kind and equal base fields (doubles by ordinary comparison, so a NaN value
+  // is never equal); no kind adds fields of its own.
+  bool operator==(const Entity& other) const;
+
+protected:
+  Entity() = default;
+  Entity(const Entity&) = default;
+  Entity& operator=(const Entity&) = default;
+};
+
+// Hash of the fields that take part in equality, and of the concrete kind.
+size_t entityHash(const Entity& entity);
+
+}  // namespace kestrova::engine

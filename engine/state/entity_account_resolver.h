@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/state/entity.h"
+#include "engine/state/investment_account_type.h"
+
+namespace kestrova::engine {
+
+// Finds the account of a holding or of anything derived from one, following the chain of
+// sources and, where the tables do not know an id, reading the account id out of the entity
+// id ("<account>_stock_0_dividend_2031"). Answers are remembered per entity id for the life of
+// the resolver; one resolver serves one run on one thread.
+class EntityAccountResolver {
+public:
+  EntityAccountResolver(std::unordered_map<std::string, std::string> accountIdByEntityId,
+                        std::unordered_map<std::string, InvestmentAccountType> accountTypeById);
+
+  std::optional<std::string> resolveAccountId(const Entity& entity, int64_t maxDepth);
+  std::optional<InvestmentAccountType> resolveAccountType(const Entity& entity, int64_t maxDepth = 6);
+
+  // True for the realised gain of a sale, as opposed to an unrealised gain.
+  static bool isRealizedSaleEntityId(std::string_view id);
+
+private:
+  // A remembered walk: the answer and the chain position it was found at (1 is the entity
+  // itself), or a miss that holds for every depth up to `missHoldsUpTo`.
+  template <typename T>
+  struct Walk {
+    std::optional<T> answer;
+    int64_t foundAt = 0;
+    int64_t missHoldsUpTo = 0;
+  };
+
+  template <typename T, typename Lookup>
+  std::optional<T> walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity, int64_t maxDepth,
+                        Lookup lookup);
+
+  const std::optional<std::string>& accountIdOfId(const std::string& id);
+
+  std::unordered_map<std::string, std::string> accountIdByEntityId_;
+  std::unordered_map<std::string, InvestmentAccountType> accountTypeById_;
+  std::unordered_map<std::string, std::optional<std::string>> accountIdOfIdMemo_;
+  std::unordered_map<std::string, Walk<std::string>> accountIdMemo_;
+  std::unordered_map<std::string, Walk<InvestmentAccountType>> accountTypeMemo_;
+};
+
+}  // namespace kestrova::engine

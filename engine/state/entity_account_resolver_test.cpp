@@ -1,0 +1,67 @@
+#include "engine/state/entity_account_resolver.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+EntityPtr holding(EntityType type, const std::string& id, EntityPtr source = nullptr) {
+  return std::make_shared<const BasicEntity>(type, id, id, 1.0, Frequency::monthly, std::move(source));
+}
+
+class EntityAccountResolverTest : public ::testing::Test {
+protected:
+  EntityAccountResolver resolver{{{"savings_cash", "savings"}},
+                                 {{"savings", InvestmentAccountType::cash},
+                                  {"brokerage", InvestmentAccountType::taxableInvestment}}};
+};
+
+TEST_F(EntityAccountResolverTest, ReadsTheAccountOutOfTheId) {
+  struct Case {
+    const char* id;
+    std::optional<std::string> account;
+  };
+  const Case cases[] = {
+      {"acct9_stock_2_dividend_2031", "acct9"},
+      {"brokerage_stock_0", "brokerage"},
+      {"x_cash_y_stock_1", "x_cash_y"},  // "_stock_" is tried before "_cash"
+      {"savings_cash", "savings"},
+      {"_cash_7", std::nullopt},
+      {"plain", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(resolver.resolveAccountId(*holding(EntityType::dividend, c.id), 6), c.account) << c.id;
+  }
+  EXPECT_EQ(resolver.resolveAccountType(*holding(EntityType::dividend, "acct9_stock_2_dividend_2031")), std::nullopt);
+  EXPECT_EQ(resolver.resolveAccountType(*holding(EntityType::dividend, "brokerage_stock_0_dividend_2031")),
+            InvestmentAccountType::taxableInvestment);
+}
+
+TEST_F(EntityAccountResolverTest, FollowsTheSourceChainWithinTheDepth) {
+  const auto interest = holding(EntityType::interest, "interest_2031", holding(EntityType::cash, "savings_cash"));
+  EXPECT_EQ(resolver.resolveAccountId(*interest, 1), std::nullopt);
+  EXPECT_EQ(resolver.resolveAccountId(*interest, 2), "savings");
+  // A remembered answer found at depth 2 does not answer a walk too shallow to reach it.
+  EXPECT_EQ(resolver.resolveAccountId(*interest, 1), std::nullopt);
+  EXPECT_EQ(resolver.resolveAccountId(*interest, 0), std::nullopt);
+}
+
+TEST_F(EntityAccountResolverTest, AMissAtTheDepthLimitDoesNotAnswerADeeperWalk) {
+  const auto interest = holding(EntityType::interest, "interest_2032", holding(EntityType::cash, "savings_cash"));
+  EXPECT_EQ(resolver.resolveAccountType(*interest, 1), std::nullopt);
+  EXPECT_EQ(resolver.resolveAccountType(*interest, 6), InvestmentAccountType::cash);
+  EXPECT_EQ(resolver.resolveAccountId(*interest, 6), "savings");
+  EXPECT_EQ(resolver.resolveAccountType(*interest, 6), InvestmentAccountType::cash);
+}
+
+TEST(EntityAccountResolverStaticTest, RealizedSaleIds) {
+  EXPECT_TRUE(EntityAccountResolver::isRealizedSaleEntityId("h1_capital_gain_from_sale_3"));
+  EXPECT_FALSE(EntityAccountResolver::isRealizedSaleEntityId("h1_capital_gain_3"));
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/state/flow_entity.h"
+#include "engine/state/income_type.h"
+
+namespace kestrova::engine {
+
+struct IncomeParams {
+  std::string id;
+  std::string name;
+  double value = 0;
+  IncomeType type = IncomeType::salary;
+  double annualAmount = 0;
+  Frequency frequency = Frequency::monthly;
+  EntityPtr generatedFrom;
+  std::optional<double> inflationAdjustedValue;  // defaults to value
+  std::optional<DateTime> startDate;
+  std::optional<DateTime> endDate;
+  std::optional<double> withholdingRate;
+  std::optional<std::string> sourceName;
+  std::optional<std::string> ownerId;
+  std::optional<double> annualGrowthRate;
+  bool isInflationAdjusted = false;
+  std::optional<DateTime> inflationBaseDate;
+  std::optional<bool> isNetInvestmentIncome;
+  std::optional<DateAnchor> startAnchor;
+  std::optional<DateAnchor> endAnchor;
+};
+
+// A recurring or one-time income of one household member.
+class Income : public FlowEntity {
+public:
+  explicit Income(IncomeParams params);
+
+  IncomeType type = IncomeType::salary;
+  // The fraction of each payment withheld for tax.
+  std::optional<double> withholdingRate;
+  std::optional<std::string> sourceName;
+  // When absent, the income type decides.
+  std::optional<bool> isNetInvestmentIncome;
+
+  EntityMeta meta() const override;
+  Income copyWith(const FlowPatch& patch) const;
+};
+
+}  // namespace kestrova::engine

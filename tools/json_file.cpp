@@ -1,0 +1,19 @@
+#include "tools/json_file.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace kestrova::tools {
+
+engine::Json readJsonFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("Cannot read " + path);
+  std::stringstream text;
+  text << file.rdbuf();
+  engine::Json json = engine::Json::parse(text.str(), nullptr, false);
+  if (json.is_discarded()) throw std::runtime_error(path + " is not valid JSON");
+  return json;
+}
+
+}  // namespace kestrova::tools
