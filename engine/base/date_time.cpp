@@ -199,7 +199,7 @@ std::string DateTime::toIso8601String() const {
   return text;
 }
 
-DateTime DateTime::parse(std::string_view text) {
+DateTime DateTime::parse(std::string_view text, ZonelessAs zoneless) {
   const auto fail = [&]() -> DateTime { throw FormatError(fmt::format("Invalid date format: {}", text)); };
   IsoReader in(text);
 
@@ -261,7 +261,10 @@ DateTime DateTime::parse(std::string_view text) {
   if (*month < 1 || *month > 12 || *day < 1 || *day > lastDay || hour > 23 || minute > 59 || second > 59) {
     return fail();
   }
-  if (!offsetMinutes) return local(year, *month, *day, hour, minute, second, 0, micro);
+  if (!offsetMinutes) {
+    return zoneless == ZonelessAs::local ? local(year, *month, *day, hour, minute, second, 0, micro)
+                                         : utc(year, *month, *day, hour, minute, second, micro / 1000);
+  }
   return utc(year, *month, *day, hour, minute - *offsetMinutes, second, 0, micro);
 }
 

@@ -32,8 +32,11 @@ public:
 
   // Reads ISO-8601 text such as "2031-03-31T23:59:59.555Z", "2031-03-31 12:00+02:00",
   // "20310331" or "2031-03-31". Text with "Z" or an offset gives a UTC value, text without
-  // gives a local one. Throws FormatError("Invalid date format: <text>") on anything else.
-  static DateTime parse(std::string_view text);
+  // gives a local one, or with ZonelessAs::utcToTheMillisecond the written fields as UTC
+  // without the digits below the millisecond. Throws FormatError("Invalid date format: <text>")
+  // on anything else.
+  enum class ZonelessAs { local, utcToTheMillisecond };
+  static DateTime parse(std::string_view text, ZonelessAs zoneless = ZonelessAs::local);
 
   int64_t microsecondsSinceEpoch() const { return microseconds_; }
   // Whole milliseconds, rounded towards the past.

@@ -155,8 +155,7 @@ TEST(AssetJsonTest, LoanIsReadOnlyFromAnObject) {
   EXPECT_EQ(loan.eventFrequency, Frequency::monthly);
 
   EXPECT_EQ(AssetLoanTerms::fromJson(Json::parse(R"({"termMonths":-2.7})"), readerDate).termMonths, -2);
-  EXPECT_EQ(AssetLoanTerms::fromJson(Json::object(), readerDate),
-            (AssetLoanTerms{.startDate = readerDate}));
+  EXPECT_EQ(AssetLoanTerms::fromJson(Json::object(), readerDate), (AssetLoanTerms{.startDate = readerDate}));
 }
 
 TEST(StateDateJsonTest, ReadsMillisecondsAsLocalTimeAndIsoText) {
@@ -224,16 +223,16 @@ TEST(DebtJsonTest, ReadsDefaults) {
   EXPECT_EQ(debt.startDate, std::nullopt);
   EXPECT_EQ(debt.endDate, std::nullopt);
 
-  const Debt balanceOnly = Debt::fromJson(
-      Json::parse(R"({"id":"d","name":"Card","currentBalance":400,"type":"payday"})"), readerDate);
+  const Debt balanceOnly =
+      Debt::fromJson(Json::parse(R"({"id":"d","name":"Card","currentBalance":400,"type":"payday"})"), readerDate);
   EXPECT_EQ(balanceOnly.value, 400);
   EXPECT_EQ(balanceOnly.originalPrincipal, 400);
   EXPECT_EQ(balanceOnly.debtType, DebtType::other);
   EXPECT_EQ(Debt::fromJson(Json::parse(R"({"id":"d","name":"Card"})"), readerDate).currentBalance, 0);
 
-  for (const char* json : {R"({"id":"d","name":"Card","isFixedRate":"yes"})",
-                           R"({"id":"d","name":"Card","interestRate":"0.2"})", R"({"id":"d","name":7})",
-                           R"({"id":"d","name":"Card","type":["mortgage"]})"}) {
+  for (const char* json :
+       {R"({"id":"d","name":"Card","isFixedRate":"yes"})", R"({"id":"d","name":"Card","interestRate":"0.2"})",
+        R"({"id":"d","name":7})", R"({"id":"d","name":"Card","type":["mortgage"]})"}) {
     EXPECT_THROW(Debt::fromJson(Json::parse(json), readerDate), TypeError) << json;
   }
 }

@@ -182,8 +182,12 @@ TEST(IncomeTest, ConstructorDefaults) {
   params.inflationAdjustedValue = 900;
   EXPECT_EQ(Income(params).inflationAdjustedValue, 900);
 
-  const Expense expense(ExpenseParams{.id = "x", .name = "Rent", .value = 500, .type = ExpenseType::rent,
-                                      .annualAmount = 6000, .frequency = Frequency::semiMonthly});
+  const Expense expense(ExpenseParams{.id = "x",
+                                      .name = "Rent",
+                                      .value = 500,
+                                      .type = ExpenseType::rent,
+                                      .annualAmount = 6000,
+                                      .frequency = Frequency::semiMonthly});
   EXPECT_EQ(expense.inflationAdjustedValue, 500);
   EXPECT_EQ(expense.eventFrequency, Frequency::semiMonthly);
   EXPECT_FALSE(expense.isReimbursable);
@@ -278,7 +282,8 @@ TEST(IncomeTest, CopyWithKeepsTypeOwnerRatesAndTexts) {
   params.isNetInvestmentIncome = true;
   params.startAnchor = DateAnchor{"u1", 0};
   const Income income(params);
-  const Income copy = income.copyWith({.id = "e2", .name = "Pay 2", .inflationAdjustedValue = 5, .clearStartAnchor = true});
+  const Income copy =
+      income.copyWith({.id = "e2", .name = "Pay 2", .inflationAdjustedValue = 5, .clearStartAnchor = true});
   EXPECT_EQ(copy.id, "e2");
   EXPECT_EQ(copy.name, "Pay 2");
   EXPECT_EQ(copy.value, 1200);
@@ -340,9 +345,9 @@ TEST(IncomeTypeTest, UserSelectableTypesLeaveOutSocialSecurity) {
   EXPECT_EQ(std::count(userSelectableIncomeTypes.begin(), userSelectableIncomeTypes.end(), IncomeType::socialSecurity),
             0);
   // Declaration order, each type once.
-  EXPECT_EQ(std::adjacent_find(userSelectableIncomeTypes.begin(), userSelectableIncomeTypes.end(),
-                               std::greater_equal<>()),
-            userSelectableIncomeTypes.end());
+  EXPECT_EQ(
+      std::adjacent_find(userSelectableIncomeTypes.begin(), userSelectableIncomeTypes.end(), std::greater_equal<>()),
+      userSelectableIncomeTypes.end());
   EXPECT_EQ(userSelectableIncomeTypes.front(), IncomeType::salary);
   EXPECT_EQ(userSelectableIncomeTypes.back(), IncomeType::customIncome);
 }
