@@ -7,6 +7,7 @@
 
 #include "engine/base/errors.h"
 #include "tools/command_line.h"
+#include "tools/decode_plan_command.h"
 #include "tools/next_dates_command.h"
 #include "tools/roundtrip_commands.h"
 
@@ -17,7 +18,8 @@ void printUsage(std::ostream& out) {
       << "commands:\n"
       << "  " << kestrova::tools::nextDatesUsage << "\n"
       << "  " << kestrova::tools::stateRoundtripUsage << "\n"
-      << "  " << kestrova::tools::householdRoundtripUsage << "\n";
+      << "  " << kestrova::tools::householdRoundtripUsage << "\n"
+      << "  " << kestrova::tools::decodePlanUsage << "\n";
 }
 
 }  // namespace
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
         {"next-dates", kestrova::tools::nextDatesCommand},
         {"state-roundtrip", kestrova::tools::stateRoundtripCommand},
         {"household-roundtrip", kestrova::tools::householdRoundtripCommand},
+        {"decode-plan", kestrova::tools::decodePlanCommand},
     };
     for (const auto& [name, run] : commands) {
       if (command == name) {
