@@ -1,5 +1,7 @@
 #include "engine/plan/random_assumption_generators.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,6 +220,33 @@ TEST_F(RandomAssumptionGeneratorsTest, ConstructionChecksRunInOrderWithExactMess
   }
   EXPECT_NO_THROW(RandomInflationGenerator(-5.0, 0.0));  // only compounding needs a mean above -1
   EXPECT_NO_THROW(RandomCapitalGrowthRateGenerator(nan, nan, nan, -1.0));
+}
+
+}  // namespace
+}  // namespace kestrova::engine
+
+namespace kestrova::engine {
+namespace {
+
+// A seeded run draws the same yearly rates whichever thread it runs on.
+TEST(RandomAssumptionGeneratorsThreadTest, SeededRatesAreTheSameOnEveryThread) {
+  const auto ratesOnThisThread = [] {
+    GlobalRandom::instance().setSeed(2026);
+    RandomCapitalGrowthRateGenerator growth(0.07, 0.15);
+    RandomInflationGenerator inflation(0.03, 0.01);
+    std::vector<double> rates;
+    for (int64_t year = 2026; year < 2031; ++year) {
+      rates.push_back(growth.generate(DateTime::utc(year, 1, 1), TimeSpan::year()).annualRate);
+      rates.push_back(inflation.generate(DateTime::utc(year, 6, 1), TimeSpan::year()).annualRate);
+    }
+    GlobalRandom::instance().reset();
+    return rates;
+  };
+  const auto here = ratesOnThisThread();
+  std::vector<double> there;
+  std::thread worker([&] { there = ratesOnThisThread(); });
+  worker.join();
+  EXPECT_EQ(there, here);
 }
 
 }  // namespace
