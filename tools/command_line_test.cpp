@@ -47,3 +47,33 @@ TEST(NextDatesCommandTest, RejectsBadInput) {
 
 }  // namespace
 }  // namespace kestrova::tools
+
+#include <sstream>
+
+#include "tools/schedule_command.h"
+
+namespace kestrova::tools {
+namespace {
+
+TEST(ScheduleCommandTest, YearEndOrderAndIntervalAccruals) {
+  const std::string examples = KESTROVA_TOOLS_EXAMPLES;
+  std::ostringstream out;
+  scheduleCommand({"--plan", examples + "/schedule_plan.json", "--state", examples + "/state.json", "--household",
+                   examples + "/household.json"},
+                  out);
+  std::vector<std::string> yearEnd;
+  int accruals = 0;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = engine::Json::parse(line);
+    if (event["kind"] == "intervalAccrual") ++accruals;
+    const std::string time = event["time"];
+    if (time.starts_with("2026-12-31T23:59:59.") && event["tag"].get<int64_t>() > 800) yearEnd.push_back(event["kind"]);
+  }
+  EXPECT_EQ(yearEnd, (std::vector<std::string>{"rothConversion", "tax", "inflationAdjustment", "snapshot"}));
+  EXPECT_GE(accruals, 4);
+  EXPECT_THROW(scheduleCommand({"--plan", examples + "/schedule_plan.json"}, out), UsageError);
+}
+
+}  // namespace
+}  // namespace kestrova::tools

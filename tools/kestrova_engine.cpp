@@ -10,6 +10,7 @@
 #include "tools/decode_plan_command.h"
 #include "tools/next_dates_command.h"
 #include "tools/roundtrip_commands.h"
+#include "tools/schedule_command.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ void printUsage(std::ostream& out) {
       << "  " << kestrova::tools::nextDatesUsage << "\n"
       << "  " << kestrova::tools::stateRoundtripUsage << "\n"
       << "  " << kestrova::tools::householdRoundtripUsage << "\n"
-      << "  " << kestrova::tools::decodePlanUsage << "\n";
+      << "  " << kestrova::tools::decodePlanUsage << "\n"
+      << "  " << kestrova::tools::scheduleUsage << "\n";
 }
 
 }  // namespace
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
         {"household-roundtrip", kestrova::tools::householdRoundtripCommand},
         {"decode-plan", kestrova::tools::decodePlanCommand},
     };
+    if (command == "schedule") {
+      kestrova::tools::scheduleCommand(rest, std::cout);
+      return 0;
+    }
     for (const auto& [name, run] : commands) {
       if (command == name) {
         std::cout << run(rest).dump() << '\n';

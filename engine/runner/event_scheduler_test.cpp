@@ -1,0 +1,155 @@
+#include "engine/runner/event_scheduler.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/errors.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+
+namespace kestrova::engine {
+namespace {
+
+const DateTime start = DateTime::utc(2026, 1, 1);
+
+DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) { return endOfDayTagged(year, month, day, tag); }
+
+EventSchedulerParams params(int64_t endYear, int64_t endMonth = 12, int64_t endDay = 31) {
+  return EventSchedulerParams{.endTime = at(endYear, endMonth, endDay, eventtag::runEnd),
+                              .startDate = start,
+                              .startSnapshot = FinancialSnapshot{.date = start}};
+}
+
+// Every event of the run as "kind@time[:entity]".
+std::vector<std::string> drain(EventSchedulerParams p) {
+  EventScheduler scheduler(std::move(p));
+  std::vector<std::string> events;
+  while (scheduler.moveNext()) {
+    const auto& event = *scheduler.current();
+    std::string text = std::string(jsonName(event.kind())) + "@" + event.time.toIso8601String();
+    if (event.entity) text += ":" + event.entity->id;
+    events.push_back(std::move(text));
+  }
+  return events;
+}
+
+std::vector<std::string> only(const std::vector<std::string>& events, const std::string& kind) {
+  std::vector<std::string> result;
+  for (const auto& event : events) {
+    if (event.starts_with(kind + "@")) result.push_back(event);
+  }
+  return result;
+}
+
+EntityPtr income(const std::string& id, Frequency frequency, std::optional<DateTime> startDate = std::nullopt,
+                 std::optional<DateTime> endDate = std::nullopt) {
+  return std::make_shared<const Income>(IncomeParams{
+      .id = id, .name = id, .annualAmount = 1200, .frequency = frequency, .startDate = startDate, .endDate = endDate});
+}
+
+TEST(EventSchedulerTest, YearEndEventsInTheirOrderAndNoneBeforeTheFirstYearEnd) {
+  auto p = params(2027);
+  p.rothConversionStrategies = {std::make_shared<const FillBracketRothConversion>(
+      RothConversionParams{.strategyId = "r", .name = "r"}, 0.22)};
+  const auto events = drain(p);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 4),
+            (std::vector<std::string>{"rothConversion@2026-12-31T23:59:59.880Z", "tax@2026-12-31T23:59:59.888Z",
+                                      "inflationAdjustment@2026-12-31T23:59:59.950Z",
+                                      "snapshot@2026-12-31T23:59:59.998Z"}));
+  EXPECT_EQ(events.size(), 8u);
+  EXPECT_TRUE(drain(params(2026, 11, 30)).empty());
+
+  p.rothConversionStrategies = {std::make_shared<const FillBracketRothConversion>(
+      RothConversionParams{.strategyId = "r", .name = "r", .disabled = true}, 0.22)};
+  EXPECT_TRUE(only(drain(p), "rothConversion").empty());
+}
+
+TEST(EventSchedulerTest, CashPolicyPassesAtEveryMonthEnd) {
+  auto p = params(2026, 3, 31);
+  p.cashPolicyActive = true;
+  EXPECT_EQ(only(drain(p), "cashPolicy"),
+            (std::vector<std::string>{"cashPolicy@2026-01-31T23:59:59.558Z", "cashPolicy@2026-02-28T23:59:59.558Z",
+                                      "cashPolicy@2026-03-31T23:59:59.558Z"}));
+  p.cashSurplusInvest = true;
+  const auto both = only(drain(p), "cashPolicy");
+  ASSERT_EQ(both.size(), 6u);
+  EXPECT_EQ(both[1], "cashPolicy@2026-01-31T23:59:59.570Z");
+}
+
+TEST(EventSchedulerTest, TransitionsAndMinimumDistributionsFollowTheSnapshots) {
+  auto p = params(2034);
+  p.householdTransitionYears = {2031};
+  p.firstRmdYear = 2032;
+  const auto events = drain(p);
+  EXPECT_EQ(only(events, "householdTransition"), std::vector<std::string>{"householdTransition@2031-01-01T00:00:00.002Z"});
+  EXPECT_EQ(only(events, "requiredMinimumDistribution"),
+            (std::vector<std::string>{"requiredMinimumDistribution@2032-01-01T00:00:00.003Z",
+                                      "requiredMinimumDistribution@2033-01-01T00:00:00.003Z",
+                                      "requiredMinimumDistribution@2034-01-01T00:00:00.003Z"}));
+  p.firstRmdYear = 2020;
+  EXPECT_EQ(only(drain(p), "requiredMinimumDistribution").front(),
+            "requiredMinimumDistribution@2026-01-01T00:00:00.003Z");
+}
+
+TEST(EventSchedulerTest, FlowsFireInPlanOrderAndOneTimeFlowsOnce) {
+  auto p = params(2026, 2, 28);
+  p.flowEntities = {income("A", Frequency::monthly), income("B", Frequency::monthly),
+                    income("once", Frequency::oneTime, DateTime::utc(2020, 5, 1))};
+  EXPECT_EQ(only(drain(p), "checkPoint"),
+            (std::vector<std::string>{"checkPoint@2026-01-01T23:59:59.545Z:once", "checkPoint@2026-01-31T23:59:59.545Z:A",
+                                      "checkPoint@2026-01-31T23:59:59.545Z:B", "checkPoint@2026-02-28T23:59:59.545Z:A",
+                                      "checkPoint@2026-02-28T23:59:59.545Z:B"}));
+}
+
+TEST(EventSchedulerTest, IntervalBucketsFireMidBucketAfterAnAccrual) {
+  auto p = params(2026);
+  p.precision = PlanExecutionPrecision::interval(3);
+  p.flowEntities = {income("pay", Frequency::monthly, std::nullopt, DateTime::utc(2026, 8, 20)),
+                    std::make_shared<const Expense>(ExpenseParams{.id = "rent", .name = "rent", .annualAmount = 1200})};
+  EventScheduler scheduler(p);
+  std::vector<std::string> events;
+  while (events.size() < 8 && scheduler.moveNext()) {
+    const auto& event = *scheduler.current();
+    std::string text = std::string(jsonName(event.kind())) + "@" + event.time.toIso8601String();
+    if (const auto* cp = dynamic_cast<const CheckPointEvent*>(&event)) {
+      text += ":" + cp->entity->id + " until " + cp->settledUntil().toIso8601String();
+    }
+    events.push_back(text);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "intervalAccrual@2026-02-14T23:59:59.540Z",
+                        "checkPoint@2026-02-14T23:59:59.545Z:pay until 2026-03-31T23:59:59.545Z",
+                        "checkPoint@2026-02-14T23:59:59.555Z:rent until 2026-03-31T23:59:59.555Z",
+                        "intervalAccrual@2026-05-16T23:59:59.540Z",
+                        "checkPoint@2026-05-16T23:59:59.545Z:pay until 2026-06-30T23:59:59.545Z",
+                        "checkPoint@2026-05-16T23:59:59.555Z:rent until 2026-06-30T23:59:59.555Z",
+                        "intervalAccrual@2026-07-26T23:59:59.540Z",
+                        "checkPoint@2026-07-26T23:59:59.545Z:pay until 2026-08-20T23:59:59.545Z",
+                    }));
+}
+
+TEST(EventSchedulerTest, ResetOnlyWhenTodayIsInsideTheRun) {
+  auto p = params(2026);
+  p.resetDate = DateTime::utc(2026, 6, 10, 15, 30);
+  p.resetSnapshot = FinancialSnapshot{.date = *p.resetDate};
+  EXPECT_EQ(only(drain(p), "resetAccountBalances"),
+            std::vector<std::string>{"resetAccountBalances@2026-06-10T00:00:00.001Z"});
+  p.resetDate = start;
+  EXPECT_TRUE(only(drain(p), "resetAccountBalances").empty());
+}
+
+TEST(EventSchedulerTest, BatchesShareOneInstant) {
+  auto p = params(2026, 1, 31);
+  p.flowEntities = {income("A", Frequency::monthly), income("B", Frequency::monthly)};
+  EventScheduler scheduler(p);
+  const auto batch = scheduler.moveNextBatchAtSameTime();
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(batch[0]->entity->id, "A");
+  EXPECT_EQ(scheduler.current(), batch[1]);
+  EXPECT_TRUE(scheduler.moveNextBatchAtSameTime().empty());
+  EXPECT_THROW(scheduler.current(), StateError);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,144 @@
+#include "engine/runner/plan_events.h"
+
+#include <algorithm>
+#include <typeinfo>
+#include <utility>
+
+#include "engine/base/errors.h"
+#include "engine/runner/recurrence.h"
+
+namespace kestrova::engine {
+
+BaseEvent::BaseEvent(DateTime time_, Frequency frequency_, int64_t millisecondTag_, EntityPtr entity_)
+    : time(time_), entity(std::move(entity_)), frequency(frequency_), millisecondTag(millisecondTag_) {}
+
+std::optional<DateTime> BaseEvent::calculateNextEventDate(const DateTime& endTime) const {
+  const auto next = calculateNextRecurringEventDate(time, frequency, millisecondTag);
+  if (!next || next->isAfter(endTime)) return std::nullopt;
+  return next;
+}
+
+bool BaseEvent::operator==(const BaseEvent& other) const {
+  const bool sameEntity = entity == other.entity || (entity && other.entity && *entity == *other.entity);
+  return typeid(*this) == typeid(other) && time == other.time && sameEntity && frequency == other.frequency &&
+         millisecondTag == other.millisecondTag;
+}
+
+size_t eventHash(const BaseEvent& event) {
+  size_t seed = typeid(event).hash_code();
+  const auto combine = [&seed](size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  combine(std::hash<int64_t>{}(event.time.microsecondsSinceEpoch()));
+  combine(event.time.isUtc() ? 1 : 2);
+  combine(event.entity ? entityHash(*event.entity) : 0);
+  combine(static_cast<size_t>(event.frequency));
+  combine(std::hash<int64_t>{}(event.millisecondTag));
+  return seed;
+}
+
+ResetAccountBalancesEvent::ResetAccountBalancesEvent(DateTime time_, FinancialSnapshot snapshot_)
+    : BaseEvent(time_, Frequency::oneTime, eventtag::resetAccountBalances), snapshot(std::move(snapshot_)) {}
+
+HouseholdTransitionEvent::HouseholdTransitionEvent(DateTime time_)
+    : BaseEvent(time_, Frequency::oneTime, eventtag::householdTransition) {}
+
+RequiredMinimumDistributionEvent::RequiredMinimumDistributionEvent(DateTime time_)
+    : BaseEvent(time_, Frequency::annual, eventtag::requiredMinimumDistribution) {}
+
+std::optional<DateTime> RequiredMinimumDistributionEvent::calculateNextEventDate(const DateTime& endTime) const {
+  const DateTime next = DateTime::utc(time.year() + 1, 1, 1, 0, 0, 0, millisecondTag);
+  if (next.isAfter(endTime)) return std::nullopt;
+  return next;
+}
+
+EventPtr RequiredMinimumDistributionEvent::createNextEvent(const DateTime& time_) const {
+  return std::make_shared<const RequiredMinimumDistributionEvent>(time_);
+}
+
+IntervalAccrualEvent::IntervalAccrualEvent(DateTime time_)
+    : BaseEvent(time_, Frequency::oneTime, eventtag::intervalAccrual) {}
+
+CheckPointEvent::CheckPointEvent(DateTime time_, EntityPtr entity_, Frequency frequency_, int64_t millisecondTag_,
+                                 DateTime windowStart_, std::optional<DateTime> bucketEnd_)
+    : BaseEvent(time_, frequency_, millisecondTag_, std::move(entity_)),
+      windowStart(windowStart_),
+      bucketEnd(bucketEnd_) {}
+
+EventPtr CheckPointEvent::createNextEvent(const DateTime& time_) const {
+  return std::make_shared<const CheckPointEvent>(time_, entity, frequency, millisecondTag, time, std::nullopt);
+}
+
+CashPolicyEvent::CashPolicyEvent(DateTime time_, bool surplusPhase_)
+    : BaseEvent(time_, Frequency::monthly, surplusPhase_ ? eventtag::cashPolicySurplus : eventtag::cashPolicyRestore),
+      surplusPhase(surplusPhase_) {}
+
+EventPtr CashPolicyEvent::createNextEvent(const DateTime& time_) const {
+  return std::make_shared<const CashPolicyEvent>(time_, surplusPhase);
+}
+
+AutoInvestmentEvent::AutoInvestmentEvent(DateTime time_, std::shared_ptr<const AutoInvestment> investment_,
+                                         Frequency frequency_, DateTime windowStart_,
+                                         std::optional<DateTime> bucketEnd_)
+    : BaseEvent(time_, frequency_, eventtag::autoInvestment),
+      investment(std::move(investment_)),
+      windowStart(windowStart_),
+      bucketEnd(bucketEnd_) {}
+
+EventPtr AutoInvestmentEvent::createNextEvent(const DateTime& time_) const {
+  if (investment->endDate) {
+    const DateTime& end = *investment->endDate;
+    if (time_.isAfter(endOfDayTagged(end.year(), end.month(), end.day(), millisecondTag))) return nullptr;
+  }
+  return std::make_shared<const AutoInvestmentEvent>(time_, investment, frequency, time, std::nullopt);
+}
+
+RothConversionEvent::RothConversionEvent(DateTime time_,
+                                         std::vector<std::shared_ptr<const RothConversionStrategy>> strategies_)
+    : BaseEvent(time_, Frequency::annual, eventtag::rothConversion),
+      strategies(std::move(strategies_)),
+      year(time_.year()) {}
+
+EventPtr RothConversionEvent::createNextEvent(const DateTime& time_) const {
+  return std::make_shared<const RothConversionEvent>(time_, strategies);
+}
+
+TaxEvent::TaxEvent(DateTime time_) : BaseEvent(time_, Frequency::annual, eventtag::tax) {}
+
+EventPtr TaxEvent::createNextEvent(const DateTime& time_) const { return std::make_shared<const TaxEvent>(time_); }
+
+InflationAdjustmentEvent::InflationAdjustmentEvent(DateTime time_)
+    : BaseEvent(time_, Frequency::annual, eventtag::inflationAdjustment) {}
+
+EventPtr InflationAdjustmentEvent::createNextEvent(const DateTime& time_) const {
+  return std::make_shared<const InflationAdjustmentEvent>(time_);
+}
+
+SnapshotEvent::SnapshotEvent(DateTime time_) : BaseEvent(time_, Frequency::annual, eventtag::snapshot) {}
+
+EventPtr SnapshotEvent::createNextEvent(const DateTime& time_) const {
+  return std::make_shared<const SnapshotEvent>(time_);
+}
+
+bool StableEventQueue::later(const QueuedEvent& a, const QueuedEvent& b) {
+  const int byTime = a.event->compareTo(*b.event);
+  return byTime != 0 ? byTime > 0 : a.sequence > b.sequence;
+}
+
+void StableEventQueue::add(EventPtr event) {
+  heap_.push_back({std::move(event), nextSequence_++});
+  std::push_heap(heap_.begin(), heap_.end(), later);
+}
+
+EventPtr StableEventQueue::removeFirst() {
+  if (heap_.empty()) throw StateError("No element");
+  std::pop_heap(heap_.begin(), heap_.end(), later);
+  EventPtr event = std::move(heap_.back().event);
+  heap_.pop_back();
+  return event;
+}
+
+const EventPtr& StableEventQueue::first() const {
+  if (heap_.empty()) throw StateError("No element");
+  return heap_.front().event;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,86 @@
+#include "engine/runner/plan_events.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/runner/recurrence.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) { return endOfDayTagged(year, month, day, tag); }
+
+EventPtr checkpoint(const EntityPtr& entity, const DateTime& time, int64_t tag) {
+  return std::make_shared<const CheckPointEvent>(time, entity, Frequency::monthly, tag, time, std::nullopt);
+}
+
+TEST(StableEventQueueTest, EqualTimesLeaveInInsertionOrder) {
+  StableEventQueue queue;
+  const DateTime noon = DateTime::utc(2026, 6, 1, 12);
+  const auto snapshot = std::make_shared<const SnapshotEvent>(noon);
+  const auto tax = std::make_shared<const TaxEvent>(noon);
+  const auto inflation = std::make_shared<const InflationAdjustmentEvent>(noon);
+  queue.add(snapshot);
+  queue.add(tax);
+  const auto earlier = std::make_shared<const TaxEvent>(noon.subtract(DateTime::Duration(1)));
+  queue.add(earlier);
+  queue.add(inflation);
+  std::vector<EventPtr> order;
+  while (queue.isNotEmpty()) order.push_back(queue.removeFirst());
+  EXPECT_EQ(order, (std::vector<EventPtr>{earlier, snapshot, tax, inflation}));
+}
+
+TEST(StableEventQueueTest, TagsOrderTheKindsOfOneDay) {
+  const auto income = std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1));
+  StableEventQueue queue;
+  // Added in reverse so that only the times decide.
+  queue.add(std::make_shared<const CashPolicyEvent>(at(2026, 12, 31, eventtag::cashPolicySurplus), true));
+  queue.add(std::make_shared<const SnapshotEvent>(at(2026, 12, 31, eventtag::snapshot)));
+  queue.add(std::make_shared<const InflationAdjustmentEvent>(at(2026, 12, 31, eventtag::inflationAdjustment)));
+  queue.add(std::make_shared<const TaxEvent>(at(2026, 12, 31, eventtag::tax)));
+  queue.add(std::make_shared<const RothConversionEvent>(at(2026, 12, 31, eventtag::rothConversion),
+                                                        std::vector<std::shared_ptr<const RothConversionStrategy>>{}));
+  queue.add(std::make_shared<const CashPolicyEvent>(at(2026, 12, 31, eventtag::cashPolicyRestore), false));
+  queue.add(checkpoint(income, at(2026, 12, 31, eventtag::checkpoint), eventtag::checkpoint));
+  queue.add(checkpoint(income, at(2026, 12, 31, eventtag::incomeCheckpoint), eventtag::incomeCheckpoint));
+  std::vector<int64_t> tags;
+  while (queue.isNotEmpty()) tags.push_back(queue.removeFirst()->millisecondTag);
+  EXPECT_EQ(tags, (std::vector<int64_t>{545, 555, 558, 570, 880, 888, 950, 998}));
+}
+
+TEST(PlanEventsTest, SuccessorsStopAtTheEnd) {
+  const TaxEvent tax(at(2030, 12, 31, eventtag::tax));
+  EXPECT_EQ(tax.calculateNextEventDate(at(2030, 12, 31, eventtag::runEnd)), std::nullopt);
+  EXPECT_EQ(tax.calculateNextEventDate(at(2031, 12, 31, eventtag::runEnd)), at(2031, 12, 31, eventtag::tax));
+
+  const RequiredMinimumDistributionEvent rmd(DateTime::utc(2030, 1, 1, 0, 0, 0, 3));
+  EXPECT_EQ(rmd.calculateNextEventDate(at(2031, 12, 31, 999)), DateTime::utc(2031, 1, 1, 0, 0, 0, 3));
+
+  const RothConversionEvent roth(at(2030, 12, 31, eventtag::rothConversion), {});
+  const auto next = std::dynamic_pointer_cast<const RothConversionEvent>(roth.createNextEvent(at(2031, 12, 31, 880)));
+  EXPECT_EQ(next->year, 2031);
+
+  const auto investment = std::make_shared<const FixedAmountAutoInvestment>(
+      AutoInvestmentParams{.id = "ai", .name = "AI", .endDate = DateTime::utc(2026, 3, 15)},
+      FixedAmountAutoInvestment::Params{.amount = 100});
+  const AutoInvestmentEvent buy(at(2026, 2, 28, 560), investment, Frequency::monthly, DateTime::utc(2026, 1, 31),
+                                std::nullopt);
+  EXPECT_EQ(buy.createNextEvent(at(2026, 3, 31, 560)), nullptr);
+  EXPECT_NE(buy.createNextEvent(at(2026, 3, 15, 560)), nullptr);
+  EXPECT_EQ(std::make_shared<const HouseholdTransitionEvent>(DateTime::utc(2031, 1, 1, 0, 0, 0, 2))
+                ->calculateNextEventDate(at(2040, 12, 31, 999)),
+            std::nullopt);
+}
+
+TEST(PlanEventsTest, EqualityIgnoresTheKindsOwnFields) {
+  const auto holding = std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1));
+  const DateTime time = at(2026, 1, 31, 555);
+  const CheckPointEvent a(time, holding, Frequency::monthly, 555, DateTime::utc(2026, 1, 1), time);
+  const CheckPointEvent b(time, holding, Frequency::monthly, 555, DateTime::utc(2026, 1, 1), std::nullopt);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(eventHash(a), eventHash(b));
+  EXPECT_FALSE(a == TaxEvent(time));
+}
+
+}  // namespace
+}  // namespace kestrova::engine
