@@ -37,7 +37,8 @@ Json sanitizeAutoInvestment(const Json& element, const std::string& path, PlanDe
     dropInvalidOptionalDate(object, "inflationBaseDate", path, context);
   } else {
     defaultFiniteNumber(object, "incomePercentage", path, context);
-    for (const char* key : {"incomeSourceIds", "incomeSourceTypes"}) dropInvalidOptionalList(object, key, path, context);
+    for (const char* key : {"incomeSourceIds", "incomeSourceTypes"})
+      dropInvalidOptionalList(object, key, path, context);
   }
   return object;
 }

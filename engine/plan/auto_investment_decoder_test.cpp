@@ -130,12 +130,14 @@ TEST(AutoInvestmentDecoderTest, FixedAmountFieldsAreRepairedInOrder) {
 }
 
 TEST(AutoInvestmentDecoderTest, IncomePercentageListsAreReadAsText) {
-  const Json document = Json::array(
-      {entry({{"strategy", "incomePercentage"},
-              {"frequency", " Semi-Monthly "},
-              {"incomeSourceIds", "abc"},
-              {"incomeSourceTypes", {"salary", "lottery", 3}}}),
-       entry({{"id", "ai2"}, {"strategy", "incomePercentage"}, {"incomePercentage", 0.01}, {"incomeSourceIds", {7, " x ", true}}})});
+  const Json document = Json::array({entry({{"strategy", "incomePercentage"},
+                                            {"frequency", " Semi-Monthly "},
+                                            {"incomeSourceIds", "abc"},
+                                            {"incomeSourceTypes", {"salary", "lottery", 3}}}),
+                                     entry({{"id", "ai2"},
+                                            {"strategy", "incomePercentage"},
+                                            {"incomePercentage", 0.01},
+                                            {"incomeSourceIds", {7, " x ", true}}})});
   PlanDecodeContext context;
   const auto decoded = decodeAutoInvestments(&document, context);
   EXPECT_EQ(context.warnings(),

@@ -103,8 +103,8 @@ TEST(CashPolicyImplementationTest, ShortfallAgainstAvailableCash) {
   policy.sellAccountIds = {"brokerage"};
   policy.cashEntityId = "checking";
   policy.strictMinimum = true;
-  const CashPolicyEvaluation evaluation =
-      CashRangePolicyImplementation::shared()->evaluate(policy, {.totalCash = 12000, .inflationFactor = 7, .reservedCash = 3000});
+  const CashPolicyEvaluation evaluation = CashRangePolicyImplementation::shared()->evaluate(
+      policy, {.totalCash = 12000, .inflationFactor = 7, .reservedCash = 3000});
   EXPECT_EQ(evaluation, (CashPolicyEvaluation{.effectiveMinimum = 10000.0,
                                               .effectiveMaximum = std::nullopt,
                                               .shortfall = 1000,

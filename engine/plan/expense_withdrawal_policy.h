@@ -35,6 +35,7 @@ struct ExpenseWithdrawalPolicy {
   WithdrawalRule ruleFor(ExpenseType expenseType) const;
   // A rule made of the policy's five default-rule fields.
   WithdrawalRule defaultRule() const;
+  // Replaces the five default-rule fields with those of `rule`.
   void setDefaultRule(WithdrawalRule rule);
 
   ExpenseWithdrawalPolicy copyWithEarlyRetirementWithdrawalMode(EarlyRetirementWithdrawalMode mode) const;

@@ -82,15 +82,13 @@ TEST(ExpenseWithdrawalPolicyTest, CopyWithModeKeepsEverythingElse) {
   policy.minimumTotalCash = 10;
   policy.preferredCashEntityIds = {"c1"};
   const auto copy = policy.copyWithEarlyRetirementWithdrawalMode(EarlyRetirementWithdrawalMode::penaltyFree);
-  EXPECT_EQ(copy.earlyRetirementWithdrawalMode, EarlyRetirementWithdrawalMode::penaltyFree);
   EXPECT_EQ(policy.earlyRetirementWithdrawalMode, EarlyRetirementWithdrawalMode::blocked);
-  Json expected = policy.toJson();
-  expected.erase("default");
-  expected["allowEarlyRetirementWithdrawals"] = true;
-  Json actual = copy.toJson();
-  actual.erase("default");
-  EXPECT_EQ(actual, expected);
-  EXPECT_EQ(copy.defaultRule().toJson(), policy.defaultRule().toJson());
+  EXPECT_EQ(copy.toJson().dump(),
+            R"({"minimumTotalCash":10.0,"allowEarlyRetirementWithdrawals":true,)"
+            R"("default":{"preferredCashEntityIds":["c1"],"allowUseAllCashProportionally":true,)"
+            R"("allowSellNonCashIfInsufficient":true,"nonCashSellOrder":["cash","stock","bond"]},)"
+            R"("perExpenseRules":{"rent":)" +
+                rentRule().toJson().dump() + "}}");
 }
 
 }  // namespace

@@ -195,19 +195,24 @@ TEST(PlanPolicyDecodingTest, PerExpenseKeysNamingNoTypeShareTheCustomType) {
 }
 
 TEST(PlanPolicyDecodingTest, RefusedRuleStillTakesItsType) {
-  const Decoded decoded = decode(R"({"expensePolicy": {"perExpenseRules": {
-      "travel": 5, "fun": {"allowSellNonCashIfInsufficient": false}, "travel ": {}, "debt": null, "charity": {}}}})");
   const std::string path = "plan.expensePolicy.perExpenseRules";
-  EXPECT_EQ(decoded.warnings, (Warnings{{path + ".travel", str(decodemsg::invalidWithdrawalRule)},
-                                        {path + ".travel ", str(decodemsg::duplicatePolicyEntry)}}));
+  Decoded decoded = decode(R"({"expensePolicy": {"perExpenseRules": {
+      "travel": 5, "fun": {"allowSellNonCashIfInsufficient": false}, "debt": null, "charity": {}}}})");
+  EXPECT_EQ(decoded.warnings, (Warnings{{path + ".travel", str(decodemsg::invalidWithdrawalRule)}}));
   const auto& rules = decoded.policies.expensePolicy.perExpenseRules;
   EXPECT_EQ(rules.keys(), (std::vector<ExpenseType>{ExpenseType::customExpense, ExpenseType::charity}));
   EXPECT_FALSE(rules.at(ExpenseType::customExpense).allowSellNonCashIfInsufficient);
 
-  const Decoded refused = decode(R"({"expensePolicy": {"perExpenseRules": [], "default": "x"}})");
-  EXPECT_EQ(refused.warnings, (Warnings{{"plan.expensePolicy.default", str(decodemsg::invalidWithdrawalRule)},
+  // The refused first entry of the custom type keeps later ones out.
+  decoded = decode(R"({"expensePolicy": {"perExpenseRules": {"gifts": [], "customExpense": {}}}})");
+  EXPECT_EQ(decoded.warnings, (Warnings{{path + ".gifts", str(decodemsg::invalidWithdrawalRule)},
+                                        {path + ".customExpense", str(decodemsg::duplicatePolicyEntry)}}));
+  EXPECT_TRUE(decoded.policies.expensePolicy.perExpenseRules.empty());
+
+  decoded = decode(R"({"expensePolicy": {"perExpenseRules": [], "default": "x"}})");
+  EXPECT_EQ(decoded.warnings, (Warnings{{"plan.expensePolicy.default", str(decodemsg::invalidWithdrawalRule)},
                                         {path, str(decodemsg::invalidPolicyCollection)}}));
-  EXPECT_EQ(refused.policies.expensePolicy.toJson(), ExpenseWithdrawalPolicy{}.toJson());
+  EXPECT_EQ(decoded.policies.expensePolicy.toJson(), ExpenseWithdrawalPolicy{}.toJson());
 }
 
 TEST(PlanPolicyDecodingTest, IncomePolicyRepairsAndReads) {

@@ -31,7 +31,8 @@ TEST(RothConversionDecoderTest, WrittenStrategiesDecodeToTheSameDocumentWithoutW
   RothConversionParams second{.strategyId = "r2", .name = "Bracket"};
   RothConversionParams third{.strategyId = "r3", .name = "Rate", .startYear = -5};
   const Strategies strategies = {
-      std::make_shared<const ScheduledRothConversion>(full, std::vector<RothConversionScheduleEntry>{{2030, 1e4}, {2031, -2.5}}),
+      std::make_shared<const ScheduledRothConversion>(
+          full, std::vector<RothConversionScheduleEntry>{{2030, 1e4}, {2031, -2.5}}),
       std::make_shared<const FillBracketRothConversion>(second, 1.5, -100.0),
       std::make_shared<const EffectiveRateRothConversion>(third, 0.12),
   };

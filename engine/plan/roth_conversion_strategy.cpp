@@ -55,7 +55,9 @@ void EffectiveRateRothConversion::writeKindFields(Json& json) const {
 
 FillBracketRothConversion::FillBracketRothConversion(RothConversionParams common, double targetTopRate,
                                                      std::optional<double> maxAnnualConversion)
-    : RothConversionStrategy(std::move(common)), targetTopRate(targetTopRate), maxAnnualConversion(maxAnnualConversion) {}
+    : RothConversionStrategy(std::move(common)),
+      targetTopRate(targetTopRate),
+      maxAnnualConversion(maxAnnualConversion) {}
 
 void FillBracketRothConversion::writeKindFields(Json& json) const {
   json["targetTopRate"] = targetTopRate;
