@@ -1,0 +1,107 @@
+#include "engine/runner/household_lifecycle.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace kestrova::engine {
+
+HouseholdLifecycle::HouseholdLifecycle(std::optional<UserAccountContext> userContext, PlanMilestones milestones)
+    : userContext_(std::move(userContext)), milestones_(std::move(milestones)) {
+  if (!userContext_) return;
+  for (const auto& user : userContext_->users) {
+    // The one-member household reuses the milestones' own longevity rule and its range check.
+    const auto year = milestones_.maxLongevityYear(UserAccountContext{.users = {user}});
+    longevityYearByUserId_.insertOrAssign(user.id, *year);
+  }
+}
+
+bool HouseholdLifecycle::isEnabled() const { return userContext_ && !userContext_->users.empty(); }
+
+int64_t HouseholdLifecycle::longevityYearOf(const UserProfile& user) const {
+  return longevityYearByUserId_.at(user.id);
+}
+
+bool HouseholdLifecycle::isAlive(const UserProfile& user, int64_t year) const {
+  return year <= longevityYearOf(user);
+}
+
+std::vector<UserProfile> HouseholdLifecycle::activeUsersForYear(int64_t year) const {
+  std::vector<UserProfile> alive;
+  if (!userContext_) return alive;
+  for (const auto& user : userContext_->users) {
+    if (isAlive(user, year)) alive.push_back(user);
+  }
+  return alive;
+}
+
+std::vector<UserProfile> HouseholdLifecycle::usersDyingBeforeYear(int64_t year) const {
+  std::vector<UserProfile> dying;
+  if (!userContext_) return dying;
+  for (const auto& user : userContext_->users) {
+    const int64_t longevityYear = longevityYearOf(user);
+    if (longevityYear < year && longevityYear + 1 == year) dying.push_back(user);
+  }
+  return dying;
+}
+
+bool HouseholdLifecycle::isUserActive(std::string_view userId, int64_t year) const {
+  if (!userContext_) return false;
+  const auto& users = userContext_->users;
+  return std::any_of(users.begin(), users.end(),
+                     [&](const UserProfile& user) { return user.id == userId && isAlive(user, year); });
+}
+
+std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t year) const {
+  const auto alive = activeUsersForYear(year);
+  if (alive.empty()) return std::nullopt;
+
+  int64_t latest = std::numeric_limits<int64_t>::min();
+  for (const auto& user : alive) latest = std::max(latest, longevityYearOf(user));
+  std::vector<UserProfile> candidates;
+  for (const auto& user : alive) {
+    if (longevityYearOf(user) == latest) candidates.push_back(user);
+  }
+
+  const auto primary = userContext_->primaryUser();
+  const auto primaryCandidate = std::find_if(candidates.begin(), candidates.end(),
+                                             [&](const UserProfile& user) { return user.id == primary->id; });
+  return primaryCandidate != candidates.end() ? *primaryCandidate : candidates.front();
+}
+
+std::optional<UserAccountContext> HouseholdLifecycle::contextForYear(int64_t year) const {
+  if (!userContext_) return std::nullopt;
+  UserAccountContext context = userContext_->copyWith(activeUsersForYear(year));
+  context.primaryUserId.reset();
+  if (!context.users.empty()) {
+    const auto primary = userContext_->primaryUser();
+    context.primaryUserId = isUserActive(primary->id, year) ? primary->id : transferRecipientForYear(year)->id;
+  }
+  return context;
+}
+
+std::vector<int64_t> HouseholdLifecycle::transitionYearsBetween(int64_t startYear, int64_t endYear) const {
+  std::vector<int64_t> years;
+  for (const auto& [userId, longevityYear] : longevityYearByUserId_) {
+    // Tested before adding one so that no year overflows.
+    if (longevityYear < endYear && longevityYear + 1 >= startYear) years.push_back(longevityYear + 1);
+  }
+  std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  return years;
+}
+
+bool HouseholdLifecycle::isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const {
+  if (!ownerId || !isEnabled()) return true;
+  return isUserActive(*ownerId, year);
+}
+
+std::optional<int64_t> HouseholdLifecycle::earliestBirthYear() const {
+  if (!isEnabled()) return std::nullopt;
+  const auto& users = userContext_->users;
+  return std::min_element(users.begin(), users.end(), [](const UserProfile& a, const UserProfile& b) {
+           return a.birthYear < b.birthYear;
+         })->birthYear;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/ordered_map.h"
+#include "engine/plan/plan_milestones.h"
+#include "engine/state/user_account_context.h"
+#include "engine/state/user_profile.h"
+
+namespace kestrova::engine {
+
+// Who of the household is alive in a year of a plan run. A member lives through the whole of
+// the longevity year (birth year plus the milestone's longevity age, 95 without one) and
+// counts as deceased from January 1 of the next year. Members keep their household order.
+class HouseholdLifecycle {
+public:
+  // Throws RangeError when a member's birth year plus longevity age does not fit.
+  HouseholdLifecycle(std::optional<UserAccountContext> userContext, PlanMilestones milestones);
+
+  const std::optional<UserAccountContext>& userContext() const { return userContext_; }
+  const PlanMilestones& milestones() const { return milestones_; }
+
+  // A household with at least one member.
+  bool isEnabled() const;
+  // The members alive in `year`; empty without a household.
+  std::vector<UserProfile> activeUsersForYear(int64_t year) const;
+  // The members whose longevity year is `year` - 1: their death takes effect on January 1 of
+  // `year`.
+  std::vector<UserProfile> usersDyingBeforeYear(int64_t year) const;
+  bool isUserActive(std::string_view userId, int64_t year) const;
+  // Who takes over accounts left without a living owner: among the members alive in `year`
+  // with the latest longevity year, the primary user, else the first of them.
+  std::optional<UserProfile> transferRecipientForYear(int64_t year) const;
+  // The household as the tax rules see it in `year`: only the living members, the primary
+  // user passing to the transfer recipient once the primary user has died. None without a
+  // household; no members and no primary user once everybody has died.
+  std::optional<UserAccountContext> contextForYear(int64_t year) const;
+  // The years from `startYear` to `endYear` inclusive on whose January 1 some member's death
+  // takes effect; ascending, without duplicates.
+  std::vector<int64_t> transitionYearsBetween(int64_t startYear, int64_t endYear) const;
+  // Whether an income with this owner pays in `year`. While a household is present, an
+  // income owned by somebody who is not a member never pays.
+  bool isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const;
+  // The earliest birth year among the members; none without members.
+  std::optional<int64_t> earliestBirthYear() const;
+
+private:
+  bool isAlive(const UserProfile& user, int64_t year) const;
+  int64_t longevityYearOf(const UserProfile& user) const;
+
+  std::optional<UserAccountContext> userContext_;
+  PlanMilestones milestones_;
+  // By member id in household order; a repeated id keeps the longevity year of its last member.
+  OrderedMap<std::string, int64_t> longevityYearByUserId_;
+};
+
+}  // namespace kestrova::engine
