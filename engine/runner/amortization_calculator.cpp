@@ -1,0 +1,71 @@
+#include "engine/runner/amortization_calculator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/base/errors.h"
+#include "engine/base/numbers.h"
+
+namespace kestrova::engine {
+namespace {
+
+// Balances at or below a cent count as paid off.
+constexpr double paidOffBalance = 0.01;
+
+}  // namespace
+
+double AmortizationCalculator::monthlyPayment(int64_t termMonths, double annualRate, double principal) {
+  if (termMonths <= 0) {
+    throw ArgumentError(fmt::format("Invalid argument (termMonths): must be positive: {}", termMonths), "termMonths");
+  }
+  const double monthlyRate = annualRate / 12;
+  const auto months = static_cast<double>(termMonths);
+  if (monthlyRate == 0 || std::fabs(monthlyRate) < 1e-9) return principal / months;
+  const double factor = std::pow(1 + monthlyRate, months);
+  return principal * monthlyRate * factor / (factor - 1);
+}
+
+double AmortizationCalculator::scheduledMonthlyPayment(const DateTime& asOf, const DateTime& loanStartDate,
+                                                       int64_t termMonths, double annualRate, double balance) {
+  const int64_t monthsLeft = termMonths - elapsedMonths(loanStartDate, asOf);
+  return monthlyPayment(monthsLeft > 0 ? monthsLeft : 1, annualRate, balance);
+}
+
+int64_t AmortizationCalculator::elapsedMonths(const DateTime& start, const DateTime& date) {
+  if (!date.isAfter(start)) return 0;
+  int64_t months = (date.year() - start.year()) * 12 + (date.month() - start.month());
+  if (date.day() < start.day()) --months;
+  return std::max<int64_t>(months, 0);
+}
+
+AmortizationResult AmortizationCalculator::advance(int64_t months, double annualRate, double balance,
+                                                   double payment) {
+  if (balance <= paidOffBalance) return AmortizationResult::zero;
+  const double monthlyRate = annualRate / 12;
+  AmortizationResult result;
+  for (int64_t month = 0; month < months; ++month) {
+    const double interest = balance * monthlyRate;
+    if (!(payment > interest + 1e-9) && payment < balance + interest) {
+      throw StateError("Payment " + doubleText(payment) + " does not amortize balance " + doubleText(balance) +
+                       " at annual rate " + doubleText(annualRate));
+    }
+    const double paid = std::min(payment, balance + interest);
+    balance -= paid - interest;
+    result.monthsApplied += 1;
+    result.totalPaid += paid;
+    result.principalPaid += paid - interest;
+    result.interestPaid += interest;
+    if (balance <= paidOffBalance) {
+      result.principalPaid += balance;
+      result.totalPaid += balance;
+      balance = 0;
+      break;
+    }
+  }
+  result.remainingBalance = balance;
+  return result;
+}
+
+}  // namespace kestrova::engine

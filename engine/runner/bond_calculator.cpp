@@ -1,0 +1,64 @@
+#include "engine/runner/bond_calculator.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/base/errors.h"
+#include "engine/base/numbers.h"
+#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/derived_entity_kind.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr DerivedEntityKind bondInterestKind{"bond_interest", "Bond Interest", EntityType::interest,
+                                             Frequency::monthly};
+constexpr DerivedEntityKind bondPriceChangeKind{"bond_price_change", "Bond Price Change", EntityType::capitalGain,
+                                                Frequency::annual};
+
+}  // namespace
+
+BondReturnResult BondCalculator::accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions,
+                                        double value) {
+  const double totalReturn = requiredAssumptionOfType(assumptions, AssumptionKind::bondYield).annualRate;
+  const auto interestYield = lastAssumptionOfType(assumptions, AssumptionKind::bondInterestYield);
+  const double interestRate = interestYield ? interestYield->annualRate : maxKeepNan(totalReturn, 0);
+  return computeBondReturns(span, interestRate, value, totalReturn);
+}
+
+BondReturnResult BondCalculator::computeBondReturns(const TimeSpan& span, double interestAnnualYield,
+                                                    double startPrincipal, double totalAnnualReturn) {
+  if (!std::isfinite(startPrincipal) || startPrincipal < 0) {
+    throw ArgumentError("Bond principal must be finite and nonnegative.", "startPrincipal");
+  }
+  if (!std::isfinite(totalAnnualReturn) || totalAnnualReturn <= -1) {
+    throw ArgumentError("Bond total return must be finite and greater than -100%.", "totalAnnualReturn");
+  }
+  if (!std::isfinite(interestAnnualYield) || interestAnnualYield < 0) {
+    throw ArgumentError("Bond interest yield must be finite and nonnegative.", "interestAnnualYield");
+  }
+  // An empty span earns nothing.
+  if (!(span.numOfUnits > 0)) return {startPrincipal, 0, 0};
+  if (startPrincipal == 0) return {0, 0, 0};
+
+  const double grown = computeCompoundBalance(span, startPrincipal, totalAnnualReturn).balance;
+  const double interestFactor = computeCompoundBalance(span, 1, interestAnnualYield).balance;
+  const double clean = grown / interestFactor;
+  return {grown, grown - clean, clean - startPrincipal};
+}
+
+std::vector<EntityPtr> BondCalculator::transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+                                                         const std::vector<FinancialAssumption>& assumptions,
+                                                         const DateTime& /*to*/, const DateTime& /*from*/) const {
+  const BasicEntity* holding = holdingOfType(entity, EntityType::bond);
+  if (holding == nullptr) return {};
+  const BondReturnResult result = accrue(span, assumptions, holding->value);
+  EntityPtr advanced = std::make_shared<const BasicEntity>(holding->copyWith({.value = result.newValue}));
+  std::vector<EntityPtr> entities{advanced};
+  const DerivedEntityLabels labels = DerivedEntityLabels::of(*holding);
+  appendDerivedEntity(entities, labels, bondInterestKind, result.interest, advanced);
+  appendDerivedEntity(entities, labels, bondPriceChangeKind, result.priceChange, advanced);
+  return entities;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,129 @@
+#include "engine/runner/bond_calculator.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/errors.h"
+#include "engine/runner/assumption_lookup.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+class BondCalculatorTest : public ::testing::Test {
+protected:
+  const DateTime from = DateTime::utc(2026, 1, 1);
+  const DateTime to = DateTime::utc(2026, 12, 31, 23, 59, 59, 998);
+  const BondCalculator calculator;
+  const EntityPtr holding =
+      std::make_shared<const BasicEntity>(BasicEntity::bond("acc1_bond_1", "Bond", 1000, Frequency::annual));
+
+  std::vector<EntityPtr> run(const std::vector<FinancialAssumption>& assumptions) const {
+    return calculator.transformWithTime(holding, TimeSpan::year(), assumptions, to, from);
+  }
+};
+
+TEST_F(BondCalculatorTest, TotalReturnWithoutInterestYieldIsAllInterest) {
+  const auto entities = run({FinancialAssumption::bondYield(0.05)});
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(entities[0]->value, 1050);
+  EXPECT_EQ(entities[0]->id, "acc1_bond_1");
+  EXPECT_EQ(entities[1]->entityType(), EntityType::interest);
+  EXPECT_EQ(entities[1]->id, "acc1_bond_1_bond_interest");
+  EXPECT_EQ(entities[1]->name, "Bond Interest for Bond");
+  EXPECT_EQ(entities[1]->eventFrequency, Frequency::monthly);
+  EXPECT_NEAR(entities[1]->value, 50, 1e-12);
+  EXPECT_EQ(entities[1]->generatedFrom, entities[0]);
+}
+
+TEST_F(BondCalculatorTest, LossWithoutInterestYieldIsAllPriceChange) {
+  const auto entities = run({FinancialAssumption::bondYield(-0.03)});
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(entities[0]->value, 970);
+  EXPECT_EQ(entities[1]->entityType(), EntityType::capitalGain);
+  EXPECT_EQ(entities[1]->id, "acc1_bond_1_bond_price_change");
+  EXPECT_EQ(entities[1]->name, "Bond Price Change for Bond");
+  EXPECT_EQ(entities[1]->eventFrequency, Frequency::annual);
+  EXPECT_EQ(entities[1]->value, -30);
+}
+
+TEST_F(BondCalculatorTest, InterestAboveTotalReturnGivesNegativePriceChange) {
+  const auto entities = run({FinancialAssumption::bondInterestYield(0.04), FinancialAssumption::bondYield(0.01)});
+  ASSERT_EQ(entities.size(), 3u);
+  EXPECT_EQ(entities[0]->value, 1010);
+  EXPECT_EQ(entities[1]->value, 1010 - 1010 / 1.04);
+  EXPECT_EQ(entities[2]->value, 1010 / 1.04 - 1000);
+  EXPECT_LT(entities[2]->value, 0);
+}
+
+TEST_F(BondCalculatorTest, AdvancedHoldingKeepsItsOtherFields) {
+  const auto dated = std::make_shared<const BasicEntity>(
+      BasicEntity::bond("acc1_bond_1", "Bond", 1000, Frequency::quarterly)
+          .copyWith({.inflationAdjustedValue = 800, .startDate = DateTime::utc(2020, 1, 1)}));
+  const auto entities = calculator.transformWithTime(dated, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)},
+                                                     to, from);
+  const Entity& advanced = *entities.at(0);
+  EXPECT_EQ(advanced.inflationAdjustedValue, 800);
+  EXPECT_EQ(advanced.startDate, DateTime::utc(2020, 1, 1));
+  EXPECT_EQ(advanced.eventFrequency, Frequency::quarterly);
+}
+
+TEST_F(BondCalculatorTest, OnlyTotalReturnIsRequired) {
+  try {
+    run({FinancialAssumption::bondInterestYield(0.04)});
+    ADD_FAILURE();
+  } catch (const MissingAssumptionException& error) {
+    EXPECT_STREQ(error.what(), "Required assumption of type BondYield not found in assumptions list");
+  }
+  EXPECT_TRUE(calculator
+                  .transformWithTime(std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1)),
+                                     TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from)
+                  .empty());
+}
+
+TEST(BondReturnsTest, EmptySpanOrPrincipalEarnsNothing) {
+  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::quarter, 0}, 0.04, 1000, 0.05),
+            (BondReturnResult{1000, 0, 0}));
+  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::day, -3}, 0.04, 1000, 0.05), (BondReturnResult{1000, 0, 0}));
+  EXPECT_EQ(BondCalculator::computeBondReturns(TimeSpan::year(), 0.04, 0, 0.05), (BondReturnResult{0, 0, 0}));
+}
+
+TEST(BondReturnsTest, ArgumentsAreCheckedInOrderBeforeAnythingElse) {
+  struct Case {
+    double interestYield;
+    double principal;
+    double totalReturn;
+    const char* name;
+    const char* message;
+  };
+  const char* principalMessage = "Bond principal must be finite and nonnegative.";
+  const char* totalMessage = "Bond total return must be finite and greater than -100%.";
+  const char* interestMessage = "Bond interest yield must be finite and nonnegative.";
+  const Case cases[] = {
+      {-1, -0.01, -2, "startPrincipal", principalMessage},
+      {0.04, nan, 0.05, "startPrincipal", principalMessage},
+      {0.04, infinity, 0.05, "startPrincipal", principalMessage},
+      {-1, 1000, -1, "totalAnnualReturn", totalMessage},
+      {0.04, 1000, infinity, "totalAnnualReturn", totalMessage},
+      {-0.01, 1000, 0.05, "interestAnnualYield", interestMessage},
+      {nan, 1000, 0.05, "interestAnnualYield", interestMessage},
+  };
+  for (const auto& c : cases) {
+    try {
+      // An empty span does not spare the checks.
+      BondCalculator::computeBondReturns({TimeUnit::year, 0}, c.interestYield, c.principal, c.totalReturn);
+      ADD_FAILURE() << c.name;
+    } catch (const ArgumentError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+      EXPECT_EQ(error.name(), c.name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,33 @@
+#include "engine/runner/cash_calculator.h"
+
+#include <memory>
+
+#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/derived_entity_kind.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr DerivedEntityKind interestKind{"interest", "Interest", EntityType::interest, Frequency::monthly};
+
+}  // namespace
+
+CompoundResult CashCalculator::accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions,
+                                      double value) {
+  const double rate = requiredAssumptionOfType(assumptions, AssumptionKind::cashInterestRate).annualRate;
+  return computeCompoundBalance(span, value, rate);
+}
+
+std::vector<EntityPtr> CashCalculator::transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+                                                         const std::vector<FinancialAssumption>& assumptions,
+                                                         const DateTime& /*to*/, const DateTime& /*from*/) const {
+  const BasicEntity* holding = holdingOfType(entity, EntityType::cash);
+  if (holding == nullptr) return {};
+  const CompoundResult result = accrue(span, assumptions, holding->value);
+  EntityPtr advanced = std::make_shared<const BasicEntity>(holding->copyWith({.value = result.balance}));
+  std::vector<EntityPtr> entities{advanced};
+  appendDerivedEntity(entities, DerivedEntityLabels::of(*holding), interestKind, result.growth, advanced);
+  return entities;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/plan/financial_assumption.h"
+#include "engine/plan/time_span.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// A balance held over a span: the new balance and the growth (negative for a loss).
+struct CompoundResult {
+  double balance = 0;
+  double growth = 0;
+
+  bool operator==(const CompoundResult&) const = default;
+};
+
+// Values one kind of account holding over an accrual span. Stateless; instances are constants.
+class FinancialCalculator {
+public:
+  virtual ~FinancialCalculator() = default;
+
+  // The holding advanced over `span` (from `from` to `to`) at `assumptions`, followed by the
+  // entities derived from it; empty when the entity is not of this calculator's kind.
+  virtual std::vector<EntityPtr> transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+                                                   const std::vector<FinancialAssumption>& assumptions,
+                                                   const DateTime& to, const DateTime& from) const = 0;
+
+  // `value` held over `span` at the yearly rate `annualRate`. Spans shorter than 32 days earn
+  // simple interest at rates within ±10 %; a rate at or below -100 % loses everything.
+  static CompoundResult computeCompoundBalance(const TimeSpan& span, double value, double annualRate);
+  // base^exponent, except that for an exponent of at least 1 and a base of at most 1.5 the
+  // whole units compound and the fractional remainder accrues linearly.
+  static double growthPow(double base, double exponent);
+  // Below 1e-9 in absolute value; false for NaN.
+  static bool isCloseToZero(double x);
+
+protected:
+  // `entity` when it is a holding of `type`, else null.
+  static const BasicEntity* holdingOfType(const EntityPtr& entity, EntityType type);
+};
+
+}  // namespace kestrova::engine
