@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "engine/base/date_time.h"
 #include "engine/plan/frequency.h"
@@ -46,5 +47,11 @@ protected:
 
 // Hash of the fields that take part in equality, and of the concrete kind.
 size_t entityHash(const Entity& entity);
+
+// True when the entity's concrete kind is Kind itself, not a kind derived from it.
+template <typename Kind>
+bool isExactly(const Entity& entity) {
+  return typeid(entity) == typeid(Kind);
+}
 
 }  // namespace kestrova::engine

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/base/json.h"
 #include "engine/state/asset.h"
 #include "engine/state/debt.h"
 #include "engine/state/investment_account.h"
@@ -21,6 +22,10 @@ struct FinancialSnapshot {
   std::vector<InvestmentAccountPtr> investmentAccounts;
   std::vector<AssetPtr> assets;
   std::vector<DebtPtr> debts;
+
+  // {"date": `date`, then "cashAccountsCount", "investmentAccountsCount", "assetsCount" and
+  // "debtsCount"}: the compact form result records write, each with its own date form.
+  Json countsJson(Json date) const;
 };
 
 }  // namespace kestrova::engine

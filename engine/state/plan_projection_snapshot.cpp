@@ -31,6 +31,16 @@ double inflationAdjustedSum(const std::vector<EntityPtr>& entities, Select selec
   return sum;
 }
 
+// A debt's amount is the positive balance owed, so it is taken off.
+double netWorthOf(const std::vector<EntityPtr>& entities, double Entity::*amount) {
+  double total = 0;
+  for (const auto& entity : entities) {
+    const double value = (*entity).*amount;
+    total += entity->entityType() == EntityType::debt ? -value : value;
+  }
+  return total;
+}
+
 Json assumptionsJson(const std::vector<FinancialAssumption>& assumptions) {
   Json list = Json::array();
   for (const auto& assumption : assumptions) list.push_back(assumption.toJson());
@@ -132,12 +142,10 @@ std::string PlanProjectionSnapshot::notesFor(const Period& period) {
   return fmt::format("Projection snapshot for {}", period.start.year());
 }
 
-double PlanProjectionSnapshot::totalNetWorth() const {
-  double total = 0;
-  for (const auto& entity : endingEntities) {
-    total += entity->entityType() == EntityType::debt ? -entity->value : entity->value;
-  }
-  return total;
+double PlanProjectionSnapshot::totalNetWorth() const { return netWorthOf(endingEntities, &Entity::value); }
+
+double PlanProjectionSnapshot::totalNetWorthInflationAdjusted() const {
+  return netWorthOf(endingEntities, &Entity::inflationAdjustedValue);
 }
 
 Json PlanProjectionSnapshot::toJson() const {
@@ -173,11 +181,7 @@ Json PlanProjectionSnapshot::toJson() const {
 
   Json json = Json::object();
   json["period"] = period.toJson();
-  json["projectedSnapshot"] = {{"date", projectedSnapshot.date.toIso8601String()},
-                               {"cashAccountsCount", projectedSnapshot.cashAccounts.size()},
-                               {"investmentAccountsCount", projectedSnapshot.investmentAccounts.size()},
-                               {"assetsCount", projectedSnapshot.assets.size()},
-                               {"debtsCount", projectedSnapshot.debts.size()}};
+  json["projectedSnapshot"] = projectedSnapshot.countsJson(projectedSnapshot.date.toIso8601String());
   json["projectedIncomesCount"] = projectedIncomes.size();
   json["projectedExpensesCount"] = projectedExpenses.size();
   json["derivedEntitiesCount"] = derivedEntities.size();

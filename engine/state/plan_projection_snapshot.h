@@ -38,6 +38,8 @@ struct PlanProjectionSnapshot {
 
   // The sum of the ending entities' values, debts counted negatively.
   double totalNetWorth() const;
+  // The same in start-of-run money.
+  double totalNetWorthInflationAdjusted() const;
 
   // The compact form with counts and totals.
   Json toJson() const;

@@ -1,0 +1,160 @@
+#include "engine/state/projection_period_summary_builder.h"
+
+#include <regex>
+
+#include "engine/base/errors.h"
+#include "engine/base/text.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/entity_account_resolver.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+#include "engine/tax/federal_tax_computation_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr int64_t maxSourceAncestors = 6;
+constexpr const char* shared = "shared";
+
+// Accounts go to their single owner; joint and unowned accounts to "shared", as do asset
+// equity and, counted negatively, the debts.
+OrderedMap<std::string, double> networthByOwnerOf(const FinancialSnapshot& snapshot) {
+  OrderedMap<std::string, double> networth;
+  const auto addAccount = [&networth](const InvestmentAccount& account) {
+    networth[account.ownerIds.size() == 1 ? account.ownerIds.front() : shared] += account.totalBalance();
+  };
+  for (const auto& account : snapshot.investmentAccounts) addAccount(*account);
+  for (const auto& account : snapshot.cashAccounts) addAccount(*account);
+  for (const auto& asset : snapshot.assets) networth[shared] += asset->value;
+  for (const auto& debt : snapshot.debts) networth[shared] -= debt->currentBalance;
+  return networth;
+}
+
+// The type of the nearest cash, bond or stock holding among the entity's first ancestors.
+std::optional<EntityType> sourceType(const Entity& entity) {
+  const Entity* ancestor = entity.generatedFrom.get();
+  for (int64_t level = 1; ancestor != nullptr && level <= maxSourceAncestors;
+       ancestor = ancestor->generatedFrom.get(), ++level) {
+    const EntityType type = ancestor->entityType();
+    if (type == EntityType::cash || type == EntityType::bond || type == EntityType::stock) return type;
+  }
+  return std::nullopt;
+}
+
+// Investment growth, realized and unrealized gains, and the interest and price change of cash
+// and bond holdings.
+void addInvestmentFlows(ProjectionPeriodSummary& summary, const Entity& entity, const BucketResolver& resolveBucket) {
+  const EntityType type = entity.entityType();
+  if (type != EntityType::dividend && type != EntityType::interest && type != EntityType::capitalGain) return;
+  const WithdrawalAccountBucket bucket = bucketOrTaxable(resolveBucket, entity);
+  const double value = entity.value;
+  summary.investmentGrowthByType[type][bucket] += value;
+  const bool saleGain = EntityAccountResolver::isRealizedSaleEntityId(entity.id);
+  if (type == EntityType::capitalGain) {
+    (saleGain ? summary.realizedCapitalGainByBucket : summary.unrealizedCapitalGainByBucket)[bucket] += value;
+  }
+  const auto source = sourceType(entity);
+  if (type == EntityType::interest && source == EntityType::cash) {
+    summary.cashInterestByBucket[bucket] += value;
+  } else if (type == EntityType::interest && source == EntityType::bond) {
+    summary.bondInterestByBucket[bucket] += value;
+  } else if (type == EntityType::capitalGain && source == EntityType::bond && !saleGain) {
+    summary.bondPriceChangeByBucket[bucket] += value;
+  }
+}
+
+void addFederalFacts(ProjectionPeriodSummary& summary, const FederalTaxComputationFields& federal) {
+  summary.federalMarginalOrdinary = federal.marginalOrdinaryRate;
+  summary.federalMarginalLongTermCapitalGains = federal.marginalPreferentialRate;
+  summary.federalAgi = federal.federalAgi;
+  summary.federalCapitalGainOrLossReported = federal.federalCapitalGainOrLoss;
+  summary.taxableSocialSecurity = federal.taxableSocialSecurity;
+  summary.socialSecurityTax = federal.socialSecurityAttributableTax;
+  summary.irmaaCharge = federal.irmaaSurcharge;
+  summary.irmaaAssessmentStatus = federal.irmaaStatus;
+}
+
+}  // namespace
+
+ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
+    const std::optional<OrderedMap<std::string, double>>& networthByOwner, const Period& period,
+    const std::vector<FinancialAssumption>& assumptions, const std::vector<EntityPtr>& derivedEntities,
+    const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
+    const OrderedMap<std::string, double>& withdrawalAccumulator,
+    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket) {
+  if (!networthByOwner && !projectedSnapshot) {
+    throw ArgumentError("A projected snapshot or owner net-worth map is required");
+  }
+  ProjectionPeriodSummary summary{
+      .period = period,
+      .networthByOwner = networthByOwner ? *networthByOwner : networthByOwnerOf(*projectedSnapshot),
+      .relativeInflationIndex = relativeInflationIndex,
+      .networthChange = networthChange,
+      .metrics = ProjectionPeriodMetrics::fromAssumptions(assumptions, relativeInflationIndex),
+  };
+
+  for (const auto& entity : derivedEntities) {
+    if (isExactly<BasicEntity>(*entity)) {
+      addInvestmentFlows(summary, *entity, resolveBucket);
+    } else if (isExactly<Expense>(*entity)) {
+      const auto& expense = static_cast<const Expense&>(*entity);
+      summary.expensesByType[expense.type] += expense.value;
+    } else if (isExactly<Income>(*entity)) {
+      const auto& income = static_cast<const Income&>(*entity);
+      summary.incomeByType[income.type] += income.value;
+      if (income.sourceName == "requiredMinimumDistribution") summary.rmdIncome += income.value;
+      if (income.sourceName == "rothConversion") summary.rothConversionIncome += income.value;
+    }
+  }
+
+  for (const auto& [name, amount] : withdrawalAccumulator) {
+    if (const auto bucket = parseWithdrawalAccountBucket(name)) {
+      summary.withdrawalsByType.insertOrAssign(*bucket, amount);
+    }
+  }
+
+  const FederalTaxComputationEntity* federal = nullptr;
+  for (const auto& entity : taxEntities) {
+    if (isExactly<Expense>(*entity)) {
+      summary.taxesByType[taxKeyFromId(entity->id)] += entity->value;
+      summary.netTaxAmount += entity->value;
+    } else if (federal == nullptr) {
+      federal = dynamic_cast<const FederalTaxComputationEntity*>(entity.get());
+    }
+  }
+  if (federal != nullptr) addFederalFacts(summary, federal->fields);
+  return summary;
+}
+
+ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyFromId(std::string_view id) {
+  struct Prefix {
+    std::string_view prefix;
+    ProjectionTaxCategory category;
+  };
+  static constexpr Prefix prefixes[] = {
+      {"usa_federal_income_tax", ProjectionTaxCategory::federalIncome},
+      {"usa_federal_qualified_dividend_tax", ProjectionTaxCategory::federalQualifiedDividend},
+      {"usa_federal_capital_gains_tax", ProjectionTaxCategory::federalCapitalGains},
+      {"usa_fica_social_security", ProjectionTaxCategory::socialSecurity},
+      {"usa_social_security_tax", ProjectionTaxCategory::socialSecurity},
+      {"usa_fica_medicare", ProjectionTaxCategory::medicare},
+      {"usa_medicare_tax", ProjectionTaxCategory::medicare},
+  };
+  for (const auto& [prefix, category] : prefixes) {
+    if (id.starts_with(prefix)) return {category};
+  }
+  static const std::regex localTaxIdPattern("^usa_local_([a-z]{2})_([a-z0-9_]+?)_income_tax(?:_|$)");
+  static const std::regex stateTaxIdPattern("^usa_state_([a-z]{2})_");
+  const std::string text(id);
+  std::smatch match;
+  if (std::regex_search(text, match, localTaxIdPattern)) {
+    return {ProjectionTaxCategory::localIncome, toUpperAscii(match.str(1) + "-" + match.str(2))};
+  }
+  if (std::regex_search(text, match, stateTaxIdPattern)) {
+    return {ProjectionTaxCategory::stateIncome, toUpperAscii(match.str(1))};
+  }
+  if (id.find("withholding") != std::string_view::npos) return {ProjectionTaxCategory::withholding};
+  return {ProjectionTaxCategory::other, std::nullopt, text};
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/ordered_map.h"
+#include "engine/plan/financial_assumption.h"
+#include "engine/plan/period.h"
+#include "engine/state/financial_snapshot.h"
+#include "engine/state/projection_period_summary.h"
+#include "engine/state/projection_tax_key.h"
+
+namespace kestrova::engine {
+
+// Turns one finished period of a run into its summary. Stateless; reads only its inputs.
+struct ProjectionPeriodSummaryBuilder {
+  // `networthByOwner` wins when given; otherwise it is built from `projectedSnapshot`, and
+  // without either the build throws ArgumentError. `withdrawalAccumulator` is keyed by bucket
+  // name; keys that name no bucket are ignored.
+  static ProjectionPeriodSummary build(const std::optional<OrderedMap<std::string, double>>& networthByOwner,
+                                       const Period& period, const std::vector<FinancialAssumption>& assumptions,
+                                       const std::vector<EntityPtr>& derivedEntities,
+                                       const std::vector<EntityPtr>& taxEntities, double networthChange,
+                                       double relativeInflationIndex,
+                                       const OrderedMap<std::string, double>& withdrawalAccumulator,
+                                       const std::optional<FinancialSnapshot>& projectedSnapshot,
+                                       const BucketResolver& resolveBucket);
+
+  // The category of a tax entity id: federal, payroll, state ("usa_state_ca_..."), local
+  // ("usa_local_ny_nyc_income_tax..."), withholding, else other keeping the raw id.
+  static ProjectionTaxKey taxKeyFromId(std::string_view id);
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,219 @@
+#include "engine/state/projection_period_summary_builder.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/errors.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+#include "engine/state/investment_summary_account.h"
+#include "engine/tax/federal_tax_computation_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+using Bucket = WithdrawalAccountBucket;
+
+const DateTime start = DateTime::utc(2026, 1, 1);
+const Period period(start, TimeSpan::year());
+
+template <typename T>
+EntityPtr shared(T entity) {
+  return std::make_shared<const T>(std::move(entity));
+}
+
+SavingAccountPtr cashAccount(std::string id, double balance, std::vector<std::string> owners) {
+  return std::make_shared<const SavingAccount>(std::move(id), "Cash", balance, std::move(owners));
+}
+
+InvestmentAccountPtr investmentAccount(std::string id, double balance, std::vector<std::string> owners) {
+  return std::make_shared<const InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+      .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+      .id = std::move(id),
+      .name = "Brokerage",
+      .ownerIds = std::move(owners),
+      .totalBalance = balance,
+  });
+}
+
+AssetPtr house(double value, double loanBalance) {
+  return std::make_shared<const Asset>(AssetParams{
+      .id = "house",
+      .name = "House",
+      .assetType = AssetType::house,
+      .purchaseDate = start,
+      .currentValue = value,
+      .loan = AssetLoanTerms{.principal = loanBalance, .currentBalance = loanBalance, .startDate = start},
+  });
+}
+
+DebtPtr card(double balance) {
+  return std::make_shared<const Debt>(
+      DebtParams{.id = "card", .name = "Card", .value = balance, .currentBalance = balance, .originationDate = start});
+}
+
+// Builds a summary from entities alone; accounts are resolved by a table of entity ids.
+struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
+  std::vector<EntityPtr> derived;
+  std::vector<EntityPtr> taxes;
+  OrderedMap<std::string, double> withdrawals;
+  std::unordered_map<std::string, Bucket> buckets;
+
+  ProjectionPeriodSummary build(std::optional<OrderedMap<std::string, double>> networth = OrderedMap<std::string, double>{},
+                                std::optional<FinancialSnapshot> snapshot = std::nullopt) const {
+    const BucketResolver resolve = [this](const Entity& entity) -> std::optional<Bucket> {
+      const auto it = buckets.find(entity.id);
+      return it == buckets.end() ? std::nullopt : std::optional(it->second);
+    };
+    return ProjectionPeriodSummaryBuilder::build(networth, period, {FinancialAssumption::inflation(0.03)}, derived,
+                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve);
+  }
+};
+
+TEST_F(ProjectionPeriodSummaryBuilderTest, OwnerNetWorthFromTheSnapshotCountsDebtsNegatively) {
+  const FinancialSnapshot snapshot{
+      .date = period.end,
+      .cashAccounts = {cashAccount("savings", 20, {}), cashAccount("u2_savings", 7, {"u2"})},
+      .investmentAccounts = {investmentAccount("solo", 100, {"u1"}), investmentAccount("joint", 50, {"u1", "u2"})},
+      .assets = {house(300, 200)},
+      .debts = {card(5)},
+  };
+  const auto summary = build(std::nullopt, snapshot);
+  EXPECT_EQ(summary.networthByOwner.keys(), (std::vector<std::string>{"u1", "shared", "u2"}));
+  EXPECT_DOUBLE_EQ(summary.networthByOwner.at("u1"), 100);
+  EXPECT_DOUBLE_EQ(summary.networthByOwner.at("u2"), 7);
+  EXPECT_DOUBLE_EQ(summary.networthByOwner.at("shared"), 50 + 20 + 100 - 5);
+  EXPECT_DOUBLE_EQ(summary.totalNetworth(), 272);
+
+  const auto debtsOnly = build(std::nullopt, FinancialSnapshot{.date = period.end, .debts = {card(5)}});
+  EXPECT_DOUBLE_EQ(debtsOnly.totalNetworth(), -5);
+}
+
+TEST_F(ProjectionPeriodSummaryBuilderTest, GivenOwnerMapWinsAndOneOfTheTwoIsRequired) {
+  const FinancialSnapshot snapshot{.date = period.end, .debts = {card(5)}};
+  const auto summary = build(OrderedMap<std::string, double>{{"u1", 10.0}}, snapshot);
+  EXPECT_EQ(summary.networthByOwner.keys(), std::vector<std::string>{"u1"});
+  EXPECT_DOUBLE_EQ(summary.networthChange, 42);
+  EXPECT_DOUBLE_EQ(summary.relativeInflationIndex, 1.03);
+  EXPECT_DOUBLE_EQ(summary.metrics.relativeInflationIndex, 1.03);
+  EXPECT_EQ(summary.metrics.inflationAnnualRate, 0.03);
+  try {
+    build(std::nullopt, std::nullopt);
+    FAIL() << "expected ArgumentError";
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(), "A projected snapshot or owner net-worth map is required");
+  }
+}
+
+TEST_F(ProjectionPeriodSummaryBuilderTest, InvestmentFlowsGoToTheirBucketAndSource) {
+  const auto cash = shared(BasicEntity::cash("ira_cash_0", "Cash", 100));
+  const auto bond = shared(BasicEntity::bond("ira_bond_1", "Bond", 100, Frequency::monthly));
+  const auto stock = shared(BasicEntity::stock("brokerage_stock_0", "Stock", 100, Frequency::monthly));
+  derived = {
+      shared(BasicEntity::interest("ira_cash_0_interest", "Interest", 1, Frequency::monthly, cash)),
+      shared(BasicEntity::interest("ira_bond_1_interest", "Interest", 2, Frequency::monthly, bond)),
+      shared(BasicEntity::interest("brokerage_stock_0_interest", "Interest", 4, Frequency::monthly, stock)),
+      shared(BasicEntity::capitalGain("ira_bond_1_capital_gain", "Gain", -8, Frequency::annual, bond)),
+      shared(BasicEntity::capitalGain("ira_bond_1_capital_gain_from_sale_3", "Gain", 16, Frequency::annual, bond)),
+      shared(BasicEntity::dividend("lost_dividend", "Dividend", 32)),  // no account: taxable
+      stock,  // a holding is no flow
+  };
+  buckets = {{"ira_cash_0_interest", Bucket::taxDeferred},
+             {"ira_bond_1_interest", Bucket::taxDeferred},
+             {"ira_bond_1_capital_gain", Bucket::taxDeferred},
+             {"ira_bond_1_capital_gain_from_sale_3", Bucket::taxDeferred},
+             {"brokerage_stock_0_interest", Bucket::taxable}};
+  const auto summary = build();
+  EXPECT_EQ(summary.toJson()["investmentGrowthByType"].dump(),
+            R"({"interest":{"taxDeferred":3.0,"taxable":4.0},"capitalGain":{"taxDeferred":8.0},)"
+            R"("dividend":{"taxable":32.0}})");
+  EXPECT_EQ(summary.cashInterestByBucket, (BucketAmounts{{Bucket::taxDeferred, 1.0}}));
+  EXPECT_EQ(summary.bondInterestByBucket, (BucketAmounts{{Bucket::taxDeferred, 2.0}}));
+  EXPECT_EQ(summary.bondPriceChangeByBucket, (BucketAmounts{{Bucket::taxDeferred, -8.0}}));
+  EXPECT_EQ(summary.unrealizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxDeferred, -8.0}}));
+  EXPECT_EQ(summary.realizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxDeferred, 16.0}}));
+}
+
+TEST_F(ProjectionPeriodSummaryBuilderTest, SourcesAreSoughtSixAncestorsUp) {
+  // Interest whose cash holding lies `depth` levels up a chain of other flows.
+  const auto interestAtDepth = [](int depth) {
+    EntityPtr parent = shared(BasicEntity::cash("acct_cash", "Cash", 100));
+    for (int level = depth; level > 1; --level) {
+      parent = shared(BasicEntity::dividend("flow_" + std::to_string(level), "Flow", 0, Frequency::monthly, parent));
+    }
+    return shared(BasicEntity::interest("interest", "Interest", 5, Frequency::monthly, parent));
+  };
+  derived = {interestAtDepth(6)};
+  EXPECT_EQ(build().cashInterestByBucket, (BucketAmounts{{Bucket::taxable, 5.0}}));
+  derived = {interestAtDepth(7)};
+  const auto summary = build();
+  EXPECT_TRUE(summary.cashInterestByBucket.empty());
+  EXPECT_TRUE(summary.bondInterestByBucket.empty());
+  EXPECT_EQ(summary.investmentGrowthByType.at(EntityType::interest), (BucketAmounts{{Bucket::taxable, 5.0}}));
+}
+
+TEST_F(ProjectionPeriodSummaryBuilderTest, IncomesExpensesAndWithdrawals) {
+  derived = {
+      shared(Income(IncomeParams{.id = "salary", .value = 1000})),
+      shared(Income(IncomeParams{.id = "rmd", .value = 200, .type = IncomeType::customIncome,
+                                 .sourceName = "requiredMinimumDistribution"})),
+      shared(Income(IncomeParams{.id = "roth", .value = 300, .type = IncomeType::customIncome,
+                                 .sourceName = "rothConversion"})),
+      shared(Expense(ExpenseParams{.id = "rent", .value = 400, .type = ExpenseType::rent})),
+      shared(Expense(ExpenseParams{.id = "rent2", .value = 100, .type = ExpenseType::rent})),
+  };
+  withdrawals = {{"taxable", 100.0}, {"brokerage", 50.0}, {"cash", 7.0}};
+  const auto summary = build();
+  EXPECT_EQ(summary.incomeByType,
+            (OrderedMap<IncomeType, double>{{IncomeType::salary, 1000.0}, {IncomeType::customIncome, 500.0}}));
+  EXPECT_DOUBLE_EQ(summary.rmdIncome, 200);
+  EXPECT_DOUBLE_EQ(summary.rothConversionIncome, 300);
+  EXPECT_EQ(summary.expensesByType, (OrderedMap<ExpenseType, double>{{ExpenseType::rent, 500.0}}));
+  EXPECT_EQ(summary.withdrawalsByType, (BucketAmounts{{Bucket::taxable, 100.0}, {Bucket::cash, 7.0}}));
+}
+
+TEST_F(ProjectionPeriodSummaryBuilderTest, TaxesByCategoryAndFederalFacts) {
+  FederalTaxComputationFields fields;
+  fields.federalAgi = 90000;
+  fields.federalCapitalGainOrLoss = -3000;
+  fields.marginalOrdinaryRate = 0.22;
+  fields.taxableSocialSecurity = 8500;
+  fields.socialSecurityAttributableTax = 1870;
+  fields.irmaaSurcharge = 840;
+  fields.irmaaStatus = IrmaaAssessmentStatus::charged;
+  taxes = {
+      shared(Expense(ExpenseParams{.id = "usa_state_ca_income_tax_2026", .value = 500})),
+      shared(FederalTaxComputationEntity(TaxFilingStatus::single, 2026, start, fields)),
+      shared(Expense(ExpenseParams{.id = "usa_state_ca_income_tax_2026_adjustment", .value = 20})),
+      shared(Expense(ExpenseParams{.id = "usa_federal_withholding_2026", .value = -300})),
+      shared(FederalTaxComputationEntity(TaxFilingStatus::single, 2026, start, {})),  // only the first counts
+  };
+  const auto summary = build();
+  EXPECT_EQ(summary.toJson()["taxesByType"].dump(), R"({"stateCa":520.0,"withholding":-300.0})");
+  EXPECT_DOUBLE_EQ(summary.netTaxAmount, 220);
+  EXPECT_EQ(summary.federalAgi, 90000);
+  EXPECT_EQ(summary.federalCapitalGainOrLossReported, -3000);
+  EXPECT_EQ(summary.federalMarginalOrdinary, 0.22);
+  EXPECT_FALSE(summary.federalMarginalLongTermCapitalGains);
+  EXPECT_EQ(summary.taxableSocialSecurity, 8500);
+  EXPECT_EQ(summary.socialSecurityTax, 1870);
+  EXPECT_DOUBLE_EQ(summary.irmaaCharge, 840);
+  EXPECT_EQ(summary.irmaaAssessmentStatus, IrmaaAssessmentStatus::charged);
+}
+
+TEST_F(ProjectionPeriodSummaryBuilderTest, WithoutAFederalComputationThereAreNoFederalFacts) {
+  taxes = {shared(Expense(ExpenseParams{.id = "can_federal_income_tax_2026", .value = 50}))};
+  const auto summary = build();
+  EXPECT_FALSE(summary.federalAgi);
+  EXPECT_FALSE(summary.federalMarginalOrdinary);
+  EXPECT_FALSE(summary.socialSecurityTax);
+  EXPECT_DOUBLE_EQ(summary.irmaaCharge, 0);
+  EXPECT_EQ(summary.irmaaAssessmentStatus, IrmaaAssessmentStatus::notEligible);
+  EXPECT_EQ(summary.toJson()["taxesByType"].dump(), R"({"can_federal_income_tax_2026":50.0})");
+}
+
+}  // namespace
+}  // namespace kestrova::engine
