@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/base/ordered_map.h"
+#include "engine/state/user_account_context.h"
+#include "engine/tax/retirement_contribution_type.h"
+#include "engine/tax/tax_filing_status.h"
+#include "engine/tax/tax_residency.h"
+
+namespace kestrova::engine {
+
+// The income that decides Medicare surcharges, normally earned two years before the tax year.
+struct IrmaaLookback {
+  TaxFilingStatus filingStatus = TaxFilingStatus::single;
+  // Modified adjusted gross income.
+  double magi = 0;
+  int64_t year = 0;
+};
+
+// Federal capital losses carried in from earlier years.
+struct CapitalLossCarryforward {
+  double longTerm = 0;
+  double shortTerm = 0;
+};
+
+// A state's capital losses carried in from earlier years.
+struct StateCapitalLossCarryforward {
+  double longTerm = 0;
+  std::string regionCode;
+  double shortTerm = 0;
+};
+
+// User id to plan kind to the amount contributed in the year.
+using RetirementContributions = OrderedMap<std::string, OrderedMap<RetirementContributionType, double>>;
+
+struct TaxContextPatch;
+
+// The tax inputs of a household and, for a year-specific context, of one tax year.
+struct TaxContext {
+  TaxContext(TaxFilingStatus filingStatus, TaxResidency residency, std::optional<int64_t> taxYear = std::nullopt,
+             double taxInflationRate = 0.03);
+
+  // Absent for a household-level context.
+  std::optional<int64_t> taxYear;
+  TaxResidency residency;
+  TaxFilingStatus filingStatus;
+  RetirementContributions perUserRetirementContributions;
+  std::optional<UserAccountContext> userAccountContext;
+  // Yearly inflation for carrying rule packs forward.
+  double taxInflationRate;
+  // Cumulative inflation from taxInflationBaseYear to the tax year.
+  std::optional<double> taxInflationFactor;
+  std::optional<int64_t> taxInflationBaseYear;
+  std::optional<IrmaaLookback> irmaaLookback;
+  std::optional<CapitalLossCarryforward> capitalLossCarryforward;
+  std::optional<StateCapitalLossCarryforward> stateCapitalLossCarryforward;
+
+  // The household's filing status and normalized residency, the household itself, no tax year.
+  static TaxContext fromUserAccountContext(const UserAccountContext& household);
+
+  // Each field the patch holds replaces this context's; an optional field cannot be cleared
+  // this way.
+  TaxContext copyWith(const TaxContextPatch& patch) const;
+  // A copy whose look-back is `lookback`, which may be none.
+  TaxContext withIrmaaLookback(std::optional<IrmaaLookback> lookback) const;
+};
+
+struct TaxContextPatch {
+  std::optional<int64_t> taxYear;
+  std::optional<TaxResidency> residency;
+  std::optional<TaxFilingStatus> filingStatus;
+  std::optional<RetirementContributions> perUserRetirementContributions;
+  std::optional<double> taxInflationRate;
+  std::optional<double> taxInflationFactor;
+  std::optional<int64_t> taxInflationBaseYear;
+  std::optional<UserAccountContext> userAccountContext;
+  std::optional<IrmaaLookback> irmaaLookback;
+  std::optional<CapitalLossCarryforward> capitalLossCarryforward;
+  std::optional<StateCapitalLossCarryforward> stateCapitalLossCarryforward;
+};
+
+}  // namespace kestrova::engine
