@@ -45,6 +45,12 @@ protected:
   Entity& operator=(const Entity&) = default;
 };
 
+// An entity's share of a net worth: `amount` (its value or inflation-adjusted value), taken off
+// for a debt, whose value is the positive balance owed.
+inline double netWorthShare(const Entity& entity, double amount) {
+  return entity.entityType() == EntityType::debt ? -amount : amount;
+}
+
 // Hash of the fields that take part in equality, and of the concrete kind.
 size_t entityHash(const Entity& entity);
 

@@ -35,8 +35,7 @@ double inflationAdjustedSum(const std::vector<EntityPtr>& entities, Select selec
 double netWorthOf(const std::vector<EntityPtr>& entities, double Entity::*amount) {
   double total = 0;
   for (const auto& entity : entities) {
-    const double value = (*entity).*amount;
-    total += entity->entityType() == EntityType::debt ? -value : value;
+    total += netWorthShare(*entity, (*entity).*amount);
   }
   return total;
 }

@@ -1,0 +1,31 @@
+#include "engine/runner/yearly_net_worth_point.h"
+
+#include "engine/base/json_read.h"
+#include "engine/base/numbers.h"
+
+namespace kestrova::engine {
+
+YearlyNetWorthPoint YearlyNetWorthPoint::ofEntities(int64_t year,
+                                                    const OrderedMap<std::string, EntityPtr>& entitiesById,
+                                                    double inflationIndex) {
+  double nominal = 0;
+  for (const auto& [id, entity] : entitiesById) nominal += netWorthShare(*entity, entity->value);
+  const double adjusted = inflationIndex > 0 ? nominal / inflationIndex : nominal;
+  return {year, nominal, adjusted};
+}
+
+Json YearlyNetWorthPoint::toJson() const {
+  Json json = Json::object();
+  json["year"] = year;
+  json["nominalNetWorth"] = nominalNetWorth;
+  json["inflationAdjustedNetWorth"] = inflationAdjustedNetWorth;
+  return json;
+}
+
+YearlyNetWorthPoint YearlyNetWorthPoint::fromJson(const Json& json) {
+  return {toInt64Checked(jsonread::optionalNumber(json, "year").value_or(0)),
+          jsonread::optionalNumber(json, "nominalNetWorth").value_or(0.0),
+          jsonread::optionalNumber(json, "inflationAdjustedNetWorth").value_or(0.0)};
+}
+
+}  // namespace kestrova::engine

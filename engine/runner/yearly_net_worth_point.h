@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/json.h"
+#include "engine/base/ordered_map.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// The net worth at the end of one completed period, nominal and in start-of-run money.
+struct YearlyNetWorthPoint {
+  int64_t year = 0;
+  double nominalNetWorth = 0;
+  double inflationAdjustedNetWorth = 0;
+
+  // The point of `year` for the runtime entities as they are now: their values summed, a
+  // debt's balance taken off, and divided by `inflationIndex` when that is above 0.
+  static YearlyNetWorthPoint ofEntities(int64_t year, const OrderedMap<std::string, EntityPtr>& entitiesById,
+                                        double inflationIndex);
+
+  Json toJson() const;
+  // Missing or null values read as 0; "year" is cut toward zero. A value that is not a
+  // number throws TypeError.
+  static YearlyNetWorthPoint fromJson(const Json& json);
+
+  bool operator==(const YearlyNetWorthPoint&) const = default;
+};
+
+}  // namespace kestrova::engine
