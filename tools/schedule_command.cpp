@@ -72,9 +72,8 @@ void scheduleCommand(const std::vector<std::string>& arguments, std::ostream& ou
 
   EventScheduler scheduler(EventSchedulerParams{
       .autoInvestments = plan->autoInvestments,
-      .cashPolicyActive = (cash.minimum && cash.shortfallAction != CashShortfallAction::doNothing) ||
-                          (cash.maximum && cash.surplusAction != CashSurplusAction::doNothing),
-      .cashSurplusInvest = cash.maximum.has_value() && cash.surplusAction == CashSurplusAction::invest,
+      .cashPolicyActive = cash.isActive(),
+      .cashSurplusInvest = cash.investsSurplus(),
       .endTime = endOfDayTagged(plan->endDate.year(), plan->endDate.month(), plan->endDate.day(), eventtag::runEnd),
       .precision = plan->precision,
       .householdTransitionYears = lifecycle.transitionYearsBetween(plan->startDate.year(), plan->endDate.year()),

@@ -57,6 +57,15 @@ struct CashRangePolicy {
 
   std::string_view type() const { return typeName; }
 
+  // The policy does anything at all: a minimum with a shortfall action or a maximum with a
+  // surplus action.
+  bool isActive() const {
+    return (minimum && shortfallAction != CashShortfallAction::doNothing) ||
+           (maximum && surplusAction != CashSurplusAction::doNothing);
+  }
+  // The policy invests its surplus, which takes a second pass each month.
+  bool investsSurplus() const { return maximum && surplusAction == CashSurplusAction::invest; }
+
   // The plan's "cashManagementPolicy" object. The inflation base date is ISO-8601 text, unlike
   // every other date of the plan document.
   Json toJson() const;

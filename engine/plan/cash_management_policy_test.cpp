@@ -75,3 +75,29 @@ TEST(CashManagementPolicyTest, TextForms) {
 
 }  // namespace
 }  // namespace kestrova::engine
+
+namespace kestrova::engine {
+namespace {
+
+TEST(CashManagementPolicyTest, ActiveOnlyWhenALimitHasAnAction) {
+  struct Case {
+    CashRangePolicy policy;
+    bool active;
+    bool investsSurplus;
+  };
+  const Case cases[] = {
+      {CashRangePolicy{}, false, false},
+      {CashRangePolicy{.minimum = 100.0}, true, false},  // retain income by default
+      {CashRangePolicy{.minimum = 100.0, .shortfallAction = CashShortfallAction::doNothing}, false, false},
+      {CashRangePolicy{.maximum = 100.0}, false, false},
+      {CashRangePolicy{.maximum = 100.0, .surplusAction = CashSurplusAction::invest}, true, true},
+      {CashRangePolicy{.surplusAction = CashSurplusAction::invest}, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.policy.isActive(), c.active) << c.policy.toJson().dump();
+    EXPECT_EQ(c.policy.investsSurplus(), c.investsSurplus) << c.policy.toJson().dump();
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::engine
