@@ -1,0 +1,159 @@
+#include "engine/runner/holding_period_ledger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace kestrova::engine {
+namespace {
+
+// Amounts at or below a cent count as nothing.
+constexpr double tolerance = 0.01;
+constexpr double depletionLimit = 0.1;
+// A used-up prefix this long is always dropped, however many lots remain open.
+constexpr std::size_t compactionCount = 16;
+
+bool isNearZero(double value) { return std::abs(value) <= tolerance; }
+
+}  // namespace
+
+bool HoldingPeriodLedger::isLongTerm(const DateTime& acquiredAt, const DateTime& asOf) {
+  return !asOf.isBefore(acquiredAt.add(holdingPeriod));
+}
+
+void HoldingPeriodLedger::addAcquisition(const DateTime& acquiredAt, const DateTime& asOf, double amount) {
+  // Written so that NaN is ignored as well.
+  if (!(amount > tolerance)) return;
+  if (isLongTerm(acquiredAt, asOf)) {
+    longTermValue_ += amount;
+    return;
+  }
+  insertShortLot({amount, acquiredAt.add(holdingPeriod)});
+  shortTermValue_ += amount;
+}
+
+void HoldingPeriodLedger::matureUntil(const DateTime& instant) {
+  while (nextLotIndex_ < shortLots_.size() && !shortLots_[nextLotIndex_].maturesAt.isAfter(instant)) {
+    const double amount = shortLots_[nextLotIndex_].amount;
+    if (!isNearZero(amount)) {
+      longTermValue_ += amount;
+      shortTermValue_ -= amount;
+    }
+    ++nextLotIndex_;
+  }
+  compactConsumedLots();
+  cleanupNearZeroValues();
+}
+
+void HoldingPeriodLedger::normalizeTo(double target) {
+  const double difference = target - totalValue();
+  // A non-finite target says nothing about the holding, so it is ignored like a rounding gap.
+  if (!std::isfinite(difference) || isNearZero(difference)) return;
+  if (difference > 0) {
+    // A rise nobody explained is treated as value held long enough.
+    longTermValue_ += difference;
+  } else {
+    const double needed = -difference;
+    const double longTermPart = std::min(needed, std::max(longTermValue_, 0.0));
+    longTermValue_ -= longTermPart;
+    const double rest = needed - longTermPart;
+    if (rest > tolerance) deductFromShort(rest);
+  }
+  cleanupZeroLots();
+}
+
+void HoldingPeriodLedger::scaleExisting(double factor) {
+  if (!std::isfinite(factor) || totalValue() <= tolerance) return;
+  longTermValue_ *= factor;
+  shortTermValue_ *= factor;
+  for (auto lot = shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_); lot != shortLots_.end(); ++lot) {
+    lot->amount *= factor;
+  }
+  cleanupZeroLots();
+}
+
+HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double amount) {
+  if (!(amount > 0)) return {};
+  matureUntil(instant);
+  const double longTermPart = std::min(amount, longTermValue_);
+  longTermValue_ -= longTermPart;
+  const double shortTermPart = deductFromShort(amount - longTermPart);
+  cleanupNearZeroValues();
+  return {shortTermPart, longTermPart};
+}
+
+bool HoldingPeriodLedger::isDepleted() const { return totalValue() <= depletionLimit; }
+
+void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
+  if (nextLotIndex_ >= shortLots_.size()) {
+    shortLots_.assign(1, lot);
+    nextLotIndex_ = 0;
+    return;
+  }
+  // After every open lot of equal or earlier maturity, so equal maturities keep purchase order.
+  const auto position = std::upper_bound(
+      shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_), shortLots_.end(), lot.maturesAt,
+      [](const DateTime& maturesAt, const ShortLot& open) { return maturesAt.isBefore(open.maturesAt); });
+  shortLots_.insert(position, lot);
+}
+
+double HoldingPeriodLedger::deductFromShort(double amount) {
+  if (amount <= 0) return 0.0;
+  double remaining = amount;
+  double taken = 0.0;
+  while (nextLotIndex_ < shortLots_.size() && remaining > tolerance) {
+    ShortLot& lot = shortLots_[nextLotIndex_];
+    if (lot.amount <= tolerance) {
+      ++nextLotIndex_;
+      continue;
+    }
+    const double take = std::min(remaining, lot.amount);
+    lot.amount -= take;
+    shortTermValue_ -= take;
+    remaining -= take;
+    taken += take;
+    if (lot.amount <= tolerance) ++nextLotIndex_;
+  }
+  compactConsumedLots();
+  if (isNearZero(shortTermValue_)) shortTermValue_ = 0.0;
+  return taken;
+}
+
+void HoldingPeriodLedger::cleanupZeroLots() {
+  if (nextLotIndex_ < shortLots_.size()) {
+    auto kept = shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_);
+    for (auto lot = kept; lot != shortLots_.end(); ++lot) {
+      if (isNearZero(lot->amount)) {
+        shortTermValue_ -= lot->amount;
+      } else {
+        *kept++ = *lot;
+      }
+    }
+    shortLots_.erase(kept, shortLots_.end());
+    compactConsumedLots();
+  } else {
+    shortLots_.clear();
+    nextLotIndex_ = 0;
+    shortTermValue_ = 0.0;
+  }
+  cleanupNearZeroValues();
+}
+
+void HoldingPeriodLedger::compactConsumedLots() {
+  if (nextLotIndex_ == 0) return;
+  if (nextLotIndex_ >= shortLots_.size()) {
+    shortLots_.clear();
+  } else if (nextLotIndex_ >= compactionCount || 2 * nextLotIndex_ >= shortLots_.size()) {
+    shortLots_.erase(shortLots_.begin(), shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_));
+  } else {
+    return;
+  }
+  nextLotIndex_ = 0;
+}
+
+void HoldingPeriodLedger::cleanupNearZeroValues() {
+  if (isNearZero(longTermValue_)) longTermValue_ = 0.0;
+  if (isNearZero(shortTermValue_)) shortTermValue_ = 0.0;
+}
+
+}  // namespace kestrova::engine

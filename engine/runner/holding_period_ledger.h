@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/runner/holding_consumption.h"
+
+namespace kestrova::engine {
+
+// How much of one stock or bond holding's value has been held long enough to count as
+// long-term. Purchases younger than the holding period sit in short lots ordered by maturity;
+// sales take long-term value first, then the oldest lots. Works on plain amounts and instants.
+// Copies are deep, so previews can work on a copy and leave the original untouched.
+class HoldingPeriodLedger {
+public:
+  struct ShortLot {
+    double amount;
+    DateTime maturesAt;
+  };
+
+  // 365 days of 86,400 seconds, not one calendar year.
+  static constexpr DateTime::Duration holdingPeriod = std::chrono::seconds(31'536'000);
+
+  static bool isLongTerm(const DateTime& acquiredAt, const DateTime& asOf);
+
+  void addAcquisition(const DateTime& acquiredAt, const DateTime& asOf, double amount);
+  void matureUntil(const DateTime& instant);
+  void normalizeTo(double target);
+  void scaleExisting(double factor);
+  HoldingConsumption consume(const DateTime& instant, double amount);
+
+  double longTermValue() const { return longTermValue_; }
+  double shortTermValue() const { return shortTermValue_; }
+  double totalValue() const { return longTermValue_ + shortTermValue_; }
+  bool isDepleted() const;
+
+  // All lots kept, including the used-up ones before nextLotIndex() that await compaction.
+  const std::vector<ShortLot>& shortLots() const { return shortLots_; }
+  std::size_t nextLotIndex() const { return nextLotIndex_; }
+
+private:
+  void insertShortLot(const ShortLot& lot);
+  double deductFromShort(double amount);
+  void cleanupZeroLots();
+  void compactConsumedLots();
+  void cleanupNearZeroValues();
+
+  double longTermValue_ = 0.0;
+  double shortTermValue_ = 0.0;
+  std::vector<ShortLot> shortLots_;
+  std::size_t nextLotIndex_ = 0;
+};
+
+}  // namespace kestrova::engine

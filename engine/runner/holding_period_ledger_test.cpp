@@ -1,0 +1,280 @@
+#include "engine/runner/holding_period_ledger.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kestrova::engine {
+namespace {
+
+using Ledger = HoldingPeriodLedger;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Day n of the run; a lot bought on day n matures on day n + 365.
+DateTime day(int64_t n) { return DateTime::utc(2030, 1, 1).add(std::chrono::hours(24 * n)); }
+
+struct Lot {
+  double amount;
+  int64_t boughtOnDay;
+};
+
+// Long-term value bought long ago, plus short lots bought on the given days, all as of day 0
+// or the day of purchase.
+Ledger ledgerOf(double longTerm, const std::vector<Lot>& lots) {
+  Ledger ledger;
+  ledger.addAcquisition(day(-1000), day(0), longTerm);
+  for (const Lot& lot : lots) ledger.addAcquisition(day(lot.boughtOnDay), day(lot.boughtOnDay), lot.amount);
+  return ledger;
+}
+
+std::vector<double> openLotAmounts(const Ledger& ledger) {
+  std::vector<double> amounts;
+  for (std::size_t i = ledger.nextLotIndex(); i < ledger.shortLots().size(); ++i) {
+    amounts.push_back(ledger.shortLots()[i].amount);
+  }
+  return amounts;
+}
+
+// Lots of 1.0 bought on days 1..count, so selling k uses up exactly the first k.
+Ledger unitLots(int count) {
+  Ledger ledger;
+  for (int i = 1; i <= count; ++i) ledger.addAcquisition(day(i), day(i), 1.0);
+  return ledger;
+}
+
+void expectState(const Ledger& ledger, double longTerm, const std::vector<double>& lots, const std::string& label) {
+  EXPECT_DOUBLE_EQ(ledger.longTermValue(), longTerm) << label;
+  double lotSum = 0.0;
+  for (double amount : lots) lotSum += amount;
+  EXPECT_DOUBLE_EQ(ledger.shortTermValue(), lotSum) << label;
+  const std::vector<double> open = openLotAmounts(ledger);
+  ASSERT_EQ(open.size(), lots.size()) << label;
+  for (std::size_t i = 0; i < lots.size(); ++i) EXPECT_DOUBLE_EQ(open[i], lots[i]) << label << " lot " << i;
+}
+
+TEST(HoldingPeriodLedgerTest, LongTermAfterExactly365DaysOfSeconds) {
+  struct Case {
+    DateTime acquiredAt;
+    DateTime asOf;
+    bool longTerm;
+  };
+  const Case cases[] = {
+      // 365 days reach December 31 in a leap year and January 1 otherwise.
+      {DateTime::utc(2024, 1, 1, 9), DateTime::utc(2024, 12, 31, 9), true},
+      {DateTime::utc(2024, 1, 1, 9), DateTime::utc(2024, 12, 31, 8, 59, 59, 999, 999), false},
+      {DateTime::utc(2025, 1, 1, 9), DateTime::utc(2025, 12, 31, 9), false},
+      {DateTime::utc(2025, 1, 1, 9), DateTime::utc(2026, 1, 1, 9), true},
+      {DateTime::utc(2025, 1, 1), DateTime::utc(2024, 1, 1), false},
+      // Only the instant counts, not the time zone flag.
+      {DateTime::utc(2025, 1, 1), DateTime::utc(2026, 1, 1).toLocal(), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ledger::isLongTerm(c.acquiredAt, c.asOf), c.longTerm)
+        << c.acquiredAt.toIso8601String() << " as of " << c.asOf.toIso8601String();
+  }
+}
+
+TEST(HoldingPeriodLedgerTest, AcquisitionsGoLongTermOrIntoALot) {
+  struct Case {
+    double amount;
+    int64_t asOfDay;
+    double longTerm;
+    std::vector<double> lots;
+  };
+  const Case cases[] = {
+      {0.01, 0, 0.0, {}},
+      {-5.0, 0, 0.0, {}},
+      {nan, 0, 0.0, {}},
+      {0.02, 364, 0.0, {0.02}},
+      {0.02, 365, 0.02, {}},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger;
+    ledger.addAcquisition(day(0), day(c.asOfDay), c.amount);
+    expectState(ledger, c.longTerm, c.lots, std::to_string(c.amount) + " as of day " + std::to_string(c.asOfDay));
+  }
+  Ledger ledger;
+  ledger.addAcquisition(day(3), day(3), 40.0);
+  EXPECT_EQ(ledger.shortLots().at(0).maturesAt, day(368));
+}
+
+TEST(HoldingPeriodLedgerTest, LotsAreSoldByMaturityThenPurchaseOrder) {
+  // 10 and 20 mature on the same day; 5, added last, matures earlier and goes first.
+  Ledger ledger = ledgerOf(0.0, {{10.0, 10}, {20.0, 10}, {5.0, 0}});
+  expectState(ledger, 0.0, {5.0, 10.0, 20.0}, "after purchases");
+
+  const HoldingConsumption first = ledger.consume(day(20), 5.0);
+  EXPECT_DOUBLE_EQ(first.shortTermAmount, 5.0);
+  const HoldingConsumption second = ledger.consume(day(20), 12.0);
+  EXPECT_DOUBLE_EQ(second.shortTermAmount, 12.0);
+  EXPECT_DOUBLE_EQ(second.longTermAmount, 0.0);
+  expectState(ledger, 0.0, {18.0}, "after two sales");
+}
+
+TEST(HoldingPeriodLedgerTest, NewLotSortsAmongOpenLotsOnlyAfterAPartialSale) {
+  Ledger ledger = unitLots(12);
+  ledger.consume(day(20), 5.0);
+  ASSERT_EQ(ledger.nextLotIndex(), 5U);
+  // Earlier than every open lot: it must go before them, not before the used-up ones.
+  ledger.addAcquisition(day(-100), day(-100), 7.0);
+  const HoldingConsumption sale = ledger.consume(day(20), 7.5);
+  EXPECT_DOUBLE_EQ(sale.shortTermAmount, 7.5);
+  expectState(ledger, 0.0, {0.5, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}, "after the sale");
+}
+
+TEST(HoldingPeriodLedgerTest, MatureUntilMovesLotsDueByTheInstant) {
+  Ledger ledger = ledgerOf(10.0, {{20.0, 0}, {30.0, 5}, {40.0, 6}});
+  ledger.matureUntil(day(364));
+  expectState(ledger, 10.0, {20.0, 30.0, 40.0}, "before the first maturity");
+  ledger.matureUntil(day(370));  // the second lot matures exactly now
+  expectState(ledger, 60.0, {40.0}, "two matured");
+  EXPECT_DOUBLE_EQ(ledger.totalValue(), 100.0);
+}
+
+TEST(HoldingPeriodLedgerTest, SalesUseLongTermValueFirst) {
+  struct Case {
+    std::string label;
+    double longTerm;
+    std::vector<Lot> lots;
+    int64_t saleDay;
+    double amount;
+    double shortPart;
+    double longPart;
+    double longAfter;
+    std::vector<double> lotsAfter;
+  };
+  const Case cases[] = {
+      {"partial from long-term", 60.0, {{30.0, 0}}, 10, 25.0, 0.0, 25.0, 35.0, {30.0}},
+      {"long-term then a partial lot", 10.0, {{40.0, 0}, {50.0, 1}}, 10, 25.0, 15.0, 10.0, 0.0, {25.0, 50.0}},
+      {"more than the ledger holds", 60.0, {{30.0, 0}}, 10, 100.0, 30.0, 60.0, 0.0, {}},
+      {"a matured lot counts as long-term", 0.0, {{30.0, 0}, {50.0, 100}}, 365, 40.0, 10.0, 30.0, 0.0, {40.0}},
+      {"a rest of a cent is dropped", 0.0, {{50.0, 0}}, 10, 49.995, 49.995, 0.0, 0.0, {}},
+      {"a sale of a cent still counts", 0.0, {{50.0, 0}}, 10, 0.01, 0.0, 0.0, 0.0, {50.0}},
+      {"zero", 60.0, {{30.0, 0}}, 10, 0.0, 0.0, 0.0, 60.0, {30.0}},
+      {"negative", 60.0, {{30.0, 0}}, 10, -5.0, 0.0, 0.0, 60.0, {30.0}},
+      {"not a number", 60.0, {{30.0, 0}}, 10, nan, 0.0, 0.0, 60.0, {30.0}},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger = ledgerOf(c.longTerm, c.lots);
+    const HoldingConsumption sale = ledger.consume(day(c.saleDay), c.amount);
+    EXPECT_DOUBLE_EQ(sale.shortTermAmount, c.shortPart) << c.label;
+    EXPECT_DOUBLE_EQ(sale.longTermAmount, c.longPart) << c.label;
+    expectState(ledger, c.longAfter, c.lotsAfter, c.label);
+  }
+}
+
+TEST(HoldingPeriodLedgerTest, SellingEverythingEmptiesTheLedger) {
+  Ledger ledger = ledgerOf(60.0, {{30.0, 0}});
+  ledger.consume(day(10), 100.0);
+  EXPECT_EQ(ledger.totalValue(), 0.0);
+  EXPECT_TRUE(ledger.shortLots().empty());
+  EXPECT_TRUE(ledger.isDepleted());
+  // A sale from an empty ledger reports nothing.
+  const HoldingConsumption again = ledger.consume(day(11), 5.0);
+  EXPECT_EQ(again.shortTermAmount, 0.0);
+  EXPECT_EQ(again.longTermAmount, 0.0);
+}
+
+TEST(HoldingPeriodLedgerTest, NormalizeToTakesLongTermFirstAndAddsRisesAsLongTerm) {
+  struct Case {
+    std::string label;
+    double longTerm;
+    std::vector<Lot> lots;
+    double target;
+    double longAfter;
+    std::vector<double> lotsAfter;
+  };
+  const Case cases[] = {
+      {"fall through long-term into the first lot", 30.0, {{50.0, 0}, {20.0, 1}}, 40.0, 0.0, {20.0, 20.0}},
+      {"fall within long-term", 30.0, {{50.0, 0}}, 60.0, 10.0, {50.0}},
+      {"fall to nothing", 30.0, {{50.0, 0}, {20.0, 1}}, 0.0, 0.0, {}},
+      {"short rest of a cent is left", 30.0, {{50.0, 0}}, 49.995, 0.0, {50.0}},
+      {"rise on short-term value only", 0.0, {{50.0, 0}}, 80.0, 30.0, {50.0}},
+      {"within a cent above", 30.0, {{50.0, 0}}, 80.005, 30.0, {50.0}},
+      {"within a cent below", 30.0, {{50.0, 0}}, 79.995, 30.0, {50.0}},
+      {"just over a cent below", 30.0, {{50.0, 0}}, 79.985, 29.985, {50.0}},
+      {"not a number", 30.0, {{50.0, 0}}, nan, 30.0, {50.0}},
+      {"infinite", 30.0, {{50.0, 0}}, infinity, 30.0, {50.0}},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger = ledgerOf(c.longTerm, c.lots);
+    ledger.normalizeTo(c.target);
+    expectState(ledger, c.longAfter, c.lotsAfter, c.label);
+  }
+}
+
+TEST(HoldingPeriodLedgerTest, ScaleExistingGrowsEveryOpenValue) {
+  struct Case {
+    std::string label;
+    double factor;
+    double longAfter;
+    std::vector<double> lotsAfter;
+  };
+  const Case cases[] = {
+      {"growth", 1.1, 110.0, {55.0}},
+      {"infinite", infinity, 100.0, {50.0}},
+      {"not a number", nan, 100.0, {50.0}},
+      // Lots and values that shrink to a cent or less are dropped.
+      {"near wipe-out", 0.0001, 0.0, {}},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger = ledgerOf(100.0, {{50.0, 0}});
+    ledger.scaleExisting(c.factor);
+    expectState(ledger, c.longAfter, c.lotsAfter, c.label);
+  }
+  Ledger empty;
+  empty.scaleExisting(2.0);
+  EXPECT_EQ(empty.totalValue(), 0.0);
+}
+
+TEST(HoldingPeriodLedgerTest, UsedUpLotsAreCompactedAtSixteenOrHalfTheList) {
+  struct Case {
+    int lots;
+    std::vector<double> sales;
+    std::size_t listSize;
+    std::size_t nextIndex;
+  };
+  const Case cases[] = {
+      {300, {16.0}, 284, 0},
+      {300, {15.0}, 300, 15},
+      {12, {5.0}, 12, 5},
+      {12, {5.0, 1.0}, 6, 0},
+      {12, {12.0}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger = unitLots(c.lots);
+    for (double amount : c.sales) ledger.consume(day(20), amount);
+    EXPECT_EQ(ledger.shortLots().size(), c.listSize) << c.lots << " lots, sold " << c.sales.size() << " times";
+    EXPECT_EQ(ledger.nextLotIndex(), c.nextIndex) << c.lots << " lots, sold " << c.sales.size() << " times";
+  }
+}
+
+TEST(HoldingPeriodLedgerTest, DepletedAtOneTenthOrLess) {
+  struct Case {
+    double total;
+    bool depleted;
+  };
+  const Case cases[] = {{0.0, true}, {0.1, true}, {0.11, false}};
+  for (const auto& c : cases) {
+    Ledger ledger;
+    ledger.normalizeTo(c.total);
+    EXPECT_EQ(ledger.isDepleted(), c.depleted) << c.total;
+  }
+}
+
+TEST(HoldingPeriodLedgerTest, CopiesAreIndependent) {
+  const Ledger original = ledgerOf(10.0, {{20.0, 0}, {30.0, 1}});
+  Ledger preview = original;
+  preview.consume(day(5), 35.0);
+  preview.scaleExisting(3.0);
+  expectState(original, 10.0, {20.0, 30.0}, "original");
+  expectState(preview, 0.0, {75.0}, "preview");
+}
+
+}  // namespace
+}  // namespace kestrova::engine
