@@ -1,16 +1,38 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/base/date_time.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/state/current_financial_state.h"
+#include "engine/state/plan_projection_run.h"
+#include "engine/state/user_account_context.h"
 #include "engine/tax/local_tax_jurisdiction_entry.h"
 
 namespace kestrova::engine {
+
+struct RunPlanOptions {
+  // Keep a detailed projection snapshot per year; summaries and year-end financial snapshots
+  // are always kept.
+  bool emitDetailedSnapshots = false;
+  // The moment the run treats as now; the state's own date when absent.
+  std::optional<DateTime> runStart;
+};
 
 // The engine's outward door. Holds no state; every operation may be called from any thread.
 class FinanceEngineApi {
 public:
   FinanceEngineApi() = delete;
+
+  // Projects the plan once, event by event, in real precision. A run that runs out of money
+  // comes back with status outOfFunds and the stop's details; errors of anchor resolution, of
+  // the runner's set-up and of any handler other than a failed payment are thrown.
+  static PlanProjectionRun runPlan(const FinancialPlan& plan, const CurrentFinancialState& currentFinancialState,
+                                   const std::optional<std::string>& taxRulePackBaseDirectory,
+                                   const std::optional<UserAccountContext>& userContext,
+                                   const RunPlanOptions& options = {});
 
   // The localities the rule-pack folder's manifest lists, ordered by region code, then by name
   // (byte order). The engine has no rule-pack folder of its own, so the caller names it.

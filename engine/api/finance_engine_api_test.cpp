@@ -4,6 +4,10 @@
 
 #include <type_traits>
 
+#include "engine/api/out_of_funds_stop.h"
+#include "engine/plan/constant_assumption_generators.h"
+#include "engine/runner/insufficient_funds_error.h"
+#include "engine/runner/runner_test_support.h"
 #include "engine/tax/tax_configuration_error.h"
 #include "engine/tax/temp_rule_pack_folder.h"
 
@@ -38,6 +42,85 @@ TEST(FinanceEngineApiTest, ListingPassesOnManifestErrors) {
   } catch (const TaxConfigurationError& error) {
     EXPECT_STREQ(error.what(), "Invalid tax rule pack manifest: Manifest local jurisdiction entry missing region");
   }
+}
+
+const DateTime newYear = DateTime::utc(2030, 1, 1);
+
+TEST(FinanceEngineApiTest, CompletedRunHasNoStop) {
+  const PlanProjectionRun run = FinanceEngineApi::runPlan(
+      testing::planOf(2030, 2031), testing::stateOf(testing::checkingOnly, newYear), std::nullopt, std::nullopt);
+  EXPECT_EQ(run.status, PlanProjectionStatus::completed);
+  EXPECT_FALSE(run.stoppedAt);
+  EXPECT_FALSE(run.stopReason);
+  EXPECT_FALSE(run.stopDetails);
+  EXPECT_EQ(run.summaries.size(), 2u);
+  EXPECT_TRUE(run.snapshots.empty());
+  ASSERT_TRUE(run.finalFinancialSnapshot);
+  EXPECT_EQ(run.description, "API run for Test plan");
+  EXPECT_EQ(run.runId.rfind("p1_", 0), 0u);
+  EXPECT_EQ(run.runId.find_first_not_of("0123456789", 3), std::string::npos);
+}
+
+TEST(FinanceEngineApiTest, FailedExpensePaymentStopsTheRunWithItsDetails) {
+  // 2,000 a month out of 5,000 of cash: March is short by 1,000.
+  const Json expenses = Json::parse(R"([{"id": "living", "name": "Living", "type": "livingExpense",
+                                         "annualAmount": 24000.0, "frequency": "monthly"}])");
+  const PlanProjectionRun run =
+      FinanceEngineApi::runPlan(testing::planOf(2030, 2031, {{"expenses", expenses}}),
+                                testing::stateOf(testing::checkingOnly, newYear), std::nullopt, std::nullopt);
+  EXPECT_EQ(run.status, PlanProjectionStatus::outOfFunds);
+  EXPECT_EQ(run.stoppedAt, DateTime::utc(2030, 3, 31, 23, 59, 59, 555));
+  EXPECT_EQ(run.stopReason, "insufficient_funds");
+  ASSERT_TRUE(run.stopDetails);
+  EXPECT_EQ(run.stopDetails->dump(),
+            R"({"category":"expense withdrawal","fundingFailureCategory":"expenseWithdrawal","requested":2000.0,)"
+            R"("funded":1000.0,"remaining":1000.0,"eventTime":"2030-03-31T23:59:59.555Z"})");
+  EXPECT_TRUE(run.summaries.empty());
+  EXPECT_FALSE(run.finalFinancialSnapshot);
+}
+
+TEST(FinanceEngineApiTest, FailedPaymentIsReadBackFromItsMessage) {
+  const StateError unreadableTime(
+      "Insufficient funds to cover tax payment. requested=1200.0 funded=200.0 remaining=1000.0 eventTime=soon "
+      "strategy=byTaxBucket");
+  const auto stop = OutOfFundsStop::parse(unreadableTime);
+  ASSERT_TRUE(stop);
+  EXPECT_FALSE(stop->eventTime);
+  EXPECT_EQ(stop->details.dump(),
+            R"({"category":"tax payment","fundingFailureCategory":"taxPayment","requested":1200.0,"funded":200.0,)"
+            R"("remaining":1000.0})");
+  EXPECT_FALSE(OutOfFundsStop::parse(StateError("Unable to fund tax settlement.")));
+
+  const InsufficientFundsError typed("expense withdrawal", 1200.0, 1000.0, DateTime::utc(2031, 3, 31, 23, 59, 59, 555),
+                                     "byTaxBucket");
+  EXPECT_STREQ(typed.what(),
+               "Insufficient funds to cover expense withdrawal. requested=1200.0 funded=200.0 remaining=1000.0 "
+               "eventTime=2031-03-31T23:59:59.555Z strategy=byTaxBucket");
+  EXPECT_EQ(OutOfFundsStop::parse(typed)->eventTime, DateTime::utc(2031, 3, 31, 23, 59, 59, 555));
+}
+
+TEST(FinanceEngineApiTest, RunStartBecomesTheRunsNow) {
+  const DateTime runStart = DateTime::local(2030, 5, 20, 9, 30);
+  FinancialPlan plan = testing::planOf(2030, 2031);
+  const AssumptionGeneratorPtr growth = plan.assumptionGenerators[1];
+  const PlanProjectionRun run = FinanceEngineApi::runPlan(plan, testing::stateOf(testing::checkingOnly, newYear),
+                                                          std::nullopt, std::nullopt, {.runStart = runStart});
+  EXPECT_EQ(run.startDate, runStart.toUtc());
+  const auto* inflation = dynamic_cast<const ConstantInflationGenerator*>(run.assumptionGenerators[0].get());
+  ASSERT_NE(inflation, nullptr);
+  EXPECT_EQ(inflation->baseDate(), runStart.toUtc());
+  EXPECT_EQ(run.assumptionGenerators[1], growth);
+}
+
+TEST(FinanceEngineApiTest, IntervalPrecisionPlansAreProjectedInRealPrecision) {
+  const Json sections = Json::parse(R"({"expenses": [{"id": "living", "name": "Living", "type": "livingExpense",
+                                                      "annualAmount": 1200.0, "frequency": "monthly"}]})");
+  FinancialPlan real = testing::planOf(2030, 2031, sections);
+  FinancialPlan interval = real;
+  interval.precision = PlanExecutionPrecision::interval(12);
+  const auto state = testing::stateOf(testing::checkingOnly, newYear);
+  EXPECT_EQ(FinanceEngineApi::runPlan(interval, state, std::nullopt, std::nullopt).toJson()["summaries"],
+            FinanceEngineApi::runPlan(real, state, std::nullopt, std::nullopt).toJson()["summaries"]);
 }
 
 }  // namespace

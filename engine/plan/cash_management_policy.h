@@ -65,6 +65,11 @@ struct CashRangePolicy {
   }
   // The policy invests its surplus, which takes a second pass each month.
   bool investsSurplus() const { return maximum && surplusAction == CashSurplusAction::invest; }
+  // The policy sells or invests, so its accounts must be valued before each pass and the tax
+  // settlement runs its pass itself.
+  bool requiresSettlement() const {
+    return (minimum && shortfallAction == CashShortfallAction::sellInvestments) || investsSurplus();
+  }
 
   // The plan's "cashManagementPolicy" object. The inflation base date is ISO-8601 text, unlike
   // every other date of the plan document.

@@ -8,8 +8,7 @@ namespace kestrova::engine {
 YearlyNetWorthPoint YearlyNetWorthPoint::ofEntities(int64_t year,
                                                     const OrderedMap<std::string, EntityPtr>& entitiesById,
                                                     double inflationIndex) {
-  double nominal = 0;
-  for (const auto& [id, entity] : entitiesById) nominal += netWorthShare(*entity, entity->value);
+  const double nominal = netWorthOf(entitiesById);
   const double adjusted = inflationIndex > 0 ? nominal / inflationIndex : nominal;
   return {year, nominal, adjusted};
 }

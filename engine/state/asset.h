@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <optional>
 #include <string>
 
@@ -52,6 +54,7 @@ public:
   std::optional<AssetLoanTerms> loan;
   double loanBalance;
 
+  std::shared_ptr<Entity> clone() const override { return std::make_shared<Asset>(*this); }
   EntityMeta meta() const override;
   Asset copyWith(const AssetPatch& patch) const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <optional>
 #include <string>
 
@@ -36,6 +38,7 @@ public:
   static BasicEntity create(EntityType type, std::string id, std::string name, double value,
                             EntityPtr generatedFrom = nullptr);
 
+  std::shared_ptr<Entity> clone() const override { return std::make_shared<BasicEntity>(*this); }
   EntityMeta meta() const override { return meta_; }
   Frequency frequency() const { return eventFrequency; }
 

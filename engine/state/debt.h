@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +69,7 @@ public:
   std::optional<DateTime> expectedPayoffDate;
   double additionalFees;
 
+  std::shared_ptr<Entity> clone() const override { return std::make_shared<Debt>(*this); }
   EntityMeta meta() const override;
   Debt copyWith(const DebtPatch& patch) const;
 

@@ -34,4 +34,22 @@ size_t entityHash(const Entity& entity) {
   return seed;
 }
 
+double netWorthOf(const std::vector<EntityPtr>& entities, double Entity::*amount) {
+  double total = 0.0;
+  for (const EntityPtr& entity : entities) total += netWorthShare(*entity, (*entity).*amount);
+  return total;
+}
+
+double netWorthOf(const OrderedMap<std::string, EntityPtr>& entities, double Entity::*amount) {
+  double total = 0.0;
+  for (const auto& [id, entity] : entities) total += netWorthShare(*entity, (*entity).*amount);
+  return total;
+}
+
+EntityPtr withInflationAdjustedValue(const Entity& entity, double inflationAdjustedValue) {
+  auto copy = entity.clone();
+  copy->inflationAdjustedValue = inflationAdjustedValue;
+  return copy;
+}
+
 }  // namespace kestrova::engine

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
 #include "engine/plan/frequency.h"
 #include "engine/state/entity_type.h"
 
@@ -34,6 +36,8 @@ public:
 
   virtual EntityMeta meta() const = 0;
   EntityType entityType() const { return meta().type; }
+  // A copy of the same concrete kind, for changing a field that every kind shares.
+  virtual std::shared_ptr<Entity> clone() const = 0;
 
   // Same concrete kind and equal base fields (doubles by ordinary comparison, so a NaN value
   // is never equal); no kind adds fields of its own.
@@ -50,6 +54,14 @@ protected:
 inline double netWorthShare(const Entity& entity, double amount) {
   return entity.entityType() == EntityType::debt ? -amount : amount;
 }
+
+// The net worth of `entities`: each one's `amount` (its value or inflation-adjusted value), a
+// debt's taken off.
+double netWorthOf(const std::vector<EntityPtr>& entities, double Entity::*amount = &Entity::value);
+double netWorthOf(const OrderedMap<std::string, EntityPtr>& entities, double Entity::*amount = &Entity::value);
+
+// A copy of `entity` with its inflation-adjusted value replaced.
+EntityPtr withInflationAdjustedValue(const Entity& entity, double inflationAdjustedValue);
 
 // Hash of the fields that take part in equality, and of the concrete kind.
 size_t entityHash(const Entity& entity);

@@ -9,6 +9,13 @@ EntityAccountResolver::EntityAccountResolver(std::unordered_map<std::string, std
                                              std::unordered_map<std::string, InvestmentAccountType> accountTypeById)
     : accountIdByEntityId_(std::move(accountIdByEntityId)), accountTypeById_(std::move(accountTypeById)) {}
 
+void EntityAccountResolver::registerEntityAccount(const std::string& entityId, const std::string& accountId) {
+  accountIdByEntityId_.insert_or_assign(entityId, accountId);
+  accountIdOfIdMemo_.clear();
+  accountIdMemo_.clear();
+  accountTypeMemo_.clear();
+}
+
 bool EntityAccountResolver::isRealizedSaleEntityId(std::string_view id) {
   return id.find("_capital_gain_from_sale") != std::string_view::npos;
 }

@@ -23,6 +23,10 @@ public:
   std::optional<std::string> resolveAccountId(const Entity& entity, int64_t maxDepth);
   std::optional<InvestmentAccountType> resolveAccountType(const Entity& entity, int64_t maxDepth = 6);
 
+  // Enters a holding the run made inside an account. Forgets every remembered walk, since any of
+  // them may pass through the new id; this happens at most once per such holding.
+  void registerEntityAccount(const std::string& entityId, const std::string& accountId);
+
   // True for the realised gain of a sale, as opposed to an unrealised gain.
   static bool isRealizedSaleEntityId(std::string_view id);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +46,7 @@ public:
   bool isReimbursable = false;
   std::optional<std::string> notes;
 
+  std::shared_ptr<Entity> clone() const override { return std::make_shared<Expense>(*this); }
   EntityMeta meta() const override;
   Expense copyWith(const FlowPatch& patch) const;
 };

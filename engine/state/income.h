@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <optional>
 #include <string>
 
@@ -42,6 +44,7 @@ public:
   // When absent, the income type decides.
   std::optional<bool> isNetInvestmentIncome;
 
+  std::shared_ptr<Entity> clone() const override { return std::make_shared<Income>(*this); }
   EntityMeta meta() const override;
   Income copyWith(const FlowPatch& patch) const;
 };

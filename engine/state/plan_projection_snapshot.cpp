@@ -31,15 +31,6 @@ double inflationAdjustedSum(const std::vector<EntityPtr>& entities, Select selec
   return sum;
 }
 
-// A debt's amount is the positive balance owed, so it is taken off.
-double netWorthOf(const std::vector<EntityPtr>& entities, double Entity::*amount) {
-  double total = 0;
-  for (const auto& entity : entities) {
-    total += netWorthShare(*entity, (*entity).*amount);
-  }
-  return total;
-}
-
 Json assumptionsJson(const std::vector<FinancialAssumption>& assumptions) {
   Json list = Json::array();
   for (const auto& assumption : assumptions) list.push_back(assumption.toJson());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +45,7 @@ public:
 
   FederalTaxComputationFields fields;
 
+  std::shared_ptr<Entity> clone() const override { return std::make_shared<FederalTaxComputationEntity>(*this); }
   EntityMeta meta() const override {
     return {EntityType::expense, "US federal tax computation metadata for a period"};
   }

@@ -1,0 +1,109 @@
+#include "engine/runner/asset_loans.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/runner/accrual_span.h"
+#include "engine/runner/amortization_calculator.h"
+#include "engine/runner/financial_calculator.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/income_deposits.h"
+#include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/record_period_income.h"
+#include "engine/runner/withdrawal_waterfall.h"
+#include "engine/state/expense.h"
+
+namespace kestrova::engine {
+namespace {
+
+// The market value grown at the asset's rate from its last valuation (else the plan start).
+double grownValue(FinancialPlanRunner& runner, const RunState& state, const Asset& asset, const DateTime& time) {
+  const auto last = state.lastProcessedById.find(asset.id);
+  const DateTime& start = last != state.lastProcessedById.end() ? last->second : runner.plan().startDate;
+  if (!start.isBefore(time)) return asset.currentValue;
+  const TimeSpan span = computeYearFractionSpan(start, time);
+  const double rate = assetGrowthRate(asset);
+  if (!(span.numOfUnits > 0) || std::abs(rate) < 1e-9) return asset.currentValue;
+  return FinancialCalculator::computeCompoundBalance(span, asset.currentValue, rate).balance;
+}
+
+// Pays the loan instalments that fell due in the event's window as one debt expense and returns
+// the balance left.
+double payLoanInstalments(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+                          const Asset& asset) {
+  const AssetLoanTerms& loan = *asset.loan;
+  const DateTime& planStart = runner.plan().startDate;
+  const DateTime& anchor = loan.startDate.isAfter(planStart) ? loan.startDate : planStart;
+  const int64_t paymentsDue = occurrenceCountInWindow(anchor, event.windowStart, event.time);
+  if (paymentsDue < 1) return asset.loanBalance;
+
+  const double payment =
+      loan.monthlyPayment ? *loan.monthlyPayment
+                          : AmortizationCalculator::scheduledMonthlyPayment(planStart, loan.startDate, loan.termMonths,
+                                                                            loan.annualInterestRate,
+                                                                            loan.currentBalance);
+  const AmortizationResult paid =
+      AmortizationCalculator::advance(paymentsDue, loan.annualInterestRate, asset.loanBalance, payment);
+  if (!(paid.totalPaid > 0.01)) return asset.loanBalance;
+
+  const ExpenseWithdrawalPolicy& policy = runner.withdrawalPolicy();
+  deductByPolicy(runner, state, event.time, paid.totalPaid, policy, policy.ruleFor(ExpenseType::debt),
+                 {.retainPeriodDerived = state.keepDetail,
+                  .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
+
+  const std::string paymentId = asset.id + "_loan_payment";
+  const std::string paymentName = "Loan payment for " + asset.name;
+  if (state.keepDetail) {
+    const Expense expense({
+        .id = paymentId,
+        .name = paymentName,
+        .value = paid.totalPaid,
+        .type = ExpenseType::debt,
+        .annualAmount = paid.totalPaid,
+        .frequency = Frequency::oneTime,
+        .generatedFrom = asset.clone(),
+    });
+    state.periodDerived.push_back(stampDerivedEntity(event.time, expense, event.windowStart));
+  }
+  Json details = Json::object();
+  details["expenseType"] = jsonName(ExpenseType::debt);
+  details["interestPortion"] = paid.interestPaid;
+  details["principalPortion"] = paid.principalPaid;
+  details["assetId"] = asset.id;
+  runner.taxProcessorManager().consumeAction(RecordPeriodIncome({
+                                                 .eventId = paymentId,
+                                                 .category = PlanActionCategory::expense,
+                                                 .amount = paid.totalPaid,
+                                                 .details = std::move(details),
+                                                 .entityId = paymentId,
+                                                 .name = paymentName,
+                                                 .entityType = EntityType::expense,
+                                                 .sourceEntityId = asset.id,
+                                                 .taxTreatment = TaxTreatment::unknown,
+                                             }),
+                                             event.time);
+  return paid.remainingBalance;
+}
+
+}  // namespace
+
+double assetGrowthRate(const Asset& asset) {
+  if (asset.appreciationRate) return *asset.appreciationRate;
+  if (!asset.loan) return 0;
+  const AssetMeta& meta = AssetMetaRegistry::getMeta(asset.assetType);
+  if (meta.defaultAppreciationRate) return *meta.defaultAppreciationRate;
+  if (meta.defaultDepreciationRate) return -*meta.defaultDepreciationRate;
+  return 0;
+}
+
+void handleAssetEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event, const Asset& asset) {
+  const auto* runtime = dynamic_cast<const Asset*>(state.entity(asset.id));
+  const Asset& current = runtime != nullptr ? *runtime : asset;
+  const double value = grownValue(runner, state, current, event.time);
+  const double balance =
+      current.loan && current.loanBalance > 0.01 ? payLoanInstalments(runner, state, event, current) : current.loanBalance;
+  state.entitiesById.insertOrAssign(
+      asset.id, std::make_shared<Asset>(current.copyWith({.currentValue = value, .loanBalance = balance})));
+}
+
+}  // namespace kestrova::engine

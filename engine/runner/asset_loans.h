@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/runner/plan_events.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/asset.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+
+// Grows an asset by its appreciation since it was last valued and pays the loan instalments due
+// in the event's window as debt expenses.
+void handleAssetEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event, const Asset& asset);
+
+// The asset's appreciation rate; for a financed asset without one, its type's default
+// appreciation, else its type's default depreciation as a negative rate; else 0.
+double assetGrowthRate(const Asset& asset);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,19 @@
+#include "engine/runner/cash_availability.h"
+
+#include <algorithm>
+
+namespace kestrova::engine {
+
+double availableCashForEntity(const std::optional<std::string>& accountId,
+                              const OrderedMap<std::string, double>& minimumCashByAccountId,
+                              std::optional<double> minimumTotalCash, double balance, double totalCash,
+                              double householdReserve) {
+  const double* floor = accountId ? minimumCashByAccountId.find(*accountId) : nullptr;
+  const double own = std::max(0.0, balance - (floor ? *floor : 0.0));
+  // Negative, infinitely negative and NaN reserves hold nothing back.
+  const double reserve = householdReserve > 0 ? householdReserve : 0.0;
+  const double household = std::max(0.0, totalCash - minimumTotalCash.value_or(0.0) - reserve);
+  return std::min(household, own);
+}
+
+}  // namespace kestrova::engine

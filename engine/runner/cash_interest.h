@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/date_time.h"
+#include "engine/runner/run_state.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+
+// The plan gives a cash interest rate at `instant`.
+bool hasCashInterestAssumption(FinancialPlanRunner& runner, const DateTime& instant);
+// Books the interest of one cash entity up to `instant`; nothing for an id that is not cash.
+void advanceCashEntityTo(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& instant);
+// Books the interest of every run-made cash entity up to `instant`.
+void advanceRuntimeCashEntities(FinancialPlanRunner& runner, RunState& state, const DateTime& instant);
+
+}  // namespace kestrova::engine

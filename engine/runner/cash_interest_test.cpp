@@ -1,0 +1,130 @@
+#include "engine/runner/cash_interest.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/holding_test_support.h"
+#include "engine/tax/taxable_record.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::holding;
+
+const DateTime juneEnd = DateTime::utc(2025, 6, 30, 23, 59, 59, 555);
+
+std::unique_ptr<FinancialPlanRunner> bankAndRothRunner(std::optional<double> cashInterestRate) {
+  return testing::makeTestRunner(
+      {.cashInterestRate = cashInterestRate}, {testing::cashAccount("bank", 1000)},
+      {testing::summaryAccount("roth", InvestmentAccountType::rothIRA, {{EntityType::cash, 1.0}}, 500)});
+}
+
+TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoint) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, true);
+
+  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+
+  // A monthly holding starts at June 1, not at the plan's start: 30 days of simple interest.
+  const double interest = 1000 * 0.05 * 30 / 365;
+  EXPECT_NEAR(state.entity("bank_cash")->value, 1000 + interest, 1e-9);
+  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), juneEnd);
+  ASSERT_EQ(state.periodDerived.size(), 1u);
+  const Entity& derived = *state.periodDerived.front();
+  EXPECT_EQ(derived.id, "bank_cash_interest");
+  EXPECT_EQ(derived.name, "Interest for " + state.entity("bank_cash")->name);
+  EXPECT_EQ(derived.entityType(), EntityType::interest);
+  EXPECT_EQ(derived.startDate, DateTime::utc(2025, 6, 1));
+  EXPECT_EQ(derived.endDate, juneEnd);
+  ASSERT_TRUE(derived.generatedFrom);
+  EXPECT_EQ(derived.generatedFrom->value, state.entity("bank_cash")->value);
+
+  const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(2025).records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NEAR(records[0].amount, interest, 1e-9);
+  EXPECT_EQ(records[0].category, PlanActionCategory::interestAccrual);
+  EXPECT_EQ(records[0].taxTreatment, TaxTreatment::taxable);
+  EXPECT_EQ(records[0].generatedFromId, "bank_cash");
+}
+
+TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, false);
+  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+  const double afterJune = state.entity("bank_cash")->value;
+
+  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 6, 15));
+  EXPECT_EQ(state.entity("bank_cash")->value, afterJune);
+  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), juneEnd);
+
+  advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 10, 23, 59, 59));
+  EXPECT_NEAR(state.entity("bank_cash")->value, afterJune * (1 + 0.05 * 10 / 365), 1e-9);
+  EXPECT_TRUE(state.periodDerived.empty());
+}
+
+TEST(CashInterestTest, TaxFreeAccountInterestIsStillReportedWithItsTreatment) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, false);
+
+  advanceCashEntityTo(*runner, state, "roth_cash_0", juneEnd);
+
+  const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(2025).records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].entityType, EntityType::interest);
+  EXPECT_EQ(records[0].taxTreatment, TaxTreatment::taxFree);
+  EXPECT_NEAR(records[0].amount, 500 * 0.05 * 30 / 365, 1e-9);
+}
+
+TEST(CashInterestTest, MissingRateFailsTheAccrual) {
+  const auto runner = bankAndRothRunner(std::nullopt);
+  RunState state = testing::seededRunState(*runner, false);
+  EXPECT_FALSE(hasCashInterestAssumption(*runner, juneEnd));
+  try {
+    advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+    FAIL() << "expected MissingAssumptionException";
+  } catch (const MissingAssumptionException& error) {
+    EXPECT_STREQ(error.what(), "Required assumption of type CashInterestRate not found in assumptions list");
+  }
+}
+
+TEST(CashInterestTest, OnlyCashEntitiesAccrue) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, false);
+  state.entitiesById.insertOrAssign("bank_stock_9", holding(EntityType::stock, "bank_stock_9", 100));
+  advanceCashEntityTo(*runner, state, "bank_stock_9", juneEnd);
+  advanceCashEntityTo(*runner, state, "missing", juneEnd);
+  EXPECT_EQ(state.entity("bank_stock_9")->value, 100);
+  EXPECT_TRUE(state.lastProcessedById.empty());
+}
+
+TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
+  const EntityPtr pool = holding(EntityType::cash, "income_pool", 200, Frequency::monthly);
+  const auto seeded = [&](FinancialPlanRunner& runner) {
+    RunState state = testing::seededRunState(runner, false);
+    state.entitiesById.insertOrAssign("income_pool", pool);
+    state.lastProcessedById.insert_or_assign("income_pool", DateTime::utc(2025, 5, 31, 23, 59, 59));
+    return state;
+  };
+
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = seeded(*runner);
+  advanceRuntimeCashEntities(*runner, state, juneEnd);
+  EXPECT_EQ(state.entity("income_pool")->value, 200);
+
+  runner->runtimeCashEntityIds().insert("gone_cash");
+  runner->runtimeCashEntityIds().insert("income_pool");
+  advanceRuntimeCashEntities(*runner, state, juneEnd);
+  EXPECT_NEAR(state.entity("income_pool")->value, 200 * (1 + 0.05 * 30 / 365), 1e-9);
+  EXPECT_EQ(state.entity("bank_cash")->value, 1000);
+  EXPECT_FALSE(state.entitiesById.contains("gone_cash"));
+
+  const auto noRate = bankAndRothRunner(std::nullopt);
+  noRate->runtimeCashEntityIds().insert("income_pool");
+  RunState withoutRate = seeded(*noRate);
+  advanceRuntimeCashEntities(*noRate, withoutRate, juneEnd);
+  EXPECT_EQ(withoutRate.entity("income_pool")->value, 200);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

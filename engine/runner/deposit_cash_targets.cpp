@@ -1,0 +1,41 @@
+#include "engine/runner/deposit_cash_targets.h"
+
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+
+bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType) {
+  if (!accountType) return true;
+  const WithdrawalAccountBucket bucket = bucketForAccountType(*accountType);
+  return bucket == WithdrawalAccountBucket::cash || bucket == WithdrawalAccountBucket::taxable;
+}
+
+std::vector<std::string> depositableCashIds(const OrderedMap<std::string, EntityPtr>& entities,
+                                            EntityAccountResolver& resolver) {
+  std::vector<std::string> plainCash;
+  std::vector<std::string> investmentCash;
+  for (const auto& [id, entity] : entities) {
+    if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr || entity->entityType() != EntityType::cash) continue;
+    const std::optional<InvestmentAccountType> type = resolver.resolveAccountType(*entity);
+    if (!acceptsPlainDeposit(type)) continue;
+    (!type || *type == InvestmentAccountType::cash ? plainCash : investmentCash).push_back(id);
+  }
+  plainCash.insert(plainCash.end(), investmentCash.begin(), investmentCash.end());
+  return plainCash;
+}
+
+CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds,
+                                               const OrderedMap<std::string, EntityPtr>& entities,
+                                               EntityAccountResolver& resolver) {
+  CashSpendingPartition partition;
+  for (const std::string& id : cashIds) {
+    const EntityPtr* entity = entities.find(id);
+    const std::optional<InvestmentAccountType> type =
+        entity ? resolver.resolveAccountType(**entity) : std::optional<InvestmentAccountType>();
+    (acceptsPlainDeposit(type) ? partition.plainCash : partition.accountCash).push_back(id);
+  }
+  return partition;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,70 @@
+#include "engine/runner/derived_tax_records.h"
+
+#include <utility>
+
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/record_period_income.h"
+
+namespace kestrova::engine {
+namespace {
+
+TaxTreatment taxableWhen(bool taxable) {
+  return taxable ? TaxTreatment::taxable : TaxTreatment::taxFree;
+}
+
+}  // namespace
+
+std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity& entity) {
+  switch (entity.entityType()) {
+    case EntityType::dividend: return PlanActionCategory::dividendPayout;
+    case EntityType::interest: return PlanActionCategory::interestAccrual;
+    case EntityType::capitalGain: return PlanActionCategory::stockGrowth;
+    default: return std::nullopt;
+  }
+}
+
+TaxTreatment resolveTaxTreatmentForDerived(FinancialPlanRunner& runner, const Entity& entity) {
+  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return TaxTreatment::unknown;
+  const auto accountType = accountTypeForEntity(runner, entity);
+  if (!accountType) return TaxTreatment::unknown;
+  const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
+  switch (entity.entityType()) {
+    case EntityType::dividend: return taxableWhen(meta.isDividendTaxable);
+    case EntityType::interest: return taxableWhen(meta.isInterestTaxable);
+    case EntityType::capitalGain:
+      // Growth still held is not taxed, whatever the account.
+      return taxableWhen(EntityAccountResolver::isRealizedSaleEntityId(entity.id) && meta.isCapitalGainTaxable);
+    default: return TaxTreatment::unknown;
+  }
+}
+
+void reportDerivedRecord(FinancialPlanRunner& runner, std::string eventId, const Entity& derived,
+                         PlanActionCategory category, std::optional<std::string> sourceEntityId, TaxTreatment treatment,
+                         const DateTime& time) {
+  const RecordPeriodIncome record({
+      .eventId = std::move(eventId),
+      .category = category,
+      .amount = derived.value,
+      .entityId = derived.id,
+      .name = derived.name,
+      .entityType = derived.entityType(),
+      .sourceEntityId = std::move(sourceEntityId),
+      .taxTreatment = treatment,
+  });
+  runner.taxProcessorManager().consumeAction(record, time);
+}
+
+void forwardDerivedTaxRecord(FinancialPlanRunner& runner, const Entity& entity, const DateTime& time) {
+  const auto* derived = dynamic_cast<const BasicEntity*>(&entity);
+  if (derived == nullptr) return;
+  const auto category = taxCategoryForDerivedRecord(*derived);
+  if (!category) return;
+  std::optional<std::string> sourceId;
+  if (entity.generatedFrom) sourceId = entity.generatedFrom->id;
+  // Every treatment is forwarded; the tax processor decides what counts.
+  reportDerivedRecord(runner, entity.id, entity, *category, std::move(sourceId),
+                      resolveTaxTreatmentForDerived(runner, entity), time);
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/base/date_time.h"
+#include "engine/runner/plan_action_category.h"
+#include "engine/state/basic_entity.h"
+#include "engine/tax/tax_treatment.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+
+// dividend → dividendPayout, interest → interestAccrual, capitalGain → stockGrowth; none for
+// every other kind, which is not reported.
+std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity& entity);
+// The treatment of a derived dividend, interest or gain by its account's type.
+TaxTreatment resolveTaxTreatmentForDerived(FinancialPlanRunner& runner, const Entity& entity);
+// Hands the period record of derived flow `derived` (its id, name, type and value) to the tax
+// processor of `time`'s year.
+void reportDerivedRecord(FinancialPlanRunner& runner, std::string eventId, const Entity& derived,
+                         PlanActionCategory category, std::optional<std::string> sourceEntityId,
+                         TaxTreatment treatment, const DateTime& time);
+// Hands a derived dividend, interest or gain to the tax processor of `time`'s year; other kinds
+// are not reported.
+void forwardDerivedTaxRecord(FinancialPlanRunner& runner, const Entity& entity, const DateTime& time);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,166 @@
+#include "engine/runner/entity_bookkeeping.h"
+
+#include <memory>
+
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+// Amounts within a cent of a limit do not cross it.
+constexpr double tolerance = 0.01;
+// How far along an entity's sources its account is looked for.
+constexpr int64_t accountTypeDepth = 4;
+constexpr int64_t accountIdDepth = 6;
+
+double basicValueOrZero(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
+  const EntityPtr* entity = entities.find(id);
+  if (entity == nullptr || dynamic_cast<const BasicEntity*>(entity->get()) == nullptr) return 0.0;
+  return (*entity)->value;
+}
+
+bool isTaxableIncomeEntity(FinancialPlanRunner& runner, const Entity& entity) {
+  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return true;
+  const auto accountType = accountTypeForEntity(runner, entity);
+  if (!accountType) return true;
+  const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
+  switch (entity.entityType()) {
+    case EntityType::dividend: return meta.isDividendTaxable;
+    case EntityType::interest: return meta.isInterestTaxable;
+    case EntityType::capitalGain:
+      // Unrealised growth is never taxed while it is held.
+      return EntityAccountResolver::isRealizedSaleEntityId(entity.id) && meta.isCapitalGainTaxable;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type) {
+  const auto* basic = dynamic_cast<const BasicEntity*>(entity);
+  return basic != nullptr && basic->entityType() == type ? basic : nullptr;
+}
+
+TaxTreatment taxTreatmentForAccountType(InvestmentAccountType type) {
+  using T = InvestmentAccountType;
+  switch (type) {
+    case T::cash:
+    case T::taxableInvestment: return TaxTreatment::taxable;
+    case T::traditionalIRA:
+    case T::traditional401k:
+    case T::traditional403b:
+    case T::traditional457b:
+    case T::healthSavingsAccount: return TaxTreatment::taxDeferred;
+    case T::rothIRA:
+    case T::roth401k:
+    case T::roth403b:
+    case T::roth457b:
+    case T::educationSavings529: return TaxTreatment::taxFree;
+  }
+  return TaxTreatment::unknown;
+}
+
+WithdrawalAccountBucket bucketForAccountType(InvestmentAccountType type) {
+  switch (taxTreatmentForAccountType(type)) {
+    case TaxTreatment::taxable:
+      return type == InvestmentAccountType::cash ? WithdrawalAccountBucket::cash : WithdrawalAccountBucket::taxable;
+    case TaxTreatment::taxDeferred: return WithdrawalAccountBucket::taxDeferred;
+    case TaxTreatment::taxFree: return WithdrawalAccountBucket::taxFree;
+    case TaxTreatment::unknown: break;
+  }
+  return WithdrawalAccountBucket::taxable;
+}
+
+std::optional<InvestmentAccountType> accountTypeForEntity(FinancialPlanRunner& runner, const Entity& entity) {
+  return runner.entityAccountResolver().resolveAccountType(entity, accountTypeDepth);
+}
+
+std::optional<std::string> resolveAccountIdForEntity(FinancialPlanRunner& runner, const Entity& entity) {
+  return runner.entityAccountResolver().resolveAccountId(entity, accountIdDepth);
+}
+
+TaxTreatment resolveTaxTreatmentForEntity(FinancialPlanRunner& runner, const Entity& entity) {
+  const auto type = accountTypeForEntity(runner, entity);
+  return type ? taxTreatmentForAccountType(*type) : TaxTreatment::unknown;
+}
+
+double accountBalance(FinancialPlanRunner& runner, const std::string& accountId, const RunState& state) {
+  double balance = 0.0;
+  for (const auto& [id, entity] : state.entitiesById) {
+    if (resolveAccountIdForEntity(runner, *entity) == accountId) balance += entity->value;
+  }
+  return balance;
+}
+
+double sumEntityValues(const std::vector<EntityPtr>& entities) {
+  double sum = 0.0;
+  for (const EntityPtr& entity : entities) sum += entity->value;
+  return sum;
+}
+
+double sumEntityValues(const OrderedMap<std::string, EntityPtr>& entities) {
+  double sum = 0.0;
+  for (const auto& [id, entity] : entities) sum += entity->value;
+  return sum;
+}
+
+double totalCashValue(FinancialPlanRunner& runner, const RunState& state) {
+  const OrderedSet<std::string>& snapshotCash = runner.accounts().snapshotCashEntityIds;
+  double total = 0.0;
+  for (const std::string& id : snapshotCash) total += basicValueOrZero(state.entitiesById, id);
+  for (const std::string& id : runner.runtimeCashEntityIds()) {
+    if (!snapshotCash.contains(id)) total += basicValueOrZero(state.entitiesById, id);
+  }
+  return total;
+}
+
+bool isOutOfFunds(const RunState& state) {
+  double invested = 0.0;
+  for (const auto& [id, entity] : state.entitiesById) {
+    if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr) continue;
+    const EntityType type = entity->entityType();
+    if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) invested += entity->value;
+  }
+  // NaN compares false and so never stops a run.
+  return invested < -tolerance;
+}
+
+void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to) {
+  if (!state.keepDetail) return;
+  const std::shared_ptr<Entity> dated = derived.clone();
+  dated->startDate = from;
+  dated->endDate = to;
+  state.periodDerived.push_back(dated);
+}
+
+std::vector<EntityPtr> filterTaxableIncomeEntities(FinancialPlanRunner& runner,
+                                                   const std::vector<EntityPtr>& entities) {
+  std::vector<EntityPtr> taxable;
+  for (const EntityPtr& entity : entities) {
+    if (isTaxableIncomeEntity(runner, *entity)) taxable.push_back(entity);
+  }
+  return taxable;
+}
+
+double summarizeTaxableInvestmentIncome(const std::vector<EntityPtr>& entities) {
+  double total = 0.0;
+  for (const EntityPtr& entity : entities) {
+    if (dynamic_cast<const BasicEntity*>(entity.get()) != nullptr && entity->entityType() == EntityType::capitalGain) {
+      total += entity->value;
+    }
+  }
+  return total;
+}
+
+void appendInvestmentIncomeSummaries(const DateTime& eventTime, const DateTime& periodStart, double total,
+                                     std::vector<EntityPtr>& taxEntities) {
+  if (!(total > tolerance)) return;
+  const std::string year = std::to_string(eventTime.year());
+  const BasicEntity summary = BasicEntity::capitalGain("tax_summary_capital_gains_" + year,
+                                                       "Taxable Capital Gains " + year, total, Frequency::annual);
+  taxEntities.push_back(
+      std::make_shared<const BasicEntity>(summary.copyWith({.startDate = periodStart, .endDate = eventTime})));
+}
+
+}  // namespace kestrova::engine

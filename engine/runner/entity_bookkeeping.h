@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/entity.h"
+#include "engine/state/investment_account_type.h"
+#include "engine/tax/tax_treatment.h"
+
+namespace kestrova::engine {
+
+class BasicEntity;
+class FinancialPlanRunner;
+
+// `entity` when it is a holding or derived flow of `type`, else null.
+const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type);
+
+// The tax treatment of the money in an account type, and the withdrawal bucket it falls in.
+TaxTreatment taxTreatmentForAccountType(InvestmentAccountType type);
+WithdrawalAccountBucket bucketForAccountType(InvestmentAccountType type);
+
+// The type of the account holding `entity`, following its sources over at most four entities.
+std::optional<InvestmentAccountType> accountTypeForEntity(FinancialPlanRunner& runner, const Entity& entity);
+// The id of the account holding `entity`, following its sources over at most six entities.
+std::optional<std::string> resolveAccountIdForEntity(FinancialPlanRunner& runner, const Entity& entity);
+// The treatment of the account holding `entity`; unknown without one.
+TaxTreatment resolveTaxTreatmentForEntity(FinancialPlanRunner& runner, const Entity& entity);
+// The sum of the values of the run's entities held in `accountId`.
+double accountBalance(FinancialPlanRunner& runner, const std::string& accountId, const RunState& state);
+
+double sumEntityValues(const std::vector<EntityPtr>& entities);
+double sumEntityValues(const OrderedMap<std::string, EntityPtr>& entities);
+// The household's cash: the start snapshot's cash holdings, then the run-made cash. May be
+// negative.
+double totalCashValue(FinancialPlanRunner& runner, const RunState& state);
+// The cash, stock and bond holdings sum to less than -0.01.
+bool isOutOfFunds(const RunState& state);
+
+// Keeps a derived flow among the period's derived entities, dated from `from` to `to`, when the
+// run keeps detail. The flow keeps its own frequency.
+void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to);
+
+// The period's derived entities that count toward taxable income.
+std::vector<EntityPtr> filterTaxableIncomeEntities(FinancialPlanRunner& runner, const std::vector<EntityPtr>& entities);
+// The capital gains among `entities`.
+double summarizeTaxableInvestmentIncome(const std::vector<EntityPtr>& entities);
+// Appends the year's "Taxable Capital Gains" entity when `total` is above 0.01.
+void appendInvestmentIncomeSummaries(const DateTime& eventTime, const DateTime& periodStart, double total,
+                                     std::vector<EntityPtr>& taxEntities);
+
+}  // namespace kestrova::engine

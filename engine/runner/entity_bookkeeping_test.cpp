@@ -1,0 +1,181 @@
+#include "engine/runner/entity_bookkeeping.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "engine/runner/holding_test_support.h"
+#include "engine/state/debt.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::holding;
+using T = InvestmentAccountType;
+using B = WithdrawalAccountBucket;
+
+TEST(AccountTypeClassificationTest, EveryTypeHasItsTreatmentAndBucket) {
+  struct Row {
+    T type;
+    TaxTreatment treatment;
+    B bucket;
+  };
+  const Row rows[] = {
+      {T::cash, TaxTreatment::taxable, B::cash},
+      {T::rothIRA, TaxTreatment::taxFree, B::taxFree},
+      {T::traditionalIRA, TaxTreatment::taxDeferred, B::taxDeferred},
+      {T::traditional401k, TaxTreatment::taxDeferred, B::taxDeferred},
+      {T::roth401k, TaxTreatment::taxFree, B::taxFree},
+      {T::traditional403b, TaxTreatment::taxDeferred, B::taxDeferred},
+      {T::roth403b, TaxTreatment::taxFree, B::taxFree},
+      {T::traditional457b, TaxTreatment::taxDeferred, B::taxDeferred},
+      {T::roth457b, TaxTreatment::taxFree, B::taxFree},
+      {T::taxableInvestment, TaxTreatment::taxable, B::taxable},
+      {T::healthSavingsAccount, TaxTreatment::taxDeferred, B::taxDeferred},
+      {T::educationSavings529, TaxTreatment::taxFree, B::taxFree},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(textForm(row.type));
+    EXPECT_EQ(taxTreatmentForAccountType(row.type), row.treatment);
+    EXPECT_EQ(bucketForAccountType(row.type), row.bucket);
+  }
+}
+
+// A bank account, a health savings account, a Roth IRA and a brokerage account with cash.
+class EntityBookkeepingTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<FinancialPlanRunner> runner_ =
+      testing::makeTestRunner({}, {testing::cashAccount("bank", 100)},
+                              {testing::summaryAccount("hsa", T::healthSavingsAccount, {{EntityType::stock, 1.0}}, 500),
+                               testing::summaryAccount("roth", T::rothIRA, {{EntityType::stock, 1.0}}, 400),
+                               testing::summaryAccount("brokerage", T::taxableInvestment,
+                                                       {{EntityType::cash, 0.25}, {EntityType::stock, 0.75}}, 1000)});
+  RunState state_ = testing::seededRunState(*runner_, false);
+};
+
+TEST_F(EntityBookkeepingTest, ResolvesTreatmentThroughTheHoldingAndItsSources) {
+  const EntityPtr hsaStock = *state_.entitiesById.find("hsa_stock_0");
+  EXPECT_EQ(resolveTaxTreatmentForEntity(*runner_, *hsaStock), TaxTreatment::taxDeferred);
+  // A derived flow finds its account through the holding it came from.
+  const EntityPtr dividend = holding(EntityType::dividend, "payout_of_hsa", 3, Frequency::quarterly, hsaStock);
+  EXPECT_EQ(accountTypeForEntity(*runner_, *dividend), T::healthSavingsAccount);
+  EXPECT_EQ(resolveAccountIdForEntity(*runner_, *dividend), "hsa");
+  EXPECT_EQ(resolveTaxTreatmentForEntity(*runner_, *holding(EntityType::stock, "loose", 1)), TaxTreatment::unknown);
+}
+
+TEST_F(EntityBookkeepingTest, AccountBalanceSumsTheAccountsEntities) {
+  EXPECT_DOUBLE_EQ(accountBalance(*runner_, "brokerage", state_), 1000);
+  EXPECT_DOUBLE_EQ(accountBalance(*runner_, "nowhere", state_), 0);
+}
+
+TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
+  EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), 100 + 250);
+
+  state_.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 40));
+  runner_->runtimeCashEntityIds().insert("income_pool");
+  // Also listed as runtime cash, the bank's holding still counts once.
+  runner_->runtimeCashEntityIds().insert("bank_cash");
+  // A runtime id whose entity is gone adds nothing.
+  runner_->runtimeCashEntityIds().insert("vanished_cash");
+  state_.entitiesById.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", -30));
+
+  EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), -30 + 250 + 40);
+}
+
+TEST(OutOfFundsTest, StopsOnlyBelowMinusOneCentOfCashStocksAndBonds) {
+  struct Row {
+    double cash;
+    double stock;
+    bool outOfFunds;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Row rows[] = {
+      {-0.01, 0, false}, {-0.02, 0, true}, {-0.02, 0.01, false}, {0, -0.02, true}, {0, nan, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.cash << " + " << row.stock);
+    RunState state;
+    state.entitiesById.insertOrAssign("c", holding(EntityType::cash, "c", row.cash));
+    state.entitiesById.insertOrAssign("s", holding(EntityType::stock, "s", row.stock));
+    state.entitiesById.insertOrAssign("b", holding(EntityType::bond, "b", 0));
+    EXPECT_EQ(isOutOfFunds(state), row.outOfFunds);
+  }
+
+  RunState debtsOnly;
+  debtsOnly.entitiesById.insertOrAssign("c", holding(EntityType::cash, "c", 0));
+  debtsOnly.entitiesById.insertOrAssign(
+      "loan", std::make_shared<const Debt>(
+                  DebtParams{.id = "loan", .name = "Loan", .value = -1e9, .originationDate = testing::testRunStart}));
+  debtsOnly.entitiesById.insertOrAssign("dividend", holding(EntityType::dividend, "dividend", -1e9));
+  EXPECT_FALSE(isOutOfFunds(debtsOnly));
+}
+
+TEST_F(EntityBookkeepingTest, TaxableIncomeFollowsTheAccountsFlags) {
+  const EntityPtr rothStock = *state_.entitiesById.find("roth_stock_0");
+  const EntityPtr brokerageStock = *state_.entitiesById.find("brokerage_stock_1");
+  const EntityPtr rothSale =
+      holding(EntityType::capitalGain, "roth_stock_0_capital_gain_from_sale_1", 50, Frequency::annual, rothStock);
+  const EntityPtr brokerageSale = holding(EntityType::capitalGain, "brokerage_stock_1_capital_gain_from_sale_1", 20,
+                                          Frequency::annual, brokerageStock);
+  const EntityPtr brokerageGrowth =
+      holding(EntityType::capitalGain, "brokerage_stock_1_capital_gain", 70, Frequency::annual, brokerageStock);
+  const EntityPtr looseGrowth = holding(EntityType::capitalGain, "loose_gain", 5, Frequency::annual);
+  const EntityPtr rothDividend =
+      holding(EntityType::dividend, "roth_stock_0_dividend", 9, Frequency::quarterly, rothStock);
+  const EntityPtr brokerageDividend =
+      holding(EntityType::dividend, "brokerage_stock_1_dividend", 8, Frequency::quarterly, brokerageStock);
+  const EntityPtr rothInterest =
+      holding(EntityType::interest, "roth_stock_0_interest", 1, Frequency::monthly, rothStock);
+
+  const std::vector<EntityPtr> taxable =
+      filterTaxableIncomeEntities(*runner_, {rothSale, brokerageSale, brokerageGrowth, looseGrowth, rothDividend,
+                                             brokerageDividend, rothInterest, brokerageStock});
+
+  EXPECT_EQ(taxable, (std::vector<EntityPtr>{brokerageSale, looseGrowth, brokerageDividend, brokerageStock}));
+  EXPECT_DOUBLE_EQ(summarizeTaxableInvestmentIncome(taxable), 20 + 5);
+}
+
+TEST(InvestmentIncomeSummaryTest, AppendsTheYearsGainsOnlyAboveOneCent) {
+  const DateTime periodStart = DateTime::utc(2027, 1, 1);
+  const DateTime eventTime = DateTime::utc(2027, 12, 31, 23, 59, 59, 888);
+  std::vector<EntityPtr> taxEntities;
+
+  appendInvestmentIncomeSummaries(eventTime, periodStart, 0.01, taxEntities);
+  EXPECT_TRUE(taxEntities.empty());
+
+  appendInvestmentIncomeSummaries(eventTime, periodStart, 0.02, taxEntities);
+  ASSERT_EQ(taxEntities.size(), 1u);
+  const Entity& summary = *taxEntities.front();
+  EXPECT_EQ(summary.entityType(), EntityType::capitalGain);
+  EXPECT_EQ(summary.id, "tax_summary_capital_gains_2027");
+  EXPECT_EQ(summary.name, "Taxable Capital Gains 2027");
+  EXPECT_DOUBLE_EQ(summary.value, 0.02);
+  EXPECT_EQ(summary.eventFrequency, Frequency::annual);
+  EXPECT_EQ(summary.startDate, periodStart);
+  EXPECT_EQ(summary.endDate, eventTime);
+}
+
+TEST(PeriodDerivedTest, KeepsADatedCopyOnlyWhenTheRunKeepsDetail) {
+  const DateTime from = DateTime::utc(2025, 3, 31);
+  const DateTime to = DateTime::utc(2025, 6, 30);
+  const EntityPtr dividend = holding(EntityType::dividend, "d", 4, Frequency::quarterly);
+
+  RunState lean;
+  keepPeriodDerived(lean, *dividend, from, to);
+  EXPECT_TRUE(lean.periodDerived.empty());
+
+  RunState detailed;
+  detailed.keepDetail = true;
+  keepPeriodDerived(detailed, *dividend, from, to);
+  ASSERT_EQ(detailed.periodDerived.size(), 1u);
+  const Entity& kept = *detailed.periodDerived.front();
+  EXPECT_EQ(kept.id, "d");
+  EXPECT_DOUBLE_EQ(kept.value, 4);
+  EXPECT_EQ(kept.startDate, from);
+  EXPECT_EQ(kept.endDate, to);
+  EXPECT_FALSE(dividend->startDate.has_value());
+}
+
+}  // namespace
+}  // namespace kestrova::engine

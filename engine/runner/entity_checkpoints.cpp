@@ -1,0 +1,354 @@
+#include "engine/runner/entity_checkpoints.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/numbers.h"
+#include "engine/plan/deposit_rule.h"
+#include "engine/runner/accrual_span.h"
+#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/bond_calculator.h"
+#include "engine/runner/cash_calculator.h"
+#include "engine/runner/cash_interest.h"
+#include "engine/runner/derived_entity_kind.h"
+#include "engine/runner/derived_tax_records.h"
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/income_deposits.h"
+#include "engine/runner/preview_accrual_profiles.h"
+#include "engine/runner/record_period_income.h"
+#include "engine/runner/stock_calculator.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+// Amounts of a cent or less are not moved, reinvested or given a lot of their own.
+constexpr double tolerance = 0.01;
+// A ledger holding no more than this is dropped.
+constexpr double ledgerDepletionLimit = 0.1;
+
+constexpr DerivedEntityKind payoutKind{"cash_from_dividend", "Cash from Dividend", EntityType::cash,
+                                       Frequency::monthly};
+constexpr std::string_view payoutIdEnding = "_cash_from_dividend";
+constexpr std::string_view bondInterestIdEnding = "_bond_interest";
+
+// The derived entity the full valuation makes for the amount of each slot.
+constexpr std::array<DerivedEntityKind, 5> slotKinds{{
+    {"interest", "Interest", EntityType::interest, Frequency::monthly},
+    {"capital_gain", "Capital Gain", EntityType::capitalGain, Frequency::monthly},
+    {"dividend", "Dividend", EntityType::dividend, Frequency::monthly},
+    {"bond_interest", "Bond Interest", EntityType::interest, Frequency::monthly},
+    {"bond_price_change", "Bond Price Change", EntityType::capitalGain, Frequency::monthly},
+}};
+
+bool isSheltered(TaxTreatment treatment) {
+  return treatment == TaxTreatment::taxFree || treatment == TaxTreatment::taxDeferred;
+}
+
+// Reinvested income is new money in the holding: it raises the basis, which a holding without
+// an entry takes to be its value.
+void addToCostBasis(RunState& state, const std::string& holdingId, double holdingValue, double amount) {
+  const double* basis = state.valuesById.find(holdingId);
+  state.valuesById.insertOrAssign(holdingId, (basis ? *basis : holdingValue) + amount);
+}
+
+// The sum of the `type` flows derived from the holding whose ids end with `idEnding`.
+double derivedSum(const std::vector<EntityPtr>& results, const std::string& holdingId, EntityType type,
+                  std::string_view idEnding) {
+  double sum = 0;
+  for (const EntityPtr& entity : results) {
+    if (basicEntityOfType(entity.get(), type) != nullptr && entity->generatedFrom &&
+        entity->generatedFrom->id == holdingId && entity->id.ends_with(idEnding)) {
+      sum += entity->value;
+    }
+  }
+  return sum;
+}
+
+// The dividends or bond interest that stayed in the holding, added to its cost basis.
+double updateInvestmentBasisForReinvestedIncome(FinancialPlanRunner& runner, RunState& state, const Entity& advanced,
+                                                const std::vector<EntityPtr>& results, const std::string& holdingId) {
+  double reinvested = 0;
+  if (basicEntityOfType(&advanced, EntityType::stock) != nullptr) {
+    if (!runner.reinvestDividendsForEntity(holdingId)) return 0;
+    reinvested = derivedSum(results, holdingId, EntityType::dividend, "");
+    if (reinvested == 0) return 0;
+  } else if (basicEntityOfType(&advanced, EntityType::bond) != nullptr) {
+    // Bond interest stays in the bond whatever the account's dividend setting.
+    reinvested = derivedSum(results, holdingId, EntityType::interest, bondInterestIdEnding);
+    if (reinvested <= tolerance) return 0;
+  } else {
+    return 0;
+  }
+  addToCostBasis(state, holdingId, advanced.value, reinvested);
+  return reinvested;
+}
+
+// Keeps the holding's long- and short-term split in step with its new value; reinvested income
+// is a purchase made at the checkpoint.
+void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& holdingId, const DateTime& instant,
+                                        const Entity& before, const Entity& after, double reinvested) {
+  const auto* held = dynamic_cast<const BasicEntity*>(&before);
+  if (held == nullptr || (held->entityType() != EntityType::stock && held->entityType() != EntityType::bond) ||
+      basicEntityOfType(&after, held->entityType()) == nullptr) {
+    return;
+  }
+  HoldingPeriodLedger& ledger = state.holdingLedgers[holdingId];
+  ledger.matureUntil(instant);
+  const double grown = maxKeepNan(after.value - reinvested, 0.0);
+  if (before.value > tolerance) {
+    ledger.scaleExisting(grown / before.value);
+    ledger.normalizeTo(grown);
+  } else {
+    // Nothing to scale: whatever the holding is worth now was bought now.
+    ledger.normalizeTo(0);
+    if (grown > tolerance) ledger.addAcquisition(instant, instant, grown);
+  }
+  if (reinvested > tolerance) ledger.addAcquisition(instant, instant, reinvested);
+  ledger.normalizeTo(after.value);
+  if (ledger.totalValue() <= ledgerDepletionLimit) state.holdingLedgers.erase(holdingId);
+}
+
+// The first cash holding of `accountId` in the run's entities, other than `exceptId`.
+std::optional<std::string> firstCashOfAccount(FinancialPlanRunner& runner, const RunState& state,
+                                              const std::string& accountId, const std::string& exceptId) {
+  for (const auto& [id, entity] : state.entitiesById) {
+    if (id != exceptId && basicEntityOfType(entity.get(), EntityType::cash) != nullptr &&
+        resolveAccountIdForEntity(runner, *entity) == accountId) {
+      return id;
+    }
+  }
+  return std::nullopt;
+}
+
+void raiseCash(RunState& state, const BasicEntity& cash, double amount) {
+  state.entitiesById.insertOrAssign(cash.id,
+                                    std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value + amount})));
+}
+
+// Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
+// else the payout itself becomes one. A holding without an account pays into household cash.
+void creditDividendPayoutCash(FinancialPlanRunner& runner, RunState& state, const DateTime& instant,
+                              const BasicEntity& payout, const Entity& holding) {
+  if (!(payout.value > tolerance)) return;
+  const auto accountId = resolveAccountIdForEntity(runner, holding);
+  if (!accountId) {
+    creditCash(runner, state, instant, payout.value, DepositRule{});
+    return;
+  }
+  if (const auto receiver = firstCashOfAccount(runner, state, *accountId, payout.id)) {
+    // Interest up to now is earned on the balance before the payout.
+    advanceCashEntityTo(runner, state, *receiver, instant);
+    raiseCash(state, *basicEntityOfType(state.entity(*receiver), EntityType::cash), payout.value);
+    return;
+  }
+  const std::string* knownAccount = runner.accounts().accountIdByEntityId.find(payout.id);
+  if (knownAccount == nullptr || *knownAccount != *accountId) runner.registerRuntimeHolding(payout.id, *accountId);
+  runner.runtimeCashEntityIds().insert(payout.id);
+  if (basicEntityOfType(state.entity(payout.id), EntityType::cash) != nullptr &&
+      hasCashInterestAssumption(runner, instant)) {
+    advanceCashEntityTo(runner, state, payout.id, instant);
+  }
+  const BasicEntity* existing = basicEntityOfType(state.entity(payout.id), EntityType::cash);
+  const double balance = (existing ? existing->value : 0) + payout.value;
+  state.entitiesById.insertOrAssign(payout.id,
+                                    std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
+  state.lastProcessedById.insert_or_assign(payout.id, instant);
+}
+
+// The checkpoint of a run that keeps no detail: the calculators' arithmetic without their
+// derived entities, reporting the same amounts for tax as the full valuation.
+class LeanAccrual {
+ public:
+  LeanAccrual(FinancialPlanRunner& runner, RunState& state, const BasicEntity& before, const DateTime& start,
+              const DateTime& time, const TimeSpan& span, std::vector<FinancialAssumption> assumptions)
+      : runner_(runner),
+        state_(state),
+        before_(before),
+        labels_(DerivedEntityLabels::of(before)),
+        start_(start),
+        time_(time),
+        span_(span),
+        assumptions_(std::move(assumptions)),
+        profile_(runner.previewAccrualProfiles().profileFor(
+            before.id, [&runner, &before] { return runner.reinvestDividendsForEntity(before.id); })) {}
+
+  int64_t stock() {
+    if (before_.value < 0) return 0;
+    const double dividendYield = requiredAssumptionOfType(assumptions_, AssumptionKind::dividendYield).annualRate;
+    const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
+    const bool reinvests = profile_.previewProfileReinvests;
+    const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
+                                                             growthRate, dividendYield, before_.value);
+    replaceHolding(BasicEntity::stock(before_.id, before_.name, result.newValue, before_.eventFrequency));
+    const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
+    const double reinvested = reinvests && paysDividends ? result.dividends : 0;
+    if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);
+    settleHolding(reinvested);
+    if (!reinvests && paysDividends) {
+      const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
+                               result.dividends, payoutKind.frequency, after_);
+      creditDividendPayoutCash(runner_, state_, time_, payout, *after_);
+      recordIncome(PlanActionCategory::stockGrowth, EntityType::cash, payout.name, payout.id, result.dividends,
+                   resolveTaxTreatmentForDerived(runner_, payout));
+      ++count_;
+    }
+    record(PreviewDerivedSlot::stockGain, result.capitalGrowth, PlanActionCategory::stockGrowth);
+    record(PreviewDerivedSlot::stockDividend, result.dividends, PlanActionCategory::stockGrowth);
+    return count_;
+  }
+
+  int64_t bond() {
+    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, before_.value);
+    replaceHolding(before_.copyWith({.value = result.newValue}));
+    const double reinvested = result.interest > tolerance ? result.interest : 0;
+    if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);
+    settleHolding(reinvested);
+    record(PreviewDerivedSlot::bondInterest, result.interest, PlanActionCategory::interestAccrual);
+    record(PreviewDerivedSlot::bondPriceChange, result.priceChange, PlanActionCategory::interestAccrual);
+    return count_;
+  }
+
+  int64_t cash() {
+    const CompoundResult result = CashCalculator::accrue(span_, assumptions_, before_.value);
+    replaceHolding(before_.copyWith({.value = result.balance}));
+    runner_.taxProcessorManager().forYear(time_.year());
+    record(PreviewDerivedSlot::cashInterest, result.growth, PlanActionCategory::interestAccrual);
+    return count_;
+  }
+
+ private:
+  void replaceHolding(BasicEntity advanced) {
+    after_ = std::make_shared<const BasicEntity>(std::move(advanced));
+    state_.entitiesById.insertOrAssign(before_.id, after_);
+  }
+
+  void settleHolding(double reinvested) {
+    updateHoldingLedgerAfterCheckpoint(state_, before_.id, time_, before_, *after_, reinvested);
+    runner_.taxProcessorManager().forYear(time_.year());
+  }
+
+  // Reports the slot's amount unless the account shelters it; the treatment is worked out once
+  // per holding and slot.
+  void record(PreviewDerivedSlot slot, double amount, PlanActionCategory category) {
+    if (FinancialCalculator::isCloseToZero(amount)) return;
+    ++count_;
+    const DerivedEntityKind& kind = slotKinds[static_cast<size_t>(slot)];
+    std::optional<TaxTreatment>& treatment = profile_.treatment(slot);
+    if (!treatment) {
+      treatment = resolveTaxTreatmentForDerived(
+          runner_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount, after_));
+    }
+    if (isSheltered(*treatment)) return;
+    recordIncome(category, kind.type, labels_.name(kind.label), labels_.id(kind.suffix), amount, *treatment);
+  }
+
+  void recordIncome(PlanActionCategory category, EntityType type, std::string name, std::string derivedId,
+                    double amount, TaxTreatment treatment) {
+    const RecordPeriodIncome record({
+        .eventId = before_.id,
+        .category = category,
+        .amount = amount,
+        .entityId = std::move(derivedId),
+        .name = std::move(name),
+        .entityType = type,
+        .sourceEntityId = before_.id,
+        .taxTreatment = treatment,
+    });
+    runner_.taxProcessorManager().consumeAction(record, time_);
+  }
+
+  FinancialPlanRunner& runner_;
+  RunState& state_;
+  const BasicEntity& before_;
+  const DerivedEntityLabels labels_;
+  const DateTime start_;
+  const DateTime time_;
+  const TimeSpan span_;
+  const std::vector<FinancialAssumption> assumptions_;
+  PreviewAccrualProfile& profile_;
+  EntityPtr after_;
+  int64_t count_ = 0;
+};
+
+// The lean valuation of a cash, stock or bond holding; none when the full one must run.
+std::optional<int64_t> accrueHoldingForPreview(FinancialPlanRunner& runner, RunState& state, const DateTime& from,
+                                               const DateTime& time, const BasicEntity& holding) {
+  const EntityType type = holding.entityType();
+  if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return std::nullopt;
+  DateTime start = runner.plan().startDate;
+  if (holding.startDate && holding.startDate->isAfter(start)) start = *holding.startDate;
+  if (from.isAfter(start)) start = from;
+  if (!start.isBefore(time)) {
+    state.lastProcessedById.insert_or_assign(holding.id, time);
+    return 0;
+  }
+  const TimeSpan span = computeYearFractionSpan(start, time);
+  if (!(span.numOfUnits > 0)) return std::nullopt;
+  LeanAccrual accrual(runner, state, holding, start, time, span, runner.generateAssumptions(time, span));
+  state.lastProcessedById.insert_or_assign(holding.id, time);
+  switch (type) {
+    case EntityType::stock: return accrual.stock();
+    case EntityType::bond: return accrual.bond();
+    default: return accrual.cash();
+  }
+}
+
+// The checkpoint through the holding's calculator, keeping its derived entities.
+int64_t accrueHolding(FinancialPlanRunner& runner, RunState& state, const DateTime& from, const DateTime& time,
+                      const EntityPtr& holding) {
+  const std::vector<EntityPtr> results = runner.runByOneEvent(holding, from, time);
+  state.lastProcessedById.insert_or_assign(holding->id, time);
+  if (results.empty()) return 0;
+
+  size_t advancedAt = results.size();
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (results[i]->id == holding->id) advancedAt = i;
+  }
+  const EntityPtr advanced = advancedAt < results.size() ? results[advancedAt] : holding;
+  const PlanActionCategory category = basicEntityOfType(advanced.get(), EntityType::stock) != nullptr
+                                          ? PlanActionCategory::stockGrowth
+                                          : PlanActionCategory::interestAccrual;
+  state.entitiesById.insertOrAssign(holding->id, advanced);
+  const double reinvested = updateInvestmentBasisForReinvestedIncome(runner, state, *advanced, results, holding->id);
+  updateHoldingLedgerAfterCheckpoint(state, holding->id, time, *holding, *advanced, reinvested);
+  runner.taxProcessorManager().forYear(time.year());
+
+  int64_t derivedCount = 0;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (i == advancedAt) continue;
+    const Entity& derived = *results[i];
+    ++derivedCount;
+    if (const BasicEntity* payout = basicEntityOfType(&derived, EntityType::cash);
+        payout != nullptr && derived.id.ends_with(payoutIdEnding)) {
+      creditDividendPayoutCash(runner, state, time, *payout, *advanced);
+    }
+    keepPeriodDerived(state, derived, from, time);
+    const TaxTreatment treatment = resolveTaxTreatmentForDerived(runner, derived);
+    if (isSheltered(treatment)) continue;
+    reportDerivedRecord(runner, holding->id, derived, category,
+                        derived.generatedFrom ? derived.generatedFrom->id : holding->id, treatment, time);
+  }
+  return derivedCount;
+}
+
+}  // namespace
+
+int64_t handleCheckPointEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event) {
+  const EntityPtr* current = state.entitiesById.find(event.entity->id);
+  // Copied: the handlers below replace the map's entry.
+  const EntityPtr holding = current != nullptr ? *current : event.entity;
+  const auto lastProcessed = state.lastProcessedById.find(holding->id);
+  const DateTime from = lastProcessed != state.lastProcessedById.end() ? lastProcessed->second : event.windowStart;
+  if (const auto* basic = dynamic_cast<const BasicEntity*>(holding.get()); basic != nullptr && !state.keepDetail) {
+    if (const auto count = accrueHoldingForPreview(runner, state, from, event.time, *basic)) return *count;
+  }
+  return accrueHolding(runner, state, from, event.time, holding);
+}
+
+}  // namespace kestrova::engine

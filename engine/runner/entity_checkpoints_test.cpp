@@ -1,0 +1,302 @@
+#include "engine/runner/entity_checkpoints.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/runner/accrual_span.h"
+#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/bond_calculator.h"
+#include "engine/runner/cash_interest.h"
+#include "engine/runner/holding_test_support.h"
+#include "engine/runner/stock_calculator.h"
+#include "engine/tax/taxable_record.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::holding;
+using testing::summaryAccount;
+using T = InvestmentAccountType;
+
+DateTime quarterEnd(int64_t year, int64_t quarter) {
+  // Day 0 of the following month is the last day of the quarter.
+  return DateTime::utc(year, quarter * 3 + 1, 0, 23, 59, 59, 555);
+}
+
+const DateTime firstQuarterEnd = quarterEnd(2025, 1);
+const DateTime secondQuarterEnd = quarterEnd(2025, 2);
+
+// A bank account and one investment account for each way dividends and interest are handled.
+std::unique_ptr<FinancialPlanRunner> makeRunner(const testing::TestMarket& market = {}) {
+  return testing::makeTestRunner(
+      market, {testing::cashAccount("bank", 1000)},
+      {summaryAccount("payout", T::taxableInvestment, {{EntityType::stock, 0.8}, {EntityType::cash, 0.2}}, 10000,
+                      false),
+       summaryAccount("nocash", T::taxableInvestment, {{EntityType::stock, 1.0}}, 5000, false),
+       summaryAccount("growth", T::taxableInvestment, {{EntityType::stock, 1.0}}, 5000, true),
+       summaryAccount("bonds", T::taxableInvestment, {{EntityType::bond, 1.0}}, 3000),
+       summaryAccount("roth", T::rothIRA, {{EntityType::stock, 0.5}, {EntityType::bond, 0.3}, {EntityType::cash, 0.2}},
+                      4000),
+       summaryAccount("ira", T::traditionalIRA, {{EntityType::stock, 1.0}}, 2000, false)});
+}
+
+// The run's state as a run starts it: every holding valued at its basis, with a ledger of long-held
+// value for each stock and bond.
+RunState startState(FinancialPlanRunner& runner, bool keepDetail) {
+  RunState state = testing::seededRunState(runner, keepDetail);
+  for (const auto& [id, entity] : state.entitiesById) {
+    state.valuesById.insertOrAssign(id, entity->value);
+    const EntityType type = entity->entityType();
+    if (type == EntityType::stock || type == EntityType::bond) {
+      state.holdingLedgers[id].addAcquisition(DateTime::utc(2020, 1, 1), testing::testRunStart, entity->value);
+    }
+  }
+  return state;
+}
+
+int64_t checkpoint(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& time) {
+  const EntityPtr entity = *state.entitiesById.find(id);
+  return handleCheckPointEvent(
+      runner, state,
+      CheckPointEvent(time, entity, entity->eventFrequency, eventtag::checkpoint, testing::testRunStart, std::nullopt));
+}
+
+// The stock calculator's answer for a holding of `value` over [from, to].
+StockReturnResult expectedStock(double value, const DateTime& from, const DateTime& to, bool reinvest,
+                                const testing::TestMarket& market = {}) {
+  return StockCalculator::accrue(to, Frequency::quarterly, reinvest, from, computeYearFractionSpan(from, to),
+                                 *market.capitalGrowthRate, *market.dividendYield, value);
+}
+
+double simpleCashInterest(double value, double days) {
+  return value * 0.03 * days / 365;
+}
+
+class CheckpointPathTest : public ::testing::TestWithParam<bool> {
+ protected:
+  bool keepDetail() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(FullAndLean, CheckpointPathTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Full" : "Lean"; });
+
+TEST_P(CheckpointPathTest, CheckpointNotAfterTheLastAccrualChangesNothingButTheAccrualMark) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, keepDetail());
+  state.lastProcessedById.insert_or_assign("growth_stock_0", secondQuarterEnd);
+
+  EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
+  EXPECT_EQ(state.entity("growth_stock_0")->value, 5000);
+  EXPECT_EQ(state.lastProcessedById.at("growth_stock_0"), firstQuarterEnd);
+}
+
+TEST_P(CheckpointPathTest, PaidOutDividendsGoToTheAccountsOtherCash) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, keepDetail());
+
+  EXPECT_EQ(checkpoint(*runner, state, "payout_stock_0", firstQuarterEnd), 3);
+
+  const StockReturnResult stock = expectedStock(8000, testing::testRunStart, firstQuarterEnd, false);
+  ASSERT_GT(stock.dividends, 1);
+  EXPECT_DOUBLE_EQ(state.entity("payout_stock_0")->value, stock.newValue);
+  // The cash earns its March interest on the old balance before the payout lands.
+  EXPECT_NEAR(state.entity("payout_cash_1")->value, 2000 + simpleCashInterest(2000, 31) + stock.dividends, 1e-9);
+  EXPECT_EQ(state.lastProcessedById.at("payout_cash_1"), firstQuarterEnd);
+  EXPECT_FALSE(state.entitiesById.contains("payout_stock_0_cash_from_dividend"));
+  EXPECT_TRUE(runner->runtimeCashEntityIds().empty());
+  EXPECT_EQ(state.valuesById.at("payout_stock_0"), 8000);
+  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("payout_stock_0");
+  EXPECT_EQ(ledger.shortTermValue(), 0);
+  EXPECT_NEAR(ledger.longTermValue(), stock.newValue, 1e-9);
+  EXPECT_EQ(state.periodDerived.size(), keepDetail() ? 4u : 0u);
+}
+
+TEST_P(CheckpointPathTest, ReinvestedDividendsRaiseTheBasisAsAShortLot) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, keepDetail());
+
+  EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 2);
+
+  const StockReturnResult stock = expectedStock(5000, testing::testRunStart, firstQuarterEnd, true);
+  EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value, stock.newValue);
+  EXPECT_DOUBLE_EQ(state.valuesById.at("growth_stock_0"), 5000 + stock.dividends);
+  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("growth_stock_0");
+  EXPECT_NEAR(ledger.shortTermValue(), stock.dividends, 1e-9);
+  EXPECT_NEAR(ledger.longTermValue(), stock.newValue - stock.dividends, 1e-9);
+  ASSERT_EQ(ledger.shortLots().size() - ledger.nextLotIndex(), 1u);
+  EXPECT_EQ(ledger.shortLots().back().maturesAt, firstQuarterEnd.add(std::chrono::seconds(31'536'000)));
+}
+
+TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, keepDetail());
+  const std::string payoutId = "nocash_stock_0_cash_from_dividend";
+
+  checkpoint(*runner, state, "nocash_stock_0", firstQuarterEnd);
+
+  const StockReturnResult first = expectedStock(5000, testing::testRunStart, firstQuarterEnd, false);
+  ASSERT_TRUE(state.entitiesById.contains(payoutId));
+  const Entity& payout = *state.entity(payoutId);
+  EXPECT_EQ(payout.entityType(), EntityType::cash);
+  EXPECT_EQ(payout.name, "Cash from Dividend for Stock");
+  EXPECT_DOUBLE_EQ(payout.value, first.dividends);
+  EXPECT_EQ(runner->accounts().accountIdByEntityId.at(payoutId), "nocash");
+  EXPECT_EQ(runner->runtimeCashEntityIds().values(), std::vector<std::string>{payoutId});
+  EXPECT_EQ(state.lastProcessedById.at(payoutId), firstQuarterEnd);
+
+  checkpoint(*runner, state, "nocash_stock_0", secondQuarterEnd);
+
+  const StockReturnResult second = expectedStock(first.newValue, firstQuarterEnd, secondQuarterEnd, false);
+  const double withInterest = FinancialCalculator::computeCompoundBalance(
+                                  computeYearFractionSpan(firstQuarterEnd, secondQuarterEnd), first.dividends, 0.03)
+                                  .balance;
+  EXPECT_NEAR(state.entity(payoutId)->value, withInterest + second.dividends, 1e-9);
+  EXPECT_EQ(runner->runtimeCashEntityIds().size(), 1u);
+}
+
+TEST_P(CheckpointPathTest, NegativeStockIsLeftAlone) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, keepDetail());
+  state.entitiesById.insertOrAssign("growth_stock_0", holding(EntityType::stock, "growth_stock_0", -100));
+
+  EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
+  EXPECT_EQ(state.entity("growth_stock_0")->value, -100);
+  EXPECT_EQ(state.lastProcessedById.at("growth_stock_0"), firstQuarterEnd);
+}
+
+TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
+  // A year at 2000 % growth takes a cent to 21 cents.
+  const auto runner = makeRunner({.capitalGrowthRate = 20.0});
+  RunState state = startState(*runner, keepDetail());
+  state.entitiesById.insertOrAssign("growth_stock_0",
+                                    holding(EntityType::stock, "growth_stock_0", 0.01, Frequency::annual));
+  const DateTime yearEnd = DateTime::utc(2025, 12, 31, 23, 59, 59, 555);
+
+  checkpoint(*runner, state, "growth_stock_0", yearEnd);
+
+  const Entity& advanced = *state.entity("growth_stock_0");
+  const double reinvested = advanced.value - 0.21;
+  ASSERT_GT(reinvested, 0);
+  ASSERT_LT(reinvested, 0.01);
+  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("growth_stock_0");
+  EXPECT_EQ(ledger.longTermValue(), 0);
+  EXPECT_NEAR(ledger.shortTermValue(), 0.21, 1e-9);
+  ASSERT_EQ(ledger.shortLots().size() - ledger.nextLotIndex(), 1u);
+  EXPECT_EQ(ledger.shortLots().back().maturesAt, yearEnd.add(std::chrono::seconds(31'536'000)));
+}
+
+TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, keepDetail());
+  state.entitiesById.insertOrAssign("bonds_bond_0", holding(EntityType::bond, "bonds_bond_0", 0.68));
+  state.valuesById.insertOrAssign("bonds_bond_0", 0.68);
+  state.holdingLedgers.erase("bonds_bond_0");
+
+  checkpoint(*runner, state, "bonds_bond_0", firstQuarterEnd);
+
+  const BondReturnResult bond = BondCalculator::accrue(
+      computeYearFractionSpan(testing::testRunStart, firstQuarterEnd),
+      {FinancialAssumption::bondYield(0.04), FinancialAssumption::bondInterestYield(0.03)}, 0.68);
+  ASSERT_GT(bond.interest, 0.004);
+  ASSERT_LT(bond.interest, 0.006);
+  EXPECT_DOUBLE_EQ(state.entity("bonds_bond_0")->value, bond.newValue);
+  EXPECT_EQ(state.valuesById.at("bonds_bond_0"), 0.68);
+  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("bonds_bond_0");
+  EXPECT_EQ(ledger.shortTermValue(), 0);
+  EXPECT_EQ(ledger.shortLots().size(), ledger.nextLotIndex());
+
+  const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(2025).records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0].entityType, EntityType::interest);
+  EXPECT_EQ(records[0].category, PlanActionCategory::interestAccrual);
+  EXPECT_EQ(records[0].taxTreatment, TaxTreatment::taxable);
+  EXPECT_DOUBLE_EQ(records[0].amount, bond.interest);
+}
+
+TEST_P(CheckpointPathTest, MissingDividendYieldFailsTheCheckpoint) {
+  const auto runner = makeRunner({.dividendYield = std::nullopt});
+  RunState state = startState(*runner, keepDetail());
+  try {
+    checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd);
+    FAIL() << "expected MissingAssumptionException";
+  } catch (const MissingAssumptionException& error) {
+    EXPECT_STREQ(error.what(), "Required assumption of type DividendYield not found in assumptions list");
+  }
+}
+
+void expectSameLedgers(const RunState& full, const RunState& lean) {
+  ASSERT_EQ(full.holdingLedgers.size(), lean.holdingLedgers.size());
+  for (const auto& [id, ledger] : full.holdingLedgers) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(lean.holdingLedgers.contains(id));
+    const HoldingPeriodLedger& other = lean.holdingLedgers.at(id);
+    EXPECT_DOUBLE_EQ(ledger.longTermValue(), other.longTermValue());
+    EXPECT_DOUBLE_EQ(ledger.shortTermValue(), other.shortTermValue());
+    ASSERT_EQ(ledger.shortLots().size() - ledger.nextLotIndex(), other.shortLots().size() - other.nextLotIndex());
+    for (size_t i = ledger.nextLotIndex(), j = other.nextLotIndex(); i < ledger.shortLots().size(); ++i, ++j) {
+      EXPECT_DOUBLE_EQ(ledger.shortLots()[i].amount, other.shortLots()[j].amount);
+      EXPECT_EQ(ledger.shortLots()[i].maturesAt, other.shortLots()[j].maturesAt);
+    }
+  }
+}
+
+void expectSameRecords(FinancialPlanRunner& full, FinancialPlanRunner& lean, int64_t year) {
+  SCOPED_TRACE(year);
+  const std::vector<TaxableRecord> expected = full.taxProcessorManager().forYear(year).records();
+  const std::vector<TaxableRecord> actual = lean.taxProcessorManager().forYear(year).records();
+  ASSERT_EQ(expected.size(), actual.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].id);
+    EXPECT_EQ(actual[i].id, expected[i].id);
+    EXPECT_EQ(actual[i].name, expected[i].name);
+    EXPECT_DOUBLE_EQ(actual[i].amount, expected[i].amount);
+    EXPECT_EQ(actual[i].entityType, expected[i].entityType);
+    EXPECT_EQ(actual[i].generatedFromId, expected[i].generatedFromId);
+    EXPECT_EQ(actual[i].taxTreatment, expected[i].taxTreatment);
+    EXPECT_EQ(actual[i].category, expected[i].category);
+    EXPECT_EQ(actual[i].time, expected[i].time);
+  }
+}
+
+TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
+  const auto fullRunner = makeRunner();
+  const auto leanRunner = makeRunner();
+  RunState full = startState(*fullRunner, true);
+  RunState lean = startState(*leanRunner, false);
+  const std::vector<std::string> ids = full.entitiesById.keys();
+
+  size_t records = 0;
+  for (const int64_t year : {2025, 2026}) {
+    for (int64_t quarter = 1; quarter <= 4; ++quarter) {
+      const DateTime time = quarterEnd(year, quarter);
+      for (const std::string& id : ids) {
+        SCOPED_TRACE(id + " " + time.toIso8601String());
+        EXPECT_EQ(checkpoint(*leanRunner, lean, id, time), checkpoint(*fullRunner, full, id, time));
+      }
+    }
+    // The year's tax event brings the run-made cash up to date.
+    const DateTime taxTime = DateTime::utc(year, 12, 31, 23, 59, 59, 888);
+    advanceRuntimeCashEntities(*fullRunner, full, taxTime);
+    advanceRuntimeCashEntities(*leanRunner, lean, taxTime);
+    expectSameRecords(*fullRunner, *leanRunner, year);
+    records += fullRunner->taxProcessorManager().forYear(year).records().size();
+  }
+
+  EXPECT_GT(records, 0u);
+  EXPECT_FALSE(full.periodDerived.empty());
+  EXPECT_TRUE(lean.periodDerived.empty());
+  ASSERT_EQ(full.entitiesById.keys(), lean.entitiesById.keys());
+  for (const auto& [id, entity] : full.entitiesById) {
+    SCOPED_TRACE(id);
+    EXPECT_DOUBLE_EQ(lean.entity(id)->value, entity->value);
+    EXPECT_EQ(lean.entity(id)->entityType(), entity->entityType());
+    EXPECT_EQ(lean.lastProcessedById.at(id), full.lastProcessedById.at(id));
+  }
+  // The accounts without cash of their own got one each from their payouts.
+  EXPECT_TRUE(full.entitiesById.contains("ira_stock_0_cash_from_dividend"));
+  EXPECT_EQ(fullRunner->runtimeCashEntityIds().values(), leanRunner->runtimeCashEntityIds().values());
+  EXPECT_EQ(full.valuesById, lean.valuesById);
+  expectSameLedgers(full, lean);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

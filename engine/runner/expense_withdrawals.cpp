@@ -1,0 +1,50 @@
+#include "engine/runner/expense_withdrawals.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/income_deposits.h"
+#include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/record_period_income.h"
+#include "engine/runner/withdrawal_waterfall.h"
+
+namespace kestrova::engine {
+
+void handleExpenseEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+                        const Expense& expense) {
+  const double amount = shouldAggregateRecurring(runner, expense.frequency(), event.frequency)
+                            ? aggregatedExpenseAmount(runner, expense, event.windowStart, event.settledUntil(),
+                                                      event.frequency)
+                            : amountForExpenseOccurrence(runner, expense, event.time, event.frequency);
+  if (std::abs(amount) < 1e-9) return;
+
+  const ExpenseWithdrawalPolicy& policy = runner.withdrawalPolicy();
+  deductByPolicy(runner, state, event.time, amount, policy, policy.ruleFor(expense.type),
+                 {.retainPeriodDerived = state.keepDetail,
+                  .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
+
+  if (state.keepDetail) {
+    state.periodDerived.push_back(
+        stampDerivedEntity(event.time, expense.copyWith({.value = amount}), event.windowStart));
+  }
+  Json details = Json::object();
+  details["expenseType"] = jsonName(expense.type);
+  std::optional<std::string> sourceEntityId;
+  if (expense.generatedFrom) sourceEntityId = expense.generatedFrom->id;
+  runner.taxProcessorManager().consumeAction(RecordPeriodIncome({
+                                                 .eventId = expense.id,
+                                                 .category = PlanActionCategory::expense,
+                                                 .amount = amount,
+                                                 .details = std::move(details),
+                                                 .entityId = expense.id,
+                                                 .name = expense.name,
+                                                 .entityType = EntityType::expense,
+                                                 .sourceEntityId = std::move(sourceEntityId),
+                                                 .taxTreatment = TaxTreatment::unknown,
+                                             }),
+                                             event.time);
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/runner/plan_events.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/expense.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+
+// Pays one occurrence (or aggregated bucket) of `expense` by the plan's withdrawal rule for its
+// type and reports it. Throws InsufficientFundsError when more than 0.01 stays unfunded.
+void handleExpenseEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+                        const Expense& expense);
+
+}  // namespace kestrova::engine

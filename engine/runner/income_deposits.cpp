@@ -1,0 +1,144 @@
+#include "engine/runner/income_deposits.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/runner/cash_interest.h"
+#include "engine/runner/deposit_cash_targets.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/record_period_income.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/income_meta.h"
+
+namespace kestrova::engine {
+
+namespace {
+
+constexpr double closeToZero = 1e-9;
+
+const BasicEntity* cashEntity(const RunState& state, const std::string& id) {
+  const auto* entity = dynamic_cast<const BasicEntity*>(state.entity(id));
+  return entity != nullptr && entity->entityType() == EntityType::cash ? entity : nullptr;
+}
+
+void depositInto(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& time,
+                 double amount) {
+  if (amount <= 0) return;
+  // Interest up to the deposit is credited on the old balance.
+  advanceCashEntityTo(runner, state, id, time);
+  if (const BasicEntity* cash = cashEntity(state, id)) {
+    state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount})));
+  }
+}
+
+// Shares in proportion to the balances; the last target takes what rounding left over.
+void depositProportionally(FinancialPlanRunner& runner, RunState& state, const std::vector<std::string>& targets,
+                           const DateTime& time, double amount) {
+  for (const std::string& id : targets) advanceCashEntityTo(runner, state, id, time);
+  double total = 0.0;
+  for (const std::string& id : targets) total += state.entity(id)->value;
+  if (total <= 0) {
+    const double each = amount / static_cast<double>(targets.size());
+    for (const std::string& id : targets) depositInto(runner, state, id, time, each);
+    return;
+  }
+  double shared = 0.0;
+  for (size_t i = 0; i + 1 < targets.size(); ++i) {
+    const double share = amount * state.entity(targets[i])->value / total;
+    depositInto(runner, state, targets[i], time, share);
+    shared += share;
+  }
+  depositInto(runner, state, targets.back(), time, amount - shared);
+}
+
+Json incomeRecordDetails(const Income& income) {
+  Json details = Json::object();
+  details["incomeType"] = jsonName(income.type);
+  if (income.sourceName) details["sourceName"] = *income.sourceName;
+  if (income.ownerId) details["ownerId"] = *income.ownerId;
+  if (IncomeMetaRegistry::getMeta(income.type).isSocialSecurityEarnedIncome) {
+    details["socialSecuritySourceId"] = income.id;
+  }
+  if (income.isNetInvestmentIncome) details["isNetInvestmentIncome"] = *income.isNetInvestmentIncome;
+  return details;
+}
+
+void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross,
+                      double net) {
+  const EntityPtr source = event.entity.get() == &income ? event.entity : std::make_shared<Income>(income);
+  state.periodDerived.push_back(std::make_shared<Income>(income.copyWith({.value = gross,
+                                                                          .generatedFrom = source,
+                                                                          .frequency = Frequency::oneTime,
+                                                                          .startDate = event.windowStart,
+                                                                          .endDate = event.time})));
+  const BasicEntity deposit =
+      BasicEntity::cash(income.id + "_cash_income", "Income deposit from " + income.name, net, Frequency::monthly, source);
+  state.periodDerived.push_back(stampDerivedEntity(event.time, deposit, event.windowStart));
+}
+
+}  // namespace
+
+double handleIncomeEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+                         const Income& income) {
+  if (!runner.householdLifecycle().isOwnedIncomeActive(income.ownerId, event.time.year())) return 0.0;
+  const double gross = shouldAggregateRecurring(runner, income.frequency(), event.frequency)
+                           ? aggregatedIncomeAmount(runner, income, event.windowStart, event.settledUntil())
+                           : amountForIncomeOccurrence(runner, income, event.time);
+  if (std::abs(gross) < closeToZero) return 0.0;
+
+  const DepositRule rule = runner.incomePolicy().ruleFor(income.type);
+  const double withheld = gross * income.withholdingRate.value_or(0.0);
+  if (std::abs(withheld) >= closeToZero) runner.taxProcessorManager().recordWithholding(event.time, withheld);
+  const double net = gross - withheld;
+  creditCash(runner, state, event.time, net, rule);
+  if (state.keepDetail) appendPaidIncome(state, event, income, gross, net);
+
+  runner.taxProcessorManager().consumeAction(
+      RecordPeriodIncome({.eventId = income.id,
+                          .category = PlanActionCategory::income,
+                          .amount = gross,
+                          .details = incomeRecordDetails(income),
+                          .entityId = income.id,
+                          .name = income.name,
+                          .entityType = EntityType::income,
+                          .sourceEntityId = income.generatedFrom
+                                                ? std::optional<std::string>(income.generatedFrom->id)
+                                                : std::nullopt,
+                          .taxTreatment = TaxTreatment::taxable}),
+      event.time);
+  return net;
+}
+
+void creditCash(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+                const DepositRule& rule) {
+  if (amount <= 0) return;
+  if (!rule.allowSplitProportionally) {
+    for (const std::string& id : rule.preferredCashEntityIds) {
+      if (cashEntity(state, id) != nullptr) return depositInto(runner, state, id, time, amount);
+    }
+  }
+  const std::vector<std::string> targets = depositableCashIds(state.entitiesById, runner.entityAccountResolver());
+  if (targets.empty()) return openIncomeCashPool(runner, state, time, amount);
+  if (rule.allowSplitProportionally) return depositProportionally(runner, state, targets, time, amount);
+  depositInto(runner, state, targets.front(), time, amount);
+}
+
+void openIncomeCashPool(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double value) {
+  state.entitiesById.insertOrAssign(incomeCashPoolId,
+                                    std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
+  runner.runtimeCashEntityIds().insert(incomeCashPoolId);
+  state.lastProcessedById.insert_or_assign(incomeCashPoolId, time);
+}
+
+EntityPtr stampDerivedEntity(const DateTime& eventTime, const Entity& entity, const DateTime& windowStart) {
+  std::shared_ptr<Entity> stamped = entity.clone();
+  stamped->startDate = windowStart;
+  stamped->endDate = eventTime;
+  stamped->eventFrequency = Frequency::oneTime;
+  return stamped;
+}
+
+}  // namespace kestrova::engine

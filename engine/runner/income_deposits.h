@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/base/date_time.h"
+#include "engine/plan/deposit_rule.h"
+#include "engine/runner/plan_events.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/entity.h"
+#include "engine/state/income.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+
+// The cash entity that catches deposits when no cash accepts them.
+inline constexpr const char* incomeCashPoolId = "income_pool";
+
+// Pays one occurrence (or aggregated bucket) of `income`, the entity of `event`, into cash by
+// the plan's deposit rule and reports it for tax. Returns the net amount deposited; 0.0 when
+// the owner has died or the amount is about zero.
+double handleIncomeEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+                         const Income& income);
+// Puts `amount` into cash under `rule`, crediting each receiving entity's interest up to `time`
+// first. Opens the income cash pool with the amount when no cash accepts deposits.
+void creditCash(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+                const DepositRule& rule);
+// Opens the shared "income_pool" cash entity at `time` with `value`, replacing any pool.
+void openIncomeCashPool(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double value = 0.0);
+// A copy of a derived `entity` dated from `windowStart` to `eventTime`, one-time.
+EntityPtr stampDerivedEntity(const DateTime& eventTime, const Entity& entity, const DateTime& windowStart);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,359 @@
+#include "engine/runner/occurrence_amounts.h"
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+
+#include "engine/runner/accrual_span.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/period_back_off.h"
+#include "engine/runner/plan_events.h"
+#include "engine/runner/recurrence.h"
+
+namespace kestrova::engine {
+
+namespace {
+
+constexpr double closeToZero = 1e-9;
+// Bounds the walk over a window even for a recurrence that never reaches it.
+constexpr int64_t maxCandidatesPerWindow = 5001;
+constexpr size_t maxWindowShapes = 4096;
+constexpr DateTime::Duration oneMicrosecond{1};
+
+DateTime midnightOf(const DateTime& instant) { return DateTime::utc(instant.year(), instant.month(), instant.day()); }
+
+DateTime endOfDay(const DateTime& instant) {
+  return DateTime::utc(instant.year(), instant.month(), instant.day(), 23, 59, 59, 999);
+}
+
+DateTime januaryFirst(int64_t year) { return DateTime::utc(year); }
+
+const DateTime& laterOf(const DateTime& a, const DateTime& b) { return a.isAfter(b) ? a : b; }
+
+double perOccurrenceShare(Frequency frequency, double annualAmount) {
+  switch (frequency) {
+    case Frequency::annual:
+    case Frequency::oneTime: return annualAmount;
+    case Frequency::semiAnnual: return annualAmount / 2;
+    case Frequency::quarterly: return annualAmount / 4;
+    case Frequency::monthly: return annualAmount / 12;
+    case Frequency::semiMonthly: return annualAmount / 24;
+    case Frequency::biWeekly: return annualAmount / 26;
+    case Frequency::weekly: return annualAmount / 52;
+    case Frequency::daily: return annualAmount / 365;
+    case Frequency::never: break;
+  }
+  return 0;
+}
+
+// Days between two occurrences of the day-based frequencies; none for the calendar ones.
+std::optional<int64_t> daysPerStep(Frequency frequency) {
+  switch (frequency) {
+    case Frequency::daily: return 1;
+    case Frequency::weekly: return 7;
+    case Frequency::biWeekly: return 14;
+    case Frequency::semiMonthly: return 15;
+    default: return std::nullopt;
+  }
+}
+
+DateTime fullPeriodStartForEvent(const DateTime& occurrence, Frequency frequency) {
+  const auto daysBack = [&](int64_t days) {
+    return DateTime::utc(occurrence.year(), occurrence.month(), occurrence.day() - days);
+  };
+  switch (frequency) {
+    case Frequency::daily: return daysBack(0);
+    case Frequency::weekly: return daysBack(6);
+    case Frequency::biWeekly: return daysBack(13);
+    case Frequency::semiMonthly: return daysBack(14);
+    default: return backOffByFrequency(occurrence, frequency);
+  }
+}
+
+// A day-based recurrence far behind the window jumps whole steps to just before it, keeping its
+// phase, instead of walking every step from the anchor.
+DateTime skipTowards(const DateTime& candidate, int64_t stepDays, const DateTime& windowStart) {
+  const int64_t daysBehind = windowStart.difference(candidate).count() / DateTime::microsecondsPerDay;
+  const int64_t skippedDays = daysBehind / stepDays * stepDays;
+  return DateTime::utc(candidate.year(), candidate.month(), candidate.day() + skippedDays, candidate.hour(),
+                       candidate.minute(), candidate.second(), candidate.millisecond());
+}
+
+DateTime effectiveInflationAnchor(const FinancialPlanRunner& runner, const std::optional<DateTime>& flowStart,
+                                  const std::optional<DateTime>& inflationBaseDate) {
+  return inflationBaseDate ? *inflationBaseDate : effectiveRecurringAnchor(runner, flowStart);
+}
+
+// The inflation of one segment ending on a January 1, from the inflation index where the plan
+// gives one and from the segment's annual rate otherwise.
+double inflationScaleBetweenDates(FinancialPlanRunner& runner, const DateTime& from, const DateTime& to,
+                                  bool firstSegment) {
+  if (!to.isAfter(from)) return 1;
+  // Evaluated just before the boundary, so that the year's own value applies.
+  const DateTime end = to.subtract(oneMicrosecond);
+  const DateTime start = firstSegment ? from : from.subtract(oneMicrosecond);
+  const TimeSpan span = computeYearFractionSpan(start, end);
+  if (span.numOfUnits <= 0) return 1;
+  const auto endValue = runner.inflationAssumptionForSpan(end, span);
+  if (!endValue) return 1;
+  if (endValue->cumulativeIndex > 0 && std::abs(endValue->cumulativeIndex - 1) > 1e-12) {
+    const auto startValue = runner.inflationAssumptionForSpan(start, span);
+    const double startIndex = startValue ? startValue->cumulativeIndex : 0;
+    if (startIndex > 0) {
+      const double ratio = endValue->cumulativeIndex / startIndex;
+      if (ratio > 0) return ratio;
+    }
+  }
+  return std::pow(1 + endValue->annualRate, span.numOfUnits);
+}
+
+double inflationStepScale(FinancialPlanRunner& runner, const DateTime& anchor, const DateTime& step) {
+  if (!step.isAfter(anchor)) return 1;
+  if (runner.enableAssumptionCache()) {
+    const DateTime previousStep = januaryFirst(step.year() - 1);
+    if (previousStep.isAfter(anchor)) {
+      if (const auto previous = runner.inflationStepScaleCache().find(anchor, previousStep)) {
+        return *previous * inflationScaleBetweenDates(runner, previousStep, step, false);
+      }
+    }
+  }
+  double factor = 1;
+  DateTime segmentStart = anchor;
+  bool firstSegment = true;
+  for (DateTime boundary = januaryFirst(anchor.year() + 1); !boundary.isAfter(step);
+       boundary = januaryFirst(boundary.year() + 1)) {
+    factor *= inflationScaleBetweenDates(runner, segmentStart, boundary, firstSegment);
+    segmentStart = boundary;
+    firstSegment = false;
+  }
+  return factor;
+}
+
+// The occurrences of one flow in one window, and whether they can all be paid at the amount of
+// the first.
+struct RecurringWindowShape {
+  std::optional<DateTime> firstOccurrence;
+  int64_t occurrenceCount = 0;
+  // Every occurrence lies in the first one's calendar year and needs no proration.
+  bool uniform = true;
+};
+
+struct RecurringWindowKey {
+  Frequency frequency;
+  int64_t anchor;
+  int64_t windowStart;
+  int64_t windowEnd;
+  int64_t millisecondTag;
+  std::optional<int64_t> flowEnd;
+  std::optional<int64_t> flowStart;
+  int64_t planStart;
+  bool operator==(const RecurringWindowKey&) const = default;
+};
+
+struct RecurringWindowKeyHash {
+  size_t operator()(const RecurringWindowKey& key) const {
+    const std::hash<int64_t> hash;
+    size_t seed = static_cast<size_t>(key.frequency);
+    for (const int64_t part : {key.anchor, key.windowStart, key.windowEnd, key.millisecondTag,
+                               key.flowEnd.value_or(INT64_MIN), key.flowStart.value_or(INT64_MIN), key.planStart}) {
+      seed = seed * 31 + hash(part);
+    }
+    return seed;
+  }
+};
+
+std::optional<int64_t> micros(const std::optional<DateTime>& instant) {
+  if (!instant) return std::nullopt;
+  return instant->microsecondsSinceEpoch();
+}
+
+// Shared by every runner of the thread: the key holds every input of the shape.
+RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::optional<DateTime>& flowEnd,
+                                          Frequency frequency, int64_t millisecondTag, const DateTime& windowStart,
+                                          const DateTime& windowEnd, const std::optional<DateTime>& flowStart,
+                                          const DateTime& planStart) {
+  thread_local std::unordered_map<RecurringWindowKey, RecurringWindowShape, RecurringWindowKeyHash> shapes;
+  const RecurringWindowKey key{frequency,
+                               anchor.microsecondsSinceEpoch(),
+                               windowStart.microsecondsSinceEpoch(),
+                               windowEnd.microsecondsSinceEpoch(),
+                               millisecondTag,
+                               micros(flowEnd),
+                               micros(flowStart),
+                               planStart.microsecondsSinceEpoch()};
+  if (const auto found = shapes.find(key); found != shapes.end()) return found->second;
+
+  RecurringWindowShape shape;
+  for (const DateTime& occurrence :
+       occurrenceTimesInWindow(anchor, flowEnd, frequency, millisecondTag, windowStart, windowEnd)) {
+    if (!shape.firstOccurrence) shape.firstOccurrence = occurrence;
+    ++shape.occurrenceCount;
+    if (occurrence.year() != shape.firstOccurrence->year() ||
+        applyPartialPeriodProration(planStart, flowStart, frequency, occurrence, 1) != 1) {
+      shape.uniform = false;
+    }
+  }
+  if (shapes.size() >= maxWindowShapes) shapes.clear();
+  shapes.emplace(key, shape);
+  return shape;
+}
+
+double perOccurrenceAmount(FinancialPlanRunner& runner, const FlowEntity& flow, const DateTime& occurrence) {
+  return perOccurrenceShare(flow.frequency(),
+                            growthAdjustedAnnualAmount(runner, AnnualAmountTerms::of(flow), occurrence));
+}
+
+double amountForOccurrence(FinancialPlanRunner& runner, const FlowEntity& flow, const DateTime& occurrence) {
+  return applyPartialPeriodProration(runner.plan().startDate, flow.startDate, flow.frequency(), occurrence,
+                                     perOccurrenceAmount(runner, flow, occurrence));
+}
+
+double aggregatedAmount(FinancialPlanRunner& runner, const FlowEntity& flow, int64_t millisecondTag,
+                        const DateTime& windowStart, const DateTime& bucketEnd) {
+  const DateTime anchor = effectiveRecurringAnchor(runner, flow.startDate);
+  const RecurringWindowShape shape = recurringWindowShape(anchor, flow.endDate, flow.frequency(), millisecondTag,
+                                                          windowStart, bucketEnd, flow.startDate,
+                                                          runner.plan().startDate);
+  double total = 0.0;
+  if (shape.uniform && shape.occurrenceCount >= 1) {
+    // A running sum, as paying each occurrence one by one would give.
+    const double each = perOccurrenceAmount(runner, flow, *shape.firstOccurrence);
+    for (int64_t i = 0; i < shape.occurrenceCount; ++i) total += each;
+    return total;
+  }
+  for (const DateTime& occurrence :
+       occurrenceTimesInWindow(anchor, flow.endDate, flow.frequency(), millisecondTag, windowStart, bucketEnd)) {
+    total += amountForOccurrence(runner, flow, occurrence);
+  }
+  return total;
+}
+
+}  // namespace
+
+AnnualAmountTerms AnnualAmountTerms::of(const FlowEntity& flow) {
+  return {flow.annualAmount, flow.annualGrowthRate, flow.startDate, flow.inflationBaseDate, flow.isInflationAdjusted};
+}
+
+bool shouldAggregateRecurring(const FinancialPlanRunner& runner, Frequency flowFrequency, Frequency scheduledFrequency) {
+  return RecurrenceCalendar(runner.plan().startDate, runner.plan().endDate, runner.precision(), std::nullopt)
+      .aggregatesOccurrences(flowFrequency, scheduledFrequency);
+}
+
+double amountForExpenseOccurrence(FinancialPlanRunner& runner, const Expense& expense, const DateTime& time,
+                                  Frequency) {
+  return amountForOccurrence(runner, expense, time);
+}
+
+double amountForIncomeOccurrence(FinancialPlanRunner& runner, const Income& income, const DateTime& time) {
+  return amountForOccurrence(runner, income, time);
+}
+
+double aggregatedExpenseAmount(FinancialPlanRunner& runner, const Expense& expense, const DateTime& windowStart,
+                               const DateTime& bucketEnd, Frequency) {
+  return aggregatedAmount(runner, expense, eventtag::checkpoint, windowStart, bucketEnd);
+}
+
+double aggregatedIncomeAmount(FinancialPlanRunner& runner, const Income& income, const DateTime& windowStart,
+                              const DateTime& bucketEnd) {
+  return aggregatedAmount(runner, income, eventtag::incomeCheckpoint, windowStart, bucketEnd);
+}
+
+double growthAdjustedAnnualAmount(FinancialPlanRunner& runner, const AnnualAmountTerms& terms,
+                                  const DateTime& occurrence) {
+  if (terms.isInflationAdjusted) {
+    return inflationAdjustedAnnualAmount(runner, occurrence, true, terms.annualAmount, terms.startDate,
+                                         terms.inflationBaseDate);
+  }
+  const std::optional<double>& rate = terms.annualGrowthRate;
+  if (!rate || std::abs(*rate) < closeToZero) return terms.annualAmount;
+  const DateTime anchor = effectiveInflationAnchor(runner, terms.startDate, terms.inflationBaseDate);
+  const DateTime step = januaryFirst(occurrence.year());
+  if (!step.isAfter(anchor)) return terms.annualAmount;
+  if (*rate <= -1) return 0;
+  double factor = 1;
+  // Each segment ends just before a January 1; the first starts at the anchor.
+  DateTime segmentStart = anchor;
+  for (DateTime boundary = januaryFirst(anchor.year() + 1); !boundary.isAfter(step);
+       boundary = januaryFirst(boundary.year() + 1)) {
+    const DateTime segmentEnd = boundary.subtract(oneMicrosecond);
+    const double years = computeYearFractionSpan(segmentStart, segmentEnd).numOfUnits;
+    if (years > 0) factor *= std::pow(1 + *rate, years);
+    segmentStart = segmentEnd;
+  }
+  return terms.annualAmount * factor;
+}
+
+double inflationAdjustedAnnualAmount(FinancialPlanRunner& runner, const DateTime& instant, bool inflationAdjusted,
+                                     double amount, const std::optional<DateTime>& entityStartDate,
+                                     const std::optional<DateTime>& inflationBaseDate) {
+  if (!inflationAdjusted) return amount;
+  const DateTime anchor = effectiveInflationAnchor(runner, entityStartDate, inflationBaseDate);
+  const DateTime step = januaryFirst(instant.year());
+  if (!step.isAfter(anchor)) return amount;
+  InflationStepScaleCache& cache = runner.inflationStepScaleCache();
+  std::optional<double> scale = cache.find(anchor, step);
+  if (!scale) {
+    scale = inflationStepScale(runner, anchor, step);
+    cache.store(anchor, step, *scale);
+  }
+  return amount * *scale;
+}
+
+DateTime effectiveRecurringAnchor(const FinancialPlanRunner& runner, const std::optional<DateTime>& flowStart) {
+  const DateTime& planStart = runner.plan().startDate;
+  return flowStart ? laterOf(*flowStart, planStart) : planStart;
+}
+
+std::vector<DateTime> occurrenceTimesInWindow(const DateTime& anchor, const std::optional<DateTime>& flowEnd,
+                                              Frequency frequency, int64_t millisecondTag, const DateTime& windowStart,
+                                              const DateTime& windowEnd) {
+  std::vector<DateTime> occurrences;
+  if (frequency == Frequency::never) return occurrences;
+  DateTime upper = endOfDay(windowEnd);
+  if (flowEnd && endOfDay(*flowEnd).isBefore(upper)) upper = endOfDay(*flowEnd);
+  if (upper.isBefore(windowStart)) return occurrences;
+  if (frequency == Frequency::oneTime) {
+    const DateTime only = endOfDay(anchor);
+    if (only.isAfter(windowStart) && !only.isAfter(upper)) occurrences.push_back(only);
+    return occurrences;
+  }
+  const std::optional<int64_t> stepDays = daysPerStep(frequency);
+  // Calendar periods end on fixed dates and may start from the window; day-based ones keep the
+  // anchor's phase.
+  const DateTime& base = !stepDays && !anchor.isAfter(windowStart) ? windowStart : anchor;
+  std::optional<DateTime> candidate = calculateNextRecurringEventDate(base, frequency, millisecondTag);
+  if (candidate && stepDays && candidate->isBefore(windowStart)) {
+    candidate = skipTowards(*candidate, *stepDays, windowStart);
+  }
+  for (int64_t examined = 0; candidate && examined < maxCandidatesPerWindow; ++examined) {
+    if (candidate->isAfter(upper)) break;
+    if (candidate->isAfter(windowStart)) occurrences.push_back(*candidate);
+    candidate = calculateNextRecurringEventDate(*candidate, frequency, millisecondTag);
+  }
+  return occurrences;
+}
+
+int64_t occurrenceCountInWindow(const DateTime& anchor, const DateTime& windowStart, const DateTime& windowEnd) {
+  return static_cast<int64_t>(
+      occurrenceTimesInWindow(anchor, std::nullopt, Frequency::monthly, eventtag::checkpoint, windowStart, windowEnd)
+          .size());
+}
+
+double applyPartialPeriodProration(const DateTime& planStart, const std::optional<DateTime>& flowStart,
+                                   Frequency frequency, const DateTime& occurrence, double amount) {
+  if (std::abs(amount) < closeToZero || frequency == Frequency::oneTime || frequency == Frequency::never) {
+    return amount;
+  }
+  const DateTime periodStart = fullPeriodStartForEvent(occurrence, frequency);
+  DateTime paidFrom = laterOf(midnightOf(planStart), periodStart);
+  if (flowStart) paidFrom = laterOf(paidFrom, midnightOf(*flowStart));
+  if (!occurrence.isAfter(paidFrom)) return 0;
+  const int64_t full = occurrence.difference(periodStart).count();
+  if (full <= 0) return amount;
+  const int64_t part = occurrence.difference(paidFrom).count();
+  if (part < 1) return 0;
+  return part < full ? amount * (static_cast<double>(part) / static_cast<double>(full)) : amount;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,261 @@
+#include "engine/runner/occurrence_amounts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/plan/constant_assumption_generators.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/plan_events.h"
+#include "engine/state/current_financial_state.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr double microsPerDay = 86'400'000'000.0;
+
+DateTime at(int64_t year, int64_t month, int64_t day) { return DateTime::utc(year, month, day); }
+
+DateTime occurrence(int64_t year, int64_t month, int64_t day, int64_t tag = eventtag::checkpoint) {
+  return DateTime::utc(year, month, day, 23, 59, 59, tag);
+}
+
+// The share of the period [periodStart, end] that lies after `paidFrom`.
+double share(const DateTime& periodStart, const DateTime& paidFrom, const DateTime& end) {
+  return static_cast<double>(end.difference(paidFrom).count()) /
+         static_cast<double>(end.difference(periodStart).count());
+}
+
+Expense expense(Frequency frequency, double annualAmount, std::optional<DateTime> start = std::nullopt) {
+  return Expense({.id = "rent", .name = "Rent", .annualAmount = annualAmount, .frequency = frequency,
+                  .startDate = start});
+}
+
+TEST(PartialPeriodProrationTest, PaysTheShareOfThePeriodAfterBothStarts) {
+  const DateTime planStart = at(2025, 1, 1);
+  const DateTime june30 = occurrence(2025, 6, 30);
+  const struct {
+    const char* label;
+    DateTime planStart;
+    std::optional<DateTime> flowStart;
+    Frequency frequency;
+    DateTime occurrence;
+    double expected;
+  } cases[] = {
+      {"start on the 16th of a 30-day month", planStart, DateTime::utc(2025, 6, 16, 14, 30), Frequency::monthly,
+       june30, 1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30)},
+      {"start on the 1st", planStart, at(2025, 6, 1), Frequency::monthly, june30, 1000},
+      {"plan starting mid-period", at(2025, 6, 16), std::nullopt, Frequency::monthly, june30,
+       1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30)},
+      {"start after the occurrence", planStart, at(2025, 7, 5), Frequency::monthly, june30, 0},
+      {"start on the occurrence's day", planStart, at(2025, 6, 30), Frequency::monthly, june30,
+       1000 * share(at(2025, 6, 1), at(2025, 6, 30), june30)},
+      {"weekly period of seven days", planStart, at(2025, 6, 27), Frequency::weekly, june30,
+       1000 * share(at(2025, 6, 24), at(2025, 6, 27), june30)},
+      {"quarterly", planStart, at(2025, 5, 1), Frequency::quarterly, june30,
+       1000 * share(at(2025, 4, 1), at(2025, 5, 1), june30)},
+      {"one-time flows are never prorated", planStart, at(2025, 6, 29), Frequency::oneTime, june30, 1000},
+      {"never", planStart, at(2025, 6, 29), Frequency::never, june30, 1000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(applyPartialPeriodProration(c.planStart, c.flowStart, c.frequency, c.occurrence, 1000),
+                     c.expected)
+        << c.label;
+  }
+  EXPECT_NEAR(1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30), 500, 0.5);
+}
+
+TEST(OccurrenceTimesInWindowTest, ListsTheOccurrencesAfterTheStartUpToTheEndDay) {
+  const struct {
+    const char* label;
+    DateTime anchor;
+    std::optional<DateTime> flowEnd;
+    Frequency frequency;
+    DateTime windowStart;
+    DateTime windowEnd;
+    std::vector<DateTime> expected;
+  } cases[] = {
+      {"calendar frequency from the window start", at(2025, 1, 1), std::nullopt, Frequency::monthly,
+       occurrence(2025, 1, 31), at(2025, 4, 30),
+       {occurrence(2025, 2, 28), occurrence(2025, 3, 31), occurrence(2025, 4, 30)}},
+      {"calendar frequency from a later anchor", at(2025, 3, 15), std::nullopt, Frequency::monthly, at(2025, 1, 1),
+       at(2025, 4, 30), {occurrence(2025, 3, 31), occurrence(2025, 4, 30)}},
+      {"flow end cuts the window", at(2025, 1, 1), at(2025, 3, 10), Frequency::monthly, at(2025, 1, 1),
+       at(2025, 6, 30), {occurrence(2025, 1, 31), occurrence(2025, 2, 28)}},
+      {"weekly keeps the anchor's phase", at(2025, 1, 1), std::nullopt, Frequency::weekly, at(2025, 3, 1),
+       at(2025, 3, 31),
+       {occurrence(2025, 3, 4), occurrence(2025, 3, 11), occurrence(2025, 3, 18), occurrence(2025, 3, 25)}},
+      {"one-time at the end of the anchor's day", at(2025, 2, 10), std::nullopt, Frequency::oneTime, at(2025, 1, 1),
+       at(2025, 3, 31), {DateTime::utc(2025, 2, 10, 23, 59, 59, 999)}},
+      {"one-time outside the window", at(2025, 4, 10), std::nullopt, Frequency::oneTime, at(2025, 1, 1),
+       at(2025, 3, 31), {}},
+      {"never", at(2025, 1, 1), std::nullopt, Frequency::never, at(2025, 1, 1), at(2025, 3, 31), {}},
+      {"window ending before it starts", at(2025, 1, 1), std::nullopt, Frequency::monthly, at(2025, 5, 1),
+       at(2025, 3, 31), {}},
+      {"flow ended before the window", at(2025, 1, 1), at(2025, 2, 10), Frequency::monthly, at(2025, 4, 1),
+       at(2025, 6, 30), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(occurrenceTimesInWindow(c.anchor, c.flowEnd, c.frequency, eventtag::checkpoint, c.windowStart,
+                                      c.windowEnd),
+              c.expected)
+        << c.label;
+  }
+}
+
+TEST(OccurrenceTimesInWindowTest, DailyFlowDecadesAfterItsAnchorStillPaysEveryDay) {
+  const auto days = occurrenceTimesInWindow(at(2025, 1, 1), std::nullopt, Frequency::daily, eventtag::checkpoint,
+                                            occurrence(2045, 6, 30), at(2045, 7, 31));
+  ASSERT_EQ(days.size(), 31u);
+  EXPECT_EQ(days.front(), occurrence(2045, 7, 1));
+  EXPECT_EQ(days.back(), occurrence(2045, 7, 31));
+}
+
+TEST(OccurrenceTimesInWindowTest, CountsMonthlyLoanPayments) {
+  EXPECT_EQ(occurrenceCountInWindow(at(2025, 3, 15), at(2025, 1, 1), occurrence(2025, 6, 30)), 4);
+  EXPECT_EQ(occurrenceCountInWindow(at(2025, 3, 15), occurrence(2025, 6, 30), occurrence(2025, 6, 30)), 0);
+}
+
+class OccurrenceAmountsTest : public ::testing::Test {
+protected:
+  static FinancialPlan planWith(std::vector<AssumptionGeneratorPtr> generators) {
+    return FinancialPlan::empty("plan", "Plan", at(2025, 1, 1), at(2040, 12, 31))
+        .copyWith({.assumptionGenerators = std::move(generators)});
+  }
+
+  static std::unique_ptr<FinancialPlanRunner> runnerFor(const FinancialPlan& plan,
+                                                        PlanExecutionPrecision precision = {},
+                                                        FinancialPlanRunnerOptions options = {}) {
+    return std::make_unique<FinancialPlanRunner>(plan, CurrentFinancialState::empty(at(2025, 1, 1)), precision,
+                                                 std::nullopt, std::nullopt, options);
+  }
+};
+
+TEST_F(OccurrenceAmountsTest, GrowthStepsUpEachJanuaryFromTheAnchor) {
+  auto runner = runnerFor(planWith({}));
+  // The anchor's year has 184 days left after July 1; later years count whole.
+  const double firstStep = std::pow(1.03, 184.0 / 365);
+  const struct {
+    const char* label;
+    double rate;
+    DateTime occurrence;
+    double expected;
+  } cases[] = {
+      {"anchor's year", 0.03, occurrence(2025, 12, 31), 12000},
+      {"first January", 0.03, occurrence(2026, 1, 31), 12000 * firstStep},
+      {"same all year", 0.03, occurrence(2026, 12, 31), 12000 * firstStep},
+      {"second January", 0.03, occurrence(2027, 6, 30), 12000 * firstStep * 1.03},
+      {"rate of -100 %", -1, occurrence(2026, 1, 31), 0},
+      {"rate of -100 % in the anchor's year", -1, occurrence(2025, 12, 31), 12000},
+  };
+  for (const auto& c : cases) {
+    const AnnualAmountTerms terms{.annualAmount = 12000, .annualGrowthRate = c.rate, .startDate = at(2025, 7, 1)};
+    EXPECT_NEAR(growthAdjustedAnnualAmount(*runner, terms, c.occurrence), c.expected, 1e-9) << c.label;
+  }
+  // The base date replaces the start as anchor.
+  const AnnualAmountTerms based{
+      .annualAmount = 12000, .annualGrowthRate = 0.03, .startDate = at(2025, 7, 1), .inflationBaseDate = at(2026, 1, 1)};
+  EXPECT_DOUBLE_EQ(growthAdjustedAnnualAmount(*runner, based, occurrence(2026, 6, 30)), 12000);
+}
+
+TEST_F(OccurrenceAmountsTest, SingleOccurrenceSplitsTheGrownAmountAndProrates) {
+  auto runner = runnerFor(planWith({}));
+  Expense rent = expense(Frequency::monthly, 12000, at(2025, 6, 16));
+  rent.annualGrowthRate = 0.10;
+  const DateTime june30 = occurrence(2025, 6, 30);
+  EXPECT_DOUBLE_EQ(amountForExpenseOccurrence(*runner, rent, june30, Frequency::monthly),
+                   1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30));
+  // 199 of the 365 days of 2025 were left after June 16.
+  EXPECT_NEAR(amountForExpenseOccurrence(*runner, rent, occurrence(2026, 1, 31), Frequency::monthly),
+              1000 * std::pow(1.1, 199.0 / 365), 1e-9);
+  EXPECT_DOUBLE_EQ(amountForExpenseOccurrence(*runner, expense(Frequency::weekly, 5200), occurrence(2025, 1, 7),
+                                              Frequency::weekly),
+                   100);
+  EXPECT_DOUBLE_EQ(amountForExpenseOccurrence(*runner, expense(Frequency::never, 5200), occurrence(2025, 1, 7),
+                                              Frequency::never),
+                   0);
+}
+
+TEST_F(OccurrenceAmountsTest, InflationScalesFromTheAnchorToTheOccurrencesJanuary) {
+  const auto inflation = std::make_shared<ConstantInflationGenerator>(0.02, at(2025, 1, 1));
+  auto runner = runnerFor(planWith({inflation}));
+  const auto amountAt = [&](const DateTime& instant, std::optional<DateTime> base) {
+    return inflationAdjustedAnnualAmount(*runner, instant, true, 1000, std::nullopt, base);
+  };
+  EXPECT_DOUBLE_EQ(amountAt(occurrence(2025, 12, 31), std::nullopt), 1000);
+  EXPECT_NEAR(amountAt(occurrence(2027, 3, 31), std::nullopt), 1000 * 1.02 * 1.02, 1e-6);
+  // A base date after the occurrence leaves the amount as it is.
+  EXPECT_DOUBLE_EQ(amountAt(occurrence(2027, 3, 31), at(2028, 1, 1)), 1000);
+  EXPECT_DOUBLE_EQ(inflationAdjustedAnnualAmount(*runner, occurrence(2030, 1, 31), false, 1000, std::nullopt,
+                                                 std::nullopt),
+                   1000);
+
+  // An inflation-adjusted flow ignores its growth rate.
+  Expense rent = expense(Frequency::annual, 1000);
+  rent.isInflationAdjusted = true;
+  rent.annualGrowthRate = 0.5;
+  EXPECT_NEAR(amountForExpenseOccurrence(*runner, rent, occurrence(2026, 12, 31), Frequency::annual), 1020, 1e-6);
+}
+
+TEST_F(OccurrenceAmountsTest, RememberedYearlyFactorsGiveTheFullWalksResult) {
+  // From the index ratio, and, before the index's base date, from the annual rate.
+  for (const DateTime& base : {at(2025, 1, 1), at(2100, 1, 1)}) {
+    const auto plan = planWith({std::make_shared<ConstantInflationGenerator>(0.03, base)});
+    auto walking = runnerFor(plan);
+    auto extending = runnerFor(plan, {}, {.enableAssumptionCache = true});
+    for (int64_t year = 2025; year <= 2040; ++year) {
+      const DateTime instant = occurrence(year, 6, 30);
+      const double full = inflationAdjustedAnnualAmount(*walking, instant, true, 1000, at(2025, 3, 1), std::nullopt);
+      const double extended =
+          inflationAdjustedAnnualAmount(*extending, instant, true, 1000, at(2025, 3, 1), std::nullopt);
+      EXPECT_NEAR(extended, full, 1e-9) << year;
+    }
+  }
+  // The rate compounds over the 306 days left after March 1, then over whole years.
+  auto runner = runnerFor(planWith({std::make_shared<ConstantInflationGenerator>(0.03, at(2100, 1, 1))}));
+  EXPECT_NEAR(inflationAdjustedAnnualAmount(*runner, occurrence(2027, 1, 31), true, 1000, at(2025, 3, 1), std::nullopt),
+              1000 * std::pow(1.03, 306.0 / 365) * 1.03, 1e-9);
+}
+
+TEST_F(OccurrenceAmountsTest, AggregatesOnlyInIntervalPrecisionForAnotherRecurringFrequency) {
+  auto real = runnerFor(planWith({}));
+  auto interval = runnerFor(planWith({}), PlanExecutionPrecision::interval(3));
+  EXPECT_FALSE(shouldAggregateRecurring(*real, Frequency::monthly, Frequency::quarterly));
+  EXPECT_TRUE(shouldAggregateRecurring(*interval, Frequency::monthly, Frequency::quarterly));
+  EXPECT_FALSE(shouldAggregateRecurring(*interval, Frequency::quarterly, Frequency::quarterly));
+  EXPECT_FALSE(shouldAggregateRecurring(*interval, Frequency::oneTime, Frequency::quarterly));
+  EXPECT_FALSE(shouldAggregateRecurring(*interval, Frequency::never, Frequency::quarterly));
+}
+
+TEST_F(OccurrenceAmountsTest, BucketSumsItsOccurrencesEachAtItsOwnAmount) {
+  auto runner = runnerFor(planWith({}), PlanExecutionPrecision::interval(3));
+
+  // Thirteen weekly occurrences of one year, none prorated.
+  EXPECT_DOUBLE_EQ(aggregatedExpenseAmount(*runner, expense(Frequency::weekly, 5200, at(2025, 1, 1)),
+                                           occurrence(2025, 3, 31), occurrence(2025, 6, 30), Frequency::quarterly),
+                   1300);
+
+  // Across December 31 each occurrence takes its own year's grown amount.
+  Expense growing = expense(Frequency::monthly, 12000, at(2025, 1, 1));
+  growing.annualGrowthRate = 0.10;
+  EXPECT_NEAR(aggregatedExpenseAmount(*runner, growing, occurrence(2025, 11, 30), occurrence(2026, 2, 28),
+                                      Frequency::quarterly),
+              1000 + 1100 + 1100, 1e-9);
+
+  // A flow starting inside the bucket has its first occurrence prorated.
+  const DateTime feb28 = occurrence(2025, 2, 28);
+  EXPECT_DOUBLE_EQ(aggregatedExpenseAmount(*runner, expense(Frequency::monthly, 12000, at(2025, 2, 16)),
+                                           at(2025, 1, 1), occurrence(2025, 3, 31), Frequency::quarterly),
+                   1000 * share(at(2025, 2, 1), at(2025, 2, 16), feb28) + 1000);
+
+  // Incomes fire at their own tag; a bucket ending on the day still holds that day's payment.
+  const Income pension({.id = "pension", .name = "Pension", .type = IncomeType::pension, .annualAmount = 12000,
+                        .frequency = Frequency::monthly, .startDate = at(2025, 1, 1)});
+  EXPECT_DOUBLE_EQ(aggregatedIncomeAmount(*runner, pension, at(2025, 1, 1), occurrence(2025, 3, 31, 545)), 3000);
+  EXPECT_DOUBLE_EQ(amountForIncomeOccurrence(*runner, pension, occurrence(2025, 3, 31, 545)), 1000);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

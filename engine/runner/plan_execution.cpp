@@ -1,0 +1,752 @@
+#include "engine/runner/plan_execution.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/base/numbers.h"
+#include "engine/runner/accrual_span.h"
+#include "engine/runner/asset_loans.h"
+#include "engine/runner/cash_interest.h"
+#include "engine/runner/derived_tax_records.h"
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/entity_checkpoints.h"
+#include "engine/runner/expense_withdrawals.h"
+#include "engine/runner/financial_calculator.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/income_deposits.h"
+#include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/span_length.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/income_meta.h"
+#include "engine/state/investment_summary_account.h"
+
+namespace kestrova::engine {
+
+namespace {
+
+// Adds the time spent in its scope to one of the run's timers, only with diagnostics on.
+class ScopedTimer {
+public:
+  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer)
+      : stats_(stats), timer_(timer), start_(std::chrono::steady_clock::now()) {}
+  ~ScopedTimer() {
+    if (!stats_.enableExecutionDiagnostics) return;
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    stats_.addMicros(timer_, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+  }
+  ScopedTimer(const ScopedTimer&) = delete;
+  ScopedTimer& operator=(const ScopedTimer&) = delete;
+
+private:
+  PlanExecutionStats& stats_;
+  int64_t PlanExecutionTimers::*timer_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+DateTime atTimeOfDay(const DateTime& day, int64_t hour, int64_t minute, int64_t second, int64_t millisecond) {
+  const DateTime utcDay = day.toUtc();
+  return DateTime::utc(utcDay.year(), utcDay.month(), utcDay.day(), hour, minute, second, millisecond);
+}
+
+DateTime startOfDay(const DateTime& time) { return atTimeOfDay(time, 0, 0, 0, 0); }
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += separator;
+    text += parts[i];
+  }
+  return text;
+}
+
+template <typename T, typename Name>
+std::string joinedNames(const std::vector<T>& values, Name name) {
+  std::vector<std::string> parts;
+  parts.reserve(values.size());
+  for (const T& value : values) parts.emplace_back(name(value));
+  return joined(parts, ",");
+}
+
+std::string microsText(const DateTime& time) { return std::to_string(time.microsecondsSinceEpoch()); }
+std::string optionalMicrosText(const std::optional<DateTime>& time) { return time ? microsText(*time) : ""; }
+std::string boolText(bool value) { return value ? "true" : "false"; }
+
+std::string withdrawalRuleBatchKey(const WithdrawalRule& rule) {
+  std::string strategy;
+  if (rule.withdrawStrategy) {
+    if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&*rule.withdrawStrategy)) {
+      strategy = "tax:" + joinedNames(byBucket->bucketOrder, [](auto b) { return std::string(jsonName(b)); });
+    } else {
+      strategy = "account:" + joined(std::get<ByAccountOrderWithdrawStrategy>(*rule.withdrawStrategy).orderedIds, ",");
+    }
+  }
+  return joined({strategy, joined(rule.preferredCashEntityIds, ","), boolText(rule.allowUseAllCashProportionally),
+                 boolText(rule.allowSellNonCashIfInsufficient),
+                 joinedNames(rule.nonCashSellOrder, [](auto t) { return std::string(jsonName(t)); })},
+                ":");
+}
+
+bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> types) {
+  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return false;
+  for (const EntityType type : types) {
+    if (entity.entityType() == type) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PlanExecution::PlanExecution(FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs)
+    : runner_(runner),
+      emitSnapshots_(outputs.emitSnapshots),
+      emitSummaries_(outputs.emitSummaries),
+      emitFinancialSnapshots_(outputs.emitFinancialSnapshots),
+      emitYearlyNetWorth_(outputs.emitYearlyNetWorth),
+      periodStart_(DateTime::utc(runner.plan().startDate.year(), 1, 1)),
+      inflationIndexDate_(runner.plan().startDate) {
+  const FinancialPlan& plan = runner_.plan();
+  const CurrentFinancialState& financialState = runner_.currentFinancialState();
+  state_.keepDetail = keepDetail();
+  const DateTime runEnd = atTimeOfDay(plan.endDate, 23, 59, 59, 999);
+  const std::optional<DateTime> today =
+      plan.startDate.isBefore(financialState.currentDate) ? std::optional<DateTime>(financialState.currentDate)
+                                                          : std::nullopt;
+  if (batchMode() && EventScheduleCache::sharingEnabled()) {
+    scheduleFingerprint_ = scheduleFingerprint(plan, financialState,
+                                               runner_.userContext() ? &*runner_.userContext() : nullptr);
+    cachedBatches_ = EventScheduleCache::lookupFor(scheduleFingerprint_, financialState.currentDate, plan.endDate,
+                                                   runner_.precision(), plan.startDate);
+  }
+  if (cachedBatches_ == nullptr) {
+    std::vector<EntityPtr> flowEntities;
+    for (const IncomePtr& income : plan.effectiveIncomes()) flowEntities.push_back(income);
+    for (const ExpensePtr& expense : plan.expenses) flowEntities.push_back(expense);
+    EventSchedulerParams params{
+        .autoInvestments = plan.autoInvestments,
+        .cashPolicyActive = runner_.cashPolicyActive(),
+        .cashSurplusInvest = plan.cashManagementPolicy->investsSurplus(),
+        .endTime = runEnd,
+        .precision = runner_.precision(),
+        // Minimum distributions need the tax rules' distribution ages, which the engine does
+        // not read yet: no distribution event is scheduled.
+        .firstRmdYear = std::nullopt,
+        .householdTransitionYears =
+            runner_.householdLifecycle().transitionYearsBetween(plan.startDate.year(), plan.endDate.toUtc().year()),
+        .flowEntities = std::move(flowEntities),
+        .resetDate = today,
+        .resetSnapshot = today ? std::optional<FinancialSnapshot>(runner_.startSnapshot()) : std::nullopt,
+        .rothConversionStrategies = plan.rothConversionStrategies,
+        .startDate = plan.startDate,
+        .startSnapshot = runner_.startSnapshot(),
+    };
+    scheduler_ = std::make_unique<EventScheduler>(std::move(params));
+  }
+  seedEntitiesFromSnapshot(plan.startDate, runner_.startSnapshot());
+  periodStartNetWorth_ = netWorthOf(state_.entitiesById);
+  resetAutoInvestmentContexts();
+  for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
+    priorYearEndBalances_.insertOrAssign(account->id, account->priorYearEndBalance.value_or(account->totalBalance()));
+  }
+  stats_.enableExecutionDiagnostics = runner_.enableExecutionDiagnostics();
+  applyInflationAdjustedValues();
+}
+
+void PlanExecution::resetAutoInvestmentContexts() {
+  autoInvestmentContexts_.clear();
+  for (const AutoInvestmentPtr& investment : runner_.plan().autoInvestments) {
+    auto incomePercentage = std::dynamic_pointer_cast<const IncomePercentageAutoInvestment>(investment);
+    if (incomePercentage) autoInvestmentContexts_.insertOrAssign(investment->id, {incomePercentage, 0.0});
+  }
+}
+
+EventScheduler& PlanExecution::requireScheduler() {
+  if (!scheduler_) throw StateError("Shared event-schedule replay has no live scheduler to step.");
+  return *scheduler_;
+}
+
+bool PlanExecution::hasMoreEvents() const {
+  if (terminated_) return false;
+  if (cachedBatches_ != nullptr) return batchIndex_ < cachedBatches_->size();
+  return scheduler_->isNotEmpty();
+}
+
+void PlanExecution::processAll() {
+  const FinancialPlan& plan = runner_.plan();
+  if (cachedBatches_ != nullptr) {
+    while (!terminated_ && batchIndex_ < cachedBatches_->size()) processCurrentEvents((*cachedBatches_)[batchIndex_++]);
+    return;
+  }
+  if (batchMode()) {
+    if (EventScheduleCache::sharingEnabled()) {
+      EventBatches batches;
+      for (;;) {
+        std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
+        if (batch.empty()) break;
+        batches.push_back(std::move(batch));
+      }
+      EventScheduleCache::storeFor(batches, scheduleFingerprint_, runner_.currentFinancialState().currentDate,
+                                   plan.endDate, runner_.precision(), plan.startDate);
+      drainedBatches_ = std::move(batches);
+      cachedBatches_ = &drainedBatches_;
+      scheduler_.reset();
+      while (!terminated_ && batchIndex_ < cachedBatches_->size()) {
+        processCurrentEvents((*cachedBatches_)[batchIndex_++]);
+      }
+      return;
+    }
+    while (!terminated_ && scheduler_->isNotEmpty()) {
+      const std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
+      if (batch.empty()) break;
+      processCurrentEvents(batch);
+    }
+    return;
+  }
+  while (hasMoreEvents()) {
+    EventScheduler& scheduler = requireScheduler();
+    scheduler.moveNext();
+    processCurrentEvent(scheduler.current());
+  }
+}
+
+void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
+  if (!batchMode() || batch.size() < 2) {
+    for (const EventPtr& event : batch) {
+      if (terminated_) return;
+      processCurrentEvent(event);
+    }
+    return;
+  }
+  std::vector<bool> consumed(batch.size(), false);
+  for (size_t i = 0; i < batch.size() && !terminated_; ++i) {
+    if (consumed[i]) continue;
+    const auto groupBy = [&](const std::optional<std::string>& key, auto keyOf) {
+      std::vector<EventPtr> group{batch[i]};
+      for (size_t j = i + 1; j < batch.size(); ++j) {
+        if (!consumed[j] && keyOf(*batch[j]) == key) {
+          group.push_back(batch[j]);
+          consumed[j] = true;
+        }
+      }
+      return group;
+    };
+    if (const auto incomeKey = incomeBatchKey(*batch[i])) {
+      processIncomeBatch(groupBy(incomeKey, [this](const BaseEvent& e) { return incomeBatchKey(e); }));
+    } else if (const auto expenseKey = expenseBatchKey(*batch[i])) {
+      processExpenseBatch(groupBy(expenseKey, [this](const BaseEvent& e) { return expenseBatchKey(e); }));
+    } else {
+      processCurrentEvent(batch[i]);
+    }
+  }
+}
+
+void PlanExecution::processCurrentEvent(const EventPtr& event) {
+  ++stats_.processedEvents;
+  runner_.recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
+  dispatch(*event);
+  if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual &&
+      !event->time.isBefore(runner_.currentFinancialState().currentDate) && isOutOfFunds(state_)) {
+    ++stats_.terminationCount;
+    ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
+    terminateDueToInsufficientFunds(event->time);
+  }
+}
+
+void PlanExecution::dispatch(const BaseEvent& event) {
+  switch (event.kind()) {
+    case PlanEventKind::intervalAccrual:
+      advanceAllAccounts(event.time);
+      return;
+    case PlanEventKind::cashPolicy: {
+      if (event.time.toUtc().month() == 12 || event.time.isBefore(runner_.currentFinancialState().currentDate)) return;
+      throw UnsupportedError("Cash management policies are not supported by the engine yet");
+    }
+    case PlanEventKind::autoInvestment: {
+      ++stats_.autoInvestmentEvents;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::autoInvestment);
+      processAutoInvestment(static_cast<const AutoInvestmentEvent&>(event));
+      return;
+    }
+    case PlanEventKind::checkPoint:
+      if (event.entity) {
+        processCheckPoint(static_cast<const CheckPointEvent&>(event));
+        return;
+      }
+      break;
+    case PlanEventKind::inflationAdjustment: {
+      ++stats_.inflationEvents;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::inflation);
+      handleInflationAdjustmentEvent(static_cast<const InflationAdjustmentEvent&>(event));
+      return;
+    }
+    case PlanEventKind::resetAccountBalances: {
+      ++stats_.resetAccountBalancesEvents;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::resetAccountBalances);
+      handleResetAccountBalancesEvent(static_cast<const ResetAccountBalancesEvent&>(event));
+      return;
+    }
+    case PlanEventKind::rothConversion: {
+      ++stats_.rothConversionEvents;
+      throw UnsupportedError("Roth conversions are not supported by the engine yet");
+    }
+    case PlanEventKind::snapshot: {
+      ++stats_.snapshotEvents;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::snapshot);
+      handleSnapshotEvent(static_cast<const SnapshotEvent&>(event));
+      return;
+    }
+    case PlanEventKind::householdTransition:
+      ++stats_.householdTransitionEvents;
+      runner_.applyHouseholdTransition(event.time.toUtc().year());
+      return;
+    case PlanEventKind::requiredMinimumDistribution:
+      ++stats_.rmdEvents;
+      throw UnsupportedError("Required minimum distributions are not supported by the engine yet");
+    case PlanEventKind::tax: {
+      ++stats_.taxEvents;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::tax);
+      processTax(static_cast<const TaxEvent&>(event));
+      return;
+    }
+  }
+  throw StateError("Unsupported event type " + std::string(jsonName(event.kind())) + " at " +
+                   event.time.toIso8601String());
+}
+
+void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
+  ++stats_.checkpointEvents;
+  const Entity& entity = *event.entity;
+  const size_t derivedBefore = state_.periodDerived.size();
+  const auto bookDerivedAndTime = [&] {
+    stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
+    state_.lastProcessedById.insert_or_assign(entity.id, event.time);
+  };
+  if (const auto* income = dynamic_cast<const Income*>(&entity)) {
+    ++stats_.incomeEvents;
+    ScopedTimer timer(stats_, &PlanExecutionTimers::income);
+    const double deposited = handleIncomeEvent(runner_, state_, event, *income);
+    bookDerivedAndTime();
+    accruePendingContributions(*income, deposited);
+    return;
+  }
+  if (const auto* expense = dynamic_cast<const Expense*>(&entity)) {
+    ++stats_.expenseEvents;
+    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
+    handleExpenseEvent(runner_, state_, event, *expense);
+    bookDerivedAndTime();
+    return;
+  }
+  if (const auto* asset = dynamic_cast<const Asset*>(&entity); asset && (asset->loan || asset->appreciationRate)) {
+    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
+    handleAssetEvent(runner_, state_, event, *asset);
+    bookDerivedAndTime();
+    return;
+  }
+  ++stats_.entityCheckpointEvents;
+  ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
+  stats_.derivedEntities += handleCheckPointEvent(runner_, state_, event);
+}
+
+void PlanExecution::accruePendingContributions(const Income& income, double netDeposit) {
+  if (!(netDeposit > 0.01)) return;
+  for (auto& [id, context] : autoInvestmentContexts_) {
+    if (!context.investment->appliesToIncome(income)) continue;
+    // The tolerance is on the amount set aside: a percentage of 1 % or less still invests.
+    const double contribution = context.investment->incomePercentage * netDeposit;
+    if (contribution > 0.01) context.pendingContribution += contribution;
+  }
+}
+
+void PlanExecution::processAutoInvestment(const AutoInvestmentEvent&) {
+  throw UnsupportedError("Automatic investments are not supported by the engine yet");
+}
+
+void PlanExecution::processTax(const TaxEvent& event) {
+  const int64_t year = event.time.toUtc().year();
+  advanceRuntimeCashEntities(runner_, state_, event.time);
+  TaxProcessor& processor = runner_.taxProcessorManager().forYear(year);
+  const TaxCashMove deposit = [this, &event](const std::string& id, double amount, const std::string&) {
+    return applyCashDeposit(id, event.time, amount);
+  };
+  const TaxCashMove withdraw = [this, &event](const std::string& id, double amount, const std::string&) {
+    return applyCashWithdrawal(id, event.time, amount);
+  };
+  const TaxEventProcessingResult result = processor.handleTaxEvent(event, state_, deposit, withdraw);
+  runner_.recordFederalMagi(year, result.federalMagi, runner_.filingStatusForYear(year));
+  runner_.recordCapitalLossCarryforward(year, result.federalCarryforwardShortTerm, result.federalCarryforwardLongTerm);
+  runner_.recordStateCapitalLossCarryforward(year, result.stateCarryforwardRegionCode,
+                                             result.stateCarryforwardShortTerm, result.stateCarryforwardLongTerm);
+  runner_.recordSettledTaxReserveRate(processor.taxableBasisTotal(), result.settledTax);
+  if (runner_.cashPolicyActive() && !runner_.cashPolicyRequiresSettlement()) {
+    throw UnsupportedError("Cash management policies are not supported by the engine yet");
+  }
+  if (keepDetail()) {
+    for (const EntityPtr& taxEntity : result.taxEntities) {
+      const auto* expense = dynamic_cast<const Expense*>(taxEntity.get());
+      (expense && expense->type == ExpenseType::healthCare ? state_.periodDerived : state_.periodTaxEntities)
+          .push_back(taxEntity);
+    }
+  }
+  stats_.taxRecords += static_cast<int64_t>(result.taxEntities.size());
+  stats_.addMicros(&PlanExecutionTimers::taxInput, result.inputMicros);
+  stats_.addMicros(&PlanExecutionTimers::taxCalculation, result.calculationMicros);
+  stats_.addMicros(&PlanExecutionTimers::taxFunding, result.fundingMicros);
+  if (keepDetail()) {
+    ScopedTimer timer(stats_, &PlanExecutionTimers::taxSummary);
+    const double gains =
+        summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(runner_, state_.periodDerived));
+    appendInvestmentIncomeSummaries(event.time, periodStart_, gains, state_.periodTaxEntities);
+  }
+}
+
+void PlanExecution::terminateDueToInsufficientFunds(const DateTime& time) {
+  const DateTime snapshotTime = atTimeOfDay(time, 23, 59, 59, 998);
+  recordYearlyNetWorthForCompletedPeriod(periodStart_.year());
+  closePeriod(snapshotTime);
+  terminated_ = true;
+}
+
+// Same-time merging.
+
+std::optional<std::string> PlanExecution::incomeAutoInvestmentBatchSignature(const Income& income) const {
+  std::vector<std::string> parts;
+  for (const auto& [id, context] : autoInvestmentContexts_) {
+    const IncomePercentageAutoInvestment& investment = *context.investment;
+    if (!investment.incomeSourceIds.empty()) return std::nullopt;
+    parts.push_back(joined({investment.id, doubleText(investment.incomePercentage),
+                            joinedNames(investment.incomeSourceTypes, [](auto t) { return std::string(jsonName(t)); }),
+                            boolText(investment.appliesToIncome(income))},
+                           ":"));
+  }
+  return joined(parts, ";");
+}
+
+std::optional<std::string> PlanExecution::incomeBatchKey(const BaseEvent& event) const {
+  if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
+  const auto* income = dynamic_cast<const Income*>(event.entity.get());
+  if (income == nullptr || IncomeMetaRegistry::getMeta(income->type).isSocialSecurityEarnedIncome) return std::nullopt;
+  const auto signature = incomeAutoInvestmentBatchSignature(*income);
+  if (!signature) return std::nullopt;
+  const auto& checkpoint = static_cast<const CheckPointEvent&>(event);
+  const DepositRule rule = runner_.incomePolicy().ruleFor(income->type);
+  return joined({"income", microsText(event.time), microsText(checkpoint.windowStart),
+                 microsText(checkpoint.settledUntil()), std::string(jsonName(event.frequency)),
+                 std::string(jsonName(income->type)), std::string(jsonName(income->eventFrequency)),
+                 optionalMicrosText(income->startDate), optionalMicrosText(income->endDate),
+                 doubleText(income->withholdingRate.value_or(0.0)), income->sourceName.value_or(""),
+                 income->ownerId.value_or(""),
+                 income->annualGrowthRate ? doubleText(*income->annualGrowthRate) : std::string(),
+                 boolText(income->isInflationAdjusted), boolText(rule.allowSplitProportionally),
+                 joined(rule.preferredCashEntityIds, ","), *signature},
+                "|");
+}
+
+std::optional<std::string> PlanExecution::expenseBatchKey(const BaseEvent& event) const {
+  if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
+  const auto* expense = dynamic_cast<const Expense*>(event.entity.get());
+  if (expense == nullptr) return std::nullopt;
+  const ExpenseWithdrawalPolicy& policy = runner_.withdrawalPolicy();
+  std::vector<std::string> floors;
+  for (const auto& [accountId, floor] : policy.minimumCashByAccountId) floors.push_back(accountId + ":" + doubleText(floor));
+  return joined({"expense", microsText(event.time), withdrawalRuleBatchKey(policy.ruleFor(expense->type)),
+                 joined(floors, ","), policy.minimumTotalCash ? doubleText(*policy.minimumTotalCash) : std::string()},
+                "|");
+}
+
+void PlanExecution::processIncomeBatch(const std::vector<EventPtr>& events) {
+  if (events.size() == 1) return processCurrentEvent(events.front());
+  const auto& first = static_cast<const CheckPointEvent&>(*events.front());
+  const auto& income = static_cast<const Income&>(*first.entity);
+  double value = 0.0;
+  double annualAmount = 0.0;
+  for (const EventPtr& event : events) {
+    value += event->entity->value;
+    annualAmount += static_cast<const Income&>(*event->entity).annualAmount;
+  }
+  const std::string typeName(jsonName(income.type));
+  auto merged = std::make_shared<Income>(income.copyWith(
+      {.id = "batched_income_" + typeName + "_" + microsText(first.time), .name = "Batched " + typeName + " income",
+       .value = value, .annualAmount = annualAmount}));
+  stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
+  processCurrentEvent(std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
+                                                        first.windowStart, first.settledUntil()));
+}
+
+void PlanExecution::processExpenseBatch(const std::vector<EventPtr>& events) {
+  if (events.size() == 1) return processCurrentEvent(events.front());
+  const auto& first = static_cast<const CheckPointEvent&>(*events.front());
+  const auto& expense = static_cast<const Expense&>(*first.entity);
+  double value = 0.0;
+  double annualAmount = 0.0;
+  for (const EventPtr& event : events) {
+    value += event->entity->value;
+    annualAmount += expenseAmountForEvent(static_cast<const CheckPointEvent&>(*event));
+  }
+  // The merged expense is paid once: its amount already holds each expense's inflation, growth
+  // and proration, so it keeps no growth or inflation of its own and starts at the plan start.
+  const std::string typeName(jsonName(expense.type));
+  Expense mergedExpense = expense.copyWith({.id = "batched_expense_" + typeName + "_" + microsText(first.time),
+                                            .name = "Batched " + typeName + " expense",
+                                            .value = value,
+                                            .frequency = Frequency::oneTime,
+                                            .annualAmount = annualAmount});
+  mergedExpense.annualGrowthRate.reset();
+  mergedExpense.isInflationAdjusted = false;
+  mergedExpense.startDate.reset();
+  stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
+  processCurrentEvent(std::make_shared<CheckPointEvent>(first.time, std::make_shared<Expense>(std::move(mergedExpense)),
+                                                        Frequency::oneTime, first.millisecondTag, first.windowStart,
+                                                        first.settledUntil()));
+}
+
+double PlanExecution::expenseAmountForEvent(const CheckPointEvent& event) {
+  const auto& expense = static_cast<const Expense&>(*event.entity);
+  if (shouldAggregateRecurring(runner_, expense.eventFrequency, event.frequency)) {
+    return aggregatedExpenseAmount(runner_, expense, event.windowStart, event.settledUntil(), event.frequency);
+  }
+  return amountForExpenseOccurrence(runner_, expense, event.time, event.frequency);
+}
+
+// Account state.
+
+void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot) {
+  state_.holdingLedgers.clear();
+  state_.valuesById.clear();
+  state_.entitiesById.clear();
+  for (const EntityPtr& entity : collectSnapshotEntities(snapshot)) state_.entitiesById.insertOrAssign(entity->id, entity);
+
+  std::unordered_map<std::string, double> seededShares;
+  const auto seedProportionally = [&](const std::vector<EntityPtr>& holdings, double amount) {
+    if (holdings.empty()) return;
+    double total = 0.0;
+    for (const EntityPtr& holding : holdings) total += holding->value;
+    for (const EntityPtr& holding : holdings) {
+      const double share = total > 0.01 ? holding->value / total : 1.0 / static_cast<double>(holdings.size());
+      seededShares.insert_or_assign(holding->id, share * amount);
+    }
+  };
+  for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
+    const std::optional<double> costBasis = account->costBasis();
+    if (!costBasis) continue;
+    const auto* summary = dynamic_cast<const InvestmentSummaryAccount*>(account.get());
+    const bool explicitBasis = summary != nullptr && summary->costBasisIsExplicit;
+    double basis = *costBasis;
+    if (!(basis > 0) && !(explicitBasis && basis == 0)) continue;
+    std::vector<EntityPtr> marketHoldings;
+    std::vector<EntityPtr> cashHoldings;
+    for (const EntityPtr& holding : account->entities) {
+      if (isHoldingOfType(*holding, {EntityType::stock, EntityType::bond})) marketHoldings.push_back(holding);
+      if (isHoldingOfType(*holding, {EntityType::cash})) cashHoldings.push_back(holding);
+    }
+    if (explicitBasis) {
+      double cashTotal = 0.0;
+      for (const EntityPtr& holding : cashHoldings) cashTotal += holding->value;
+      // Cash holdings below zero leave no range for their basis; they get none.
+      const double cashBasis = std::clamp(basis, 0.0, std::max(cashTotal, 0.0));
+      seedProportionally(cashHoldings, cashBasis);
+      basis -= cashBasis;
+    }
+    seedProportionally(marketHoldings, basis);
+  }
+  for (const auto& [id, entity] : state_.entitiesById) {
+    const auto share = seededShares.find(id);
+    if (isHoldingOfType(*entity, {EntityType::stock, EntityType::bond})) {
+      state_.valuesById.insertOrAssign(id, share != seededShares.end() ? share->second : entity->value);
+      HoldingPeriodLedger& ledger = state_.holdingLedgers[id];
+      ledger.addAcquisition(entity->startDate.value_or(time), time, entity->value);
+      ledger.matureUntil(time);
+      ledger.normalizeTo(entity->value);
+    } else if (isHoldingOfType(*entity, {EntityType::cash}) && share != seededShares.end()) {
+      state_.valuesById.insertOrAssign(id, share->second);
+    }
+  }
+}
+
+void PlanExecution::handleResetAccountBalancesEvent(const ResetAccountBalancesEvent& event) {
+  seedEntitiesFromSnapshot(event.time, event.snapshot);
+  state_.lastProcessedById.clear();
+  const DateTime midnight = startOfDay(event.time);
+  for (const auto& [id, entity] : state_.entitiesById) state_.lastProcessedById.insert_or_assign(id, midnight);
+  runner_.runtimeCashEntityIds().clear();
+  resetAutoInvestmentContexts();
+  applyInflationAdjustedValues();
+}
+
+void PlanExecution::applyInflationAdjustedValues() {
+  const auto adjusted = [this](const Entity& entity) {
+    const double index = inflationIndex_;
+    return withInflationAdjustedValue(entity, index > 0 || std::isnan(index) ? entity.value / index : entity.value);
+  };
+  for (auto& [id, entity] : state_.entitiesById) entity = adjusted(*entity);
+  for (EntityPtr& entity : state_.periodDerived) entity = adjusted(*entity);
+  for (EntityPtr& entity : state_.periodTaxEntities) entity = adjusted(*entity);
+}
+
+void PlanExecution::advanceInflationIndex(const DateTime& time) {
+  if (!time.isAfter(inflationIndexDate_)) return;
+  const TimeSpan span = computeYearFractionSpan(inflationIndexDate_, time);
+  const double years = spanInDays(span) / 365.0;
+  if (years > 0 || std::isnan(years)) {
+    const std::optional<FinancialAssumption> inflation = runner_.inflationAssumptionForSpan(time, span);
+    if (inflation && inflation->cumulativeIndex > 0 && std::abs(inflation->cumulativeIndex - 1.0) > 1e-12) {
+      inflationIndex_ = inflation->cumulativeIndex;
+      inflationIndexDate_ = time;
+      return;
+    }
+    const std::optional<double> rate =
+        inflation ? std::optional<double>(inflation->annualRate) : runner_.inflationRateForSpan(time, span);
+    if (rate) inflationIndex_ *= std::pow(1.0 + *rate, years);
+  }
+  inflationIndexDate_ = time;
+}
+
+void PlanExecution::handleInflationAdjustmentEvent(const InflationAdjustmentEvent& event) {
+  advanceInflationIndex(event.time);
+  applyInflationAdjustedValues();
+}
+
+void PlanExecution::captureRmdPriorYearEndBalances() {
+  for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
+    priorYearEndBalances_.insertOrAssign(account->id, accountBalance(runner_, account->id, state_));
+  }
+}
+
+// Cash moves.
+
+template <typename NewValue>
+void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewValue newValue) {
+  const EntityPtr holding = *state_.entitiesById.find(id);
+  const auto last = state_.lastProcessedById.find(id);
+  const DateTime from = last != state_.lastProcessedById.end()
+                            ? last->second
+                            : runner_.initialPeriodStart(*holding, time,
+                                                         runner_.scheduledFrequencyFor(holding->eventFrequency));
+  const std::vector<EntityPtr> results = runner_.runByOneEvent(holding, from, time);
+  EntityPtr advanced = holding;
+  for (const EntityPtr& result : results) {
+    if (result->id == id) advanced = result;
+  }
+  const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
+  state_.entitiesById.insertOrAssign(
+      id, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = newValue(advancedHolding.value)})));
+  state_.lastProcessedById.insert_or_assign(id, time);
+  for (const EntityPtr& derived : results) {
+    if (derived->id == id) continue;
+    if (keepDetail()) {
+      const auto* basic = dynamic_cast<const BasicEntity*>(derived.get());
+      EntityPtr stamped =
+          basic ? std::make_shared<BasicEntity>(basic->copyWith({.startDate = from, .endDate = time})) : derived;
+      state_.periodDerived.push_back(stamped);
+      forwardDerivedTaxRecord(runner_, *stamped, time);
+    } else {
+      forwardDerivedTaxRecord(runner_, *derived, time);
+    }
+  }
+}
+
+double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& time, double amount) {
+  if (id == "income_pool" && !state_.entitiesById.contains(id)) openIncomeCashPool(runner_, state_, time);
+  const Entity* entity = state_.entity(id);
+  if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
+  moveCash(id, time, [amount](double value) { return value + amount; });
+  return amount;
+}
+
+double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime& time, double amount) {
+  const Entity* entity = state_.entity(id);
+  if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
+  double moved = 0.0;
+  moveCash(id, time, [amount, &moved](double value) {
+    moved = std::clamp(amount, 0.0, std::max(value, 0.0));
+    return std::max(0.0, value - amount);
+  });
+  return moved;
+}
+
+void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero) {
+  const EntityPtr* found = state_.entitiesById.find(id);
+  if (found == nullptr || dynamic_cast<const BasicEntity*>(found->get()) == nullptr) return;
+  const EntityPtr entity = *found;
+  const auto last = state_.lastProcessedById.find(id);
+  const DateTime from = last != state_.lastProcessedById.end() ? last->second : runner_.plan().startDate;
+  if (!from.isBefore(time)) return;
+  if (skipNearZero && FinancialCalculator::isCloseToZero(entity->value)) {
+    state_.lastProcessedById.insert_or_assign(id, time);
+    return;
+  }
+  const Frequency frequency = tag == eventtag::intervalAccrual ? entity->eventFrequency : Frequency::monthly;
+  const CheckPointEvent checkpoint(time, entity, frequency, tag, from, std::nullopt);
+  handleCheckPointEvent(runner_, state_, checkpoint);
+}
+
+void PlanExecution::advanceAllAccounts(const DateTime& time) {
+  const OrderedSet<std::string>& runtimeCash = runner_.runtimeCashEntityIds();
+  std::vector<std::string> ids;
+  for (const auto& [id, entity] : state_.entitiesById) {
+    if (!runtimeCash.contains(id)) ids.push_back(id);
+  }
+  for (const std::string& id : ids) advanceHoldingTo(id, time, eventtag::intervalAccrual, true);
+  advanceRuntimeCashEntities(runner_, state_, time);
+}
+
+// Year ends.
+
+void PlanExecution::recordYearlyNetWorthForCompletedPeriod(int64_t year) {
+  if (!emitYearlyNetWorth_) return;
+  yearlyNetWorth_.push_back(YearlyNetWorthPoint::ofEntities(year, state_.entitiesById, inflationIndex_));
+}
+
+void PlanExecution::closePeriod(const DateTime& snapshotTime) {
+  const PeriodCloseInputs inputs{
+      .eventTime = snapshotTime,
+      .entitiesById = &state_.entitiesById,
+      .derivedEntities = &state_.periodDerived,
+      .taxEntities = &state_.periodTaxEntities,
+      .periodStart = periodStart_,
+      .periodStartValue = periodStartNetWorth_,
+      .inflationIndex = inflationIndex_,
+      .costBasisById = &state_.valuesById,
+      .assumptions = runner_.generateAssumptions(snapshotTime, TimeSpan::year()),
+      .keepSnapshots = emitSnapshots_,
+      .keepSummaries = emitSummaries_,
+      .withdrawalsByBucket = &state_.withdrawalAccumulator,
+      .captureFinancialSnapshot = emitFinancialSnapshots_,
+      .snapshots = &snapshots_,
+      .summaries = &summaries_,
+  };
+  PeriodCloseResult result = runner_.snapshotHandler().handleSnapshotEvent(inputs);
+  periodStart_ = result.nextPeriodStart;
+  periodStartNetWorth_ = result.endValue;
+  state_.periodDerived.clear();
+  state_.periodTaxEntities.clear();
+  state_.withdrawalAccumulator.clear();
+  ++periodCount_;
+  finalFinancialSnapshot_ = std::move(result.projectedSnapshot);
+  terminalSnapshotTime_ = snapshotTime;
+}
+
+void PlanExecution::handleSnapshotEvent(const SnapshotEvent& event) {
+  if (!emitSnapshots_ && !emitSummaries_ && !emitFinancialSnapshots_) {
+    rolloverOutputlessPeriod(event.time);
+    return;
+  }
+  recordYearlyNetWorthForCompletedPeriod(periodStart_.year());
+  closePeriod(event.time);
+  if (!priorYearEndBalances_.empty()) captureRmdPriorYearEndBalances();
+}
+
+void PlanExecution::rolloverOutputlessPeriod(const DateTime& time) {
+  recordYearlyNetWorthForCompletedPeriod(periodStart_.year());
+  if (!priorYearEndBalances_.empty()) captureRmdPriorYearEndBalances();
+  periodStart_ = DateTime::utc(periodStart_.year() + 1, 1, 1);
+  periodStartNetWorth_ = netWorthOf(state_.entitiesById);
+  state_.periodDerived.clear();
+  state_.periodTaxEntities.clear();
+  state_.withdrawalAccumulator.clear();
+  ++periodCount_;
+  terminalSnapshotTime_ = time;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/runner/event_schedule_cache.h"
+#include "engine/runner/event_scheduler.h"
+#include "engine/runner/plan_events.h"
+#include "engine/runner/plan_execution_stats.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/yearly_net_worth_point.h"
+#include "engine/state/financial_snapshot.h"
+#include "engine/state/plan_projection_snapshot.h"
+#include "engine/state/projection_period_summary.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+struct PlanExecutionOutputs;
+
+// One run of a plan: the working state that the event loop changes as it plays the plan's events
+// forward, and the outputs it records. Made by FinancialPlanRunner::createExecution, processed
+// once, read, dropped. A handler's error leaves it partly processed, and its outputs stay
+// readable.
+class PlanExecution {
+public:
+  PlanExecution(const PlanExecution&) = delete;
+  PlanExecution& operator=(const PlanExecution&) = delete;
+
+  // Runs the loop to the end of the schedule or until the money runs out.
+  void processAll();
+  bool hasMoreEvents() const;
+
+  const OrderedMap<std::string, EntityPtr>& currentEntitiesById() const { return state_.entitiesById; }
+  const std::vector<PlanProjectionSnapshot>& snapshots() const { return snapshots_; }
+  const std::vector<ProjectionPeriodSummary>& summaries() const { return summaries_; }
+  const std::vector<YearlyNetWorthPoint>& yearlyNetWorth() const { return yearlyNetWorth_; }
+  const PlanExecutionStats& stats() const { return stats_; }
+  const std::optional<FinancialSnapshot>& finalFinancialSnapshot() const { return finalFinancialSnapshot_; }
+  const std::optional<DateTime>& terminalSnapshotTime() const { return terminalSnapshotTime_; }
+  int64_t periodCount() const { return periodCount_; }
+  bool terminated() const { return terminated_; }
+  double inflationIndex() const { return inflationIndex_; }
+  const OrderedMap<std::string, AutoInvestmentContext>& autoInvestmentContexts() const {
+    return autoInvestmentContexts_;
+  }
+  const OrderedMap<std::string, double>& priorYearEndBalances() const { return priorYearEndBalances_; }
+
+private:
+  friend class FinancialPlanRunner;
+  PlanExecution(FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs);
+
+  bool keepDetail() const { return emitSnapshots_ || emitSummaries_; }
+  bool batchMode() const { return !keepDetail(); }
+  EventScheduler& requireScheduler();
+
+  // The event loop.
+  void processCurrentEvents(const std::vector<EventPtr>& batch);
+  void processCurrentEvent(const EventPtr& event);
+  void dispatch(const BaseEvent& event);
+  void processCheckPoint(const CheckPointEvent& event);
+  void processAutoInvestment(const AutoInvestmentEvent& event);
+  void processTax(const TaxEvent& event);
+  void terminateDueToInsufficientFunds(const DateTime& time);
+  void accruePendingContributions(const Income& income, double netDeposit);
+  void resetAutoInvestmentContexts();
+
+  // Same-time merging in batch mode.
+  std::optional<std::string> incomeBatchKey(const BaseEvent& event) const;
+  std::optional<std::string> incomeAutoInvestmentBatchSignature(const Income& income) const;
+  std::optional<std::string> expenseBatchKey(const BaseEvent& event) const;
+  void processIncomeBatch(const std::vector<EventPtr>& events);
+  void processExpenseBatch(const std::vector<EventPtr>& events);
+  double expenseAmountForEvent(const CheckPointEvent& event);
+
+  // Account state.
+  void seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot);
+  void handleResetAccountBalancesEvent(const ResetAccountBalancesEvent& event);
+  void applyInflationAdjustedValues();
+  void advanceInflationIndex(const DateTime& time);
+  void handleInflationAdjustmentEvent(const InflationAdjustmentEvent& event);
+  void captureRmdPriorYearEndBalances();
+
+  // Cash moves and bulk valuations.
+  // Both return the amount actually moved: nothing for an id that is not a cash or bond holding,
+  // and a withdrawal takes at most what the holding holds.
+  double applyCashDeposit(const std::string& id, const DateTime& time, double amount);
+  double applyCashWithdrawal(const std::string& id, const DateTime& time, double amount);
+  // Values the cash or bond holding `id` up to `time` and sets its value to `newValue` of the
+  // advanced value.
+  template <typename NewValue>
+  void moveCash(const std::string& id, const DateTime& time, NewValue newValue);
+  void advanceAllAccounts(const DateTime& time);
+  void advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero);
+
+  // Year ends.
+  void handleSnapshotEvent(const SnapshotEvent& event);
+  void rolloverOutputlessPeriod(const DateTime& time);
+  void recordYearlyNetWorthForCompletedPeriod(int64_t year);
+  void closePeriod(const DateTime& snapshotTime);
+
+  FinancialPlanRunner& runner_;
+  bool emitSnapshots_;
+  bool emitSummaries_;
+  bool emitFinancialSnapshots_;
+  bool emitYearlyNetWorth_;
+  std::unique_ptr<EventScheduler> scheduler_;
+  const EventBatches* cachedBatches_ = nullptr;
+  // The schedule this run drained for sharing; it replays from its own copy.
+  EventBatches drainedBatches_;
+  size_t batchIndex_ = 0;
+  uint64_t scheduleFingerprint_ = 0;
+  RunState state_;
+  OrderedMap<std::string, AutoInvestmentContext> autoInvestmentContexts_;
+  OrderedMap<std::string, double> priorYearEndBalances_;
+  DateTime periodStart_;
+  double periodStartNetWorth_ = 0;
+  double inflationIndex_ = 1;
+  DateTime inflationIndexDate_;
+  std::vector<PlanProjectionSnapshot> snapshots_;
+  std::vector<ProjectionPeriodSummary> summaries_;
+  std::vector<YearlyNetWorthPoint> yearlyNetWorth_;
+  PlanExecutionStats stats_;
+  std::optional<FinancialSnapshot> finalFinancialSnapshot_;
+  std::optional<DateTime> terminalSnapshotTime_;
+  int64_t periodCount_ = 0;
+  bool terminated_ = false;
+};
+
+}  // namespace kestrova::engine

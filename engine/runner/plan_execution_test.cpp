@@ -1,0 +1,187 @@
+#include "engine/runner/plan_execution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/runner/event_schedule_cache.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/runner_test_support.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::checkingOnly;
+using testing::planOf;
+using testing::stateOf;
+
+PlanExecutionOutputs detailed() { return {.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true}; }
+
+double netWorth(const PlanExecution& execution) {
+  double total = 0.0;
+  for (const auto& [id, entity] : execution.currentEntitiesById()) total += netWorthShare(*entity, entity->value);
+  return total;
+}
+
+const char* const holdingsOnly = R"({
+  "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 10000.0}],
+  "investmentAccounts": [{"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 100000.0,
+                          "allocation": {"stock": 1.0}, "defaultFrequency": "monthly"}]})";
+
+TEST(PlanExecutionTest, HoldingsOnlyPlanCompoundsYearByYearWithTheInflationIndex) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections{{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.02)}};
+  FinancialPlanRunner runner(planOf(2030, 2032, sections), stateOf(holdingsOnly, today), {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+
+  ASSERT_EQ(execution->summaries().size(), 3u);
+  ASSERT_EQ(execution->snapshots().size(), 3u);
+  double previous = 110000.0;
+  for (size_t year = 0; year < 3; ++year) {
+    const ProjectionPeriodSummary& summary = execution->summaries()[year];
+    EXPECT_NEAR(summary.relativeInflationIndex, std::pow(1.03, static_cast<double>(year + 1)), 1e-6);
+    const double total = execution->snapshots()[year].totalNetWorth();
+    // Stock at 6 % and cash at 2 % a year, compounded between monthly checkpoints.
+    EXPECT_GT(total, previous * 1.055);
+    EXPECT_LT(total, previous * 1.0575);
+    EXPECT_NEAR(summary.networthChange, total - previous, 1e-6);
+    previous = total;
+  }
+  EXPECT_EQ(execution->periodCount(), 3);
+  EXPECT_FALSE(execution->terminated());
+  EXPECT_NEAR(netWorth(*execution), previous, 1e-6);
+  EXPECT_EQ(execution->terminalSnapshotTime(), DateTime::utc(2032, 12, 31, 23, 59, 59, 998));
+}
+
+TEST(PlanExecutionTest, HoldingsTurningNegativeStopTheRunAtTheDaysSnapshot) {
+  // Events of the replayed past (before today) never stop the run; the first one from today on does.
+  const DateTime today = DateTime::utc(2030, 6, 15);
+  const char* overdrawn = R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": -100.0}]})";
+  FinancialPlanRunner runner(planOf(2030, 2031), stateOf(overdrawn, today), {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution({.emitSummaries = true, .emitYearlyNetWorth = true});
+  execution->processAll();
+
+  EXPECT_TRUE(execution->terminated());
+  EXPECT_EQ(execution->stats().terminationCount, 1);
+  EXPECT_EQ(execution->terminalSnapshotTime(), DateTime::utc(2030, 6, 15, 23, 59, 59, 998));
+  ASSERT_EQ(execution->summaries().size(), 1u);
+  ASSERT_EQ(execution->yearlyNetWorth().size(), 1u);
+  EXPECT_EQ(execution->yearlyNetWorth()[0].year, 2030);
+  EXPECT_FALSE(execution->hasMoreEvents());
+}
+
+TEST(PlanExecutionTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
+  const DateTime today = DateTime::utc(2030, 3, 10);
+  const char* state = R"({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 400000.0}],
+    "investmentAccounts": [
+      {"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 200000.0, "costBasis": 150000.0,
+       "allocation": {"stock": 0.7, "bond": 0.2, "cash": 0.1}, "defaultFrequency": "quarterly"},
+      {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 300000.0, "allocation": {"stock": 0.6, "bond": 0.4}}],
+    "assets": [{"id": "home", "name": "Home", "type": "house", "value": 500000.0, "purchaseDate": 1433116800000,
+                "purchasePrice": 400000.0, "appreciationRate": 0.03,
+                "loan": {"principal": 300000.0, "currentBalance": 200000.0, "annualInterestRate": 0.04,
+                         "termMonths": 360, "startDate": 1433116800000}}]})";
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "pension-a", "name": "Pension A", "type": "pension", "annualAmount": 24000.0, "frequency": "monthly"},
+                {"id": "pension-b", "name": "Pension B", "type": "pension", "annualAmount": 12000.0, "frequency": "monthly"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 60000.0, "frequency": "monthly",
+                  "inflationAdjusted": true},
+                 {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 8000.0, "frequency": "monthly"},
+                 {"id": "travel", "name": "Travel", "type": "travel", "annualAmount": 6000.0, "frequency": "quarterly"}]})");
+  const FinancialPlan plan = planOf(2030, 2034, sections);
+  const auto stateValue = stateOf(state, today);
+
+  FinancialPlanRunner detailRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
+  const auto detail = detailRunner.createExecution(detailed());
+  detail->processAll();
+
+  EventScheduleCache::beginSharing();
+  std::vector<double> batchNetWorths;
+  std::vector<int64_t> reduced;
+  for (int run = 0; run < 2; ++run) {
+    FinancialPlanRunner batchRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
+    const auto batch = batchRunner.createExecution({});
+    batch->processAll();
+    batchNetWorths.push_back(netWorth(*batch));
+    reduced.push_back(batch->stats().batchedEventsReduced);
+  }
+  EventScheduleCache::endSharing();
+
+  ASSERT_FALSE(detail->terminated());
+  for (const double batchNetWorth : batchNetWorths) EXPECT_NEAR(batchNetWorth, netWorth(*detail), 1e-6 * netWorth(*detail));
+  EXPECT_EQ(detail->stats().batchedEventsReduced, 0);
+  EXPECT_GT(reduced[0], 0);
+  EXPECT_EQ(reduced[0], reduced[1]);
+}
+
+TEST(PlanExecutionTest, SameTimeFlowsMergeOnlyInBatchMode) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "salary", "name": "Salary", "type": "salary", "annualAmount": 12000.0, "frequency": "monthly"},
+                {"id": "pension-a", "name": "Pension A", "type": "pension", "annualAmount": 12000.0, "frequency": "monthly"},
+                {"id": "pension-b", "name": "Pension B", "type": "pension", "annualAmount": 12000.0, "frequency": "monthly"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 1200.0, "frequency": "monthly"},
+                 {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 1200.0, "frequency": "monthly"},
+                 {"id": "travel", "name": "Travel", "type": "travel", "annualAmount": 1200.0, "frequency": "monthly"}]})");
+  const FinancialPlan plan = planOf(2030, 2030, sections);
+  struct Case {
+    PlanExecutionOutputs outputs;
+    int64_t incomeEvents, expenseEvents, reduced;
+  };
+  // Batch mode: salaries never merge, the two pensions do, the three expenses share one rule.
+  // The incomes owe the flat tax of 10 %.
+  for (const Case& c : {Case{{}, 24, 12, 12 + 24}, Case{detailed(), 36, 36, 0}}) {
+    FinancialPlanRunner runner(plan, stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+    const auto execution = runner.createExecution(c.outputs);
+    execution->processAll();
+    EXPECT_EQ(execution->stats().incomeEvents, c.incomeEvents);
+    EXPECT_EQ(execution->stats().expenseEvents, c.expenseEvents);
+    EXPECT_EQ(execution->stats().batchedEventsReduced, c.reduced);
+    EXPECT_NEAR(netWorth(*execution), 5000.0 + 36000.0 - 3600.0 - 3600.0, 1e-6);
+  }
+}
+
+TEST(PlanExecutionTest, IncomeSetsAsideItsPercentageForAutomaticInvestmentEvenBelowOnePercent) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  // Investments that start after the run only collect what incomes set aside for them.
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "salary", "name": "Salary", "type": "salary", "annualAmount": 36000.0, "frequency": "monthly",
+                 "endDate": "2030-01-31T00:00:00Z"}],
+    "autoInvestments": [
+      {"id": "tenth", "name": "Tenth", "strategy": "incomePercentage", "sourceCashEntityId": "checking_cash",
+       "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "incomePercentage": 0.10, "startDate": "2031-06-01T00:00:00Z"},
+      {"id": "half-percent", "name": "Half a percent", "strategy": "incomePercentage", "sourceCashEntityId": "checking_cash",
+       "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "incomePercentage": 0.005, "startDate": "2031-06-01T00:00:00Z"}]})");
+  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+  EXPECT_NEAR(execution->autoInvestmentContexts().at("tenth").pendingContribution, 300.0, 1e-9);
+  EXPECT_NEAR(execution->autoInvestmentContexts().at("half-percent").pendingContribution, 15.0, 1e-9);
+}
+
+TEST(PlanExecutionTest, StartingBeforeTodayResetsBalancesToTodaysState) {
+  // The past part of the year is replayed, then the balances are today's again.
+  const DateTime today = DateTime::utc(2030, 7, 1);
+  Json sections{{"expenses", Json::parse(R"([{"id": "living", "name": "Living", "type": "livingExpense",
+                                              "annualAmount": 1200.0, "frequency": "monthly"}])")}};
+  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+  EXPECT_EQ(execution->stats().resetAccountBalancesEvents, 1);
+  // Six monthly payments from July to December out of today's 5,000.
+  EXPECT_NEAR(netWorth(*execution), 5000.0 - 600.0, 1e-6);
+}
+
+TEST(PlanExecutionTest, AnEventKindWithoutAHandlerStopsTheRunWithAClearError) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({"autoInvestments": [{"id": "buy", "name": "Buy", "strategy": "fixedAmount",
+    "sourceCashEntityId": "checking_cash", "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "amount": 100.0}]})");
+  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  EXPECT_THROW(execution->processAll(), UnsupportedError);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

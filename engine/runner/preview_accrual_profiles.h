@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/runner/preview_derived_slot.h"
+#include "engine/tax/tax_treatment.h"
+
+namespace kestrova::engine {
+
+// What the lean valuation of one holding learns once and reuses at every later checkpoint.
+struct PreviewAccrualProfile {
+  // The account's dividend setting when the holding was first valued.
+  bool previewProfileReinvests = true;
+  // The tax treatment of each kind of derived amount, by slot; empty until first needed.
+  std::array<std::optional<TaxTreatment>, 5> previewSlotTreatments;
+
+  std::optional<TaxTreatment>& treatment(PreviewDerivedSlot slot) {
+    return previewSlotTreatments[static_cast<size_t>(slot)];
+  }
+};
+
+// The profiles of a runner's holdings by holding id. Kept for the runner's life: nothing they
+// hold changes between runs.
+class PreviewAccrualProfiles {
+ public:
+  // The holding's profile, made with `reinvests()` on first use.
+  PreviewAccrualProfile& profileFor(const std::string& holdingId, const std::function<bool()>& reinvests);
+
+ private:
+  std::unordered_map<std::string, PreviewAccrualProfile> byHoldingId_;
+};
+
+}  // namespace kestrova::engine

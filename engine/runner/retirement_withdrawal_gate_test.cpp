@@ -1,0 +1,175 @@
+#include "engine/runner/retirement_withdrawal_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/plan/early_retirement_withdrawal_mode.h"
+#include "engine/plan/plan_milestones.h"
+#include "engine/runner/household_lifecycle.h"
+#include "engine/state/investment_summary_account.h"
+#include "engine/state/user_account_context.h"
+
+namespace kestrova::engine {
+namespace {
+
+using T = InvestmentAccountType;
+
+struct TestAccount {
+  std::string id;
+  T type;
+  std::vector<std::string> owners;
+};
+
+UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
+  return UserProfile{std::move(id), std::nullopt, birthYear, birthMonth};
+}
+
+// Accounts with one holding each ("<id>_stock"), their owners and the gate over them.
+class GateFixture {
+public:
+  GateFixture(const std::vector<TestAccount>& accounts, EarlyRetirementWithdrawalMode mode,
+              std::vector<UserProfile> users) {
+    std::vector<InvestmentAccountPtr> investmentAccounts;
+    for (const TestAccount& account : accounts) {
+      tables_.accountTypeById.insertOrAssign(account.id, account.type);
+      tables_.accountIdByEntityId.insertOrAssign(account.id + "_stock", account.id);
+      investmentAccounts.push_back(std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+          .type = account.type,
+          .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+          .id = account.id,
+          .name = account.id,
+          .ownerIds = account.owners,
+      }));
+    }
+    ownership_ = AccountOwnership({}, investmentAccounts);
+    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_,
+                                                       mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                                                       mode != EarlyRetirementWithdrawalMode::penaltyFree,
+                                                       std::move(users));
+  }
+
+  const RetirementWithdrawalGate& gate() const { return *gate_; }
+  AccountOwnership& ownership() { return ownership_; }
+
+private:
+  AccountTables tables_;
+  AccountOwnership ownership_;
+  std::unique_ptr<RetirementWithdrawalGate> gate_;
+};
+
+TEST(RetirementWithdrawalGateTest, PenaltyFreeDateIsTheMonthOfAgeFiftyNineAndAHalf) {
+  struct Row {
+    int64_t birthYear;
+    int64_t birthMonth;
+    DateTime expected;
+  };
+  const Row rows[] = {
+      {1965, 3, DateTime::utc(2024, 9, 1)},
+      {1965, 10, DateTime::utc(2025, 4, 1)},
+      {1960, 6, DateTime::utc(2019, 12, 1)},
+      {1970, 7, DateTime::utc(2030, 1, 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.birthYear) + "-" + std::to_string(row.birthMonth));
+    EXPECT_EQ(RetirementWithdrawalGate::penaltyFreeDate(member("u", row.birthYear, row.birthMonth)), row.expected);
+  }
+}
+
+TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) {
+  struct Row {
+    T type;
+    bool retirement;
+    bool preTaxLastResort;
+    bool chargesEarlyTax;
+  };
+  const Row rows[] = {
+      {T::cash, false, false, false},
+      {T::rothIRA, true, false, false},
+      {T::traditionalIRA, true, true, true},
+      {T::traditional401k, true, true, true},
+      {T::roth401k, true, false, false},
+      {T::traditional403b, true, true, true},
+      {T::roth403b, true, false, false},
+      {T::traditional457b, true, true, false},
+      {T::roth457b, true, false, false},
+      {T::taxableInvestment, false, false, false},
+      {T::healthSavingsAccount, false, false, false},
+      {T::educationSavings529, false, false, false},
+  };
+  std::vector<TestAccount> accounts;
+  for (const Row& row : rows) accounts.push_back({std::string(jsonName(row.type)), row.type, {"fifty"}});
+  const DateTime at = DateTime::utc(2025, 6, 1);
+
+  for (const auto mode : {EarlyRetirementWithdrawalMode::blocked, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                          EarlyRetirementWithdrawalMode::penaltyFree}) {
+    const GateFixture fixture(accounts, mode, {member("fifty", 1975)});
+    const RetirementWithdrawalGate& gate = fixture.gate();
+    const bool gateOn = mode != EarlyRetirementWithdrawalMode::penaltyFree;
+    const bool lastResortMode = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
+    EXPECT_EQ(gate.hasLastResortAccounts(), lastResortMode) << textForm(mode);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(textForm(mode) + " " + textForm(row.type));
+      const std::string id(jsonName(row.type));
+      EXPECT_EQ(gate.blocksAccount(id, at), gateOn && row.retirement);
+      EXPECT_EQ(gate.blocksEntity(id + "_stock", at), gateOn && row.retirement);
+      EXPECT_EQ(gate.isLastResortAccount(id, at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.isLastResortEntity(id + "_stock", at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.chargesEarlyDistributionTax(id, at), lastResortMode && row.chargesEarlyTax);
+    }
+  }
+}
+
+TEST(RetirementWithdrawalGateTest, OpensAtThePenaltyFreeInstant) {
+  const GateFixture fixture({{"ira", T::traditionalIRA, {"u"}}}, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                            {member("u", 1970, 7)});
+  const DateTime opening = DateTime::utc(2030, 1, 1);
+  const DateTime justBefore = opening.subtract(std::chrono::microseconds(1));
+  EXPECT_TRUE(fixture.gate().blocksAccount("ira", justBefore));
+  EXPECT_TRUE(fixture.gate().isLastResortAccount("ira", justBefore));
+  EXPECT_TRUE(fixture.gate().chargesEarlyDistributionTax("ira", justBefore));
+  EXPECT_FALSE(fixture.gate().blocksAccount("ira", opening));
+  // An open account is no longer a last resort and owes no penalty.
+  EXPECT_FALSE(fixture.gate().isLastResortAccount("ira", opening));
+  EXPECT_FALSE(fixture.gate().chargesEarlyDistributionTax("ira", opening));
+}
+
+TEST(RetirementWithdrawalGateTest, AccountsWithoutKnownYoungOwnersAreOpen) {
+  const std::vector<TestAccount> accounts = {
+      {"ownerless", T::traditionalIRA, {}},
+      {"stranger", T::traditionalIRA, {"not-a-member"}},
+      {"mixed", T::rothIRA, {"young", "not-a-member"}},
+      {"young", T::rothIRA, {"young"}},
+  };
+  const DateTime at = DateTime::utc(2025, 6, 1);
+  const GateFixture household(accounts, EarlyRetirementWithdrawalMode::blocked, {member("young", 1990)});
+  EXPECT_FALSE(household.gate().blocksAccount("ownerless", at));
+  EXPECT_FALSE(household.gate().blocksAccount("stranger", at));
+  EXPECT_FALSE(household.gate().blocksAccount("mixed", at));
+  EXPECT_TRUE(household.gate().blocksAccount("young", at));
+  EXPECT_FALSE(household.gate().blocksEntity("unknown_holding", at));
+
+  const GateFixture noHousehold(accounts, EarlyRetirementWithdrawalMode::blocked, {});
+  EXPECT_FALSE(noHousehold.gate().blocksAccount("young", at));
+}
+
+TEST(RetirementWithdrawalGateTest, JointAccountFollowsTheSurvivorAfterADeath) {
+  // "old" (62 in 2025) lives through 2025; "young" is 50.
+  const UserAccountContext household{{member("old", 1963), member("young", 1975)}, "old"};
+  PlanMilestones milestones;
+  milestones.users.push_back(PlanUserMilestone{.userId = "old", .longevityAge = 62});
+  const HouseholdLifecycle lifecycle(household, milestones);
+
+  GateFixture fixture({{"joint", T::traditionalIRA, {"old", "young"}}}, EarlyRetirementWithdrawalMode::blocked,
+                      household.users);
+  EXPECT_FALSE(fixture.gate().blocksAccount("joint", DateTime::utc(2025, 6, 1)));
+
+  ASSERT_TRUE(fixture.ownership().applyHouseholdTransition(lifecycle, 2026));
+  EXPECT_TRUE(fixture.gate().blocksAccount("joint", DateTime::utc(2026, 6, 1)));
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/plan/auto_investment.h"
+#include "engine/runner/holding_period_ledger.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// Money set aside by incomes for one income-percentage automatic investment and not yet
+// invested.
+struct AutoInvestmentContext {
+  std::shared_ptr<const IncomePercentageAutoInvestment> investment;
+  double pendingContribution = 0;
+};
+
+// The working state of one run. The execution owns it; the event handlers change it in place.
+struct RunState {
+  // Every runtime entity by id: assets, debts, holdings and the entities made during the run.
+  OrderedMap<std::string, EntityPtr> entitiesById;
+  // Cost basis by holding id; a holding without an entry counts its own value as basis.
+  OrderedMap<std::string, double> valuesById;
+  // By stock or bond holding id.
+  std::unordered_map<std::string, HoldingPeriodLedger> holdingLedgers;
+  // The instant up to which each entity has been valued.
+  std::unordered_map<std::string, DateTime> lastProcessedById;
+  // The entities derived and the tax entities of the current period; filled only while
+  // keepDetail holds.
+  std::vector<EntityPtr> periodDerived;
+  std::vector<EntityPtr> periodTaxEntities;
+  // Withdrawals of the current period by withdrawal bucket name; filled only while keepDetail
+  // holds.
+  OrderedMap<std::string, double> withdrawalAccumulator;
+  // The run keeps yearly snapshots or summaries, so handlers keep what they derive.
+  bool keepDetail = false;
+
+  // The entity under `id`, or null.
+  const Entity* entity(const std::string& id) const {
+    const EntityPtr* found = entitiesById.find(id);
+    return found ? found->get() : nullptr;
+  }
+};
+
+}  // namespace kestrova::engine

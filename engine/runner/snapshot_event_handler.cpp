@@ -1,0 +1,294 @@
+#include "engine/runner/snapshot_event_handler.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+#include "engine/state/investment_summary_account.h"
+#include "engine/state/projection_period_summary_builder.h"
+#include "engine/state/saving_account.h"
+
+namespace kestrova::engine {
+namespace {
+
+using EntityMap = OrderedMap<std::string, EntityPtr>;
+using AmountsByType = OrderedMap<EntityType, double>;
+
+constexpr int64_t maxSourceDepth = 6;
+constexpr double runtimeExtraThreshold = 0.01;
+constexpr const char* incomePoolId = "income_pool";
+constexpr const char* shared = "shared";
+
+template <typename Kind, typename Base>
+bool is(const Base& object) {
+  return dynamic_cast<const Kind*>(&object) != nullptr;
+}
+
+template <typename Kind>
+double sumOf(const std::vector<EntityPtr>& entities) {
+  double sum = 0;
+  for (const auto& entity : entities) {
+    if (is<Kind>(*entity)) sum += entity->value;
+  }
+  return sum;
+}
+
+// The basic entities of `entities` whose type passes `select`, in order.
+template <typename Select>
+std::vector<EntityPtr> basicEntitiesOf(const std::vector<EntityPtr>& entities, Select select) {
+  std::vector<EntityPtr> selected;
+  for (const auto& entity : entities) {
+    if (is<BasicEntity>(*entity) && select(entity->entityType())) selected.push_back(entity);
+  }
+  return selected;
+}
+
+double sumAmounts(const AmountsByType* amounts) {
+  double sum = 0;
+  if (amounts) {
+    for (const auto& [type, amount] : *amounts) sum += amount;
+  }
+  return sum;
+}
+
+// The run's version of a start holding, the holding itself when the run does not know it.
+const Entity& currentEntity(const Entity& holding, const EntityMap& entitiesById) {
+  const EntityPtr* current = entitiesById.find(holding.id);
+  return current ? **current : holding;
+}
+
+double holdingsValue(const InvestmentAccount& account, const EntityMap& entitiesById) {
+  double value = 0;
+  for (const auto& holding : account.entities) value += currentEntity(*holding, entitiesById).value;
+  return value;
+}
+
+double cashBalance(const SavingAccount& account, const EntityMap& entitiesById) {
+  const EntityPtr* cash = entitiesById.find(account.id + "_cash");
+  return cash ? (*cash)->value : account.balance;
+}
+
+AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entitiesById) {
+  const EntityPtr* current = entitiesById.find(asset->id);
+  if (current) {
+    if (auto projected = std::dynamic_pointer_cast<const Asset>(*current)) return projected;
+  }
+  return asset;
+}
+
+SavingAccountPtr projectCashAccount(const SavingAccount& account, std::vector<std::string> ownerIds,
+                                    const EntityMap& entitiesById) {
+  return std::make_shared<const SavingAccount>(account.id, account.name, cashBalance(account, entitiesById),
+                                               std::move(ownerIds));
+}
+
+bool isHoldingType(EntityType type) {
+  return type == EntityType::stock || type == EntityType::bond || type == EntityType::cash;
+}
+
+// The account re-split by what it now holds, run-made holdings first.
+InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& account, const AmountsByType* extras,
+                                           const OrderedMap<std::string, double>& costBasisById,
+                                           std::vector<std::string> ownerIds, const EntityMap& entitiesById) {
+  AmountsByType amounts;
+  double value = 0;
+  const auto add = [&](EntityType type, double amount) {
+    amounts[type] += amount;
+    value += amount;
+  };
+  if (extras) {
+    for (const auto& [type, amount] : *extras) add(type, amount);
+  }
+  double basisSum = 0;
+  bool basisFound = false;
+  for (const auto& holding : account.entities) {
+    const Entity& current = currentEntity(*holding, entitiesById);
+    const bool basic = is<BasicEntity>(current);
+    add(basic ? current.entityType() : holding->entityType(), current.value);
+    if (!basic || !isHoldingType(current.entityType())) continue;
+    if (const double* basis = costBasisById.find(holding->id)) {
+      basisSum += *basis;
+      basisFound = true;
+    }
+  }
+  const double total = sumAmounts(&amounts);
+  EntityAllocation allocation = account.allocation;
+  if (total > 0) {
+    std::vector<EntityType> types;
+    std::vector<double> fractions;
+    for (const auto& [type, amount] : amounts) {
+      types.push_back(type);
+      fractions.push_back(amount / total);
+    }
+    allocation = EntityAllocation::fromLists(types, fractions);
+  }
+  return std::make_shared<const InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+      .type = account.type,
+      .allocation = std::move(allocation),
+      .id = account.id,
+      .name = account.name,
+      .ownerIds = std::move(ownerIds),
+      .totalBalance = value,
+      .costBasis = basisFound ? std::optional(basisSum) : account.costBasis(),
+      .costBasisIsExplicit = basisFound || account.costBasisIsExplicit,
+      .defaultFrequency = account.defaultFrequency(),
+      .priorYearEndBalance = value,
+      .reinvestDividends = account.reinvestDividends,
+  });
+}
+
+// An account of another kind, carried over as cash of its current value.
+InvestmentAccountPtr projectOtherAccount(const InvestmentAccount& account, std::vector<std::string> ownerIds,
+                                         const EntityMap& entitiesById) {
+  const double value = holdingsValue(account, entitiesById);
+  return std::make_shared<const InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+      .type = account.type,
+      .allocation = EntityAllocation({{EntityType::cash, 1.0}}),
+      .id = account.id,
+      .name = account.name,
+      .ownerIds = std::move(ownerIds),
+      .totalBalance = value,
+      .priorYearEndBalance = value,
+      .reinvestDividends = account.reinvestDividends,
+  });
+}
+
+}  // namespace
+
+SnapshotEventHandler::SnapshotEventHandler(FinancialSnapshot startSnapshot, EntityAccountResolver& resolver,
+                                           OwnerLookup ownerLookup)
+    : startSnapshot_(std::move(startSnapshot)), resolver_(resolver), ownerLookup_(std::move(ownerLookup)) {
+  for (const auto& account : startSnapshot_.investmentAccounts) {
+    for (const auto& holding : account->entities) snapshotHoldingIds_.insert(holding->id);
+  }
+  for (const auto& account : startSnapshot_.cashAccounts) {
+    for (const auto& holding : account->entities) snapshotHoldingIds_.insert(holding->id);
+  }
+}
+
+PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInputs& inputs) const {
+  const Period period(inputs.periodStart, TimeSpan::year());
+  const EntityMap& entitiesById = *inputs.entitiesById;
+  const std::vector<EntityPtr>& derived = *inputs.derivedEntities;
+  const std::vector<EntityPtr>& taxes = *inputs.taxEntities;
+
+  std::optional<FinancialSnapshot> projected;
+  if (inputs.keepSnapshots || inputs.captureFinancialSnapshot) {
+    projected = buildProjectedFinancialSnapshot(inputs.eventTime, *inputs.costBasisById, entitiesById);
+  }
+  const double endValue = netWorthOf(entitiesById);
+  const double netWorthChange = endValue - inputs.periodStartValue;
+
+  if (inputs.keepSnapshots) {
+    auto investmentIncome = basicEntitiesOf(
+        derived, [](EntityType type) { return type == EntityType::dividend || type == EntityType::interest; });
+    const double netCashFlow = sumOf<Income>(derived) + sumOf<BasicEntity>(investmentIncome) -
+                               sumOf<Expense>(derived) - sumOf<Expense>(taxes);
+    std::vector<EntityPtr> endingEntities;
+    for (const auto& [id, entity] : entitiesById) endingEntities.push_back(entity);
+    inputs.snapshots->push_back(PlanProjectionSnapshot{
+        .period = period,
+        .projectedSnapshot = *projected,
+        .derivedEntities = derived,
+        .taxEntities = taxes,
+        .investmentIncomeEntities = std::move(investmentIncome),
+        .capitalGainEntities =
+            basicEntitiesOf(derived, [](EntityType type) { return type == EntityType::capitalGain; }),
+        .netCashFlow = netCashFlow,
+        .netWorthChange = netWorthChange,
+        .notes = PlanProjectionSnapshot::notesFor(period),
+        .endingEntities = std::move(endingEntities),
+        .assumptions = inputs.assumptions,
+    });
+  }
+
+  if (inputs.keepSummaries) {
+    std::optional<OrderedMap<std::string, double>> networthByOwner;
+    if (!projected) networthByOwner = buildSummaryNetworthByOwner(entitiesById);
+    inputs.summaries->push_back(ProjectionPeriodSummaryBuilder::build(
+        networthByOwner, period, inputs.assumptions, derived, taxes, netWorthChange, inputs.inflationIndex,
+        *inputs.withdrawalsByBucket, projected,
+        [this](const Entity& entity) { return resolveBucketForEntity(entity); }));
+  }
+  return {endValue, period.end, std::move(projected)};
+}
+
+std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForEntity(const Entity& entity) const {
+  const auto type = resolver_.resolveAccountType(entity, maxSourceDepth);
+  if (!type) return std::nullopt;
+  const WithdrawalAccountBucket bucket = bucketForAccountType(*type);
+  // Summaries report cash accounts with the taxable money.
+  return bucket == WithdrawalAccountBucket::cash ? WithdrawalAccountBucket::taxable : bucket;
+}
+
+OrderedMap<std::string, SnapshotEventHandler::AmountsByType> SnapshotEventHandler::buildRuntimeExtrasByAccount(
+    const EntityMap& entitiesById) const {
+  OrderedMap<std::string, AmountsByType> extras;
+  for (const auto& [id, entity] : entitiesById) {
+    if (snapshotHoldingIds_.count(id) > 0 || !is<BasicEntity>(*entity)) continue;
+    if (!(std::abs(entity->value) > runtimeExtraThreshold)) continue;
+    const auto accountId = resolver_.resolveAccountId(*entity, maxSourceDepth);
+    if (!accountId) continue;
+    extras[*accountId][entity->entityType()] += entity->value;
+  }
+  return extras;
+}
+
+FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(
+    const DateTime& time, const OrderedMap<std::string, double>& costBasisById, const EntityMap& entitiesById) const {
+  const auto extras = buildRuntimeExtrasByAccount(entitiesById);
+  FinancialSnapshot projected{.date = time};
+  for (const auto& account : startSnapshot_.cashAccounts) {
+    projected.cashAccounts.push_back(
+        projectCashAccount(*account, ownerLookup_(account->id), entitiesById));
+  }
+  if (const EntityPtr* pool = entitiesById.find(incomePoolId)) {
+    projected.cashAccounts.push_back(std::make_shared<const SavingAccount>(incomePoolId, (*pool)->name, (*pool)->value));
+  }
+  for (const auto& account : startSnapshot_.investmentAccounts) {
+    auto ownerIds = ownerLookup_(account->id);
+    if (const auto* summary = dynamic_cast<const InvestmentSummaryAccount*>(account.get())) {
+      projected.investmentAccounts.push_back(projectSummaryAccount(*summary, extras.find(account->id), costBasisById,
+                                                                   std::move(ownerIds), entitiesById));
+    } else if (const auto* saving = dynamic_cast<const SavingAccount*>(account.get())) {
+      projected.investmentAccounts.push_back(projectCashAccount(*saving, std::move(ownerIds), entitiesById));
+    } else {
+      projected.investmentAccounts.push_back(projectOtherAccount(*account, std::move(ownerIds), entitiesById));
+    }
+  }
+  for (const auto& asset : startSnapshot_.assets) projected.assets.push_back(currentAsset(asset, entitiesById));
+  projected.debts = startSnapshot_.debts;
+  return projected;
+}
+
+OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwner(
+    const EntityMap& entitiesById) const {
+  const auto extras = buildRuntimeExtrasByAccount(entitiesById);
+  OrderedMap<std::string, double> networth;
+  const auto attribute = [&](const std::string& accountId, double amount) {
+    const auto ownerIds = ownerLookup_(accountId);
+    networth[ownerIds.size() == 1 ? ownerIds.front() : shared] += amount;
+  };
+  for (const auto& account : startSnapshot_.investmentAccounts) {
+    if (is<InvestmentSummaryAccount>(*account)) {
+      attribute(account->id, sumAmounts(extras.find(account->id)) + holdingsValue(*account, entitiesById));
+    } else if (const auto* saving = dynamic_cast<const SavingAccount*>(account.get())) {
+      attribute(account->id, cashBalance(*saving, entitiesById));
+    } else {
+      attribute(account->id, holdingsValue(*account, entitiesById));
+    }
+  }
+  for (const auto& account : startSnapshot_.cashAccounts) {
+    attribute(account->id, cashBalance(*account, entitiesById));
+  }
+  if (const EntityPtr* pool = entitiesById.find(incomePoolId)) networth[shared] += (*pool)->value;
+  for (const auto& asset : startSnapshot_.assets) networth[shared] += currentAsset(asset, entitiesById)->value;
+  for (const auto& debt : startSnapshot_.debts) networth[shared] -= debt->currentBalance;
+  return networth;
+}
+
+}  // namespace kestrova::engine

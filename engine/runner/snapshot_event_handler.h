@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/plan/financial_assumption.h"
+#include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/runner/plan_events.h"
+#include "engine/state/entity.h"
+#include "engine/state/entity_account_resolver.h"
+#include "engine/state/financial_snapshot.h"
+#include "engine/state/plan_projection_snapshot.h"
+#include "engine/state/projection_period_summary.h"
+
+namespace kestrova::engine {
+
+// What a run hands over to close one period.
+struct PeriodCloseInputs {
+  DateTime eventTime;
+  const OrderedMap<std::string, EntityPtr>* entitiesById = nullptr;
+  const std::vector<EntityPtr>* derivedEntities = nullptr;
+  const std::vector<EntityPtr>* taxEntities = nullptr;
+  // January 1 of the period's year.
+  DateTime periodStart;
+  // The sum of the entity values when the period began.
+  double periodStartValue = 0;
+  double inflationIndex = 1;
+  // Cost basis by holding id.
+  const OrderedMap<std::string, double>* costBasisById = nullptr;
+  std::vector<FinancialAssumption> assumptions;
+  bool keepSnapshots = false;
+  bool keepSummaries = false;
+  // Withdrawals of the period by bucket name.
+  const OrderedMap<std::string, double>* withdrawalsByBucket = nullptr;
+  // Build the year-end financial snapshot even without detailed snapshots.
+  bool captureFinancialSnapshot = false;
+  std::vector<PlanProjectionSnapshot>* snapshots = nullptr;
+  std::vector<ProjectionPeriodSummary>* summaries = nullptr;
+};
+
+struct PeriodCloseResult {
+  double endValue = 0;
+  DateTime nextPeriodStart;
+  std::optional<FinancialSnapshot> projectedSnapshot;
+};
+
+// Closes a run's period: turns its working entities back into accounts, assets and debts,
+// records the year's projection snapshot and summary, and starts the next period. One per
+// runner; it keeps nothing between periods.
+class SnapshotEventHandler {
+public:
+  using OwnerLookup = std::function<std::vector<std::string>(const std::string& accountId)>;
+
+  // `resolver` and the owner lookup belong to the runner and outlive the handler.
+  SnapshotEventHandler(FinancialSnapshot startSnapshot, EntityAccountResolver& resolver, OwnerLookup ownerLookup);
+
+  PeriodCloseResult handleSnapshotEvent(const PeriodCloseInputs& inputs) const;
+  // The withdrawal bucket of the account holding `entity`, or none.
+  std::optional<WithdrawalAccountBucket> resolveBucketForEntity(const Entity& entity) const;
+
+private:
+  using EntityMap = OrderedMap<std::string, EntityPtr>;
+  using AmountsByType = OrderedMap<EntityType, double>;
+
+  // The holdings the run made inside accounts, by account id and type; tiny amounts are left out.
+  OrderedMap<std::string, AmountsByType> buildRuntimeExtrasByAccount(const EntityMap& entitiesById) const;
+  // The start snapshot's accounts, assets and debts as they stand at `time`.
+  FinancialSnapshot buildProjectedFinancialSnapshot(const DateTime& time,
+                                                    const OrderedMap<std::string, double>& costBasisById,
+                                                    const EntityMap& entitiesById) const;
+  // Net worth per single owner, "shared" for the rest, without building a snapshot.
+  OrderedMap<std::string, double> buildSummaryNetworthByOwner(const EntityMap& entitiesById) const;
+
+  FinancialSnapshot startSnapshot_;
+  EntityAccountResolver& resolver_;
+  OwnerLookup ownerLookup_;
+  std::unordered_set<std::string> snapshotHoldingIds_;
+};
+
+}  // namespace kestrova::engine

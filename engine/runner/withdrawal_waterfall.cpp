@@ -1,0 +1,491 @@
+#include "engine/runner/withdrawal_waterfall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/runner/cash_availability.h"
+#include "engine/runner/cash_interest.h"
+#include "engine/runner/deposit_cash_targets.h"
+#include "engine/runner/derived_tax_records.h"
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/income_deposits.h"
+#include "engine/runner/insufficient_funds_error.h"
+#include "engine/runner/record_period_income.h"
+#include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/income.h"
+#include "engine/tax/tax_deferred_distribution_kind.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr double tolerance = 0.01;
+constexpr double closeToZero = 1e-9;
+// Expenses and loan payments; only their draws can owe the early-distribution tax.
+constexpr std::string_view expenseDistributionSource = "taxDeferredWithdrawal";
+// Moves money into a Roth account, so it does not count toward a required minimum.
+constexpr std::string_view rothConversionSource = "rothConversion";
+
+bool isHolding(const Entity& entity) {
+  return entity.entityType() == EntityType::stock || entity.entityType() == EntityType::bond;
+}
+
+std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
+  if (!strategy) return "legacy";
+  return std::visit([](const auto& kind) { return std::string(kind.typeName); }, *strategy);
+}
+
+// A draw out of a tax-deferred account: a one-time income of the household, reported as taxable
+// and, unless it moves money into a Roth account, counted toward the year's required minimum.
+void recordTaxDeferredDistributionIncome(FinancialPlanRunner& runner, RunState& state, const EntityPtr& source,
+                                         const DateTime& time, double amount, bool recordTaxEffects,
+                                         bool retainPeriodDerived, const DistributionLabels& labels) {
+  if (amount <= tolerance) return;
+  const auto income = std::make_shared<Income>(IncomeParams{
+      .id = source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch()),
+      .name = labels.label + " from " + source->name,
+      .value = amount,
+      .type = IncomeType::customIncome,
+      .annualAmount = amount,
+      .frequency = Frequency::oneTime,
+      .generatedFrom = source,
+      .startDate = time,
+      .endDate = time,
+      .sourceName = labels.sourceName,
+  });
+  if (retainPeriodDerived) state.periodDerived.push_back(income);
+  if (!recordTaxEffects) return;
+
+  const std::optional<std::string> accountId = resolveAccountIdForEntity(runner, *source);
+  Json details = Json::object();
+  details["incomeType"] = jsonName(IncomeType::customIncome);
+  details["sourceName"] = labels.sourceName;
+  if (labels.sourceName == expenseDistributionSource && accountId &&
+      runner.retirementGate().chargesEarlyDistributionTax(*accountId, time)) {
+    details["earlyDistribution"] = true;
+  }
+  runner.taxProcessorManager().consumeAction(RecordPeriodIncome({
+                                                 .eventId = income->id,
+                                                 .category = PlanActionCategory::income,
+                                                 .amount = amount,
+                                                 .details = std::move(details),
+                                                 .entityId = income->id,
+                                                 .name = income->name,
+                                                 .entityType = EntityType::income,
+                                                 .sourceEntityId = source->id,
+                                                 .taxTreatment = TaxTreatment::taxable,
+                                             }),
+                                             time);
+  const auto kind = labels.sourceName == rothConversionSource ? TaxDeferredDistributionKind::rothConversion
+                                                          : TaxDeferredDistributionKind::rmdCreditable;
+  runner.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
+}
+
+// Taxable where the holding's account taxes realised gains; unknown outside any account.
+TaxTreatment realisedGainTreatment(FinancialPlanRunner& runner, const Entity& holding) {
+  const auto accountType = accountTypeForEntity(runner, holding);
+  if (!accountType) return TaxTreatment::unknown;
+  return InvestmentAccountMetaRegistry::getMeta(*accountType).isCapitalGainTaxable ? TaxTreatment::taxable
+                                                                                   : TaxTreatment::taxFree;
+}
+
+struct RealisedGainKind {
+  const char* idSuffix;
+  const char* namePrefix;
+};
+
+constexpr RealisedGainKind shortTermGain{"_capital_gain_from_sale_short_term",
+                                         "Short-Term Capital Gain from Sale for "};
+constexpr RealisedGainKind longTermGain{"_capital_gain_from_sale_long_term", "Long-Term Capital Gain from Sale for "};
+
+void bookRealisedGain(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
+                      double gain, const RealisedGainKind& kind, bool recordTaxEffects, bool retainPeriodDerived) {
+  if (!(std::abs(gain) > tolerance)) return;
+  const BasicEntity entity = BasicEntity::capitalGain(holding->id + kind.idSuffix, kind.namePrefix + holding->name,
+                                                      gain, Frequency::annual, holding);
+  if (retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(time, entity, time));
+  if (recordTaxEffects) {
+    reportDerivedRecord(runner, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
+                        realisedGainTreatment(runner, *holding), time);
+  }
+}
+
+// One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
+// entities touched so far.
+class Waterfall {
+public:
+  Waterfall(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+            const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const WithdrawalOptions& options)
+      : runner_(runner),
+        state_(state),
+        time_(time),
+        policy_(policy),
+        rule_(rule),
+        options_(options),
+        gate_(runner.retirementGate()),
+        requested_(amount),
+        remaining_(amount) {}
+
+  void run() {
+    if (rule_.withdrawStrategy) {
+      runStrategyOrder(*rule_.withdrawStrategy);
+    } else {
+      runLegacyOrder();
+    }
+    if (remaining_ > tolerance) {
+      throw InsufficientFundsError("expense withdrawal", requested_, remaining_, time_.toUtc(),
+                                   strategyName(rule_.withdrawStrategy));
+    }
+  }
+
+private:
+  struct CashWithdrawalState {
+    std::string entityId;
+    std::optional<std::string> accountId;
+    double balance;
+  };
+
+  bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
+  bool isAllowed(const std::string& entityId) const {
+    return gateBypassed() || !gate_.blocksEntity(entityId, time_);
+  }
+
+  const BasicEntity* cashEntity(const std::string& id) const {
+    return basicEntityOfType(state_.entity(id), EntityType::cash);
+  }
+
+  // The cash ids and the other holdings of the map that `keep` accepts, in map order.
+  std::vector<std::string> cashIdsWhere(const std::function<bool(const BasicEntity&)>& keep) const {
+    std::vector<std::string> ids;
+    for (const auto& [id, entity] : state_.entitiesById) {
+      if (const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash); cash && keep(*cash)) {
+        ids.push_back(id);
+      }
+    }
+    return ids;
+  }
+  std::vector<EntityPtr> nonCashWhere(const std::function<bool(const BasicEntity&)>& keep) const {
+    std::vector<EntityPtr> holdings;
+    for (const auto& [id, entity] : state_.entitiesById) {
+      const auto* basic = dynamic_cast<const BasicEntity*>(entity.get());
+      if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(entity);
+    }
+    return holdings;
+  }
+
+  void runLegacyOrder() {
+    for (const std::string& id : rule_.preferredCashEntityIds) {
+      if (remaining_ <= tolerance) break;
+      deductCashEntity(id);
+    }
+    const auto allowed = [this](const BasicEntity& entity) { return isAllowed(entity.id); };
+    if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
+      // Cash that is anybody's to spend goes before cash held inside retirement accounts.
+      const CashSpendingPartition partition =
+          partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, runner_.entityAccountResolver());
+      deductCashEntities(partition.plainCash);
+      deductCashEntities(partition.accountCash);
+    }
+    if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(allowed));
+    if (remaining_ > tolerance && !gateBypassed() && gate_.hasLastResortAccounts()) {
+      const auto lastResort = [this](const BasicEntity& entity) {
+        return gate_.isLastResortEntity(entity.id, time_);
+      };
+      if (rule_.allowUseAllCashProportionally) deductCashEntities(cashIdsWhere(lastResort));
+      if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(lastResort));
+    }
+  }
+
+  void runStrategyOrder(const WithdrawStrategy& strategy) {
+    const AccountTables& accounts = runner_.accounts();
+    for (const std::string& target : orderedStrategyTargets(strategy)) {
+      if (remaining_ <= tolerance) break;
+      if (!accounts.accountTypeById.contains(target)) {
+        if (cashEntity(target)) {
+          deductCashEntity(target);
+        } else if (const EntityPtr* entity = state_.entitiesById.find(target);
+                   entity && dynamic_cast<const BasicEntity*>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
+          sellEntities({*entity});
+        }
+        continue;
+      }
+      const auto inAccount = [&](const BasicEntity& entity) { return isAllowedEntityForAccount(entity, target); };
+      deductCashEntities(cashIdsWhere(inAccount));
+      if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(inAccount));
+    }
+  }
+
+  bool isAllowedEntityForAccount(const Entity& entity, const std::string& accountId) const {
+    return resolveAccountIdForEntity(runner_, entity) == accountId;
+  }
+
+  // The strategy's accounts and holdings in drawing order; cash outside any account and, behind
+  // everything, the pre-tax accounts kept for last while their owners are young.
+  std::vector<std::string> orderedStrategyTargets(const WithdrawStrategy& strategy) const {
+    const std::optional<DateTime> time = gateBypassed() ? std::nullopt : std::optional<DateTime>(time_);
+    std::vector<std::string> targets;
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> deferred;
+    const auto add = [&](const std::string& token) {
+      if (seen.insert(token).second) targets.push_back(token);
+    };
+    bool addedCashOutsideAccounts = false;
+    const auto addCashOutsideAccounts = [&] {
+      if (addedCashOutsideAccounts) return;
+      addedCashOutsideAccounts = true;
+      const auto outsideAccounts = [this](const BasicEntity& entity) {
+        return !resolveAccountIdForEntity(runner_, entity).has_value();
+      };
+      for (const std::string& id : cashIdsWhere(outsideAccounts)) add(id);
+    };
+
+    if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
+      for (const WithdrawalAccountBucket bucket : byBucket->bucketOrder) {
+        if (bucket == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
+        for (const auto& [accountId, type] : runner_.accounts().accountTypeById) {
+          if (bucketForAccountType(type) != bucket) continue;
+          if (!time || !gate_.blocksAccount(accountId, *time)) {
+            add(accountId);
+          } else if (gate_.isLastResortAccount(accountId, *time)) {
+            deferred.push_back(accountId);
+          }
+        }
+      }
+    } else {
+      addCashOutsideAccounts();
+      for (const std::string& token : std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds) {
+        if (!time || (!gate_.blocksAccount(token, *time) && !gate_.blocksEntity(token, *time))) {
+          add(token);
+        } else if (gate_.isLastResortAccount(token, *time) || gate_.isLastResortEntity(token, *time)) {
+          deferred.push_back(token);
+        }
+      }
+    }
+    addCashOutsideAccounts();
+    for (const std::string& token : deferred) add(token);
+    return targets;
+  }
+
+  double ensureTotalCashValue() {
+    if (!totalCash_) {
+      double total = 0.0;
+      for (const auto& [id, entity] : state_.entitiesById) {
+        if (basicEntityOfType(entity.get(), EntityType::cash)) total += entity->value;
+      }
+      totalCash_ = total;
+    }
+    return *totalCash_;
+  }
+
+  // The entity's withdrawal state, made on first use after crediting its interest up to now.
+  CashWithdrawalState* ensureCashState(const std::string& id) {
+    if (const auto found = cashStates_.find(id); found != cashStates_.end()) return &found->second;
+    const BasicEntity* cash = cashEntity(id);
+    if (cash == nullptr) return nullptr;
+    ensureTotalCashValue();
+    const double before = cash->value;
+    advanceCashEntityTo(runner_, state_, id, time_);
+    const Entity& advanced = *state_.entitiesById.at(id);
+    *totalCash_ += advanced.value - before;
+    return &cashStates_
+                .emplace(id, CashWithdrawalState{id, resolveAccountIdForEntity(runner_, advanced), advanced.value})
+                .first->second;
+  }
+
+  double availableCashForState(const CashWithdrawalState& cash) {
+    return availableCashForEntity(cash.accountId, policy_.minimumCashByAccountId, policy_.minimumTotalCash,
+                                  cash.balance, ensureTotalCashValue());
+  }
+
+  double deductCashEntity(const std::string& id, std::optional<double> requested = std::nullopt) {
+    CashWithdrawalState* cash = ensureCashState(id);
+    if (cash == nullptr) return 0;
+    const BasicEntity& current = *cashEntity(id);
+    const double want = requested ? std::min(remaining_, *requested) : remaining_;
+    const double take = std::max(0.0, std::min(want, availableCashForState(*cash)));
+    if (take <= tolerance) return 0;
+
+    const auto updated = std::make_shared<BasicEntity>(current.copyWith({.value = current.value - take}));
+    state_.entitiesById.insertOrAssign(id, updated);
+    if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - take);
+    cash->balance = updated->value;
+    *totalCash_ -= take;
+    remaining_ -= take;
+
+    recordWithdrawal(*updated, take);
+    if (resolveTaxTreatmentForEntity(runner_, *updated) == TaxTreatment::taxDeferred) {
+      recordTaxDeferredDistributionIncome(runner_, state_, updated, time_, take, options_.recordTaxEffects,
+                                          options_.retainPeriodDerived, options_.distribution);
+    }
+    return take;
+  }
+
+  void deductCashEntities(const std::vector<std::string>& ids) {
+    if (ids.empty() || remaining_ <= 0) return;
+    std::vector<CashWithdrawalState*> states;
+    for (const std::string& id : ids) {
+      if (CashWithdrawalState* cash = ensureCashState(id)) states.push_back(cash);
+    }
+    if (!rule_.allowUseAllCashProportionally || states.size() <= 1) {
+      for (const CashWithdrawalState* cash : states) {
+        if (remaining_ <= 0) break;
+        deductCashEntity(cash->entityId);
+      }
+      return;
+    }
+
+    std::vector<double> available;
+    double sum = 0.0;
+    for (const CashWithdrawalState* cash : states) {
+      available.push_back(availableCashForState(*cash));
+      sum += available.back();
+    }
+    if (sum <= tolerance) return;
+    const double target = std::min(remaining_, sum);
+    double left = target;
+    for (size_t i = 0; i < states.size(); ++i) {
+      if (remaining_ <= 0 || left <= 0) break;
+      if (available[i] <= tolerance) continue;
+      const double share =
+          i + 1 == states.size() ? left : std::clamp(available[i] / sum * target, 0.0, left);
+      if (share <= tolerance) continue;
+      const double before = remaining_;
+      deductCashEntity(states[i]->entityId, share);
+      left = std::max(0.0, left - (before - remaining_));
+    }
+  }
+
+  // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
+  void sellEntities(const std::vector<EntityPtr>& candidates) {
+    if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
+    for (const EntityType kind : rule_.nonCashSellOrder) {
+      if (kind == EntityType::cash || remaining_ <= tolerance) continue;
+      std::vector<EntityPtr> group;
+      double sum = 0.0;
+      for (const EntityPtr& candidate : candidates) {
+        if (candidate->entityType() != kind || !(candidate->value > 0)) continue;
+        group.push_back(candidate);
+        sum += candidate->value;
+      }
+      if (group.empty() || sum <= tolerance) continue;
+      const double target = std::min(remaining_, sum);
+      double left = target;
+      for (size_t i = 0; i < group.size(); ++i) {
+        if (remaining_ <= 0 || left <= 0) break;
+        const EntityPtr* current = state_.entitiesById.find(group[i]->id);
+        if (current == nullptr || dynamic_cast<const BasicEntity*>(current->get()) == nullptr ||
+            !((*current)->value > 0)) {
+          continue;
+        }
+        const double share =
+            i + 1 == group.size() ? left : std::clamp((*current)->value / sum * target, 0.0, left);
+        if (share <= tolerance) continue;
+        const EntityPtr holding = *current;
+        const double proceeds = sellSingleEntity(runner_, state_, holding, time_, share, options_.recordTaxEffects,
+                                                 options_.retainPeriodDerived, options_.distribution);
+        if (proceeds > 0) {
+          recordWithdrawal(*holding, proceeds);
+          remaining_ -= proceeds;
+          left = std::max(0.0, left - proceeds);
+        }
+      }
+    }
+  }
+
+  void recordWithdrawal(const Entity& entity, double amount) {
+    if (options_.withdrawalAccumulator == nullptr || amount <= 0) return;
+    const auto accountType = accountTypeForEntity(runner_, entity);
+    const WithdrawalAccountBucket bucket =
+        accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
+    (*options_.withdrawalAccumulator)[std::string(jsonName(bucket))] += amount;
+  }
+
+  FinancialPlanRunner& runner_;
+  RunState& state_;
+  const DateTime& time_;
+  const ExpenseWithdrawalPolicy& policy_;
+  const WithdrawalRule& rule_;
+  const WithdrawalOptions& options_;
+  const RetirementWithdrawalGate& gate_;
+  double requested_;
+  double remaining_;
+  std::optional<double> totalCash_;
+  std::unordered_map<std::string, CashWithdrawalState> cashStates_;
+};
+
+}  // namespace
+
+void deductByPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+                    const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
+                    const WithdrawalOptions& options) {
+  if (!(amount > 0)) return;
+  Waterfall(runner, state, time, amount, policy, rule, options).run();
+}
+
+double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
+                        double amount, bool recordTaxEffects, bool retainPeriodDerived,
+                        const DistributionLabels& distribution) {
+  const auto* basic = dynamic_cast<const BasicEntity*>(holding.get());
+  if (basic == nullptr || amount <= tolerance) return 0;
+  const BasicEntity& sold = *basic;
+  const double value = sold.value;
+  const double proceeds = std::max(0.0, std::min(amount, value));
+  if (proceeds <= tolerance) return 0;
+
+  double gain = 0;
+  if (value > 0) {
+    double& basis = state.valuesById[sold.id];
+    const double basisSold = proceeds / value * basis;
+    gain = proceeds - basisSold;
+    basis = std::max(0.0, basis - basisSold);
+  }
+
+  // Long-term value is sold first; a holding kind without a ledger counts as long-term.
+  double shortTermPart = 0;
+  double longTermPart = proceeds;
+  HoldingPeriodLedger* ledger = nullptr;
+  if (isHolding(sold)) {
+    ledger = &state.holdingLedgers[sold.id];
+    const HoldingConsumption consumed = ledger->consume(time, proceeds);
+    shortTermPart = consumed.shortTermAmount;
+    longTermPart = consumed.longTermAmount;
+  }
+
+  state.entitiesById.insertOrAssign(sold.id, std::make_shared<BasicEntity>(sold.copyWith({.value = value - proceeds})));
+  if (ledger != nullptr) {
+    ledger->normalizeTo(value - proceeds);
+    if (ledger->isDepleted()) state.holdingLedgers.erase(sold.id);
+  }
+
+  if (resolveTaxTreatmentForEntity(runner, sold) == TaxTreatment::taxDeferred) {
+    recordTaxDeferredDistributionIncome(runner, state, holding, time, proceeds, recordTaxEffects,
+                                        retainPeriodDerived, distribution);
+  }
+  if (retainPeriodDerived) {
+    const BasicEntity saleCash = BasicEntity::cash(sold.id + "_cash_from_sale", "Cash from Sale for " + sold.name,
+                                                   proceeds, Frequency::monthly, holding);
+    state.periodDerived.push_back(stampDerivedEntity(time, saleCash, time));
+  }
+  if (std::abs(gain) < closeToZero) return proceeds;
+
+  const double held = shortTermPart + longTermPart;
+  const double shortTermGainAmount = held > tolerance ? shortTermPart / held * gain : 0;
+  bookRealisedGain(runner, state, holding, time, shortTermGainAmount, shortTermGain, recordTaxEffects,
+                   retainPeriodDerived);
+  bookRealisedGain(runner, state, holding, time, gain - shortTermGainAmount, longTermGain, recordTaxEffects,
+                   retainPeriodDerived);
+  return proceeds;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/plan/expense_withdrawal_policy.h"
+#include "engine/plan/withdrawal_rule.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+
+// How a draw out of a tax-deferred account is named and reported as income.
+struct DistributionLabels {
+  // The first words of the distribution income's name.
+  std::string label = "Tax-Deferred Distribution";
+  // The income's source name, also part of its id.
+  std::string sourceName = "taxDeferredWithdrawal";
+};
+
+struct WithdrawalOptions {
+  // Draws from retirement accounts whatever their owners' ages.
+  bool bypassRetirementAgeGate = false;
+  DistributionLabels distribution;
+  // Reports distributions and realised gains to the year's tax processor.
+  bool recordTaxEffects = true;
+  // Keeps sale cash, realised gains and distribution incomes among the period's derived entities.
+  bool retainPeriodDerived = true;
+  // Adds each amount drawn under the name of its withdrawal bucket.
+  OrderedMap<std::string, double>* withdrawalAccumulator = nullptr;
+};
+
+// Takes `amount` out of the household's money in `state` under `rule`: cash first, then sales of
+// holdings, within the policy's cash floors and around retirement accounts the early-withdrawal
+// gate keeps closed. Changes the entities, cost basis and holding ledgers in place and keeps
+// what it changed when it fails. Throws InsufficientFundsError when more than 0.01 is left
+// unfunded. A caller that draws on one account only swaps that account's entities into `state`.
+void deductByPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+                    const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
+                    const WithdrawalOptions& options = {});
+
+// Sells up to `amount` of `holding` at `time` and returns the proceeds, which go to no cash
+// entity: lowers its value, cost basis and holding-period ledger, and books the realised short-
+// and long-term gains and, from a tax-deferred account, the distribution.
+double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
+                        double amount, bool recordTaxEffects, bool retainPeriodDerived,
+                        const DistributionLabels& distribution = {});
+
+}  // namespace kestrova::engine

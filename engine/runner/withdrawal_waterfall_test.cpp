@@ -1,0 +1,330 @@
+#include "engine/runner/withdrawal_waterfall.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/runner/insufficient_funds_error.h"
+#include "engine/runner/withdrawal_test_support.h"
+#include "engine/state/income.h"
+
+namespace kestrova::engine {
+namespace {
+
+using namespace testing;
+using T = InvestmentAccountType;
+using Mode = EarlyRetirementWithdrawalMode;
+
+const DateTime when = DateTime::utc(2031, 3, 31, 23, 59, 59, 555);
+// 51 years old at `when`, so retirement accounts are closed to her.
+const UserProfile young{"young", std::nullopt, 1980, 1};
+
+// Runs the policy's default rule for `amount` and returns the shortfall message, if any.
+std::optional<std::string> withdraw(FinancialPlanRunner& runner, RunState& state, double amount,
+                                    OrderedMap<std::string, double>* accumulator = nullptr) {
+  const ExpenseWithdrawalPolicy& policy = runner.withdrawalPolicy();
+  try {
+    deductByPolicy(runner, state, when, amount, policy, policy.ruleFor(ExpenseType::livingExpense),
+                   {.withdrawalAccumulator = accumulator});
+  } catch (const InsufficientFundsError& error) {
+    return std::string(error.what());
+  }
+  return std::nullopt;
+}
+
+std::string shortfall(const std::string& figures, const std::string& strategy = "legacy") {
+  return "Insufficient funds to cover expense withdrawal. " + figures + " eventTime=2031-03-31T23:59:59.555Z strategy=" +
+         strategy;
+}
+
+TEST(WithdrawalWaterfallTest, CashFollowsPreferenceProportionAndFloors) {
+  struct Case {
+    const char* name;
+    std::function<void(ExpenseWithdrawalPolicy&)> configure;
+    double firstBalance;
+    double secondBalance;
+    double amount;
+    double firstAfter;
+    double secondAfter;
+    std::optional<std::string> failure;
+  };
+  const Case cases[] = {
+      {"proportional to balances", [](ExpenseWithdrawalPolicy&) {}, 3000, 1000, 2000, 1500, 500, std::nullopt},
+      {"preferred cash first",
+       [](ExpenseWithdrawalPolicy& p) { p.preferredCashEntityIds = {"second_cash"}; },
+       3000, 1000, 1500, 2500, 0, std::nullopt},
+      {"account floor",
+       [](ExpenseWithdrawalPolicy& p) { p.minimumCashByAccountId.insertOrAssign("first", 4500); },
+       5000, 0, 1000, 4500, 0, shortfall("requested=1000.0 funded=500.0 remaining=500.0")},
+      // Each account could give 1,000, but after the first share nothing is above the minimum.
+      {"minimum total cash", [](ExpenseWithdrawalPolicy& p) { p.minimumTotalCash = 3000; }, 2000, 2000, 5000, 1000,
+       2000, shortfall("requested=5000.0 funded=1000.0 remaining=4000.0")},
+      {"only preferred cash without proportional use",
+       [](ExpenseWithdrawalPolicy& p) {
+         p.allowUseAllCashProportionally = false;
+         p.preferredCashEntityIds = {"first_cash"};
+       },
+       3000, 1000, 3500, 0, 1000, shortfall("requested=3500.0 funded=3000.0 remaining=500.0")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpenseWithdrawalPolicy policy;
+    c.configure(policy);
+    const auto runner = makeWithdrawalRunner(
+        {.cashAccounts = {cashAccount("first", c.firstBalance), cashAccount("second", c.secondBalance)},
+         .policy = policy});
+    RunState state = seededRunState(*runner, false);
+
+    EXPECT_EQ(withdraw(*runner, state, c.amount), c.failure);
+    EXPECT_DOUBLE_EQ(valueOf(state, "first_cash"), c.firstAfter);
+    EXPECT_DOUBLE_EQ(valueOf(state, "second_cash"), c.secondAfter);
+  }
+}
+
+TEST(WithdrawalWaterfallTest, AnythingUpToACentCountsAsFunded) {
+  const auto runner = makeWithdrawalRunner({});
+  RunState state = seededRunState(*runner, false);
+  EXPECT_EQ(withdraw(*runner, state, 0.01), std::nullopt);
+  EXPECT_EQ(withdraw(*runner, state, 0.02), shortfall("requested=0.02 funded=0.0 remaining=0.02"));
+}
+
+// Two taxable accounts: "mixed" (stock 1,000, bond 1,000) and "bonds" (bond 500); no cash.
+class SaleOrderTest : public ::testing::Test {
+protected:
+  std::unique_ptr<FinancialPlanRunner> makeRunner(const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
+    ExpenseWithdrawalPolicy policy;
+    policy.nonCashSellOrder = {EntityType::bond, EntityType::stock};
+    configure(policy);
+    return makeWithdrawalRunner(
+        {.investmentAccounts = {ownedAccount("mixed", T::taxableInvestment,
+                                             {{EntityType::stock, 0.5}, {EntityType::bond, 0.5}}, 2000, {}),
+                                ownedAccount("bonds", T::taxableInvestment, {{EntityType::bond, 1.0}}, 500, {})},
+         .policy = policy});
+  }
+};
+
+TEST_F(SaleOrderTest, SellsEveryBondProRataBeforeAnyStock) {
+  const auto runner = makeRunner([](ExpenseWithdrawalPolicy&) {});
+  RunState state = seededRunState(*runner, false);
+  OrderedMap<std::string, double> accumulator;
+
+  EXPECT_EQ(withdraw(*runner, state, 1200, &accumulator), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "mixed_bond_1"), 200);
+  EXPECT_DOUBLE_EQ(valueOf(state, "bonds_bond_0"), 100);
+  EXPECT_DOUBLE_EQ(valueOf(state, "mixed_stock_0"), 1000);
+
+  EXPECT_EQ(withdraw(*runner, state, 500, &accumulator), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "mixed_bond_1"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "bonds_bond_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "mixed_stock_0"), 800);
+  EXPECT_EQ(accumulator.keys(), std::vector<std::string>{"taxable"});
+  EXPECT_DOUBLE_EQ(*accumulator.find("taxable"), 1700);
+}
+
+TEST_F(SaleOrderTest, NothingIsSoldWhenTheRuleForbidsSales) {
+  const auto runner = makeRunner([](ExpenseWithdrawalPolicy& p) { p.allowSellNonCashIfInsufficient = false; });
+  RunState state = seededRunState(*runner, false);
+  EXPECT_EQ(withdraw(*runner, state, 100), shortfall("requested=100.0 funded=0.0 remaining=100.0"));
+  EXPECT_DOUBLE_EQ(valueOf(state, "mixed_bond_1"), 1000);
+}
+
+TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
+  struct Case {
+    const char* name;
+    double basis;
+    double shortTermHeld;
+    double longTermHeld;
+    double shortTermGain;
+    double longTermGain;
+    double basisLeft;
+  };
+  const Case cases[] = {
+      {"long-term value is sold first", 400, 200, 800, 0, 360, 160},
+      {"the gain follows the lots sold", 400, 800, 200, 240, 120, 160},
+      {"a loss is a negative gain", 1500, 0, 1000, 0, -300, 600},
+  };
+  const std::string stock = "brokerage_stock_0";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto runner = makeWithdrawalRunner(
+        {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})}});
+    RunState state = seededRunState(*runner, true);
+    state.valuesById.insertOrAssign(stock, c.basis);
+    HoldingPeriodLedger& ledger = state.holdingLedgers[stock];
+    ledger.addAcquisition(DateTime::utc(2029, 1, 1), when, c.longTermHeld);
+    ledger.addAcquisition(DateTime::utc(2031, 1, 1), when, c.shortTermHeld);
+
+    ASSERT_EQ(withdraw(*runner, state, 600), std::nullopt);
+    EXPECT_DOUBLE_EQ(valueOf(state, stock), 400);
+    EXPECT_NEAR(*state.valuesById.find(stock), c.basisLeft, 1e-9);
+    EXPECT_NEAR(state.holdingLedgers.at(stock).totalValue(), 400, 1e-9);
+
+    const Entity* saleCash = derivedWithId(state, stock + "_cash_from_sale");
+    ASSERT_NE(saleCash, nullptr);
+    EXPECT_EQ(saleCash->name, "Cash from Sale for Stock");
+    EXPECT_DOUBLE_EQ(saleCash->value, 600);
+    EXPECT_EQ(saleCash->startDate, when);
+    EXPECT_EQ(saleCash->endDate, when);
+    EXPECT_EQ(saleCash->eventFrequency, Frequency::oneTime);
+
+    const Entity* shortTerm = derivedWithId(state, stock + "_capital_gain_from_sale_short_term");
+    const Entity* longTerm = derivedWithId(state, stock + "_capital_gain_from_sale_long_term");
+    EXPECT_EQ(shortTerm != nullptr, c.shortTermGain != 0);
+    if (shortTerm) {
+      EXPECT_NEAR(shortTerm->value, c.shortTermGain, 1e-9);
+    }
+    ASSERT_NE(longTerm, nullptr);
+    EXPECT_EQ(longTerm->name, "Long-Term Capital Gain from Sale for Stock");
+    EXPECT_EQ(longTerm->entityType(), EntityType::capitalGain);
+    EXPECT_EQ(longTerm->generatedFrom->id, stock);
+    EXPECT_NEAR(longTerm->value, c.longTermGain, 1e-9);
+
+    bool reported = false;
+    for (const TaxableRecord& record : runner->taxProcessorManager().forYear(2031).records()) {
+      if (record.id != "agg_capital_gain_from_sale_long_term") continue;
+      reported = true;
+      EXPECT_NEAR(record.amount, c.longTermGain, 1e-9);
+      EXPECT_EQ(record.category, PlanActionCategory::stockGrowth);
+      EXPECT_EQ(record.taxTreatment, TaxTreatment::taxable);
+    }
+    EXPECT_TRUE(reported);
+  }
+}
+
+TEST(WithdrawalWaterfallTest, CashFromATraditionalIraIsADistributionPenalisedOnlyWhileGated) {
+  for (const Mode mode : {Mode::preTaxWithPenalty, Mode::penaltyFree}) {
+    SCOPED_TRACE(textForm(mode));
+    ExpenseWithdrawalPolicy policy;
+    policy.earlyRetirementWithdrawalMode = mode;
+    const auto runner = makeWithdrawalRunner(
+        {.investmentAccounts = {ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {"young"})},
+         .policy = policy,
+         .users = {young}});
+    RunState state = seededRunState(*runner, true);
+
+    ASSERT_EQ(withdraw(*runner, state, 800), std::nullopt);
+    EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 200);
+    const auto* income = dynamic_cast<const Income*>(
+        derivedWithId(state, "ira_cash_0_taxDeferredWithdrawal_" + std::to_string(when.microsecondsSinceEpoch())));
+    ASSERT_NE(income, nullptr);
+    EXPECT_EQ(income->name, "Tax-Deferred Distribution from Cash");
+    EXPECT_EQ(income->sourceName, "taxDeferredWithdrawal");
+    EXPECT_EQ(income->type, IncomeType::customIncome);
+    EXPECT_DOUBLE_EQ(income->value, 800);
+
+    TaxProcessor& year = runner->taxProcessorManager().forYear(2031);
+    EXPECT_DOUBLE_EQ(year.retirementDistributionTotal(), 800);
+    EXPECT_DOUBLE_EQ(year.earlyDistributionTotal(), mode == Mode::preTaxWithPenalty ? 800 : 0);
+    EXPECT_DOUBLE_EQ(*runner->taxProcessorManager().taxDeferredDistributionsByYear().at(2031).find("ira"), 800);
+  }
+}
+
+// A bank account, a brokerage account, and a traditional and a Roth IRA of a 51-year-old.
+class GatedWithdrawalTest : public ::testing::Test {
+protected:
+  std::unique_ptr<FinancialPlanRunner> makeRunner(Mode mode,
+                                                  const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
+    ExpenseWithdrawalPolicy policy;
+    policy.earlyRetirementWithdrawalMode = mode;
+    configure(policy);
+    return makeWithdrawalRunner(
+        {.cashAccounts = {cashAccount("bank", 300)},
+         .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 500, {}),
+                                ownedAccount("ira", T::traditionalIRA,
+                                             {{EntityType::cash, 0.5}, {EntityType::stock, 0.5}}, 1000, {"young"}),
+                                ownedAccount("roth", T::rothIRA, {{EntityType::cash, 1.0}}, 1000, {"young"})},
+         .policy = policy,
+         .users = {young}});
+  }
+};
+
+TEST_F(GatedWithdrawalTest, BlockedModeLeavesRetirementAccountsAloneExceptPreferredCash) {
+  const auto runner = makeRunner(Mode::blocked, [](ExpenseWithdrawalPolicy&) {});
+  RunState state = seededRunState(*runner, false);
+  EXPECT_EQ(withdraw(*runner, state, 1000), shortfall("requested=1000.0 funded=800.0 remaining=200.0"));
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 500);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_1"), 500);
+  EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), 1000);
+
+  const auto preferring = makeRunner(Mode::blocked, [](ExpenseWithdrawalPolicy& p) {
+    p.preferredCashEntityIds = {"ira_cash_0"};
+  });
+  RunState preferredState = seededRunState(*preferring, false);
+  EXPECT_EQ(withdraw(*preferring, preferredState, 600), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(preferredState, "ira_cash_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(preferredState, "bank_cash"), 200);
+}
+
+TEST_F(GatedWithdrawalTest, PreTaxAccountsAreTheLastResortAndRothStaysClosed) {
+  const auto runner = makeRunner(Mode::preTaxWithPenalty, [](ExpenseWithdrawalPolicy&) {});
+  RunState state = seededRunState(*runner, false);
+  OrderedMap<std::string, double> accumulator;
+
+  EXPECT_EQ(withdraw(*runner, state, 1500, &accumulator), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_1"), 300);
+  EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), 1000);
+  EXPECT_EQ(accumulator.keys(), (std::vector<std::string>{"cash", "taxable", "taxDeferred"}));
+  EXPECT_DOUBLE_EQ(*accumulator.find("cash"), 300);
+  EXPECT_DOUBLE_EQ(*accumulator.find("taxable"), 500);
+  EXPECT_DOUBLE_EQ(*accumulator.find("taxDeferred"), 700);
+}
+
+TEST_F(GatedWithdrawalTest, AccountOrderDrawsPoolThenListedAccountsThenDeferredOnes) {
+  const auto runner = makeRunner(Mode::preTaxWithPenalty, [](ExpenseWithdrawalPolicy& p) {
+    p.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"roth", "ira", "bank"}};
+  });
+  RunState state = seededRunState(*runner, false);
+  state.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 200, Frequency::monthly));
+
+  EXPECT_EQ(withdraw(*runner, state, 900), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 100);
+  EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), 1000);
+  // The brokerage account is not listed, so it is never used.
+  EXPECT_EQ(withdraw(*runner, state, 1000),
+            shortfall("requested=1000.0 funded=600.0 remaining=400.0", "byAccountOrder"));
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 500);
+}
+
+TEST_F(GatedWithdrawalTest, TaxBucketOrderDefersPreTaxAccountsBehindEveryBucket) {
+  const auto runner = makeRunner(Mode::preTaxWithPenalty, [](ExpenseWithdrawalPolicy& p) {
+    p.withdrawStrategy = ByTaxBucketWithdrawStrategy{};
+  });
+  RunState state = seededRunState(*runner, false);
+
+  EXPECT_EQ(withdraw(*runner, state, 1000), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 300);
+  EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), 1000);
+}
+
+TEST(WithdrawalWaterfallTest, TaxBucketOrderPutsThePoolRightBeforeCashAccounts) {
+  ExpenseWithdrawalPolicy policy;
+  policy.withdrawStrategy =
+      ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxable, WithdrawalAccountBucket::cash}};
+  const auto runner = makeWithdrawalRunner(
+      {.cashAccounts = {cashAccount("bank", 1000)},
+       .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {}),
+                              ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})},
+       .policy = policy});
+  RunState state = seededRunState(*runner, false);
+  state.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
+
+  EXPECT_EQ(withdraw(*runner, state, 1800), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 700);
+  // The tax-deferred bucket is not in the order, so the IRA is never used.
+  EXPECT_EQ(withdraw(*runner, state, 1000), shortfall("requested=1000.0 funded=700.0 remaining=300.0", "byTaxBucket"));
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 1000);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

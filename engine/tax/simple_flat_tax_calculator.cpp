@@ -1,0 +1,64 @@
+#include "engine/tax/simple_flat_tax_calculator.h"
+
+
+#include "engine/base/numbers.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+#include "engine/state/income_meta.h"
+
+namespace kestrova::engine {
+namespace {
+
+// Dividends, interest, realised gains and taxable incomes count; unrealised gains do not.
+bool countsAsTaxableIncome(const Entity& entity) {
+  if (const auto* income = dynamic_cast<const Income*>(&entity)) {
+    return IncomeMetaRegistry::getMeta(income->type).isTaxable;
+  }
+  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return false;
+  switch (entity.entityType()) {
+    case EntityType::dividend:
+    case EntityType::interest:
+      return true;
+    case EntityType::capitalGain:
+      return entity.id.find("_capital_gain_from_sale") != std::string::npos;
+    default:
+      return false;
+  }
+}
+
+std::string ratePercentText() { return fixedText(SimpleFlatTaxCalculator::rate * 100, 0); }
+
+}  // namespace
+
+const std::shared_ptr<const SimpleFlatTaxCalculator>& SimpleFlatTaxCalculator::shared() {
+  static const auto instance = std::make_shared<const SimpleFlatTaxCalculator>();
+  return instance;
+}
+
+std::vector<EntityPtr> SimpleFlatTaxCalculator::calculate(const DateTime& time,
+                                                          const std::vector<EntityPtr>& entities) const {
+  double taxableIncome = 0;
+  for (const EntityPtr& entity : entities) {
+    if (countsAsTaxableIncome(*entity)) taxableIncome += entity->value;
+  }
+  if (taxableIncome <= 0) return {};
+  const double tax = taxableIncome * rate;
+  return {std::make_shared<const Expense>(ExpenseParams{.id = composeId(time),
+                                                        .name = composeName(time),
+                                                        .value = tax,
+                                                        .type = ExpenseType::customExpense,
+                                                        .annualAmount = tax,
+                                                        .frequency = Frequency::annual,
+                                                        .startDate = time})};
+}
+
+std::string SimpleFlatTaxCalculator::composeId(const DateTime& time) {
+  return "tax_flat_" + ratePercentText() + "_" + std::to_string(time.year());
+}
+
+std::string SimpleFlatTaxCalculator::composeName(const DateTime& time) {
+  return "Flat Tax " + ratePercentText() + "% for " + std::to_string(time.year());
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/tax/tax_calculator.h"
+
+namespace kestrova::engine {
+
+// The fallback for households not taxed in the United States, or unknown: a flat share of the
+// year's taxable income, charged as one yearly expense.
+class SimpleFlatTaxCalculator : public TaxCalculator {
+public:
+  static constexpr double rate = 0.1;
+
+  // The one instance every run shares.
+  static const std::shared_ptr<const SimpleFlatTaxCalculator>& shared();
+
+  // Nothing when the taxable income is 0 or less. Throws the income metadata's ArgumentError for
+  // an income type without metadata.
+  std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
+
+private:
+  // "tax_flat_10_2030".
+  static std::string composeId(const DateTime& time);
+  // "Flat Tax 10% for 2030".
+  static std::string composeName(const DateTime& time);
+};
+
+}  // namespace kestrova::engine

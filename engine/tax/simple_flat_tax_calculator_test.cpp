@@ -1,0 +1,71 @@
+#include "engine/tax/simple_flat_tax_calculator.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/state/basic_entity.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+
+namespace kestrova::engine {
+namespace {
+
+const DateTime kTaxTime = DateTime::utc(2030, 12, 31, 23, 59, 59, 888);
+
+EntityPtr basic(BasicEntity entity) { return std::make_shared<const BasicEntity>(std::move(entity)); }
+
+EntityPtr income(const std::string& id, IncomeType type, double value) {
+  return std::make_shared<const Income>(IncomeParams{.id = id, .name = id, .value = value, .type = type});
+}
+
+TEST(SimpleFlatTaxCalculatorTest, ChargesTenPercentOfRealisedIncomeInOneYearlyExpense) {
+  const std::vector<EntityPtr> entities{
+      basic(BasicEntity::interest("acct_interest", "Interest", 1000)),
+      basic(BasicEntity::dividend("acct_dividend", "Dividend", 500)),
+      basic(BasicEntity::capitalGain("acct_stock_0_capital_gain_2030", "Growth", 10000)),
+      basic(BasicEntity::cash("acct_cash", "Cash", 7000)),
+  };
+  const std::vector<EntityPtr> taxes = SimpleFlatTaxCalculator::shared()->calculate(kTaxTime, entities);
+
+  ASSERT_EQ(taxes.size(), 1u);
+  const auto* tax = dynamic_cast<const Expense*>(taxes[0].get());
+  ASSERT_NE(tax, nullptr);
+  EXPECT_EQ(tax->id, "tax_flat_10_2030");
+  EXPECT_EQ(tax->name, "Flat Tax 10% for 2030");
+  EXPECT_DOUBLE_EQ(tax->value, 150);
+  EXPECT_DOUBLE_EQ(tax->annualAmount, 150);
+  EXPECT_EQ(tax->type, ExpenseType::customExpense);
+  EXPECT_EQ(tax->frequency(), Frequency::annual);
+  EXPECT_EQ(tax->startDate, kTaxTime);
+  EXPECT_EQ(tax->generatedFrom, nullptr);
+}
+
+TEST(SimpleFlatTaxCalculatorTest, CountsRealisedGainsAndTaxableIncomesOnly) {
+  const std::vector<EntityPtr> entities{
+      basic(BasicEntity::capitalGain("h_capital_gain_from_sale_long_term", "Sale", 2000)),
+      income("salary", IncomeType::salary, 3000),
+      income("estate", IncomeType::inheritance, 50000),
+      income("support", IncomeType::childSupport, 8000),
+      income("loss", IncomeType::customIncome, -1000),
+  };
+  const std::vector<EntityPtr> taxes = SimpleFlatTaxCalculator::shared()->calculate(kTaxTime, entities);
+
+  ASSERT_EQ(taxes.size(), 1u);
+  EXPECT_DOUBLE_EQ(taxes[0]->value, 400);
+}
+
+TEST(SimpleFlatTaxCalculatorTest, NothingToTaxGivesNoExpense) {
+  const SimpleFlatTaxCalculator& calculator = *SimpleFlatTaxCalculator::shared();
+  EXPECT_TRUE(calculator.calculate(kTaxTime, {}).empty());
+  EXPECT_TRUE(calculator
+                  .calculate(kTaxTime, {income("salary", IncomeType::salary, 500),
+                                        basic(BasicEntity::interest("i", "Interest", -500))})
+                  .empty());
+  EXPECT_TRUE(calculator.calculate(kTaxTime, {basic(BasicEntity::dividend("d", "Dividend", -1))}).empty());
+}
+
+TEST(SimpleFlatTaxCalculatorTest, IsOneSharedInstance) {
+  EXPECT_EQ(SimpleFlatTaxCalculator::shared().get(), SimpleFlatTaxCalculator::shared().get());
+}
+
+}  // namespace
+}  // namespace kestrova::engine

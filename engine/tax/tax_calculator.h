@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// Turns a year's taxable entities into the entities of that year's taxes.
+class TaxCalculator {
+public:
+  virtual ~TaxCalculator() = default;
+  // `time` is the year's tax event.
+  virtual std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const = 0;
+};
+
+using TaxCalculatorPtr = std::shared_ptr<const TaxCalculator>;
+
+}  // namespace kestrova::engine

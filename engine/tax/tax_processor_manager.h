@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/plan/expense_withdrawal_policy.h"
+#include "engine/runner/account_tables.h"
+#include "engine/runner/plan_events.h"
+#include "engine/runner/record_period_income.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/entity.h"
+#include "engine/state/entity_account_resolver.h"
+#include "engine/tax/tax_calculator.h"
+#include "engine/tax/tax_deferred_distribution_kind.h"
+#include "engine/tax/taxable_aggregation_key.h"
+#include "engine/tax/taxable_record.h"
+
+namespace kestrova::engine {
+
+class RetirementWithdrawalGate;
+class TaxPortfolioFunding;
+
+// Moves cash in or out of one cash entity at the tax event: entity id, amount, label. Returns
+// the amount actually moved, which is less than asked when the entity holds less or is not a
+// cash or bond holding; a payment short by more than 0.01 has failed.
+using TaxCashMove = std::function<double(const std::string& entityId, double amount, const std::string& label)>;
+
+// What settling one tax year gives back to the run.
+struct TaxEventProcessingResult {
+  // The year's tax entities; empty unless the run keeps detail.
+  std::vector<EntityPtr> taxEntities;
+  std::optional<double> federalMagi;
+  std::optional<std::string> stateCarryforwardRegionCode;
+  double stateCarryforwardShortTerm = 0;
+  double stateCarryforwardLongTerm = 0;
+  double federalCarryforwardShortTerm = 0;
+  double federalCarryforwardLongTerm = 0;
+  double settledTax = 0;
+  // Stage timings in microseconds.
+  int64_t inputMicros = 0;
+  int64_t calculationMicros = 0;
+  int64_t fundingMicros = 0;
+};
+
+struct TaxProcessorManagerParams {
+  // The runner's tables; they outlive the manager.
+  const AccountTables* accounts = nullptr;
+  TaxCalculatorPtr defaultCalculator;
+  std::function<TaxCalculatorPtr(int64_t year)> calculatorForYear;
+  // The cash policy's settlement pass, when the policy needs one.
+  std::function<void(RunState& state, const DateTime& time)> cashPolicySettlement;
+  bool enableExecutionDiagnostics = false;
+  std::shared_ptr<const ExpenseWithdrawalPolicy> withdrawalPolicy;
+  const RetirementWithdrawalGate* retirementGate = nullptr;
+  // The plan invests automatically or keeps an active cash band.
+  bool tracksBasis = false;
+};
+
+// The taxable records of one calendar year of a run, settled at the year's tax event.
+class TaxProcessor {
+public:
+  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params);
+
+  int64_t year() const { return year_; }
+  // Keeps the record, merged into its bucket where it has one; ignored once the year is settled.
+  void consumeAction(const RecordPeriodIncome& record, const DateTime& time);
+  // Adds tax withheld in the year; amounts of 0 or less are ignored. Counts also after settlement.
+  void recordWithholding(double amount);
+  // Settles the year: computes its tax less withholding, pays it through `withdraw` or
+  // refunds through `deposit`. Throws InsufficientFundsError when the bill cannot be paid.
+  TaxEventProcessingResult handleTaxEvent(const TaxEvent& event, RunState& state, const TaxCashMove& deposit,
+                                          const TaxCashMove& withdraw);
+  // The year's calculator, asked anew on every use.
+  TaxCalculatorPtr calculator() const;
+
+  // The sum of the year's taxable income, dividend, interest and gain records; kept only when the
+  // run tracks its taxable basis.
+  double taxableBasisTotal() const { return taxableBasisTotal_; }
+  double withholdingTotal() const { return withholdingTotal_; }
+  // Taxable distributions out of tax-deferred accounts, and the part of them that owes the
+  // early-distribution tax.
+  double retirementDistributionTotal() const { return retirementDistributionTotal_; }
+  double earlyDistributionTotal() const { return earlyDistributionTotal_; }
+  bool isSettled() const { return isSettled_; }
+  // The records kept one by one in arrival order, then the bucket records in order of first arrival.
+  std::vector<TaxableRecord> records() const;
+
+private:
+  // The tax entities of the year's records through a calculator's own entity interface.
+  std::vector<EntityPtr> calculateTaxesFromAccumulatedRecords(const DateTime& time,
+                                                              const TaxCalculator& calculator) const;
+  // Fails with the funding's InsufficientFundsError, on copies of the run's maps, before
+  // anything of the run is changed.
+  void checkFundable(const RunState& state, const DateTime& time, double amountToPay);
+  TaxPortfolioFunding funding();
+
+  int64_t year_;
+  const TaxProcessorManagerParams& params_;
+  std::unique_ptr<EntityAccountResolver> entityAccountResolver_;
+  std::vector<TaxableRecord> looseRecords_;
+  // Bucket records in order of first arrival, found through their keys.
+  std::vector<TaxableRecord> bucketRecords_;
+  std::unordered_map<TaxableAggregationKey, size_t, TaxableAggregationKeyHash> bucketIndexByKey_;
+  double withholdingTotal_ = 0;
+  double taxableBasisTotal_ = 0;
+  double retirementDistributionTotal_ = 0;
+  double earlyDistributionTotal_ = 0;
+  bool isSettled_ = false;
+};
+
+// One tax processor per calendar year of a run, made on first use.
+class TaxProcessorManager {
+public:
+  explicit TaxProcessorManager(TaxProcessorManagerParams params);
+  // The processors keep a reference to the manager's settings.
+  TaxProcessorManager(const TaxProcessorManager&) = delete;
+  TaxProcessorManager& operator=(const TaxProcessorManager&) = delete;
+
+  TaxProcessor& forYear(int64_t year);
+  // Hands the record to the processor of `time`'s year.
+  void consumeAction(const RecordPeriodIncome& record, const DateTime& time);
+  void recordWithholding(const DateTime& time, double amount);
+  // Totals rmdCreditable distributions by year and account; anything else is ignored.
+  void recordTaxDeferredDistribution(const DateTime& time, const std::optional<std::string>& accountId,
+                                     TaxDeferredDistributionKind kind, double amount);
+  TaxCalculatorPtr calculatorFor(int64_t year) const { return params_.calculatorForYear(year); }
+  const TaxCalculatorPtr& defaultCalculator() const { return params_.defaultCalculator; }
+  // By year and account: what counts as distributed toward the year's required minimum.
+  const std::map<int64_t, OrderedMap<std::string, double>>& taxDeferredDistributionsByYear() const {
+    return taxDeferredDistributionsByYear_;
+  }
+
+private:
+  TaxProcessorManagerParams params_;
+  std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
+  std::map<int64_t, OrderedMap<std::string, double>> taxDeferredDistributionsByYear_;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "engine/runner/plan_action_category.h"
+#include "engine/state/entity_type.h"
+#include "engine/tax/tax_treatment.h"
+#include "engine/tax/taxable_record.h"
+
+namespace kestrova::engine {
+
+// The bucket a tax year merges like records into, so that a year keeps a few records however
+// many events it had.
+struct TaxableAggregationKey {
+  EntityType entityType = EntityType::cash;
+  TaxTreatment taxTreatment = TaxTreatment::unknown;
+  PlanActionCategory category = PlanActionCategory::income;
+  // The income or expense type name; empty for other kinds.
+  std::string typeName;
+  std::optional<std::string> socialSecuritySource;
+  std::string owner;
+  std::optional<bool> netInvestmentIncome;
+  bool isRealizedSale = false;
+  bool isShortTerm = false;
+  // Names the bucket's record; takes no part in equality or hashing.
+  std::string name;
+
+  // The bucket of `record`; none for kinds that are kept one record each.
+  static std::optional<TaxableAggregationKey> forRecord(const TaxableRecord& record);
+
+  // "agg_income_taxable_salary_<source>_<owner>", "agg_capital_gain_from_sale_short_term", ...
+  std::string recordId() const;
+
+  bool operator==(const TaxableAggregationKey& other) const;
+};
+
+struct TaxableAggregationKeyHash {
+  size_t operator()(const TaxableAggregationKey& key) const;
+};
+
+}  // namespace kestrova::engine

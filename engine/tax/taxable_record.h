@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/date_time.h"
+#include "engine/base/json.h"
+#include "engine/runner/plan_action_category.h"
+#include "engine/state/entity_type.h"
+#include "engine/tax/tax_treatment.h"
+
+namespace kestrova::engine {
+
+struct TaxableAggregationKey;
+
+// One taxable flow of a tax year, or the merged flows of one bucket.
+struct TaxableRecord {
+  // The reported entity's id, or the bucket's record id.
+  std::string id;
+  std::string name;
+  // Negative for a capital loss.
+  double amount = 0;
+  EntityType entityType = EntityType::income;
+  std::optional<std::string> generatedFromId;
+  TaxTreatment taxTreatment = TaxTreatment::unknown;
+  PlanActionCategory category = PlanActionCategory::income;
+  // For a bucket, the time of the latest record merged into it.
+  DateTime time;
+  // The reporter's details ("incomeType", "ownerId", ...), a JSON object.
+  Json metadata = Json::object();
+
+  // The bucket's record opened by `first`: the key's record id and name, all else from `first`.
+  static TaxableRecord forBucket(const TaxableRecord& first, const TaxableAggregationKey& key);
+
+  // taxDeferred and taxFree records stay among the year's records but count for nothing.
+  bool counts() const { return taxTreatment != TaxTreatment::taxDeferred && taxTreatment != TaxTreatment::taxFree; }
+  // The metadata text or flag under `key`; none when absent or of another kind.
+  std::optional<std::string> metadataText(std::string_view key) const;
+  std::optional<bool> metadataFlag(std::string_view key) const;
+};
+
+}  // namespace kestrova::engine
