@@ -1,5 +1,7 @@
 #include "tools/command_line.h"
 
+#include "engine/base/errors.h"
+
 #include <charconv>
 
 namespace kestrova::tools {
@@ -44,6 +46,21 @@ std::optional<long long> CommandLine::integerOption(const std::string& name) con
     throw UsageError("option --" + name + " needs a whole number, got '" + *text + "'");
   }
   return value;
+}
+
+std::optional<engine::DateTime> CommandLine::dateOption(const std::string& name) const {
+  const auto text = option(name);
+  if (!text) return std::nullopt;
+  try {
+    return engine::DateTime::parse(*text);
+  } catch (const engine::FormatError&) {
+    throw UsageError("option --" + name + " needs an ISO-8601 date, got '" + *text + "'");
+  }
+}
+
+engine::DateTime CommandLine::requiredDateOption(const std::string& name) const {
+  requiredOption(name);
+  return *dateOption(name);
 }
 
 }  // namespace kestrova::tools

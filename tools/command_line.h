@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/date_time.h"
+
 namespace kestrova::tools {
 
 // A mistake in how the command was called; the driver prints it with the usage and exits 2.
@@ -26,6 +28,9 @@ public:
   std::string requiredOption(const std::string& name) const;
   // A whole number option; a malformed one is a usage error.
   std::optional<long long> integerOption(const std::string& name) const;
+  // An ISO-8601 date option; a malformed one is a usage error.
+  std::optional<engine::DateTime> dateOption(const std::string& name) const;
+  engine::DateTime requiredDateOption(const std::string& name) const;
   bool flag(const std::string& name) const { return flags_.count(name) > 0; }
   const std::vector<std::string>& positional() const { return positional_; }
 

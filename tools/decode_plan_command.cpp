@@ -9,28 +9,14 @@ namespace kestrova::tools {
 
 using namespace kestrova::engine;
 
-namespace {
-
-std::optional<DateTime> dateOption(const CommandLine& line, const std::string& name) {
-  const auto text = line.option(name);
-  if (!text) return std::nullopt;
-  try {
-    return DateTime::parse(*text);
-  } catch (const FormatError&) {
-    throw UsageError("option --" + name + " needs an ISO-8601 date, got '" + *text + "'");
-  }
-}
-
-}  // namespace
-
 Json decodePlanCommand(const std::vector<std::string>& arguments) {
   const CommandLine line(arguments, {"recovery-id", "recovery-name", "recovery-start", "recovery-end"});
   if (line.positional().size() != 1) throw UsageError("expected exactly one FILE");
   const PlanDecodeRecovery recovery{
       .id = line.option("recovery-id"),
       .name = line.option("recovery-name"),
-      .startDate = dateOption(line, "recovery-start"),
-      .endDate = dateOption(line, "recovery-end"),
+      .startDate = line.dateOption("recovery-start"),
+      .endDate = line.dateOption("recovery-end"),
   };
   const auto result = FinancialPlan::decode(readJsonFile(line.positional().front()), recovery);
   Json warnings = Json::array();

@@ -10,6 +10,7 @@
 #include "tools/decode_plan_command.h"
 #include "tools/next_dates_command.h"
 #include "tools/roundtrip_commands.h"
+#include "tools/run_command.h"
 #include "tools/schedule_command.h"
 
 namespace {
@@ -21,7 +22,8 @@ void printUsage(std::ostream& out) {
       << "  " << kestrova::tools::stateRoundtripUsage << "\n"
       << "  " << kestrova::tools::householdRoundtripUsage << "\n"
       << "  " << kestrova::tools::decodePlanUsage << "\n"
-      << "  " << kestrova::tools::scheduleUsage << "\n";
+      << "  " << kestrova::tools::scheduleUsage << "\n"
+      << "  " << kestrova::tools::runUsage << "\n";
 }
 
 }  // namespace
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
         {"state-roundtrip", kestrova::tools::stateRoundtripCommand},
         {"household-roundtrip", kestrova::tools::householdRoundtripCommand},
         {"decode-plan", kestrova::tools::decodePlanCommand},
+        {"run", kestrova::tools::runCommand},
     };
     if (command == "schedule") {
       kestrova::tools::scheduleCommand(rest, std::cout);

@@ -11,18 +11,6 @@ namespace kestrova::tools {
 
 using namespace kestrova::engine;
 
-namespace {
-
-DateTime dateOption(const std::string& name, const std::string& text) {
-  try {
-    return DateTime::parse(text);
-  } catch (const FormatError&) {
-    throw UsageError("option --" + name + " needs an ISO-8601 date, got '" + text + "'");
-  }
-}
-
-}  // namespace
-
 Json nextDatesCommand(const std::vector<std::string>& arguments) {
   const CommandLine line(arguments, {"frequency", "from", "count", "interval-months", "start", "reset"});
   if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
@@ -30,7 +18,7 @@ Json nextDatesCommand(const std::vector<std::string>& arguments) {
   const std::string frequencyText = line.requiredOption("frequency");
   const auto frequency = parseFrequency(frequencyText);
   if (!frequency) throw UsageError("unknown frequency '" + frequencyText + "'");
-  DateTime from = dateOption("from", line.requiredOption("from"));
+  DateTime from = line.requiredDateOption("from");
   const long long count = line.integerOption("count").value_or(10);
   if (count < 0) throw UsageError("option --count must not be negative");
   const int64_t tag = from.millisecond();
@@ -43,12 +31,10 @@ Json nextDatesCommand(const std::vector<std::string>& arguments) {
     } catch (const ArgumentError& error) {
       throw UsageError(error.what());
     }
-    const auto start = line.option("start");
-    const auto reset = line.option("reset");
     // The run never ends within reach of a listing; an occurrence at its end means "none".
     const DateTime endTime = endOfDayTagged(9999, 12, 31, 999);
-    const RecurrenceCalendar calendar(start ? dateOption("start", *start) : from, endTime, precision,
-                                      reset ? std::optional(dateOption("reset", *reset)) : std::nullopt);
+    const RecurrenceCalendar calendar(line.dateOption("start").value_or(from), endTime, precision,
+                                      line.dateOption("reset"));
     const Frequency scheduled = calendar.scheduledFrequencyFor(*frequency);
     for (long long i = 0; i < count; ++i) {
       from = calendar.calculateNextEventDate(from, scheduled, tag, *frequency);

@@ -8,7 +8,7 @@
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 #include "tools/command_line.h"
-#include "tools/json_file.h"
+#include "tools/run_inputs.h"
 
 namespace kestrova::tools {
 
@@ -41,15 +41,10 @@ void scheduleCommand(const std::vector<std::string>& arguments, std::ostream& ou
   const CommandLine line(arguments, {"plan", "state", "household", "interval-months"});
   if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
 
-  std::optional<UserAccountContext> household;
-  if (const auto path = line.option("household")) household = UserAccountContext::fromJson(readJsonFile(*path));
-  const UserAccountContext* people = household ? &*household : nullptr;
-
-  const DateTime now = DateTime::now().toUtc();
-  const DateTime today = DateTime::utc(now.year(), now.month(), now.day());
-  const auto state = CurrentFinancialState::fromJson(readJsonFile(line.requiredOption("state")), today);
-
-  auto plan = std::make_shared<const FinancialPlan>(FinancialPlan::decode(readJsonFile(line.requiredOption("plan"))).plan);
+  const RunInputs inputs = RunInputs::read(line);
+  const UserAccountContext* people = inputs.householdOrNull();
+  const DateTime& today = inputs.today;
+  auto plan = std::make_shared<const FinancialPlan>(inputs.plan);
   if (const auto months = line.integerOption("interval-months")) {
     FinancialPlan bucketed = *plan;
     bucketed.precision = PlanExecutionPrecision::interval(*months);
@@ -65,8 +60,8 @@ void scheduleCommand(const std::vector<std::string>& arguments, std::ostream& ou
   std::vector<EntityPtr> flows;
   for (const auto& income : plan->effectiveIncomes()) flows.push_back(income);
   for (const auto& expense : plan->expenses) flows.push_back(expense);
-  const HouseholdLifecycle lifecycle(household, plan->milestones);
-  const FinancialSnapshot snapshot = state.toFinancialSnapshot();
+  const HouseholdLifecycle lifecycle(inputs.household, plan->milestones);
+  const FinancialSnapshot snapshot = inputs.state.toFinancialSnapshot();
   const bool startsBeforeToday = plan->startDate.isBefore(today);
   const auto& cash = *plan->cashManagementPolicy;
 

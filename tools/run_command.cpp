@@ -1,0 +1,20 @@
+#include "tools/run_command.h"
+
+#include "engine/api/finance_engine_api.h"
+#include "tools/command_line.h"
+#include "tools/run_inputs.h"
+
+namespace kestrova::tools {
+
+using namespace kestrova::engine;
+
+Json runCommand(const std::vector<std::string>& arguments) {
+  const CommandLine line(arguments, {"plan", "state", "household", "rule-packs", "run-start"}, {"detailed"});
+  if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
+  const RunInputs inputs = RunInputs::read(line);
+  const RunPlanOptions options{.emitDetailedSnapshots = line.flag("detailed"), .runStart = line.dateOption("run-start")};
+  return FinanceEngineApi::runPlan(inputs.plan, inputs.state, line.option("rule-packs"), inputs.household, options)
+      .toJson();
+}
+
+}  // namespace kestrova::tools

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/json.h"
+
+namespace kestrova::tools {
+
+// kestrova-engine run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO]
+//                     [--detailed]
+// Projects the plan once from the state (dated today, or the run start) and prints the
+// projection run; --detailed keeps a detailed snapshot per year.
+engine::Json runCommand(const std::vector<std::string>& arguments);
+
+inline constexpr const char* runUsage =
+    "run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO] [--detailed]";
+
+}  // namespace kestrova::tools
