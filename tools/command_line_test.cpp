@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tools/next_dates_command.h"
+#include "tools/run_command.h"
+#include "tools/schedule_command.h"
 
 namespace kestrova::tools {
 namespace {
@@ -45,16 +49,6 @@ TEST(NextDatesCommandTest, RejectsBadInput) {
                UsageError);
 }
 
-}  // namespace
-}  // namespace kestrova::tools
-
-#include <sstream>
-
-#include "tools/schedule_command.h"
-
-namespace kestrova::tools {
-namespace {
-
 TEST(ScheduleCommandTest, YearEndOrderAndIntervalAccruals) {
   const std::string examples = KESTROVA_TOOLS_EXAMPLES;
   std::ostringstream out;
@@ -73,6 +67,26 @@ TEST(ScheduleCommandTest, YearEndOrderAndIntervalAccruals) {
   EXPECT_EQ(yearEnd, (std::vector<std::string>{"rothConversion", "tax", "inflationAdjustment", "snapshot"}));
   EXPECT_GE(accruals, 4);
   EXPECT_THROW(scheduleCommand({"--plan", examples + "/schedule_plan.json"}, out), UsageError);
+}
+
+TEST(RunCommandTest, ProjectsTheReferencePlanFromTheRunStart) {
+  const std::string examples = KESTROVA_TOOLS_EXAMPLES;
+  const std::vector<std::string> arguments{"--plan",      examples + "/reference_plan.json",
+                                           "--state",     examples + "/state.json",
+                                           "--household", examples + "/household.json",
+                                           "--run-start", "2030-01-01T00:00:00Z"};
+  const engine::Json run = runCommand(arguments);
+  EXPECT_EQ(run["startDate"], 1893456000000);
+  EXPECT_EQ(run["description"], "API run for Reference plan");
+  EXPECT_GE(run["terminalPeriodCount"].get<int64_t>(), 1);
+  EXPECT_EQ(run["summaries"].size(), run["terminalPeriodCount"].get<size_t>());
+  EXPECT_TRUE(run["snapshots"].empty());
+
+  std::vector<std::string> detailed = arguments;
+  detailed.push_back("--detailed");
+  EXPECT_EQ(runCommand(detailed)["snapshots"].size(), run["summaries"].size());
+  EXPECT_THROW(runCommand({"--plan", examples + "/reference_plan.json"}), UsageError);
+  EXPECT_THROW(runCommand({"--plan", "p", "--state", "s", "--run-start", "soon"}), UsageError);
 }
 
 }  // namespace

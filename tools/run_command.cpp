@@ -11,8 +11,8 @@ using namespace kestrova::engine;
 Json runCommand(const std::vector<std::string>& arguments) {
   const CommandLine line(arguments, {"plan", "state", "household", "rule-packs", "run-start"}, {"detailed"});
   if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
-  const RunInputs inputs = RunInputs::read(line);
   const RunPlanOptions options{.emitDetailedSnapshots = line.flag("detailed"), .runStart = line.dateOption("run-start")};
+  const RunInputs inputs = RunInputs::read(line);
   return FinanceEngineApi::runPlan(inputs.plan, inputs.state, line.option("rule-packs"), inputs.household, options)
       .toJson();
 }
