@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/simulation/simulation_worker.h"
 
 namespace kestrova::engine {
 namespace {
@@ -97,17 +97,18 @@ TEST(PlanExecutionTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
   const auto detail = detailRunner.createExecution(detailed());
   detail->processAll();
 
-  EventScheduleCache::beginSharing();
+  // The second run of the worker's batch replays the schedule the first one drained.
   std::vector<double> batchNetWorths;
   std::vector<int64_t> reduced;
-  for (int run = 0; run < 2; ++run) {
-    FinancialPlanRunner batchRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
-    const auto batch = batchRunner.createExecution({});
-    batch->processAll();
-    batchNetWorths.push_back(netWorth(*batch));
-    reduced.push_back(batch->stats().batchedEventsReduced);
-  }
-  EventScheduleCache::endSharing();
+  runSimulationWorkerBatch([&] {
+    for (int run = 0; run < 2; ++run) {
+      FinancialPlanRunner batchRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
+      const auto batch = batchRunner.createExecution({});
+      batch->processAll();
+      batchNetWorths.push_back(netWorth(*batch));
+      reduced.push_back(batch->stats().batchedEventsReduced);
+    }
+  });
 
   ASSERT_FALSE(detail->terminated());
   for (const double batchNetWorth : batchNetWorths) EXPECT_NEAR(batchNetWorth, netWorth(*detail), 1e-6 * netWorth(*detail));
