@@ -1,3 +1,4 @@
+#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/asset_loans.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ double payLoanInstalments(FinancialPlanRunner& runner, RunState& state, const Ch
         .frequency = Frequency::oneTime,
         .generatedFrom = asset.clone(),
     });
-    state.periodDerived.push_back(stampDerivedEntity(event.time, expense, event.windowStart));
+    state.periodDerived.push_back(stampDerivedEntity(expense, event.windowStart, event.time));
   }
   Json details = Json::object();
   details["expenseType"] = jsonName(ExpenseType::debt);

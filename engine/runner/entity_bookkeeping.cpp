@@ -93,18 +93,6 @@ double accountBalance(FinancialPlanRunner& runner, const std::string& accountId,
   return balance;
 }
 
-double sumEntityValues(const std::vector<EntityPtr>& entities) {
-  double sum = 0.0;
-  for (const EntityPtr& entity : entities) sum += entity->value;
-  return sum;
-}
-
-double sumEntityValues(const OrderedMap<std::string, EntityPtr>& entities) {
-  double sum = 0.0;
-  for (const auto& [id, entity] : entities) sum += entity->value;
-  return sum;
-}
-
 double totalCashValue(FinancialPlanRunner& runner, const RunState& state) {
   const OrderedSet<std::string>& snapshotCash = runner.accounts().snapshotCashEntityIds;
   double total = 0.0;
@@ -126,12 +114,25 @@ bool isOutOfFunds(const RunState& state) {
   return invested < -tolerance;
 }
 
-void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to) {
-  if (!state.keepDetail) return;
-  const std::shared_ptr<Entity> dated = derived.clone();
+namespace {
+
+std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, const DateTime& to) {
+  const std::shared_ptr<Entity> dated = entity.clone();
   dated->startDate = from;
   dated->endDate = to;
-  state.periodDerived.push_back(dated);
+  return dated;
+}
+
+}  // namespace
+
+EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to) {
+  const std::shared_ptr<Entity> stamped = datedCopy(entity, from, to);
+  stamped->eventFrequency = Frequency::oneTime;
+  return stamped;
+}
+
+void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to) {
+  if (state.keepDetail) state.periodDerived.push_back(datedCopy(derived, from, to));
 }
 
 std::vector<EntityPtr> filterTaxableIncomeEntities(FinancialPlanRunner& runner,

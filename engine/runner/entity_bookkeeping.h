@@ -33,16 +33,17 @@ TaxTreatment resolveTaxTreatmentForEntity(FinancialPlanRunner& runner, const Ent
 // The sum of the values of the run's entities held in `accountId`.
 double accountBalance(FinancialPlanRunner& runner, const std::string& accountId, const RunState& state);
 
-double sumEntityValues(const std::vector<EntityPtr>& entities);
-double sumEntityValues(const OrderedMap<std::string, EntityPtr>& entities);
 // The household's cash: the start snapshot's cash holdings, then the run-made cash. May be
 // negative.
 double totalCashValue(FinancialPlanRunner& runner, const RunState& state);
 // The cash, stock and bond holdings sum to less than -0.01.
 bool isOutOfFunds(const RunState& state);
 
-// Keeps a derived flow among the period's derived entities, dated from `from` to `to`, when the
-// run keeps detail. The flow keeps its own frequency.
+// A copy of a derived entity dated from `from` to `to`, made one-time: how incomes, expenses and
+// sales keep what they derive.
+EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to);
+// Keeps a holding's yield among the period's derived entities, dated from `from` to `to` with
+// its own frequency, when the run keeps detail.
 void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to);
 
 // The period's derived entities that count toward taxable income.

@@ -1,3 +1,4 @@
+#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/expense_withdrawals.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ void handleExpenseEvent(FinancialPlanRunner& runner, RunState& state, const Chec
 
   if (state.keepDetail) {
     state.periodDerived.push_back(
-        stampDerivedEntity(event.time, expense.copyWith({.value = amount}), event.windowStart));
+        stampDerivedEntity(expense.copyWith({.value = amount}), event.windowStart, event.time));
   }
   Json details = Json::object();
   details["expenseType"] = jsonName(expense.type);

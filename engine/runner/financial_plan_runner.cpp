@@ -9,6 +9,7 @@
 #include "engine/plan/cash_policy_registry.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/span_length.h"
@@ -39,7 +40,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
       startSnapshot_(currentFinancialState_.toFinancialSnapshot()) {
   precision_.validate("executionPrecision");
   const CashManagementPolicy& cashPolicy = *plan_.cashManagementPolicy;
-  CashPolicyRegistry::instance().resolve(cashPolicy);
+  cashPolicyImplementation_ = CashPolicyRegistry::instance().resolve(cashPolicy);
   cashPolicyActive_ = cashPolicy.isActive();
   cashPolicyRequiresSettlement_ = cashPolicy.requiresSettlement();
 
@@ -66,6 +67,11 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   taxParams.accounts = &accounts_;
   taxParams.defaultCalculator = resolveTaxCalculator();
   taxParams.calculatorForYear = [this](int64_t year) { return resolveTaxCalculatorForYear(year); };
+  if (cashPolicyRequiresSettlement_) {
+    taxParams.cashPolicySettlement = [this](RunState& state, const DateTime& time, bool record, bool keepDerived) {
+      return settleCashPolicy(*this, state, time, record, keepDerived);
+    };
+  }
   taxParams.enableExecutionDiagnostics = options_.enableExecutionDiagnostics;
   taxParams.withdrawalPolicy = plan_.taxPolicy;
   taxParams.retirementGate = retirementGate_.get();
@@ -73,6 +79,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   taxProcessorManager_ = std::make_unique<TaxProcessorManager>(std::move(taxParams));
 
   rmdEligibleInvestmentAccounts_ = engine::rmdEligibleInvestmentAccounts(startSnapshot_);
+  autoInvestmentTargets_ = buildAutoInvestmentTargets(startSnapshot_);
   accountOwnership_.applyHouseholdTransitionsBeforeYear(*householdLifecycle_, plan_.startDate.toUtc().year());
 
   std::unordered_map<std::string, std::string> accountIdByEntityId;
@@ -269,6 +276,7 @@ void FinancialPlanRunner::registerRuntimeHolding(const std::string& entityId, co
 
 void FinancialPlanRunner::applyHouseholdTransition(int64_t year) {
   accountOwnership_.applyHouseholdTransition(*householdLifecycle_, year);
+  overflowAccountByOwner_.clear();
 }
 
 // Yearly tax context and the memory of settled years.

@@ -11,10 +11,13 @@
 
 #include "engine/base/ordered_map.h"
 #include "engine/base/ordered_set.h"
+#include "engine/plan/cash_policy_implementation.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/plan/plan_execution_precision.h"
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/account_tables.h"
+#include "engine/runner/annual_contribution_limit.h"
+#include "engine/runner/auto_investment_target.h"
 #include "engine/runner/calculator_registry.h"
 #include "engine/runner/household_lifecycle.h"
 #include "engine/runner/inflation_step_scale_cache.h"
@@ -152,10 +155,28 @@ public:
   // The lean checkpoint valuation's profiles by holding id: empty at construction, never cleared.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
 
+  // (helper request)
+  // Each investment account's purchase split, fixed from the start snapshot.
+  const AutoInvestmentTargets& autoInvestmentTargets() const { return autoInvestmentTargets_; }
+  // Annual contribution limits resolved so far.
+  ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
+  // By owner: the taxable account that takes what a contribution limit turns away, or none.
+  // Emptied at every household transition, when owners can change.
+  std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
+    return overflowAccountByOwner_;
+  }
+  // The behaviour of the plan's cash policy.
+  const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
+
 private:
   // (helper request)
   InflationStepScaleCache inflationStepScaleCache_;
   PreviewAccrualProfiles previewAccrualProfiles_;
+  // (helper request)
+  AutoInvestmentTargets autoInvestmentTargets_;
+  ContributionLimitCache contributionLimitCache_;
+  std::unordered_map<std::string, std::optional<std::string>> overflowAccountByOwner_;
+  std::shared_ptr<const CashPolicyImplementation> cashPolicyImplementation_;
   struct AssumptionCacheKey {
     int64_t dateMicros;
     TimeUnit unit;

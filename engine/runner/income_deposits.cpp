@@ -1,3 +1,4 @@
+#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/income_deposits.h"
 
 #include <cmath>
@@ -76,7 +77,7 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
                                                                           .endDate = event.time})));
   const BasicEntity deposit =
       BasicEntity::cash(income.id + "_cash_income", "Income deposit from " + income.name, net, Frequency::monthly, source);
-  state.periodDerived.push_back(stampDerivedEntity(event.time, deposit, event.windowStart));
+  state.periodDerived.push_back(stampDerivedEntity(deposit, event.windowStart, event.time));
 }
 
 }  // namespace
@@ -131,14 +132,6 @@ void openIncomeCashPool(FinancialPlanRunner& runner, RunState& state, const Date
                                     std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
   runner.runtimeCashEntityIds().insert(incomeCashPoolId);
   state.lastProcessedById.insert_or_assign(incomeCashPoolId, time);
-}
-
-EntityPtr stampDerivedEntity(const DateTime& eventTime, const Entity& entity, const DateTime& windowStart) {
-  std::shared_ptr<Entity> stamped = entity.clone();
-  stamped->startDate = windowStart;
-  stamped->endDate = eventTime;
-  stamped->eventFrequency = Frequency::oneTime;
-  return stamped;
 }
 
 }  // namespace kestrova::engine

@@ -25,7 +25,5 @@ void creditCash(FinancialPlanRunner& runner, RunState& state, const DateTime& ti
                 const DepositRule& rule);
 // Opens the shared "income_pool" cash entity at `time` with `value`, replacing any pool.
 void openIncomeCashPool(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double value = 0.0);
-// A copy of a derived `entity` dated from `windowStart` to `eventTime`, one-time.
-EntityPtr stampDerivedEntity(const DateTime& eventTime, const Entity& entity, const DateTime& windowStart);
 
 }  // namespace kestrova::engine

@@ -9,6 +9,8 @@
 #include "engine/base/numbers.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/asset_loans.h"
+#include "engine/runner/auto_investment_handler.h"
+#include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
@@ -261,7 +263,11 @@ void PlanExecution::dispatch(const BaseEvent& event) {
       return;
     case PlanEventKind::cashPolicy: {
       if (event.time.toUtc().month() == 12 || event.time.isBefore(runner_.currentFinancialState().currentDate)) return;
-      throw UnsupportedError("Cash management policies are not supported by the engine yet");
+      const bool surplus = static_cast<const CashPolicyEvent&>(event).surplusPhase;
+      if (!surplus && runner_.cashPolicyRequiresSettlement()) advanceCashPolicyAccounts(event.time);
+      executeCashPolicy(runner_, state_, event.time, true, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore,
+                        true);
+      return;
     }
     case PlanEventKind::autoInvestment: {
       ++stats_.autoInvestmentEvents;
@@ -359,8 +365,19 @@ void PlanExecution::accruePendingContributions(const Income& income, double netD
   }
 }
 
-void PlanExecution::processAutoInvestment(const AutoInvestmentEvent&) {
-  throw UnsupportedError("Automatic investments are not supported by the engine yet");
+void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
+  double requested = 0.0;
+  AutoInvestmentContext* context = autoInvestmentContexts_.find(event.investment->id);
+  const auto* byPercentage = dynamic_cast<const IncomePercentageAutoInvestment*>(event.investment.get());
+  if (const auto* fixed = dynamic_cast<const FixedAmountAutoInvestment*>(event.investment.get())) {
+    requested = fixedAutoInvestmentRequestedAmount(runner_, *fixed, event.settledUntil(), event.windowStart);
+  } else if (byPercentage != nullptr && context != nullptr) {
+    requested = context->pendingContribution;
+  }
+  const auto [overflow, target] = handleAutoInvestmentEvent(runner_, state_, event, std::max(requested, 0.0));
+  if (byPercentage != nullptr && context != nullptr && overflow + target > 0) {
+    context->pendingContribution = std::max(0.0, context->pendingContribution - (overflow + target));
+  }
 }
 
 void PlanExecution::processTax(const TaxEvent& event) {
@@ -380,7 +397,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
                                              result.stateCarryforwardShortTerm, result.stateCarryforwardLongTerm);
   runner_.recordSettledTaxReserveRate(processor.taxableBasisTotal(), result.settledTax);
   if (runner_.cashPolicyActive() && !runner_.cashPolicyRequiresSettlement()) {
-    throw UnsupportedError("Cash management policies are not supported by the engine yet");
+    executeCashPolicy(runner_, state_, event.time, true, CashPolicyPhase::settlement, false);
   }
   if (keepDetail()) {
     for (const EntityPtr& taxEntity : result.taxEntities) {
@@ -634,20 +651,13 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
   state_.lastProcessedById.insert_or_assign(id, time);
   for (const EntityPtr& derived : results) {
     if (derived->id == id) continue;
-    if (keepDetail()) {
-      const auto* basic = dynamic_cast<const BasicEntity*>(derived.get());
-      EntityPtr stamped =
-          basic ? std::make_shared<BasicEntity>(basic->copyWith({.startDate = from, .endDate = time})) : derived;
-      state_.periodDerived.push_back(stamped);
-      forwardDerivedTaxRecord(runner_, *stamped, time);
-    } else {
-      forwardDerivedTaxRecord(runner_, *derived, time);
-    }
+    keepPeriodDerived(state_, *derived, from, time);
+    forwardDerivedTaxRecord(runner_, keepDetail() ? *state_.periodDerived.back() : *derived, time);
   }
 }
 
 double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& time, double amount) {
-  if (id == "income_pool" && !state_.entitiesById.contains(id)) openIncomeCashPool(runner_, state_, time);
+  if (id == incomeCashPoolId && !state_.entitiesById.contains(id)) openIncomeCashPool(runner_, state_, time);
   const Entity* entity = state_.entity(id);
   if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
   moveCash(id, time, [amount](double value) { return value + amount; });
@@ -689,6 +699,21 @@ void PlanExecution::advanceAllAccounts(const DateTime& time) {
   }
   for (const std::string& id : ids) advanceHoldingTo(id, time, eventtag::intervalAccrual, true);
   advanceRuntimeCashEntities(runner_, state_, time);
+}
+
+void PlanExecution::advanceCashPolicyAccounts(const DateTime& time) {
+  // Valued just before the policy's pass at .558, like the day's other checkpoints.
+  const DateTime valuationTime = atTimeOfDay(time, 23, 59, 59, 555);
+  const OrderedSet<std::string>& snapshotCash = runner_.accounts().snapshotCashEntityIds;
+  for (const std::string& id : snapshotCash) advanceHoldingTo(id, valuationTime, eventtag::checkpoint, false);
+  for (const auto& [accountId, targets] : runner_.autoInvestmentTargets()) {
+    for (const AutoInvestmentTarget& target : targets) {
+      if (!snapshotCash.contains(target.targetEntityId)) {
+        advanceHoldingTo(target.targetEntityId, valuationTime, eventtag::checkpoint, false);
+      }
+    }
+  }
+  advanceRuntimeCashEntities(runner_, state_, valuationTime);
 }
 
 // Year ends.

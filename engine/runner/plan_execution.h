@@ -96,6 +96,9 @@ private:
   template <typename NewValue>
   void moveCash(const std::string& id, const DateTime& time, NewValue newValue);
   void advanceAllAccounts(const DateTime& time);
+  // Values the start snapshot's cash and the automatic-investment targets before the cash
+  // policy restores its minimum.
+  void advanceCashPolicyAccounts(const DateTime& time);
   void advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero);
 
   // Year ends.

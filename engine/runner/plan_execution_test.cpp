@@ -177,8 +177,8 @@ TEST(PlanExecutionTest, StartingBeforeTodayResetsBalancesToTodaysState) {
 
 TEST(PlanExecutionTest, AnEventKindWithoutAHandlerStopsTheRunWithAClearError) {
   const DateTime today = DateTime::utc(2030, 1, 1);
-  Json sections = Json::parse(R"({"autoInvestments": [{"id": "buy", "name": "Buy", "strategy": "fixedAmount",
-    "sourceCashEntityId": "checking_cash", "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "amount": 100.0}]})");
+  Json sections = Json::parse(R"({"rothConversions": [{"id": "fill", "name": "Fill", "strategy": "fillBracket",
+    "sourceAccountIds": ["ira"], "destinationAccountId": "roth", "targetTopRate": 0.22}]})");
   FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
   const auto execution = runner.createExecution(detailed());
   EXPECT_THROW(execution->processAll(), UnsupportedError);

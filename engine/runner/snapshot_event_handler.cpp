@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/income_deposits.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
@@ -20,7 +21,6 @@ using AmountsByType = OrderedMap<EntityType, double>;
 
 constexpr int64_t maxSourceDepth = 6;
 constexpr double runtimeExtraThreshold = 0.01;
-constexpr const char* incomePoolId = "income_pool";
 constexpr const char* shared = "shared";
 
 template <typename Kind, typename Base>
@@ -246,8 +246,8 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(
     projected.cashAccounts.push_back(
         projectCashAccount(*account, ownerLookup_(account->id), entitiesById));
   }
-  if (const EntityPtr* pool = entitiesById.find(incomePoolId)) {
-    projected.cashAccounts.push_back(std::make_shared<const SavingAccount>(incomePoolId, (*pool)->name, (*pool)->value));
+  if (const EntityPtr* pool = entitiesById.find(incomeCashPoolId)) {
+    projected.cashAccounts.push_back(std::make_shared<const SavingAccount>(incomeCashPoolId, (*pool)->name, (*pool)->value));
   }
   for (const auto& account : startSnapshot_.investmentAccounts) {
     auto ownerIds = ownerLookup_(account->id);
@@ -285,7 +285,7 @@ OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwne
   for (const auto& account : startSnapshot_.cashAccounts) {
     attribute(account->id, cashBalance(*account, entitiesById));
   }
-  if (const EntityPtr* pool = entitiesById.find(incomePoolId)) networth[shared] += (*pool)->value;
+  if (const EntityPtr* pool = entitiesById.find(incomeCashPoolId)) networth[shared] += (*pool)->value;
   for (const auto& asset : startSnapshot_.assets) networth[shared] += currentAsset(asset, entitiesById)->value;
   for (const auto& debt : startSnapshot_.debts) networth[shared] -= debt->currentBalance;
   return networth;

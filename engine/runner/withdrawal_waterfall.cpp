@@ -114,7 +114,7 @@ void bookRealisedGain(FinancialPlanRunner& runner, RunState& state, const Entity
   if (!(std::abs(gain) > tolerance)) return;
   const BasicEntity entity = BasicEntity::capitalGain(holding->id + kind.idSuffix, kind.namePrefix + holding->name,
                                                       gain, Frequency::annual, holding);
-  if (retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(time, entity, time));
+  if (retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(entity, time, time));
   if (recordTaxEffects) {
     reportDerivedRecord(runner, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
                         realisedGainTreatment(runner, *holding), time);
@@ -369,38 +369,14 @@ private:
   // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
   void sellEntities(const std::vector<EntityPtr>& candidates) {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
-    for (const EntityType kind : rule_.nonCashSellOrder) {
-      if (kind == EntityType::cash || remaining_ <= tolerance) continue;
-      std::vector<EntityPtr> group;
-      double sum = 0.0;
-      for (const EntityPtr& candidate : candidates) {
-        if (candidate->entityType() != kind || !(candidate->value > 0)) continue;
-        group.push_back(candidate);
-        sum += candidate->value;
-      }
-      if (group.empty() || sum <= tolerance) continue;
-      const double target = std::min(remaining_, sum);
-      double left = target;
-      for (size_t i = 0; i < group.size(); ++i) {
-        if (remaining_ <= 0 || left <= 0) break;
-        const EntityPtr* current = state_.entitiesById.find(group[i]->id);
-        if (current == nullptr || dynamic_cast<const BasicEntity*>(current->get()) == nullptr ||
-            !((*current)->value > 0)) {
-          continue;
-        }
-        const double share =
-            i + 1 == group.size() ? left : std::clamp((*current)->value / sum * target, 0.0, left);
-        if (share <= tolerance) continue;
-        const EntityPtr holding = *current;
-        const double proceeds = sellSingleEntity(runner_, state_, holding, time_, share, options_.recordTaxEffects,
-                                                 options_.retainPeriodDerived, options_.distribution);
-        if (proceeds > 0) {
-          recordWithdrawal(*holding, proceeds);
-          remaining_ -= proceeds;
-          left = std::max(0.0, left - proceeds);
-        }
-      }
-    }
+    sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
+                           [this](const EntityPtr& holding, double amount) {
+                             const double proceeds =
+                                 sellSingleEntity(runner_, state_, holding, time_, amount, options_.recordTaxEffects,
+                                                  options_.retainPeriodDerived, options_.distribution);
+                             recordWithdrawal(*holding, proceeds);
+                             return proceeds;
+                           });
   }
 
   void recordWithdrawal(const Entity& entity, double amount) {
@@ -436,56 +412,98 @@ void deductByPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime
 double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
                         double amount, bool recordTaxEffects, bool retainPeriodDerived,
                         const DistributionLabels& distribution) {
-  const auto* basic = dynamic_cast<const BasicEntity*>(holding.get());
-  if (basic == nullptr || amount <= tolerance) return 0;
-  const BasicEntity& sold = *basic;
-  const double value = sold.value;
+  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(*holding));
+  if (sale.proceeds <= 0) return 0;
+  if (resolveTaxTreatmentForEntity(runner, *holding) == TaxTreatment::taxDeferred) {
+    recordTaxDeferredDistributionIncome(runner, state, holding, time, sale.proceeds, recordTaxEffects,
+                                        retainPeriodDerived, distribution);
+  }
+  if (retainPeriodDerived) {
+    const BasicEntity saleCash =
+        BasicEntity::cash(holding->id + "_cash_from_sale", "Cash from Sale for " + holding->name, sale.proceeds,
+                          Frequency::monthly, holding);
+    state.periodDerived.push_back(stampDerivedEntity(saleCash, time, time));
+  }
+  bookRealisedGain(runner, state, holding, time, sale.shortTermGain, shortTermGain, recordTaxEffects,
+                   retainPeriodDerived);
+  bookRealisedGain(runner, state, holding, time, sale.longTermGain, longTermGain, recordTaxEffects,
+                   retainPeriodDerived);
+  return sale.proceeds;
+}
+
+HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {
+  const auto* sold = dynamic_cast<const BasicEntity*>(holding.get());
+  if (sold == nullptr || amount <= tolerance) return {};
+  const double value = sold->value;
   const double proceeds = std::max(0.0, std::min(amount, value));
-  if (proceeds <= tolerance) return 0;
+  if (proceeds <= tolerance) return {};
 
   double gain = 0;
   if (value > 0) {
-    double& basis = state.valuesById[sold.id];
+    double& basis = state.valuesById[sold->id];
     const double basisSold = proceeds / value * basis;
     gain = proceeds - basisSold;
     basis = std::max(0.0, basis - basisSold);
   }
 
-  // Long-term value is sold first; a holding kind without a ledger counts as long-term.
   double shortTermPart = 0;
   double longTermPart = proceeds;
   HoldingPeriodLedger* ledger = nullptr;
-  if (isHolding(sold)) {
-    ledger = &state.holdingLedgers[sold.id];
+  if (usesLedger) {
+    ledger = &state.holdingLedgers[sold->id];
     const HoldingConsumption consumed = ledger->consume(time, proceeds);
     shortTermPart = consumed.shortTermAmount;
     longTermPart = consumed.longTermAmount;
   }
 
-  state.entitiesById.insertOrAssign(sold.id, std::make_shared<BasicEntity>(sold.copyWith({.value = value - proceeds})));
+  state.entitiesById.insertOrAssign(sold->id,
+                                    std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
   if (ledger != nullptr) {
     ledger->normalizeTo(value - proceeds);
-    if (ledger->isDepleted()) state.holdingLedgers.erase(sold.id);
+    if (ledger->isDepleted()) state.holdingLedgers.erase(sold->id);
   }
 
-  if (resolveTaxTreatmentForEntity(runner, sold) == TaxTreatment::taxDeferred) {
-    recordTaxDeferredDistributionIncome(runner, state, holding, time, proceeds, recordTaxEffects,
-                                        retainPeriodDerived, distribution);
-  }
-  if (retainPeriodDerived) {
-    const BasicEntity saleCash = BasicEntity::cash(sold.id + "_cash_from_sale", "Cash from Sale for " + sold.name,
-                                                   proceeds, Frequency::monthly, holding);
-    state.periodDerived.push_back(stampDerivedEntity(time, saleCash, time));
-  }
-  if (std::abs(gain) < closeToZero) return proceeds;
-
+  HoldingSale sale{.proceeds = proceeds};
+  if (std::abs(gain) < closeToZero) return sale;
   const double held = shortTermPart + longTermPart;
-  const double shortTermGainAmount = held > tolerance ? shortTermPart / held * gain : 0;
-  bookRealisedGain(runner, state, holding, time, shortTermGainAmount, shortTermGain, recordTaxEffects,
-                   retainPeriodDerived);
-  bookRealisedGain(runner, state, holding, time, gain - shortTermGainAmount, longTermGain, recordTaxEffects,
-                   retainPeriodDerived);
-  return proceeds;
+  sale.shortTermGain = held > tolerance ? shortTermPart / held * gain : 0;
+  sale.longTermGain = gain - sale.shortTermGain;
+  return sale;
+}
+
+void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
+                            const std::vector<EntityPtr>& candidates, const std::vector<EntityType>& sellOrder,
+                            double& remaining, double stopAt,
+                            const std::function<double(const EntityPtr& holding, double amount)>& sell) {
+  for (const EntityType kind : sellOrder) {
+    if (kind == EntityType::cash || remaining <= tolerance) continue;
+    std::vector<EntityPtr> group;
+    double sum = 0.0;
+    for (const EntityPtr& candidate : candidates) {
+      if (candidate->entityType() != kind || !(candidate->value > 0)) continue;
+      group.push_back(candidate);
+      sum += candidate->value;
+    }
+    if (group.empty() || sum <= tolerance) continue;
+    const double target = std::min(remaining, sum);
+    double left = target;
+    for (size_t i = 0; i < group.size(); ++i) {
+      if (remaining <= stopAt || left <= stopAt) break;
+      const EntityPtr* current = entities.find(group[i]->id);
+      if (current == nullptr || dynamic_cast<const BasicEntity*>(current->get()) == nullptr ||
+          !((*current)->value > 0)) {
+        continue;
+      }
+      const double share = i + 1 == group.size() ? left : std::clamp((*current)->value / sum * target, 0.0, left);
+      if (share <= tolerance) continue;
+      const EntityPtr holding = *current;
+      const double proceeds = sell(holding, share);
+      if (proceeds > 0) {
+        remaining -= proceeds;
+        left = std::max(0.0, left - proceeds);
+      }
+    }
+  }
 }
 
 }  // namespace kestrova::engine

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
@@ -8,6 +10,7 @@
 #include "engine/plan/withdrawal_rule.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
+#include "engine/state/entity_type.h"
 
 namespace kestrova::engine {
 
@@ -48,5 +51,27 @@ void deductByPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime
 double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
                         double amount, bool recordTaxEffects, bool retainPeriodDerived,
                         const DistributionLabels& distribution = {});
+
+// What one sale realised: the proceeds and the gain over the cost basis sold, split into its
+// short- and long-term parts.
+struct HoldingSale {
+  double proceeds = 0;
+  double shortTermGain = 0;
+  double longTermGain = 0;
+};
+
+// Sells up to `amount` of `holding`, never more than its value, in the maps of `state`: lowers its
+// value and cost basis and, when `usesLedger`, takes the proceeds out of its holding-period
+// ledger, long-term value first. A holding sold without its ledger counts as held long-term.
+// Books nothing; a sale of 0.01 or less does not happen.
+HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger);
+
+// Sells `candidates` kind by kind in `sellOrder`, each kind in proportion to the values the
+// candidates held when listed, until `remaining` is `stopAt` or less. `sell` sells up to an amount
+// of a holding as `entities` now holds it and returns the proceeds, which lower `remaining`.
+void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
+                            const std::vector<EntityPtr>& candidates, const std::vector<EntityType>& sellOrder,
+                            double& remaining, double stopAt,
+                            const std::function<double(const EntityPtr& holding, double amount)>& sell);
 
 }  // namespace kestrova::engine

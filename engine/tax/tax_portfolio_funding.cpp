@@ -1,6 +1,7 @@
 #include "engine/tax/tax_portfolio_funding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/insufficient_funds_error.h"
+#include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/income.h"
 
@@ -24,30 +26,6 @@ const BasicEntity* cashEntityOf(const OrderedMap<std::string, EntityPtr>& entiti
   const auto* basic = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
   return basic && basic->entityType() == EntityType::cash ? basic : nullptr;
 }
-
-// The cash candidates of one funding call, fixed when the call starts.
-struct WithdrawalIndex {
-  // Every cash holding, in map order.
-  std::vector<std::string> cashIds;
-  // The cash holdings whose account resolves, by account.
-  OrderedMap<std::string, std::vector<std::string>> cashIdsByAccount;
-  // The cash holdings without an account, such as the income cash pool.
-  std::vector<std::string> outsideCashIds;
-
-  static WithdrawalIndex build(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver) {
-    WithdrawalIndex index;
-    for (const auto& [id, entity] : entities) {
-      if (!cashEntityOf(entities, id)) continue;
-      index.cashIds.push_back(id);
-      if (const auto accountId = resolver.resolveAccountId(*entity, kAccountResolutionDepth)) {
-        index.cashIdsByAccount[*accountId].push_back(id);
-      } else {
-        index.outsideCashIds.push_back(id);
-      }
-    }
-    return index;
-  }
-};
 
 // Account ids and entity ids in the order the strategy draws on them, each at most once. Accounts
 // the gate closes at `time` are dropped, or put last when they are last-resort accounts and
@@ -108,17 +86,16 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 // The working state of one deductTaxesFromPortfolio call.
 class TaxPortfolioFunding::Call {
 public:
-  Call(TaxPortfolioFunding& funding, OrderedMap<std::string, EntityPtr>& entities,
-       OrderedMap<std::string, double>& costBasis, const DateTime& time, double amount, const TaxCashMove& withdraw,
-       std::vector<EntityPtr>* periodDerived, WithdrawalRule rule)
+  Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount, const TaxCashMove& withdraw,
+       std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index, WithdrawalRule rule)
       : funding_(funding),
-        entities_(entities),
-        costBasis_(costBasis),
+        state_(state),
         time_(time),
         withdraw_(withdraw),
         periodDerived_(periodDerived),
+        allowLastResort_(allowLastResort),
+        index_(index),
         rule_(std::move(rule)),
-        index_(WithdrawalIndex::build(entities, funding.resolver_)),
         remaining_(amount) {}
 
   void run() {
@@ -130,24 +107,35 @@ public:
   }
 
   double remaining() const { return remaining_; }
+  const TaxFundingLiquidationResult& result() const { return result_; }
   const std::optional<WithdrawStrategy>& strategy() const { return rule_.withdrawStrategy; }
 
 private:
+  const RetirementWithdrawalGate& gate() const { return funding_.gate_; }
+
   void drawInLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
       if (remaining_ <= kMoneyTolerance) return;
       deductCashEntity(id, "Tax payment from preferred cash");
     }
+    const auto allowed = [&](const std::string& id) { return !gate().blocksEntity(id, time_); };
     if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally) {
       const CashSpendingPartition partition =
-          partitionCashForSpending(cashIdsWhere([&](const std::string& id) { return !funding_.gate_.blocksEntity(id, time_); }),
-                                   entities_, funding_.resolver_);
+          partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, funding_.resolver_);
       deductCashEntities(partition.plainCash, "Tax payment (proportional)");
       deductCashEntities(partition.accountCash, "Tax payment (account cash)");
     }
-    if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally && funding_.gate_.hasLastResortAccounts()) {
-      deductCashEntities(cashIdsWhere([&](const std::string& id) { return funding_.gate_.isLastResortEntity(id, time_); }),
-                         "Tax payment (last resort)");
+    if (remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
+      sellEntities(nonCashWhere(allowed));
+    }
+    if (allowLastResort_ && gate().hasLastResortAccounts() && remaining_ > kMoneyTolerance) {
+      const auto lastResort = [&](const std::string& id) { return gate().isLastResortEntity(id, time_); };
+      if (rule_.allowUseAllCashProportionally) {
+        deductCashEntities(cashIdsWhere(lastResort), "Tax payment (last resort)");
+      }
+      if (remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
+        sellEntities(nonCashWhere(lastResort));
+      }
     }
   }
 
@@ -158,29 +146,46 @@ private:
     return ids;
   }
 
+  template <typename Predicate>
+  std::vector<EntityPtr> nonCashWhere(Predicate predicate) const {
+    std::vector<EntityPtr> holdings;
+    for (const EntityPtr& holding : index_.nonCashEntities) {
+      if (predicate(holding->id)) holdings.push_back(holding);
+    }
+    return holdings;
+  }
+
   void drawByStrategy(const WithdrawStrategy& strategy) {
     for (const std::string& target :
-         orderedStrategyTargets(strategy, index_, funding_.accounts_, funding_.gate_, time_, true)) {
+         orderedStrategyTargets(strategy, index_, funding_.accounts_, gate(), time_, allowLastResort_)) {
       if (remaining_ <= kMoneyTolerance) return;
-      if (funding_.accounts_.accountTypeById.contains(target)) {
-        const std::vector<std::string>* ids = index_.cashIdsByAccount.find(target);
-        if (ids) deductCashEntities(*ids, "Tax payment from strategy cash account");
-      } else {
-        deductCashEntity(target, "Tax payment from strategy cash entity");
+      if (!funding_.accounts_.accountTypeById.contains(target)) {
+        const EntityPtr* entity = state_.entitiesById.find(target);
+        if (cashEntityOf(state_.entitiesById, target)) {
+          deductCashEntity(target, "Tax payment from strategy cash entity");
+        } else if (entity && dynamic_cast<const BasicEntity*>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
+          sellEntities({*entity});
+        }
+        continue;
       }
+      if (const std::vector<std::string>* ids = index_.cashIdsByAccount.find(target)) {
+        deductCashEntities(*ids, "Tax payment from strategy cash account");
+      }
+      const std::vector<EntityPtr>* holdings = index_.nonCashByAccount.find(target);
+      if (holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(*holdings);
     }
   }
 
   double totalCash() const {
     double total = 0;
-    for (const auto& [id, entity] : entities_) {
-      if (cashEntityOf(entities_, id)) total += entity->value;
+    for (const auto& [id, entity] : state_.entitiesById) {
+      if (cashEntityOf(state_.entitiesById, id)) total += entity->value;
     }
     return total;
   }
 
   double maxCashWithdraw(const std::string& id) {
-    const BasicEntity* cash = cashEntityOf(entities_, id);
+    const BasicEntity* cash = cashEntityOf(state_.entitiesById, id);
     if (!cash) return 0;
     const ExpenseWithdrawalPolicy& policy = funding_.policy_;
     return availableCashForEntity(funding_.resolver_.resolveAccountId(*cash, kAccountResolutionDepth),
@@ -189,15 +194,15 @@ private:
 
   void deductCashEntity(const std::string& id, const std::string& description,
                         std::optional<double> requested = std::nullopt) {
-    const EntityPtr* entry = entities_.find(id);
-    if (!entry || !cashEntityOf(entities_, id)) return;
+    const EntityPtr* entry = state_.entitiesById.find(id);
+    if (!entry || !cashEntityOf(state_.entitiesById, id)) return;
     const EntityPtr entity = *entry;
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(id)));
     if (take <= kMoneyTolerance) return;
     const double moved = withdraw_(id, take, description);
     if (bucketForEntity(*entity) == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(entity, moved);
-    if (double* basis = costBasis_.find(id)) *basis = std::max(0.0, *basis - moved);
+    if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
   }
 
@@ -227,6 +232,45 @@ private:
     }
   }
 
+  void sellEntities(const std::vector<EntityPtr>& candidates) {
+    if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= kMoneyTolerance) return;
+    sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, kMoneyTolerance,
+                           [this](const EntityPtr& holding, double amount) { return sellEntity(holding, amount); });
+  }
+
+  // Only stocks keep holding periods here; a bond sale counts as long-term whatever its ledger holds.
+  double sellEntity(const EntityPtr& holding, double amount) {
+    const WithdrawalAccountBucket bucket = bucketForEntity(*holding);
+    const HoldingSale sale =
+        sellFromHolding(state_, holding, time_, amount, holding->entityType() == EntityType::stock);
+    if (sale.proceeds <= 0) return 0;
+    if (periodDerived_) {
+      periodDerived_->push_back(std::make_shared<const BasicEntity>(
+          BasicEntity::cash(holding->id + "_cash_from_sale", "Cash from Sale for " + holding->name, sale.proceeds,
+                            Frequency::monthly, holding)));
+    }
+    if (bucket == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(holding, sale.proceeds);
+    if (bucket == WithdrawalAccountBucket::taxable) {
+      if (periodDerived_) {
+        addRealisedGain(holding, sale.shortTermGain, "_capital_gain_from_sale_short_term",
+                        "Short-Term Capital Gain from Sale for ");
+        addRealisedGain(holding, sale.longTermGain, "_capital_gain_from_sale_long_term",
+                        "Long-Term Capital Gain from Sale for ");
+      }
+      result_.shortTermGain += sale.shortTermGain;
+      result_.longTermGain += sale.longTermGain;
+    }
+    result_.soldAmount += sale.proceeds;
+    return sale.proceeds;
+  }
+
+  void addRealisedGain(const EntityPtr& holding, double gain, const std::string& idSuffix,
+                       const std::string& namePrefix) {
+    if (!(std::abs(gain) > kMoneyTolerance)) return;
+    periodDerived_->push_back(std::make_shared<const BasicEntity>(BasicEntity::capitalGain(
+        holding->id + idSuffix, namePrefix + holding->name, gain, Frequency::annual, holding)));
+  }
+
   // A holding whose account or account type is unknown counts as taxable.
   WithdrawalAccountBucket bucketForEntity(const Entity& entity) {
     const auto accountId = funding_.resolver_.resolveAccountId(entity, kAccountResolutionDepth);
@@ -235,6 +279,11 @@ private:
   }
 
   void recordTaxDeferredFunding(const EntityPtr& entity, double amount) {
+    result_.taxDeferredAmount += amount;
+    const auto accountId = funding_.resolver_.resolveAccountId(*entity, kAccountResolutionDepth);
+    if (accountId && gate().chargesEarlyDistributionTax(*accountId, time_)) {
+      result_.earlyDistributionAmount += amount;
+    }
     if (!periodDerived_) return;
     periodDerived_->push_back(std::make_shared<const Income>(IncomeParams{
         .id = entity->id + "_tax_funding_distribution",
@@ -251,30 +300,52 @@ private:
   }
 
   TaxPortfolioFunding& funding_;
-  OrderedMap<std::string, EntityPtr>& entities_;
-  OrderedMap<std::string, double>& costBasis_;
+  RunState& state_;
   const DateTime& time_;
   const TaxCashMove& withdraw_;
   std::vector<EntityPtr>* periodDerived_;
+  bool allowLastResort_;
+  const WithdrawalIndex& index_;
   WithdrawalRule rule_;
-  WithdrawalIndex index_;
   double remaining_;
+  TaxFundingLiquidationResult result_;
 };
 
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate)
     : policy_(policy), accounts_(accounts), resolver_(resolver), gate_(gate) {}
 
-void TaxPortfolioFunding::deductTaxesFromPortfolio(OrderedMap<std::string, EntityPtr>& entities,
-                                                   OrderedMap<std::string, double>& costBasis, const DateTime& time,
-                                                   double amount, const TaxCashMove& withdraw,
-                                                   std::vector<EntityPtr>* periodDerived, ExpenseType expenseType) {
-  if (amount <= 0) return;
-  Call call(*this, entities, costBasis, time, amount, withdraw, periodDerived, policy_.ruleFor(expenseType));
+TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(
+    RunState& state, const DateTime& time, double healthCarePart, double amount, const TaxCashMove& withdraw,
+    std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex* index) {
+  if (healthCarePart <= 0) {
+    return deductTaxesFromPortfolio(state, time, amount, withdraw, periodDerived, allowLastResort, index);
+  }
+  const double healthCare = std::clamp(healthCarePart, 0.0, std::max(0.0, amount));
+  const WithdrawalIndex built = index ? WithdrawalIndex{} : WithdrawalIndex::build(state.entitiesById, resolver_);
+  const WithdrawalIndex& shared = index ? *index : built;
+  TaxFundingLiquidationResult result = deductTaxesFromPortfolio(state, time, healthCare, withdraw, periodDerived,
+                                                                allowLastResort, &shared, ExpenseType::healthCare);
+  result +=
+      deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort, &shared);
+  return result;
+}
+
+TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunState& state, const DateTime& time,
+                                                                          double amount, const TaxCashMove& withdraw,
+                                                                          std::vector<EntityPtr>* periodDerived,
+                                                                          bool allowLastResort,
+                                                                          const WithdrawalIndex* index,
+                                                                          ExpenseType expenseType) {
+  if (amount <= 0) return {};
+  const WithdrawalIndex built = index ? WithdrawalIndex{} : WithdrawalIndex::build(state.entitiesById, resolver_);
+  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index ? *index : built,
+            policy_.ruleFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance) {
     throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
   }
+  return call.result();
 }
 
 std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const OrderedMap<std::string, EntityPtr>& entities,
@@ -285,7 +356,8 @@ std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const OrderedMa
     return cash && acceptsPlainDeposit(resolver_.resolveAccountType(*cash));
   };
   if (rule.withdrawStrategy) {
-    for (const std::string& token : orderedStrategyTargets(*rule.withdrawStrategy, index, accounts_, gate_, time, false)) {
+    for (const std::string& token :
+         orderedStrategyTargets(*rule.withdrawStrategy, index, accounts_, gate_, time, false)) {
       const InvestmentAccountType* accountType = accounts_.accountTypeById.find(token);
       if (!accountType) {
         if (plainDepositCash(token)) return token;

@@ -10,29 +10,46 @@
 #include "engine/plan/withdrawal_rule.h"
 #include "engine/runner/account_tables.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/income_type.h"
+#include "engine/tax/tax_funding_liquidation_result.h"
 #include "engine/tax/tax_processor_manager.h"
+#include "engine/tax/withdrawal_index.h"
 
 namespace kestrova::engine {
 
-// Pays a year's tax out of the household's cash by the plan's withdrawal policy.
+// Pays a year's tax out of the household's money by the plan's withdrawal policy: cash, then
+// sales of holdings, as an expense would be paid, but reporting nothing to the tax processor. It
+// returns what the payment produced instead, so the settlement can tax it.
+//
+// A funding works on the entities, cost basis and holding-period ledgers of the state it is given
+// (the run's, or copies of them in a preview) and changes them in place, step by step; nothing is
+// undone when it fails. Cash leaves through `withdraw`, which lowers the cash entity's value and
+// returns what it moved.
 class TaxPortfolioFunding {
 public:
   TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                       EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate);
 
-  // Takes `amount` from cash by the policy's rule for `expenseType`, around the retirement
-  // accounts the gate keeps closed, which serve last when they are last-resort accounts: each
-  // take goes through `withdraw`, which lowers the entity's value in `entities` and returns what
-  // it moved. A cash draw from a
-  // tax-deferred account adds its distribution income to `periodDerived` when given. Throws
+  // Pays `healthCarePart` of `amount` (limited to 0..amount) by the policy's health-care rule,
+  // then the rest by its custom-expense rule, with one index for both; the results are summed.
+  TaxFundingLiquidationResult deductSettlementFromPortfolio(
+      RunState& state, const DateTime& time, double healthCarePart, double amount, const TaxCashMove& withdraw,
+      std::vector<EntityPtr>* periodDerived, bool allowLastResort = true, const WithdrawalIndex* index = nullptr);
+
+  // Pays `amount` by the policy's rule for `expenseType`, around the retirement accounts the gate
+  // keeps closed, which serve last only when `allowLastResort` holds and they are last-resort
+  // accounts. The index lists the candidates; one is built when none is given. Sales and
+  // tax-deferred draws add their entities to `periodDerived` when given. Throws
   // InsufficientFundsError when more than 0.01 stays unpaid.
-  void deductTaxesFromPortfolio(OrderedMap<std::string, EntityPtr>& entities,
-                                OrderedMap<std::string, double>& costBasis, const DateTime& time, double amount,
-                                const TaxCashMove& withdraw, std::vector<EntityPtr>* periodDerived,
-                                ExpenseType expenseType = ExpenseType::customExpense);
+  TaxFundingLiquidationResult deductTaxesFromPortfolio(RunState& state, const DateTime& time, double amount,
+                                                       const TaxCashMove& withdraw,
+                                                       std::vector<EntityPtr>* periodDerived,
+                                                       bool allowLastResort = true,
+                                                       const WithdrawalIndex* index = nullptr,
+                                                       ExpenseType expenseType = ExpenseType::customExpense);
 
   // The cash entity that receives a refund under `rule`: the strategy's first plain-deposit
   // cash, then a plain-deposit preferred id, then the first depositable cash; none without one.

@@ -1,8 +1,12 @@
 #include "engine/tax/tax_processor_manager.h"
 
+#include "engine/runner/income_deposits.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -16,6 +20,7 @@ namespace kestrova::engine {
 namespace {
 
 constexpr double kMoneyTolerance = 0.01;
+constexpr int kMaxSettlementIterations = 32;
 
 bool isRetirementDistributionSource(const std::string& sourceName) {
   return sourceName == "taxDeferredWithdrawal" || sourceName == "requiredMinimumDistribution" ||
@@ -37,10 +42,8 @@ bool countsTowardTaxableBasis(const TaxableRecord& record) {
     case EntityType::dividend:
     case EntityType::interest:
     case EntityType::capitalGain:
-    case EntityType::income:
-      return record.counts() && std::isfinite(record.amount);
-    default:
-      return false;
+    case EntityType::income: return record.counts() && std::isfinite(record.amount);
+    default: return false;
   }
 }
 
@@ -83,8 +86,7 @@ EntityPtr materializeRecord(const TaxableRecord& record) {
                                                            .type = expenseTypeOf(record),
                                                            .annualAmount = record.amount,
                                                            .frequency = Frequency::oneTime});
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -109,6 +111,98 @@ std::unordered_map<std::string, std::string> plainMap(const OrderedMap<std::stri
 std::unordered_map<std::string, InvestmentAccountType> plainMap(
     const OrderedMap<std::string, InvestmentAccountType>& map) {
   return {map.begin(), map.end()};
+}
+
+// One tax computation inside a settlement preview.
+struct SettlementTaxEvaluation {
+  double totalLiability = 0;
+  // The Medicare premium surcharge part of the liability, which withholding does not offset.
+  double irmaaSurcharge = 0;
+  std::optional<double> federalAgi;
+  std::optional<double> federalCapitalGainOrLoss;
+  double capitalLossCarryforwardShortTerm = 0;
+  double capitalLossCarryforwardLongTerm = 0;
+  std::vector<EntityPtr> taxEntities;
+
+  double incomeTaxLiability() const { return std::max(0.0, totalLiability - irmaaSurcharge); }
+
+  // The liability of a calculator's tax entities, with the federal figures of the first federal
+  // computation among them.
+  static SettlementTaxEvaluation of(std::vector<EntityPtr> taxes) {
+    SettlementTaxEvaluation evaluation;
+    for (const EntityPtr& tax : taxes) evaluation.totalLiability += tax->value;
+    for (const EntityPtr& tax : taxes) {
+      if (const auto* computation = dynamic_cast<const FederalTaxComputationEntity*>(tax.get())) {
+        evaluation.federalAgi = computation->fields.federalAgi;
+        evaluation.federalCapitalGainOrLoss = computation->fields.federalCapitalGainOrLoss;
+        evaluation.capitalLossCarryforwardShortTerm = computation->fields.capitalLossCarryforwardShortTerm;
+        evaluation.capitalLossCarryforwardLongTerm = computation->fields.capitalLossCarryforwardLongTerm;
+        break;
+      }
+    }
+    evaluation.taxEntities = std::move(taxes);
+    return evaluation;
+  }
+};
+
+TaxableRecord additionalIncomeRecord(const DateTime& time, double amount) {
+  return {.id = "settlement_preview_additional_ordinary_income",
+          .name = "Settlement preview additional ordinary income",
+          .amount = amount,
+          .entityType = EntityType::income,
+          .taxTreatment = TaxTreatment::taxable,
+          .category = PlanActionCategory::income,
+          .time = time,
+          .metadata = {{"incomeType", "customIncome"}}};
+}
+
+// The income a funding produced, as records the next computation taxes.
+std::vector<TaxableRecord> supplementalTaxRecordsForLiquidation(const TaxFundingLiquidationResult& funding,
+                                                                const DateTime& time) {
+  std::vector<TaxableRecord> records;
+  if (funding.taxDeferredAmount > kMoneyTolerance) {
+    records.push_back({.id = "tax_funding_tax_deferred_distribution",
+                       .name = "Tax-Deferred Distribution for Tax Funding",
+                       .amount = funding.taxDeferredAmount,
+                       .entityType = EntityType::income,
+                       .taxTreatment = TaxTreatment::taxable,
+                       .category = PlanActionCategory::income,
+                       .time = time,
+                       .metadata = {{"incomeType", "customIncome"}, {"sourceName", "taxFunding"}}});
+  }
+  const auto addGain = [&](double gain, const char* id, const char* name) {
+    if (!(std::abs(gain) > kMoneyTolerance)) return;
+    records.push_back({.id = id,
+                       .name = name,
+                       .amount = gain,
+                       .entityType = EntityType::capitalGain,
+                       .taxTreatment = TaxTreatment::taxable,
+                       .category = PlanActionCategory::stockGrowth,
+                       .time = time});
+  };
+  addGain(funding.shortTermGain, "tax_funding_capital_gain_from_sale_short_term",
+          "Short-Term Capital Gain from Tax Funding Sale");
+  addGain(funding.longTermGain, "tax_funding_capital_gain_from_sale_long_term",
+          "Long-Term Capital Gain from Tax Funding Sale");
+  return records;
+}
+
+// The refund of a preview lands in its copied cash, where the cash policy pass sees it.
+void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const ExpenseWithdrawalPolicy& policy,
+                       const DateTime& time, double refund) {
+  const std::optional<std::string> target =
+      funding.findCashEntityId(scratch.entitiesById, policy.ruleFor(ExpenseType::customExpense), time);
+  EntityPtr* entry = target ? scratch.entitiesById.find(*target) : nullptr;
+  const auto* cash = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
+  if (cash) *entry = std::make_shared<const BasicEntity>(cash->copyWith({.value = cash->value + refund}));
+}
+
+double floored(double amount) {
+  return std::abs(amount) > kMoneyTolerance ? amount : 0;
+}
+
+bool sameToTheCent(double a, double b) {
+  return std::round(a * 100) == std::round(b * 100);
 }
 
 // Whole microseconds of `work` when timing is on, else 0.
@@ -169,7 +263,9 @@ TaxPortfolioFunding TaxProcessor::funding() {
                              *params_.retirementGate);
 }
 
-TaxCalculatorPtr TaxProcessor::calculator() const { return params_.calculatorForYear(year_); }
+TaxCalculatorPtr TaxProcessor::calculator() const {
+  return params_.calculatorForYear(year_);
+}
 
 std::vector<TaxableRecord> TaxProcessor::records() const {
   std::vector<TaxableRecord> all = looseRecords_;
@@ -177,76 +273,180 @@ std::vector<TaxableRecord> TaxProcessor::records() const {
   return all;
 }
 
-std::vector<EntityPtr> TaxProcessor::calculateTaxesFromAccumulatedRecords(const DateTime& time,
-                                                                          const TaxCalculator& calculator) const {
+std::vector<EntityPtr> TaxProcessor::calculateTaxesFromAccumulatedRecords(
+    const DateTime& time, const TaxCalculator& calculator, const std::vector<TaxableRecord>& supplements) const {
+  std::vector<TaxableRecord> all = records();
+  all.insert(all.end(), supplements.begin(), supplements.end());
   std::vector<EntityPtr> taxable;
-  for (const TaxableRecord& record : records()) {
+  for (const TaxableRecord& record : all) {
     if (!record.counts()) continue;
     if (EntityPtr entity = materializeRecord(record)) taxable.push_back(std::move(entity));
   }
   return calculator.calculate(time, taxable);
 }
 
-void TaxProcessor::checkFundable(const RunState& state, const DateTime& time, double amountToPay) {
-  OrderedMap<std::string, EntityPtr> entities = state.entitiesById;
-  OrderedMap<std::string, double> costBasis = state.valuesById;
-  const TaxCashMove lowerCopy = [&entities](const std::string& id, double amount, const std::string&) {
-    EntityPtr* entry = entities.find(id);
-    const auto* basic = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
-    if (!basic) return 0.0;
-    *entry = std::make_shared<const BasicEntity>(basic->copyWith({.value = basic->value - amount}));
-    return amount;
+TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
+                                                     double additionalOrdinaryIncome,
+                                                     const TaxCalculatorPtr& calculatorOverride) {
+  const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
+  const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
+  std::vector<TaxableRecord> supplements;
+  if (extraIncome > 0) supplements.push_back(additionalIncomeRecord(time, extraIncome));
+  const auto evaluate = [&](const std::vector<TaxableRecord>& fundingRecords) {
+    std::vector<TaxableRecord> all = supplements;
+    all.insert(all.end(), fundingRecords.begin(), fundingRecords.end());
+    return SettlementTaxEvaluation::of(calculateTaxesFromAccumulatedRecords(time, *calculator, all));
   };
-  funding().deductTaxesFromPortfolio(entities, costBasis, time, amountToPay, lowerCopy, nullptr);
+
+  SettlementTaxEvaluation current = evaluate({});
+  const double firstSurcharge = current.irmaaSurcharge;
+  TaxPortfolioFunding funding = this->funding();
+  const WithdrawalIndex index = WithdrawalIndex::build(state.entitiesById, *entityAccountResolver_);
+  // Extra income is priced against the accounts open anyway.
+  const bool allowLastResort = extraIncome == 0;
+  const bool hasCashPolicySettlement = static_cast<bool>(params_.cashPolicySettlement);
+
+  int iteration = 1;
+  double estimate = current.totalLiability;
+  double previousEstimate = withholdingTotal_;
+  double previousResidual = current.totalLiability - withholdingTotal_;
+  double recomputed = current.totalLiability;
+  const auto finish = [&](const SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
+                          const TaxFundingLiquidationResult& fundingResult, double totalLiability) {
+    TaxSettlementPreview preview;
+    if (retainDerived) preview.taxEntities = evaluation.taxEntities;
+    preview.totalLiability = totalLiability;
+    preview.irmaaSurcharge = evaluation.irmaaSurcharge;
+    preview.amountToPay = amountToPay;
+    preview.refund = refund;
+    preview.fundingOrdinaryIncome = fundingResult.taxDeferredAmount;
+    preview.fundingShortTermGain = fundingResult.shortTermGain;
+    preview.fundingLongTermGain = fundingResult.longTermGain;
+    preview.federalAgi = evaluation.federalAgi;
+    preview.federalCapitalGainOrLoss = evaluation.federalCapitalGainOrLoss;
+    preview.capitalLossCarryforwardShortTerm = evaluation.capitalLossCarryforwardShortTerm;
+    preview.capitalLossCarryforwardLongTerm = evaluation.capitalLossCarryforwardLongTerm;
+    preview.settlementIterations = iteration;
+    return preview;
+  };
+
+  while (true) {
+    if (iteration > kMaxSettlementIterations) {
+      throw StateError("Tax settlement did not converge within " + std::to_string(kMaxSettlementIterations) +
+                       " iterations for " + std::to_string(year_) + ".");
+    }
+    // Withholding offsets the income taxes only, never the premium surcharge.
+    const double amountToPay = std::max(0.0, estimate - firstSurcharge - withholdingTotal_) + firstSurcharge;
+    if (amountToPay <= kMoneyTolerance && !hasCashPolicySettlement) {
+      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
+      return finish(current, 0, refund, {}, estimate);
+    }
+
+    RunState scratch;
+    scratch.entitiesById = state.entitiesById;
+    scratch.valuesById = state.valuesById;
+    scratch.holdingLedgers = state.holdingLedgers;
+    // A cash policy pass on the copies values cash from where the run left it.
+    scratch.lastProcessedById = state.lastProcessedById;
+    const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
+      EntityPtr* entry = scratch.entitiesById.find(id);
+      const auto* basic = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
+      if (basic) *entry = std::make_shared<const BasicEntity>(basic->copyWith({.value = basic->value - amount}));
+      return amount;
+    };
+    TaxFundingLiquidationResult fundingResult;
+    try {
+      fundingResult = funding.deductSettlementFromPortfolio(scratch, time, current.irmaaSurcharge, amountToPay,
+                                                            lowerCopy, nullptr, allowLastResort, &index);
+    } catch (const StateError& error) {
+      const double refund =
+          hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
+      TaxSettlementPreview preview = finish(current, amountToPay, refund, {}, estimate);
+      preview.isFundable = false;
+      preview.failureMessage = error.what();
+      preview.failure = std::current_exception();
+      return preview;
+    }
+
+    if (hasCashPolicySettlement) {
+      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
+      if (refund > 0) depositRefundInto(scratch, funding, *params_.withdrawalPolicy, time, refund);
+      const CashPolicySettlementEffects effects = params_.cashPolicySettlement(scratch, time, false, false);
+      fundingResult.taxDeferredAmount += effects.taxDeferredAmount;
+      fundingResult.shortTermGain += effects.shortTermGain;
+      fundingResult.longTermGain += effects.longTermGain;
+    }
+
+    const std::vector<TaxableRecord> fundingRecords = supplementalTaxRecordsForLiquidation(fundingResult, time);
+    if (floored(fundingResult.taxDeferredAmount) == 0 && floored(fundingResult.shortTermGain) == 0 &&
+        floored(fundingResult.longTermGain) == 0 && !hasCashPolicySettlement) {
+      return finish(current, amountToPay, 0, {}, estimate);
+    }
+
+    current = evaluate(fundingRecords);
+    recomputed = current.totalLiability;
+    if (sameToTheCent(recomputed, estimate)) {
+      const double refund =
+          hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
+      return finish(current, std::max(0.0, current.incomeTaxLiability() - withholdingTotal_) + current.irmaaSurcharge,
+                    refund, fundingResult, recomputed);
+    }
+
+    // A secant step toward the liability that equals the tax of its own funding.
+    const double residual = recomputed - estimate;
+    const double slope = residual - previousResidual;
+    double next = recomputed;
+    if (std::abs(slope) > 1e-12) {
+      next = estimate - (estimate - previousEstimate) * residual / slope;
+      if (!std::isfinite(next) || next < 0) next = recomputed;
+    }
+    previousEstimate = estimate;
+    previousResidual = residual;
+    estimate = next;
+    ++iteration;
+  }
 }
 
 TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, RunState& state,
                                                       const TaxCashMove& deposit, const TaxCashMove& withdraw) {
   const DateTime& time = event.time;
   const bool timing = params_.enableExecutionDiagnostics;
-  std::vector<EntityPtr> taxes;
-  double totalLiability = 0;
-  double amountToPay = 0;
-  double refund = 0;
+  TaxSettlementPreview preview;
   TaxEventProcessingResult result;
-  result.calculationMicros = timed(timing, [&] {
-    taxes = calculateTaxesFromAccumulatedRecords(time, *calculator());
-    for (const EntityPtr& tax : taxes) totalLiability += tax->value;
-    // Withholding offsets the income tax; what it does not use is given back.
-    amountToPay = std::max(0.0, totalLiability - withholdingTotal_);
-    refund = std::max(0.0, withholdingTotal_ - std::max(0.0, totalLiability));
-    if (amountToPay > kMoneyTolerance) checkFundable(state, time, amountToPay);
-  });
+  result.calculationMicros = timed(timing, [&] { preview = previewSettlement(state, time, state.keepDetail); });
+  if (!preview.isFundable) {
+    if (preview.failure) std::rethrow_exception(preview.failure);
+    throw StateError(preview.failureMessage.value_or("Unable to fund tax settlement."));
+  }
   std::vector<EntityPtr>* periodDerived = state.keepDetail ? &state.periodDerived : nullptr;
   result.fundingMicros = timed(timing, [&] {
     TaxPortfolioFunding funding = this->funding();
-    if (refund > kMoneyTolerance) {
+    if (preview.refund > kMoneyTolerance) {
       const std::optional<std::string> target = funding.findCashEntityId(
           state.entitiesById, params_.withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
-      deposit(target.value_or("income_pool"), refund, "Tax refund");
+      deposit(target.value_or("income_pool"), preview.refund, "Tax refund");
     }
-    if (amountToPay > kMoneyTolerance) {
-      funding.deductTaxesFromPortfolio(state.entitiesById, state.valuesById, time, amountToPay, withdraw,
-                                       periodDerived);
+    if (preview.amountToPay > kMoneyTolerance) {
+      funding.deductSettlementFromPortfolio(state, time, preview.irmaaSurcharge, preview.amountToPay, withdraw,
+                                            periodDerived);
     }
-    if (params_.cashPolicySettlement) params_.cashPolicySettlement(state, time);
+    if (params_.cashPolicySettlement) params_.cashPolicySettlement(state, time, true, state.keepDetail);
   });
   if (state.keepDetail) {
-    result.taxEntities = taxes;
-    if (EntityPtr credit = buildWithholdingCredit(time, year_, std::max(0.0, totalLiability), withholdingTotal_)) {
+    result.taxEntities = preview.taxEntities;
+    if (EntityPtr credit = buildWithholdingCredit(
+            time, year_, std::max(0.0, preview.totalLiability - preview.irmaaSurcharge), withholdingTotal_)) {
       result.taxEntities.push_back(std::move(credit));
     }
   }
   isSettled_ = true;
-  for (const EntityPtr& tax : taxes) {
-    if (const auto* computation = dynamic_cast<const FederalTaxComputationEntity*>(tax.get())) {
-      result.federalMagi = computation->fields.federalAgi;
-      result.federalCarryforwardShortTerm = computation->fields.capitalLossCarryforwardShortTerm;
-      result.federalCarryforwardLongTerm = computation->fields.capitalLossCarryforwardLongTerm;
-      break;
-    }
-  }
-  result.settledTax = totalLiability;
+  result.federalMagi = preview.federalAgi;
+  result.stateCarryforwardRegionCode = preview.stateCapitalLossCarryforwardRegion;
+  result.stateCarryforwardShortTerm = preview.stateCapitalLossCarryforwardShortTerm;
+  result.stateCarryforwardLongTerm = preview.stateCapitalLossCarryforwardLongTerm;
+  result.federalCarryforwardShortTerm = preview.capitalLossCarryforwardShortTerm;
+  result.federalCarryforwardLongTerm = preview.capitalLossCarryforwardLongTerm;
+  result.settledTax = preview.totalLiability;
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/runner/account_tables.h"
+#include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_state.h"
@@ -20,6 +21,7 @@
 #include "engine/state/entity_account_resolver.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
+#include "engine/tax/tax_settlement_preview.h"
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_record.h"
 
@@ -55,8 +57,10 @@ struct TaxProcessorManagerParams {
   const AccountTables* accounts = nullptr;
   TaxCalculatorPtr defaultCalculator;
   std::function<TaxCalculatorPtr(int64_t year)> calculatorForYear;
-  // The cash policy's settlement pass, when the policy needs one.
-  std::function<void(RunState& state, const DateTime& time)> cashPolicySettlement;
+  // The cash policy's settlement pass, when the policy needs one: on the run's state at the tax
+  // event (`record` set; derived entities kept when `keepDerived`), and on copies in a preview.
+  std::function<CashPolicySettlementEffects(RunState& state, const DateTime& time, bool record, bool keepDerived)>
+      cashPolicySettlement;
   bool enableExecutionDiagnostics = false;
   std::shared_ptr<const ExpenseWithdrawalPolicy> withdrawalPolicy;
   const RetirementWithdrawalGate* retirementGate = nullptr;
@@ -74,10 +78,19 @@ public:
   void consumeAction(const RecordPeriodIncome& record, const DateTime& time);
   // Adds tax withheld in the year; amounts of 0 or less are ignored. Counts also after settlement.
   void recordWithholding(double amount);
-  // Settles the year: computes its tax less withholding, pays it through `withdraw` or
-  // refunds through `deposit`. Throws InsufficientFundsError when the bill cannot be paid.
+  // Settles the year: computes the tax consistent with the income its own payment produces, less
+  // withholding, and pays it from the portfolio through `withdraw` and sales of holdings, or
+  // refunds through `deposit`. Fails before anything changes when the bill cannot be funded: with
+  // the funding's InsufficientFundsError, or a StateError when the settlement does not converge.
   TaxEventProcessingResult handleTaxEvent(const TaxEvent& event, RunState& state, const TaxCashMove& deposit,
                                           const TaxCashMove& withdraw);
+  // The settlement of the year at `time` worked out on copies of the state's entities, cost basis
+  // and holding ledgers, which stay untouched. `additionalOrdinaryIncome` above 0.01 is taxed as
+  // extra ordinary income and keeps the last-resort accounts closed; `calculatorOverride` replaces
+  // the year's calculator. Throws StateError when no liability is found within 32 iterations.
+  TaxSettlementPreview previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
+                                         double additionalOrdinaryIncome = 0,
+                                         const TaxCalculatorPtr& calculatorOverride = nullptr);
   // The year's calculator, asked anew on every use.
   TaxCalculatorPtr calculator() const;
 
@@ -94,12 +107,10 @@ public:
   std::vector<TaxableRecord> records() const;
 
 private:
-  // The tax entities of the year's records through a calculator's own entity interface.
-  std::vector<EntityPtr> calculateTaxesFromAccumulatedRecords(const DateTime& time,
-                                                              const TaxCalculator& calculator) const;
-  // Fails with the funding's InsufficientFundsError, on copies of the run's maps, before
-  // anything of the run is changed.
-  void checkFundable(const RunState& state, const DateTime& time, double amountToPay);
+  // The tax entities of the year's records followed by `supplements`, through a calculator's own
+  // entity interface.
+  std::vector<EntityPtr> calculateTaxesFromAccumulatedRecords(const DateTime& time, const TaxCalculator& calculator,
+                                                              const std::vector<TaxableRecord>& supplements) const;
   TaxPortfolioFunding funding();
 
   int64_t year_;

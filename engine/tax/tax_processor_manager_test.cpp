@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
+#include "engine/state/investment_summary_account.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
 
 namespace kestrova::engine {
@@ -44,12 +47,15 @@ protected:
     accounts.accountTypeById.insertOrAssign("ira", InvestmentAccountType::traditionalIRA);
     accounts.accountIdByEntityId.insertOrAssign("checking_cash", "checking");
     accounts.accountIdByEntityId.insertOrAssign("ira_cash_0", "ira");
+    accounts.accountTypeById.insertOrAssign("brokerage", InvestmentAccountType::taxableInvestment);
+    accounts.accountIdByEntityId.insertOrAssign("brokerage_stock", "brokerage");
+    accounts.accountIdByEntityId.insertOrAssign("ira_stock", "ira");
     accounts.snapshotCashEntityIds.insert("checking_cash");
     params.accounts = &accounts;
     params.defaultCalculator = SimpleFlatTaxCalculator::shared();
     params.calculatorForYear = [this](int64_t) { return calculator; };
     params.withdrawalPolicy = policy;
-    params.retirementGate = &gate;
+    params.retirementGate = gate.get();
     params.tracksBasis = true;
   }
 
@@ -57,7 +63,33 @@ protected:
     state.entitiesById.insertOrAssign(id, std::make_shared<const BasicEntity>(BasicEntity::cash(id, id, value)));
   }
 
+  void holdStock(const std::string& id, double value, double basis) {
+    state.entitiesById.insertOrAssign(
+        id, std::make_shared<const BasicEntity>(BasicEntity::stock(id, id, value, Frequency::monthly)));
+    state.valuesById.insertOrAssign(id, basis);
+  }
+
+  // The IRA belongs to Ana, 40 in 2030, so the gate keeps it closed; with `lastResort` it serves
+  // once nothing else is left.
+  void closeIraToItsYoungOwner(bool lastResort) {
+    ownership = AccountOwnership({}, {std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+                                         .type = InvestmentAccountType::traditionalIRA,
+                                         .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+                                         .id = "ira",
+                                         .name = "IRA",
+                                         .ownerIds = {"ana"}})});
+    gate = std::make_unique<RetirementWithdrawalGate>(accounts, ownership, lastResort, true,
+                                                      std::vector<UserProfile>{{"ana", std::nullopt, 1990, 1}});
+    params.retirementGate = gate.get();
+  }
+
   double valueOf(const std::string& id) const { return state.entity(id)->value; }
+
+  std::vector<std::string> derivedIds() const {
+    std::vector<std::string> ids;
+    for (const EntityPtr& entity : state.periodDerived) ids.push_back(entity->id);
+    return ids;
+  }
 
   TaxProcessorManager& manager() {
     if (!manager_) manager_ = std::make_unique<TaxProcessorManager>(params);
@@ -86,7 +118,8 @@ protected:
 
   AccountTables accounts;
   AccountOwnership ownership;
-  RetirementWithdrawalGate gate{accounts, ownership, false, false, {}};
+  std::unique_ptr<RetirementWithdrawalGate> gate =
+      std::make_unique<RetirementWithdrawalGate>(accounts, ownership, false, false, std::vector<UserProfile>{});
   std::shared_ptr<ExpenseWithdrawalPolicy> policy = std::make_shared<ExpenseWithdrawalPolicy>();
   TaxCalculatorPtr calculator = SimpleFlatTaxCalculator::shared();
   TaxProcessorManagerParams params;
@@ -100,29 +133,58 @@ private:
 
 RecordPeriodIncomeParams salary(double amount, Json details = Json::object()) {
   if (details.empty()) details = {{"incomeType", "salary"}, {"socialSecuritySourceId", "job"}, {"ownerId", "ana"}};
-  return {.eventId = "job", .amount = amount, .details = details, .entityId = "job", .name = "Job",
+  return {.eventId = "job",
+          .amount = amount,
+          .details = details,
+          .entityId = "job",
+          .name = "Job",
           .taxTreatment = TaxTreatment::taxable};
 }
 
 TEST_F(TaxProcessorTest, MergesLikeRecordsIntoNamedBuckets) {
   for (int month = 1; month <= 12; ++month) record(salary(1000), DateTime::utc(2030, month, 28));
-  Json flagged = {{"incomeType", "salary"}, {"socialSecuritySourceId", "job"}, {"ownerId", "ana"},
-                  {"isNetInvestmentIncome", true}};
+  Json flagged = {
+      {"incomeType", "salary"}, {"socialSecuritySourceId", "job"}, {"ownerId", "ana"}, {"isNetInvestmentIncome", true}};
   record(salary(50, flagged));
-  record({.category = PlanActionCategory::dividendPayout, .amount = 10, .entityId = "b_stock_0_dividend",
-          .name = "Dividend", .entityType = EntityType::dividend});
-  record({.category = PlanActionCategory::dividendPayout, .amount = 20, .entityId = "b_stock_0_dividend",
-          .name = "Dividend", .entityType = EntityType::dividend});
-  record({.category = PlanActionCategory::stockGrowth, .amount = -300, .entityId = "h_capital_gain_from_sale_short_term",
-          .name = "Loss", .entityType = EntityType::capitalGain, .taxTreatment = TaxTreatment::taxable});
-  record({.category = PlanActionCategory::stockGrowth, .amount = 700, .entityId = "h_capital_gain_2030",
-          .name = "Growth", .entityType = EntityType::capitalGain});
-  record({.category = PlanActionCategory::interestAccrual, .amount = 5, .entityId = "c_interest",
-          .name = "Interest", .entityType = EntityType::interest, .taxTreatment = TaxTreatment::taxable});
-  record({.category = PlanActionCategory::expense, .amount = 90, .details = {{"expenseType", "rent"}},
-          .entityId = "rent", .name = "Rent", .entityType = EntityType::expense});
-  record({.category = PlanActionCategory::expense, .amount = 10, .details = {{"expenseType", 7}},
-          .entityId = "odd", .name = "Odd", .entityType = EntityType::expense});
+  record({.category = PlanActionCategory::dividendPayout,
+          .amount = 10,
+          .entityId = "b_stock_0_dividend",
+          .name = "Dividend",
+          .entityType = EntityType::dividend});
+  record({.category = PlanActionCategory::dividendPayout,
+          .amount = 20,
+          .entityId = "b_stock_0_dividend",
+          .name = "Dividend",
+          .entityType = EntityType::dividend});
+  record({.category = PlanActionCategory::stockGrowth,
+          .amount = -300,
+          .entityId = "h_capital_gain_from_sale_short_term",
+          .name = "Loss",
+          .entityType = EntityType::capitalGain,
+          .taxTreatment = TaxTreatment::taxable});
+  record({.category = PlanActionCategory::stockGrowth,
+          .amount = 700,
+          .entityId = "h_capital_gain_2030",
+          .name = "Growth",
+          .entityType = EntityType::capitalGain});
+  record({.category = PlanActionCategory::interestAccrual,
+          .amount = 5,
+          .entityId = "c_interest",
+          .name = "Interest",
+          .entityType = EntityType::interest,
+          .taxTreatment = TaxTreatment::taxable});
+  record({.category = PlanActionCategory::expense,
+          .amount = 90,
+          .details = {{"expenseType", "rent"}},
+          .entityId = "rent",
+          .name = "Rent",
+          .entityType = EntityType::expense});
+  record({.category = PlanActionCategory::expense,
+          .amount = 10,
+          .details = {{"expenseType", 7}},
+          .entityId = "odd",
+          .name = "Odd",
+          .entityType = EntityType::expense});
 
   const std::vector<TaxableRecord> records = manager().forYear(2030).records();
   std::vector<std::pair<std::string, double>> idsAndAmounts;
@@ -148,12 +210,18 @@ TEST_F(TaxProcessorTest, MergesLikeRecordsIntoNamedBuckets) {
 
 TEST_F(TaxProcessorTest, TaxFreeAndTaxDeferredRecordsStayButCountForNothing) {
   for (const TaxTreatment treatment : {TaxTreatment::taxFree, TaxTreatment::taxDeferred}) {
-    record({.amount = 4000, .details = {{"incomeType", "customIncome"}, {"sourceName", "rothConversion"}},
-            .entityId = std::string("dist_") + std::string(jsonName(treatment)), .name = "Distribution",
+    record({.amount = 4000,
+            .details = {{"incomeType", "customIncome"}, {"sourceName", "rothConversion"}},
+            .entityId = std::string("dist_") + std::string(jsonName(treatment)),
+            .name = "Distribution",
             .taxTreatment = treatment});
   }
-  record({.category = PlanActionCategory::dividendPayout, .amount = 1000, .entityId = "roth_dividend",
-          .name = "Dividend", .entityType = EntityType::dividend, .taxTreatment = TaxTreatment::taxFree});
+  record({.category = PlanActionCategory::dividendPayout,
+          .amount = 1000,
+          .entityId = "roth_dividend",
+          .name = "Dividend",
+          .entityType = EntityType::dividend,
+          .taxTreatment = TaxTreatment::taxFree});
   TaxProcessor& processor = manager().forYear(2030);
 
   EXPECT_EQ(processor.records().size(), 3u);
@@ -168,8 +236,11 @@ TEST_F(TaxProcessorTest, TotalsTaxableDistributionsOutOfTaxDeferredAccounts) {
   const auto distribution = [](const std::string& source, bool early) {
     Json details = {{"incomeType", "customIncome"}, {"sourceName", source}};
     if (early) details["earlyDistribution"] = true;
-    return RecordPeriodIncomeParams{.amount = 2000, .details = details, .entityId = "ira_" + source,
-                                    .name = source, .taxTreatment = TaxTreatment::taxable};
+    return RecordPeriodIncomeParams{.amount = 2000,
+                                    .details = details,
+                                    .entityId = "ira_" + source,
+                                    .name = source,
+                                    .taxTreatment = TaxTreatment::taxable};
   };
   record(distribution("rothConversion", false));
   record(distribution("taxDeferredWithdrawal", true));
@@ -198,10 +269,16 @@ TEST_F(TaxProcessorTest, HandsTheCalculatorOneTimeEntitiesOfTheCountingRecords) 
   auto fixed = std::make_shared<FixedTaxCalculator>(0);
   calculator = fixed;
   record(salary(1000, {{"incomeType", "pension"}, {"ownerId", "ana"}, {"sourceName", "Plan"}}));
-  record({.amount = 50, .details = {{"incomeType", "noSuchType"}}, .entityId = "gift", .name = "Gift",
+  record({.amount = 50,
+          .details = {{"incomeType", "noSuchType"}},
+          .entityId = "gift",
+          .name = "Gift",
           .taxTreatment = TaxTreatment::taxable});
   record({.amount = 80, .entityId = "stock", .name = "Stock", .entityType = EntityType::stock});
-  record({.amount = 80, .entityId = "roth_interest", .name = "Interest", .entityType = EntityType::interest,
+  record({.amount = 80,
+          .entityId = "roth_interest",
+          .name = "Interest",
+          .entityType = EntityType::interest,
           .taxTreatment = TaxTreatment::taxFree});
   holdCash("checking_cash", 100);
   settle();
@@ -266,7 +343,8 @@ TEST_F(TaxProcessorTest, PreferredCashPaysFirstAndTaxDeferredCashIsADistribution
   const auto& distribution = dynamic_cast<const Income&>(*state.periodDerived[0]);
   EXPECT_EQ(distribution.id, "ira_cash_0_tax_funding_distribution");
   EXPECT_EQ(distribution.name, "Tax Funding Distribution from ira_cash_0");
-  EXPECT_EQ(distribution.value, 1000);
+  // The distribution is taxed too: the bill is the tax of 10000 plus the distribution that pays it.
+  EXPECT_NEAR(distribution.value, 1000 / 0.9, 0.01);
   EXPECT_EQ(distribution.sourceName, "taxFunding");
   EXPECT_EQ(distribution.generatedFrom->id, "ira_cash_0");
 }
@@ -332,6 +410,143 @@ TEST_F(TaxProcessorTest, AStrategyDrawsOnAccountsInItsOrder) {
   EXPECT_EQ(withdrawals[1].id, "checking_cash");
   EXPECT_EQ(withdrawals[1].amount, 700);
   EXPECT_EQ(withdrawals[1].label, "Tax payment from strategy cash account");
+}
+
+TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
+  holdCash("checking_cash", 0);
+  holdStock("brokerage_stock", 10000, 4000);
+  HoldingPeriodLedger& ledger = state.holdingLedgers["brokerage_stock"];
+  ledger.addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 1000);
+  ledger.addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 9000);
+  state.keepDetail = true;
+  record(salary(20000));
+  // The sale's gain (60 % of what is sold) is taxed too: the bill B solves B = 2000 + 0.1 * 0.6 * B.
+  const double bill = 2000 / 0.94;
+
+  const TaxSettlementPreview preview = manager().forYear(2030).previewSettlement(state, kTaxTime, false);
+  EXPECT_TRUE(preview.isFundable);
+  EXPECT_EQ(preview.settlementIterations, 2);
+  EXPECT_NEAR(preview.amountToPay, bill, 0.01);
+  EXPECT_NEAR(preview.fundingLongTermGain, 600, 1e-6);  // the long-term value goes first
+  EXPECT_NEAR(preview.fundingShortTermGain, 0.6 * (bill - 1000), 0.01);
+  EXPECT_TRUE(preview.taxEntities.empty());
+  EXPECT_EQ(valueOf("brokerage_stock"), 10000);  // the preview sold copies
+  EXPECT_EQ(state.valuesById.at("brokerage_stock"), 4000);
+  EXPECT_EQ(state.holdingLedgers.at("brokerage_stock").longTermValue(), 1000);
+  EXPECT_TRUE(state.periodDerived.empty());
+
+  const TaxEventProcessingResult result = settle();
+
+  EXPECT_NEAR(result.settledTax, bill, 0.01);
+  EXPECT_EQ(result.taxEntities.at(0)->value, result.settledTax);
+  EXPECT_TRUE(withdrawals.empty());
+  const double sold = 10000 - valueOf("brokerage_stock");
+  EXPECT_DOUBLE_EQ(sold, result.settledTax);
+  EXPECT_DOUBLE_EQ(state.valuesById.at("brokerage_stock"), 4000 * (1 - sold / 10000));
+  EXPECT_EQ(state.holdingLedgers.at("brokerage_stock").longTermValue(), 0);
+  EXPECT_NEAR(state.holdingLedgers.at("brokerage_stock").shortTermValue(), 10000 - sold, 1e-6);
+  EXPECT_EQ(derivedIds(), (std::vector<std::string>{"brokerage_stock_cash_from_sale",
+                                                    "brokerage_stock_capital_gain_from_sale_short_term",
+                                                    "brokerage_stock_capital_gain_from_sale_long_term"}));
+  EXPECT_DOUBLE_EQ(state.periodDerived[0]->value, sold);
+  EXPECT_NEAR(state.periodDerived[1]->value, 0.6 * (sold - 1000), 1e-6);
+  EXPECT_NEAR(state.periodDerived[2]->value, 600, 1e-6);
+  EXPECT_TRUE(manager().forYear(2030).isSettled());
+}
+
+TEST_F(TaxProcessorTest, ARetirementAccountClosedByTheGateServesOnlyAsALastResort) {
+  for (const bool lastResort : {false, true}) {
+    SCOPED_TRACE(lastResort);
+    closeIraToItsYoungOwner(lastResort);
+    TaxProcessorManager fresh(params);
+    state = RunState{.keepDetail = true};
+    holdStock("ira_stock", 10000, 0);
+    fresh.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
+    TaxProcessor& processor = fresh.forYear(2030);
+    const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+
+    if (!lastResort) {
+      EXPECT_THROW(
+          {
+            try {
+              processor.handleTaxEvent(TaxEvent(kTaxTime), state, noCash, noCash);
+            } catch (const InsufficientFundsError& error) {
+              EXPECT_STREQ(error.what(),
+                           "Insufficient funds to cover tax payment. requested=2000.0 funded=0.0 remaining=2000.0 "
+                           "eventTime=2030-12-31T23:59:59.888Z strategy=legacy");
+              throw;
+            }
+          },
+          InsufficientFundsError);
+      EXPECT_EQ(valueOf("ira_stock"), 10000);
+      EXPECT_FALSE(processor.isSettled());
+      continue;
+    }
+    // Pricing extra income never opens the last-resort accounts.
+    const TaxSettlementPreview priced = processor.previewSettlement(state, kTaxTime, false, 1000);
+    EXPECT_FALSE(priced.isFundable);
+    EXPECT_EQ(priced.amountToPay, 2100);
+    EXPECT_EQ(priced.failureMessage.value_or("").rfind("Insufficient funds to cover tax payment. requested=2100.0", 0),
+              0u);
+
+    const TaxEventProcessingResult result = processor.handleTaxEvent(TaxEvent(kTaxTime), state, noCash, noCash);
+    // The sale is a distribution, taxed as income; its gain over the basis is not.
+    EXPECT_NEAR(result.settledTax, 2000 / 0.9, 0.01);
+    EXPECT_DOUBLE_EQ(valueOf("ira_stock"), 10000 - result.settledTax);
+    EXPECT_EQ(derivedIds(),
+              (std::vector<std::string>{"ira_stock_cash_from_sale", "ira_stock_tax_funding_distribution"}));
+  }
+}
+
+// Charges 100 more on every call, whatever it is given.
+class EverRisingTaxCalculator : public TaxCalculator {
+public:
+  std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>&) const override {
+    const double tax = 100.0 * static_cast<double>(++calls_);
+    return {std::make_shared<const Expense>(ExpenseParams{
+        .id = "tax", .name = "Tax", .value = tax, .type = ExpenseType::customExpense, .startDate = time})};
+  }
+
+private:
+  mutable int calls_ = 0;
+};
+
+TEST_F(TaxProcessorTest, ASettlementThatNeverConvergesFailsWithoutPaying) {
+  calculator = std::make_shared<EverRisingTaxCalculator>();
+  holdCash("ira_cash_0", 1'000'000);
+  try {
+    settle();
+    FAIL() << "expected StateError";
+  } catch (const StateError& error) {
+    EXPECT_STREQ(error.what(), "Tax settlement did not converge within 32 iterations for 2030.");
+  }
+  EXPECT_TRUE(withdrawals.empty());
+  EXPECT_EQ(valueOf("ira_cash_0"), 1'000'000);
+  EXPECT_FALSE(manager().forYear(2030).isSettled());
+}
+
+TEST_F(TaxProcessorTest, TheCashPolicySettlementIsTaxedInThePreviewAndRunOnceForReal) {
+  std::vector<std::pair<bool, double>> calls;  // record flag, cash the pass saw
+  params.cashPolicySettlement = [&calls](RunState& seen, const DateTime&, bool record, bool) {
+    calls.emplace_back(record, seen.entity("checking_cash")->value);
+    return CashPolicySettlementEffects{.taxDeferredAmount = 1000};
+  };
+  holdCash("checking_cash", 5000);
+  record(salary(10000));
+  manager().recordWithholding(DateTime::utc(2030, 6, 30), 1500);
+
+  const TaxEventProcessingResult result = settle();
+
+  // The pass's tax-deferred sale adds 100 of tax; the refund shrinks to what withholding exceeds.
+  EXPECT_NEAR(result.settledTax, 1100, 1e-9);
+  ASSERT_EQ(deposits.size(), 1u);
+  EXPECT_NEAR(deposits[0].amount, 400, 1e-9);
+  EXPECT_TRUE(withdrawals.empty());
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.front(), std::make_pair(false, 5500.0));  // the preview's copy holds the refund
+  EXPECT_EQ(calls.back().first, true);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.first; }), 1);
+  EXPECT_EQ(valueOf("checking_cash"), 5000);
 }
 
 }  // namespace

@@ -14,4 +14,12 @@ void TaxReserveEstimator::recordSettledYear(double taxableBasis, double settledT
   settled = true;
 }
 
+double TaxReserveEstimator::reserveFor(double taxableBasis, double withheld) const {
+  if (!std::isfinite(taxableBasis) || taxableBasis <= 0) return 0;
+  const double estimate = taxableBasis * rate;
+  if (!std::isfinite(estimate)) return 0;
+  const double owed = estimate - (std::isfinite(withheld) ? withheld : 0.0);
+  return owed > 0 ? owed * 1.1 : 0;
+}
+
 }  // namespace kestrova::engine

@@ -11,6 +11,9 @@ struct TaxReserveEstimator {
   // Takes tax / basis, limited to [0, 0.6], as the new rate. Ignored unless both are finite,
   // the basis is above 0 and the tax is not negative.
   void recordSettledYear(double taxableBasis, double settledTax);
+  // The tax still owed on `taxableBasis` at the rate beyond `withheld`, plus a tenth for
+  // safety; 0 for a basis that is not positive and finite.
+  double reserveFor(double taxableBasis, double withheld) const;
 };
 
 }  // namespace kestrova::engine

@@ -39,5 +39,18 @@ TEST(TaxReserveEstimatorTest, UnusableYearsChangeNothing) {
   }
 }
 
+TEST(TaxReserveEstimatorTest, ReserveIsTheUnwithheldTaxWithAMargin) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TaxReserveEstimator estimator;
+  EXPECT_EQ(estimator.reserveFor(50'000, 5'000), (50'000 * 0.22 - 5'000) * 1.1);
+  EXPECT_EQ(estimator.reserveFor(50'000, nan), 50'000 * 0.22 * 1.1);
+  EXPECT_EQ(estimator.reserveFor(50'000, 11'000), 0.0);  // withholding covers the estimate
+  EXPECT_EQ(estimator.reserveFor(-2'000, 0), 0.0);       // net capital losses
+  EXPECT_EQ(estimator.reserveFor(nan, 0), 0.0);
+
+  estimator.recordSettledYear(1'000, 0);
+  EXPECT_EQ(estimator.reserveFor(50'000, 0), 0.0);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

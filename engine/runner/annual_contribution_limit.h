@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "engine/tax/retirement_contribution_type.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+
+// A retirement plan whose yearly contributions are limited, and the one person they count for.
+struct ContributionTarget {
+  RetirementContributionType type = RetirementContributionType::traditional401k;
+  std::string ownerId;
+};
+
+// What may go into a limited plan now, and what the limit turns away.
+struct ContributionAllowance {
+  double allowed = 0;
+  double overflow = 0;
+};
+
+// By year, owner and plan kind: the annual limit, none when no limit applies.
+using ContributionLimitCache =
+    std::map<std::tuple<int64_t, std::string, RetirementContributionType>, std::optional<double>>;
+
+// A traditional 401(k) with exactly one current owner is limited; IRAs, Roth and other employer
+// plans and joint accounts never are.
+std::optional<ContributionTarget> cappedContributionTargetFor(const FinancialPlanRunner& runner,
+                                                              const std::string& accountId);
+// Splits `requested` (negative counts as 0) into what the year's room allows and the rest. The
+// room is the limit less what the tax context and the run already hold for the year.
+ContributionAllowance applyAnnualContributionLimit(FinancialPlanRunner& runner, const ContributionTarget& target,
+                                                   int64_t year, double requested);
+// The limit from the year's tax rules for the owner's age at the end of the year; none with a
+// calculator that has no rule packs or for somebody who is not in the year's household.
+std::optional<double> resolveContributionLimit(FinancialPlanRunner& runner, const ContributionTarget& target,
+                                               int64_t year);
+// Counts a traditional 401(k) contribution toward the year; 0.01 or less is ignored.
+void recordRetirementContribution(FinancialPlanRunner& runner, const std::string& ownerId, int64_t year,
+                                  double amount);
+
+}  // namespace kestrova::engine

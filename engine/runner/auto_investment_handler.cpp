@@ -1,0 +1,192 @@
+#include "engine/runner/auto_investment_handler.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/plan/cash_policy_evaluation.h"
+#include "engine/runner/annual_contribution_limit.h"
+#include "engine/runner/cash_availability.h"
+#include "engine/runner/cash_policy_execution.h"
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/occurrence_amounts.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+// Amounts within a cent of zero are not moved.
+constexpr double tolerance = 0.01;
+
+EntityPtr withValue(const Entity& entity, double value) {
+  std::shared_ptr<Entity> copy = entity.clone();
+  copy->value = value;
+  return copy;
+}
+
+double amountForFixedAutoInvestmentOccurrence(FinancialPlanRunner& runner, const FixedAmountAutoInvestment& rule,
+                                              const DateTime& occurrence) {
+  const AnnualAmountTerms terms{.annualAmount = rule.amount,
+                                .startDate = rule.startDate,
+                                .inflationBaseDate = rule.inflationBaseDate,
+                                .isInflationAdjusted = rule.inflationAdjusted};
+  return growthAdjustedAnnualAmount(runner, terms, occurrence);
+}
+
+// The account's targets whose holdings the run still has, in target order.
+std::vector<AutoInvestmentTarget> presentTargets(FinancialPlanRunner& runner, const RunState& state,
+                                                 const std::string& accountId) {
+  std::vector<AutoInvestmentTarget> present;
+  const std::vector<AutoInvestmentTarget>* targets = runner.autoInvestmentTargets().find(accountId);
+  if (targets == nullptr) return present;
+  for (const AutoInvestmentTarget& target : *targets) {
+    if (state.entitiesById.contains(target.targetEntityId)) present.push_back(target);
+  }
+  return present;
+}
+
+void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share) {
+  const EntityPtr entity = *state.entitiesById.find(id);
+  const double oldValue = entity->value;
+  state.entitiesById.insertOrAssign(id, withValue(*entity, oldValue + share));
+  if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr) return;
+  const EntityType type = entity->entityType();
+  if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
+  state.valuesById[id] += share;
+  if (type == EntityType::cash) return;
+  HoldingPeriodLedger& ledger = state.holdingLedgers[id];
+  ledger.matureUntil(time);
+  ledger.addAcquisition(time, time, share);
+  ledger.normalizeTo(oldValue + share);
+}
+
+}  // namespace
+
+double fixedAutoInvestmentRequestedAmount(FinancialPlanRunner& runner, const FixedAmountAutoInvestment& rule,
+                                          const DateTime& bucketEnd, const DateTime& windowStart) {
+  if (!shouldAggregateRecurring(runner, rule.frequency, runner.scheduledFrequencyFor(rule.frequency))) {
+    return amountForFixedAutoInvestmentOccurrence(runner, rule, bucketEnd);
+  }
+  double total = 0.0;
+  for (const DateTime& occurrence :
+       occurrenceTimesInWindow(effectiveRecurringAnchor(runner, rule.startDate), rule.endDate, rule.frequency,
+                               eventtag::autoInvestment, windowStart, bucketEnd)) {
+    total += amountForFixedAutoInvestmentOccurrence(runner, rule, occurrence);
+  }
+  return total;
+}
+
+std::pair<double, double> handleAutoInvestmentEvent(FinancialPlanRunner& runner, RunState& state,
+                                                    const AutoInvestmentEvent& event, double requestedAmount) {
+  const AutoInvestment& rule = *event.investment;
+  if (!(requestedAmount > tolerance)) return {0.0, 0.0};
+  if (presentTargets(runner, state, rule.targetInvestmentAccountId).empty()) return {0.0, 0.0};
+  const EntityPtr* found = state.entitiesById.find(rule.sourceCashEntityId);
+  if (found == nullptr || basicEntityOfType(found->get(), EntityType::cash) == nullptr) return {0.0, 0.0};
+  const EntityPtr sourceBefore = *found;
+
+  const int64_t year = event.time.toUtc().year();
+  const std::optional<ContributionTarget> contribution =
+      cappedContributionTargetFor(runner, rule.targetInvestmentAccountId);
+  const ContributionAllowance allowance = contribution
+                                              ? applyAnnualContributionLimit(runner, *contribution, year, requestedAmount)
+                                              : ContributionAllowance{requestedAmount, 0.0};
+  const double available = availableCashForAutoInvestment(runner, state, event.time, *sourceBefore);
+  if (!(available > tolerance)) return {0.0, 0.0};
+
+  const double invested = transferCashToAccount(runner, state, rule.targetInvestmentAccountId, event.time,
+                                                std::min(allowance.allowed, available), rule.sourceCashEntityId);
+  double overflowInvested = 0.0;
+  if (contribution && allowance.overflow > tolerance) {
+    if (const auto overflowAccount = overflowTaxableAccountFor(runner, contribution->ownerId)) {
+      const Entity& source = **state.entitiesById.find(rule.sourceCashEntityId);
+      const double stillAvailable = availableCashForAutoInvestment(runner, state, event.time, source);
+      overflowInvested = transferCashToAccount(runner, state, *overflowAccount, event.time,
+                                               std::min(allowance.overflow, stillAvailable), rule.sourceCashEntityId);
+    }
+  }
+  if (invested + overflowInvested > tolerance) {
+    if (contribution) recordRetirementContribution(runner, contribution->ownerId, year, invested);
+    return {overflowInvested, invested};
+  }
+  state.entitiesById.insertOrAssign(rule.sourceCashEntityId, sourceBefore);
+  return {0.0, 0.0};
+}
+
+double transferCashToAccount(FinancialPlanRunner& runner, RunState& state, const std::string& accountId,
+                             const DateTime& time, double amount, const std::string& sourceCashEntityId) {
+  if (!(amount > tolerance)) return 0.0;
+  const std::vector<AutoInvestmentTarget> targets = presentTargets(runner, state, accountId);
+  if (targets.empty()) return 0.0;
+  const EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
+  if (source == nullptr || dynamic_cast<const BasicEntity*>(source->get()) == nullptr) return 0.0;
+  state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(**source, (*source)->value - amount));
+
+  double totalWeight = 0.0;
+  for (const AutoInvestmentTarget& target : targets) totalWeight += target.targetWeight;
+  double remaining = amount;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const double fraction = totalWeight > 0 ? targets[i].targetWeight / totalWeight
+                                            : 1.0 / static_cast<double>(targets.size());
+    const double share = std::clamp(i + 1 == targets.size() ? remaining : fraction * amount, 0.0, remaining);
+    if (share <= tolerance) continue;
+    remaining -= share;
+    addToTarget(state, targets[i].targetEntityId, time, share);
+  }
+  const double invested = amount - remaining;
+  if (remaining > tolerance) {
+    const EntityPtr refundTo = *state.entitiesById.find(sourceCashEntityId);
+    state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(*refundTo, refundTo->value + remaining));
+  }
+  return invested;
+}
+
+double availableSourceCash(FinancialPlanRunner& runner, const RunState& state, const Entity& source,
+                           std::optional<double> minimumTotalCash, double reserve) {
+  return availableCashForEntity(resolveAccountIdForEntity(runner, source),
+                                runner.withdrawalPolicy().minimumCashByAccountId, minimumTotalCash, source.value,
+                                totalCashValue(runner, state), reserve);
+}
+
+double availableCashForAutoInvestment(FinancialPlanRunner& runner, const RunState& state, const DateTime& time,
+                                      const Entity& source) {
+  std::optional<double> minimumTotalCash = runner.withdrawalPolicy().minimumTotalCash;
+  if (runner.cashPolicyActive()) {
+    const double retained = evaluateCashPolicy(runner, state, time, CashPolicyPhase::retention).restoreTarget;
+    minimumTotalCash = std::max(minimumTotalCash.value_or(0.0), retained);
+  }
+  return availableSourceCash(runner, state, source, minimumTotalCash, autoInvestmentTaxReserve(runner, time));
+}
+
+double autoInvestmentTaxReserve(FinancialPlanRunner& runner, const DateTime& time) {
+  const TaxProcessor& processor = runner.taxProcessorManager().forYear(time.toUtc().year());
+  if (processor.isSettled()) return 0.0;
+  return runner.taxReserveEstimator().reserveFor(processor.taxableBasisTotal(), processor.withholdingTotal());
+}
+
+std::optional<std::string> overflowTaxableAccountFor(FinancialPlanRunner& runner, const std::string& ownerId) {
+  auto& cache = runner.overflowAccountByOwner();
+  if (const auto cached = cache.find(ownerId); cached != cache.end()) return cached->second;
+  std::vector<std::string> owned;
+  std::vector<std::string> ownerless;
+  for (const auto& [accountId, account] : runner.accounts().investmentAccountsById) {
+    if (account->type != InvestmentAccountType::taxableInvestment) continue;
+    const std::vector<AutoInvestmentTarget>* targets = runner.autoInvestmentTargets().find(accountId);
+    if (targets == nullptr || targets->empty()) continue;
+    const std::vector<std::string> owners = currentAccountOwnerIds(runner, *account);
+    if (std::find(owners.begin(), owners.end(), ownerId) != owners.end()) owned.push_back(accountId);
+    if (owners.empty()) ownerless.push_back(accountId);
+  }
+  const std::vector<std::string>& candidates = owned.empty() ? ownerless : owned;
+  std::optional<std::string> account;
+  if (candidates.size() == 1) account = candidates.front();
+  cache.insert_or_assign(ownerId, account);
+  return account;
+}
+
+std::vector<std::string> currentAccountOwnerIds(const FinancialPlanRunner& runner, const InvestmentAccount& account) {
+  const std::vector<std::string>* owners = runner.accountOwnership().ownerIdsById().find(account.id);
+  return owners != nullptr ? *owners : account.ownerIds;
+}
+
+}  // namespace kestrova::engine

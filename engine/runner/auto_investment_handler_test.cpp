@@ -1,0 +1,265 @@
+#include "engine/runner/auto_investment_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+#include "engine/runner/auto_investment_test_support.h"
+
+namespace kestrova::engine {
+namespace {
+
+using namespace testing;
+using T = InvestmentAccountType;
+
+const DateTime when = DateTime::utc(2025, 3, 31, 23, 59, 59, 560);
+// 52 at the end of 2025.
+const UserProfile ann{"ann", std::nullopt, 1973, 5};
+const UserProfile bob{"bob", std::nullopt, 1971, 2};
+
+AutoInvestmentEvent eventFor(std::shared_ptr<const AutoInvestment> investment, const DateTime& time = when) {
+  return AutoInvestmentEvent(time, std::move(investment), Frequency::monthly, time, std::nullopt);
+}
+
+InvestmentAccountPtr stockAccount(const std::string& id, T type, double balance,
+                                  std::vector<std::string> owners = {}) {
+  return ownedAccount(id, type, {{EntityType::stock, 1.0}}, balance, std::move(owners));
+}
+
+void setValue(RunState& state, const std::string& id, double value) {
+  const auto& holding = static_cast<const BasicEntity&>(*state.entity(id));
+  state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
+}
+
+TEST(AutoInvestmentHandlerTest, FixedAmountFollowsInflationFromJanuaryAndSumsIntervalBuckets) {
+  const auto rule = fixedInvestment(500, "checking_cash", "brokerage", true);
+  const TestHousehold household{.cashAccounts = {cashAccount("checking", 1000)}};
+  const auto monthly = makeInvestingRunner(household, {.inflation = 0.03});
+  const auto at = [&](int64_t year, int64_t month, int64_t day) {
+    const DateTime time = DateTime::utc(year, month, day, 23, 59, 59, 560);
+    return fixedAutoInvestmentRequestedAmount(*monthly, *rule, time, time);
+  };
+  EXPECT_EQ(at(2025, 1, 31), 500.0);
+  EXPECT_EQ(at(2025, 12, 31), 500.0);
+  EXPECT_NEAR(at(2026, 1, 31), 515.0, 1e-9);
+  EXPECT_EQ(at(2026, 11, 30), at(2026, 1, 31));
+
+  // Quarterly buckets: the three months after the window start, each at its own year's amount.
+  const auto quarterly =
+      makeInvestingRunner(household, {.inflation = 0.03, .precision = PlanExecutionPrecision::interval(3)});
+  EXPECT_EQ(fixedAutoInvestmentRequestedAmount(*quarterly, *rule, DateTime::utc(2025, 3, 31, 23, 59, 59, 560),
+                                               testRunStart),
+            1500.0);
+  EXPECT_NEAR(fixedAutoInvestmentRequestedAmount(*quarterly, *rule, DateTime::utc(2026, 2, 28, 23, 59, 59, 560),
+                                                 DateTime::utc(2025, 11, 30, 23, 59, 59, 560)),
+              500.0 + 2 * 515.0, 1e-9);
+}
+
+TEST(AutoInvestmentHandlerTest, InvestsOnlyCashThatFloorsPolicyAndTaxReserveLeaveFree) {
+  struct Case {
+    const char* name;
+    std::function<void(ExpenseWithdrawalPolicy&, CashRangePolicy&)> configure;
+    double taxableIncome;
+    double invested;
+  };
+  const Case cases[] = {
+      {"nothing held back", [](auto&, auto&) {}, 0, 4000},
+      {"account floor", [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumCashByAccountId.insertOrAssign("checking", 2000); },
+       0, 3000},
+      {"minimum total cash", [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumTotalCash = 3500; }, 0, 1500},
+      {"cash policy keeps its minimum",
+       [](auto&, CashRangePolicy& c) {
+         c.minimum = 4000;
+         c.shortfallAction = CashShortfallAction::retainIncome;
+       },
+       0, 1000},
+      {"larger of policy minimum and minimum total cash",
+       [](ExpenseWithdrawalPolicy& p, CashRangePolicy& c) {
+         p.minimumTotalCash = 3500;
+         c.minimum = 2000;
+       },
+       0, 1500},
+      {"a minimum the policy does nothing about retains nothing",
+       [](auto&, CashRangePolicy& c) {
+         c.minimum = 4000;
+         c.shortfallAction = CashShortfallAction::doNothing;
+       },
+       0, 4000},
+      // 10,000 × 0.22 × 1.1 = 2,420 held back for the year's tax.
+      {"tax reserve", [](auto&, auto&) {}, 10'000, 2580},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto rule = fixedInvestment(4000, "checking_cash", "brokerage");
+    TestHousehold household{.cashAccounts = {cashAccount("checking", 5000)},
+                            .investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000)}};
+    CashRangePolicy cashPolicy;
+    c.configure(household.policy, cashPolicy);
+    const auto runner = makeInvestingRunner(household, {.autoInvestments = {rule}, .cashPolicy = cashPolicy});
+    if (c.taxableIncome > 0) recordTaxableIncome(*runner, when, c.taxableIncome);
+    RunState state = seededRunState(*runner, false);
+
+    const auto [overflow, invested] = handleAutoInvestmentEvent(*runner, state, eventFor(rule), 4000);
+
+    EXPECT_EQ(overflow, 0.0);
+    EXPECT_NEAR(invested, c.invested, 1e-9);
+    EXPECT_NEAR(valueOf(state, "checking_cash"), 5000 - c.invested, 1e-9);
+    EXPECT_NEAR(valueOf(state, "brokerage_stock_0"), 1000 + c.invested, 1e-9);
+  }
+}
+
+TEST(AutoInvestmentHandlerTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
+  const TestHousehold household{
+      .cashAccounts = {cashAccount("checking", 5000)},
+      .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
+                                          {{EntityType::stock, 0.6}, {EntityType::bond, 0.4}}, 1000, {})}};
+  const auto runner = makeInvestingRunner(household);
+  RunState state = seededRunState(*runner, false);
+  setValue(state, "brokerage_stock_0", 5000);  // grown since the start; the split stays 60/40
+
+  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+
+  EXPECT_EQ(valueOf(state, "checking_cash"), 4000.0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 5600);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
+  EXPECT_DOUBLE_EQ(*state.valuesById.find("brokerage_stock_0"), 600);
+  const HoldingPeriodLedger& stockLedger = state.holdingLedgers.at("brokerage_stock_0");
+  EXPECT_DOUBLE_EQ(stockLedger.shortTermValue(), 600);
+  EXPECT_DOUBLE_EQ(stockLedger.totalValue(), 5600);
+
+  // A holding gone from the run takes nothing; the others share its part.
+  state.entitiesById.erase("brokerage_bond_1");
+  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 6600);
+}
+
+TEST(AutoInvestmentHandlerTest, SharesOfACentOrLessGoToTheLastTarget) {
+  const double third = 1.0 / 3;
+  const TestHousehold household{
+      .cashAccounts = {cashAccount("checking", 5000)},
+      .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
+                                          {{EntityType::stock, third}, {EntityType::bond, third}, {EntityType::cash, third}},
+                                          300, {})}};
+  const auto runner = makeInvestingRunner(household);
+  RunState state = seededRunState(*runner, false);
+
+  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 0.02, "checking_cash"), 0.02);
+
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 100);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 100);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_cash_2"), 100.02);
+  EXPECT_DOUBLE_EQ(valueOf(state, "checking_cash"), 5000 - 0.02);
+}
+
+TEST(AutoInvestmentHandlerTest, NothingInvestedLeavesTheSourceAsItWas) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string target;
+    double requested;
+    double sourceBalance;
+  };
+  const Case cases[] = {
+      {"request of a cent", "checking_cash", "brokerage", 0.01, 5000},
+      {"unknown target account", "checking_cash", "nowhere", 500, 5000},
+      {"source is not cash", "other_stock_0", "brokerage", 500, 5000},
+      {"no cash to spare", "checking_cash", "brokerage", 500, 0.005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto rule = fixedInvestment(c.requested, c.source, c.target);
+    const TestHousehold household{.cashAccounts = {cashAccount("checking", c.sourceBalance)},
+                                  .investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000),
+                                                         stockAccount("other", T::taxableInvestment, 1000)}};
+    const auto runner = makeInvestingRunner(household);
+    RunState state = seededRunState(*runner, false);
+    const EntityPtr sourceBefore = *state.entitiesById.find(c.source);
+
+    EXPECT_EQ(handleAutoInvestmentEvent(*runner, state, eventFor(rule), c.requested), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(*state.entitiesById.find(c.source), sourceBefore);
+    EXPECT_EQ(valueOf(state, "brokerage_stock_0"), 1000.0);
+  }
+}
+
+TEST(AutoInvestmentHandlerTest, ContributionLimitSendsTheRestToTheOwnersTaxableAccount) {
+  struct Case {
+    const char* name;
+    std::vector<InvestmentAccountPtr> extraAccounts;
+    std::vector<std::string> plan401kOwners;
+    std::optional<double> limit;
+    double checking;
+    double overflow;
+    double invested;
+  };
+  const std::vector<InvestmentAccountPtr> oneTaxable{stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})};
+  const Case cases[] = {
+      // 500 of a 2,000 limit is already used: 1,500 of room.
+      {"room then overflow", oneTaxable, {"ann"}, 2000, 10'000, 2500, 1500},
+      {"overflow within the cash left", oneTaxable, {"ann"}, 2000, 3000, 1500, 1500},
+      {"limit already reached", oneTaxable, {"ann"}, 500, 10'000, 4000, 0},
+      {"no limit from the tax rules", oneTaxable, {"ann"}, std::nullopt, 10'000, 0, 4000},
+      {"joint plans are never limited", oneTaxable, {"ann", "bob"}, 2000, 10'000, 0, 4000},
+      {"two taxable accounts: the overflow is dropped",
+       {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"}),
+        stockAccount("second", T::taxableInvestment, 1000, {"ann"})},
+       {"ann"}, 2000, 10'000, 0, 1500},
+      {"else the one account nobody owns",
+       {stockAccount("brokerage", T::taxableInvestment, 1000, {"bob"}),
+        stockAccount("ownerless", T::taxableInvestment, 1000, {})},
+       {"ann"}, 2000, 10'000, 2500, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto rule = fixedInvestment(4000, "checking_cash", "k401");
+    TestHousehold household{.cashAccounts = {cashAccount("checking", c.checking)}, .users = {ann, bob}};
+    household.investmentAccounts = {stockAccount("k401", T::traditional401k, 1000, c.plan401kOwners)};
+    for (const InvestmentAccountPtr& account : c.extraAccounts) household.investmentAccounts.push_back(account);
+    const auto runner = makeInvestingRunner(household, {.autoInvestments = {rule}});
+    // The flat tax calculator has no limits: the test sets the year's limit as if resolved.
+    runner->contributionLimitCache().emplace(std::make_tuple(2025, std::string("ann"),
+                                                             RetirementContributionType::traditional401k),
+                                             c.limit);
+    recordRetirementContribution(*runner, "ann", 2025, 500);
+    RunState state = seededRunState(*runner, false);
+
+    const auto [overflow, invested] = handleAutoInvestmentEvent(*runner, state, eventFor(rule), 4000);
+
+    EXPECT_DOUBLE_EQ(overflow, c.overflow);
+    EXPECT_DOUBLE_EQ(invested, c.invested);
+    EXPECT_DOUBLE_EQ(valueOf(state, "k401_stock_0"), 1000 + c.invested);
+    EXPECT_DOUBLE_EQ(valueOf(state, "checking_cash"), c.checking - c.invested - c.overflow);
+    const double recorded = c.plan401kOwners.size() == 1 ? c.invested : 0.0;
+    EXPECT_DOUBLE_EQ(runner->retirementContributionsByYear()[2025]["ann"][RetirementContributionType::traditional401k],
+                     500 + recorded);
+  }
+}
+
+TEST(AutoInvestmentHandlerTest, FlatCalculatorGivesNoLimit) {
+  const TestHousehold household{.investmentAccounts = {stockAccount("k401", T::traditional401k, 1000, {"ann"})},
+                                .users = {ann}};
+  const auto runner = makeInvestingRunner(household);
+  const ContributionTarget target{RetirementContributionType::traditional401k, "ann"};
+
+  const ContributionAllowance allowance = applyAnnualContributionLimit(*runner, target, 2025, 1e9);
+
+  EXPECT_EQ(allowance.allowed, 1e9);
+  EXPECT_EQ(allowance.overflow, 0.0);
+  EXPECT_EQ(runner->contributionLimitCache().size(), 1u);
+  EXPECT_FALSE(runner->contributionLimitCache().begin()->second);
+}
+
+TEST(AutoInvestmentHandlerTest, HouseholdTransitionForgetsOverflowAccounts) {
+  const TestHousehold household{
+      .investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})}, .users = {ann}};
+  const auto runner = makeInvestingRunner(household);
+
+  EXPECT_EQ(overflowTaxableAccountFor(*runner, "ann"), "brokerage");
+  EXPECT_EQ(overflowTaxableAccountFor(*runner, "carl"), std::nullopt);
+  EXPECT_EQ(runner->overflowAccountByOwner().size(), 2u);
+  runner->applyHouseholdTransition(2026);
+  EXPECT_TRUE(runner->overflowAccountByOwner().empty());
+}
+
+}  // namespace
+}  // namespace kestrova::engine

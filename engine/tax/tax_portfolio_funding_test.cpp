@@ -1,0 +1,150 @@
+#include "engine/tax/tax_portfolio_funding.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/runner/account_ownership.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+const DateTime kTaxTime = DateTime::utc(2030, 12, 31, 23, 59, 59, 888);
+
+struct CashMove {
+  std::string id;
+  double amount;
+  std::string label;
+};
+
+class TaxPortfolioFundingTest : public ::testing::Test {
+protected:
+  TaxPortfolioFundingTest() {
+    const std::vector<std::pair<std::string, InvestmentAccountType>> accountList{
+        {"checking", InvestmentAccountType::cash},
+        {"brokerage", InvestmentAccountType::taxableInvestment},
+        {"roth", InvestmentAccountType::rothIRA},
+        {"ira", InvestmentAccountType::traditionalIRA}};
+    for (const auto& [id, type] : accountList) accounts.accountTypeById.insertOrAssign(id, type);
+    for (const char* id : {"checking_cash", "hsa_cash"}) accounts.accountIdByEntityId.insertOrAssign(id, "checking");
+    for (const char* account : {"brokerage", "roth", "ira"}) {
+      accounts.accountIdByEntityId.insertOrAssign(std::string(account) + "_stock", account);
+      accounts.accountIdByEntityId.insertOrAssign(std::string(account) + "_bond", account);
+    }
+  }
+
+  void hold(const BasicEntity& entity, std::optional<double> basis = std::nullopt) {
+    state.entitiesById.insertOrAssign(entity.id, std::make_shared<const BasicEntity>(entity));
+    if (basis) state.valuesById.insertOrAssign(entity.id, *basis);
+  }
+
+  double valueOf(const std::string& id) const { return state.entity(id)->value; }
+
+  TaxFundingLiquidationResult pay(double amount, double healthCarePart = 0) {
+    const TaxCashMove withdraw = [this](const std::string& id, double take, const std::string& label) {
+      withdrawals.push_back({id, take, label});
+      const auto& cash = dynamic_cast<const BasicEntity&>(*state.entity(id));
+      state.entitiesById.insertOrAssign(
+          id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
+      return take;
+    };
+    TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+    return funding.deductSettlementFromPortfolio(state, kTaxTime, healthCarePart, amount, withdraw, &derived);
+  }
+
+  AccountTables accounts;
+  AccountOwnership ownership;
+  RetirementWithdrawalGate gate{accounts, ownership, false, false, {}};
+  EntityAccountResolver resolver{{{"checking_cash", "checking"},
+                                  {"hsa_cash", "checking"},
+                                  {"brokerage_stock", "brokerage"},
+                                  {"brokerage_bond", "brokerage"},
+                                  {"roth_stock", "roth"},
+                                  {"ira_stock", "ira"}},
+                                 {{"checking", InvestmentAccountType::cash},
+                                  {"brokerage", InvestmentAccountType::taxableInvestment},
+                                  {"roth", InvestmentAccountType::rothIRA},
+                                  {"ira", InvestmentAccountType::traditionalIRA}}};
+  ExpenseWithdrawalPolicy policy;
+  RunState state;
+  std::vector<EntityPtr> derived;
+  std::vector<CashMove> withdrawals;
+};
+
+TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedgerOnlyForStocks) {
+  struct Case {
+    const char* holding;
+    EntityType kind;
+    double expectedLongTermGain;
+    double expectedTaxDeferred;
+    std::vector<std::string> expectedDerived;
+  };
+  const std::vector<Case> cases{
+      // A bond sells as long-term whatever its ledger holds.
+      {"brokerage_bond",
+       EntityType::bond,
+       360,
+       0,
+       {"brokerage_bond_cash_from_sale", "brokerage_bond_capital_gain_from_sale_long_term"}},
+      {"roth_stock", EntityType::stock, 0, 0, {"roth_stock_cash_from_sale"}},
+      {"ira_stock", EntityType::stock, 0, 600, {"ira_stock_cash_from_sale", "ira_stock_tax_funding_distribution"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holding);
+    state = RunState{};
+    derived.clear();
+    hold(BasicEntity::create(c.kind, c.holding, c.holding, 1000), 400);
+    state.holdingLedgers[c.holding].addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 1000);
+
+    const TaxFundingLiquidationResult result = pay(600);
+
+    EXPECT_EQ(result.soldAmount, 600);
+    EXPECT_DOUBLE_EQ(result.longTermGain, c.expectedLongTermGain);
+    EXPECT_EQ(result.shortTermGain, 0);
+    EXPECT_EQ(result.taxDeferredAmount, c.expectedTaxDeferred);
+    EXPECT_EQ(valueOf(c.holding), 400);
+    EXPECT_DOUBLE_EQ(state.valuesById.at(c.holding), 160);
+    std::vector<std::string> ids;
+    for (const EntityPtr& entity : derived) ids.push_back(entity->id);
+    EXPECT_EQ(ids, c.expectedDerived);
+    // Selling a stock takes its short lots; a bond's ledger is left alone.
+    EXPECT_EQ(state.holdingLedgers.at(c.holding).shortTermValue(), c.kind == EntityType::bond ? 1000 : 400);
+  }
+}
+
+TEST_F(TaxPortfolioFundingTest, TheHealthCarePartIsPaidByItsOwnRule) {
+  hold(BasicEntity::cash("checking_cash", "Checking", 5000));
+  hold(BasicEntity::cash("hsa_cash", "HSA", 5000));
+  policy.setDefaultRule(WithdrawalRule{.preferredCashEntityIds = {"checking_cash"}});
+  policy.perExpenseRules.insertOrAssign(ExpenseType::healthCare,
+                                        WithdrawalRule{.preferredCashEntityIds = {"hsa_cash"}});
+
+  pay(1000, 300);
+  pay(1000, 2000);
+
+  ASSERT_EQ(withdrawals.size(), 3u);
+  EXPECT_EQ(withdrawals[0].id, "hsa_cash");
+  EXPECT_EQ(withdrawals[0].amount, 300);
+  EXPECT_EQ(withdrawals[1].id, "checking_cash");
+  EXPECT_EQ(withdrawals[1].amount, 700);
+  EXPECT_EQ(withdrawals[2].id, "hsa_cash");  // the whole bill, nothing left for the second rule
+  EXPECT_EQ(withdrawals[2].amount, 1000);
+}
+
+TEST_F(TaxPortfolioFundingTest, AStrategyAccountSellsItsHoldingsAfterItsCash) {
+  hold(BasicEntity::cash("checking_cash", "Checking", 100));
+  hold(BasicEntity::stock("roth_stock", "Roth stock", 5000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 5000, Frequency::monthly), 1000);
+  policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"checking", "brokerage"}}});
+
+  const TaxFundingLiquidationResult result = pay(1100);
+
+  ASSERT_EQ(withdrawals.size(), 1u);
+  EXPECT_EQ(withdrawals[0].label, "Tax payment from strategy cash account");
+  EXPECT_EQ(result.soldAmount, 1000);
+  EXPECT_DOUBLE_EQ(result.longTermGain, 800);  // no ledger: held long-term
+  EXPECT_EQ(valueOf("brokerage_stock"), 4000);
+  EXPECT_EQ(valueOf("roth_stock"), 5000);
+}
+
+}  // namespace
+}  // namespace kestrova::engine
