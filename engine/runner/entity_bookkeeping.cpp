@@ -14,6 +14,13 @@ constexpr double tolerance = 0.01;
 constexpr int64_t accountTypeDepth = 4;
 constexpr int64_t accountIdDepth = 6;
 
+std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, const DateTime& to) {
+  const std::shared_ptr<Entity> dated = entity.clone();
+  dated->startDate = from;
+  dated->endDate = to;
+  return dated;
+}
+
 double basicValueOrZero(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
   const EntityPtr* entity = entities.find(id);
   if (entity == nullptr || dynamic_cast<const BasicEntity*>(entity->get()) == nullptr) return 0.0;
@@ -113,17 +120,6 @@ bool isOutOfFunds(const RunState& state) {
   // NaN compares false and so never stops a run.
   return invested < -tolerance;
 }
-
-namespace {
-
-std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, const DateTime& to) {
-  const std::shared_ptr<Entity> dated = entity.clone();
-  dated->startDate = from;
-  dated->endDate = to;
-  return dated;
-}
-
-}  // namespace
 
 EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to) {
   const std::shared_ptr<Entity> stamped = datedCopy(entity, from, to);

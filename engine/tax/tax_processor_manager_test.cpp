@@ -396,6 +396,16 @@ TEST_F(TaxProcessorTest, AnUnfundableBillFailsBeforeAnythingIsTaken) {
   EXPECT_FALSE(manager().forYear(2030).isSettled());
 }
 
+TEST_F(TaxProcessorTest, APaymentTheRunCouldNotMoveIsAFailedPayment) {
+  holdCash("checking_cash", 5000);
+  record(salary(10000));
+  // The run's withdrawal reports what it really moved: here nothing.
+  const TaxCashMove refuse = [](const std::string&, double, const std::string&) { return 0.0; };
+  EXPECT_THROW(manager().forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, refuse, refuse),
+               InsufficientFundsError);
+  EXPECT_FALSE(manager().forYear(2030).isSettled());
+}
+
 TEST_F(TaxProcessorTest, AStrategyDrawsOnAccountsInItsOrder) {
   holdCash("checking_cash", 5000);
   holdCash("income_pool", 300);
