@@ -10,12 +10,6 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime midnightOf(const DateTime& date) { return DateTime::utc(date.year(), date.month(), date.day()); }
-
-DateTime dayTagged(const DateTime& date, int64_t tag) {
-  return endOfDayTagged(date.year(), date.month(), date.day(), tag);
-}
-
 DateTime januaryFirst(int64_t year, int64_t tag) { return DateTime::utc(year, 1, 1, 0, 0, 0, tag); }
 
 // The reset applies only to a plan that starts before today and ends after it.
@@ -29,11 +23,10 @@ std::optional<DateTime> resetDayOf(const EventSchedulerParams& params) {
 DateTime clampBucketToEnd(bool aggregates, const DateTime& bucketEnd, const std::optional<DateTime>& endDate,
                           const DateTime& windowStart, int64_t tag) {
   if (!aggregates || !endDate) return bucketEnd;
-  const DateTime candidate = dayTagged(*endDate, tag);
+  const DateTime candidate = endOfDayTagged(*endDate, tag);
   return candidate.isAfter(windowStart) && candidate.isBefore(bucketEnd) ? candidate : bucketEnd;
 }
 
-DateTime endOfDay(const DateTime& date) { return DateTime::utc(date.year(), date.month(), date.day(), 23, 59, 59, 999); }
 
 bool withinEntityWindow(const Entity& entity, const DateTime& bucketEnd) {
   if (entity.startDate && bucketEnd.isBefore(midnightOf(*entity.startDate))) return false;
@@ -120,7 +113,7 @@ void EventScheduler::queueFirstCheckpoint(const EntityPtr& entity) {
   const Frequency scheduled = calendar_.scheduledFrequencyFor(entity->eventFrequency);
   const int64_t tag = dynamic_cast<const Income*>(entity.get()) ? eventtag::incomeCheckpoint : eventtag::checkpoint;
   const DateTime bucketEnd = entity->eventFrequency == Frequency::oneTime
-                                 ? dayTagged(windowStart, tag)
+                                 ? endOfDayTagged(windowStart, tag)
                                  : calendar_.calculateNextEventDate(windowStart, scheduled, tag, entity->eventFrequency);
   const bool aggregates = isFlow(*entity) && calendar_.aggregatesOccurrences(entity->eventFrequency, scheduled);
   queueCheckpoint(entity, windowStart, bucketEnd, scheduled, tag, aggregates);
@@ -143,7 +136,7 @@ void EventScheduler::queueFirstAutoInvestment(const std::shared_ptr<const AutoIn
   const Frequency scheduled = calendar_.scheduledFrequencyFor(investment->frequency);
   const DateTime bucketEnd =
       investment->frequency == Frequency::oneTime
-          ? dayTagged(windowStart, eventtag::autoInvestment)
+          ? endOfDayTagged(windowStart, eventtag::autoInvestment)
           : calendar_.calculateNextEventDate(windowStart, scheduled, eventtag::autoInvestment, investment->frequency);
   queueAutoInvestment(investment, windowStart, bucketEnd, scheduled,
                       calendar_.aggregatesOccurrences(investment->frequency, scheduled));
@@ -167,9 +160,9 @@ DateTime EventScheduler::flowFiringTime(const DateTime& windowStart, const DateT
                                         bool aggregates) {
   if (!aggregates) return bucketEnd;
   const DateTime midpoint = windowStart.add(DateTime::Duration(bucketEnd.difference(windowStart).count() / 2));
-  const DateTime candidate = dayTagged(midpoint, tag);
+  const DateTime candidate = endOfDayTagged(midpoint, tag);
   if (!candidate.isAfter(windowStart) || !candidate.isBefore(bucketEnd)) return bucketEnd;
-  const DateTime accrual = dayTagged(midpoint, eventtag::intervalAccrual);
+  const DateTime accrual = endOfDayTagged(midpoint, eventtag::intervalAccrual);
   if (accrualTimes_.insert(accrual.microsecondsSinceEpoch()).second) {
     queue_.add(std::make_shared<const IntervalAccrualEvent>(accrual));
   }

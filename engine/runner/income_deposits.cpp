@@ -21,8 +21,7 @@ namespace {
 constexpr double closeToZero = 1e-9;
 
 const BasicEntity* cashEntity(const RunState& state, const std::string& id) {
-  const auto* entity = dynamic_cast<const BasicEntity*>(state.entity(id));
-  return entity != nullptr && entity->entityType() == EntityType::cash ? entity : nullptr;
+  return basicEntityOfType(state.entity(id), EntityType::cash);
 }
 
 void depositInto(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& time,

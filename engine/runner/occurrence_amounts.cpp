@@ -21,12 +21,6 @@ constexpr int64_t maxCandidatesPerWindow = 5001;
 constexpr size_t maxWindowShapes = 4096;
 constexpr DateTime::Duration oneMicrosecond{1};
 
-DateTime midnightOf(const DateTime& instant) { return DateTime::utc(instant.year(), instant.month(), instant.day()); }
-
-DateTime endOfDay(const DateTime& instant) {
-  return DateTime::utc(instant.year(), instant.month(), instant.day(), 23, 59, 59, 999);
-}
-
 DateTime januaryFirst(int64_t year) { return DateTime::utc(year); }
 
 const DateTime& laterOf(const DateTime& a, const DateTime& b) { return a.isAfter(b) ? a : b; }

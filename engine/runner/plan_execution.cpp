@@ -20,6 +20,7 @@
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/recurrence.h"
 #include "engine/runner/span_length.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/income_meta.h"
@@ -47,13 +48,6 @@ private:
   int64_t PlanExecutionTimers::*timer_;
   std::chrono::steady_clock::time_point start_;
 };
-
-DateTime atTimeOfDay(const DateTime& day, int64_t hour, int64_t minute, int64_t second, int64_t millisecond) {
-  const DateTime utcDay = day.toUtc();
-  return DateTime::utc(utcDay.year(), utcDay.month(), utcDay.day(), hour, minute, second, millisecond);
-}
-
-DateTime startOfDay(const DateTime& time) { return atTimeOfDay(time, 0, 0, 0, 0); }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string text;
@@ -92,9 +86,8 @@ std::string withdrawalRuleBatchKey(const WithdrawalRule& rule) {
 }
 
 bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> types) {
-  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return false;
   for (const EntityType type : types) {
-    if (entity.entityType() == type) return true;
+    if (basicEntityOfType(&entity, type) != nullptr) return true;
   }
   return false;
 }
@@ -112,7 +105,7 @@ PlanExecution::PlanExecution(FinancialPlanRunner& runner, const PlanExecutionOut
   const FinancialPlan& plan = runner_.plan();
   const CurrentFinancialState& financialState = runner_.currentFinancialState();
   state_.keepDetail = keepDetail();
-  const DateTime runEnd = atTimeOfDay(plan.endDate, 23, 59, 59, 999);
+  const DateTime runEnd = endOfDayTagged(plan.endDate.toUtc(), eventtag::runEnd);
   const std::optional<DateTime> today =
       plan.startDate.isBefore(financialState.currentDate) ? std::optional<DateTime>(financialState.currentDate)
                                                           : std::nullopt;
@@ -221,25 +214,31 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
     }
     return;
   }
+  // Each event's merge key, worked out once: incomes' and expenses' keys never coincide.
+  std::vector<std::optional<std::string>> keys;
+  keys.reserve(batch.size());
+  for (const EventPtr& event : batch) {
+    std::optional<std::string> key = incomeBatchKey(*event);
+    keys.push_back(key ? std::move(key) : expenseBatchKey(*event));
+  }
   std::vector<bool> consumed(batch.size(), false);
   for (size_t i = 0; i < batch.size() && !terminated_; ++i) {
     if (consumed[i]) continue;
-    const auto groupBy = [&](const std::optional<std::string>& key, auto keyOf) {
-      std::vector<EventPtr> group{batch[i]};
-      for (size_t j = i + 1; j < batch.size(); ++j) {
-        if (!consumed[j] && keyOf(*batch[j]) == key) {
-          group.push_back(batch[j]);
-          consumed[j] = true;
-        }
-      }
-      return group;
-    };
-    if (const auto incomeKey = incomeBatchKey(*batch[i])) {
-      processIncomeBatch(groupBy(incomeKey, [this](const BaseEvent& e) { return incomeBatchKey(e); }));
-    } else if (const auto expenseKey = expenseBatchKey(*batch[i])) {
-      processExpenseBatch(groupBy(expenseKey, [this](const BaseEvent& e) { return expenseBatchKey(e); }));
-    } else {
+    if (!keys[i]) {
       processCurrentEvent(batch[i]);
+      continue;
+    }
+    std::vector<EventPtr> group{batch[i]};
+    for (size_t j = i + 1; j < batch.size(); ++j) {
+      if (!consumed[j] && keys[j] == keys[i]) {
+        group.push_back(batch[j]);
+        consumed[j] = true;
+      }
+    }
+    if (dynamic_cast<const Income*>(batch[i]->entity.get()) != nullptr) {
+      processIncomeBatch(group);
+    } else {
+      processExpenseBatch(group);
     }
   }
 }
@@ -419,7 +418,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
 }
 
 void PlanExecution::terminateDueToInsufficientFunds(const DateTime& time) {
-  const DateTime snapshotTime = atTimeOfDay(time, 23, 59, 59, 998);
+  const DateTime snapshotTime = endOfDayTagged(time.toUtc(), eventtag::snapshot);
   recordYearlyNetWorthForCompletedPeriod(periodStart_.year());
   closePeriod(snapshotTime);
   terminated_ = true;
@@ -584,7 +583,7 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
 void PlanExecution::handleResetAccountBalancesEvent(const ResetAccountBalancesEvent& event) {
   seedEntitiesFromSnapshot(event.time, event.snapshot);
   state_.lastProcessedById.clear();
-  const DateTime midnight = startOfDay(event.time);
+  const DateTime midnight = midnightOf(event.time.toUtc());
   for (const auto& [id, entity] : state_.entitiesById) state_.lastProcessedById.insert_or_assign(id, midnight);
   runner_.runtimeCashEntityIds().clear();
   resetAutoInvestmentContexts();
@@ -703,7 +702,7 @@ void PlanExecution::advanceAllAccounts(const DateTime& time) {
 
 void PlanExecution::advanceCashPolicyAccounts(const DateTime& time) {
   // Valued just before the policy's pass at .558, like the day's other checkpoints.
-  const DateTime valuationTime = atTimeOfDay(time, 23, 59, 59, 555);
+  const DateTime valuationTime = endOfDayTagged(time.toUtc(), eventtag::checkpoint);
   const OrderedSet<std::string>& snapshotCash = runner_.accounts().snapshotCashEntityIds;
   for (const std::string& id : snapshotCash) advanceHoldingTo(id, valuationTime, eventtag::checkpoint, false);
   for (const auto& [accountId, targets] : runner_.autoInvestmentTargets()) {

@@ -35,6 +35,14 @@ DateTime endOfDayTagged(int64_t year, int64_t month, int64_t day, int64_t millis
   return DateTime::utc(year, month, day, 23, 59, 59, millisecondTag);
 }
 
+DateTime endOfDayTagged(const DateTime& instant, int64_t millisecondTag) {
+  return endOfDayTagged(instant.year(), instant.month(), instant.day(), millisecondTag);
+}
+
+DateTime endOfDay(const DateTime& instant) { return endOfDayTagged(instant, 999); }
+
+DateTime midnightOf(const DateTime& instant) { return DateTime::utc(instant.year(), instant.month(), instant.day()); }
+
 int64_t daysInMonth(int64_t year, int64_t month) { return DateTime::utc(year, month + 1, 0).day(); }
 
 DateTime addMonthsClamped(const DateTime& date, int64_t months) {

@@ -12,6 +12,12 @@ namespace kestrova::engine {
 // Every recurring occurrence fires at 23:59:59 UTC of its day plus a millisecond tag that
 // orders the kinds of events of one day.
 DateTime endOfDayTagged(int64_t year, int64_t month, int64_t day, int64_t millisecondTag);
+// The same on the calendar day of `instant`.
+DateTime endOfDayTagged(const DateTime& instant, int64_t millisecondTag);
+// The last millisecond of the calendar day of `instant`.
+DateTime endOfDay(const DateTime& instant);
+// 00:00 UTC of the calendar day of `instant`.
+DateTime midnightOf(const DateTime& instant);
 
 // The next occurrence strictly after `from` of a recurrence with `frequency`; nothing for
 // oneTime and never. Day-based kinds step 1, 7, 14 or 15 days from the anchor day (the day of

@@ -52,18 +52,9 @@ void recordTaxDeferredDistributionIncome(FinancialPlanRunner& runner, RunState& 
                                          const DateTime& time, double amount, bool recordTaxEffects,
                                          bool retainPeriodDerived, const DistributionLabels& labels) {
   if (amount <= tolerance) return;
-  const auto income = std::make_shared<Income>(IncomeParams{
-      .id = source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch()),
-      .name = labels.label + " from " + source->name,
-      .value = amount,
-      .type = IncomeType::customIncome,
-      .annualAmount = amount,
-      .frequency = Frequency::oneTime,
-      .generatedFrom = source,
-      .startDate = time,
-      .endDate = time,
-      .sourceName = labels.sourceName,
-  });
+  const auto income = distributionIncome(
+      source, source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch()),
+      labels.label + " from " + source->name, amount, time, labels.sourceName);
   if (retainPeriodDerived) state.periodDerived.push_back(income);
   if (!recordTaxEffects) return;
 
@@ -100,20 +91,10 @@ TaxTreatment realisedGainTreatment(FinancialPlanRunner& runner, const Entity& ho
                                                                                    : TaxTreatment::taxFree;
 }
 
-struct RealisedGainKind {
-  const char* idSuffix;
-  const char* namePrefix;
-};
-
-constexpr RealisedGainKind shortTermGain{"_capital_gain_from_sale_short_term",
-                                         "Short-Term Capital Gain from Sale for "};
-constexpr RealisedGainKind longTermGain{"_capital_gain_from_sale_long_term", "Long-Term Capital Gain from Sale for "};
-
 void bookRealisedGain(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
-                      double gain, const RealisedGainKind& kind, bool recordTaxEffects, bool retainPeriodDerived) {
+                      double gain, bool shortTerm, bool recordTaxEffects, bool retainPeriodDerived) {
   if (!(std::abs(gain) > tolerance)) return;
-  const BasicEntity entity = BasicEntity::capitalGain(holding->id + kind.idSuffix, kind.namePrefix + holding->name,
-                                                      gain, Frequency::annual, holding);
+  const BasicEntity entity = realisedGainEntity(holding, gain, shortTerm);
   if (retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(entity, time, time));
   if (recordTaxEffects) {
     reportDerivedRecord(runner, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
@@ -419,16 +400,41 @@ double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const Enti
                                         retainPeriodDerived, distribution);
   }
   if (retainPeriodDerived) {
-    const BasicEntity saleCash =
-        BasicEntity::cash(holding->id + "_cash_from_sale", "Cash from Sale for " + holding->name, sale.proceeds,
-                          Frequency::monthly, holding);
-    state.periodDerived.push_back(stampDerivedEntity(saleCash, time, time));
+    state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(runner, state, holding, time, sale.shortTermGain, shortTermGain, recordTaxEffects,
-                   retainPeriodDerived);
-  bookRealisedGain(runner, state, holding, time, sale.longTermGain, longTermGain, recordTaxEffects,
-                   retainPeriodDerived);
+  bookRealisedGain(runner, state, holding, time, sale.shortTermGain, true, recordTaxEffects, retainPeriodDerived);
+  bookRealisedGain(runner, state, holding, time, sale.longTermGain, false, recordTaxEffects, retainPeriodDerived);
   return sale.proceeds;
+}
+
+std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::string id, std::string name,
+                                                 double amount, const DateTime& time, std::string sourceName) {
+  return std::make_shared<const Income>(IncomeParams{
+      .id = std::move(id),
+      .name = std::move(name),
+      .value = amount,
+      .type = IncomeType::customIncome,
+      .annualAmount = amount,
+      .frequency = Frequency::oneTime,
+      .generatedFrom = source,
+      .startDate = time,
+      .endDate = time,
+      .sourceName = std::move(sourceName),
+  });
+}
+
+BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds) {
+  return BasicEntity::cash(holding->id + "_cash_from_sale", "Cash from Sale for " + holding->name, proceeds,
+                           Frequency::monthly, holding);
+}
+
+BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm) {
+  return shortTerm ? BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_short_term",
+                                              "Short-Term Capital Gain from Sale for " + holding->name, gain,
+                                              Frequency::annual, holding)
+                   : BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_long_term",
+                                              "Long-Term Capital Gain from Sale for " + holding->name, gain,
+                                              Frequency::annual, holding);
 }
 
 HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
 #include "engine/runner/run_state.h"
+#include "engine/state/basic_entity.h"
 #include "engine/state/entity.h"
+#include "engine/state/income.h"
 #include "engine/state/entity_type.h"
 
 namespace kestrova::engine {
@@ -59,6 +62,16 @@ struct HoldingSale {
   double shortTermGain = 0;
   double longTermGain = 0;
 };
+
+// A one-time income of `amount` drawn out of `source` at `time`, as a distribution out of a
+// tax-deferred account is reported.
+std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::string id, std::string name,
+                                                 double amount, const DateTime& time, std::string sourceName);
+
+// The entities a sale of `holding` derives: the cash it raised, and its short- or long-term gain
+// (a loss is negative).
+BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds);
+BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm);
 
 // Sells up to `amount` of `holding`, never more than its value, in the maps of `state`: lowers its
 // value and cost basis and, when `usesLedger`, takes the proceeds out of its holding-period

@@ -245,17 +245,13 @@ private:
         sellFromHolding(state_, holding, time_, amount, holding->entityType() == EntityType::stock);
     if (sale.proceeds <= 0) return 0;
     if (periodDerived_) {
-      periodDerived_->push_back(std::make_shared<const BasicEntity>(
-          BasicEntity::cash(holding->id + "_cash_from_sale", "Cash from Sale for " + holding->name, sale.proceeds,
-                            Frequency::monthly, holding)));
+      periodDerived_->push_back(std::make_shared<const BasicEntity>(saleCashEntity(holding, sale.proceeds)));
     }
     if (bucket == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(holding, sale.proceeds);
     if (bucket == WithdrawalAccountBucket::taxable) {
       if (periodDerived_) {
-        addRealisedGain(holding, sale.shortTermGain, "_capital_gain_from_sale_short_term",
-                        "Short-Term Capital Gain from Sale for ");
-        addRealisedGain(holding, sale.longTermGain, "_capital_gain_from_sale_long_term",
-                        "Long-Term Capital Gain from Sale for ");
+        addRealisedGain(holding, sale.shortTermGain, true);
+        addRealisedGain(holding, sale.longTermGain, false);
       }
       result_.shortTermGain += sale.shortTermGain;
       result_.longTermGain += sale.longTermGain;
@@ -264,11 +260,9 @@ private:
     return sale.proceeds;
   }
 
-  void addRealisedGain(const EntityPtr& holding, double gain, const std::string& idSuffix,
-                       const std::string& namePrefix) {
+  void addRealisedGain(const EntityPtr& holding, double gain, bool shortTerm) {
     if (!(std::abs(gain) > kMoneyTolerance)) return;
-    periodDerived_->push_back(std::make_shared<const BasicEntity>(BasicEntity::capitalGain(
-        holding->id + idSuffix, namePrefix + holding->name, gain, Frequency::annual, holding)));
+    periodDerived_->push_back(std::make_shared<const BasicEntity>(realisedGainEntity(holding, gain, shortTerm)));
   }
 
   // A holding whose account or account type is unknown counts as taxable.
@@ -285,18 +279,9 @@ private:
       result_.earlyDistributionAmount += amount;
     }
     if (!periodDerived_) return;
-    periodDerived_->push_back(std::make_shared<const Income>(IncomeParams{
-        .id = entity->id + "_tax_funding_distribution",
-        .name = "Tax Funding Distribution from " + entity->name,
-        .value = amount,
-        .type = IncomeType::customIncome,
-        .annualAmount = amount,
-        .frequency = Frequency::oneTime,
-        .generatedFrom = entity,
-        .startDate = time_,
-        .endDate = time_,
-        .sourceName = "taxFunding",
-    }));
+    periodDerived_->push_back(distributionIncome(entity, entity->id + "_tax_funding_distribution",
+                                                 "Tax Funding Distribution from " + entity->name, amount, time_,
+                                                 "taxFunding"));
   }
 
   TaxPortfolioFunding& funding_;
