@@ -41,5 +41,7 @@ int64_t clampChecked(int64_t value, int64_t lower, int64_t upper);
 // 0.0 (max) between zeros of both signs.
 double minKeepNan(double a, double b);
 double maxKeepNan(double a, double b);
+// max(0, value) that keeps NaN, so a broken figure shows instead of vanishing.
+inline double floorAtZero(double value) { return value < 0 ? 0.0 : value; }
 
 }  // namespace kestrova::engine

@@ -1,6 +1,12 @@
 #include "engine/tax/tax_context.h"
 
+#include <cmath>
 #include <utility>
+
+#include "engine/base/errors.h"
+#include "engine/base/numbers.h"
+#include "engine/tax/locality_code.h"
+#include "engine/tax/tax_code_text.h"
 
 namespace kestrova::engine {
 namespace {
@@ -13,6 +19,20 @@ void replaceIfGiven(T& field, const std::optional<T>& value) {
 template <typename T>
 void replaceIfGiven(std::optional<T>& field, const std::optional<T>& value) {
   if (value) field = value;
+}
+
+StateAmounts frozenStateAmounts(const StateAmounts& amounts, bool allowNegative) {
+  StateAmounts frozen;
+  for (const auto& [code, amount] : amounts) {
+    if (!std::isfinite(amount) || (!allowNegative && amount < 0)) {
+      throw ArgumentError(std::string("Invalid argument (state amount): ") +
+                              (allowNegative ? "must be finite" : "must be finite and nonnegative") + ": " +
+                              doubleText(amount),
+                          "state amount");
+    }
+    frozen.insertOrAssign(normalizedCode(code), amount);
+  }
+  return frozen;
 }
 
 }  // namespace
@@ -51,6 +71,42 @@ TaxContext TaxContext::withIrmaaLookback(std::optional<IrmaaLookback> lookback) 
   TaxContext copy = *this;
   copy.irmaaLookback = std::move(lookback);
   return copy;
+}
+
+void TaxContext::setStateAmounts(const StateAmounts& capitalGainsExclusions, const StateAmounts& incomeAdjustments,
+                                 const StateAmounts& itemizedDeductions) {
+  auto exclusions = frozenStateAmounts(capitalGainsExclusions, false);
+  auto adjustments = frozenStateAmounts(incomeAdjustments, true);
+  auto deductions = frozenStateAmounts(itemizedDeductions, false);
+  stateCapitalGainsExclusions_ = std::move(exclusions);
+  stateIncomeAdjustments_ = std::move(adjustments);
+  stateItemizedDeductions_ = std::move(deductions);
+}
+
+TaxContext TaxContext::normalized() const {
+  TaxContext copy = *this;
+  copy.residency = residency.normalized();
+  return copy;
+}
+
+TaxJurisdictionKey TaxContext::jurisdictionKey() const {
+  return TaxJurisdictionKey::normalized(residency.countryCode, residency.regionCode);
+}
+
+std::optional<TaxJurisdictionKey> TaxContext::localJurisdictionKey() const {
+  auto parsed = LocalityCode::tryParse(residency.localityCode);
+  if (!parsed || !residency.regionCode) return std::nullopt;
+  if (parsed->first != normalizedCode(*residency.regionCode)) return std::nullopt;
+  return TaxJurisdictionKey::normalized(residency.countryCode, parsed->first, parsed->second);
+}
+
+double TaxContext::taxInflationFactorFor(int64_t fromYear, int64_t toYear) const {
+  if (fromYear >= toYear) return 1.0;
+  const double growth = 1.0 + taxInflationRate;
+  if (taxInflationFactor && taxInflationBaseYear) {
+    return *taxInflationFactor * std::pow(growth, static_cast<double>(*taxInflationBaseYear - fromYear));
+  }
+  return std::pow(growth, static_cast<double>(toYear - fromYear));
 }
 
 }  // namespace kestrova::engine

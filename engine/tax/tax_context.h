@@ -5,9 +5,12 @@
 #include <string>
 
 #include "engine/base/ordered_map.h"
+#include "engine/base/ordered_set.h"
 #include "engine/state/user_account_context.h"
+#include "engine/tax/payroll_tax_contribution_type.h"
 #include "engine/tax/retirement_contribution_type.h"
 #include "engine/tax/tax_filing_status.h"
+#include "engine/tax/tax_jurisdiction_key.h"
 #include "engine/tax/tax_residency.h"
 
 namespace kestrova::engine {
@@ -35,6 +38,11 @@ struct StateCapitalLossCarryforward {
 
 // User id to plan kind to the amount contributed in the year.
 using RetirementContributions = OrderedMap<std::string, OrderedMap<RetirementContributionType, double>>;
+// User id to payroll tax kind to the amount paid in the year.
+using PayrollTaxContributions = OrderedMap<std::string, OrderedMap<PayrollTaxContributionType, double>>;
+// State code (trimmed, upper-case) to an amount.
+using StateAmounts = OrderedMap<std::string, double>;
+using EntityIdSet = OrderedSet<std::string>;
 
 struct TaxContextPatch;
 
@@ -47,7 +55,12 @@ struct TaxContext {
   std::optional<int64_t> taxYear;
   TaxResidency residency;
   TaxFilingStatus filingStatus;
+  // Dividend incomes taxed as non-qualified, and those that count for the business income
+  // deduction.
+  EntityIdSet nonQualifiedDividendEntityIds;
+  EntityIdSet section199aQualifiedDividendEntityIds;
   RetirementContributions perUserRetirementContributions;
+  PayrollTaxContributions perUserPayrollTaxContributions;
   std::optional<UserAccountContext> userAccountContext;
   // Yearly inflation for carrying rule packs forward.
   double taxInflationRate;
@@ -58,6 +71,16 @@ struct TaxContext {
   std::optional<CapitalLossCarryforward> capitalLossCarryforward;
   std::optional<StateCapitalLossCarryforward> stateCapitalLossCarryforward;
 
+  // Set only through setStateAmounts, which checks and normalizes them.
+  const StateAmounts& stateCapitalGainsExclusions() const { return stateCapitalGainsExclusions_; }
+  const StateAmounts& stateIncomeAdjustments() const { return stateIncomeAdjustments_; }
+  const StateAmounts& stateItemizedDeductions() const { return stateItemizedDeductions_; }
+  // Keys are trimmed and upper-cased (a later duplicate wins). ArgumentError "state amount"
+  // with "must be finite" for a non-finite adjustment and "must be finite and nonnegative" for
+  // a non-finite or negative exclusion or itemized deduction; nothing changes on failure.
+  void setStateAmounts(const StateAmounts& capitalGainsExclusions, const StateAmounts& incomeAdjustments,
+                       const StateAmounts& itemizedDeductions);
+
   // The household's filing status and normalized residency, the household itself, no tax year.
   static TaxContext fromUserAccountContext(const UserAccountContext& household);
 
@@ -66,6 +89,20 @@ struct TaxContext {
   TaxContext copyWith(const TaxContextPatch& patch) const;
   // A copy whose look-back is `lookback`, which may be none.
   TaxContext withIrmaaLookback(std::optional<IrmaaLookback> lookback) const;
+  // A copy whose residency is normalized.
+  TaxContext normalized() const;
+
+  // The federal or state jurisdiction of the residency; no locality.
+  TaxJurisdictionKey jurisdictionKey() const;
+  // The locality's jurisdiction when the locality code parses and names the residency's state.
+  std::optional<TaxJurisdictionKey> localJurisdictionKey() const;
+  // The inflation that carries a rule pack written for `fromYear` to `toYear`.
+  double taxInflationFactorFor(int64_t fromYear, int64_t toYear) const;
+
+private:
+  StateAmounts stateCapitalGainsExclusions_;
+  StateAmounts stateIncomeAdjustments_;
+  StateAmounts stateItemizedDeductions_;
 };
 
 struct TaxContextPatch {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/base/errors.h"
+#include "engine/tax/locality_code.h"
+
 namespace kestrova::engine {
 namespace {
 
@@ -99,6 +104,63 @@ TEST(RetirementContributionTypeTest, NamesRoundTrip) {
   }
   EXPECT_EQ(jsonName(RetirementContributionType::traditional401k), "traditional401k");
   EXPECT_EQ(parseRetirementContributionType("TraditionalIra"), std::nullopt);
+}
+
+TEST(TaxContextTest, InflationFactorForCarriesPacksForward) {
+  TaxContext plain(TaxFilingStatus::single, TaxResidency{"US"}, 2028, 0.03);
+  EXPECT_DOUBLE_EQ(plain.taxInflationFactorFor(2025, 2025), 1.0);
+  EXPECT_DOUBLE_EQ(plain.taxInflationFactorFor(2026, 2025), 1.0);
+  EXPECT_DOUBLE_EQ(plain.taxInflationFactorFor(2025, 2028), std::pow(1.03, 3));
+
+  auto anchored = plain.copyWith({.taxInflationFactor = 1.2, .taxInflationBaseYear = 2025});
+  EXPECT_DOUBLE_EQ(anchored.taxInflationFactorFor(2025, 2040), 1.2);
+  EXPECT_DOUBLE_EQ(anchored.taxInflationFactorFor(2024, 2040), 1.2 * 1.03);
+  EXPECT_DOUBLE_EQ(anchored.taxInflationFactorFor(2026, 2040), 1.2 / 1.03);
+}
+
+TEST(TaxContextTest, LocalJurisdictionKeyNeedsTheResidencysState) {
+  TaxContext newYork(TaxFilingStatus::single, TaxResidency{"US", "NY", " ny-nyc "});
+  ASSERT_TRUE(newYork.localJurisdictionKey());
+  EXPECT_EQ(newYork.localJurisdictionKey()->storageKey(), "US-NY-NYC");
+  EXPECT_EQ(newYork.jurisdictionKey().storageKey(), "US-NY");
+
+  TaxContext newJersey(TaxFilingStatus::single, TaxResidency{"US", "NJ", "NY-NYC"});
+  EXPECT_FALSE(newJersey.localJurisdictionKey());
+  TaxContext noRegion(TaxFilingStatus::single, TaxResidency{"US", std::nullopt, "NY-NYC"});
+  EXPECT_FALSE(noRegion.localJurisdictionKey());
+}
+
+TEST(TaxContextTest, StateAmountsAreNormalizedAndChecked) {
+  TaxContext context(TaxFilingStatus::single, TaxResidency{"US"});
+  context.setStateAmounts({}, {{" ny", 100.0}, {"NY", -50.0}}, {});
+  ASSERT_EQ(context.stateIncomeAdjustments().size(), 1u);
+  EXPECT_EQ(context.stateIncomeAdjustments().at("NY"), -50.0);
+
+  try {
+    context.setStateAmounts({{"CA", -1.0}}, {}, {});
+    FAIL() << "negative exclusion accepted";
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(error.name(), "state amount");
+    EXPECT_EQ(std::string(error.what()), "Invalid argument (state amount): must be finite and nonnegative: -1.0");
+  }
+  EXPECT_THROW(context.setStateAmounts({}, {{"CA", std::nan("")}}, {}), ArgumentError);
+  EXPECT_EQ(context.stateIncomeAdjustments().at("NY"), -50.0);
+}
+
+TEST(LocalityCodeTest, ParsesAndFormatsCodes) {
+  auto parsed = LocalityCode::tryParse(std::string(" ny-nyc "));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->first, "NY");
+  EXPECT_EQ(parsed->second, "NYC");
+  EXPECT_TRUE(LocalityCode::tryParse(std::string("md-balt_01")));
+  for (const char* bad : {"NYC-NYC", "NY-", "N1-NYC", "NY-NYC-X", "NY NYC"}) {
+    EXPECT_FALSE(LocalityCode::tryParse(std::string(bad))) << bad;
+  }
+  EXPECT_FALSE(LocalityCode::tryParse(std::nullopt));
+  EXPECT_EQ(LocalityCode::format(" ny ", "nyc"), "NY-NYC");
+  EXPECT_EQ(LocalityCode::format("", "x"), "-X");
+  EXPECT_EQ(TaxJurisdictionKey::normalized("US", "NY", "NYC").qualifiedLocalityCode(), "NY-NYC");
+  EXPECT_FALSE(TaxJurisdictionKey::normalized("US", std::nullopt, "NYC").qualifiedLocalityCode());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/tax/locality_code.h"
 #include "engine/tax/tax_code_text.h"
 
 namespace kestrova::engine {
@@ -19,6 +20,11 @@ std::string TaxJurisdictionKey::storageKey() const {
   if (!region_ || region_->empty()) return country_;
   if (!locality_) return country_ + "-" + *region_;
   return country_ + "-" + *region_ + "-" + *locality_;
+}
+
+std::optional<std::string> TaxJurisdictionKey::qualifiedLocalityCode() const {
+  if (!region_ || !locality_) return std::nullopt;
+  return LocalityCode::format(*region_, *locality_);
 }
 
 }  // namespace kestrova::engine

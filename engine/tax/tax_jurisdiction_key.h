@@ -23,6 +23,8 @@ public:
 
   // "US" for the federal level, "US-CA" for a state, "US-NY-NYC" for a locality.
   std::string storageKey() const;
+  // "NY-NYC" when both region and locality are present.
+  std::optional<std::string> qualifiedLocalityCode() const;
 
   // An absent component equals only an absent component.
   bool operator==(const TaxJurisdictionKey& other) const = default;

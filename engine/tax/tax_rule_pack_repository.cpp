@@ -1,5 +1,7 @@
 #include "engine/tax/tax_rule_pack_repository.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,10 +10,14 @@
 #include <utility>
 
 #include "engine/base/errors.h"
+#include "engine/base/text.h"
+#include "engine/tax/rules/tax_rule_reading.h"
 #include "engine/tax/tax_configuration_error.h"
 
 namespace kestrova::engine {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Joins with exactly one "/" between the parts.
 std::string joinPath(const std::string& first, const std::string& second) {
@@ -22,70 +28,239 @@ std::string joinPath(const std::string& first, const std::string& second) {
   return first + "/" + second;
 }
 
-std::optional<std::string> readFile(const std::string& location) {
+std::string toLowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+  return text;
+}
+
+bool isValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t codePoint = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, codePoint = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+    constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The whole file as UTF-8 text; none when it cannot be opened or read or is not UTF-8.
+std::optional<std::string> readTextFile(const std::string& location) {
   std::error_code ignored;
-  if (std::filesystem::is_directory(location, ignored)) return std::nullopt;
+  if (fs::is_directory(location, ignored)) return std::nullopt;
   std::ifstream file(location, std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream text;
   text << file.rdbuf();
   if (file.bad()) return std::nullopt;
-  return std::move(text).str();
+  std::string result = std::move(text).str();
+  if (!isValidUtf8(result)) return std::nullopt;
+  return result;
+}
+
+// FormatError naming the byte where the text stops being JSON.
+Json decodeJson(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    throw FormatError("Invalid JSON at byte " + std::to_string(error.byte));
+  }
 }
 
 TaxRulePackManifest loadManifest(const std::string& baseDirectory) {
   const std::string location = joinPath(baseDirectory, "manifest.json");
-  const std::optional<std::string> text = readFile(location);
-  if (!text) {
-    throw MissingTaxRulePackError("Tax rule pack manifest not found at " + location);
-  }
-  Json json;
+  const std::optional<std::string> text = readTextFile(location);
+  if (!text) throw MissingTaxRulePackError("Tax rule pack manifest not found at " + location);
   try {
-    json = Json::parse(*text);
-  } catch (const Json::parse_error& error) {
-    throw TaxConfigurationError("Invalid tax rule pack manifest: Invalid JSON at byte " + std::to_string(error.byte));
-  }
-  try {
-    return TaxRulePackManifest::fromJson(json);
+    return TaxRulePackManifest::fromJson(decodeJson(*text));
   } catch (const FormatError& error) {
     throw TaxConfigurationError(std::string("Invalid tax rule pack manifest: ") + error.what());
   }
 }
 
-// Read-only manifests shared by every thread, keyed by absolute folder.
+// us/federal, us/state/<state> or us/local/<state>/<locality>, lower case.
+std::string jurisdictionFolder(const std::string& baseDirectory, const TaxJurisdictionKey& key) {
+  std::string folder = joinPath(baseDirectory, toLowerAscii(key.country()));
+  if (!key.region() || key.region()->empty()) return joinPath(folder, "federal");
+  if (!key.locality()) return joinPath(joinPath(folder, "state"), toLowerAscii(*key.region()));
+  return joinPath(joinPath(joinPath(folder, "local"), toLowerAscii(*key.region())), toLowerAscii(*key.locality()));
+}
+
+std::string packFile(const std::string& folder, int64_t year) { return joinPath(folder, std::to_string(year) + ".json"); }
+
+std::shared_ptr<const TaxRulePack> loadRulePack(const TaxJurisdictionKey& key, int64_t year, const std::string& file) {
+  const std::string subject = key.storageKey() + " " + std::to_string(year);
+  const std::optional<std::string> text = readTextFile(file);
+  if (!text) throw MissingTaxRulePackError("Tax rule pack not found for " + subject + " at " + file);
+  try {
+    const Json json = decodeJson(*text);
+    if (!json.is_object()) throw TypeError("Tax rule pack must be a JSON object");
+    return std::make_shared<const TaxRulePack>(TaxRulePack::fromJson(json));
+  } catch (const FormatError& error) {
+    throw TaxConfigurationError("Invalid tax rule pack for " + subject + ": " + error.what());
+  }
+}
+
+// The largest year N of the folder's N.json files; none when there is no such file.
+std::optional<int64_t> largestYearFile(const std::string& folder) {
+  std::optional<int64_t> largest;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return largest;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    constexpr std::string_view suffix = ".json";
+    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    if (!entry.is_regular_file(error)) continue;
+    const auto year = parseIntegerText(std::string_view(name).substr(0, name.size() - suffix.size()));
+    if (year && (!largest || *year > *largest)) largest = year;
+  }
+  return largest;
+}
+
+// Read-only data shared by every thread, keyed first by absolute folder. Each lock is held
+// while loading, so that a file is read once even when threads ask at the same time.
 struct ManifestCache {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<const TaxRulePackManifest>, std::less<>> byFolder;
 };
 
-// A relative folder is prefixed with the working folder and a separator; nothing is resolved.
-std::string absoluteFolder(std::string_view folder) {
-  if (std::filesystem::path(folder).is_absolute()) return std::string(folder);
-  return joinPath(std::filesystem::current_path().string(), std::string(folder));
-}
+struct PackCache {
+  using FolderAndJurisdiction = std::pair<std::string, std::string>;  // folder, storage key
+  std::mutex mutex;
+  // Packs by requested year, which for a year without a file is the newest pack.
+  std::map<FolderAndJurisdiction, std::map<int64_t, std::shared_ptr<const TaxRulePack>>> packs;
+  std::map<FolderAndJurisdiction, int64_t> latestYears;
+};
 
 ManifestCache& manifestCache() {
   static ManifestCache cache;
   return cache;
 }
 
+PackCache& packCache() {
+  static PackCache cache;
+  return cache;
+}
+
+// Called with the pack cache locked.
+int64_t latestYearFor(PackCache& cache, const std::string& baseDirectory, const TaxJurisdictionKey& key) {
+  const PackCache::FolderAndJurisdiction cacheKey{baseDirectory, key.storageKey()};
+  if (const auto found = cache.latestYears.find(cacheKey); found != cache.latestYears.end()) return found->second;
+  const std::string folder = jurisdictionFolder(baseDirectory, key);
+  const std::optional<int64_t> largest = largestYearFile(folder);
+  if (!largest || *largest <= 0) {
+    throw MissingTaxRulePackError("No tax rule packs found for " + key.storageKey() + " at " + folder);
+  }
+  cache.latestYears.emplace(cacheKey, *largest);
+  return *largest;
+}
+
+// A relative folder is prefixed with the working folder and a separator; nothing is resolved.
+std::string absoluteFolder(const std::string& folder) {
+  if (fs::path(folder).is_absolute()) return folder;
+  return joinPath(fs::current_path().string(), folder);
+}
+
+bool holdsManifest(const fs::path& folder) {
+  std::error_code ignored;
+  return fs::is_directory(folder, ignored) && fs::is_regular_file(folder / "manifest.json", ignored);
+}
+
+std::string findRulePackBaseDir() {
+  if (const char* variable = std::getenv("TAVORIN_TAX_RULE_PACKS")) {
+    const std::string folder = trim(variable);
+    if (!folder.empty() && holdsManifest(folder)) return folder;
+  }
+  const fs::path packs = fs::path("assets") / "rule_packs";
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (fs::path folder = program.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+      if (holdsManifest(folder / packs)) return (folder / packs).string();
+      if (folder == folder.parent_path()) break;
+    }
+  }
+  return absoluteFolder(packs.string());
+}
+
 }  // namespace
 
-TaxRulePackRepository::TaxRulePackRepository(std::string_view baseDirectory)
-    : baseDirectory_(absoluteFolder(baseDirectory)) {}
+TaxRulePackRepository::TaxRulePackRepository(const std::optional<std::string>& baseDirectory)
+    : baseDirectory_(absoluteFolder(baseDirectory ? *baseDirectory : defaultDirectory())) {}
 
-TaxRulePackRepository::TaxRulePackRepository(const std::optional<std::string>& baseDirectory,
-                                             std::string_view defaultDirectory)
-    : TaxRulePackRepository(baseDirectory ? std::string_view(*baseDirectory) : defaultDirectory) {}
+const std::string& TaxRulePackRepository::defaultDirectory() {
+  static const std::string folder = findRulePackBaseDir();
+  return folder;
+}
 
 std::shared_ptr<const TaxRulePackManifest> TaxRulePackRepository::manifest() const {
   ManifestCache& cache = manifestCache();
-  // Held while loading so that a folder is read once even when threads ask at the same time.
   const std::lock_guard lock(cache.mutex);
   if (const auto found = cache.byFolder.find(baseDirectory_); found != cache.byFolder.end()) return found->second;
   auto loaded = std::make_shared<const TaxRulePackManifest>(loadManifest(baseDirectory_));
   cache.byFolder.emplace(baseDirectory_, loaded);
   return loaded;
+}
+
+std::shared_ptr<const TaxRulePack> TaxRulePackRepository::getRulePack(int64_t year,
+                                                                      const std::optional<std::string>& regionCode,
+                                                                      const std::optional<std::string>& localityCode) const {
+  if (year <= 0) throw ArgumentError("Year must be positive", "year");
+  return getRulePack(TaxJurisdictionKey::normalized("US", regionCode, localityCode), year);
+}
+
+std::shared_ptr<const TaxRulePack> TaxRulePackRepository::getRulePack(const TaxJurisdictionKey& key,
+                                                                      int64_t year) const {
+  PackCache& cache = packCache();
+  const std::lock_guard lock(cache.mutex);
+  auto& packsByYear = cache.packs[{baseDirectory_, key.storageKey()}];
+  if (const auto found = packsByYear.find(year); found != packsByYear.end()) return found->second;
+  const std::string folder = jurisdictionFolder(baseDirectory_, key);
+  const std::string file = packFile(folder, year);
+  std::error_code ignored;
+  std::shared_ptr<const TaxRulePack> pack;
+  if (fs::is_regular_file(file, ignored)) {
+    pack = loadRulePack(key, year, file);
+  } else {
+    const int64_t latest = latestYearFor(cache, baseDirectory_, key);
+    pack = loadRulePack(key, latest, packFile(folder, latest));
+  }
+  packsByYear.emplace(year, pack);
+  return pack;
+}
+
+bool TaxRulePackRepository::supports(const std::optional<std::string>& regionCode,
+                                     const std::optional<std::string>& localityCode) const {
+  const TaxJurisdictionKey key = TaxJurisdictionKey::normalized("US", regionCode, localityCode);
+  const auto manifest = this->manifest();
+  if (!key.locality()) {
+    return std::find(manifest->jurisdictions.begin(), manifest->jurisdictions.end(), key) != manifest->jurisdictions.end();
+  }
+  return std::any_of(manifest->localJurisdictions.begin(), manifest->localJurisdictions.end(),
+                     [&key](const LocalTaxJurisdictionEntry& entry) { return entry.key == key; });
 }
 
 }  // namespace kestrova::engine

@@ -1,32 +1,52 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/tax_jurisdiction_key.h"
 #include "engine/tax/tax_rule_pack_manifest.h"
 
 namespace kestrova::engine {
 
-// The tax rule packs of one folder. Its only state is the absolute folder; what it reads from
-// disk is cached for the whole process, keyed by that folder, and shared by every repository
-// and worker thread on the same folder.
+// The tax rule packs of one folder: us/federal/<year>.json, us/state/<state>/<year>.json,
+// us/local/<state>/<locality>/<year>.json and manifest.json, all lower case. Its only state is
+// the absolute folder; what it reads from disk is cached for the whole process, keyed by that
+// folder, and shared by every repository and worker thread on the same folder. Nothing is ever
+// re-read, and a failed read caches nothing.
 class TaxRulePackRepository {
 public:
-  // `baseDirectory` made absolute against the working folder (".." and links are kept as
-  // written).
-  explicit TaxRulePackRepository(std::string_view baseDirectory);
-  // As above with `defaultDirectory` when no folder is given. The engine knows no folder of its
-  // own: the caller supplies the default.
-  TaxRulePackRepository(const std::optional<std::string>& baseDirectory, std::string_view defaultDirectory);
+  // The given folder, or `defaultDirectory()` when none is given, made absolute against the
+  // working folder (".." and links are kept as written).
+  explicit TaxRulePackRepository(const std::optional<std::string>& baseDirectory = std::nullopt);
+
+  // TAVORIN_TAX_RULE_PACKS when it names a folder holding manifest.json; else the
+  // assets/rule_packs beside the program or in a folder above it; else assets/rule_packs in the
+  // working folder. Worked out once per process.
+  static const std::string& defaultDirectory();
 
   const std::string& baseDirectory() const { return baseDirectory_; }
 
-  // The folder's manifest.json, read on first use in the process and then served from the
-  // cache. MissingTaxRulePackError when it cannot be read, TaxConfigurationError when it is
-  // not valid. A failed read caches nothing.
+  // The folder's manifest.json. MissingTaxRulePackError when it cannot be read,
+  // TaxConfigurationError when it is not valid.
   std::shared_ptr<const TaxRulePackManifest> manifest() const;
+
+  // The United States pack of `year`: federal without a region, a state's with a region only,
+  // a locality's with both (`localityCode` is the locality alone). ArgumentError
+  // "Year must be positive" (name "year") for a year of 0 or less.
+  std::shared_ptr<const TaxRulePack> getRulePack(int64_t year, const std::optional<std::string>& regionCode = std::nullopt,
+                                                 const std::optional<std::string>& localityCode = std::nullopt) const;
+  // The pack of `key` for `year`; when the year has no file, the jurisdiction's newest pack,
+  // unchanged (carrying it into the year is the caller's step). MissingTaxRulePackError when
+  // the jurisdiction has no pack or the file cannot be read, TaxConfigurationError when it is
+  // not a valid pack.
+  std::shared_ptr<const TaxRulePack> getRulePack(const TaxJurisdictionKey& key, int64_t year) const;
+
+  // Whether the manifest lists the state (without a locality) or the locality.
+  bool supports(const std::optional<std::string>& regionCode = std::nullopt,
+                const std::optional<std::string>& localityCode = std::nullopt) const;
 
 private:
   std::string baseDirectory_;

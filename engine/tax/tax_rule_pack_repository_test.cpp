@@ -19,8 +19,10 @@ TEST(TaxRulePackRepositoryTest, BaseDirectoryIsMadeAbsoluteWithoutResolving) {
   const std::string cwd = std::filesystem::current_path().string();
   EXPECT_EQ(TaxRulePackRepository("packs/../us").baseDirectory(), cwd + "/packs/../us");
   EXPECT_EQ(TaxRulePackRepository("/opt/packs").baseDirectory(), "/opt/packs");
-  EXPECT_EQ(TaxRulePackRepository(std::nullopt, "/opt/default").baseDirectory(), "/opt/default");
-  EXPECT_EQ(TaxRulePackRepository(std::string("/opt/given"), "/opt/default").baseDirectory(), "/opt/given");
+  EXPECT_EQ(TaxRulePackRepository(std::string("/opt/given")).baseDirectory(), "/opt/given");
+  const std::string& fallback = TaxRulePackRepository::defaultDirectory();
+  EXPECT_EQ(TaxRulePackRepository().baseDirectory(), TaxRulePackRepository(fallback).baseDirectory());
+  EXPECT_EQ(&TaxRulePackRepository::defaultDirectory(), &fallback) << "worked out once";
 }
 
 TEST(TaxRulePackRepositoryTest, ManifestIsReadOncePerFolderAndShared) {
@@ -86,6 +88,123 @@ TEST(TaxRulePackRepositoryTest, InvalidManifestIsAConfigurationError) {
 TEST(TaxRulePackRepositoryTest, ConfigurationErrorsAreStateErrors) {
   const TempRulePackFolder folder;
   EXPECT_THROW(TaxRulePackRepository(folder.path()).manifest(), StateError);
+}
+
+// A pack file with only what the reader requires; `year` is the year written inside.
+std::string packText(int64_t year, const std::string& name = "United States") {
+  return R"({"country": "US", "jurisdiction_name": ")" + name + R"(", "year": )" + std::to_string(year) +
+         R"(, "kind": "federal", "filing_statuses": {"single": {"income_brackets": [{"rate": 0.1}]}},
+         "expense_descriptors": {"income_tax": {"label": "Income tax", "id_prefix": "income_tax"}}})";
+}
+
+TEST(TaxRulePackRepositoryTest, AYearWithoutAFileGetsTheNewestPackUnchanged) {
+  const TempRulePackFolder folder;
+  folder.writeFile("us/federal/2024.json", packText(2024));
+  folder.writeFile("us/federal/2025.json", packText(2025));
+  const TaxRulePackRepository repository(folder.path());
+
+  EXPECT_EQ(repository.getRulePack(2024)->year, 2024);
+  const auto later = repository.getRulePack(2030);
+  EXPECT_EQ(later->year, 2025);
+  // Before the oldest pack too, the newest one is taken.
+  EXPECT_EQ(repository.getRulePack(2020)->year, 2025);
+
+  // Served from the cache from now on, by every repository on the folder.
+  std::filesystem::remove_all(folder.path() + "/us");
+  EXPECT_EQ(TaxRulePackRepository(folder.path()).getRulePack(2030), later);
+  EXPECT_EQ(repository.getRulePack(TaxJurisdictionKey::normalized("US", std::nullopt), 2030), later);
+}
+
+TEST(TaxRulePackRepositoryTest, FindsStateAndLocalPacksByNormalisedCodes) {
+  const TempRulePackFolder folder;
+  folder.writeFile("us/federal/2025.json", packText(2025));
+  folder.writeFile("us/state/ca/2025.json", packText(2025, "California"));
+  folder.writeFile("us/local/ny/nyc/2025.json", packText(2025, "New York City"));
+  const TaxRulePackRepository repository(folder.path());
+
+  const auto california = repository.getRulePack(2025, std::string("CA"));
+  EXPECT_EQ(california->jurisdictionName, "California");
+  EXPECT_EQ(repository.getRulePack(2025, std::string(" ca ")), california) << "the same cache entry";
+  EXPECT_EQ(repository.getRulePack(2025, std::string("ny"), std::string(" Nyc"))->jurisdictionName, "New York City");
+  EXPECT_EQ(repository.getRulePack(2025, std::nullopt, std::string("NYC"))->jurisdictionName, "United States")
+      << "a locality without a state is the federal level";
+}
+
+TEST(TaxRulePackRepositoryTest, AFolderWithoutYearFilesHasNoPacks) {
+  const TempRulePackFolder folder;
+  for (const char* name : {"2025.json.bak", "notes.json", "0.json", "-5.json"}) {
+    folder.writeFile(std::string("us/state/tx/") + name, packText(2025));
+  }
+  std::filesystem::create_directories(folder.path() + "/us/state/tx/2026.json");
+  const TaxRulePackRepository repository(folder.path());
+  for (const char* region : {"TX", "NV"}) {
+    try {
+      repository.getRulePack(2030, std::string(region));
+      ADD_FAILURE() << "no error for " << region;
+    } catch (const MissingTaxRulePackError& error) {
+      const std::string lower = region == std::string("TX") ? "tx" : "nv";
+      EXPECT_EQ(error.what(), "No tax rule packs found for US-" + std::string(region) + " at " + folder.path() +
+                                  "/us/state/" + lower);
+    }
+  }
+}
+
+TEST(TaxRulePackRepositoryTest, RefusesAYearBelowOneBeforeTouchingTheDisk) {
+  const TaxRulePackRepository repository("/nonexistent/rule/packs");
+  for (const int64_t year : {0, -2025}) {
+    try {
+      repository.getRulePack(year);
+      ADD_FAILURE() << "no error for " << year;
+    } catch (const ArgumentError& error) {
+      EXPECT_STREQ(error.what(), "Year must be positive");
+      EXPECT_EQ(error.name(), "year");
+    }
+  }
+}
+
+TEST(TaxRulePackRepositoryTest, ABrokenPackIsReadAgainOnceFixed) {
+  const TempRulePackFolder folder;
+  const std::string file = folder.path() + "/us/federal/2025.json";
+  const TaxRulePackRepository repository(folder.path());
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {R"({"country": "US"})", "Invalid tax rule pack for US 2025: Tax rule pack missing \"jurisdiction_name\""},
+      {"{\"country\": ", "Invalid tax rule pack for US 2025: Invalid JSON at byte 13"},
+      {"\"caf\xC3\"", "Tax rule pack not found for US 2025 at " + file},
+  };
+  for (const auto& c : cases) {
+    folder.writeFile("us/federal/2025.json", c.text);
+    try {
+      repository.getRulePack(2025);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const TaxConfigurationError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  folder.writeFile("us/federal/2025.json", "[]");
+  EXPECT_THROW(repository.getRulePack(2025), TypeError);
+
+  folder.writeFile("us/federal/2025.json", packText(2025));
+  const auto pack = repository.getRulePack(2025);
+  EXPECT_EQ(pack->year, 2025);
+  folder.writeFile("us/federal/2025.json", packText(2025, "Changed"));
+  EXPECT_EQ(repository.getRulePack(2025), pack) << "a file read once is never read again";
+}
+
+TEST(TaxRulePackRepositoryTest, SupportsWhatTheManifestLists) {
+  const TempRulePackFolder folder;
+  folder.writeManifest(R"({"current_year": 2025, "jurisdictions": [{"country": "US"}, {"country": "US", "region": "CA"}],
+    "local_jurisdictions": [{"country": "US", "region": "NY", "locality": "NYC", "name": "New York City",
+                             "locality_type": "city"}]})");
+  const TaxRulePackRepository repository(folder.path());
+  EXPECT_TRUE(repository.supports());
+  EXPECT_TRUE(repository.supports(std::string(" ca")));
+  EXPECT_FALSE(repository.supports(std::string("NY")));
+  EXPECT_TRUE(repository.supports(std::string("ny"), std::string("nyc")));
+  EXPECT_FALSE(repository.supports(std::string("CA"), std::string("NYC")));
+  EXPECT_FALSE(repository.supports(std::nullopt, std::string("NYC")));
 }
 
 }  // namespace

@@ -28,7 +28,14 @@ public:
 
   const std::string& path() const { return path_; }
 
-  void writeManifest(const std::string& text) const { std::ofstream(path_ + "/manifest.json") << text; }
+  void writeManifest(const std::string& text) const { writeFile("manifest.json", text); }
+
+  // Writes `text` to a file below the folder ("us/federal/2025.json"), creating its folders.
+  void writeFile(const std::string& relativePath, const std::string& text) const {
+    const std::filesystem::path file = std::filesystem::path(path_) / relativePath;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
 
 private:
   std::string path_;

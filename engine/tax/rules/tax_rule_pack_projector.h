@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/tax/rules/tax_rule_pack.h"
+
+namespace kestrova::engine {
+
+// `pack` carried into `targetYear`: the amounts its `futureYearProjection` names are multiplied
+// by `inflationFactor` and rounded as the settings say; everything else is shared or copied.
+// The pack itself comes back when it is not older than the target year or has no settings.
+// ArgumentError "must be finite and positive" (name "inflationFactor") for a factor that is not
+// a finite number above 0, checked first.
+std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<const TaxRulePack>& pack,
+                                                      int64_t targetYear, double inflationFactor);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,171 @@
+#include "engine/tax/rules/tax_rule_pack_projector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/base/errors.h"
+
+namespace kestrova::engine {
+namespace {
+
+std::shared_ptr<const TaxRulePack> packOf(const Json& json) {
+  return std::make_shared<const TaxRulePack>(TaxRulePack::fromJson(json));
+}
+
+// Every amount the settings can name, with settings for all of them.
+Json indexedPack() {
+  return Json::parse(R"({
+    "country": "US", "jurisdiction_name": "United States", "year": 2025, "kind": "federal",
+    "filing_statuses": {
+      "single": {"standard_deduction": 14625, "additional_standard_deduction_age_65": 1975,
+                 "personal_exemption": {"constant": 1000}, "dependent_exemption": 500,
+                 "income_brackets": [{"up_to": 10000, "rate": 0.1}, {"up_to": 40000, "rate": 0.2, "indexed": false},
+                                     {"rate": 0.3}],
+                 "preferential_income_brackets": [{"up_to": 48350, "rate": 0}, {"rate": 0.15}],
+                 "liability_method": {"type": "progressive_brackets", "brackets": [{"up_to": 1000, "rate": 0.1}, {"rate": 0.2}]}},
+      "married_filing_jointly": {"standard_deduction": {"expression": {"ref": "federal_agi"}},
+                                 "additional_standard_deduction_age_65": 1600,
+                                 "income_brackets": [{"rate": 0.1}]}},
+    "expense_descriptors": {"income_tax": {"label": "Federal income tax", "id_prefix": "federal_income_tax"}},
+    "retirement": {"traditional_401k": {"limit": 23500, "catch_up_rules": [{"min_age": 60, "max_age": 63, "additional_limit": 11250}]},
+                   "traditional_ira": {"limit": 7000, "catch_up": 1000}},
+    "amt": {"exemption_amounts_by_status": {"single": 88100}, "exemption_phaseout_thresholds_by_status": {"single": 626350},
+            "income_brackets": [{"up_to": 239100, "rate": 0.26}, {"rate": 0.28}], "exemption_phaseout_rate": 0.5},
+    "niit": {"rate": 0.038, "thresholds_by_status": {"single": 200000}},
+    "irmaa": {"lookback_years": 2, "eligibility_age": 65,
+              "brackets_by_status": {"single": [{"magi_up_to": 103000, "part_b_annual": 0, "part_d_annual": 0},
+                                                {"part_b_annual": 5000, "part_d_annual": 1000}]}},
+    "qbi": {"deduction_rate": 0.2, "taxable_income_thresholds_by_status": {"single": 197300},
+            "phase_in_ranges_by_status": {"single": 50000}},
+    "future_year_projection": {
+      "standard_deduction": {"rounding_increment": 50, "rounding_mode": "down"},
+      "personal_exemption": true, "dependent_exemption": {"rounding_increment": 50},
+      "income_brackets": {"rounding_increment": 50}, "preferential_income_brackets": true,
+      "amt_exemption_amounts": {"rounding_increment": 100}, "amt_exemption_phaseout_thresholds": true,
+      "amt_income_brackets": {"rounding_increment": 100},
+      "qbi_taxable_income_thresholds": {"rounding_increment": 50},
+      "irmaa_thresholds": {"rounding_increment": 1000, "rounding_mode": "down"}, "irmaa_surcharges": true,
+      "retirement_contribution_limits": {"rounding_increment": 500}},
+    "child_tax_credit": 2200,
+    "metadata": {"ignored": true}
+  })");
+}
+
+TEST(TaxRulePackProjectorTest, RefusesAFactorThatIsNotFiniteAndPositive) {
+  const auto pack = packOf(indexedPack());
+  for (const double factor : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    // Checked even when nothing would be projected.
+    for (const int64_t year : {2024, 2030}) {
+      try {
+        projectTaxRulePack(pack, year, factor);
+        ADD_FAILURE() << "no error for " << factor;
+      } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "must be finite and positive");
+        EXPECT_EQ(error.name(), "inflationFactor");
+      }
+    }
+  }
+}
+
+TEST(TaxRulePackProjectorTest, ReturnsThePackItselfWhenThereIsNothingToDo) {
+  const auto pack = packOf(indexedPack());
+  EXPECT_EQ(projectTaxRulePack(pack, 2025, 1.5), pack);
+  EXPECT_EQ(projectTaxRulePack(pack, 2024, 1.5), pack);
+  Json unindexed = indexedPack();
+  unindexed.erase("future_year_projection");
+  const auto plain = packOf(unindexed);
+  EXPECT_EQ(projectTaxRulePack(plain, 2030, 1.5), plain);
+  EXPECT_TRUE(pack->metadata.empty());
+}
+
+TEST(TaxRulePackProjectorTest, ScalesTheIndexedAmounts) {
+  const auto source = packOf(indexedPack());
+  const Json sourceJson = source->toJson();
+  const auto projected = projectTaxRulePack(source, 2026, 1.05);
+
+  EXPECT_EQ(projected->year, 2026);
+  const TaxFilingStatusRule& single = projected->ruleFor(TaxFilingStatus::single);
+  EXPECT_EQ(single.standardDeductionAmount, 15350);  // 15356.25 down to 50
+  EXPECT_EQ(single.additionalStandardDeductionAge65, 2050);  // 2073.75 down to 50
+  EXPECT_EQ(single.personalExemptionRule->constantValue(), 1050) << "a constant rule holds the scaled amount";
+  EXPECT_EQ(single.personalExemptionAmount, 1050);
+  EXPECT_EQ(single.dependentExemptionAmount, 550);  // 525 to the nearest 50, halves up
+  EXPECT_EQ(taxBracketsToJson(single.incomeBrackets).dump(),
+            R"([{"up_to":10500.0,"rate":0.1},{"up_to":40000.0,"rate":0.2,"indexed":false},{"rate":0.3}])");
+  EXPECT_EQ(single.preferentialIncomeBrackets->front().upTo, 48350 * 1.05);
+  EXPECT_EQ(single.liabilityMethod->toJson(), source->ruleFor(TaxFilingStatus::single).liabilityMethod->toJson())
+      << "brackets inside a liability method stay";
+
+  // An expression is not a constant: neither it nor the age-65 amount moves.
+  const TaxFilingStatusRule& joint = projected->ruleFor(TaxFilingStatus::marriedFilingJointly);
+  EXPECT_EQ(joint.standardDeductionRule->toJson(), sourceJson["filing_statuses"]["married_filing_jointly"]["standard_deduction"]);
+  EXPECT_EQ(joint.additionalStandardDeductionAge65, 1600);
+
+  EXPECT_EQ(projected->amt->exemptionAmountFor(TaxFilingStatus::single), 92500);  // 92505 to 100
+  EXPECT_EQ(projected->amt->exemptionPhaseoutThresholdFor(TaxFilingStatus::single), 626350 * 1.05);
+  EXPECT_EQ(projected->amt->incomeBrackets.front().upTo, 251100);  // 251055 to 100
+  EXPECT_EQ(projected->amt->exemptionPhaseoutRate, 0.5);
+  EXPECT_EQ(projected->qbi->taxableIncomeThresholdsByStatus.at(TaxFilingStatus::single), 207150);  // 207165 to 50
+  EXPECT_EQ(projected->qbi->phaseInRangesByStatus.at(TaxFilingStatus::single), 50000);
+
+  const auto& brackets = *projected->irmaa->bracketsByStatus.find(TaxFilingStatus::single);
+  EXPECT_EQ(brackets[0].magiUpTo, 108000);  // 108150 down to 1000
+  EXPECT_EQ(brackets[1].magiUpTo, std::nullopt);
+  EXPECT_EQ(brackets[1].partBAnnual, 5250);
+  EXPECT_EQ(brackets[1].partDAnnual, 1050);
+
+  // 23500 x 1.05 = 24675, which is 24500 to the nearest 500.
+  EXPECT_EQ(projected->retirement->traditional401k()->limit, 24500);
+  EXPECT_EQ(projected->retirement->traditional401k()->catchUpRules.front().additionalLimit, 12000);  // 11812.5
+  EXPECT_EQ(projected->retirement->traditional401k()->catchUpRules.front().maxAge, 63);
+  EXPECT_EQ(projected->retirement->traditionalIra()->limit, 7500);  // 7350
+  EXPECT_EQ(projected->retirement->traditionalIra()->catchUp, 1000);  // 1050
+
+  // Carried over unchanged, and the source is untouched.
+  EXPECT_EQ(projected->niit, source->niit);
+  EXPECT_EQ(projected->childTaxCredit, 2200);
+  EXPECT_EQ(projected->toJson()["future_year_projection"], sourceJson["future_year_projection"]);
+  EXPECT_EQ(source->toJson(), sourceJson);
+  EXPECT_EQ(projected->metadata.dump(),
+            R"({"projected":true,"projection_source_year":2025,"projection_inflation_factor":1.05})");
+}
+
+TEST(TaxRulePackProjectorTest, LeavesAmountsWithoutASettingAlone) {
+  Json json = indexedPack();
+  json["future_year_projection"] = Json::parse(R"({"standard_deduction": true})");
+  const auto source = packOf(json);
+  const auto projected = projectTaxRulePack(source, 2027, 1.1);
+
+  // Only the standard deductions, the year and the metadata differ.
+  Json expected = source->toJson();
+  expected["year"] = 2027;
+  expected["filing_statuses"]["single"]["standard_deduction"] = 14625 * 1.1;
+  expected["filing_statuses"]["single"]["additional_standard_deduction_age_65"] = 1975 * 1.1;
+  expected["metadata"] = projected->metadata;
+  EXPECT_EQ(projected->toJson(), expected);
+  EXPECT_EQ(projected->amt, source->amt);
+  EXPECT_EQ(projected->irmaa, source->irmaa);
+  EXPECT_EQ(projected->retirement, source->retirement);
+}
+
+TEST(TaxRulePackProjectorTest, AProjectedPackCanBeProjectedAgain) {
+  Json json = indexedPack();
+  json["metadata"] = Json::object();
+  auto pack = packOf(json);
+  auto withMetadata = std::make_shared<TaxRulePack>(*pack);
+  withMetadata->metadata = Json::parse(R"({"projected": false, "origin": "file"})");
+  const auto once = projectTaxRulePack(withMetadata, 2026, 1.05);
+  const auto twice = projectTaxRulePack(once, 2027, 1.05);
+  EXPECT_EQ(twice->retirement->traditional401k()->limit, 25500);  // 24500 x 1.05 = 25725
+  EXPECT_EQ(twice->toJson()["retirement"], Json::parse(R"({
+    "traditional_401k": {"limit": 25500, "catch_up_rules": [{"min_age": 60, "max_age": 63, "additional_limit": 12500}]},
+    "traditional_ira": {"limit": 8000, "catch_up": 1000, "catch_up_age": 50}})"));
+  // Existing entries keep their place; the source year is the year just before.
+  EXPECT_EQ(twice->metadata.dump(),
+            R"({"projected":true,"origin":"file","projection_source_year":2026,"projection_inflation_factor":1.05})");
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,124 @@
+#include "engine/tax/tax_derived_facts.h"
+
+#include <array>
+
+#include "engine/base/errors.h"
+#include "engine/base/numbers.h"
+#include "engine/tax/rules/tax_rule_reading.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr std::string_view incomeTypePrefix = "income_type:";
+constexpr std::string_view ageCountPrefix = "age_count_at_least:";
+constexpr std::string_view taxComponentPrefix = "tax_component:";
+
+struct FixedFact {
+  std::string_view name;
+  double (*read)(const TaxDerivedFacts&);
+};
+
+using Facts = TaxDerivedFacts;
+
+// A linear scan over a constant table: no allocation and no map per lookup.
+constexpr std::array<FixedFact, 19> fixedFacts{{
+    {"filing_status", [](const Facts& f) { return static_cast<double>(f.filingStatus); }},
+    {"ordinary_income", [](const Facts& f) { return f.ordinaryIncome; }},
+    {"preferential_income", [](const Facts& f) { return f.preferentialIncome; }},
+    {"federal_agi", [](const Facts& f) { return f.federalAgi; }},
+    {"federal_taxable_income", [](const Facts& f) { return f.federalTaxableIncome; }},
+    {"taxable_social_security", [](const Facts& f) { return f.taxableSocialSecurity; }},
+    {"standard_deduction", [](const Facts& f) { return f.standardDeduction; }},
+    {"itemized_deductions", [](const Facts& f) { return f.itemizedDeductions; }},
+    {"additional_adjustments", [](const Facts& f) { return f.additionalAdjustments; }},
+    {"dependent_count", [](const Facts& f) { return static_cast<double>(f.dependentCount); }},
+    {"earned_income", [](const Facts& f) { return f.earnedIncome; }},
+    {"qbi_deduction", [](const Facts& f) { return f.qbiDeduction; }},
+    {"net_capital_gain", [](const Facts& f) { return f.netCapitalGain; }},
+    {"state_itemized_deduction", [](const Facts& f) { return f.stateItemizedDeduction; }},
+    {"federal_itemizes", [](const Facts& f) { return f.federalItemizes ? 1.0 : 0.0; }},
+    {"state_starting_income", [](const Facts& f) { return f.stateStartingIncome; }},
+    {"taxable_income_before_current_rule", [](const Facts& f) { return f.taxableIncomeBeforeCurrentRule; }},
+    {"tax_before_current_adjustment", [](const Facts& f) { return f.taxBeforeCurrentAdjustment; }},
+    {"net_investment_income",
+     [](const Facts& f) {
+       return maxKeepNan(f.taxableInterest + f.qualifiedDividends + f.nonQualifiedDividends +
+                             f.otherNetInvestmentIncome + f.federalCapitalGainOrLoss,
+                         0.0);
+     }},
+}};
+
+std::string quoted(std::string_view text) {
+  std::string result = "\"";
+  result += text;
+  result += '"';
+  return result;
+}
+
+}  // namespace
+
+TaxComponentSelector taxComponentSelectorFromConfigKey(std::string_view key) {
+  if (const auto selector = tryParseTaxComponentSelector(key)) return *selector;
+  throw StateError("Unsupported tax_component " + quoted(key));
+}
+
+double TaxDerivedFacts::resolveNumericReference(const std::string& name) const {
+  const std::string_view text = name;
+  if (text.starts_with(incomeTypePrefix)) {
+    const std::string_view key = text.substr(incomeTypePrefix.size());
+    if (key.empty()) throw StateError("income_type reference requires a non-empty key");
+    return incomeTypeAmount(key);
+  }
+  if (text.starts_with(ageCountPrefix)) {
+    const auto age = parseIntegerText(text.substr(ageCountPrefix.size()));
+    if (!age || *age < 0) throw StateError("Invalid age_count_at_least reference " + quoted(text));
+    return ageCountAtLeast(*age);
+  }
+  if (text.starts_with(taxComponentPrefix)) return resolveTaxComponent(text.substr(taxComponentPrefix.size()));
+  if (namedValues) {
+    if (const double* value = namedValues->find(name)) return *value;
+  }
+  for (const FixedFact& fact : fixedFacts) {
+    if (fact.name == text) return fact.read(*this);
+  }
+  throw StateError("Unsupported tax expression reference " + quoted(text));
+}
+
+double TaxDerivedFacts::resolveTaxComponent(std::string_view key) const {
+  return taxComponentAmount(taxComponentSelectorFromConfigKey(key));
+}
+
+double TaxDerivedFacts::taxComponentAmount(TaxComponentSelector selector) const {
+  switch (selector) {
+    case TaxComponentSelector::taxableInterest: return taxableInterest;
+    case TaxComponentSelector::shortTermCapitalGains: return shortTermCapitalGains;
+    case TaxComponentSelector::longTermCapitalGains: return longTermCapitalGains;
+    case TaxComponentSelector::capitalGainsTotal: return shortTermCapitalGains + longTermCapitalGains;
+    case TaxComponentSelector::federalCapitalGainOrLoss: return federalCapitalGainOrLoss;
+    case TaxComponentSelector::qualifiedDividends: return qualifiedDividends;
+    case TaxComponentSelector::nonQualifiedDividends: return nonQualifiedDividends;
+    case TaxComponentSelector::dividendsTotal: return qualifiedDividends + nonQualifiedDividends;
+  }
+  return 0;
+}
+
+double TaxDerivedFacts::ageCountAtLeast(int64_t age) const {
+  const double* count = ageCountsAtLeast ? ageCountsAtLeast->find(age) : nullptr;
+  return count ? *count : 0;
+}
+
+double TaxDerivedFacts::incomeTypeAmount(std::string_view typeName) const {
+  if (!incomeTypeAmounts) return 0;
+  const auto type = parseIncomeType(typeName);
+  const double* amount = type ? incomeTypeAmounts->find(*type) : nullptr;
+  return amount ? *amount : 0;
+}
+
+TaxDerivedFacts TaxDerivedFacts::copyWith(const TaxDerivedFactsPatch& patch) const {
+  TaxDerivedFacts copy = *this;
+  if (patch.taxableIncomeBeforeCurrentRule) copy.taxableIncomeBeforeCurrentRule = *patch.taxableIncomeBeforeCurrentRule;
+  if (patch.taxBeforeCurrentAdjustment) copy.taxBeforeCurrentAdjustment = *patch.taxBeforeCurrentAdjustment;
+  return copy;
+}
+
+}  // namespace kestrova::engine

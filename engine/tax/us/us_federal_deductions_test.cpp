@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "engine/tax/us/us_calculator_test_support.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::federalPackJson;
+using testing::singleFilerContext;
+using testing::UsCalculatorFixture;
+
+std::shared_ptr<const UsaIncomeBreakdown> gains(double shortTerm, double longTerm, double earned = 0) {
+  UsaIncomeTotals totals;
+  totals.shortTermCapitalGains = shortTerm;
+  totals.ordinaryIncome = shortTerm + earned;
+  totals.earnedIncome = earned;
+  totals.preferentialIncome = longTerm;
+  return UsaIncomeBreakdown::fromTotals(totals);
+}
+
+UserProfile member(std::string id, int64_t birthYear) {
+  UserProfile user;
+  user.id = std::move(id);
+  user.birthYear = birthYear;
+  return user;
+}
+
+TEST(UsFederalDeductionsTest, CapitalLossesAreNettedShortTermFirstUpToTheLimit) {
+  struct Case {
+    const char* name;
+    double shortTerm, longTerm;
+    std::optional<CapitalLossCarryforward> carryforward;
+    double netGainOrLoss, applied, longTermApplied, carryShort, carryLong, netLongTermGain;
+  };
+  const Case cases[] = {
+      {"long-term loss", 1000, -6000, std::nullopt, -3000, 3000, 3000, 0, 2000, 0},
+      {"short-term loss", -4000, 500, std::nullopt, -3000, 3000, 0, 500, 0, 0},
+      {"carry-forward against a gain", 0, 5000, CapitalLossCarryforward{.longTerm = 2000, .shortTerm = 0}, 3000, 0, 0,
+       0, 0, 3000},
+  };
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025, {{"capital_loss_deduction_limit", 3000}})});
+  for (const Case& c : cases) {
+    TaxContext context = singleFilerContext(2025);
+    context.capitalLossCarryforward = c.carryforward;
+    auto calculator = fixture.calculator(context);
+    const NetCapitalResult net =
+        calculator->netCapitalGainOrLoss(*calculator->rulePackForYear(2025), *gains(c.shortTerm, c.longTerm));
+    EXPECT_DOUBLE_EQ(net.netCapitalGainOrLoss, c.netGainOrLoss) << c.name;
+    EXPECT_DOUBLE_EQ(net.capitalLossApplied, c.applied) << c.name;
+    EXPECT_DOUBLE_EQ(net.longTermLossApplied, c.longTermApplied) << c.name;
+    EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardShortTerm, c.carryShort) << c.name;
+    EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardLongTerm, c.carryLong) << c.name;
+    EXPECT_DOUBLE_EQ(net.netLongTermCapitalGain, c.netLongTermGain) << c.name;
+  }
+}
+
+TEST(UsFederalDeductionsTest, WithoutADeductionLimitLossesCarryForwardWhole) {
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+  const NetCapitalResult net = calculator->netCapitalGainOrLoss(*calculator->rulePackForYear(2025), *gains(0, -5000));
+  EXPECT_DOUBLE_EQ(net.capitalLossApplied, 0);
+  EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardLongTerm, 5000);
+}
+
+TEST(UsFederalDeductionsTest, IraDeductionPhasesOutOverTheIncomeRange) {
+  const Json pack = federalPackJson(
+      2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}, {"traditional_ira", {{"limit", 7000}}}}},
+             {"ira_deduction_phaseouts", {{"single", {77000, 87000}}}}});
+  UsCalculatorFixture fixture(std::vector<Json>{pack});
+  struct Case {
+    double wages, deduction;
+  };
+  // The 401(k) deferral of 1,000 lowers the phase-out income below the wages by that much.
+  for (const Case& c : {Case{81000, 4900}, Case{81005, 4900}, Case{86000, 1400}, Case{87990, 200}, Case{88000, 0},
+                        Case{70000, 7000}}) {
+    TaxContext context = singleFilerContext(2025);
+    context.perUserRetirementContributions = {
+        {"u1", {{RetirementContributionType::traditional401k, 1000.0}, {RetirementContributionType::traditionalIra, 7000.0}}}};
+    auto calculator = fixture.calculator(context);
+    const auto breakdown = gains(0, 0, c.wages);
+    const auto packPtr = calculator->rulePackForYear(2025);
+    const double adjustments = calculator->computeRetirementAdjustments(
+        *packPtr, 2025, *breakdown, calculator->netCapitalGainOrLoss(*packPtr, *breakdown));
+    EXPECT_DOUBLE_EQ(adjustments, 1000 + c.deduction) << c.wages;
+  }
+}
+
+TEST(UsFederalDeductionsTest, IraDeductionIsCappedByEarnedIncomeAndSpousalRangeNeedsJointFiling) {
+  const Json pack = federalPackJson(
+      2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}, {"traditional_ira", {{"limit", 7000}}}}},
+             {"spousal_ira_deduction_phaseout", {100, 200}}});
+  UsCalculatorFixture fixture(std::vector<Json>{pack});
+  const RetirementContributions couple = {
+      {"a", {{RetirementContributionType::traditionalIra, 7000.0}}},
+      {"b", {{RetirementContributionType::traditional401k, 2000.0}}}};
+
+  TaxContext single = singleFilerContext(2025);
+  single.perUserRetirementContributions = couple;
+  auto calculator = fixture.calculator(single);
+  auto packPtr = calculator->rulePackForYear(2025);
+  auto breakdown = gains(0, 0, 5000);
+  // Earned income 5,000 less the 2,000 deferral caps the IRA deduction at 3,000.
+  EXPECT_DOUBLE_EQ(calculator->computeRetirementAdjustments(*packPtr, 2025, *breakdown,
+                                                            calculator->netCapitalGainOrLoss(*packPtr, *breakdown)),
+                   5000);
+
+  TaxContext joint = single.copyWith({.filingStatus = TaxFilingStatus::marriedFilingJointly});
+  calculator = fixture.calculator(joint);
+  packPtr = calculator->rulePackForYear(2025);
+  breakdown = gains(0, 0, 50000);
+  // The spouse is covered at work and the household is far above the spousal range.
+  EXPECT_DOUBLE_EQ(calculator->computeRetirementAdjustments(*packPtr, 2025, *breakdown,
+                                                            calculator->netCapitalGainOrLoss(*packPtr, *breakdown)),
+                   2000);
+}
+
+TEST(UsFederalDeductionsTest, SeniorDeductionPhasesOutAndCountsAtMostTheFilersOnTheReturn) {
+  const Json senior = {{"senior_deduction",
+                        {{"amount_per_eligible_person", 6000},
+                         {"phaseout_rate", 0.06},
+                         {"phaseout_thresholds_by_status", {{"single", 75000}, {"married_filing_jointly", 150000}}},
+                         {"applicable_tax_years", {{"first", 2025}, {"last", 2028}}}}}};
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025, senior), federalPackJson(2029, senior)});
+  UserAccountContext household;
+  household.users = {member("a", 1950), member("b", 1955)};
+
+  TaxContext joint(TaxFilingStatus::marriedFilingJointly, TaxResidency{"US"}, 2025);
+  joint.userAccountContext = household;
+  auto calculator = fixture.calculator(joint);
+  EXPECT_DOUBLE_EQ(calculator->seniorDeductionFor(*calculator->rulePackForYear(2025), 2025, 175000), 9000);
+  EXPECT_DOUBLE_EQ(calculator->seniorDeductionFor(*calculator->rulePackForYear(2029), 2029, 175000), 0);
+
+  TaxContext single = joint.copyWith({.filingStatus = TaxFilingStatus::single});
+  calculator = fixture.calculator(single);
+  EXPECT_DOUBLE_EQ(calculator->seniorDeductionFor(*calculator->rulePackForYear(2025), 2025, 50000), 6000);
+}
+
+TEST(UsFederalDeductionsTest, AgeCountsAndTheAge65StandardDeductionAddition) {
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
+  TaxContext context = singleFilerContext(2025);
+  UserAccountContext household;
+  household.users = {member("old", 1955), member("young", 1985)};
+  context.userAccountContext = household;
+  auto calculator = fixture.calculator(context);
+  const AgeCountsAtLeast& counts = calculator->ageCountsAtLeast(2025);
+  EXPECT_EQ(counts.at(0), 2.0);
+  EXPECT_EQ(counts.at(40), 2.0);
+  EXPECT_EQ(counts.at(41), 1.0);
+  EXPECT_EQ(counts.at(70), 1.0);
+  EXPECT_EQ(counts.at(71), 0.0);
+  EXPECT_FALSE(counts.at(151));
+  EXPECT_FALSE(counts.at(-1));
+
+  TaxFilingStatusRule rule;
+  rule.standardDeductionAmount = 15000;
+  rule.additionalStandardDeductionAge65 = 2000;
+  EXPECT_DOUBLE_EQ(calculator->standardDeductionFor(rule, 2025), 17000);
+  rule.additionalStandardDeductionAge65 = 0;
+  EXPECT_DOUBLE_EQ(calculator->standardDeductionFor(rule, 2025), 15000);
+
+  EXPECT_TRUE(fixture.calculator(singleFilerContext(2025))->ageCountsAtLeast(2025).empty());
+}
+
+TEST(UsFederalDeductionsTest, PayrollDeferralIsCappedPerMemberByAge) {
+  const Json pack = federalPackJson(
+      2025, {{"retirement",
+              {{"traditional_401k",
+                {{"limit", 23000}, {"catch_up_rules", {{{"min_age", 50}, {"additional_limit", 7500}}}}}}}}});
+  UsCalculatorFixture fixture(std::vector<Json>{pack});
+  TaxContext context = singleFilerContext(2025);
+  UserAccountContext household;
+  household.users = {member("young", 1980), member("older", 1970)};
+  context.userAccountContext = household;
+  context.perUserRetirementContributions = {{"young", {{RetirementContributionType::traditional401k, 30000.0}}},
+                                            {"older", {{RetirementContributionType::traditional401k, 30000.0}}},
+                                            {"unknown", {{RetirementContributionType::traditional401k, 30000.0}}}};
+  auto calculator = fixture.calculator(context);
+  EXPECT_DOUBLE_EQ(calculator->payrollDeferral(*calculator->rulePackForYear(2025), 2025), 23000 + 30000 + 23000);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

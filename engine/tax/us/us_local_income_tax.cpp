@@ -1,0 +1,90 @@
+#include <optional>
+
+#include "engine/base/numbers.h"
+#include "engine/tax/tax_math.h"
+#include "engine/tax/tax_rule_engine.h"
+#include "engine/tax/us/us_tax_expense.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+
+namespace kestrova::engine {
+
+bool UsTaxRulePackCalculator::isLocalJurisdictionSupported(const TaxJurisdictionKey& key) const {
+  // A calculator serves one context, so the first key is the only one.
+  if (!localJurisdictionSupported_) localJurisdictionSupported_ = repository_.supports(key.region(), key.locality());
+  return *localJurisdictionSupported_;
+}
+
+TaxEntityCalculation UsTaxRulePackCalculator::calculateLocal(const UsaIncomeBreakdown& breakdown,
+                                                             const FederalTaxComputation& computation,
+                                                             const TaxRulePack& federalPack, bool build,
+                                                             const TaxRulePack& localPack, const DateTime& time,
+                                                             const TaxEntityCalculation& state, int64_t year) const {
+  // Every local pack has a pipeline; the reader refuses one without.
+  const LocalTaxPipeline& pipeline = *localPack.localPipeline;
+  const TaxFilingStatusRule& rule = localPack.ruleFor(context_.filingStatus);
+
+  double startingIncome = 0;
+  switch (pipeline.startingBase) {
+    case LocalTaxBaseSource::stateTaxableIncome: startingIncome = state.stateTaxableIncome; break;
+    case LocalTaxBaseSource::stateIncomeTax: startingIncome = state.stateIncomeTax; break;
+    case LocalTaxBaseSource::earnedIncome: startingIncome = breakdown.earnedIncome(); break;
+    case LocalTaxBaseSource::earnedIncomeAfterPayrollDeferrals:
+      startingIncome = breakdown.earnedIncome() - payrollDeferral(federalPack, year);
+      break;
+    case LocalTaxBaseSource::federalAgi: startingIncome = computation.federalAgi; break;
+  }
+  startingIncome = floorAtZero(startingIncome);
+  if (startingIncome == 0) return {};
+
+  double taxable = startingIncome;
+  double subtractions = 0;
+  double exemptions = 0;
+  // Facts are built only for rules that evaluate expressions.
+  std::optional<TaxDerivedFacts> facts;
+  if (!pipeline.subtractions.empty() || !pipeline.exemptions.empty() || !pipeline.credits.empty() ||
+      rule.liabilityMethod) {
+    facts = pipelineDerivedFacts(breakdown, computation, localPack, year, computation.netLongTermCapitalGain,
+                                 startingIncome);
+    facts->ordinaryIncome = computation.taxableOrdinaryIncome;
+    facts->preferentialIncome = computation.taxablePreferentialIncome;
+    facts->shortTermCapitalGains = breakdown.shortTermCapitalGains();
+    facts->longTermCapitalGains = breakdown.preferentialIncome();
+    facts->namedValues = std::make_shared<const TaxNamedValues>(
+        TaxNamedValues{{"state_taxable_income", state.stateTaxableIncome},
+                       {"state_income_tax", state.stateIncomeTax},
+                       {"retirement_distributions", breakdown.retirementDistributions()}});
+    taxable = applyTaxableAdjustments(pipeline.subtractions, *facts, [&](double amount) { subtractions += amount; },
+                                      true, taxable);
+    taxable = applyTaxableAdjustments(pipeline.exemptions, *facts, [&](double amount) { exemptions += amount; },
+                                      true, taxable);
+    facts->taxableIncomeBeforeCurrentRule = taxable;
+  }
+  const double taxBeforeCredits =
+      floorAtZero(rule.liabilityMethod ? evaluateTaxLiabilityMethod(*facts, *rule.liabilityMethod, taxable)
+                                       : computeProgressiveTax(rule.incomeBrackets, taxable));
+  double tax = taxBeforeCredits;
+  const double credits = facts ? applyTaxCredits(pipeline.credits, *facts, tax) : 0.0;
+  if (tax == 0) return {};
+
+  TaxEntityCalculation result;
+  result.totalLiability = tax;
+  if (!build) return result;
+  const auto localityCode = localPack.jurisdictionKey().qualifiedLocalityCode();
+  const Json notes = {{"jurisdiction", localPack.jurisdictionName},
+                      {"calculationMode", "local_pipeline"},
+                      {"localityCode", localityCode ? Json(*localityCode) : Json()},
+                      {"localBaseSource", std::string(jsonName(pipeline.startingBase))},
+                      {"localStartingIncome", startingIncome},
+                      {"subtractionsApplied", subtractions},
+                      {"exemptionsApplied", exemptions},
+                      {"taxableIncome", taxable},
+                      {"taxBeforeCredits", taxBeforeCredits},
+                      {"creditsApplied", credits},
+                      {"stateTaxableIncome", state.stateTaxableIncome},
+                      {"stateIncomeTax", state.stateIncomeTax},
+                      {"federalAgi", computation.federalAgi}};
+  result.entities.push_back(usTaxExpense(localPack, "income_tax", context_.filingStatus, year, tax, notes, time));
+  return result;
+}
+
+}  // namespace kestrova::engine

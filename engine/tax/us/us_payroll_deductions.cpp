@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <optional>
+
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+
+namespace kestrova::engine {
+namespace {
+
+// Income keys under which wages without an owner are charged to the primary user.
+constexpr const char* kUnresolvedSocialSecurityKey = "__unresolved_ss__";
+constexpr const char* kUnresolvedMedicareKey = "__unresolved_medicare__";
+
+const PayrollTaxComponentRule* componentOrNull(const std::optional<PayrollTaxComponentRule>& component) {
+  return component ? &*component : nullptr;
+}
+
+bool deducts(const PayrollTaxDeductionRule& rule, PayrollTaxContributionType type) {
+  return std::find(rule.components.begin(), rule.components.end(), type) != rule.components.end();
+}
+
+// The explicit payroll tax of one member, over the components the rule deducts.
+double sumSelectedPayrollTaxContributions(const OrderedMap<PayrollTaxContributionType, double>& contributions,
+                                          const PayrollTaxDeductionRule& rule) {
+  double sum = 0;
+  for (const PayrollTaxContributionType type : rule.components) {
+    const double* amount = contributions.find(type);
+    sum += amount ? *amount : 0.0;
+  }
+  return sum;
+}
+
+// The additional Medicare threshold an employer withholds at, whatever the filing status:
+// single's, else the smallest of any status.
+std::optional<double> medicareWithholdingThreshold(const PayrollTaxComponentRule& medicare) {
+  if (const double* single = medicare.thresholdsByStatus.find(TaxFilingStatus::single)) return *single;
+  std::optional<double> smallest;
+  for (const auto& [status, threshold] : medicare.thresholdsByStatus) {
+    if (!smallest || threshold < *smallest) smallest = threshold;
+  }
+  return smallest;
+}
+
+// Charges wages the owner totals miss to the primary user under `key`; true when it did.
+bool chargeUnattributedWages(UsaAmountsByOwnerAndSource& wagesByOwner, double totalWages,
+                             const UsaAmountsById& wagesByOwnerTotal, const std::optional<UserProfile>& primaryUser,
+                             const char* key) {
+  double attributed = 0;
+  for (const auto& [owner, wages] : wagesByOwnerTotal) attributed += wages;
+  const double unattributed = totalWages - attributed;
+  if (!(unattributed > 0) || !primaryUser) return false;
+  wagesByOwner[primaryUser->id][key] += unattributed;
+  return true;
+}
+
+}  // namespace
+
+PayrollTaxDeductionComputation UsTaxRulePackCalculator::computePayrollTaxDeduction(
+    const UsaIncomeBreakdown& breakdown, const TaxRulePack& federalPack, const PayrollTaxDeductionRule& rule) const {
+  const PayrollTaxContributions& explicitAmounts = context_.perUserPayrollTaxContributions;
+  const PayrollTaxComponentRule* medicare = federalPack.payroll ? componentOrNull(federalPack.payroll->medicare) : nullptr;
+  const PayrollTaxComponentRule* socialSecurity =
+      federalPack.payroll ? componentOrNull(federalPack.payroll->socialSecurity) : nullptr;
+  const DerivedPayrollTaxAmounts derived = derivePayrollTaxAmountsByOwner(breakdown, medicare, rule, socialSecurity);
+
+  // Explicit figures replace a member's derived amount entirely.
+  double applied = 0;
+  for (const auto& [owner, derivedAmount] : derived.amountsByOwner) {
+    const auto* contributions = explicitAmounts.find(owner);
+    const double amount = contributions ? sumSelectedPayrollTaxContributions(*contributions, rule) : derivedAmount;
+    applied += std::min(amount, rule.capPerPerson);
+  }
+  for (const auto& [owner, contributions] : explicitAmounts) {
+    if (derived.amountsByOwner.contains(owner)) continue;
+    applied += std::min(sumSelectedPayrollTaxContributions(contributions, rule), rule.capPerPerson);
+  }
+
+  std::string source;
+  if (explicitAmounts.empty()) {
+    source = "derived_from_owner_attributed_income";
+  } else if (!derived.amountsByOwner.empty()) {
+    source = "mixed_explicit_and_derived_payroll_tax_contributions";
+  } else {
+    source = "explicit_per_user_payroll_tax_contributions";
+  }
+  return {.applied = applied, .source = std::move(source), .conservativeOwnerFallback = derived.conservativeOwnerFallback};
+}
+
+DerivedPayrollTaxAmounts UsTaxRulePackCalculator::derivePayrollTaxAmountsByOwner(
+    const UsaIncomeBreakdown& breakdown, const PayrollTaxComponentRule* medicare, const PayrollTaxDeductionRule& rule,
+    const PayrollTaxComponentRule* socialSecurity) const {
+  const std::optional<UserProfile> primaryUser =
+      context_.userAccountContext ? context_.userAccountContext->primaryUser() : std::nullopt;
+  UsaAmountsByOwnerAndSource socialSecurityWages = breakdown.earnedIncomeForSocialSecurityByOwnerAndSource();
+  UsaAmountsByOwnerAndSource medicareWages = breakdown.earnedIncomeForMedicareByOwnerAndSource();
+  DerivedPayrollTaxAmounts result;
+  // Wages without an owner are charged to the primary user, the conservative choice.
+  result.conservativeOwnerFallback |=
+      chargeUnattributedWages(socialSecurityWages, breakdown.earnedIncomeForSocialSecurity(),
+                              breakdown.earnedIncomeForSocialSecurityByOwner(), primaryUser, kUnresolvedSocialSecurityKey);
+  result.conservativeOwnerFallback |=
+      chargeUnattributedWages(medicareWages, breakdown.earnedIncomeForMedicare(),
+                              breakdown.earnedIncomeForMedicareByOwner(), primaryUser, kUnresolvedMedicareKey);
+
+  const PayrollTaxComponentRule* deductedSocialSecurity =
+      socialSecurity && deducts(rule, PayrollTaxContributionType::socialSecurity) ? socialSecurity : nullptr;
+  const PayrollTaxComponentRule* deductedMedicare =
+      medicare && deducts(rule, PayrollTaxContributionType::medicare) ? medicare : nullptr;
+  const std::optional<double> medicareThreshold =
+      deductedMedicare ? medicareWithholdingThreshold(*deductedMedicare) : std::nullopt;
+
+  // The wage base and the threshold apply to each income separately, as an employer withholds.
+  const auto socialSecurityPart = [&](const UsaAmountsById* wagesBySource) {
+    double part = 0;
+    if (!deductedSocialSecurity || !wagesBySource) return part;
+    for (const auto& [source, wages] : *wagesBySource) {
+      const double capped = deductedSocialSecurity->wageBase ? std::min(wages, *deductedSocialSecurity->wageBase) : wages;
+      part += capped * deductedSocialSecurity->rate;
+    }
+    return part;
+  };
+  const auto medicarePart = [&](const UsaAmountsById* wagesBySource) {
+    double part = 0;
+    if (!deductedMedicare || !wagesBySource) return part;
+    for (const auto& [source, wages] : *wagesBySource) {
+      part += wages * deductedMedicare->rate;
+      if (medicareThreshold && deductedMedicare->additionalRate && wages > *medicareThreshold) {
+        part += (wages - *medicareThreshold) * *deductedMedicare->additionalRate;
+      }
+    }
+    return part;
+  };
+  const auto addOwner = [&](const std::string& owner) {
+    result.amountsByOwner.insertOrAssign(
+        owner, socialSecurityPart(socialSecurityWages.find(owner)) + medicarePart(medicareWages.find(owner)));
+  };
+  for (const auto& [owner, wages] : socialSecurityWages) addOwner(owner);
+  for (const auto& [owner, wages] : medicareWages) {
+    if (!result.amountsByOwner.contains(owner)) addOwner(owner);
+  }
+  return result;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,331 @@
+#include <algorithm>
+
+#include "engine/base/numbers.h"
+#include "engine/tax/tax_math.h"
+#include "engine/tax/tax_rule_engine.h"
+#include "engine/tax/us/us_tax_expense.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+
+namespace kestrova::engine {
+namespace {
+
+// A state amount of the context under the pack's region as the pack writes it; 0 when absent.
+double stateAmountFor(const StateAmounts& amounts, const std::optional<std::string>& region) {
+  const double* amount = region ? amounts.find(*region) : nullptr;
+  return amount ? *amount : 0.0;
+}
+
+// Qualified dividends with the state's net long-term gain: the state's preferential income.
+double statePreferentialIncome(const UsaIncomeBreakdown& breakdown, const StateCapitalResult& capital) {
+  return floorAtZero(breakdown.qualifiedDividends() + capital.netLongTermGain);
+}
+
+// The running totals of one pipeline run, as the notes report them.
+struct PipelineTotals {
+  double subtractions = 0;
+  double deductions = 0;
+  double exemptions = 0;
+  double addbacks = 0;
+  double ordinaryTax = 0;
+  double preferentialTax = 0;
+  double classSum = 0;
+  double classExcess = 0;
+  double credits = 0;
+  double socialSecurityCredit = 0;
+  double surtaxes = 0;
+  Json classDetails = Json::object();  // filled only when entities are built
+};
+
+// The tax of the income classes and of the residual at the base rate, into `totals`.
+void taxIncomeClasses(const TaxIncomeClassSchedule& schedule, const TaxDerivedFacts& facts, double liability,
+                      double taxable, bool build, PipelineTotals& totals) {
+  totals.classExcess = floorAtZero(liability - taxable * schedule.baseRate);
+  double remaining = taxable;
+  for (const TaxIncomeClassRule& incomeClass : schedule.classes) {
+    const double amount = std::min(floorAtZero(evaluateTaxValueRule(incomeClass.amount, facts)), remaining);
+    const double tax = amount == 0 ? 0.0 : evaluateTaxLiabilityMethod(facts, incomeClass.liabilityMethod, amount);
+    if (build) {
+      totals.classDetails[incomeClass.taxableDetail] = amount;
+      totals.classDetails[incomeClass.taxDetail] = tax;
+    }
+    (incomeClass.reporting == TaxIncomeClassReporting::preferential ? totals.preferentialTax : totals.classSum) += tax;
+    remaining -= amount;
+  }
+  totals.ordinaryTax = schedule.baseRate * remaining;
+  if (build) {
+    totals.classDetails[schedule.residualTaxableDetail] = remaining;
+    totals.classDetails[schedule.residualTaxDetail] = totals.ordinaryTax;
+  }
+}
+
+}  // namespace
+
+const std::shared_ptr<const StateSpecificAdjustments>& StateSpecificAdjustments::none() {
+  static const std::shared_ptr<const StateSpecificAdjustments> empty = std::make_shared<const StateSpecificAdjustments>(
+      StateSpecificAdjustments{.values = std::make_shared<const TaxNamedValues>()});
+  return empty;
+}
+
+double UsTaxRulePackCalculator::resolveStartingBase(const UsaIncomeBreakdown& breakdown,
+                                                    const StateCapitalResult& capital,
+                                                    const FederalTaxComputation& computation,
+                                                    TaxBaseSource source) const {
+  switch (source) {
+    case TaxBaseSource::ordinaryPlusPreferential:
+      return stateOrdinaryIncomeBase(breakdown, computation, capital) + statePreferentialIncome(breakdown, capital);
+    case TaxBaseSource::federalAgi: return computation.federalAgi;
+    case TaxBaseSource::federalTaxableIncome: return computation.federalTaxableIncome;
+    case TaxBaseSource::ordinaryIncomeOnly: return stateOrdinaryIncomeBase(breakdown, computation, capital);
+    case TaxBaseSource::preferentialIncomeOnly: return statePreferentialIncome(breakdown, capital);
+  }
+  return 0;
+}
+
+std::shared_ptr<const StateSpecificAdjustments> UsTaxRulePackCalculator::buildStateSpecificAdjustments(
+    const UsaIncomeBreakdown& breakdown, const TaxRulePack& federalPack, const TaxRulePack& statePack) const {
+  const auto& rule = statePack.payrollTaxDeduction;
+  if (!rule || !rule->enabled) return StateSpecificAdjustments::none();
+
+  StateSpecificAdjustmentsKey key{
+      .statePack = &statePack,
+      .federalPack = &federalPack,
+      .earnedIncomeForSocialSecurity = breakdown.earnedIncomeForSocialSecurity(),
+      .earnedIncomeForMedicare = breakdown.earnedIncomeForMedicare(),
+      .wageMaps = {&breakdown.earnedIncomeForSocialSecurityByOwner(),
+                   &breakdown.earnedIncomeForSocialSecurityByOwnerAndSource(),
+                   &breakdown.earnedIncomeForMedicareByOwner(), &breakdown.earnedIncomeForMedicareByOwnerAndSource()},
+  };
+  if (stateSpecificAdjustmentsKey_ == key) return stateSpecificAdjustments_;
+
+  const PayrollTaxDeductionComputation deduction = computePayrollTaxDeduction(breakdown, federalPack, *rule);
+  StateSpecificAdjustments adjustments{
+      .values = std::make_shared<const TaxNamedValues>(TaxNamedValues{{"payroll_tax_deduction", deduction.applied}}),
+      .details = {{"payrollTaxDeductionApplied", deduction.applied},
+                  {"payrollTaxDeductionSource", deduction.source}},
+  };
+  if (deduction.conservativeOwnerFallback) adjustments.details["payrollTaxDeductionConservativeOwnerFallback"] = true;
+
+  stateSpecificAdjustmentsKey_ = key;
+  stateSpecificAdjustmentsBreakdown_ = breakdown.shared_from_this();
+  stateSpecificAdjustments_ = std::make_shared<const StateSpecificAdjustments>(std::move(adjustments));
+  return stateSpecificAdjustments_;
+}
+
+TaxDerivedFacts UsTaxRulePackCalculator::pipelineDerivedFacts(const UsaIncomeBreakdown& breakdown,
+                                                              const FederalTaxComputation& computation,
+                                                              const TaxRulePack& pack, int64_t year,
+                                                              double netLongTermGain, double startingIncome) const {
+  auto ageCounts = factAgeCounts_.find(year);
+  if (ageCounts == factAgeCounts_.end()) {
+    auto counts = std::make_shared<TaxAgeCounts>();
+    const AgeCountsAtLeast& byAge = ageCountsAtLeast(year);
+    for (size_t age = 0; age < byAge.countsByAge.size(); ++age) {
+      counts->insertOrAssign(static_cast<int64_t>(age), byAge.countsByAge[age]);
+    }
+    ageCounts = factAgeCounts_.emplace(year, std::move(counts)).first;
+  }
+
+  TaxDerivedFacts facts;
+  facts.filingStatus = context_.filingStatus;
+  facts.federalAgi = computation.federalAgi;
+  facts.federalTaxableIncome = computation.federalTaxableIncome;
+  facts.taxableSocialSecurity = computation.taxableSocialSecurity;
+  facts.qbiDeduction = computation.qbiDeduction;
+  facts.ageCountsAtLeast = ageCounts->second;
+  facts.incomeTypeAmounts = namedIncomeTypeAmounts(breakdown.incomeTypeAmounts());
+  facts.earnedIncome = breakdown.earnedIncome();
+  facts.taxableInterest = breakdown.taxableInterest();
+  facts.qualifiedDividends = breakdown.qualifiedDividends();
+  facts.nonQualifiedDividends = breakdown.nonQualifiedDividends();
+  facts.federalCapitalGainOrLoss = computation.federalCapitalGainOrLoss;
+  facts.netCapitalGain =
+      floorAtZero(netLongTermGain - stateAmountFor(context_.stateCapitalGainsExclusions(), pack.region));
+  facts.stateItemizedDeduction = stateAmountFor(context_.stateItemizedDeductions(), pack.region);
+  facts.federalItemizes = false;
+  facts.otherNetInvestmentIncome = breakdown.netInvestmentIncomeFromIncomes();
+  facts.stateStartingIncome = startingIncome;
+  facts.taxableIncomeBeforeCurrentRule = startingIncome;
+  return facts;
+}
+
+double UsTaxRulePackCalculator::applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits,
+                                                const TaxDerivedFacts& facts, double& tax) const {
+  double applied = 0;
+  for (const TaxAdjustmentRule& credit : credits) {
+    double amount =
+        floorAtZero(evaluateTaxValueRule(credit.amount, facts.copyWith({.taxBeforeCurrentAdjustment = tax})));
+    if (amount > 0) {
+      amount = std::min(amount, tax);
+      tax -= amount;
+      applied += amount;
+    }
+  }
+  return applied;
+}
+
+TaxEntityCalculation UsTaxRulePackCalculator::calculateAdvancedState(
+    const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation, const TaxRulePack& federalPack,
+    bool build, const TaxRulePack& statePack, const DateTime& time, const TaxFilingStatusRule& rule,
+    int64_t year) const {
+  static const TaxComputationPipeline emptyPipeline;
+  const TaxComputationPipeline& pipeline = statePack.statePipeline ? *statePack.statePipeline : emptyPipeline;
+  const StateCapitalResult capital = resolveStateCapital(breakdown, computation, statePack);
+  double startingIncome = resolveStartingBase(breakdown, capital, computation, pipeline.startingBase);
+  double ordinaryIncome = stateOrdinaryIncomeBase(breakdown, computation, capital);
+
+  // The subtraction applies whatever the starting base.
+  const StateSocialSecurityAdjustment socialSecurity =
+      computation.taxableSocialSecurity > 0
+          ? computeStateSocialSecurityAdjustment(breakdown, computation, federalPack, statePack, year)
+          : StateSocialSecurityAdjustment{};
+  startingIncome = floorAtZero(startingIncome - socialSecurity.subtraction);
+  ordinaryIncome = floorAtZero(ordinaryIncome - socialSecurity.subtraction);
+
+  // Federal AGI and taxable income already exclude the retirement contributions.
+  const bool federalBase = pipeline.startingBase == TaxBaseSource::federalAgi ||
+                           pipeline.startingBase == TaxBaseSource::federalTaxableIncome;
+  const double retirement = federalBase ? 0.0 : stateRetirementAdjustment(statePack, federalPack, year, computation);
+  startingIncome = floorAtZero(startingIncome - retirement);
+  startingIncome =
+      floorAtZero(startingIncome - stateAmountFor(context_.stateIncomeAdjustments(), statePack.region));
+
+  const double preferentialIncome = statePreferentialIncome(breakdown, capital);
+  TaxDerivedFacts facts =
+      pipelineDerivedFacts(breakdown, computation, statePack, year, capital.netLongTermGain, startingIncome);
+  facts.ordinaryIncome = ordinaryIncome;
+  facts.preferentialIncome = preferentialIncome;
+  facts.standardDeduction = standardDeductionFor(rule, year);
+  facts.additionalAdjustments = floorAtZero(retirement);
+  facts.shortTermCapitalGains = capital.netShortTermGain;
+  facts.longTermCapitalGains = preferentialIncome;
+  const std::shared_ptr<const StateSpecificAdjustments> adjustments =
+      buildStateSpecificAdjustments(breakdown, federalPack, statePack);
+  facts.namedValues = adjustments->values;
+
+  // The retirement adjustment counts among the deductions applied.
+  PipelineTotals totals{.deductions = retirement};
+  const auto addTo = [](double& total) { return [&total](double amount) { total += amount; }; };
+  double taxable = startingIncome;
+  taxable = applyTaxableAdjustments(pipeline.subtractions, facts, addTo(totals.subtractions), true, taxable);
+  taxable = applyTaxableAdjustments(pipeline.deductions, facts, addTo(totals.deductions), true, taxable);
+  taxable = applyTaxableAdjustments(pipeline.exemptions, facts, addTo(totals.exemptions), true, taxable);
+  taxable = applyTaxableAdjustments(pipeline.addbacks, facts, addTo(totals.addbacks), false, taxable);
+
+  facts.taxableIncomeBeforeCurrentRule = taxable;
+  const double liability = rule.liabilityMethod ? evaluateTaxLiabilityMethod(facts, *rule.liabilityMethod, taxable)
+                                                : computeProgressiveTax(rule.incomeBrackets, taxable);
+  if (pipeline.incomeClasses) {
+    taxIncomeClasses(*pipeline.incomeClasses, facts, liability, taxable, build, totals);
+  } else {
+    totals.ordinaryTax = liability;
+    if (rule.preferentialLiabilityMethod && preferentialIncome > 0) {
+      totals.preferentialTax =
+          evaluateTaxLiabilityMethod(facts.copyWith({.taxableIncomeBeforeCurrentRule = preferentialIncome}),
+                                     *rule.preferentialLiabilityMethod, preferentialIncome);
+    }
+  }
+
+  double tax = floorAtZero(totals.ordinaryTax + totals.preferentialTax + totals.classSum + totals.classExcess);
+  totals.credits = applyTaxCredits(pipeline.credits, facts, tax);
+  if (socialSecurity.credit > 0) {
+    totals.socialSecurityCredit = std::min(socialSecurity.credit, tax);
+    tax -= totals.socialSecurityCredit;
+  }
+  // Surtaxes come after every credit and can make the tax positive again.
+  for (const TaxAdjustmentRule& surtax : pipeline.surtaxes) {
+    const double amount =
+        floorAtZero(evaluateTaxValueRule(surtax.amount, facts.copyWith({.taxBeforeCurrentAdjustment = tax})));
+    if (amount > 0) {
+      tax += amount;
+      totals.surtaxes += amount;
+    }
+  }
+  tax = floorAtZero(tax);
+
+  TaxEntityCalculation result;
+  result.stateCapitalLossCarryforwardShortTerm = capital.carryforwardShortTerm;
+  result.stateCapitalLossCarryforwardLongTerm = capital.carryforwardLongTerm;
+  result.stateTaxableIncome = taxable;
+  if (!(tax > 0)) return result;
+  result.totalLiability = tax;
+  result.stateIncomeTax = tax;
+  if (!build) return result;
+
+  Json notes = {{"jurisdiction", statePack.jurisdictionName}, {"calculationMode", "state_pipeline"}};
+  if (statePack.stateCapitalLoss) {
+    notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
+    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforwardShortTerm;
+    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforwardLongTerm;
+  }
+  notes["stateStartingIncome"] = startingIncome;
+  notes["retirementAdjustmentsApplied"] = retirement;
+  notes["taxableIncome"] = taxable;
+  notes["subtractionsApplied"] = totals.subtractions;
+  notes["deductionsApplied"] = totals.deductions;
+  notes["exemptionsApplied"] = totals.exemptions;
+  notes["addbacksApplied"] = totals.addbacks;
+  notes["ordinaryTax"] = totals.ordinaryTax;
+  notes["preferentialTax"] = totals.preferentialTax;
+  notes["pipelineCreditsApplied"] = totals.credits;
+  if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
+  if (totals.socialSecurityCredit > 0) notes["socialSecurityCreditApplied"] = totals.socialSecurityCredit;
+  notes["externalCreditsApplied"] = 0.0;
+  notes["surtaxesApplied"] = totals.classExcess + totals.surtaxes;
+  for (const auto& [key, value] : totals.classDetails.items()) notes[key] = value;
+  for (const auto& [key, value] : adjustments->details.items()) notes[key] = value;
+  notes["federalAgi"] = computation.federalAgi;
+  notes["federalTaxableIncome"] = computation.federalTaxableIncome;
+  result.entities.push_back(usTaxExpense(statePack, "income_tax", context_.filingStatus, year, tax, notes, time));
+  return result;
+}
+
+TaxEntityCalculation UsTaxRulePackCalculator::calculateWashington(const UsaIncomeBreakdown& breakdown,
+                                                                  const FederalTaxComputation& computation,
+                                                                  bool build, const TaxRulePack& statePack,
+                                                                  const DateTime& time, int64_t year) const {
+  static const std::optional<std::string> state = "WA";
+  const WashingtonTaxRule& rule = *statePack.washingtonTax;
+
+  const double exclusion = floorAtZero(stateAmountFor(context_.stateCapitalGainsExclusions(), state));
+  const double carriedLongTermLoss =
+      context_.capitalLossCarryforward ? context_.capitalLossCarryforward->longTerm : 0.0;
+  const double gains = floorAtZero(breakdown.preferentialIncome() - breakdown.qualifiedDividends() -
+                                   carriedLongTermLoss - exclusion);
+  const double deduction = rule.capitalGainDeduction * context_.taxInflationFactorFor(rule.deductionYear, year);
+  const double taxableGains = floorAtZero(gains - deduction);
+  // The threshold of the additional rate is not inflated.
+  const double excise = rule.capitalGainRate * taxableGains +
+                        floorAtZero(taxableGains - rule.additionalCapitalGainThreshold) * rule.additionalCapitalGainRate;
+
+  double incomeTax = 0;
+  double taxableIncome = 0;
+  if (year >= rule.incomeTaxStartYear) {
+    // Gains that bore the excise tax join the income tax base, which then credits the excise.
+    const double taxedGains = excise > 0 ? gains : 0.0;
+    taxableIncome = floorAtZero(computation.federalAgi - computation.netLongTermCapitalGainOrLoss + taxedGains -
+                                rule.incomeTaxDeduction - stateAmountFor(context_.stateIncomeAdjustments(), state));
+    incomeTax = rule.incomeTaxRate * taxableIncome;
+  }
+  const double credit = std::min(incomeTax, excise);
+  const double tax = excise + incomeTax - credit;
+
+  TaxEntityCalculation result;
+  result.stateTaxableIncome = taxableIncome;
+  if (tax <= 0) return result;
+  result.totalLiability = tax;
+  result.stateIncomeTax = tax;
+  if (!build) return result;
+
+  const Json notes = {{"jurisdiction", statePack.jurisdictionName},
+                      {"capitalGainsExciseTax", excise},
+                      {"capitalGainsTaxableIncome", taxableGains},
+                      {"capitalGainsDeduction", deduction},
+                      {"capitalGainsDeductionEstimated", rule.deductionYear < year},
+                      {"taxableIncome", taxableIncome},
+                      {"incomeTaxBeforeCredit", incomeTax},
+                      {"capitalGainsIncomeTaxCredit", credit}};
+  result.entities.push_back(usTaxExpense(statePack, "income_tax", context_.filingStatus, year, tax, notes, time));
+  return result;
+}
+
+}  // namespace kestrova::engine

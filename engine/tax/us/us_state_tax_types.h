@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/json.h"
+#include "engine/tax/tax_derived_facts.h"
+#include "engine/tax/us/usa_income_breakdown.h"
+
+// The intermediate figures of the state steps of the United States calculator.
+namespace kestrova::engine {
+
+// State capital gains and losses netted with the state's carry-forward.
+struct StateCapitalResult {
+  double netShortTermGain = 0;  // taxed as ordinary income
+  double netLongTermGain = 0;   // taxed as preferential income
+  double lossAppliedAgainstOtherIncome = 0;
+  double carryforwardShortTerm = 0;
+  double carryforwardLongTerm = 0;
+};
+
+// What a state takes off income and off tax for Social Security benefits; both at least 0.
+struct StateSocialSecurityAdjustment {
+  double subtraction = 0;
+  double credit = 0;
+};
+
+// The state deduction of payroll taxes and where its figures came from.
+struct PayrollTaxDeductionComputation {
+  double applied = 0;
+  std::string source;
+  bool conservativeOwnerFallback = false;
+};
+
+// Payroll tax each owner's wages would have had withheld.
+struct DerivedPayrollTaxAmounts {
+  UsaAmountsById amountsByOwner;
+  // Wages without an owner were charged to the primary user.
+  bool conservativeOwnerFallback = false;
+};
+
+// Values a state pipeline may reference by name ("payroll_tax_deduction"), with the entries
+// they add to the notes of the state income tax expense.
+struct StateSpecificAdjustments {
+  std::shared_ptr<const TaxNamedValues> values;  // never null
+  Json details = Json::object();
+
+  // The one without values or details, shared by every state that has none.
+  static const std::shared_ptr<const StateSpecificAdjustments>& none();
+};
+
+}  // namespace kestrova::engine

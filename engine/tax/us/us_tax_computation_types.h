@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/json.h"
+#include "engine/base/ordered_map.h"
+#include "engine/state/entity.h"
+#include "engine/tax/irmaa_assessment_status.h"
+#include "engine/tax/tax_filing_status.h"
+
+// The intermediate figures of the United States calculator. Plain values: a calculator builds
+// them for one breakdown and year and hands them between its federal, state and local steps.
+namespace kestrova::engine {
+
+// Capital gains and losses netted with last year's carry-forward.
+struct NetCapitalResult {
+  double shortTermCapitalGains = 0;  // the breakdown's, unadjusted
+  double netLongTermCapitalGain = 0;
+  double netCapitalGainOrLoss = 0;
+  double capitalLossApplied = 0;
+  double longTermLossApplied = 0;
+  double capitalLossCarryforwardShortTerm = 0;
+  double capitalLossCarryforwardLongTerm = 0;
+};
+
+struct SocialSecurityInclusion {
+  double benefits = 0;
+  double provisionalIncome = 0;
+  double taxableAmount = 0;
+};
+
+struct AlternativeMinimumTaxComputation {
+  double amti = 0;
+  double exemptionAmount = 0;
+  double exemptionPhaseout = 0;
+  double amtTaxableIncome = 0;
+  double amtTaxableOrdinaryIncome = 0;
+  double amtTaxablePreferentialIncome = 0;
+  double ordinaryAmtTax = 0;
+  double preferentialAmtTax = 0;
+  double tentativeMinimumTax = 0;
+  double amtDue = 0;
+};
+
+struct FederalDependentCredits {
+  double childTaxCredit = 0;
+  double otherDependentCredit = 0;
+};
+
+// The federal figures of one breakdown and year.
+struct FederalTaxComputation {
+  double standardDeduction = 0;
+  double seniorDeduction = 0;
+  double adjustments = 0;
+  double qbiDeduction = 0;
+  double federalAgi = 0;
+  double federalTaxableIncome = 0;
+  double taxableOrdinaryIncome = 0;
+  double taxablePreferentialIncome = 0;
+  double capitalLossApplied = 0;
+  double federalCapitalGainOrLoss = 0;
+  double netLongTermCapitalGainOrLoss = 0;
+  double shortTermCapitalGains = 0;
+  double netLongTermCapitalGain = 0;
+  double capitalLossCarryforwardShortTerm = 0;
+  double capitalLossCarryforwardLongTerm = 0;
+  double ordinaryTaxBeforeCredits = 0;
+  double preferentialTaxBeforeCredits = 0;
+  double marginalOrdinaryRate = 0;
+  std::optional<double> marginalPreferentialRate;  // none without preferential brackets
+  double regularTaxBeforeCredits = 0;
+  std::optional<AlternativeMinimumTaxComputation> alternativeMinimumTax;
+  double socialSecurityBenefits = 0;
+  double socialSecurityProvisionalIncome = 0;
+  double taxableSocialSecurity = 0;
+};
+
+// The result of the federal, the state or the local step.
+struct TaxEntityCalculation {
+  double totalLiability = 0;
+  double irmaaSurcharge = 0;          // federal only
+  std::vector<EntityPtr> entities;    // empty when entities are not built
+  double stateCapitalLossCarryforwardShortTerm = 0;
+  double stateCapitalLossCarryforwardLongTerm = 0;
+  double stateTaxableIncome = 0;
+  double stateIncomeTax = 0;
+};
+
+// The figures of one evaluation that a settlement reads.
+struct UsTaxLiabilityFigures {
+  double totalLiability = 0;
+  double irmaaSurcharge = 0;
+  double taxableOrdinaryIncome = 0;
+  double federalAgi = 0;
+  double federalCapitalGainOrLoss = 0;
+  double capitalLossCarryforwardShortTerm = 0;
+  double capitalLossCarryforwardLongTerm = 0;
+  std::optional<std::string> stateCapitalLossCarryforwardRegion;
+  double stateCapitalLossCarryforwardShortTerm = 0;
+  double stateCapitalLossCarryforwardLongTerm = 0;
+};
+
+struct UsTaxCalculationResult {
+  UsTaxLiabilityFigures figures;
+  std::vector<EntityPtr> entities;
+};
+
+// The figures of an evaluation without its entities; materialize() evaluates again with
+// entities built, on every call.
+struct UsTaxLiabilityQuote {
+  UsTaxLiabilityFigures figures;
+  std::function<std::vector<EntityPtr>()> build;
+
+  std::vector<EntityPtr> materialize() const { return build(); }
+};
+
+// Months each household member counts for Medicare in a year.
+struct IrmaaCoverage {
+  OrderedMap<std::string, int64_t> monthsByUser;
+  int64_t totalCoveredMonths() const;
+};
+
+struct IrmaaAssessment {
+  IrmaaAssessmentStatus status = IrmaaAssessmentStatus::notEligible;
+  double annualSurcharge = 0;
+  OrderedMap<std::string, int64_t> coveredMonthsByUser;
+  int64_t totalCoveredMonths = 0;
+  std::optional<double> magi;
+  std::optional<int64_t> magiYear;
+  std::optional<TaxFilingStatus> lookbackFilingStatus;
+  std::optional<double> annualSurchargePerEnrollee;
+  std::optional<double> partBAnnualPerEnrollee;
+  std::optional<double> partDAnnualPerEnrollee;
+  std::optional<std::string> jurisdiction;
+  std::optional<int64_t> lookbackYears;
+  std::optional<int64_t> eligibilityAge;
+
+  // The notes of the "irmaa" expense.
+  Json details() const;
+};
+
+struct SeniorDeductionParams {
+  double amountPerEligiblePerson = 0;
+  double phaseoutRate = 0;
+  double phaseoutThreshold = 0;
+  double eligibleCount = 0;
+};
+
+// How many household members are at least each age (0 to 150) at the end of a year; empty
+// without a household.
+struct AgeCountsAtLeast {
+  std::vector<double> countsByAge;  // 151 entries, or none
+
+  std::optional<double> at(int64_t age) const;
+  bool empty() const { return countsByAge.empty(); }
+};
+
+struct FederalOrdinaryBracketRoomPreview {
+  double targetRate = 0;
+  double currentTaxableOrdinaryIncome = 0;
+  std::optional<double> projectedTargetBracketCeiling;  // infinity for an open top
+  double bracketRoom = 0;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,27 @@
+#include "engine/tax/us/us_tax_expense.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/state/expense.h"
+
+namespace kestrova::engine {
+
+EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus,
+                       int64_t year, double amount, const Json& details, const DateTime& time, ExpenseType type) {
+  const TaxExpenseDescriptor& descriptor = pack.descriptorFor(std::string(component));
+  const std::string yearText = std::to_string(year);
+  return std::make_shared<Expense>(ExpenseParams{
+      .id = descriptor.idPrefix + "_" + std::string(configKey(filingStatus)) + "_" + yearText,
+      .name = descriptor.label + " " + yearText,
+      .value = amount,
+      .type = type,
+      .annualAmount = amount,
+      .frequency = Frequency::annual,
+      .inflationAdjustedValue = amount,
+      .startDate = time,
+      .notes = details.dump(),
+  });
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/date_time.h"
+#include "engine/base/json.h"
+#include "engine/state/entity.h"
+#include "engine/state/income_type.h"
+#include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/tax_filing_status.h"
+
+namespace kestrova::engine {
+
+// The annual expense of one tax component: id "<id_prefix>_<status key>_<year>", name
+// "<label> <year>", amount as value, inflation-adjusted value and annual amount, starting at
+// the tax event, notes the compact JSON of `details`. The descriptor comes from the pack and
+// its absence fails with the pack's error.
+EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus,
+                       int64_t year, double amount, const Json& details, const DateTime& time,
+                       ExpenseType type = ExpenseType::customExpense);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,162 @@
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+#include "engine/tax/federal_tax_computation_entity.h"
+#include "engine/tax/us/us_calculator_test_support.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::federalPackJson;
+using testing::singleFilerContext;
+using testing::UsCalculatorFixture;
+
+const DateTime taxEvent = DateTime::utc(2025, 12, 31, 23, 59, 59, 888);
+
+std::shared_ptr<const UsaIncomeBreakdown> breakdownOf(const UsaIncomeTotals& totals) {
+  return UsaIncomeBreakdown::fromTotals(totals);
+}
+
+UsaIncomeTotals ordinary(double amount) {
+  UsaIncomeTotals totals;
+  totals.ordinaryIncome = amount;
+  return totals;
+}
+
+double amountOf(const std::vector<EntityPtr>& entities, const std::string& idPrefix) {
+  for (const auto& entity : entities) {
+    if (entity->id.rfind(idPrefix, 0) == 0) return entity->value;
+  }
+  return std::nan("");
+}
+
+TEST(UsTaxRulePackCalculatorTest, IncomeTaxIsAlwaysEmittedAndTheComputationEntityFollowsIt) {
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+
+  EXPECT_TRUE(calculator->calculate(taxEvent, {}).empty());
+
+  const auto nothing = calculator->calculateFromBreakdown(*breakdownOf({}), taxEvent);
+  ASSERT_EQ(nothing.size(), 2u);
+  EXPECT_EQ(nothing[0]->id, "usa_federal_income_tax_single_2025");
+  EXPECT_EQ(nothing[0]->name, "Federal income_tax 2025");
+  EXPECT_EQ(nothing[0]->value, 0.0);
+  EXPECT_EQ(nothing[1]->id, "usa_federal_tax_computation_single_2025");
+
+  const auto taxed = calculator->calculateFromBreakdown(*breakdownOf(ordinary(50000)), taxEvent);
+  ASSERT_EQ(taxed.size(), 2u);
+  EXPECT_DOUBLE_EQ(taxed[0]->value, 10000);  // 1,000 + 6,000 + 3,000
+  const auto& expense = dynamic_cast<const Expense&>(*taxed[0]);
+  const Json notes = Json::parse(*expense.notes);
+  EXPECT_EQ(notes.begin().key(), "jurisdiction");
+  EXPECT_DOUBLE_EQ(notes.at("federalTaxableIncome").get<double>(), 50000);
+  const auto& computation = dynamic_cast<const FederalTaxComputationEntity&>(*taxed[1]);
+  EXPECT_DOUBLE_EQ(computation.fields.marginalOrdinaryRate, 0.3);
+  EXPECT_FALSE(computation.fields.marginalPreferentialRate);
+}
+
+TEST(UsTaxRulePackCalculatorTest, PreferentialTaxSplitsByTheDividendShare) {
+  const Json pack = federalPackJson(
+      2025, {{"filing_statuses",
+              {{"single",
+                {{"income_brackets", {{{"rate", 0.1}}}},
+                 {"preferential_income_brackets", {{{"rate", 0.3}}}}}}}}});
+  UsCalculatorFixture fixture(std::vector<Json>{pack});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+  UsaIncomeTotals totals;
+  totals.qualifiedDividends = 1000;
+  totals.preferentialIncome = 3000;  // dividends plus 2,000 of long-term gains
+  const auto taxes = calculator->calculateFromBreakdown(*breakdownOf(totals), taxEvent);
+  EXPECT_DOUBLE_EQ(amountOf(taxes, "usa_federal_capital_gains_tax"), 600);
+  EXPECT_DOUBLE_EQ(amountOf(taxes, "usa_federal_qualified_dividend_tax"), 300);
+}
+
+TEST(UsTaxRulePackCalculatorTest, PayrollTaxesApplyTheWageBasePerSourceAndTheAdditionalMedicareRate) {
+  const Json pack = federalPackJson(
+      2025, {{"payroll",
+              {{"social_security", {{"rate", 0.062}, {"wage_base", 100000}}},
+               {"medicare",
+                {{"rate", 0.0145}, {"additional_rate", 0.009}, {"thresholds_by_status", {{"single", 200000}}}}}}}});
+  UsCalculatorFixture fixture(std::vector<Json>{pack});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+
+  UsaIncomeTotals twoJobs;
+  twoJobs.earnedIncomeForSocialSecurity = 160000;
+  twoJobs.earnedIncomeForSocialSecurityBySource = {{"job1", 80000.0}, {"job2", 80000.0}};
+  EXPECT_DOUBLE_EQ(amountOf(calculator->calculateFromBreakdown(*breakdownOf(twoJobs), taxEvent),
+                            "usa_federal_social_security_tax"),
+                   160000 * 0.062);
+  UsaIncomeTotals oneJob;
+  oneJob.earnedIncomeForSocialSecurity = 160000;
+  oneJob.earnedIncomeForSocialSecurityBySource = {{"job", 160000.0}};
+  EXPECT_DOUBLE_EQ(amountOf(calculator->calculateFromBreakdown(*breakdownOf(oneJob), taxEvent),
+                            "usa_federal_social_security_tax"),
+                   100000 * 0.062);
+
+  UsaIncomeTotals medicare;
+  medicare.earnedIncomeForMedicare = 250000;
+  const auto taxes = calculator->calculateFromBreakdown(*breakdownOf(medicare), taxEvent);
+  EXPECT_NEAR(amountOf(taxes, "usa_federal_additional_medicare_tax"), 450, 1e-9);
+  EXPECT_NEAR(amountOf(taxes, "usa_federal_medicare_tax"), 250000 * 0.0145, 1e-9);
+}
+
+TEST(UsTaxRulePackCalculatorTest, LaterYearsUseTheNewestPackProjectedWhenItSaysSo) {
+  const Json limits = {{"retirement", {{"traditional_401k", {{"limit", 20000}}}}}};
+  Json projected = federalPackJson(2025, limits);
+  projected["future_year_projection"] = {{"income_brackets", true}, {"retirement_contribution_limits", true}};
+  UsCalculatorFixture projecting(std::vector<Json>{projected});
+  TaxContext context = singleFilerContext(2027).copyWith({.taxInflationRate = 0.1});
+  auto calculator = projecting.calculator(context);
+  EXPECT_NEAR(*calculator->retirementContributionLimitFor(40, 2027), 20000 * 1.21, 1e-6);
+  EXPECT_NEAR(calculator->calculateFromBreakdown(*breakdownOf(ordinary(12100)), taxEvent)[0]->value, 1210, 1e-6);
+
+  UsCalculatorFixture fixed(std::vector<Json>{federalPackJson(2025, limits)});
+  calculator = fixed.calculator(context);
+  EXPECT_DOUBLE_EQ(*calculator->retirementContributionLimitFor(40, 2027), 20000);
+  EXPECT_FALSE(UsCalculatorFixture(std::vector<Json>{federalPackJson(2025)})
+                   .calculator(context)
+                   ->retirementContributionLimitFor(40, 2027));
+}
+
+TEST(UsTaxRulePackCalculatorTest, SettlementQuoteMatchesTheBuiltEntities) {
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+  const auto quote = calculator->calculateSettlementQuoteFromBreakdown(breakdownOf(ordinary(50000)), taxEvent);
+  EXPECT_DOUBLE_EQ(quote.figures.totalLiability, 10000);
+  EXPECT_DOUBLE_EQ(quote.figures.federalAgi, 50000);
+  EXPECT_EQ(quote.materialize().size(), 2u);
+}
+
+TEST(UsTaxRulePackCalculatorTest, BracketRoomPreview) {
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+  const auto current = breakdownOf(ordinary(25000));
+
+  const auto room = calculator->previewAdditionalOrdinaryIncomeToBracketTop(current, 2025, 0.2 + 1e-12);
+  EXPECT_EQ(room.projectedTargetBracketCeiling, 40000);
+  EXPECT_NEAR(room.bracketRoom, 15000, 0.0001);
+  EXPECT_LE(calculator->computeFederalComputation(*current->withSettlementAdjustments(room.bracketRoom),
+                                                  *calculator->rulePackForYear(2025), 2025)
+                .taxableOrdinaryIncome,
+            40000);
+
+  const auto none = calculator->previewAdditionalOrdinaryIncomeToBracketTop(current, 2025, 0.25);
+  EXPECT_FALSE(none.projectedTargetBracketCeiling);
+  EXPECT_EQ(none.bracketRoom, 0);
+
+  const auto top = calculator->previewAdditionalOrdinaryIncomeToBracketTop(current, 2025, 0.3);
+  EXPECT_TRUE(std::isinf(top.bracketRoom));
+
+  const auto full = calculator->previewAdditionalOrdinaryIncomeToBracketTop(current, 2025, 0.1);
+  EXPECT_EQ(full.projectedTargetBracketCeiling, 10000);
+  EXPECT_EQ(full.bracketRoom, 0);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/ordered_map.h"
+#include "engine/base/ordered_set.h"
+#include "engine/state/entity.h"
+#include "engine/state/income_type.h"
+
+namespace kestrova::engine {
+
+// Amounts by owner id or by source id.
+using UsaAmountsById = OrderedMap<std::string, double>;
+// Amounts by owner id, then source id.
+using UsaAmountsByOwnerAndSource = OrderedMap<std::string, UsaAmountsById>;
+using UsaIncomeTypeAmounts = OrderedMap<IncomeType, double>;
+
+// Every figure of a breakdown, as the yearly tax processor folds them from its records.
+struct UsaIncomeTotals {
+  double ordinaryIncome = 0;
+  double earnedIncome = 0;
+  double earnedIncomeForSocialSecurity = 0;
+  UsaAmountsById earnedIncomeForSocialSecurityBySource;
+  UsaAmountsById earnedIncomeForSocialSecurityByOwner;
+  UsaAmountsByOwnerAndSource earnedIncomeForSocialSecurityByOwnerAndSource;
+  double earnedIncomeForMedicare = 0;
+  UsaAmountsById earnedIncomeForMedicareByOwner;
+  UsaAmountsByOwnerAndSource earnedIncomeForMedicareByOwnerAndSource;
+  double shortTermCapitalGains = 0;
+  double preferentialIncome = 0;
+  double qualifiedDividends = 0;
+  double qualifiedSection199aDividends = 0;
+  double nonQualifiedDividends = 0;
+  double taxableInterest = 0;
+  double netInvestmentIncomeFromIncomes = 0;
+  UsaIncomeTypeAmounts incomeTypeAmounts;
+  UsaAmountsById socialSecurityBenefitsByOwner;
+  double retirementDistributions = 0;
+  double earlyDistributionIncome = 0;
+};
+
+// The amounts a settlement trial adds on top of its additional ordinary income.
+struct UsaSettlementAdjustments {
+  double shortTermCapitalGain = 0;
+  double longTermCapitalGain = 0;
+  double earlyDistributionIncome = 0;
+};
+
+// One tax year's income in the shape the US calculator consumes. Immutable and only ever held
+// through a shared pointer: derived breakdowns share the maps they do not change, and an
+// operation that changes nothing returns the very same breakdown.
+class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdown> {
+  template <typename Map>
+  using Shared = std::shared_ptr<const Map>;
+
+  struct Fields {
+    double ordinaryIncome = 0;
+    double earnedIncome = 0;
+    double earnedIncomeForSocialSecurity = 0;
+    Shared<UsaAmountsById> earnedIncomeForSocialSecurityBySource;
+    Shared<UsaAmountsById> earnedIncomeForSocialSecurityByOwner;
+    Shared<UsaAmountsByOwnerAndSource> earnedIncomeForSocialSecurityByOwnerAndSource;
+    double earnedIncomeForMedicare = 0;
+    Shared<UsaAmountsById> earnedIncomeForMedicareByOwner;
+    Shared<UsaAmountsByOwnerAndSource> earnedIncomeForMedicareByOwnerAndSource;
+    double shortTermCapitalGains = 0;
+    double preferentialIncome = 0;
+    double qualifiedDividends = 0;
+    double qualifiedSection199aDividends = 0;
+    double nonQualifiedDividends = 0;
+    double taxableInterest = 0;
+    double netInvestmentIncomeFromIncomes = 0;
+    Shared<UsaIncomeTypeAmounts> incomeTypeAmounts;
+    Shared<UsaAmountsById> socialSecurityBenefitsByOwner;
+    double retirementDistributions = 0;
+    double earlyDistributionIncome = 0;
+  };
+  // Keeps construction to the factories while letting std::make_shared call the constructor.
+  struct Key {
+    explicit Key() = default;
+  };
+
+public:
+  UsaIncomeBreakdown(Key, Fields fields) : f_(std::move(fields)) {}
+  UsaIncomeBreakdown(const UsaIncomeBreakdown&) = delete;
+  UsaIncomeBreakdown& operator=(const UsaIncomeBreakdown&) = delete;
+
+  // The breakdown of a year's entities: incomes and holding flows count, every other kind is
+  // passed over. Throws ArgumentError for an income type without metadata.
+  static std::shared_ptr<const UsaIncomeBreakdown> fromEntities(
+      const OrderedSet<std::string>& nonQualifiedDividendEntityIds, const std::vector<EntityPtr>& entities,
+      const OrderedSet<std::string>& section199aQualifiedDividendEntityIds);
+  static std::shared_ptr<const UsaIncomeBreakdown> fromTotals(const UsaIncomeTotals& totals);
+
+  // A trial of the year's settlement: `additionalOrdinaryIncome` stands for distributions from
+  // tax-deferred accounts, so it also counts as custom income and as a retirement distribution.
+  std::shared_ptr<const UsaIncomeBreakdown> withSettlementAdjustments(
+      double additionalOrdinaryIncome, const UsaSettlementAdjustments& adjustments = {}) const;
+  // This breakdown with the Social Security benefits taken out of ordinary income.
+  std::shared_ptr<const UsaIncomeBreakdown> withoutSocialSecurityBenefits() const;
+
+  // Taxed at ordinary rates: taxable incomes (Social Security benefits included), taxable
+  // interest, non-qualified dividends and realised short-term sale gains.
+  double ordinaryIncome() const { return f_.ordinaryIncome; }
+  double earnedIncome() const { return f_.earnedIncome; }
+  // Wages subject to Social Security tax, in total and by source (income id) and owner.
+  double earnedIncomeForSocialSecurity() const { return f_.earnedIncomeForSocialSecurity; }
+  const UsaAmountsById& earnedIncomeForSocialSecurityBySource() const {
+    return *f_.earnedIncomeForSocialSecurityBySource;
+  }
+  const UsaAmountsById& earnedIncomeForSocialSecurityByOwner() const {
+    return *f_.earnedIncomeForSocialSecurityByOwner;
+  }
+  const UsaAmountsByOwnerAndSource& earnedIncomeForSocialSecurityByOwnerAndSource() const {
+    return *f_.earnedIncomeForSocialSecurityByOwnerAndSource;
+  }
+  // Wages subject to Medicare tax, in total and by owner.
+  double earnedIncomeForMedicare() const { return f_.earnedIncomeForMedicare; }
+  const UsaAmountsById& earnedIncomeForMedicareByOwner() const { return *f_.earnedIncomeForMedicareByOwner; }
+  const UsaAmountsByOwnerAndSource& earnedIncomeForMedicareByOwnerAndSource() const {
+    return *f_.earnedIncomeForMedicareByOwnerAndSource;
+  }
+  double shortTermCapitalGains() const { return f_.shortTermCapitalGains; }
+  // Qualified dividends plus realised long-term gains.
+  double preferentialIncome() const { return f_.preferentialIncome; }
+  double qualifiedDividends() const { return f_.qualifiedDividends; }
+  double qualifiedSection199aDividends() const { return f_.qualifiedSection199aDividends; }
+  double nonQualifiedDividends() const { return f_.nonQualifiedDividends; }
+  double taxableInterest() const { return f_.taxableInterest; }
+  double netInvestmentIncomeFromIncomes() const { return f_.netInvestmentIncomeFromIncomes; }
+  // Every income's amount by type, taxable or not.
+  const UsaIncomeTypeAmounts& incomeTypeAmounts() const { return *f_.incomeTypeAmounts; }
+  const UsaAmountsById& socialSecurityBenefitsByOwner() const { return *f_.socialSecurityBenefitsByOwner; }
+  double retirementDistributions() const { return f_.retirementDistributions; }
+  double earlyDistributionIncome() const { return f_.earlyDistributionIncome; }
+
+private:
+  // Takes the maps of `totals` over; an empty Social Security map becomes the shared one.
+  static std::shared_ptr<const UsaIncomeBreakdown> fromOwnedTotals(UsaIncomeTotals totals);
+
+  Fields f_;
+};
+
+using UsaIncomeBreakdownPtr = std::shared_ptr<const UsaIncomeBreakdown>;
+
+}  // namespace kestrova::engine

@@ -1,0 +1,273 @@
+#include "engine/tax/us/usa_income_breakdown.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/state/basic_entity.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
+
+namespace kestrova::engine {
+namespace {
+
+using T = IncomeType;
+
+EntityPtr income(IncomeParams params) { return std::make_shared<Income>(std::move(params)); }
+
+EntityPtr flow(EntityType type, const std::string& id, double value) {
+  return std::make_shared<BasicEntity>(BasicEntity::create(type, id, id, value));
+}
+
+UsaIncomeBreakdownPtr breakdownOf(const std::vector<EntityPtr>& entities, const OrderedSet<std::string>& nonQualified = {},
+                                  const OrderedSet<std::string>& section199a = {}) {
+  return UsaIncomeBreakdown::fromEntities(nonQualified, entities, section199a);
+}
+
+TEST(UsaIncomeBreakdownTest, NoEntitiesGiveZeroTotalsAndEmptyMaps) {
+  const auto b = breakdownOf({});
+  for (double total : {b->ordinaryIncome(), b->earnedIncome(), b->earnedIncomeForSocialSecurity(),
+                       b->earnedIncomeForMedicare(), b->shortTermCapitalGains(), b->preferentialIncome(),
+                       b->qualifiedDividends(), b->qualifiedSection199aDividends(), b->nonQualifiedDividends(),
+                       b->taxableInterest(), b->netInvestmentIncomeFromIncomes(), b->retirementDistributions(),
+                       b->earlyDistributionIncome()}) {
+    EXPECT_EQ(total, 0.0);
+  }
+  EXPECT_TRUE(b->earnedIncomeForSocialSecurityBySource().empty());
+  EXPECT_TRUE(b->earnedIncomeForSocialSecurityByOwner().empty());
+  EXPECT_TRUE(b->earnedIncomeForSocialSecurityByOwnerAndSource().empty());
+  EXPECT_TRUE(b->earnedIncomeForMedicareByOwner().empty());
+  EXPECT_TRUE(b->earnedIncomeForMedicareByOwnerAndSource().empty());
+  EXPECT_TRUE(b->incomeTypeAmounts().empty());
+  EXPECT_TRUE(b->socialSecurityBenefitsByOwner().empty());
+  // One empty Social Security map serves every breakdown.
+  EXPECT_EQ(&b->socialSecurityBenefitsByOwner(), &UsaIncomeBreakdown::fromTotals({})->socialSecurityBenefitsByOwner());
+}
+
+TEST(UsaIncomeBreakdownTest, FromEntitiesFoldsEveryKindIntoItsFields) {
+  const std::string holding = "brokerage_stock_0";
+  const std::vector<EntityPtr> entities{
+      income({.id = "job1", .value = 1000, .type = T::salary, .ownerId = "u1"}),
+      income({.id = "job2", .value = 200, .type = T::salary}),
+      income({.id = "hw", .value = 300, .type = T::hourlyWage, .ownerId = "u2"}),
+      income({.id = "job3", .value = 50, .type = T::salary, .ownerId = "u1"}),
+      income({.id = "ss1", .value = 400, .type = T::socialSecurity, .ownerId = "u2"}),
+      income({.id = "ss2", .value = 40, .type = T::socialSecurity, .ownerId = ""}),
+      income({.id = "rent", .value = 500, .type = T::rentalIncome, .isNetInvestmentIncome = false}),
+      income({.id = "rent2", .value = 70, .type = T::rentalIncome}),
+      income({.id = "pen", .value = 600, .type = T::pension, .isNetInvestmentIncome = true}),
+      income({.id = "conv", .value = 700, .type = T::customIncome, .sourceName = "rothConversion"}),
+      income({.id = "misc", .value = 11, .type = T::customIncome, .sourceName = "gift"}),
+      income({.id = "inh", .value = 5000, .type = T::inheritance}),
+      income({.id = "neg", .value = -500, .type = T::alimony}),
+      income({.id = "tiny", .value = 1e-10, .type = T::salary, .ownerId = "u3"}),
+      std::make_shared<Expense>(ExpenseParams{.id = "rent_paid", .value = 9999}),
+      flow(EntityType::interest, "savings_interest_0", 20),
+      flow(EntityType::dividend, "d_both", 8),
+      flow(EntityType::dividend, "d_199a", 4),
+      flow(EntityType::dividend, "d_nq", 2),
+      flow(EntityType::dividend, "d_q", 1),
+      flow(EntityType::capitalGain, holding + "_capital_gain_from_sale_long_term", 3000),
+      flow(EntityType::capitalGain, holding + "_capital_gain_from_sale_short_term", 100),
+      flow(EntityType::capitalGain, holding + "_capital_gain", 77777),
+      flow(EntityType::stock, holding, 123456),
+      flow(EntityType::cash, "savings_cash", 5555),
+  };
+  OrderedSet<std::string> nonQualified, section199a;
+  nonQualified.insert("d_both");
+  nonQualified.insert("d_nq");
+  section199a.insert("d_both");
+  section199a.insert("d_199a");
+
+  const auto b = breakdownOf(entities, nonQualified, section199a);
+
+  // Taxable incomes 3371, interest 20, non-qualified dividends 10, short-term gains 100.
+  EXPECT_EQ(b->ordinaryIncome(), 3501);
+  EXPECT_EQ(b->earnedIncome(), 1550);
+  EXPECT_EQ(b->earnedIncomeForSocialSecurity(), 1550);
+  EXPECT_EQ(b->earnedIncomeForSocialSecurityBySource(),
+            (UsaAmountsById{{"job1", 1000}, {"job2", 200}, {"hw", 300}, {"job3", 50}}));
+  EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwner(), (UsaAmountsById{{"u1", 1050}, {"u2", 300}}));
+  const UsaAmountsByOwnerAndSource byOwnerAndSource{{"u1", {{"job1", 1000}, {"job3", 50}}}, {"u2", {{"hw", 300}}}};
+  EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwnerAndSource(), byOwnerAndSource);
+  EXPECT_EQ(b->earnedIncomeForMedicare(), 1550);
+  EXPECT_EQ(b->earnedIncomeForMedicareByOwner(), (UsaAmountsById{{"u1", 1050}, {"u2", 300}}));
+  EXPECT_EQ(b->earnedIncomeForMedicareByOwnerAndSource(), byOwnerAndSource);
+  EXPECT_EQ(b->shortTermCapitalGains(), 100);
+  EXPECT_EQ(b->preferentialIncome(), 3005);
+  EXPECT_EQ(b->qualifiedDividends(), 5);
+  EXPECT_EQ(b->qualifiedSection199aDividends(), 12);
+  EXPECT_EQ(b->nonQualifiedDividends(), 10);
+  EXPECT_EQ(b->taxableInterest(), 20);
+  EXPECT_EQ(b->netInvestmentIncomeFromIncomes(), 670);
+  EXPECT_EQ(b->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{T::salary, 1250},
+                                                          {T::hourlyWage, 300},
+                                                          {T::socialSecurity, 440},
+                                                          {T::rentalIncome, 570},
+                                                          {T::pension, 600},
+                                                          {T::customIncome, 711},
+                                                          {T::inheritance, 5000},
+                                                          {T::alimony, -500}}));
+  EXPECT_EQ(b->socialSecurityBenefitsByOwner(), (UsaAmountsById{{"u2", 400}}));
+  EXPECT_EQ(b->retirementDistributions(), 700);
+  EXPECT_EQ(b->earlyDistributionIncome(), 0);
+}
+
+TEST(UsaIncomeBreakdownTest, IncomeTypesFeedTheFieldsTheirMetadataNames) {
+  struct Row {
+    IncomeType type;
+    bool taxable, earned, socialSecurityWages, medicareWages, netInvestment;
+  };
+  const Row rows[] = {
+      {T::salary, true, true, true, true, false},
+      {T::sideHustle, true, true, true, true, false},
+      {T::socialSecurity, true, false, false, false, false},
+      {T::rsuGrant, true, true, false, false, false},
+      {T::hourlyWage, true, true, true, true, false},
+      {T::inheritance, false, false, false, false, false},
+      {T::pension, true, false, false, false, false},
+      {T::rentalIncome, true, false, false, false, true},
+      {T::businessIncome, true, true, true, true, false},
+      {T::disabilityBenefits, true, false, false, false, false},
+      {T::unemploymentBenefits, true, false, false, false, false},
+      {T::alimony, true, false, false, false, false},
+      {T::childSupport, false, false, false, false, false},
+      {T::customIncome, true, false, false, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(textForm(row.type));
+    const auto b = breakdownOf({income({.id = "i", .value = 100, .type = row.type, .ownerId = "u"})});
+    const auto amountIf = [](bool flag) { return flag ? 100.0 : 0.0; };
+    EXPECT_EQ(b->ordinaryIncome(), amountIf(row.taxable));
+    EXPECT_EQ(b->earnedIncome(), amountIf(row.earned));
+    EXPECT_EQ(b->earnedIncomeForSocialSecurity(), amountIf(row.socialSecurityWages));
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwner().size(), row.socialSecurityWages ? 1u : 0u);
+    EXPECT_EQ(b->earnedIncomeForMedicare(), amountIf(row.medicareWages));
+    EXPECT_EQ(b->earnedIncomeForMedicareByOwner().size(), row.medicareWages ? 1u : 0u);
+    EXPECT_EQ(b->netInvestmentIncomeFromIncomes(), amountIf(row.netInvestment));
+    EXPECT_EQ(b->socialSecurityBenefitsByOwner().size(), row.type == T::socialSecurity ? 1u : 0u);
+    EXPECT_EQ(b->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{row.type, 100}}));
+  }
+}
+
+TEST(UsaIncomeBreakdownTest, OnlyCustomIncomesOfDistributionSourcesAreRetirementDistributions) {
+  for (const char* source : {"taxDeferredWithdrawal", "requiredMinimumDistribution", "rothConversion", "taxFunding",
+                             "inheritedTaxDeferredDistribution"}) {
+    const auto b = breakdownOf({income({.id = "w", .value = 250, .type = T::customIncome, .sourceName = source})});
+    EXPECT_EQ(b->retirementDistributions(), 250) << source;
+  }
+  const auto other = breakdownOf({
+      income({.id = "a", .value = 1, .type = T::customIncome, .sourceName = "RothConversion"}),
+      income({.id = "b", .value = 2, .type = T::customIncome}),
+      income({.id = "c", .value = 4, .type = T::pension, .sourceName = "rothConversion"}),
+  });
+  EXPECT_EQ(other->retirementDistributions(), 0);
+}
+
+TEST(UsaIncomeBreakdownTest, OnlyNearZeroIncomesArePassedOver) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto nearZero = breakdownOf({income({.id = "a", .value = -9e-10, .type = T::salary})});
+  EXPECT_TRUE(nearZero->incomeTypeAmounts().empty());
+  EXPECT_TRUE(nearZero->earnedIncomeForSocialSecurityBySource().empty());
+
+  const auto notANumber = breakdownOf({income({.id = "a", .value = nan, .type = T::pension})});
+  EXPECT_TRUE(std::isnan(notANumber->ordinaryIncome()));
+  EXPECT_EQ(notANumber->incomeTypeAmounts().size(), 1u);
+}
+
+UsaIncomeBreakdownPtr settlementBase() {
+  return UsaIncomeBreakdown::fromTotals({
+      .ordinaryIncome = 10000,
+      .earnedIncomeForSocialSecurityBySource = {{"job", 10000}},
+      .shortTermCapitalGains = 100,
+      .preferentialIncome = 2000,
+      .incomeTypeAmounts = {{T::salary, 10000}},
+      .socialSecurityBenefitsByOwner = {{"u1", 0}},
+      .retirementDistributions = 50,
+      .earlyDistributionIncome = 5,
+  });
+}
+
+TEST(UsaIncomeBreakdownTest, SettlementAdjustmentsOfNothingReturnTheSameBreakdown) {
+  const auto base = settlementBase();
+  EXPECT_EQ(base->withSettlementAdjustments(0), base);
+  EXPECT_EQ(base->withSettlementAdjustments(-0.0, {.shortTermCapitalGain = 0, .longTermCapitalGain = -0.0}), base);
+}
+
+TEST(UsaIncomeBreakdownTest, AdditionalOrdinaryIncomeCountsAsCustomIncomeAndDistribution) {
+  const auto base = settlementBase();
+  const auto b = base->withSettlementAdjustments(1000);
+  EXPECT_EQ(b->ordinaryIncome(), 11000);
+  EXPECT_EQ(b->retirementDistributions(), 1050);
+  EXPECT_EQ(b->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{T::salary, 10000}, {T::customIncome, 1000}}));
+  EXPECT_EQ(b->shortTermCapitalGains(), 100);
+  EXPECT_EQ(b->preferentialIncome(), 2000);
+  EXPECT_EQ(b->earlyDistributionIncome(), 5);
+  EXPECT_EQ(&b->earnedIncomeForSocialSecurityBySource(), &base->earnedIncomeForSocialSecurityBySource());
+  EXPECT_EQ(&b->socialSecurityBenefitsByOwner(), &base->socialSecurityBenefitsByOwner());
+  // The source is untouched.
+  EXPECT_EQ(base->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{T::salary, 10000}}));
+  EXPECT_EQ(base->ordinaryIncome(), 10000);
+
+  EXPECT_EQ(b->withSettlementAdjustments(500)->incomeTypeAmounts().at(T::customIncome), 1500);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(base->withSettlementAdjustments(nan)->incomeTypeAmounts().at(T::customIncome)));
+}
+
+TEST(UsaIncomeBreakdownTest, FundingSaleAdjustmentsLeaveTheIncomeTypesShared) {
+  const auto base = settlementBase();
+  const auto b = base->withSettlementAdjustments(
+      0, {.shortTermCapitalGain = 300, .longTermCapitalGain = 400, .earlyDistributionIncome = 60});
+  EXPECT_EQ(b->ordinaryIncome(), 10300);
+  EXPECT_EQ(b->shortTermCapitalGains(), 400);
+  EXPECT_EQ(b->preferentialIncome(), 2400);
+  EXPECT_EQ(b->earlyDistributionIncome(), 65);
+  EXPECT_EQ(b->retirementDistributions(), 50);
+  EXPECT_EQ(&b->incomeTypeAmounts(), &base->incomeTypeAmounts());
+
+  // Ordinary income adds the additional income first, then the short-term gain.
+  const auto large = UsaIncomeBreakdown::fromTotals({.ordinaryIncome = 1e16});
+  EXPECT_EQ(large->withSettlementAdjustments(1, {.shortTermCapitalGain = 1})->ordinaryIncome(), 1e16);
+}
+
+TEST(UsaIncomeBreakdownTest, WithoutSocialSecurityBenefitsTakesThemOutOfOrdinaryIncome) {
+  const auto base = UsaIncomeBreakdown::fromTotals({
+      .ordinaryIncome = 5000,
+      .earnedIncomeForSocialSecurityBySource = {{"job", 3800}},
+      .incomeTypeAmounts = {{T::socialSecurity, 1200}, {T::salary, 3800}},
+      .socialSecurityBenefitsByOwner = {{"u1", 1200}},
+  });
+  const auto b = base->withoutSocialSecurityBenefits();
+  EXPECT_EQ(b->ordinaryIncome(), 3800);
+  EXPECT_EQ(b->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{T::salary, 3800}}));
+  EXPECT_EQ(&b->socialSecurityBenefitsByOwner(), &breakdownOf({})->socialSecurityBenefitsByOwner());
+  EXPECT_EQ(&b->earnedIncomeForSocialSecurityBySource(), &base->earnedIncomeForSocialSecurityBySource());
+  EXPECT_EQ(base->socialSecurityBenefitsByOwner().size(), 1u);
+
+  const auto none = breakdownOf({income({.id = "job", .value = 10, .type = T::salary})});
+  EXPECT_EQ(none->withoutSocialSecurityBenefits(), none);
+  const auto zero = UsaIncomeBreakdown::fromTotals({.incomeTypeAmounts = {{T::socialSecurity, 0}}});
+  EXPECT_EQ(zero->withoutSocialSecurityBenefits(), zero);
+}
+
+TEST(UsaIncomeBreakdownTest, FromTotalsKeepsItsOwnCopies) {
+  UsaIncomeTotals totals{
+      .earnedIncomeForMedicareByOwnerAndSource = {{"u2", {{"b", 2}, {"a", 1}}}, {"u1", {{"c", 3}}}},
+      .incomeTypeAmounts = {{T::pension, 7}},
+      .socialSecurityBenefitsByOwner = {{"u1", 9}},
+  };
+  const auto b = UsaIncomeBreakdown::fromTotals(totals);
+  totals.earnedIncomeForMedicareByOwnerAndSource["u2"]["a"] = 100;
+  totals.incomeTypeAmounts.clear();
+  totals.socialSecurityBenefitsByOwner["u1"] = 0;
+
+  EXPECT_EQ(b->earnedIncomeForMedicareByOwnerAndSource(),
+            (UsaAmountsByOwnerAndSource{{"u2", {{"b", 2}, {"a", 1}}}, {"u1", {{"c", 3}}}}));
+  EXPECT_EQ(b->earnedIncomeForMedicareByOwnerAndSource().keys(), (std::vector<std::string>{"u2", "u1"}));
+  EXPECT_EQ(b->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{T::pension, 7}}));
+  EXPECT_EQ(b->socialSecurityBenefitsByOwner(), (UsaAmountsById{{"u1", 9}}));
+}
+
+}  // namespace
+}  // namespace kestrova::engine
