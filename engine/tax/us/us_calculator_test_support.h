@@ -58,6 +58,29 @@ inline Json statePackJson(const std::string& region, int64_t year, const Json& e
   return pack;
 }
 
+// A Washington pack: no income brackets, the capital-gains excise and, from its start year, the
+// income tax.
+inline Json washingtonPackJson(int64_t incomeTaxStartYear) {
+  return {{"country", "US"},
+          {"region", "WA"},
+          {"jurisdiction_name", "Washington"},
+          {"year", 2025},
+          {"kind", "state"},
+          {"filing_statuses", {{"single", {{"income_brackets", Json::array({{{"rate", 0}}})}}}}},
+          {"expense_descriptors",
+           {{"income_tax", {{"label", "Washington tax"}, {"id_prefix", "usa_state_wa_income_tax"}}}}},
+          {"washington_tax",
+           {{"capital_gain_deduction", 250000},
+            {"deduction_year", 2024},
+            {"capital_gain_rate", 0.07},
+            {"additional_capital_gain_rate", 0.029},
+            {"additional_capital_gain_threshold", 1000000},
+            {"income_tax_start_year", incomeTaxStartYear},
+            {"income_tax_rate", 0.1},
+            {"income_tax_deduction", 20000}}}};
+}
+
+
 // A rule-pack folder holding a manifest and the given federal packs.
 class UsCalculatorFixture {
 public:

@@ -9,6 +9,7 @@ namespace {
 
 using testing::federalPackJson;
 using testing::UsCalculatorFixture;
+using testing::washingtonPackJson;
 
 const DateTime taxEvent = DateTime::utc(2025, 12, 31, 23, 59, 59, 888);
 
@@ -395,26 +396,6 @@ TEST(UsStatePipelineTest, StatesWithoutAnEnabledPayrollTaxDeductionShareTheEmpty
 
 // Washington: 7 percent on gains above a deduction of 250,000 (set for 2024), 2.9 percent more
 // above 1,000,000; from 2025 an income tax of 10 percent above 20,000 that credits the excise.
-Json washingtonPackJson(int64_t incomeTaxStartYear) {
-  return {{"country", "US"},
-          {"region", "WA"},
-          {"jurisdiction_name", "Washington"},
-          {"year", 2025},
-          {"kind", "state"},
-          {"filing_statuses", {{"single", {{"income_brackets", Json::array({{{"rate", 0}}})}}}}},
-          {"expense_descriptors",
-           {{"income_tax", {{"label", "Washington tax"}, {"id_prefix", "usa_state_wa_income_tax"}}}}},
-          {"washington_tax",
-           {{"capital_gain_deduction", 250000},
-            {"deduction_year", 2024},
-            {"capital_gain_rate", 0.07},
-            {"additional_capital_gain_rate", 0.029},
-            {"additional_capital_gain_threshold", 1000000},
-            {"income_tax_start_year", incomeTaxStartYear},
-            {"income_tax_rate", 0.1},
-            {"income_tax_deduction", 20000}}}};
-}
-
 TEST(UsStatePipelineTest, WashingtonChargesTheExciseAndFromItsStartYearTheIncomeTaxWithACredit) {
   struct Case {
     const char* name;
