@@ -20,12 +20,6 @@ namespace {
 constexpr int64_t rothCatchUpFirstYear = 2026;
 constexpr int64_t catchUpAge = 50;
 
-double contributionOf(const OrderedMap<RetirementContributionType, double>& contributions,
-                      RetirementContributionType type) {
-  const double* amount = contributions.find(type);
-  return amount ? *amount : 0.0;
-}
-
 // True when the item's details hold `key` with the value true.
 bool detailIsTrue(const TaxLineItem& item, const char* key) {
   if (!item.details || !item.details->contains(key)) return false;

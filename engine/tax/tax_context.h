@@ -38,6 +38,12 @@ struct StateCapitalLossCarryforward {
 
 // User id to plan kind to the amount contributed in the year.
 using RetirementContributions = OrderedMap<std::string, OrderedMap<RetirementContributionType, double>>;
+// One person's contribution of a kind; 0 when there is none.
+inline double contributionOf(const OrderedMap<RetirementContributionType, double>& byType,
+                             RetirementContributionType type) {
+  const double* amount = byType.find(type);
+  return amount ? *amount : 0.0;
+}
 // User id to payroll tax kind to the amount paid in the year.
 using PayrollTaxContributions = OrderedMap<std::string, OrderedMap<PayrollTaxContributionType, double>>;
 // State code (trimmed, upper-case) to an amount.

@@ -7,11 +7,6 @@
 namespace kestrova::engine {
 namespace {
 
-double contributionOf(const OrderedMap<RetirementContributionType, double>& byType, RetirementContributionType type) {
-  const double* amount = byType.find(type);
-  return amount ? *amount : 0.0;
-}
-
 // The IRA limit left after the income phase-out: nothing at the end of the range, otherwise
 // rounded up to a multiple of 10 and never below 200.
 double phasedOutIraLimit(double limit, double magi, const TaxPhaseoutRange& range) {
@@ -96,8 +91,7 @@ double UsTaxRulePackCalculator::computeRetirementAdjustments(const TaxRulePack& 
 
 double UsTaxRulePackCalculator::iraPhaseoutMagi(const TaxRulePack& pack, const UsaIncomeBreakdown& breakdown,
                                                 const NetCapitalResult& net, double deferral) const {
-  const double* found = breakdown.incomeTypeAmounts().find(IncomeType::socialSecurity);
-  const double benefits = found ? *found : 0.0;
+  const double benefits = breakdown.socialSecurityBenefits();
   const double taxable =
       benefits > 0 ? computeSocialSecurityInclusion(breakdown, net, pack, deferral, benefits).taxableAmount : 0.0;
   return floorAtZero(breakdown.ordinaryIncome() - benefits - net.shortTermCapitalGains +

@@ -36,21 +36,4 @@ std::optional<int64_t> UsTaxRulePackCalculator::memberAgeAtYearEnd(const std::st
   return member->ageAtYearEnd(year);
 }
 
-double UsTaxRulePackCalculator::payrollDeferral(const TaxRulePack& federalPack, int64_t year) const {
-  const auto& contributions = context_.perUserRetirementContributions;
-  if (contributions.empty()) return 0.0;
-  if (auto found = payrollDeferrals_.find(year); found != payrollDeferrals_.end()) return found->second;
-  double deferral = 0;
-  if (federalPack.retirement && federalPack.retirement->traditional401k()) {
-    const RetirementContributionLimit& limit = *federalPack.retirement->traditional401k();
-    for (const auto& [userId, byType] : contributions) {
-      const double* contributed = byType.find(RetirementContributionType::traditional401k);
-      const double amount = contributed && *contributed > 0 ? *contributed : 0.0;
-      deferral += std::min(amount, limit.limitForAge(memberAgeAtYearEnd(userId, year)));
-    }
-  }
-  payrollDeferrals_.emplace(year, deferral);
-  return deferral;
-}
-
 }  // namespace kestrova::engine

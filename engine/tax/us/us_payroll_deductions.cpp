@@ -54,6 +54,22 @@ bool chargeUnattributedWages(UsaAmountsByOwnerAndSource& wagesByOwner, double to
 
 }  // namespace
 
+double UsTaxRulePackCalculator::payrollDeferral(const TaxRulePack& federalPack, int64_t year) const {
+  const auto& contributions = context_.perUserRetirementContributions;
+  if (contributions.empty()) return 0.0;
+  if (auto found = payrollDeferrals_.find(year); found != payrollDeferrals_.end()) return found->second;
+  double deferral = 0;
+  if (federalPack.retirement && federalPack.retirement->traditional401k()) {
+    const RetirementContributionLimit& limit = *federalPack.retirement->traditional401k();
+    for (const auto& [userId, byType] : contributions) {
+      const double amount = std::max(0.0, contributionOf(byType, RetirementContributionType::traditional401k));
+      deferral += std::min(amount, limit.limitForAge(memberAgeAtYearEnd(userId, year)));
+    }
+  }
+  payrollDeferrals_.emplace(year, deferral);
+  return deferral;
+}
+
 PayrollTaxDeductionComputation UsTaxRulePackCalculator::computePayrollTaxDeduction(
     const UsaIncomeBreakdown& breakdown, const TaxRulePack& federalPack, const PayrollTaxDeductionRule& rule) const {
   const PayrollTaxContributions& explicitAmounts = context_.perUserPayrollTaxContributions;

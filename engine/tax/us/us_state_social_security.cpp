@@ -45,8 +45,7 @@ StateSocialSecurityAdjustment UsTaxRulePackCalculator::computeStateSocialSecurit
   const StateSocialSecurityRule& rule = *statePack.stateSocialSecurity;
   const TaxFilingStatus status = context_.filingStatus;
   const double agi = computation.federalAgi;
-  const double* benefitsEntry = breakdown.incomeTypeAmounts().find(IncomeType::socialSecurity);
-  const double benefits = benefitsEntry ? *benefitsEntry : 0.0;
+  const double benefits = breakdown.socialSecurityBenefits();
   const double threshold = rule.thresholdFor(status);
   const double provisionalIncome = floorAtZero(agi - taxable + 0.5 * benefits);
 

@@ -23,11 +23,6 @@ const std::vector<EntityPtr>& noEntities() {
   return empty;
 }
 
-double socialSecurityBenefitsOf(const UsaIncomeBreakdown& breakdown) {
-  const double* benefits = breakdown.incomeTypeAmounts().find(IncomeType::socialSecurity);
-  return benefits ? *benefits : 0.0;
-}
-
 // Social Security wages up to the wage base, applied per paying source as an employer would.
 double socialSecurityTaxableEarnings(const UsaIncomeBreakdown& breakdown, const PayrollTaxComponentRule& rule) {
   if (!rule.wageBase) return breakdown.earnedIncomeForSocialSecurity();
@@ -183,7 +178,7 @@ FederalTaxComputation UsTaxRulePackCalculator::computeFederalComputation(const U
   const NetCapitalResult net = netCapitalGainOrLoss(pack, breakdown);
   const double adjustments = computeRetirementAdjustments(pack, year, breakdown, net);
 
-  const double benefits = socialSecurityBenefitsOf(breakdown);
+  const double benefits = breakdown.socialSecurityBenefits();
   std::optional<SocialSecurityInclusion> inclusion;
   if (benefits > 0) inclusion = computeSocialSecurityInclusion(breakdown, net, pack, adjustments, benefits);
   const double excluded = inclusion ? benefits - inclusion->taxableAmount : 0.0;

@@ -180,9 +180,13 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdju
   return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
 }
 
-std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withoutSocialSecurityBenefits() const {
+double UsaIncomeBreakdown::socialSecurityBenefits() const {
   const double* found = f_.incomeTypeAmounts->find(IncomeType::socialSecurity);
-  const double benefits = found ? *found : 0;
+  return found ? *found : 0.0;
+}
+
+std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withoutSocialSecurityBenefits() const {
+  const double benefits = socialSecurityBenefits();
   if (benefits == 0) return shared_from_this();
 
   Fields fields = f_;

@@ -133,6 +133,8 @@ public:
   double netInvestmentIncomeFromIncomes() const { return f_.netInvestmentIncomeFromIncomes; }
   // Every income's amount by type, taxable or not.
   const UsaIncomeTypeAmounts& incomeTypeAmounts() const { return *f_.incomeTypeAmounts; }
+  // The Social Security entry of the amounts by type; 0 when there is none.
+  double socialSecurityBenefits() const;
   const UsaAmountsById& socialSecurityBenefitsByOwner() const { return *f_.socialSecurityBenefitsByOwner; }
   double retirementDistributions() const { return f_.retirementDistributions; }
   double earlyDistributionIncome() const { return f_.earlyDistributionIncome; }
