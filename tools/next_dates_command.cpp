@@ -2,7 +2,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/errors.h"
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 #include "engine/plan/plan_execution_precision.h"
 #include "engine/runner/recurrence.h"
 #include "tools/command_line.h"

@@ -7,7 +7,7 @@
 #include "engine/base/date_time.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/state/current_financial_state.h"
-#include "engine/state/plan_projection_run.h"
+#include "engine/results/plan_projection_run.h"
 #include "engine/state/user_account_context.h"
 #include "engine/tax/local_tax_jurisdiction_entry.h"
 

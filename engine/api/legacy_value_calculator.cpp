@@ -2,7 +2,7 @@
 
 #include "engine/api/tax_calculation_service.h"
 #include "engine/base/errors.h"
-#include "engine/state/summary_snapshot.h"
+#include "engine/results/summary_snapshot.h"
 #include "engine/tax/tax_context.h"
 
 namespace kestrova::engine {

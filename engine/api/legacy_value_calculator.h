@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/base/json.h"
-#include "engine/state/plan_projection_run.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/results/plan_projection_run.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

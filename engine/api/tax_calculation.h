@@ -10,9 +10,9 @@
 #include "engine/base/json.h"
 #include "engine/base/ordered_map.h"
 #include "engine/state/income_type.h"
-#include "engine/state/projection_tax_key.h"
+#include "engine/results/projection_tax_key.h"
 #include "engine/tax/tax_context.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/tax/tax_jurisdiction_key.h"
 
 namespace kestrova::engine {

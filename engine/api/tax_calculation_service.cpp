@@ -7,7 +7,7 @@
 #include "engine/base/numbers.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
-#include "engine/state/projection_period_summary_builder.h"
+#include "engine/results/projection_period_summary_builder.h"
 #include "engine/tax/rules/tax_rule_pack_projector.h"
 #include "engine/tax/tax_plugin_registry.h"
 #include "engine/tax/us/us_tax_jurisdiction_plugin.h"

@@ -10,7 +10,7 @@
 #include "engine/base/json.h"
 #include "engine/state/entity.h"
 #include "engine/tax/tax_context.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {

@@ -8,8 +8,8 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
-#include "engine/plan/date_anchor.h"
-#include "engine/plan/frequency.h"
+#include "engine/state/date_anchor.h"
+#include "engine/base/frequency.h"
 #include "engine/state/income_type.h"
 
 namespace kestrova::engine {

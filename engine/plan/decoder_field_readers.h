@@ -8,8 +8,8 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
-#include "engine/plan/date_anchor.h"
-#include "engine/plan/frequency.h"
+#include "engine/state/date_anchor.h"
+#include "engine/base/frequency.h"
 #include "engine/plan/plan_decode_context.h"
 
 // The readers and repairers that every section of the tolerant plan decoder shares. Repairers

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/base/json.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 
 namespace kestrova::engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 #include "engine/runner/derived_entity_labels.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_type.h"

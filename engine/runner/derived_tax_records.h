@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/base/date_time.h"
-#include "engine/runner/plan_action_category.h"
+#include "engine/tax/plan_action_category.h"
 #include "engine/state/basic_entity.h"
 #include "engine/tax/tax_treatment.h"
 

@@ -30,7 +30,7 @@
 #include "engine/tax/retirement_contribution_type.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
-#include "engine/tax/tax_processor_manager.h"
+#include "engine/runner/tax_processor_manager.h"
 #include "engine/tax/tax_reserve_estimator.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 

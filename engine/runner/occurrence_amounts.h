@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 #include "engine/state/expense.h"
 #include "engine/state/flow_entity.h"
 #include "engine/state/income.h"

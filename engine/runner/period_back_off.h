@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/date_time.h"
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 
 namespace kestrova::engine {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/base/json.h"
-#include "engine/runner/plan_action_category.h"
+#include "engine/tax/plan_action_category.h"
 
 namespace kestrova::engine {
 

@@ -8,7 +8,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/plan/auto_investment.h"
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 #include "engine/plan/roth_conversion_strategy.h"
 #include "engine/state/entity.h"
 #include "engine/state/financial_snapshot.h"

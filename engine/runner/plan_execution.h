@@ -15,8 +15,8 @@
 #include "engine/runner/run_state.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/financial_snapshot.h"
-#include "engine/state/plan_projection_snapshot.h"
-#include "engine/state/projection_period_summary.h"
+#include "engine/results/plan_projection_snapshot.h"
+#include "engine/results/projection_period_summary.h"
 
 namespace kestrova::engine {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/base/date_time.h"
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 #include "engine/plan/plan_execution_precision.h"
 
 namespace kestrova::engine {

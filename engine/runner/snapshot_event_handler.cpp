@@ -10,7 +10,7 @@
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
-#include "engine/state/projection_period_summary_builder.h"
+#include "engine/results/projection_period_summary_builder.h"
 #include "engine/state/saving_account.h"
 
 namespace kestrova::engine {

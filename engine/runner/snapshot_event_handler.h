@@ -14,8 +14,8 @@
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/financial_snapshot.h"
-#include "engine/state/plan_projection_snapshot.h"
-#include "engine/state/projection_period_summary.h"
+#include "engine/results/plan_projection_snapshot.h"
+#include "engine/results/projection_period_summary.h"
 
 namespace kestrova::engine {
 

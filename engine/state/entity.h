@@ -8,7 +8,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 #include "engine/state/entity_type.h"
 
 namespace kestrova::engine {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/plan/date_anchor.h"
+#include "engine/state/date_anchor.h"
 #include "engine/state/entity.h"
 
 namespace kestrova::engine {

@@ -7,7 +7,7 @@
 
 #include "engine/base/json.h"
 #include "engine/state/user_profile.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

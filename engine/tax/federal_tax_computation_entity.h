@@ -9,7 +9,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/state/entity.h"
 #include "engine/tax/irmaa_assessment_status.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

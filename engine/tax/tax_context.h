@@ -9,7 +9,7 @@
 #include "engine/state/user_account_context.h"
 #include "engine/tax/payroll_tax_contribution_type.h"
 #include "engine/tax/retirement_contribution_type.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/tax/tax_jurisdiction_key.h"
 #include "engine/tax/tax_residency.h"
 

@@ -9,7 +9,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/state/income_type.h"
 #include "engine/tax/rules/tax_amount_expression.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/runner/plan_action_category.h"
+#include "engine/tax/plan_action_category.h"
 #include "engine/state/entity_type.h"
 #include "engine/tax/tax_treatment.h"
 #include "engine/tax/taxable_record.h"

@@ -6,7 +6,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
-#include "engine/runner/plan_action_category.h"
+#include "engine/tax/plan_action_category.h"
 #include "engine/state/entity_type.h"
 #include "engine/tax/tax_treatment.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/json.h"
 #include "engine/base/ordered_map.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

@@ -29,7 +29,7 @@
 #include "engine/tax/rules/tax_rule_reading.h"
 #include "engine/tax/rules/tax_value_rule.h"
 #include "engine/tax/rules/washington_tax_rule.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/tax/tax_jurisdiction_key.h"
 
 namespace kestrova::engine {

@@ -8,7 +8,7 @@
 
 #include "engine/base/json.h"
 #include "engine/base/ordered_map.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 // The strict readers shared by every rule-pack object. Each failure is a FormatError whose
 // message names the offending value by its path ("senior_deduction.phaseout_rate",

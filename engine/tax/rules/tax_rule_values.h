@@ -7,7 +7,7 @@
 
 #include "engine/base/json.h"
 #include "engine/tax/rules/tax_rule_reading.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 // Typed values of rule-pack objects. Every failure is a FormatError carrying the caller's
 // message, so each object keeps its own wording.

@@ -8,7 +8,7 @@
 
 #include "engine/base/json.h"
 #include "engine/tax/rules/tax_amount_expression.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

@@ -10,7 +10,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/state/entity.h"
 #include "engine/tax/irmaa_assessment_status.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 // The intermediate figures of the United States calculator. Plain values: a calculator builds
 // them for one breakdown and year and hands them between its federal, state and local steps.

@@ -7,7 +7,7 @@
 #include "engine/state/entity.h"
 #include "engine/state/income_type.h"
 #include "engine/tax/rules/tax_rule_pack.h"
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

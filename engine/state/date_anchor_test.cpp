@@ -1,4 +1,4 @@
-#include "engine/plan/date_anchor.h"
+#include "engine/state/date_anchor.h"
 
 #include <unordered_set>
 

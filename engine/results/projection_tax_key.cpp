@@ -1,4 +1,4 @@
-#include "engine/state/projection_tax_key.h"
+#include "engine/results/projection_tax_key.h"
 
 #include <regex>
 

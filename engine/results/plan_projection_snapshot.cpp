@@ -1,4 +1,4 @@
-#include "engine/state/plan_projection_snapshot.h"
+#include "engine/results/plan_projection_snapshot.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "engine/state/plan_projection_run.h"
+#include "engine/results/plan_projection_run.h"
 
 #include <cxxabi.h>
 

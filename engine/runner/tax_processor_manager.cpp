@@ -1,4 +1,4 @@
-#include "engine/tax/tax_processor_manager.h"
+#include "engine/runner/tax_processor_manager.h"
 
 #include "engine/runner/income_deposits.h"
 
@@ -14,7 +14,7 @@
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/tax/federal_tax_computation_entity.h"
-#include "engine/tax/tax_portfolio_funding.h"
+#include "engine/runner/tax_portfolio_funding.h"
 
 namespace kestrova::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/state/summary_snapshot.h"
+#include "engine/results/summary_snapshot.h"
 
 #include <algorithm>
 #include <charconv>

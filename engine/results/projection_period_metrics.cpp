@@ -1,4 +1,4 @@
-#include "engine/state/projection_period_metrics.h"
+#include "engine/results/projection_period_metrics.h"
 
 #include <array>
 #include <string_view>

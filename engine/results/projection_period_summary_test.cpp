@@ -1,4 +1,4 @@
-#include "engine/state/projection_period_summary.h"
+#include "engine/results/projection_period_summary.h"
 
 #include <memory>
 #include <unordered_map>

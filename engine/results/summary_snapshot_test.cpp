@@ -1,4 +1,4 @@
-#include "engine/state/summary_snapshot.h"
+#include "engine/results/summary_snapshot.h"
 
 #include <memory>
 
@@ -6,7 +6,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/state/investment_summary_account.h"
-#include "engine/state/plan_projection_snapshot.h"
+#include "engine/results/plan_projection_snapshot.h"
 
 namespace kestrova::engine {
 namespace {

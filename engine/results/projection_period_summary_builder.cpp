@@ -1,4 +1,4 @@
-#include "engine/state/projection_period_summary_builder.h"
+#include "engine/results/projection_period_summary_builder.h"
 
 #include <regex>
 

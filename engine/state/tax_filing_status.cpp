@@ -1,4 +1,4 @@
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/tax/tax_portfolio_funding.h"
+#include "engine/runner/tax_portfolio_funding.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "engine/plan/withdrawal_account_bucket.h"
 #include "engine/state/entity.h"
 #include "engine/state/income_type.h"
-#include "engine/state/projection_period_metrics.h"
-#include "engine/state/projection_tax_key.h"
+#include "engine/results/projection_period_metrics.h"
+#include "engine/results/projection_tax_key.h"
 #include "engine/tax/irmaa_assessment_status.h"
 
 namespace kestrova::engine {

@@ -12,8 +12,8 @@
 #include "engine/base/json.h"
 #include "engine/plan/assumption_marshaller.h"
 #include "engine/state/financial_snapshot.h"
-#include "engine/state/plan_projection_snapshot.h"
-#include "engine/state/projection_period_summary.h"
+#include "engine/results/plan_projection_snapshot.h"
+#include "engine/results/projection_period_summary.h"
 
 namespace kestrova::engine {
 

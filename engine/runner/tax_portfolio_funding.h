@@ -15,7 +15,7 @@
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/income_type.h"
 #include "engine/tax/tax_funding_liquidation_result.h"
-#include "engine/tax/tax_processor_manager.h"
+#include "engine/runner/tax_processor_manager.h"
 #include "engine/tax/withdrawal_index.h"
 
 namespace kestrova::engine {

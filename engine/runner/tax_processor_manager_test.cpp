@@ -1,4 +1,4 @@
-#include "engine/tax/tax_processor_manager.h"
+#include "engine/runner/tax_processor_manager.h"
 
 #include <gtest/gtest.h>
 

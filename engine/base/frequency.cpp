@@ -1,4 +1,4 @@
-#include "engine/plan/frequency.h"
+#include "engine/base/frequency.h"
 
 namespace kestrova::engine {
 

@@ -1,8 +1,8 @@
-#include "engine/state/projection_tax_key.h"
+#include "engine/results/projection_tax_key.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/state/projection_period_summary_builder.h"
+#include "engine/results/projection_period_summary_builder.h"
 
 namespace kestrova::engine {
 namespace {

@@ -1,9 +1,6 @@
-#include "engine/tax/tax_filing_status.h"
+#include "engine/state/tax_filing_status.h"
 
 #include <gtest/gtest.h>
-
-#include "engine/tax/irmaa_assessment_status.h"
-#include "engine/tax/tax_treatment.h"
 
 namespace kestrova::engine {
 namespace {
@@ -45,11 +42,6 @@ TEST(TaxFilingStatusTest, NonTextKeysNameNoStatus) {
 
 TEST(TaxFilingStatusTest, EnumNamesFollowDeclarationOrder) {
   EXPECT_EQ(textForm(TaxFilingStatus::marriedFilingJointly), "TaxFilingStatus.marriedFilingJointly");
-  EXPECT_EQ(parseIrmaaAssessmentStatus("missingLookback"), IrmaaAssessmentStatus::missingLookback);
-  EXPECT_EQ(jsonName(IrmaaAssessmentStatus::belowThreshold), "belowThreshold");
-  EXPECT_LT(IrmaaAssessmentStatus::belowThreshold, IrmaaAssessmentStatus::charged);
-  EXPECT_EQ(textForm(TaxTreatment::taxDeferred), "TaxTreatment.taxDeferred");
-  EXPECT_EQ(parseTaxTreatment("taxFree"), TaxTreatment::taxFree);
 }
 
 }  // namespace
