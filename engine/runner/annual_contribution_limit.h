@@ -10,7 +10,7 @@
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // A retirement plan whose yearly contributions are limited, and the one person they count for.
 struct ContributionTarget {
@@ -24,24 +24,20 @@ struct ContributionAllowance {
   double overflow = 0;
 };
 
-// By year, owner and plan kind: the annual limit, none when no limit applies.
-using ContributionLimitCache =
-    std::map<std::tuple<int64_t, std::string, RetirementContributionType>, std::optional<double>>;
-
 // A traditional 401(k) with exactly one current owner is limited; IRAs, Roth and other employer
 // plans and joint accounts never are.
-std::optional<ContributionTarget> cappedContributionTargetFor(const FinancialPlanRunner& runner,
+std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run,
                                                               const std::string& accountId);
 // Splits `requested` (negative counts as 0) into what the year's room allows and the rest. The
 // room is the limit less what the tax context and the run already hold for the year.
-ContributionAllowance applyAnnualContributionLimit(FinancialPlanRunner& runner, const ContributionTarget& target,
+ContributionAllowance applyAnnualContributionLimit(RunContext& run, const ContributionTarget& target,
                                                    int64_t year, double requested);
 // The limit from the year's tax rules for the owner's age at the end of the year; none with a
 // calculator that has no rule packs or for somebody who is not in the year's household.
-std::optional<double> resolveContributionLimit(FinancialPlanRunner& runner, const ContributionTarget& target,
+std::optional<double> resolveContributionLimit(RunContext& run, const ContributionTarget& target,
                                                int64_t year);
 // Counts a traditional 401(k) contribution toward the year; 0.01 or less is ignored.
-void recordRetirementContribution(FinancialPlanRunner& runner, const std::string& ownerId, int64_t year,
+void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year,
                                   double amount);
 
 }  // namespace kestrova::engine

@@ -1,4 +1,3 @@
-#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/asset_loans.h"
 
 #include <cmath>
@@ -6,11 +5,12 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
+#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/record_period_income.h"
+#include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/expense.h"
 
@@ -18,9 +18,9 @@ namespace kestrova::engine {
 namespace {
 
 // The market value grown at the asset's rate from its last valuation (else the plan start).
-double grownValue(FinancialPlanRunner& runner, const RunState& state, const Asset& asset, const DateTime& time) {
+double grownValue(RunContext& run, const RunState& state, const Asset& asset, const DateTime& time) {
   const auto last = state.lastProcessedById.find(asset.id);
-  const DateTime& start = last != state.lastProcessedById.end() ? last->second : runner.plan().startDate;
+  const DateTime& start = last != state.lastProcessedById.end() ? last->second : run.setup().plan().startDate;
   if (!start.isBefore(time)) return asset.currentValue;
   const TimeSpan span = computeYearFractionSpan(start, time);
   const double rate = assetGrowthRate(asset);
@@ -30,10 +30,10 @@ double grownValue(FinancialPlanRunner& runner, const RunState& state, const Asse
 
 // Pays the loan instalments that fell due in the event's window as one debt expense and returns
 // the balance left.
-double payLoanInstalments(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event,
                           const Asset& asset) {
   const AssetLoanTerms& loan = *asset.loan;
-  const DateTime& planStart = runner.plan().startDate;
+  const DateTime& planStart = run.setup().plan().startDate;
   const DateTime& anchor = loan.startDate.isAfter(planStart) ? loan.startDate : planStart;
   const int64_t paymentsDue = occurrenceCountInWindow(anchor, event.windowStart, event.time);
   if (paymentsDue < 1) return asset.loanBalance;
@@ -47,8 +47,8 @@ double payLoanInstalments(FinancialPlanRunner& runner, RunState& state, const Ch
       AmortizationCalculator::advance(paymentsDue, loan.annualInterestRate, asset.loanBalance, payment);
   if (!(paid.totalPaid > 0.01)) return asset.loanBalance;
 
-  const ExpenseWithdrawalPolicy& policy = runner.withdrawalPolicy();
-  deductByPolicy(runner, state, event.time, paid.totalPaid, policy, policy.ruleFor(ExpenseType::debt),
+  const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
+  deductByPolicy(run, state, event.time, paid.totalPaid, policy, policy.ruleFor(ExpenseType::debt),
                  {.retainPeriodDerived = state.keepDetail,
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 
@@ -71,7 +71,7 @@ double payLoanInstalments(FinancialPlanRunner& runner, RunState& state, const Ch
   details["interestPortion"] = paid.interestPaid;
   details["principalPortion"] = paid.principalPaid;
   details["assetId"] = asset.id;
-  runner.taxProcessorManager().consumeAction(RecordPeriodIncome({
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
                                                  .eventId = paymentId,
                                                  .category = PlanActionCategory::expense,
                                                  .amount = paid.totalPaid,
@@ -97,12 +97,12 @@ double assetGrowthRate(const Asset& asset) {
   return 0;
 }
 
-void handleAssetEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event, const Asset& asset) {
+void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   const auto* runtime = dynamic_cast<const Asset*>(state.entity(asset.id));
   const Asset& current = runtime != nullptr ? *runtime : asset;
-  const double value = grownValue(runner, state, current, event.time);
+  const double value = grownValue(run, state, current, event.time);
   const double balance =
-      current.loan && current.loanBalance > 0.01 ? payLoanInstalments(runner, state, event, current) : current.loanBalance;
+      current.loan && current.loanBalance > 0.01 ? payLoanInstalments(run, state, event, current) : current.loanBalance;
   state.entitiesById.insertOrAssign(
       asset.id, std::make_shared<Asset>(current.copyWith({.currentValue = value, .loanBalance = balance})));
 }

@@ -6,11 +6,11 @@
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // Grows an asset by its appreciation since it was last valued and pays the loan instalments due
 // in the event's window as debt expenses.
-void handleAssetEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event, const Asset& asset);
+void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset);
 
 // The asset's appreciation rate; for a financed asset without one, its type's default
 // appreciation, else its type's default depreciation as a negative rate; else 0.

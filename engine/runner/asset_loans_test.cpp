@@ -63,7 +63,7 @@ protected:
   const Asset& asset() const { return static_cast<const Asset&>(*state_.entitiesById.at("asset")); }
   std::vector<TaxableRecord> records() { return runner_->taxProcessorManager().forYear(2031).records(); }
 
-  std::unique_ptr<FinancialPlanRunner> runner_;
+  testing::TestRun runner_;
   RunState state_;
 };
 

@@ -8,8 +8,8 @@
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/entity_bookkeeping.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
@@ -24,20 +24,20 @@ EntityPtr withValue(const Entity& entity, double value) {
   return copy;
 }
 
-double amountForFixedAutoInvestmentOccurrence(FinancialPlanRunner& runner, const FixedAmountAutoInvestment& rule,
+double amountForFixedAutoInvestmentOccurrence(RunContext& run, const FixedAmountAutoInvestment& rule,
                                               const DateTime& occurrence) {
   const AnnualAmountTerms terms{.annualAmount = rule.amount,
                                 .startDate = rule.startDate,
                                 .inflationBaseDate = rule.inflationBaseDate,
                                 .isInflationAdjusted = rule.inflationAdjusted};
-  return growthAdjustedAnnualAmount(runner, terms, occurrence);
+  return growthAdjustedAnnualAmount(run, terms, occurrence);
 }
 
 // The account's targets whose holdings the run still has, in target order.
-std::vector<AutoInvestmentTarget> presentTargets(FinancialPlanRunner& runner, const RunState& state,
+std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state,
                                                  const std::string& accountId) {
   std::vector<AutoInvestmentTarget> present;
-  const std::vector<AutoInvestmentTarget>* targets = runner.autoInvestmentTargets().find(accountId);
+  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
   if (targets == nullptr) return present;
   for (const AutoInvestmentTarget& target : *targets) {
     if (state.entitiesById.contains(target.targetEntityId)) present.push_back(target);
@@ -62,61 +62,61 @@ void addToTarget(RunState& state, const std::string& id, const DateTime& time, d
 
 }  // namespace
 
-double fixedAutoInvestmentRequestedAmount(FinancialPlanRunner& runner, const FixedAmountAutoInvestment& rule,
+double fixedAutoInvestmentRequestedAmount(RunContext& run, const FixedAmountAutoInvestment& rule,
                                           const DateTime& bucketEnd, const DateTime& windowStart) {
-  if (!shouldAggregateRecurring(runner, rule.frequency, runner.scheduledFrequencyFor(rule.frequency))) {
-    return amountForFixedAutoInvestmentOccurrence(runner, rule, bucketEnd);
+  if (!shouldAggregateRecurring(run.setup(), rule.frequency, run.setup().scheduledFrequencyFor(rule.frequency))) {
+    return amountForFixedAutoInvestmentOccurrence(run, rule, bucketEnd);
   }
   double total = 0.0;
   for (const DateTime& occurrence :
-       occurrenceTimesInWindow(effectiveRecurringAnchor(runner, rule.startDate), rule.endDate, rule.frequency,
+       occurrenceTimesInWindow(effectiveRecurringAnchor(run.setup(), rule.startDate), rule.endDate, rule.frequency,
                                eventtag::autoInvestment, windowStart, bucketEnd)) {
-    total += amountForFixedAutoInvestmentOccurrence(runner, rule, occurrence);
+    total += amountForFixedAutoInvestmentOccurrence(run, rule, occurrence);
   }
   return total;
 }
 
-std::pair<double, double> handleAutoInvestmentEvent(FinancialPlanRunner& runner, RunState& state,
+std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& state,
                                                     const AutoInvestmentEvent& event, double requestedAmount) {
   const AutoInvestment& rule = *event.investment;
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
-  if (presentTargets(runner, state, rule.targetInvestmentAccountId).empty()) return {0.0, 0.0};
+  if (presentTargets(run, state, rule.targetInvestmentAccountId).empty()) return {0.0, 0.0};
   const EntityPtr* found = state.entitiesById.find(rule.sourceCashEntityId);
   if (found == nullptr || basicEntityOfType(found->get(), EntityType::cash) == nullptr) return {0.0, 0.0};
   const EntityPtr sourceBefore = *found;
 
   const int64_t year = event.time.toUtc().year();
   const std::optional<ContributionTarget> contribution =
-      cappedContributionTargetFor(runner, rule.targetInvestmentAccountId);
+      cappedContributionTargetFor(run, rule.targetInvestmentAccountId);
   const ContributionAllowance allowance = contribution
-                                              ? applyAnnualContributionLimit(runner, *contribution, year, requestedAmount)
+                                              ? applyAnnualContributionLimit(run, *contribution, year, requestedAmount)
                                               : ContributionAllowance{requestedAmount, 0.0};
-  const double available = availableCashForAutoInvestment(runner, state, event.time, *sourceBefore);
+  const double available = availableCashForAutoInvestment(run, state, event.time, *sourceBefore);
   if (!(available > tolerance)) return {0.0, 0.0};
 
-  const double invested = transferCashToAccount(runner, state, rule.targetInvestmentAccountId, event.time,
+  const double invested = transferCashToAccount(run, state, rule.targetInvestmentAccountId, event.time,
                                                 std::min(allowance.allowed, available), rule.sourceCashEntityId);
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
-    if (const auto overflowAccount = overflowTaxableAccountFor(runner, contribution->ownerId)) {
+    if (const auto overflowAccount = overflowTaxableAccountFor(run, contribution->ownerId)) {
       const Entity& source = **state.entitiesById.find(rule.sourceCashEntityId);
-      const double stillAvailable = availableCashForAutoInvestment(runner, state, event.time, source);
-      overflowInvested = transferCashToAccount(runner, state, *overflowAccount, event.time,
+      const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, source);
+      overflowInvested = transferCashToAccount(run, state, *overflowAccount, event.time,
                                                std::min(allowance.overflow, stillAvailable), rule.sourceCashEntityId);
     }
   }
   if (invested + overflowInvested > tolerance) {
-    if (contribution) recordRetirementContribution(runner, contribution->ownerId, year, invested);
+    if (contribution) recordRetirementContribution(run, contribution->ownerId, year, invested);
     return {overflowInvested, invested};
   }
   state.entitiesById.insertOrAssign(rule.sourceCashEntityId, sourceBefore);
   return {0.0, 0.0};
 }
 
-double transferCashToAccount(FinancialPlanRunner& runner, RunState& state, const std::string& accountId,
+double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId,
                              const DateTime& time, double amount, const std::string& sourceCashEntityId) {
   if (!(amount > tolerance)) return 0.0;
-  const std::vector<AutoInvestmentTarget> targets = presentTargets(runner, state, accountId);
+  const std::vector<AutoInvestmentTarget> targets = presentTargets(run, state, accountId);
   if (targets.empty()) return 0.0;
   const EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
   if (source == nullptr || dynamic_cast<const BasicEntity*>(source->get()) == nullptr) return 0.0;
@@ -141,39 +141,39 @@ double transferCashToAccount(FinancialPlanRunner& runner, RunState& state, const
   return invested;
 }
 
-double availableSourceCash(FinancialPlanRunner& runner, const RunState& state, const Entity& source,
+double availableSourceCash(RunContext& run, const RunState& state, const Entity& source,
                            std::optional<double> minimumTotalCash, double reserve) {
-  return availableCashForEntity(resolveAccountIdForEntity(runner, source),
-                                runner.withdrawalPolicy().minimumCashByAccountId, minimumTotalCash, source.value,
-                                totalCashValue(runner, state), reserve);
+  return availableCashForEntity(resolveAccountIdForEntity(run, source),
+                                run.setup().withdrawalPolicy().minimumCashByAccountId, minimumTotalCash, source.value,
+                                totalCashValue(run, state), reserve);
 }
 
-double availableCashForAutoInvestment(FinancialPlanRunner& runner, const RunState& state, const DateTime& time,
+double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time,
                                       const Entity& source) {
-  std::optional<double> minimumTotalCash = runner.withdrawalPolicy().minimumTotalCash;
-  if (runner.cashPolicyActive()) {
-    const double retained = evaluateCashPolicy(runner, state, time, CashPolicyPhase::retention).restoreTarget;
+  std::optional<double> minimumTotalCash = run.setup().withdrawalPolicy().minimumTotalCash;
+  if (run.setup().cashPolicyActive()) {
+    const double retained = evaluateCashPolicy(run, state, time, CashPolicyPhase::retention).restoreTarget;
     minimumTotalCash = std::max(minimumTotalCash.value_or(0.0), retained);
   }
-  return availableSourceCash(runner, state, source, minimumTotalCash, autoInvestmentTaxReserve(runner, time));
+  return availableSourceCash(run, state, source, minimumTotalCash, autoInvestmentTaxReserve(run, time));
 }
 
-double autoInvestmentTaxReserve(FinancialPlanRunner& runner, const DateTime& time) {
-  const TaxProcessor& processor = runner.taxProcessorManager().forYear(time.toUtc().year());
+double autoInvestmentTaxReserve(RunContext& run, const DateTime& time) {
+  const TaxProcessor& processor = run.taxProcessorManager().forYear(time.toUtc().year());
   if (processor.isSettled()) return 0.0;
-  return runner.taxReserveEstimator().reserveFor(processor.taxableBasisTotal(), processor.withholdingTotal());
+  return run.taxReserveEstimator().reserveFor(processor.taxableBasisTotal(), processor.withholdingTotal());
 }
 
-std::optional<std::string> overflowTaxableAccountFor(FinancialPlanRunner& runner, const std::string& ownerId) {
-  auto& cache = runner.overflowAccountByOwner();
+std::optional<std::string> overflowTaxableAccountFor(RunContext& run, const std::string& ownerId) {
+  auto& cache = run.overflowAccountByOwner();
   if (const auto cached = cache.find(ownerId); cached != cache.end()) return cached->second;
   std::vector<std::string> owned;
   std::vector<std::string> ownerless;
-  for (const auto& [accountId, account] : runner.accounts().investmentAccountsById) {
+  for (const auto& [accountId, account] : run.accounts().investmentAccountsById) {
     if (account->type != InvestmentAccountType::taxableInvestment) continue;
-    const std::vector<AutoInvestmentTarget>* targets = runner.autoInvestmentTargets().find(accountId);
+    const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
     if (targets == nullptr || targets->empty()) continue;
-    const std::vector<std::string> owners = currentAccountOwnerIds(runner, *account);
+    const std::vector<std::string> owners = currentAccountOwnerIds(run, *account);
     if (std::find(owners.begin(), owners.end(), ownerId) != owners.end()) owned.push_back(accountId);
     if (owners.empty()) ownerless.push_back(accountId);
   }
@@ -184,8 +184,8 @@ std::optional<std::string> overflowTaxableAccountFor(FinancialPlanRunner& runner
   return account;
 }
 
-std::vector<std::string> currentAccountOwnerIds(const FinancialPlanRunner& runner, const InvestmentAccount& account) {
-  const std::vector<std::string>* owners = runner.accountOwnership().ownerIdsById().find(account.id);
+std::vector<std::string> currentAccountOwnerIds(const RunContext& run, const InvestmentAccount& account) {
+  const std::vector<std::string>* owners = run.accountOwnership().ownerIdsById().find(account.id);
   return owners != nullptr ? *owners : account.ownerIds;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/runner/auto_investment_handler.h"
+#include "engine/runner/annual_contribution_limit.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@ struct InvestingPlan {
 
 // A runner like makeWithdrawalRunner's, with the plan's automatic investments, cash policy and
 // inflation.
-inline std::unique_ptr<FinancialPlanRunner> makeInvestingRunner(const TestHousehold& household,
+inline TestRun makeInvestingRunner(const TestHousehold& household,
                                                                 const InvestingPlan& investing = {}) {
   std::vector<AssumptionGeneratorPtr> generators = marketGenerators({.cashInterestRate = 0.0});
   if (investing.inflation) {
@@ -40,7 +40,7 @@ inline std::unique_ptr<FinancialPlanRunner> makeInvestingRunner(const TestHouseh
       {.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
   std::optional<UserAccountContext> context;
   if (!household.users.empty()) context = UserAccountContext{household.users, household.users.front().id};
-  return std::make_unique<FinancialPlanRunner>(plan, state, investing.precision, std::nullopt, context);
+  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, investing.precision, std::nullopt, context));
 }
 
 inline std::shared_ptr<const FixedAmountAutoInvestment> fixedInvestment(
@@ -55,8 +55,8 @@ inline std::shared_ptr<const FixedAmountAutoInvestment> fixedInvestment(
 }
 
 // Taxable income of the year so far, on which the run holds back a tax reserve.
-inline void recordTaxableIncome(FinancialPlanRunner& runner, const DateTime& time, double amount) {
-  runner.taxProcessorManager().consumeAction(RecordPeriodIncome({.eventId = "salary",
+inline void recordTaxableIncome(RunContext& run, const DateTime& time, double amount) {
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({.eventId = "salary",
                                                                  .amount = amount,
                                                                  .entityId = "salary",
                                                                  .name = "Salary",

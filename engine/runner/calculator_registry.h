@@ -15,6 +15,8 @@ public:
   // The calculator of `type`, or null for a type that no calculator values.
   const FinancialCalculator* getCalculator(EntityType type) const;
   const FinancialCalculator* forEntity(const Entity& entity) const { return getCalculator(entity.entityType()); }
+  // Stocks are also valued with an explicit dividend setting.
+  const StockCalculator& stock() const { return stock_; }
 
 private:
   CashCalculator cash_;

@@ -9,16 +9,16 @@
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
-#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
 namespace {
 
 // The cash interest rate of the span; without one the run cannot value cash and ends.
-double cashInterestRate(FinancialPlanRunner& runner, const DateTime& instant, const TimeSpan& span) {
+double cashInterestRate(RunContext& run, const DateTime& instant, const TimeSpan& span) {
   std::vector<FinancialAssumption> found;
-  if (auto rate = runner.generateAssumptionByType(AssumptionKind::cashInterestRate, instant, span)) {
+  if (auto rate = run.assumptions().generateAssumptionByType(AssumptionKind::cashInterestRate, instant, span)) {
     found.push_back(*rate);
   }
   return requiredAssumptionOfType(found, AssumptionKind::cashInterestRate).annualRate;
@@ -26,18 +26,18 @@ double cashInterestRate(FinancialPlanRunner& runner, const DateTime& instant, co
 
 }  // namespace
 
-bool hasCashInterestAssumption(FinancialPlanRunner& runner, const DateTime& instant) {
-  return runner.generateAssumptionByType(AssumptionKind::cashInterestRate, instant, {TimeUnit::day, 1}).has_value();
+bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
+  return run.assumptions().generateAssumptionByType(AssumptionKind::cashInterestRate, instant, {TimeUnit::day, 1}).has_value();
 }
 
-void advanceCashEntityTo(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& instant) {
+void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant) {
   const BasicEntity* cash = basicEntityOfType(state.entity(id), EntityType::cash);
   if (cash == nullptr) return;
   const auto lastProcessed = state.lastProcessedById.find(id);
   const DateTime start =
       lastProcessed != state.lastProcessedById.end()
           ? lastProcessed->second
-          : runner.initialPeriodStart(*cash, instant, runner.scheduledFrequencyFor(cash->eventFrequency));
+          : run.setup().initialPeriodStart(*cash, instant, run.setup().scheduledFrequencyFor(cash->eventFrequency));
   if (!start.isBefore(instant)) return;
   const TimeSpan span = computeYearFractionSpan(start, instant);
   if (!(span.numOfUnits > 0)) {
@@ -46,7 +46,7 @@ void advanceCashEntityTo(FinancialPlanRunner& runner, RunState& state, const std
   }
 
   const CompoundResult result =
-      FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(runner, instant, span));
+      FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(run, instant, span));
   const auto advanced = std::make_shared<const BasicEntity>(cash->copyWith({.value = result.balance}));
   state.entitiesById.insertOrAssign(id, advanced);
   state.lastProcessedById.insert_or_assign(id, instant);
@@ -57,15 +57,15 @@ void advanceCashEntityTo(FinancialPlanRunner& runner, RunState& state, const std
                                                      Frequency::monthly, advanced);
   keepPeriodDerived(state, interest, start, instant);
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
-    reportDerivedRecord(runner, interest.id, interest, *category, id, resolveTaxTreatmentForDerived(runner, interest),
+    reportDerivedRecord(run, interest.id, interest, *category, id, resolveTaxTreatmentForDerived(run, interest),
                         instant);
   }
 }
 
-void advanceRuntimeCashEntities(FinancialPlanRunner& runner, RunState& state, const DateTime& instant) {
-  if (runner.runtimeCashEntityIds().empty() || !hasCashInterestAssumption(runner, instant)) return;
-  for (const std::string& id : runner.runtimeCashEntityIds()) {
-    if (state.entitiesById.contains(id)) advanceCashEntityTo(runner, state, id, instant);
+void advanceRuntimeCashEntities(RunContext& run, RunState& state, const DateTime& instant) {
+  if (run.runtimeCashEntityIds().empty() || !hasCashInterestAssumption(run, instant)) return;
+  for (const std::string& id : run.runtimeCashEntityIds()) {
+    if (state.entitiesById.contains(id)) advanceCashEntityTo(run, state, id, instant);
   }
 }
 

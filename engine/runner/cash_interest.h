@@ -7,13 +7,13 @@
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // The plan gives a cash interest rate at `instant`.
-bool hasCashInterestAssumption(FinancialPlanRunner& runner, const DateTime& instant);
+bool hasCashInterestAssumption(RunContext& run, const DateTime& instant);
 // Books the interest of one cash entity up to `instant`; nothing for an id that is not cash.
-void advanceCashEntityTo(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& instant);
+void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant);
 // Books the interest of every run-made cash entity up to `instant`.
-void advanceRuntimeCashEntities(FinancialPlanRunner& runner, RunState& state, const DateTime& instant);
+void advanceRuntimeCashEntities(RunContext& run, RunState& state, const DateTime& instant);
 
 }  // namespace kestrova::engine

@@ -13,7 +13,7 @@ using testing::holding;
 
 const DateTime juneEnd = DateTime::utc(2025, 6, 30, 23, 59, 59, 555);
 
-std::unique_ptr<FinancialPlanRunner> bankAndRothRunner(std::optional<double> cashInterestRate) {
+testing::TestRun bankAndRothRunner(std::optional<double> cashInterestRate) {
   return testing::makeTestRunner(
       {.cashInterestRate = cashInterestRate}, {testing::cashAccount("bank", 1000)},
       {testing::summaryAccount("roth", InvestmentAccountType::rothIRA, {{EntityType::cash, 1.0}}, 500)});
@@ -100,7 +100,7 @@ TEST(CashInterestTest, OnlyCashEntitiesAccrue) {
 
 TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
   const EntityPtr pool = holding(EntityType::cash, "income_pool", 200, Frequency::monthly);
-  const auto seeded = [&](FinancialPlanRunner& runner) {
+  const auto seeded = [&](RunContext& runner) {
     RunState state = testing::seededRunState(runner, false);
     state.entitiesById.insertOrAssign("income_pool", pool);
     state.lastProcessedById.insert_or_assign("income_pool", DateTime::utc(2025, 5, 31, 23, 59, 59));

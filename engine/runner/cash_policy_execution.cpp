@@ -11,8 +11,8 @@
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/auto_investment_handler.h"
 #include "engine/runner/entity_bookkeeping.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/basic_entity.h"
 
@@ -23,21 +23,21 @@ namespace {
 constexpr double tolerance = 0.01;
 
 // The non-cash holdings of `accountId`, in map order.
-std::vector<std::string> saleHoldingIds(FinancialPlanRunner& runner, const RunState& state,
+std::vector<std::string> saleHoldingIds(RunContext& run, const RunState& state,
                                         const std::string& accountId) {
   std::vector<std::string> ids;
   for (const auto& [id, entity] : state.entitiesById) {
     if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr || entity->entityType() == EntityType::cash) continue;
-    if (resolveAccountIdForEntity(runner, *entity) == accountId) ids.push_back(id);
+    if (resolveAccountIdForEntity(run, *entity) == accountId) ids.push_back(id);
   }
   return ids;
 }
 
 // Adds the taxes the settlement owes on selling `amount` of `holding`, as estimated before the
 // sale changes its basis and lots.
-void addSaleEffects(FinancialPlanRunner& runner, const RunState& state, const Entity& holding, const DateTime& time,
+void addSaleEffects(RunContext& run, const RunState& state, const Entity& holding, const DateTime& time,
                     double amount, CashPolicySettlementEffects& effects) {
-  const TaxTreatment treatment = resolveTaxTreatmentForEntity(runner, holding);
+  const TaxTreatment treatment = resolveTaxTreatmentForEntity(run, holding);
   if (treatment == TaxTreatment::taxDeferred) {
     effects.taxDeferredAmount += amount;
     return;
@@ -57,7 +57,7 @@ void addSaleEffects(FinancialPlanRunner& runner, const RunState& state, const En
   effects.longTermGain += estimatedGain - shortTermShare;
 }
 
-void restoreMinimum(FinancialPlanRunner& runner, RunState& state, const DateTime& time, bool logActions,
+void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, bool logActions,
                     CashPolicyPhase phase, bool withPeriodDerived, const CashPolicyEvaluation& evaluation,
                     CashPolicySettlementEffects& effects) {
   const std::string destinationId = evaluation.cashEntityId.value_or("");
@@ -67,16 +67,16 @@ void restoreMinimum(FinancialPlanRunner& runner, RunState& state, const DateTime
   const double shortfall = evaluation.shortfall;
   double sold = 0.0;
   for (const std::string& accountId : evaluation.sellAccountIds) {
-    if (!runner.accounts().investmentAccountsById.contains(accountId)) {
+    if (!run.accounts().investmentAccountsById.contains(accountId)) {
       throw ArgumentError("Unknown cash policy sale account: " + accountId, "sellAccountIds");
     }
-    if (runner.retirementGate().blocksAccount(accountId, time)) continue;
-    for (const std::string& id : saleHoldingIds(runner, state, accountId)) {
+    if (run.retirementGate().blocksAccount(accountId, time)) continue;
+    for (const std::string& id : saleHoldingIds(run, state, accountId)) {
       const EntityPtr holding = *state.entitiesById.find(id);
       const double amount = std::min(holding->value, std::max(0.0, shortfall - sold));
       if (amount <= tolerance) continue;
-      addSaleEffects(runner, state, *holding, time, amount, effects);
-      const double proceeds = sellSingleEntity(runner, state, holding, time, amount,
+      addSaleEffects(run, state, *holding, time, amount, effects);
+      const double proceeds = sellSingleEntity(run, state, holding, time, amount,
                                                logActions && phase != CashPolicyPhase::settlement,
                                                logActions && withPeriodDerived);
       const auto& destination = static_cast<const BasicEntity&>(**state.entitiesById.find(destinationId));
@@ -90,79 +90,84 @@ void restoreMinimum(FinancialPlanRunner& runner, RunState& state, const DateTime
   }
 }
 
-void investSurplus(FinancialPlanRunner& runner, RunState& state, const DateTime& time, bool logActions,
+void investSurplus(RunContext& run, RunState& state, const DateTime& time, bool logActions,
                    CashPolicyPhase phase, const CashPolicyEvaluation& evaluation,
                    CashPolicySettlementEffects& effects) {
   const std::string sourceId = evaluation.cashEntityId.value_or("");
   const std::string accountId = evaluation.investmentAccountId.value_or("");
   const Entity* source = state.entity(sourceId);
   if (basicEntityOfType(source, EntityType::cash) == nullptr ||
-      !runner.accounts().investmentAccountsById.contains(accountId)) {
+      !run.accounts().investmentAccountsById.contains(accountId)) {
     throw ArgumentError("Cash policy investment route is unavailable", "investmentAccountId");
   }
-  const std::vector<AutoInvestmentTarget>* targets = runner.autoInvestmentTargets().find(accountId);
+  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
   if (targets == nullptr || targets->empty() ||
       std::any_of(targets->begin(), targets->end(),
                   [&](const AutoInvestmentTarget& target) { return target.targetEntityId == sourceId; })) {
     throw ArgumentError("Cash policy investment destination must differ from source", "investmentAccountId");
   }
   const double floor =
-      std::max(runner.withdrawalPolicy().minimumTotalCash.value_or(0.0), evaluation.restoreTarget);
-  const double reserve = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(runner, time);
-  double amount = std::min(evaluation.surplus, availableSourceCash(runner, state, *source, floor, reserve));
+      std::max(run.setup().withdrawalPolicy().minimumTotalCash.value_or(0.0), evaluation.restoreTarget);
+  const double reserve = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, time);
+  double amount = std::min(evaluation.surplus, availableSourceCash(run, state, *source, floor, reserve));
   const int64_t year = time.toUtc().year();
   // Surplus goes in as a monthly fixed investment would: into a limited plan only within its room.
-  const std::optional<ContributionTarget> contribution = cappedContributionTargetFor(runner, accountId);
-  if (contribution) amount = applyAnnualContributionLimit(runner, *contribution, year, amount).allowed;
+  const std::optional<ContributionTarget> contribution = cappedContributionTargetFor(run, accountId);
+  if (contribution) amount = applyAnnualContributionLimit(run, *contribution, year, amount).allowed;
   if (!(amount > tolerance)) return;
-  const double invested = transferCashToAccount(runner, state, accountId, time, amount, sourceId);
+  const double invested = transferCashToAccount(run, state, accountId, time, amount, sourceId);
   if (!contribution) return;
   effects.contributionUserId = contribution->ownerId;
   effects.contributionAmount = invested;
-  if (logActions) recordRetirementContribution(runner, contribution->ownerId, year, invested);
+  if (logActions) recordRetirementContribution(run, contribution->ownerId, year, invested);
 }
 
 }  // namespace
 
-CashPolicyEvaluation evaluateCashPolicy(FinancialPlanRunner& runner, const RunState& state, const DateTime& time,
+CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, const DateTime& time,
                                         CashPolicyPhase phase) {
-  if (time.isBefore(runner.currentFinancialState().currentDate)) {
+  if (time.isBefore(run.setup().currentFinancialState().currentDate)) {
     return CashPolicyEvaluation{.shortfallAction = CashShortfallAction::doNothing,
                                 .surplusAction = CashSurplusAction::doNothing};
   }
-  const CashManagementPolicy& policy = *runner.plan().cashManagementPolicy;
+  const CashManagementPolicy& policy = *run.setup().plan().cashManagementPolicy;
   const double factor = policy.isInflationAdjusted
-                            ? inflationAdjustedAnnualAmount(runner, time, true, 1.0, std::nullopt,
+                            ? inflationAdjustedAnnualAmount(run, time, true, 1.0, std::nullopt,
                                                             policy.inflationBaseDate)
                             : 1.0;
   const CashPolicyContext context{
-      .totalCash = totalCashValue(runner, state),
+      .totalCash = totalCashValue(run, state),
       .inflationFactor = factor,
-      .reservedCash = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(runner, time),
+      .reservedCash = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, time),
   };
-  return runner.cashPolicyImplementation().evaluate(policy, context);
+  return run.setup().cashPolicyImplementation().evaluate(policy, context);
 }
 
-CashPolicySettlementEffects executeCashPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time,
+CashPolicySettlementEffects executeCashPolicy(RunContext& run, RunState& state, const DateTime& time,
                                               bool logActions, CashPolicyPhase phase, bool withPeriodDerived) {
   CashPolicySettlementEffects effects;
-  CashPolicyEvaluation evaluation = evaluateCashPolicy(runner, state, time, phase);
+  CashPolicyEvaluation evaluation = evaluateCashPolicy(run, state, time, phase);
   const bool restores = phase == CashPolicyPhase::restore || phase == CashPolicyPhase::settlement;
   if (restores && evaluation.shortfall > tolerance &&
       evaluation.shortfallAction == CashShortfallAction::sellInvestments) {
-    restoreMinimum(runner, state, time, logActions, phase, withPeriodDerived, evaluation, effects);
-    evaluation = evaluateCashPolicy(runner, state, time, phase);
+    restoreMinimum(run, state, time, logActions, phase, withPeriodDerived, evaluation, effects);
+    evaluation = evaluateCashPolicy(run, state, time, phase);
   }
   const bool invests = phase == CashPolicyPhase::surplus || phase == CashPolicyPhase::settlement;
   if (invests && evaluation.surplus > tolerance && evaluation.surplusAction == CashSurplusAction::invest) {
-    investSurplus(runner, state, time, logActions, phase, evaluation, effects);
+    investSurplus(run, state, time, logActions, phase, evaluation, effects);
   }
   return effects;
 }
 
-CashPolicySettlementEffects settleCashPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time,
+CashPolicySettlementEffects settleCashPolicy(RunContext& run, RunState& state, const DateTime& time,
                                              bool logActions, bool withPeriodDerived) {
-  return executeCashPolicy(runner, state, time, logActions, CashPolicyPhase::settlement, withPeriodDerived);
+  return executeCashPolicy(run, state, time, logActions, CashPolicyPhase::settlement, withPeriodDerived);
+}
+
+CashPolicySettlementHook cashPolicySettlementHookFor(const FinancialPlanRunner& setup) {
+  if (!setup.cashPolicyRequiresSettlement()) return {};
+  return settleCashPolicy;
 }
 
 }  // namespace kestrova::engine

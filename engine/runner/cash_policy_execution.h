@@ -3,15 +3,14 @@
 #include "engine/base/date_time.h"
 #include "engine/plan/cash_policy_evaluation.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
+#include "engine/runner/run_context.h"
 #include "engine/runner/run_state.h"
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
-
 // The plan's cash band against the household's cash at `time`, less the automatic-investment tax
 // reserve outside the settlement phase. Before today the band is empty and asks for nothing.
-CashPolicyEvaluation evaluateCashPolicy(FinancialPlanRunner& runner, const RunState& state, const DateTime& time,
+CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, const DateTime& time,
                                         CashPolicyPhase phase);
 
 // One pass of the cash policy. Restore and settlement sell holdings of the sale accounts, in
@@ -22,11 +21,15 @@ CashPolicyEvaluation evaluateCashPolicy(FinancialPlanRunner& runner, const RunSt
 // returned effects instead) and the contribution; `withPeriodDerived` keeps the sales' derived
 // entities in the period. Throws ArgumentError for a route the run cannot use and StateError
 // when a strict minimum stays unmet.
-CashPolicySettlementEffects executeCashPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time,
+CashPolicySettlementEffects executeCashPolicy(RunContext& run, RunState& state, const DateTime& time,
                                               bool logActions, CashPolicyPhase phase, bool withPeriodDerived);
 
 // The settlement phase, run by the year's tax settlement.
-CashPolicySettlementEffects settleCashPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time,
+CashPolicySettlementEffects settleCashPolicy(RunContext& run, RunState& state, const DateTime& time,
                                              bool logActions, bool withPeriodDerived);
+
+// settleCashPolicy for the runs of a set-up whose cash policy needs a settlement pass; none
+// otherwise.
+CashPolicySettlementHook cashPolicySettlementHookFor(const FinancialPlanRunner& setup);
 
 }  // namespace kestrova::engine

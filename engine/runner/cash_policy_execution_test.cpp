@@ -158,7 +158,7 @@ TEST(CashPolicyExecutionTest, SurplusGoesInLikeAMonthlyInvestmentWithinTheContri
                              ownedAccount("brokerage", T::taxableInvestment,
                                           {{EntityType::stock, 0.6}, {EntityType::bond, 0.4}}, 1000, {"ann"})},
       .users = {ann}};
-  const auto limitedTo2000 = [](FinancialPlanRunner& runner) {
+  const auto limitedTo2000 = [](RunContext& runner) {
     runner.contributionLimitCache().emplace(
         std::make_tuple(2025, std::string("ann"), RetirementContributionType::traditional401k), 2000.0);
   };

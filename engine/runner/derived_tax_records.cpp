@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/runner/entity_bookkeeping.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/record_period_income.h"
+#include "engine/runner/run_context.h"
 
 namespace kestrova::engine {
 namespace {
@@ -24,9 +24,9 @@ std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity&
   }
 }
 
-TaxTreatment resolveTaxTreatmentForDerived(FinancialPlanRunner& runner, const Entity& entity) {
+TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity) {
   if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return TaxTreatment::unknown;
-  const auto accountType = accountTypeForEntity(runner, entity);
+  const auto accountType = accountTypeForEntity(run, entity);
   if (!accountType) return TaxTreatment::unknown;
   const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
   switch (entity.entityType()) {
@@ -39,7 +39,7 @@ TaxTreatment resolveTaxTreatmentForDerived(FinancialPlanRunner& runner, const En
   }
 }
 
-void reportDerivedRecord(FinancialPlanRunner& runner, std::string eventId, const Entity& derived,
+void reportDerivedRecord(RunContext& run, std::string eventId, const Entity& derived,
                          PlanActionCategory category, std::optional<std::string> sourceEntityId, TaxTreatment treatment,
                          const DateTime& time) {
   const RecordPeriodIncome record({
@@ -52,10 +52,10 @@ void reportDerivedRecord(FinancialPlanRunner& runner, std::string eventId, const
       .sourceEntityId = std::move(sourceEntityId),
       .taxTreatment = treatment,
   });
-  runner.taxProcessorManager().consumeAction(record, time);
+  run.taxProcessorManager().consumeAction(record, time);
 }
 
-void forwardDerivedTaxRecord(FinancialPlanRunner& runner, const Entity& entity, const DateTime& time) {
+void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time) {
   const auto* derived = dynamic_cast<const BasicEntity*>(&entity);
   if (derived == nullptr) return;
   const auto category = taxCategoryForDerivedRecord(*derived);
@@ -63,8 +63,8 @@ void forwardDerivedTaxRecord(FinancialPlanRunner& runner, const Entity& entity, 
   std::optional<std::string> sourceId;
   if (entity.generatedFrom) sourceId = entity.generatedFrom->id;
   // Every treatment is forwarded; the tax processor decides what counts.
-  reportDerivedRecord(runner, entity.id, entity, *category, std::move(sourceId),
-                      resolveTaxTreatmentForDerived(runner, entity), time);
+  reportDerivedRecord(run, entity.id, entity, *category, std::move(sourceId),
+                      resolveTaxTreatmentForDerived(run, entity), time);
 }
 
 }  // namespace kestrova::engine

@@ -4,26 +4,26 @@
 #include <string>
 
 #include "engine/base/date_time.h"
-#include "engine/tax/plan_action_category.h"
 #include "engine/state/basic_entity.h"
+#include "engine/tax/plan_action_category.h"
 #include "engine/tax/tax_treatment.h"
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // dividend → dividendPayout, interest → interestAccrual, capitalGain → stockGrowth; none for
 // every other kind, which is not reported.
 std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity& entity);
 // The treatment of a derived dividend, interest or gain by its account's type.
-TaxTreatment resolveTaxTreatmentForDerived(FinancialPlanRunner& runner, const Entity& entity);
+TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity);
 // Hands the period record of derived flow `derived` (its id, name, type and value) to the tax
 // processor of `time`'s year.
-void reportDerivedRecord(FinancialPlanRunner& runner, std::string eventId, const Entity& derived,
+void reportDerivedRecord(RunContext& run, std::string eventId, const Entity& derived,
                          PlanActionCategory category, std::optional<std::string> sourceEntityId,
                          TaxTreatment treatment, const DateTime& time);
 // Hands a derived dividend, interest or gain to the tax processor of `time`'s year; other kinds
 // are not reported.
-void forwardDerivedTaxRecord(FinancialPlanRunner& runner, const Entity& entity, const DateTime& time);
+void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time);
 
 }  // namespace kestrova::engine

@@ -15,7 +15,7 @@ using C = PlanActionCategory;
 
 class DerivedTaxRecordsTest : public ::testing::Test {
  protected:
-  std::unique_ptr<FinancialPlanRunner> runner_ = testing::makeTestRunner(
+  testing::TestRun runner_ = testing::makeTestRunner(
       {}, {testing::cashAccount("bank", 100)},
       {testing::summaryAccount("roth", T::rothIRA, {{EntityType::stock, 1.0}}, 400),
        testing::summaryAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000)});

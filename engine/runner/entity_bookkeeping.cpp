@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
@@ -27,9 +27,9 @@ double basicValueOrZero(const OrderedMap<std::string, EntityPtr>& entities, cons
   return (*entity)->value;
 }
 
-bool isTaxableIncomeEntity(FinancialPlanRunner& runner, const Entity& entity) {
+bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
   if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return true;
-  const auto accountType = accountTypeForEntity(runner, entity);
+  const auto accountType = accountTypeForEntity(run, entity);
   if (!accountType) return true;
   const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
   switch (entity.entityType()) {
@@ -79,32 +79,32 @@ WithdrawalAccountBucket bucketForAccountType(InvestmentAccountType type) {
   return WithdrawalAccountBucket::taxable;
 }
 
-std::optional<InvestmentAccountType> accountTypeForEntity(FinancialPlanRunner& runner, const Entity& entity) {
-  return runner.entityAccountResolver().resolveAccountType(entity, accountTypeDepth);
+std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity) {
+  return run.entityAccountResolver().resolveAccountType(entity, accountTypeDepth);
 }
 
-std::optional<std::string> resolveAccountIdForEntity(FinancialPlanRunner& runner, const Entity& entity) {
-  return runner.entityAccountResolver().resolveAccountId(entity, accountIdDepth);
+std::optional<std::string> resolveAccountIdForEntity(RunContext& run, const Entity& entity) {
+  return run.entityAccountResolver().resolveAccountId(entity, accountIdDepth);
 }
 
-TaxTreatment resolveTaxTreatmentForEntity(FinancialPlanRunner& runner, const Entity& entity) {
-  const auto type = accountTypeForEntity(runner, entity);
+TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity) {
+  const auto type = accountTypeForEntity(run, entity);
   return type ? taxTreatmentForAccountType(*type) : TaxTreatment::unknown;
 }
 
-double accountBalance(FinancialPlanRunner& runner, const std::string& accountId, const RunState& state) {
+double accountBalance(RunContext& run, const std::string& accountId, const RunState& state) {
   double balance = 0.0;
   for (const auto& [id, entity] : state.entitiesById) {
-    if (resolveAccountIdForEntity(runner, *entity) == accountId) balance += entity->value;
+    if (resolveAccountIdForEntity(run, *entity) == accountId) balance += entity->value;
   }
   return balance;
 }
 
-double totalCashValue(FinancialPlanRunner& runner, const RunState& state) {
-  const OrderedSet<std::string>& snapshotCash = runner.accounts().snapshotCashEntityIds;
+double totalCashValue(RunContext& run, const RunState& state) {
+  const OrderedSet<std::string>& snapshotCash = run.accounts().snapshotCashEntityIds;
   double total = 0.0;
   for (const std::string& id : snapshotCash) total += basicValueOrZero(state.entitiesById, id);
-  for (const std::string& id : runner.runtimeCashEntityIds()) {
+  for (const std::string& id : run.runtimeCashEntityIds()) {
     if (!snapshotCash.contains(id)) total += basicValueOrZero(state.entitiesById, id);
   }
   return total;
@@ -131,11 +131,11 @@ void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& f
   if (state.keepDetail) state.periodDerived.push_back(datedCopy(derived, from, to));
 }
 
-std::vector<EntityPtr> filterTaxableIncomeEntities(FinancialPlanRunner& runner,
+std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run,
                                                    const std::vector<EntityPtr>& entities) {
   std::vector<EntityPtr> taxable;
   for (const EntityPtr& entity : entities) {
-    if (isTaxableIncomeEntity(runner, *entity)) taxable.push_back(entity);
+    if (isTaxableIncomeEntity(run, *entity)) taxable.push_back(entity);
   }
   return taxable;
 }

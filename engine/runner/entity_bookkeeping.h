@@ -15,7 +15,7 @@
 namespace kestrova::engine {
 
 class BasicEntity;
-class FinancialPlanRunner;
+class RunContext;
 
 // `entity` when it is a holding or derived flow of `type`, else null.
 const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type);
@@ -25,17 +25,17 @@ TaxTreatment taxTreatmentForAccountType(InvestmentAccountType type);
 WithdrawalAccountBucket bucketForAccountType(InvestmentAccountType type);
 
 // The type of the account holding `entity`, following its sources over at most four entities.
-std::optional<InvestmentAccountType> accountTypeForEntity(FinancialPlanRunner& runner, const Entity& entity);
+std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity);
 // The id of the account holding `entity`, following its sources over at most six entities.
-std::optional<std::string> resolveAccountIdForEntity(FinancialPlanRunner& runner, const Entity& entity);
+std::optional<std::string> resolveAccountIdForEntity(RunContext& run, const Entity& entity);
 // The treatment of the account holding `entity`; unknown without one.
-TaxTreatment resolveTaxTreatmentForEntity(FinancialPlanRunner& runner, const Entity& entity);
+TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity);
 // The sum of the values of the run's entities held in `accountId`.
-double accountBalance(FinancialPlanRunner& runner, const std::string& accountId, const RunState& state);
+double accountBalance(RunContext& run, const std::string& accountId, const RunState& state);
 
 // The household's cash: the start snapshot's cash holdings, then the run-made cash. May be
 // negative.
-double totalCashValue(FinancialPlanRunner& runner, const RunState& state);
+double totalCashValue(RunContext& run, const RunState& state);
 // The cash, stock and bond holdings sum to less than -0.01.
 bool isOutOfFunds(const RunState& state);
 
@@ -47,7 +47,7 @@ EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const D
 void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to);
 
 // The period's derived entities that count toward taxable income.
-std::vector<EntityPtr> filterTaxableIncomeEntities(FinancialPlanRunner& runner, const std::vector<EntityPtr>& entities);
+std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run, const std::vector<EntityPtr>& entities);
 // The capital gains among `entities`.
 double summarizeTaxableInvestmentIncome(const std::vector<EntityPtr>& entities);
 // Appends the year's "Taxable Capital Gains" entity when `total` is above 0.01.

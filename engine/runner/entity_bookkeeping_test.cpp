@@ -45,7 +45,7 @@ TEST(AccountTypeClassificationTest, EveryTypeHasItsTreatmentAndBucket) {
 // A bank account, a health savings account, a Roth IRA and a brokerage account with cash.
 class EntityBookkeepingTest : public ::testing::Test {
  protected:
-  std::unique_ptr<FinancialPlanRunner> runner_ =
+  testing::TestRun runner_ =
       testing::makeTestRunner({}, {testing::cashAccount("bank", 100)},
                               {testing::summaryAccount("hsa", T::healthSavingsAccount, {{EntityType::stock, 1.0}}, 500),
                                testing::summaryAccount("roth", T::rothIRA, {{EntityType::stock, 1.0}}, 400),

@@ -17,10 +17,10 @@
 #include "engine/runner/derived_entity_kind.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/record_period_income.h"
+#include "engine/runner/run_context.h"
 #include "engine/runner/stock_calculator.h"
 #include "engine/state/basic_entity.h"
 
@@ -71,11 +71,11 @@ double derivedSum(const std::vector<EntityPtr>& results, const std::string& hold
 }
 
 // The dividends or bond interest that stayed in the holding, added to its cost basis.
-double updateInvestmentBasisForReinvestedIncome(FinancialPlanRunner& runner, RunState& state, const Entity& advanced,
+double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state, const Entity& advanced,
                                                 const std::vector<EntityPtr>& results, const std::string& holdingId) {
   double reinvested = 0;
   if (basicEntityOfType(&advanced, EntityType::stock) != nullptr) {
-    if (!runner.reinvestDividendsForEntity(holdingId)) return 0;
+    if (!run.reinvestDividendsForEntity(holdingId)) return 0;
     reinvested = derivedSum(results, holdingId, EntityType::dividend, "");
     if (reinvested == 0) return 0;
   } else if (basicEntityOfType(&advanced, EntityType::bond) != nullptr) {
@@ -115,11 +115,11 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& hold
 }
 
 // The first cash holding of `accountId` in the run's entities, other than `exceptId`.
-std::optional<std::string> firstCashOfAccount(FinancialPlanRunner& runner, const RunState& state,
+std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& state,
                                               const std::string& accountId, const std::string& exceptId) {
   for (const auto& [id, entity] : state.entitiesById) {
     if (id != exceptId && basicEntityOfType(entity.get(), EntityType::cash) != nullptr &&
-        resolveAccountIdForEntity(runner, *entity) == accountId) {
+        resolveAccountIdForEntity(run, *entity) == accountId) {
       return id;
     }
   }
@@ -133,26 +133,26 @@ void raiseCash(RunState& state, const BasicEntity& cash, double amount) {
 
 // Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
 // else the payout itself becomes one. A holding without an account pays into household cash.
-void creditDividendPayoutCash(FinancialPlanRunner& runner, RunState& state, const DateTime& instant,
+void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& instant,
                               const BasicEntity& payout, const Entity& holding) {
   if (!(payout.value > tolerance)) return;
-  const auto accountId = resolveAccountIdForEntity(runner, holding);
+  const auto accountId = resolveAccountIdForEntity(run, holding);
   if (!accountId) {
-    creditCash(runner, state, instant, payout.value, DepositRule{});
+    creditCash(run, state, instant, payout.value, DepositRule{});
     return;
   }
-  if (const auto receiver = firstCashOfAccount(runner, state, *accountId, payout.id)) {
+  if (const auto receiver = firstCashOfAccount(run, state, *accountId, payout.id)) {
     // Interest up to now is earned on the balance before the payout.
-    advanceCashEntityTo(runner, state, *receiver, instant);
+    advanceCashEntityTo(run, state, *receiver, instant);
     raiseCash(state, *basicEntityOfType(state.entity(*receiver), EntityType::cash), payout.value);
     return;
   }
-  const std::string* knownAccount = runner.accounts().accountIdByEntityId.find(payout.id);
-  if (knownAccount == nullptr || *knownAccount != *accountId) runner.registerRuntimeHolding(payout.id, *accountId);
-  runner.runtimeCashEntityIds().insert(payout.id);
+  const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
+  if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
+  run.runtimeCashEntityIds().insert(payout.id);
   if (basicEntityOfType(state.entity(payout.id), EntityType::cash) != nullptr &&
-      hasCashInterestAssumption(runner, instant)) {
-    advanceCashEntityTo(runner, state, payout.id, instant);
+      hasCashInterestAssumption(run, instant)) {
+    advanceCashEntityTo(run, state, payout.id, instant);
   }
   const BasicEntity* existing = basicEntityOfType(state.entity(payout.id), EntityType::cash);
   const double balance = (existing ? existing->value : 0) + payout.value;
@@ -165,9 +165,9 @@ void creditDividendPayoutCash(FinancialPlanRunner& runner, RunState& state, cons
 // derived entities, reporting the same amounts for tax as the full valuation.
 class LeanAccrual {
  public:
-  LeanAccrual(FinancialPlanRunner& runner, RunState& state, const BasicEntity& before, const DateTime& start,
+  LeanAccrual(RunContext& run, RunState& state, const BasicEntity& before, const DateTime& start,
               const DateTime& time, const TimeSpan& span, std::vector<FinancialAssumption> assumptions)
-      : runner_(runner),
+      : run_(run),
         state_(state),
         before_(before),
         labels_(DerivedEntityLabels::of(before)),
@@ -175,8 +175,8 @@ class LeanAccrual {
         time_(time),
         span_(span),
         assumptions_(std::move(assumptions)),
-        profile_(runner.previewAccrualProfiles().profileFor(
-            before.id, [&runner, &before] { return runner.reinvestDividendsForEntity(before.id); })) {}
+        profile_(run.previewAccrualProfiles().profileFor(
+            before.id, [&run, &before] { return run.reinvestDividendsForEntity(before.id); })) {}
 
   int64_t stock() {
     if (before_.value < 0) return 0;
@@ -193,9 +193,9 @@ class LeanAccrual {
     if (!reinvests && paysDividends) {
       const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
                                result.dividends, payoutKind.frequency, after_);
-      creditDividendPayoutCash(runner_, state_, time_, payout, *after_);
+      creditDividendPayoutCash(run_, state_, time_, payout, *after_);
       recordIncome(PlanActionCategory::stockGrowth, EntityType::cash, payout.name, payout.id, result.dividends,
-                   resolveTaxTreatmentForDerived(runner_, payout));
+                   resolveTaxTreatmentForDerived(run_, payout));
       ++count_;
     }
     record(PreviewDerivedSlot::stockGain, result.capitalGrowth, PlanActionCategory::stockGrowth);
@@ -217,7 +217,7 @@ class LeanAccrual {
   int64_t cash() {
     const CompoundResult result = CashCalculator::accrue(span_, assumptions_, before_.value);
     replaceHolding(before_.copyWith({.value = result.balance}));
-    runner_.taxProcessorManager().forYear(time_.year());
+    run_.taxProcessorManager().forYear(time_.year());
     record(PreviewDerivedSlot::cashInterest, result.growth, PlanActionCategory::interestAccrual);
     return count_;
   }
@@ -230,7 +230,7 @@ class LeanAccrual {
 
   void settleHolding(double reinvested) {
     updateHoldingLedgerAfterCheckpoint(state_, before_.id, time_, before_, *after_, reinvested);
-    runner_.taxProcessorManager().forYear(time_.year());
+    run_.taxProcessorManager().forYear(time_.year());
   }
 
   // Reports the slot's amount unless the account shelters it; the treatment is worked out once
@@ -242,7 +242,7 @@ class LeanAccrual {
     std::optional<TaxTreatment>& treatment = profile_.treatment(slot);
     if (!treatment) {
       treatment = resolveTaxTreatmentForDerived(
-          runner_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount, after_));
+          run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount, after_));
     }
     if (isSheltered(*treatment)) return;
     recordIncome(category, kind.type, labels_.name(kind.label), labels_.id(kind.suffix), amount, *treatment);
@@ -260,10 +260,10 @@ class LeanAccrual {
         .sourceEntityId = before_.id,
         .taxTreatment = treatment,
     });
-    runner_.taxProcessorManager().consumeAction(record, time_);
+    run_.taxProcessorManager().consumeAction(record, time_);
   }
 
-  FinancialPlanRunner& runner_;
+  RunContext& run_;
   RunState& state_;
   const BasicEntity& before_;
   const DerivedEntityLabels labels_;
@@ -277,11 +277,11 @@ class LeanAccrual {
 };
 
 // The lean valuation of a cash, stock or bond holding; none when the full one must run.
-std::optional<int64_t> accrueHoldingForPreview(FinancialPlanRunner& runner, RunState& state, const DateTime& from,
+std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, const DateTime& from,
                                                const DateTime& time, const BasicEntity& holding) {
   const EntityType type = holding.entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return std::nullopt;
-  DateTime start = runner.plan().startDate;
+  DateTime start = run.setup().plan().startDate;
   if (holding.startDate && holding.startDate->isAfter(start)) start = *holding.startDate;
   if (from.isAfter(start)) start = from;
   if (!start.isBefore(time)) {
@@ -290,7 +290,7 @@ std::optional<int64_t> accrueHoldingForPreview(FinancialPlanRunner& runner, RunS
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
-  LeanAccrual accrual(runner, state, holding, start, time, span, runner.generateAssumptions(time, span));
+  LeanAccrual accrual(run, state, holding, start, time, span, run.assumptions().generateAssumptions(time, span));
   state.lastProcessedById.insert_or_assign(holding.id, time);
   switch (type) {
     case EntityType::stock: return accrual.stock();
@@ -300,9 +300,9 @@ std::optional<int64_t> accrueHoldingForPreview(FinancialPlanRunner& runner, RunS
 }
 
 // The checkpoint through the holding's calculator, keeping its derived entities.
-int64_t accrueHolding(FinancialPlanRunner& runner, RunState& state, const DateTime& from, const DateTime& time,
+int64_t accrueHolding(RunContext& run, RunState& state, const DateTime& from, const DateTime& time,
                       const EntityPtr& holding) {
-  const std::vector<EntityPtr> results = runner.runByOneEvent(holding, from, time);
+  const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time);
   state.lastProcessedById.insert_or_assign(holding->id, time);
   if (results.empty()) return 0;
 
@@ -315,9 +315,9 @@ int64_t accrueHolding(FinancialPlanRunner& runner, RunState& state, const DateTi
                                           ? PlanActionCategory::stockGrowth
                                           : PlanActionCategory::interestAccrual;
   state.entitiesById.insertOrAssign(holding->id, advanced);
-  const double reinvested = updateInvestmentBasisForReinvestedIncome(runner, state, *advanced, results, holding->id);
+  const double reinvested = updateInvestmentBasisForReinvestedIncome(run, state, *advanced, results, holding->id);
   updateHoldingLedgerAfterCheckpoint(state, holding->id, time, *holding, *advanced, reinvested);
-  runner.taxProcessorManager().forYear(time.year());
+  run.taxProcessorManager().forYear(time.year());
 
   int64_t derivedCount = 0;
   for (size_t i = 0; i < results.size(); ++i) {
@@ -326,12 +326,12 @@ int64_t accrueHolding(FinancialPlanRunner& runner, RunState& state, const DateTi
     ++derivedCount;
     if (const BasicEntity* payout = basicEntityOfType(&derived, EntityType::cash);
         payout != nullptr && derived.id.ends_with(payoutIdEnding)) {
-      creditDividendPayoutCash(runner, state, time, *payout, *advanced);
+      creditDividendPayoutCash(run, state, time, *payout, *advanced);
     }
     keepPeriodDerived(state, derived, from, time);
-    const TaxTreatment treatment = resolveTaxTreatmentForDerived(runner, derived);
+    const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, derived);
     if (isSheltered(treatment)) continue;
-    reportDerivedRecord(runner, holding->id, derived, category,
+    reportDerivedRecord(run, holding->id, derived, category,
                         derived.generatedFrom ? derived.generatedFrom->id : holding->id, treatment, time);
   }
   return derivedCount;
@@ -339,16 +339,16 @@ int64_t accrueHolding(FinancialPlanRunner& runner, RunState& state, const DateTi
 
 }  // namespace
 
-int64_t handleCheckPointEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event) {
+int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
   const EntityPtr* current = state.entitiesById.find(event.entity->id);
   // Copied: the handlers below replace the map's entry.
   const EntityPtr holding = current != nullptr ? *current : event.entity;
   const auto lastProcessed = state.lastProcessedById.find(holding->id);
   const DateTime from = lastProcessed != state.lastProcessedById.end() ? lastProcessed->second : event.windowStart;
   if (const auto* basic = dynamic_cast<const BasicEntity*>(holding.get()); basic != nullptr && !state.keepDetail) {
-    if (const auto count = accrueHoldingForPreview(runner, state, from, event.time, *basic)) return *count;
+    if (const auto count = accrueHoldingForPreview(run, state, from, event.time, *basic)) return *count;
   }
-  return accrueHolding(runner, state, from, event.time, holding);
+  return accrueHolding(run, state, from, event.time, holding);
 }
 
 }  // namespace kestrova::engine

@@ -7,10 +7,10 @@
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // Values a holding (or a plain asset or debt) up to the checkpoint: growth, dividends, interest,
 // cost basis, holding periods and paid-out dividends. Returns the number of derived entities.
-int64_t handleCheckPointEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event);
+int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event);
 
 }  // namespace kestrova::engine

@@ -26,7 +26,7 @@ const DateTime firstQuarterEnd = quarterEnd(2025, 1);
 const DateTime secondQuarterEnd = quarterEnd(2025, 2);
 
 // A bank account and one investment account for each way dividends and interest are handled.
-std::unique_ptr<FinancialPlanRunner> makeRunner(const testing::TestMarket& market = {}) {
+testing::TestRun makeRunner(const testing::TestMarket& market = {}) {
   return testing::makeTestRunner(
       market, {testing::cashAccount("bank", 1000)},
       {summaryAccount("payout", T::taxableInvestment, {{EntityType::stock, 0.8}, {EntityType::cash, 0.2}}, 10000,
@@ -41,7 +41,7 @@ std::unique_ptr<FinancialPlanRunner> makeRunner(const testing::TestMarket& marke
 
 // The run's state as a run starts it: every holding valued at its basis, with a ledger of long-held
 // value for each stock and bond.
-RunState startState(FinancialPlanRunner& runner, bool keepDetail) {
+RunState startState(RunContext& runner, bool keepDetail) {
   RunState state = testing::seededRunState(runner, keepDetail);
   for (const auto& [id, entity] : state.entitiesById) {
     state.valuesById.insertOrAssign(id, entity->value);
@@ -53,7 +53,7 @@ RunState startState(FinancialPlanRunner& runner, bool keepDetail) {
   return state;
 }
 
-int64_t checkpoint(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& time) {
+int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, const DateTime& time) {
   const EntityPtr entity = *state.entitiesById.find(id);
   return handleCheckPointEvent(
       runner, state,
@@ -239,7 +239,7 @@ void expectSameLedgers(const RunState& full, const RunState& lean) {
   }
 }
 
-void expectSameRecords(FinancialPlanRunner& full, FinancialPlanRunner& lean, int64_t year) {
+void expectSameRecords(RunContext& full, RunContext& lean, int64_t year) {
   SCOPED_TRACE(year);
   const std::vector<TaxableRecord> expected = full.taxProcessorManager().forYear(year).records();
   const std::vector<TaxableRecord> actual = lean.taxProcessorManager().forYear(year).records();

@@ -5,24 +5,24 @@
 #include <optional>
 #include <string>
 
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/record_period_income.h"
+#include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
 
 namespace kestrova::engine {
 
-void handleExpenseEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
                         const Expense& expense) {
-  const double amount = shouldAggregateRecurring(runner, expense.frequency(), event.frequency)
-                            ? aggregatedExpenseAmount(runner, expense, event.windowStart, event.settledUntil(),
+  const double amount = shouldAggregateRecurring(run.setup(), expense.frequency(), event.frequency)
+                            ? aggregatedExpenseAmount(run, expense, event.windowStart, event.settledUntil(),
                                                       event.frequency)
-                            : amountForExpenseOccurrence(runner, expense, event.time, event.frequency);
+                            : amountForExpenseOccurrence(run, expense, event.time, event.frequency);
   if (std::abs(amount) < 1e-9) return;
 
-  const ExpenseWithdrawalPolicy& policy = runner.withdrawalPolicy();
-  deductByPolicy(runner, state, event.time, amount, policy, policy.ruleFor(expense.type),
+  const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
+  deductByPolicy(run, state, event.time, amount, policy, policy.ruleFor(expense.type),
                  {.retainPeriodDerived = state.keepDetail,
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 
@@ -34,7 +34,7 @@ void handleExpenseEvent(FinancialPlanRunner& runner, RunState& state, const Chec
   details["expenseType"] = jsonName(expense.type);
   std::optional<std::string> sourceEntityId;
   if (expense.generatedFrom) sourceEntityId = expense.generatedFrom->id;
-  runner.taxProcessorManager().consumeAction(RecordPeriodIncome({
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
                                                  .eventId = expense.id,
                                                  .category = PlanActionCategory::expense,
                                                  .amount = amount,

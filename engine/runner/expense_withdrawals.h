@@ -6,11 +6,11 @@
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // Pays one occurrence (or aggregated bucket) of `expense` by the plan's withdrawal rule for its
 // type and reports it. Throws InsufficientFundsError when more than 0.01 stays unfunded.
-void handleExpenseEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
                         const Expense& expense);
 
 }  // namespace kestrova::engine

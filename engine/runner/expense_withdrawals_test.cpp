@@ -33,7 +33,7 @@ protected:
       .frequency = Frequency::monthly,
       .startDate = testRunStart,
   });
-  std::unique_ptr<FinancialPlanRunner> runner_;
+  testing::TestRun runner_;
   RunState state_;
 };
 

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/plan/constant_assumption_generators.h"
+#include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
-#include "engine/state/basic_entity.h"
-#include "engine/tax/temp_rule_pack_folder.h"
 
 namespace kestrova::engine {
 namespace {
@@ -77,101 +75,63 @@ TEST(FinancialPlanRunnerTest, WithdrawalPolicyMustNameKnownAccounts) {
   }
 }
 
-TEST(FinancialPlanRunnerTest, RunByOneEventAdvancesOnlyWhatLiesBetween) {
-  auto runner = runnerWith(planOf(2026, 2030, {{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.03)}}));
-  const auto cash = std::make_shared<BasicEntity>(BasicEntity::cash("c", "Cash", 1000.0));
-  const DateTime june = DateTime::utc(2026, 6, 30);
-  EXPECT_TRUE(runner.runByOneEvent(cash, june, june).empty());
-
-  auto later = std::make_shared<BasicEntity>(cash->copyWith({.startDate = DateTime::utc(2027, 1, 1)}));
-  EXPECT_TRUE(runner.runByOneEvent(later, DateTime::utc(2026, 1, 1), june).empty());
-
-  const auto income = std::make_shared<Income>(IncomeParams{.id = "i", .name = "Income", .annualAmount = 100.0});
-  const auto unchanged = runner.runByOneEvent(income, DateTime::utc(2026, 1, 1), june);
-  ASSERT_EQ(unchanged.size(), 1u);
-  EXPECT_EQ(unchanged[0], income);
-
-  const auto advanced = runner.runByOneEvent(cash, DateTime::utc(2026, 1, 1), june);
-  ASSERT_EQ(advanced.size(), 2u);
-  EXPECT_GT(advanced[0]->value, 1000.0);
-  EXPECT_EQ(advanced[1]->id, "c_interest");
+// Everything a run writes down as it goes: its tax years, their settled figures and the reserve
+// rate they leave, contributions counted against the year's limit, the income pool it opens, the
+// owners a death leaves and the holdings bought into accounts. A second run on the same set-up
+// must start from none of it.
+Json outputsOfRun(const FinancialPlanRunner& runner) {
+  const auto execution = runner.createExecution({.emitSnapshots = true, .emitSummaries = true,
+                                                 .emitFinancialSnapshots = true, .emitYearlyNetWorth = true});
+  execution->processAll();
+  Json outputs = Json::object();
+  for (const ProjectionPeriodSummary& summary : execution->summaries()) outputs["summaries"].push_back(summary.toJson());
+  for (const PlanProjectionSnapshot& snapshot : execution->snapshots()) outputs["snapshots"].push_back(snapshot.toJson());
+  for (const YearlyNetWorthPoint& point : execution->yearlyNetWorth()) outputs["netWorth"].push_back(point.toJson());
+  for (const auto& [id, entity] : execution->currentEntitiesById()) outputs["final"][id] = entity->value;
+  return outputs;
 }
 
-TEST(FinancialPlanRunnerTest, AssumptionByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
-  const FinancialPlan plan = FinancialPlan::empty("p", "P", DateTime::utc(2026, 1, 1), DateTime::utc(2030, 12, 31))
-                                 .copyWith({.assumptionGenerators = std::vector<AssumptionGeneratorPtr>{
-                                                std::make_shared<ConstantCashInterestRateGenerator>(0.01),
-                                                std::make_shared<ConstantCashInterestRateGenerator>(0.02)}});
-  const DateTime june = DateTime::utc(2026, 6, 30);
-  for (const bool cache : {false, true}) {
-    auto runner = runnerWith(plan, {}, std::nullopt, std::nullopt, {.enableAssumptionCache = cache});
-    EXPECT_DOUBLE_EQ(runner.generateAssumptionByType(AssumptionKind::cashInterestRate, june, TimeSpan::year())->annualRate,
-                     0.02);
-  }
-  // A cached list answers for its date and span, also when it lacks the kind.
-  auto cached = runnerWith(plan, {}, std::nullopt, std::nullopt, {.enableAssumptionCache = true});
-  cached.generateAssumptions(june, TimeSpan::month());
-  EXPECT_FALSE(cached.generateAssumptionByType(AssumptionKind::inflation, june, TimeSpan::month()));
-}
+TEST(FinancialPlanRunnerTest, ARunOnAUsedSetUpEqualsARunOnAFreshOne) {
+  const char* state = R"json({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 20000.0, "owners": ["alex", "sam"]}],
+    "investmentAccounts": [
+      {"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 600000.0, "costBasis": 650000.0,
+       "allocation": {"stock": 0.8, "bond": 0.2}, "owners": ["alex", "sam"]},
+      {"id": "alex_401k", "name": "Alex 401(k)", "type": "traditional401k", "balance": 200000.0,
+       "allocation": {"stock": 0.6, "bond": 0.4}, "owners": ["alex"]}]})json";
+  // Alex dies at the end of 2028 and Sam inherits the 401(k); the plan ends with Sam in 2033.
+  const Json sections = Json::parse(R"json({
+    "incomes": [{"id": "salary", "name": "Salary", "type": "salary", "annualAmount": 90000.0, "frequency": "monthly",
+                 "withholdingRate": 0.1, "ownerId": "alex", "endDate": "2028-12-31T00:00:00Z"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 70000.0,
+                  "frequency": "monthly", "inflationAdjusted": true}],
+    "autoInvestments": [
+      {"id": "to-401k", "name": "401(k)", "strategy": "fixedAmount", "amount": 800.0, "frequency": "monthly",
+       "sourceCashEntityId": "checking_cash", "targetInvestmentAccountId": "alex_401k"},
+      {"id": "tenth", "name": "Tenth", "strategy": "incomePercentage", "incomePercentage": 0.1, "frequency": "monthly",
+       "sourceCashEntityId": "checking_cash", "targetInvestmentAccountId": "brokerage"}],
+    "cashManagementPolicy": {"type": "cashRange", "minimum": 5000.0, "maximum": 40000.0,
+                             "shortfallAction": "sellInvestments", "surplusAction": "invest",
+                             "sellAccountIds": ["brokerage"], "cashEntityId": "checking_cash",
+                             "investmentAccountId": "brokerage"},
+    "milestones": {"users": [{"userId": "alex", "longevityAge": 68}, {"userId": "sam", "longevityAge": 71}]}})json");
+  const UserAccountContext household = UserAccountContext::fromJson(Json::parse(R"json({
+    "users": [{"id": "alex", "birthYear": 1960, "birthMonth": 5}, {"id": "sam", "birthYear": 1962, "birthMonth": 9}],
+    "primaryUserId": "alex"})json"));
+  const FinancialPlan plan = planOf(2026, 2033, sections);
+  const auto makeRunner = [&] {
+    return std::make_unique<FinancialPlanRunner>(plan, stateOf(state, DateTime::utc(2026, 3, 15)),
+                                                 PlanExecutionPrecision{}, std::nullopt, household);
+  };
 
-UserAccountContext couple() {
-  return UserAccountContext::fromJson(Json::parse(R"({"users": [{"id": "alex", "birthYear": 1940},
-                                                                {"id": "sam", "birthYear": 1945}],
-                                                      "primaryUserId": "alex"})"));
-}
+  const auto used = makeRunner();
+  const Json first = outputsOfRun(*used);
+  const Json second = outputsOfRun(*used);
+  const Json fresh = outputsOfRun(*makeRunner());
 
-TEST(FinancialPlanRunnerTest, YearlyTaxContextCarriesTheRunsMemory) {
-  const TempRulePackFolder packs;
-  packs.writeManifest(R"({"current_year": 2026, "jurisdictions": [], "local_jurisdictions": []})");
-  // Alex lives through 2031 (longevity 91), so from 2032 the household files alone.
-  Json sections = Json::parse(R"({
-    "irmaaMagiHistory": [{"year": 2024, "magi": 210000.0, "filingStatus": "married_filing_jointly"}],
-    "milestones": {"users": [{"userId": "alex", "longevityAge": 91}]}})");
-  auto runner = runnerWith(planOf(2026, 2040, sections), {}, couple(), packs.path());
-  const TaxContext base = TaxContext::fromUserAccountContext(couple());
-  ASSERT_EQ(base.filingStatus, TaxFilingStatus::marriedFilingJointly);
-
-  const TaxContext year2026 = runner.buildYearSpecificTaxContext(base, 2026);
-  ASSERT_TRUE(year2026.irmaaLookback);
-  EXPECT_EQ(year2026.irmaaLookback->year, 2024);
-  EXPECT_DOUBLE_EQ(year2026.irmaaLookback->magi, 210000.0);
-  EXPECT_EQ(year2026.taxYear, 2026);
-  EXPECT_EQ(year2026.taxInflationBaseYear, 2026);
-  EXPECT_FALSE(runner.buildYearSpecificTaxContext(base, 2027).irmaaLookback);
-
-  runner.recordFederalMagi(2026, 150000.0, TaxFilingStatus::marriedFilingJointly);
-  runner.recordCapitalLossCarryforward(2026, -50.0, 1200.0);
-  runner.recordTaxInflationIndex(2026, 1.0);
-  runner.recordTaxInflationIndex(2027, 1.25);
-  runner.recordTaxInflationIndex(2027, 1.5);  // the first index of a year counts
-  const TaxContext year2027 = runner.buildYearSpecificTaxContext(base, 2027);
-  ASSERT_TRUE(year2027.capitalLossCarryforward);
-  EXPECT_DOUBLE_EQ(year2027.capitalLossCarryforward->longTerm, 1200.0);
-  EXPECT_DOUBLE_EQ(year2027.capitalLossCarryforward->shortTerm, 0.0);
-  EXPECT_EQ(year2027.taxInflationFactor, 1.25);
-  EXPECT_EQ(runner.buildYearSpecificTaxContext(base, 2028).irmaaLookback->magi, 150000.0);
-
-  runner.recordCapitalLossCarryforward(2027, 0.0, 0.0);
-  const auto zero = runner.buildYearSpecificTaxContext(base, 2028).capitalLossCarryforward;
-  ASSERT_TRUE(zero);
-  EXPECT_DOUBLE_EQ(zero->longTerm + zero->shortTerm, 0.0);
-
-  EXPECT_EQ(runner.buildYearSpecificTaxContext(base, 2031).filingStatus, TaxFilingStatus::marriedFilingJointly);
-  EXPECT_EQ(runner.buildYearSpecificTaxContext(base, 2032).filingStatus, TaxFilingStatus::single);
-  EXPECT_EQ(runner.buildYearSpecificTaxContext(base.copyWith({.filingStatus = TaxFilingStatus::headOfHousehold}), 2032)
-                .filingStatus,
-            TaxFilingStatus::headOfHousehold);
-}
-
-TEST(FinancialPlanRunnerTest, StateCarryforwardNeedsARegion) {
-  auto runner = runnerWith(planOf(2026, 2030));
-  runner.recordStateCapitalLossCarryforward(2026, "CA", -10.0, 300.0);
-  const auto carried = runner.stateCapitalLossCarryforwardFor(2027);
-  ASSERT_TRUE(carried);
-  EXPECT_EQ(carried->regionCode, "CA");
-  EXPECT_DOUBLE_EQ(carried->shortTerm, 0.0);
-  runner.recordStateCapitalLossCarryforward(2026, std::nullopt, 0.0, 0.0);
-  EXPECT_FALSE(runner.stateCapitalLossCarryforwardFor(2027));
+  ASSERT_EQ(fresh["summaries"].size(), 8u);
+  EXPECT_EQ(first.dump(), fresh.dump());
+  EXPECT_EQ(second.dump(), fresh.dump());
 }
 
 }  // namespace

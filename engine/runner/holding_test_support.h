@@ -9,6 +9,8 @@
 
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/run_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/investment_summary_account.h"
@@ -44,8 +46,8 @@ inline std::vector<AssumptionGeneratorPtr> marketGenerators(const TestMarket& ma
   return generators;
 }
 
-// A runner whose plan starts on January 1, 2025 (today) and runs ten years.
-inline std::unique_ptr<FinancialPlanRunner> makeTestRunner(const TestMarket& market,
+// A run of a plan that starts on January 1, 2025 (today) and runs ten years.
+inline TestRun makeTestRunner(const TestMarket& market,
                                                            std::vector<SavingAccountPtr> cashAccounts,
                                                            std::vector<InvestmentAccountPtr> investmentAccounts) {
   const FinancialPlan plan = FinancialPlan::empty("plan", "Plan", testRunStart, DateTime::utc(2034, 12, 31))
@@ -53,7 +55,7 @@ inline std::unique_ptr<FinancialPlanRunner> makeTestRunner(const TestMarket& mar
   const CurrentFinancialState state =
       CurrentFinancialState::empty(testRunStart)
           .copyWith({.cashAccounts = std::move(cashAccounts), .investmentAccounts = std::move(investmentAccounts)});
-  return std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, std::nullopt);
+  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, std::nullopt));
 }
 
 // An investment account split by `allocation`: holdings "<id>_<kind>_<position>".
@@ -81,10 +83,10 @@ inline EntityPtr holding(EntityType type, const std::string& id, double value,
 }
 
 // The run's entities seeded with the start snapshot's holdings, as a run starts.
-inline RunState seededRunState(FinancialPlanRunner& runner, bool keepDetail) {
+inline RunState seededRunState(const RunContext& run, bool keepDetail) {
   RunState state;
   state.keepDetail = keepDetail;
-  for (const EntityPtr& entity : collectSnapshotEntities(runner.startSnapshot())) {
+  for (const EntityPtr& entity : collectSnapshotEntities(run.setup().startSnapshot())) {
     state.entitiesById.insertOrAssign(entity->id, entity);
   }
   return state;

@@ -8,9 +8,9 @@
 
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/deposit_cash_targets.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/record_period_income.h"
+#include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/income_meta.h"
 
@@ -24,34 +24,34 @@ const BasicEntity* cashEntity(const RunState& state, const std::string& id) {
   return basicEntityOfType(state.entity(id), EntityType::cash);
 }
 
-void depositInto(FinancialPlanRunner& runner, RunState& state, const std::string& id, const DateTime& time,
+void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time,
                  double amount) {
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
-  advanceCashEntityTo(runner, state, id, time);
+  advanceCashEntityTo(run, state, id, time);
   if (const BasicEntity* cash = cashEntity(state, id)) {
     state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount})));
   }
 }
 
 // Shares in proportion to the balances; the last target takes what rounding left over.
-void depositProportionally(FinancialPlanRunner& runner, RunState& state, const std::vector<std::string>& targets,
+void depositProportionally(RunContext& run, RunState& state, const std::vector<std::string>& targets,
                            const DateTime& time, double amount) {
-  for (const std::string& id : targets) advanceCashEntityTo(runner, state, id, time);
+  for (const std::string& id : targets) advanceCashEntityTo(run, state, id, time);
   double total = 0.0;
   for (const std::string& id : targets) total += state.entity(id)->value;
   if (total <= 0) {
     const double each = amount / static_cast<double>(targets.size());
-    for (const std::string& id : targets) depositInto(runner, state, id, time, each);
+    for (const std::string& id : targets) depositInto(run, state, id, time, each);
     return;
   }
   double shared = 0.0;
   for (size_t i = 0; i + 1 < targets.size(); ++i) {
     const double share = amount * state.entity(targets[i])->value / total;
-    depositInto(runner, state, targets[i], time, share);
+    depositInto(run, state, targets[i], time, share);
     shared += share;
   }
-  depositInto(runner, state, targets.back(), time, amount - shared);
+  depositInto(run, state, targets.back(), time, amount - shared);
 }
 
 Json incomeRecordDetails(const Income& income) {
@@ -81,22 +81,22 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
 
 }  // namespace
 
-double handleIncomeEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
                          const Income& income) {
-  if (!runner.householdLifecycle().isOwnedIncomeActive(income.ownerId, event.time.year())) return 0.0;
-  const double gross = shouldAggregateRecurring(runner, income.frequency(), event.frequency)
-                           ? aggregatedIncomeAmount(runner, income, event.windowStart, event.settledUntil())
-                           : amountForIncomeOccurrence(runner, income, event.time);
+  if (!run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, event.time.year())) return 0.0;
+  const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
+                           ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
+                           : amountForIncomeOccurrence(run, income, event.time);
   if (std::abs(gross) < closeToZero) return 0.0;
 
-  const DepositRule rule = runner.incomePolicy().ruleFor(income.type);
+  const DepositRule rule = run.setup().incomePolicy().ruleFor(income.type);
   const double withheld = gross * income.withholdingRate.value_or(0.0);
-  if (std::abs(withheld) >= closeToZero) runner.taxProcessorManager().recordWithholding(event.time, withheld);
+  if (std::abs(withheld) >= closeToZero) run.taxProcessorManager().recordWithholding(event.time, withheld);
   const double net = gross - withheld;
-  creditCash(runner, state, event.time, net, rule);
+  creditCash(run, state, event.time, net, rule);
   if (state.keepDetail) appendPaidIncome(state, event, income, gross, net);
 
-  runner.taxProcessorManager().consumeAction(
+  run.taxProcessorManager().consumeAction(
       RecordPeriodIncome({.eventId = income.id,
                           .category = PlanActionCategory::income,
                           .amount = gross,
@@ -112,24 +112,24 @@ double handleIncomeEvent(FinancialPlanRunner& runner, RunState& state, const Che
   return net;
 }
 
-void creditCash(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount,
                 const DepositRule& rule) {
   if (amount <= 0) return;
   if (!rule.allowSplitProportionally) {
     for (const std::string& id : rule.preferredCashEntityIds) {
-      if (cashEntity(state, id) != nullptr) return depositInto(runner, state, id, time, amount);
+      if (cashEntity(state, id) != nullptr) return depositInto(run, state, id, time, amount);
     }
   }
-  const std::vector<std::string> targets = depositableCashIds(state.entitiesById, runner.entityAccountResolver());
-  if (targets.empty()) return openIncomeCashPool(runner, state, time, amount);
-  if (rule.allowSplitProportionally) return depositProportionally(runner, state, targets, time, amount);
-  depositInto(runner, state, targets.front(), time, amount);
+  const std::vector<std::string> targets = depositableCashIds(state.entitiesById, run.entityAccountResolver());
+  if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
+  if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
+  depositInto(run, state, targets.front(), time, amount);
 }
 
-void openIncomeCashPool(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double value) {
+void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
   state.entitiesById.insertOrAssign(incomeCashPoolId,
                                     std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
-  runner.runtimeCashEntityIds().insert(incomeCashPoolId);
+  run.runtimeCashEntityIds().insert(incomeCashPoolId);
   state.lastProcessedById.insert_or_assign(incomeCashPoolId, time);
 }
 

@@ -9,7 +9,7 @@
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // The cash entity that catches deposits when no cash accepts them.
 inline constexpr const char* incomeCashPoolId = "income_pool";
@@ -17,13 +17,13 @@ inline constexpr const char* incomeCashPoolId = "income_pool";
 // Pays one occurrence (or aggregated bucket) of `income`, the entity of `event`, into cash by
 // the plan's deposit rule and reports it for tax. Returns the net amount deposited; 0.0 when
 // the owner has died or the amount is about zero.
-double handleIncomeEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event,
+double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
                          const Income& income);
 // Puts `amount` into cash under `rule`, crediting each receiving entity's interest up to `time`
 // first. Opens the income cash pool with the amount when no cash accepts deposits.
-void creditCash(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount,
                 const DepositRule& rule);
 // Opens the shared "income_pool" cash entity at `time` with `value`, replacing any pool.
-void openIncomeCashPool(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double value = 0.0);
+void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value = 0.0);
 
 }  // namespace kestrova::engine

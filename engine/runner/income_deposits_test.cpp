@@ -9,6 +9,7 @@
 #include "engine/plan/income_deposit_policy.h"
 #include "engine/runner/account_tables.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/run_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/saving_account.h"
@@ -48,10 +49,10 @@ protected:
                              .copyWith({.assumptionGenerators = std::vector<AssumptionGeneratorPtr>{
                                             std::make_shared<ConstantCashInterestRateGenerator>(0.0)}});
     plan.incomePolicy = std::make_shared<IncomeDepositPolicy>(std::move(policy));
-    runner_ = std::make_unique<FinancialPlanRunner>(
+    runner_ = testing::TestRun(std::make_unique<FinancialPlanRunner>(
         plan, CurrentFinancialState::empty(at(2025, 1, 1)).copyWith({.cashAccounts = std::move(accounts)}),
-        precision, std::nullopt, std::move(household));
-    for (const EntityPtr& entity : collectSnapshotEntities(runner_->startSnapshot())) {
+        precision, std::nullopt, std::move(household)));
+    for (const EntityPtr& entity : collectSnapshotEntities(runner_.setup().startSnapshot())) {
       state_.entitiesById.insertOrAssign(entity->id, entity);
     }
   }
@@ -64,7 +65,7 @@ protected:
 
   double value(const std::string& id) const { return state_.entity(id)->value; }
 
-  std::unique_ptr<FinancialPlanRunner> runner_;
+  testing::TestRun runner_;
   RunState state_;
 };
 

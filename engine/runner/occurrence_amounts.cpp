@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "engine/runner/accrual_span.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/recurrence.h"
+#include "engine/runner/run_context.h"
 
 namespace kestrova::engine {
 
@@ -74,14 +74,14 @@ DateTime skipTowards(const DateTime& candidate, int64_t stepDays, const DateTime
                        candidate.minute(), candidate.second(), candidate.millisecond());
 }
 
-DateTime effectiveInflationAnchor(const FinancialPlanRunner& runner, const std::optional<DateTime>& flowStart,
+DateTime effectiveInflationAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart,
                                   const std::optional<DateTime>& inflationBaseDate) {
-  return inflationBaseDate ? *inflationBaseDate : effectiveRecurringAnchor(runner, flowStart);
+  return inflationBaseDate ? *inflationBaseDate : effectiveRecurringAnchor(setup, flowStart);
 }
 
 // The inflation of one segment ending on a January 1, from the inflation index where the plan
 // gives one and from the segment's annual rate otherwise.
-double inflationScaleBetweenDates(FinancialPlanRunner& runner, const DateTime& from, const DateTime& to,
+double inflationScaleBetweenDates(RunContext& run, const DateTime& from, const DateTime& to,
                                   bool firstSegment) {
   if (!to.isAfter(from)) return 1;
   // Evaluated just before the boundary, so that the year's own value applies.
@@ -89,10 +89,10 @@ double inflationScaleBetweenDates(FinancialPlanRunner& runner, const DateTime& f
   const DateTime start = firstSegment ? from : from.subtract(oneMicrosecond);
   const TimeSpan span = computeYearFractionSpan(start, end);
   if (span.numOfUnits <= 0) return 1;
-  const auto endValue = runner.inflationAssumptionForSpan(end, span);
+  const auto endValue = run.assumptions().inflationAssumptionForSpan(end, span);
   if (!endValue) return 1;
   if (endValue->cumulativeIndex > 0 && std::abs(endValue->cumulativeIndex - 1) > 1e-12) {
-    const auto startValue = runner.inflationAssumptionForSpan(start, span);
+    const auto startValue = run.assumptions().inflationAssumptionForSpan(start, span);
     const double startIndex = startValue ? startValue->cumulativeIndex : 0;
     if (startIndex > 0) {
       const double ratio = endValue->cumulativeIndex / startIndex;
@@ -102,13 +102,13 @@ double inflationScaleBetweenDates(FinancialPlanRunner& runner, const DateTime& f
   return std::pow(1 + endValue->annualRate, span.numOfUnits);
 }
 
-double inflationStepScale(FinancialPlanRunner& runner, const DateTime& anchor, const DateTime& step) {
+double inflationStepScale(RunContext& run, const DateTime& anchor, const DateTime& step) {
   if (!step.isAfter(anchor)) return 1;
-  if (runner.enableAssumptionCache()) {
+  if (run.setup().enableAssumptionCache()) {
     const DateTime previousStep = januaryFirst(step.year() - 1);
     if (previousStep.isAfter(anchor)) {
-      if (const auto previous = runner.inflationStepScaleCache().find(anchor, previousStep)) {
-        return *previous * inflationScaleBetweenDates(runner, previousStep, step, false);
+      if (const auto previous = run.inflationStepScaleCache().find(anchor, previousStep)) {
+        return *previous * inflationScaleBetweenDates(run, previousStep, step, false);
       }
     }
   }
@@ -117,7 +117,7 @@ double inflationStepScale(FinancialPlanRunner& runner, const DateTime& anchor, c
   bool firstSegment = true;
   for (DateTime boundary = januaryFirst(anchor.year() + 1); !boundary.isAfter(step);
        boundary = januaryFirst(boundary.year() + 1)) {
-    factor *= inflationScaleBetweenDates(runner, segmentStart, boundary, firstSegment);
+    factor *= inflationScaleBetweenDates(run, segmentStart, boundary, firstSegment);
     segmentStart = boundary;
     firstSegment = false;
   }
@@ -193,32 +193,32 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
   return shape;
 }
 
-double perOccurrenceAmount(FinancialPlanRunner& runner, const FlowEntity& flow, const DateTime& occurrence) {
+double perOccurrenceAmount(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
   return perOccurrenceShare(flow.frequency(),
-                            growthAdjustedAnnualAmount(runner, AnnualAmountTerms::of(flow), occurrence));
+                            growthAdjustedAnnualAmount(run, AnnualAmountTerms::of(flow), occurrence));
 }
 
-double amountForOccurrence(FinancialPlanRunner& runner, const FlowEntity& flow, const DateTime& occurrence) {
-  return applyPartialPeriodProration(runner.plan().startDate, flow.startDate, flow.frequency(), occurrence,
-                                     perOccurrenceAmount(runner, flow, occurrence));
+double amountForOccurrence(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
+  return applyPartialPeriodProration(run.setup().plan().startDate, flow.startDate, flow.frequency(), occurrence,
+                                     perOccurrenceAmount(run, flow, occurrence));
 }
 
-double aggregatedAmount(FinancialPlanRunner& runner, const FlowEntity& flow, int64_t millisecondTag,
+double aggregatedAmount(RunContext& run, const FlowEntity& flow, int64_t millisecondTag,
                         const DateTime& windowStart, const DateTime& bucketEnd) {
-  const DateTime anchor = effectiveRecurringAnchor(runner, flow.startDate);
+  const DateTime anchor = effectiveRecurringAnchor(run.setup(), flow.startDate);
   const RecurringWindowShape shape = recurringWindowShape(anchor, flow.endDate, flow.frequency(), millisecondTag,
                                                           windowStart, bucketEnd, flow.startDate,
-                                                          runner.plan().startDate);
+                                                          run.setup().plan().startDate);
   double total = 0.0;
   if (shape.uniform && shape.occurrenceCount >= 1) {
     // A running sum, as paying each occurrence one by one would give.
-    const double each = perOccurrenceAmount(runner, flow, *shape.firstOccurrence);
+    const double each = perOccurrenceAmount(run, flow, *shape.firstOccurrence);
     for (int64_t i = 0; i < shape.occurrenceCount; ++i) total += each;
     return total;
   }
   for (const DateTime& occurrence :
        occurrenceTimesInWindow(anchor, flow.endDate, flow.frequency(), millisecondTag, windowStart, bucketEnd)) {
-    total += amountForOccurrence(runner, flow, occurrence);
+    total += amountForOccurrence(run, flow, occurrence);
   }
   return total;
 }
@@ -229,39 +229,39 @@ AnnualAmountTerms AnnualAmountTerms::of(const FlowEntity& flow) {
   return {flow.annualAmount, flow.annualGrowthRate, flow.startDate, flow.inflationBaseDate, flow.isInflationAdjusted};
 }
 
-bool shouldAggregateRecurring(const FinancialPlanRunner& runner, Frequency flowFrequency, Frequency scheduledFrequency) {
-  return RecurrenceCalendar(runner.plan().startDate, runner.plan().endDate, runner.precision(), std::nullopt)
+bool shouldAggregateRecurring(const FinancialPlanRunner& setup, Frequency flowFrequency, Frequency scheduledFrequency) {
+  return RecurrenceCalendar(setup.plan().startDate, setup.plan().endDate, setup.precision(), std::nullopt)
       .aggregatesOccurrences(flowFrequency, scheduledFrequency);
 }
 
-double amountForExpenseOccurrence(FinancialPlanRunner& runner, const Expense& expense, const DateTime& time,
+double amountForExpenseOccurrence(RunContext& run, const Expense& expense, const DateTime& time,
                                   Frequency) {
-  return amountForOccurrence(runner, expense, time);
+  return amountForOccurrence(run, expense, time);
 }
 
-double amountForIncomeOccurrence(FinancialPlanRunner& runner, const Income& income, const DateTime& time) {
-  return amountForOccurrence(runner, income, time);
+double amountForIncomeOccurrence(RunContext& run, const Income& income, const DateTime& time) {
+  return amountForOccurrence(run, income, time);
 }
 
-double aggregatedExpenseAmount(FinancialPlanRunner& runner, const Expense& expense, const DateTime& windowStart,
+double aggregatedExpenseAmount(RunContext& run, const Expense& expense, const DateTime& windowStart,
                                const DateTime& bucketEnd, Frequency) {
-  return aggregatedAmount(runner, expense, eventtag::checkpoint, windowStart, bucketEnd);
+  return aggregatedAmount(run, expense, eventtag::checkpoint, windowStart, bucketEnd);
 }
 
-double aggregatedIncomeAmount(FinancialPlanRunner& runner, const Income& income, const DateTime& windowStart,
+double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateTime& windowStart,
                               const DateTime& bucketEnd) {
-  return aggregatedAmount(runner, income, eventtag::incomeCheckpoint, windowStart, bucketEnd);
+  return aggregatedAmount(run, income, eventtag::incomeCheckpoint, windowStart, bucketEnd);
 }
 
-double growthAdjustedAnnualAmount(FinancialPlanRunner& runner, const AnnualAmountTerms& terms,
+double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms,
                                   const DateTime& occurrence) {
   if (terms.isInflationAdjusted) {
-    return inflationAdjustedAnnualAmount(runner, occurrence, true, terms.annualAmount, terms.startDate,
+    return inflationAdjustedAnnualAmount(run, occurrence, true, terms.annualAmount, terms.startDate,
                                          terms.inflationBaseDate);
   }
   const std::optional<double>& rate = terms.annualGrowthRate;
   if (!rate || std::abs(*rate) < closeToZero) return terms.annualAmount;
-  const DateTime anchor = effectiveInflationAnchor(runner, terms.startDate, terms.inflationBaseDate);
+  const DateTime anchor = effectiveInflationAnchor(run.setup(), terms.startDate, terms.inflationBaseDate);
   const DateTime step = januaryFirst(occurrence.year());
   if (!step.isAfter(anchor)) return terms.annualAmount;
   if (*rate <= -1) return 0;
@@ -278,24 +278,24 @@ double growthAdjustedAnnualAmount(FinancialPlanRunner& runner, const AnnualAmoun
   return terms.annualAmount * factor;
 }
 
-double inflationAdjustedAnnualAmount(FinancialPlanRunner& runner, const DateTime& instant, bool inflationAdjusted,
+double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
                                      double amount, const std::optional<DateTime>& entityStartDate,
                                      const std::optional<DateTime>& inflationBaseDate) {
   if (!inflationAdjusted) return amount;
-  const DateTime anchor = effectiveInflationAnchor(runner, entityStartDate, inflationBaseDate);
+  const DateTime anchor = effectiveInflationAnchor(run.setup(), entityStartDate, inflationBaseDate);
   const DateTime step = januaryFirst(instant.year());
   if (!step.isAfter(anchor)) return amount;
-  InflationStepScaleCache& cache = runner.inflationStepScaleCache();
+  InflationStepScaleCache& cache = run.inflationStepScaleCache();
   std::optional<double> scale = cache.find(anchor, step);
   if (!scale) {
-    scale = inflationStepScale(runner, anchor, step);
+    scale = inflationStepScale(run, anchor, step);
     cache.store(anchor, step, *scale);
   }
   return amount * *scale;
 }
 
-DateTime effectiveRecurringAnchor(const FinancialPlanRunner& runner, const std::optional<DateTime>& flowStart) {
-  const DateTime& planStart = runner.plan().startDate;
+DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart) {
+  const DateTime& planStart = setup.plan().startDate;
   return flowStart ? laterOf(*flowStart, planStart) : planStart;
 }
 

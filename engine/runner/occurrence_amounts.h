@@ -13,6 +13,7 @@
 namespace kestrova::engine {
 
 class FinancialPlanRunner;
+class RunContext;
 
 // An annual amount and what makes it change from year to year.
 struct AnnualAmountTerms {
@@ -28,33 +29,33 @@ struct AnnualAmountTerms {
 
 // In interval precision, a flow scheduled at a coarser frequency than its own is paid as the
 // sum of its occurrences in each bucket.
-bool shouldAggregateRecurring(const FinancialPlanRunner& runner, Frequency flowFrequency, Frequency scheduledFrequency);
+bool shouldAggregateRecurring(const FinancialPlanRunner& setup, Frequency flowFrequency, Frequency scheduledFrequency);
 
 // A flow's amount for the occurrence at `time`, with its inflation, growth and proration. The
 // expense forms take the event's scheduled frequency but do not need it.
-double amountForExpenseOccurrence(FinancialPlanRunner& runner, const Expense& expense, const DateTime& time,
+double amountForExpenseOccurrence(RunContext& run, const Expense& expense, const DateTime& time,
                                   Frequency scheduledFrequency);
-double amountForIncomeOccurrence(FinancialPlanRunner& runner, const Income& income, const DateTime& time);
+double amountForIncomeOccurrence(RunContext& run, const Income& income, const DateTime& time);
 // A flow's amount over its occurrences after `windowStart` up to the day of `bucketEnd`, with
 // its inflation, growth and proration.
-double aggregatedExpenseAmount(FinancialPlanRunner& runner, const Expense& expense, const DateTime& windowStart,
+double aggregatedExpenseAmount(RunContext& run, const Expense& expense, const DateTime& windowStart,
                                const DateTime& bucketEnd, Frequency scheduledFrequency);
-double aggregatedIncomeAmount(FinancialPlanRunner& runner, const Income& income, const DateTime& windowStart,
+double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateTime& windowStart,
                               const DateTime& bucketEnd);
 
 // The annual amount in force at `occurrence`: scaled by inflation or compounded at the growth
 // rate from the anchor, stepping up on each January 1.
-double growthAdjustedAnnualAmount(FinancialPlanRunner& runner, const AnnualAmountTerms& terms,
+double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms,
                                   const DateTime& occurrence);
 // `amount` scaled by inflation from the anchor (the base date, else `entityStartDate` when after
 // the plan start, else the plan start) to January 1 of `instant`'s year; unchanged when not
 // `inflationAdjusted`.
-double inflationAdjustedAnnualAmount(FinancialPlanRunner& runner, const DateTime& instant, bool inflationAdjusted,
+double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
                                      double amount, const std::optional<DateTime>& entityStartDate,
                                      const std::optional<DateTime>& inflationBaseDate);
 
 // The flow's start when it is after the plan start, else the plan start.
-DateTime effectiveRecurringAnchor(const FinancialPlanRunner& runner, const std::optional<DateTime>& flowStart);
+DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart);
 // The occurrences of a recurrence from `anchor` after `windowStart` up to the end of the day of
 // `windowEnd` (and of `flowEnd`), in time order.
 std::vector<DateTime> occurrenceTimesInWindow(const DateTime& anchor, const std::optional<DateTime>& flowEnd,

@@ -9,6 +9,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_events.h"
+#include "engine/runner/run_test_support.h"
 #include "engine/state/current_financial_state.h"
 
 namespace kestrova::engine {
@@ -125,11 +126,10 @@ protected:
         .copyWith({.assumptionGenerators = std::move(generators)});
   }
 
-  static std::unique_ptr<FinancialPlanRunner> runnerFor(const FinancialPlan& plan,
-                                                        PlanExecutionPrecision precision = {},
-                                                        FinancialPlanRunnerOptions options = {}) {
-    return std::make_unique<FinancialPlanRunner>(plan, CurrentFinancialState::empty(at(2025, 1, 1)), precision,
-                                                 std::nullopt, std::nullopt, options);
+  static testing::TestRun runnerFor(const FinancialPlan& plan, PlanExecutionPrecision precision = {},
+                                    FinancialPlanRunnerOptions options = {}) {
+    return testing::TestRun(std::make_unique<FinancialPlanRunner>(
+        plan, CurrentFinancialState::empty(at(2025, 1, 1)), precision, std::nullopt, std::nullopt, options));
   }
 };
 
@@ -222,11 +222,11 @@ TEST_F(OccurrenceAmountsTest, RememberedYearlyFactorsGiveTheFullWalksResult) {
 TEST_F(OccurrenceAmountsTest, AggregatesOnlyInIntervalPrecisionForAnotherRecurringFrequency) {
   auto real = runnerFor(planWith({}));
   auto interval = runnerFor(planWith({}), PlanExecutionPrecision::interval(3));
-  EXPECT_FALSE(shouldAggregateRecurring(*real, Frequency::monthly, Frequency::quarterly));
-  EXPECT_TRUE(shouldAggregateRecurring(*interval, Frequency::monthly, Frequency::quarterly));
-  EXPECT_FALSE(shouldAggregateRecurring(*interval, Frequency::quarterly, Frequency::quarterly));
-  EXPECT_FALSE(shouldAggregateRecurring(*interval, Frequency::oneTime, Frequency::quarterly));
-  EXPECT_FALSE(shouldAggregateRecurring(*interval, Frequency::never, Frequency::quarterly));
+  EXPECT_FALSE(shouldAggregateRecurring(real.setup(), Frequency::monthly, Frequency::quarterly));
+  EXPECT_TRUE(shouldAggregateRecurring(interval.setup(), Frequency::monthly, Frequency::quarterly));
+  EXPECT_FALSE(shouldAggregateRecurring(interval.setup(), Frequency::quarterly, Frequency::quarterly));
+  EXPECT_FALSE(shouldAggregateRecurring(interval.setup(), Frequency::oneTime, Frequency::quarterly));
+  EXPECT_FALSE(shouldAggregateRecurring(interval.setup(), Frequency::never, Frequency::quarterly));
 }
 
 TEST_F(OccurrenceAmountsTest, BucketSumsItsOccurrencesEachAtItsOwnAmount) {

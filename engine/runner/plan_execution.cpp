@@ -10,8 +10,8 @@
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/asset_loans.h"
 #include "engine/runner/auto_investment_handler.h"
-#include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/cash_interest.h"
+#include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/entity_checkpoints.h"
@@ -94,8 +94,13 @@ bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> typ
 
 }  // namespace
 
-PlanExecution::PlanExecution(FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs)
+std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(const PlanExecutionOutputs& outputs) const {
+  return std::unique_ptr<PlanExecution>(new PlanExecution(*this, outputs));
+}
+
+PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs)
     : runner_(runner),
+      context_(runner, cashPolicySettlementHookFor(runner)),
       emitSnapshots_(outputs.emitSnapshots),
       emitSummaries_(outputs.emitSummaries),
       emitFinancialSnapshots_(outputs.emitFinancialSnapshots),
@@ -245,7 +250,7 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
 
 void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
-  runner_.recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
+  context_.settledTaxYears().recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
   dispatch(*event);
   if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual &&
       !event->time.isBefore(runner_.currentFinancialState().currentDate) && isOutOfFunds(state_)) {
@@ -264,7 +269,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
       if (event.time.toUtc().month() == 12 || event.time.isBefore(runner_.currentFinancialState().currentDate)) return;
       const bool surplus = static_cast<const CashPolicyEvent&>(event).surplusPhase;
       if (!surplus && runner_.cashPolicyRequiresSettlement()) advanceCashPolicyAccounts(event.time);
-      executeCashPolicy(runner_, state_, event.time, true, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore,
+      executeCashPolicy(context_, state_, event.time, true, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore,
                         true);
       return;
     }
@@ -304,7 +309,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
     }
     case PlanEventKind::householdTransition:
       ++stats_.householdTransitionEvents;
-      runner_.applyHouseholdTransition(event.time.toUtc().year());
+      context_.applyHouseholdTransition(event.time.toUtc().year());
       return;
     case PlanEventKind::requiredMinimumDistribution:
       ++stats_.rmdEvents;
@@ -331,7 +336,7 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   if (const auto* income = dynamic_cast<const Income*>(&entity)) {
     ++stats_.incomeEvents;
     ScopedTimer timer(stats_, &PlanExecutionTimers::income);
-    const double deposited = handleIncomeEvent(runner_, state_, event, *income);
+    const double deposited = handleIncomeEvent(context_, state_, event, *income);
     bookDerivedAndTime();
     accruePendingContributions(*income, deposited);
     return;
@@ -339,19 +344,19 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   if (const auto* expense = dynamic_cast<const Expense*>(&entity)) {
     ++stats_.expenseEvents;
     ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    handleExpenseEvent(runner_, state_, event, *expense);
+    handleExpenseEvent(context_, state_, event, *expense);
     bookDerivedAndTime();
     return;
   }
   if (const auto* asset = dynamic_cast<const Asset*>(&entity); asset && (asset->loan || asset->appreciationRate)) {
     ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    handleAssetEvent(runner_, state_, event, *asset);
+    handleAssetEvent(context_, state_, event, *asset);
     bookDerivedAndTime();
     return;
   }
   ++stats_.entityCheckpointEvents;
   ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
-  stats_.derivedEntities += handleCheckPointEvent(runner_, state_, event);
+  stats_.derivedEntities += handleCheckPointEvent(context_, state_, event);
 }
 
 void PlanExecution::accruePendingContributions(const Income& income, double netDeposit) {
@@ -369,11 +374,11 @@ void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
   AutoInvestmentContext* context = autoInvestmentContexts_.find(event.investment->id);
   const auto* byPercentage = dynamic_cast<const IncomePercentageAutoInvestment*>(event.investment.get());
   if (const auto* fixed = dynamic_cast<const FixedAmountAutoInvestment*>(event.investment.get())) {
-    requested = fixedAutoInvestmentRequestedAmount(runner_, *fixed, event.settledUntil(), event.windowStart);
+    requested = fixedAutoInvestmentRequestedAmount(context_, *fixed, event.settledUntil(), event.windowStart);
   } else if (byPercentage != nullptr && context != nullptr) {
     requested = context->pendingContribution;
   }
-  const auto [overflow, target] = handleAutoInvestmentEvent(runner_, state_, event, std::max(requested, 0.0));
+  const auto [overflow, target] = handleAutoInvestmentEvent(context_, state_, event, std::max(requested, 0.0));
   if (byPercentage != nullptr && context != nullptr && overflow + target > 0) {
     context->pendingContribution = std::max(0.0, context->pendingContribution - (overflow + target));
   }
@@ -381,8 +386,8 @@ void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
 
 void PlanExecution::processTax(const TaxEvent& event) {
   const int64_t year = event.time.toUtc().year();
-  advanceRuntimeCashEntities(runner_, state_, event.time);
-  TaxProcessor& processor = runner_.taxProcessorManager().forYear(year);
+  advanceRuntimeCashEntities(context_, state_, event.time);
+  TaxProcessor& processor = context_.taxProcessorManager().forYear(year);
   const TaxCashMove deposit = [this, &event](const std::string& id, double amount, const std::string&) {
     return applyCashDeposit(id, event.time, amount);
   };
@@ -390,13 +395,16 @@ void PlanExecution::processTax(const TaxEvent& event) {
     return applyCashWithdrawal(id, event.time, amount);
   };
   const TaxEventProcessingResult result = processor.handleTaxEvent(event, state_, deposit, withdraw);
-  runner_.recordFederalMagi(year, result.federalMagi, runner_.filingStatusForYear(year));
-  runner_.recordCapitalLossCarryforward(year, result.federalCarryforwardShortTerm, result.federalCarryforwardLongTerm);
-  runner_.recordStateCapitalLossCarryforward(year, result.stateCarryforwardRegionCode,
-                                             result.stateCarryforwardShortTerm, result.stateCarryforwardLongTerm);
-  runner_.recordSettledTaxReserveRate(processor.taxableBasisTotal(), result.settledTax);
+  SettledTaxYears& settled = context_.settledTaxYears();
+  settled.recordFederalMagi(year, result.federalMagi, runner_.filingStatusForYear(year));
+  settled.recordCapitalLossCarryforward(
+      year, {.longTerm = result.federalCarryforwardLongTerm, .shortTerm = result.federalCarryforwardShortTerm});
+  settled.recordStateCapitalLossCarryforward(
+      year, result.stateCarryforwardRegionCode,
+      {.longTerm = result.stateCarryforwardLongTerm, .shortTerm = result.stateCarryforwardShortTerm});
+  context_.taxReserveEstimator().recordSettledYear(processor.taxableBasisTotal(), result.settledTax);
   if (runner_.cashPolicyActive() && !runner_.cashPolicyRequiresSettlement()) {
-    executeCashPolicy(runner_, state_, event.time, true, CashPolicyPhase::settlement, false);
+    executeCashPolicy(context_, state_, event.time, true, CashPolicyPhase::settlement, false);
   }
   if (keepDetail()) {
     for (const EntityPtr& taxEntity : result.taxEntities) {
@@ -412,7 +420,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
   if (keepDetail()) {
     ScopedTimer timer(stats_, &PlanExecutionTimers::taxSummary);
     const double gains =
-        summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(runner_, state_.periodDerived));
+        summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
     appendInvestmentIncomeSummaries(event.time, periodStart_, gains, state_.periodTaxEntities);
   }
 }
@@ -520,9 +528,9 @@ void PlanExecution::processExpenseBatch(const std::vector<EventPtr>& events) {
 double PlanExecution::expenseAmountForEvent(const CheckPointEvent& event) {
   const auto& expense = static_cast<const Expense&>(*event.entity);
   if (shouldAggregateRecurring(runner_, expense.eventFrequency, event.frequency)) {
-    return aggregatedExpenseAmount(runner_, expense, event.windowStart, event.settledUntil(), event.frequency);
+    return aggregatedExpenseAmount(context_, expense, event.windowStart, event.settledUntil(), event.frequency);
   }
-  return amountForExpenseOccurrence(runner_, expense, event.time, event.frequency);
+  return amountForExpenseOccurrence(context_, expense, event.time, event.frequency);
 }
 
 // Account state.
@@ -585,7 +593,7 @@ void PlanExecution::handleResetAccountBalancesEvent(const ResetAccountBalancesEv
   state_.lastProcessedById.clear();
   const DateTime midnight = midnightOf(event.time.toUtc());
   for (const auto& [id, entity] : state_.entitiesById) state_.lastProcessedById.insert_or_assign(id, midnight);
-  runner_.runtimeCashEntityIds().clear();
+  context_.runtimeCashEntityIds().clear();
   resetAutoInvestmentContexts();
   applyInflationAdjustedValues();
 }
@@ -605,14 +613,14 @@ void PlanExecution::advanceInflationIndex(const DateTime& time) {
   const TimeSpan span = computeYearFractionSpan(inflationIndexDate_, time);
   const double years = spanInDays(span) / 365.0;
   if (years > 0 || std::isnan(years)) {
-    const std::optional<FinancialAssumption> inflation = runner_.inflationAssumptionForSpan(time, span);
+    const std::optional<FinancialAssumption> inflation = context_.assumptions().inflationAssumptionForSpan(time, span);
     if (inflation && inflation->cumulativeIndex > 0 && std::abs(inflation->cumulativeIndex - 1.0) > 1e-12) {
       inflationIndex_ = inflation->cumulativeIndex;
       inflationIndexDate_ = time;
       return;
     }
     const std::optional<double> rate =
-        inflation ? std::optional<double>(inflation->annualRate) : runner_.inflationRateForSpan(time, span);
+        inflation ? std::optional<double>(inflation->annualRate) : context_.assumptions().inflationRateForSpan(time, span);
     if (rate) inflationIndex_ *= std::pow(1.0 + *rate, years);
   }
   inflationIndexDate_ = time;
@@ -625,7 +633,7 @@ void PlanExecution::handleInflationAdjustmentEvent(const InflationAdjustmentEven
 
 void PlanExecution::captureRmdPriorYearEndBalances() {
   for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
-    priorYearEndBalances_.insertOrAssign(account->id, accountBalance(runner_, account->id, state_));
+    priorYearEndBalances_.insertOrAssign(account->id, accountBalance(context_, account->id, state_));
   }
 }
 
@@ -639,7 +647,7 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
                             ? last->second
                             : runner_.initialPeriodStart(*holding, time,
                                                          runner_.scheduledFrequencyFor(holding->eventFrequency));
-  const std::vector<EntityPtr> results = runner_.runByOneEvent(holding, from, time);
+  const std::vector<EntityPtr> results = context_.runByOneEvent(holding, from, time);
   EntityPtr advanced = holding;
   for (const EntityPtr& result : results) {
     if (result->id == id) advanced = result;
@@ -651,12 +659,12 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
   for (const EntityPtr& derived : results) {
     if (derived->id == id) continue;
     keepPeriodDerived(state_, *derived, from, time);
-    forwardDerivedTaxRecord(runner_, keepDetail() ? *state_.periodDerived.back() : *derived, time);
+    forwardDerivedTaxRecord(context_, keepDetail() ? *state_.periodDerived.back() : *derived, time);
   }
 }
 
 double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& time, double amount) {
-  if (id == incomeCashPoolId && !state_.entitiesById.contains(id)) openIncomeCashPool(runner_, state_, time);
+  if (id == incomeCashPoolId && !state_.entitiesById.contains(id)) openIncomeCashPool(context_, state_, time);
   const Entity* entity = state_.entity(id);
   if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
   moveCash(id, time, [amount](double value) { return value + amount; });
@@ -687,23 +695,23 @@ void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time
   }
   const Frequency frequency = tag == eventtag::intervalAccrual ? entity->eventFrequency : Frequency::monthly;
   const CheckPointEvent checkpoint(time, entity, frequency, tag, from, std::nullopt);
-  handleCheckPointEvent(runner_, state_, checkpoint);
+  handleCheckPointEvent(context_, state_, checkpoint);
 }
 
 void PlanExecution::advanceAllAccounts(const DateTime& time) {
-  const OrderedSet<std::string>& runtimeCash = runner_.runtimeCashEntityIds();
+  const OrderedSet<std::string>& runtimeCash = context_.runtimeCashEntityIds();
   std::vector<std::string> ids;
   for (const auto& [id, entity] : state_.entitiesById) {
     if (!runtimeCash.contains(id)) ids.push_back(id);
   }
   for (const std::string& id : ids) advanceHoldingTo(id, time, eventtag::intervalAccrual, true);
-  advanceRuntimeCashEntities(runner_, state_, time);
+  advanceRuntimeCashEntities(context_, state_, time);
 }
 
 void PlanExecution::advanceCashPolicyAccounts(const DateTime& time) {
   // Valued just before the policy's pass at .558, like the day's other checkpoints.
   const DateTime valuationTime = endOfDayTagged(time.toUtc(), eventtag::checkpoint);
-  const OrderedSet<std::string>& snapshotCash = runner_.accounts().snapshotCashEntityIds;
+  const OrderedSet<std::string>& snapshotCash = context_.accounts().snapshotCashEntityIds;
   for (const std::string& id : snapshotCash) advanceHoldingTo(id, valuationTime, eventtag::checkpoint, false);
   for (const auto& [accountId, targets] : runner_.autoInvestmentTargets()) {
     for (const AutoInvestmentTarget& target : targets) {
@@ -712,7 +720,7 @@ void PlanExecution::advanceCashPolicyAccounts(const DateTime& time) {
       }
     }
   }
-  advanceRuntimeCashEntities(runner_, state_, valuationTime);
+  advanceRuntimeCashEntities(context_, state_, valuationTime);
 }
 
 // Year ends.
@@ -732,7 +740,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .periodStartValue = periodStartNetWorth_,
       .inflationIndex = inflationIndex_,
       .costBasisById = &state_.valuesById,
-      .assumptions = runner_.generateAssumptions(snapshotTime, TimeSpan::year()),
+      .assumptions = context_.assumptions().generateAssumptions(snapshotTime, TimeSpan::year()),
       .keepSnapshots = emitSnapshots_,
       .keepSummaries = emitSummaries_,
       .withdrawalsByBucket = &state_.withdrawalAccumulator,
@@ -740,7 +748,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .snapshots = &snapshots_,
       .summaries = &summaries_,
   };
-  PeriodCloseResult result = runner_.snapshotHandler().handleSnapshotEvent(inputs);
+  PeriodCloseResult result = context_.snapshotHandler().handleSnapshotEvent(inputs);
   periodStart_ = result.nextPeriodStart;
   periodStartNetWorth_ = result.endValue;
   state_.periodDerived.clear();

@@ -8,20 +8,19 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
+#include "engine/results/plan_projection_snapshot.h"
+#include "engine/results/projection_period_summary.h"
 #include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/event_scheduler.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/plan_execution_stats.h"
+#include "engine/runner/run_context.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/financial_snapshot.h"
-#include "engine/results/plan_projection_snapshot.h"
-#include "engine/results/projection_period_summary.h"
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
-struct PlanExecutionOutputs;
 
 // One run of a plan: the working state that the event loop changes as it plays the plan's events
 // forward, and the outputs it records. Made by FinancialPlanRunner::createExecution, processed
@@ -41,6 +40,8 @@ public:
   const std::vector<ProjectionPeriodSummary>& summaries() const { return summaries_; }
   const std::vector<YearlyNetWorthPoint>& yearlyNetWorth() const { return yearlyNetWorth_; }
   const PlanExecutionStats& stats() const { return stats_; }
+  // The run's memory beside its holdings.
+  const RunContext& context() const { return context_; }
   const std::optional<FinancialSnapshot>& finalFinancialSnapshot() const { return finalFinancialSnapshot_; }
   const std::optional<DateTime>& terminalSnapshotTime() const { return terminalSnapshotTime_; }
   int64_t periodCount() const { return periodCount_; }
@@ -53,7 +54,7 @@ public:
 
 private:
   friend class FinancialPlanRunner;
-  PlanExecution(FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs);
+  PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs);
 
   bool keepDetail() const { return emitSnapshots_ || emitSummaries_; }
   bool batchMode() const { return !keepDetail(); }
@@ -107,7 +108,8 @@ private:
   void recordYearlyNetWorthForCompletedPeriod(int64_t year);
   void closePeriod(const DateTime& snapshotTime);
 
-  FinancialPlanRunner& runner_;
+  const FinancialPlanRunner& runner_;
+  RunContext context_;
   bool emitSnapshots_;
   bool emitSummaries_;
   bool emitFinancialSnapshots_;

@@ -21,9 +21,9 @@ struct TestHousehold {
   std::vector<UserProfile> users;
 };
 
-// A runner whose plan starts on January 1, 2025 under the household's policy; cash earns nothing,
+// A run of a plan that starts on January 1, 2025 under the household's policy; cash earns nothing,
 // so balances change only by what the handlers take.
-inline std::unique_ptr<FinancialPlanRunner> makeWithdrawalRunner(const TestHousehold& household) {
+inline TestRun makeWithdrawalRunner(const TestHousehold& household) {
   const FinancialPlan plan =
       FinancialPlan::empty("plan", "Plan", testRunStart, DateTime::utc(2040, 12, 31))
           .copyWith({.assumptionGenerators = marketGenerators({.cashInterestRate = 0.0}),
@@ -32,7 +32,7 @@ inline std::unique_ptr<FinancialPlanRunner> makeWithdrawalRunner(const TestHouse
       {.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
   std::optional<UserAccountContext> context;
   if (!household.users.empty()) context = UserAccountContext{household.users, household.users.front().id};
-  return std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, context);
+  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, context));
 }
 
 // An investment account of `owners` split by `allocation`: holdings "<id>_<kind>_<position>".

@@ -18,11 +18,11 @@
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/income.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
@@ -48,7 +48,7 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 
 // A draw out of a tax-deferred account: a one-time income of the household, reported as taxable
 // and, unless it moves money into a Roth account, counted toward the year's required minimum.
-void recordTaxDeferredDistributionIncome(FinancialPlanRunner& runner, RunState& state, const EntityPtr& source,
+void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const EntityPtr& source,
                                          const DateTime& time, double amount, bool recordTaxEffects,
                                          bool retainPeriodDerived, const DistributionLabels& labels) {
   if (amount <= tolerance) return;
@@ -58,15 +58,15 @@ void recordTaxDeferredDistributionIncome(FinancialPlanRunner& runner, RunState& 
   if (retainPeriodDerived) state.periodDerived.push_back(income);
   if (!recordTaxEffects) return;
 
-  const std::optional<std::string> accountId = resolveAccountIdForEntity(runner, *source);
+  const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *source);
   Json details = Json::object();
   details["incomeType"] = jsonName(IncomeType::customIncome);
   details["sourceName"] = labels.sourceName;
   if (labels.sourceName == expenseDistributionSource && accountId &&
-      runner.retirementGate().chargesEarlyDistributionTax(*accountId, time)) {
+      run.retirementGate().chargesEarlyDistributionTax(*accountId, time)) {
     details["earlyDistribution"] = true;
   }
-  runner.taxProcessorManager().consumeAction(RecordPeriodIncome({
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
                                                  .eventId = income->id,
                                                  .category = PlanActionCategory::income,
                                                  .amount = amount,
@@ -80,25 +80,25 @@ void recordTaxDeferredDistributionIncome(FinancialPlanRunner& runner, RunState& 
                                              time);
   const auto kind = labels.sourceName == rothConversionSource ? TaxDeferredDistributionKind::rothConversion
                                                           : TaxDeferredDistributionKind::rmdCreditable;
-  runner.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
+  run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
 }
 
 // Taxable where the holding's account taxes realised gains; unknown outside any account.
-TaxTreatment realisedGainTreatment(FinancialPlanRunner& runner, const Entity& holding) {
-  const auto accountType = accountTypeForEntity(runner, holding);
+TaxTreatment realisedGainTreatment(RunContext& run, const Entity& holding) {
+  const auto accountType = accountTypeForEntity(run, holding);
   if (!accountType) return TaxTreatment::unknown;
   return InvestmentAccountMetaRegistry::getMeta(*accountType).isCapitalGainTaxable ? TaxTreatment::taxable
                                                                                    : TaxTreatment::taxFree;
 }
 
-void bookRealisedGain(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
+void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time,
                       double gain, bool shortTerm, bool recordTaxEffects, bool retainPeriodDerived) {
   if (!(std::abs(gain) > tolerance)) return;
   const BasicEntity entity = realisedGainEntity(holding, gain, shortTerm);
   if (retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(entity, time, time));
   if (recordTaxEffects) {
-    reportDerivedRecord(runner, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
-                        realisedGainTreatment(runner, *holding), time);
+    reportDerivedRecord(run, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
+                        realisedGainTreatment(run, *holding), time);
   }
 }
 
@@ -106,15 +106,15 @@ void bookRealisedGain(FinancialPlanRunner& runner, RunState& state, const Entity
 // entities touched so far.
 class Waterfall {
 public:
-  Waterfall(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+  Waterfall(RunContext& run, RunState& state, const DateTime& time, double amount,
             const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const WithdrawalOptions& options)
-      : runner_(runner),
+      : run_(run),
         state_(state),
         time_(time),
         policy_(policy),
         rule_(rule),
         options_(options),
-        gate_(runner.retirementGate()),
+        gate_(run.retirementGate()),
         requested_(amount),
         remaining_(amount) {}
 
@@ -174,7 +174,7 @@ private:
     if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
       // Cash that is anybody's to spend goes before cash held inside retirement accounts.
       const CashSpendingPartition partition =
-          partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, runner_.entityAccountResolver());
+          partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, run_.entityAccountResolver());
       deductCashEntities(partition.plainCash);
       deductCashEntities(partition.accountCash);
     }
@@ -189,7 +189,7 @@ private:
   }
 
   void runStrategyOrder(const WithdrawStrategy& strategy) {
-    const AccountTables& accounts = runner_.accounts();
+    const AccountTables& accounts = run_.accounts();
     for (const std::string& target : orderedStrategyTargets(strategy)) {
       if (remaining_ <= tolerance) break;
       if (!accounts.accountTypeById.contains(target)) {
@@ -208,7 +208,7 @@ private:
   }
 
   bool isAllowedEntityForAccount(const Entity& entity, const std::string& accountId) const {
-    return resolveAccountIdForEntity(runner_, entity) == accountId;
+    return resolveAccountIdForEntity(run_, entity) == accountId;
   }
 
   // The strategy's accounts and holdings in drawing order; cash outside any account and, behind
@@ -226,7 +226,7 @@ private:
       if (addedCashOutsideAccounts) return;
       addedCashOutsideAccounts = true;
       const auto outsideAccounts = [this](const BasicEntity& entity) {
-        return !resolveAccountIdForEntity(runner_, entity).has_value();
+        return !resolveAccountIdForEntity(run_, entity).has_value();
       };
       for (const std::string& id : cashIdsWhere(outsideAccounts)) add(id);
     };
@@ -234,7 +234,7 @@ private:
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
       for (const WithdrawalAccountBucket bucket : byBucket->bucketOrder) {
         if (bucket == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
-        for (const auto& [accountId, type] : runner_.accounts().accountTypeById) {
+        for (const auto& [accountId, type] : run_.accounts().accountTypeById) {
           if (bucketForAccountType(type) != bucket) continue;
           if (!time || !gate_.blocksAccount(accountId, *time)) {
             add(accountId);
@@ -276,11 +276,11 @@ private:
     if (cash == nullptr) return nullptr;
     ensureTotalCashValue();
     const double before = cash->value;
-    advanceCashEntityTo(runner_, state_, id, time_);
+    advanceCashEntityTo(run_, state_, id, time_);
     const Entity& advanced = *state_.entitiesById.at(id);
     *totalCash_ += advanced.value - before;
     return &cashStates_
-                .emplace(id, CashWithdrawalState{id, resolveAccountIdForEntity(runner_, advanced), advanced.value})
+                .emplace(id, CashWithdrawalState{id, resolveAccountIdForEntity(run_, advanced), advanced.value})
                 .first->second;
   }
 
@@ -305,8 +305,8 @@ private:
     remaining_ -= take;
 
     recordWithdrawal(*updated, take);
-    if (resolveTaxTreatmentForEntity(runner_, *updated) == TaxTreatment::taxDeferred) {
-      recordTaxDeferredDistributionIncome(runner_, state_, updated, time_, take, options_.recordTaxEffects,
+    if (resolveTaxTreatmentForEntity(run_, *updated) == TaxTreatment::taxDeferred) {
+      recordTaxDeferredDistributionIncome(run_, state_, updated, time_, take, options_.recordTaxEffects,
                                           options_.retainPeriodDerived, options_.distribution);
     }
     return take;
@@ -353,7 +353,7 @@ private:
     sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
                            [this](const EntityPtr& holding, double amount) {
                              const double proceeds =
-                                 sellSingleEntity(runner_, state_, holding, time_, amount, options_.recordTaxEffects,
+                                 sellSingleEntity(run_, state_, holding, time_, amount, options_.recordTaxEffects,
                                                   options_.retainPeriodDerived, options_.distribution);
                              recordWithdrawal(*holding, proceeds);
                              return proceeds;
@@ -362,13 +362,13 @@ private:
 
   void recordWithdrawal(const Entity& entity, double amount) {
     if (options_.withdrawalAccumulator == nullptr || amount <= 0) return;
-    const auto accountType = accountTypeForEntity(runner_, entity);
+    const auto accountType = accountTypeForEntity(run_, entity);
     const WithdrawalAccountBucket bucket =
         accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
     (*options_.withdrawalAccumulator)[std::string(jsonName(bucket))] += amount;
   }
 
-  FinancialPlanRunner& runner_;
+  RunContext& run_;
   RunState& state_;
   const DateTime& time_;
   const ExpenseWithdrawalPolicy& policy_;
@@ -383,27 +383,27 @@ private:
 
 }  // namespace
 
-void deductByPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, double amount,
                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
                     const WithdrawalOptions& options) {
   if (!(amount > 0)) return;
-  Waterfall(runner, state, time, amount, policy, rule, options).run();
+  Waterfall(run, state, time, amount, policy, rule, options).run();
 }
 
-double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
+double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time,
                         double amount, bool recordTaxEffects, bool retainPeriodDerived,
                         const DistributionLabels& distribution) {
   const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(*holding));
   if (sale.proceeds <= 0) return 0;
-  if (resolveTaxTreatmentForEntity(runner, *holding) == TaxTreatment::taxDeferred) {
-    recordTaxDeferredDistributionIncome(runner, state, holding, time, sale.proceeds, recordTaxEffects,
+  if (resolveTaxTreatmentForEntity(run, *holding) == TaxTreatment::taxDeferred) {
+    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, recordTaxEffects,
                                         retainPeriodDerived, distribution);
   }
   if (retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(runner, state, holding, time, sale.shortTermGain, true, recordTaxEffects, retainPeriodDerived);
-  bookRealisedGain(runner, state, holding, time, sale.longTermGain, false, recordTaxEffects, retainPeriodDerived);
+  bookRealisedGain(run, state, holding, time, sale.shortTermGain, true, recordTaxEffects, retainPeriodDerived);
+  bookRealisedGain(run, state, holding, time, sale.longTermGain, false, recordTaxEffects, retainPeriodDerived);
   return sale.proceeds;
 }
 

@@ -12,12 +12,12 @@
 #include "engine/runner/run_state.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/entity.h"
-#include "engine/state/income.h"
 #include "engine/state/entity_type.h"
+#include "engine/state/income.h"
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
+class RunContext;
 
 // How a draw out of a tax-deferred account is named and reported as income.
 struct DistributionLabels {
@@ -44,14 +44,14 @@ struct WithdrawalOptions {
 // gate keeps closed. Changes the entities, cost basis and holding ledgers in place and keeps
 // what it changed when it fails. Throws InsufficientFundsError when more than 0.01 is left
 // unfunded. A caller that draws on one account only swaps that account's entities into `state`.
-void deductByPolicy(FinancialPlanRunner& runner, RunState& state, const DateTime& time, double amount,
+void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, double amount,
                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
                     const WithdrawalOptions& options = {});
 
 // Sells up to `amount` of `holding` at `time` and returns the proceeds, which go to no cash
 // entity: lowers its value, cost basis and holding-period ledger, and books the realised short-
 // and long-term gains and, from a tax-deferred account, the distribution.
-double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const EntityPtr& holding, const DateTime& time,
+double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time,
                         double amount, bool recordTaxEffects, bool retainPeriodDerived,
                         const DistributionLabels& distribution = {});
 

@@ -22,9 +22,9 @@ const DateTime when = DateTime::utc(2031, 3, 31, 23, 59, 59, 555);
 const UserProfile young{"young", std::nullopt, 1980, 1};
 
 // Runs the policy's default rule for `amount` and returns the shortfall message, if any.
-std::optional<std::string> withdraw(FinancialPlanRunner& runner, RunState& state, double amount,
+std::optional<std::string> withdraw(RunContext& runner, RunState& state, double amount,
                                     OrderedMap<std::string, double>* accumulator = nullptr) {
-  const ExpenseWithdrawalPolicy& policy = runner.withdrawalPolicy();
+  const ExpenseWithdrawalPolicy& policy = runner.setup().withdrawalPolicy();
   try {
     deductByPolicy(runner, state, when, amount, policy, policy.ruleFor(ExpenseType::livingExpense),
                    {.withdrawalAccumulator = accumulator});
@@ -93,7 +93,7 @@ TEST(WithdrawalWaterfallTest, AnythingUpToACentCountsAsFunded) {
 // Two taxable accounts: "mixed" (stock 1,000, bond 1,000) and "bonds" (bond 500); no cash.
 class SaleOrderTest : public ::testing::Test {
 protected:
-  std::unique_ptr<FinancialPlanRunner> makeRunner(const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
+  testing::TestRun makeRunner(const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
     ExpenseWithdrawalPolicy policy;
     policy.nonCashSellOrder = {EntityType::bond, EntityType::stock};
     configure(policy);
@@ -224,7 +224,7 @@ TEST(WithdrawalWaterfallTest, CashFromATraditionalIraIsADistributionPenalisedOnl
 // A bank account, a brokerage account, and a traditional and a Roth IRA of a 51-year-old.
 class GatedWithdrawalTest : public ::testing::Test {
 protected:
-  std::unique_ptr<FinancialPlanRunner> makeRunner(Mode mode,
+  testing::TestRun makeRunner(Mode mode,
                                                   const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
     ExpenseWithdrawalPolicy policy;
     policy.earlyRetirementWithdrawalMode = mode;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/plan/financial_assumption.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/plan/time_span.h"
+
+namespace kestrova::engine {
+
+// The market and price assumptions of one run: the plan's generators asked for a date and span,
+// and, when the runner's options say so, remembered for the rest of the run.
+class RunAssumptions {
+public:
+  RunAssumptions(const FinancialPlan& plan, bool cached);
+
+  std::vector<FinancialAssumption> generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
+  // The plan's last generator of `type`; a remembered list for the date and span answers first,
+  // also when it lacks the kind.
+  std::optional<FinancialAssumption> generateAssumptionByType(AssumptionKind type, const DateTime& date,
+                                                              const TimeSpan& timeSpan);
+  // The plan's inflation value for a span ending at `time`; none without an inflation generator.
+  std::optional<FinancialAssumption> inflationAssumptionForSpan(const DateTime& time, const TimeSpan& span);
+  std::optional<double> inflationRateForSpan(const DateTime& time, const TimeSpan& span);
+
+private:
+  struct CacheKey {
+    int64_t dateMicros;
+    TimeUnit unit;
+    int64_t scaledUnits;
+    bool operator==(const CacheKey&) const = default;
+  };
+  struct TypedCacheKey {
+    AssumptionKind type;
+    CacheKey key;
+    bool operator==(const TypedCacheKey&) const = default;
+  };
+  struct CacheKeyHash {
+    size_t operator()(const CacheKey& key) const;
+    size_t operator()(const TypedCacheKey& key) const;
+  };
+  static CacheKey cacheKeyOf(const DateTime& date, const TimeSpan& timeSpan);
+
+  const FinancialPlan& plan_;
+  bool cached_;
+  OrderedMap<AssumptionKind, AssumptionGeneratorPtr> generatorByType_;
+  std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash> listCache_;
+  std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,118 @@
+#include "engine/runner/run_context.h"
+
+#include <utility>
+
+#include "engine/runner/accrual_span.h"
+#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/span_length.h"
+#include "engine/runner/stock_calculator.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+
+namespace {
+
+RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccounts& accounts) {
+  const EarlyRetirementWithdrawalMode earlyMode = setup.withdrawalPolicy().earlyRetirementWithdrawalMode;
+  return RetirementWithdrawalGate(accounts.tables(), accounts.ownership(),
+                                  earlyMode == EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                                  earlyMode != EarlyRetirementWithdrawalMode::penaltyFree,
+                                  setup.userContext() ? setup.userContext()->users : std::vector<UserProfile>{});
+}
+
+}  // namespace
+
+RunContext::RunContext(const FinancialPlanRunner& setup, CashPolicySettlementHook cashPolicySettlement)
+    : setup_(setup),
+      accounts_(setup.accounts(), setup.accountOwnership()),
+      retirementGate_(gateOf(setup, accounts_)),
+      assumptions_(setup.plan(), setup.enableAssumptionCache()),
+      settledTaxYears_(setup.plan().irmaaMagiHistory),
+      taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement))),
+      snapshotHandler_(setup.startSnapshot(), accounts_.resolver(), [this](const std::string& accountId) {
+        return accounts_.ownership().ownerIdsForAccount(accountId);
+      }) {}
+
+TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement) {
+  TaxProcessorManagerParams params;
+  params.accounts = &accounts_.tables();
+  params.defaultCalculator = setup_.defaultTaxCalculator();
+  params.calculatorForYear = [this](int64_t year) { return resolveTaxCalculatorForYear(year); };
+  if (cashPolicySettlement) {
+    params.cashPolicySettlement = [this, settle = std::move(cashPolicySettlement)](
+                                      RunState& state, const DateTime& time, bool record, bool keepDerived) {
+      return settle(*this, state, time, record, keepDerived);
+    };
+  }
+  params.enableExecutionDiagnostics = setup_.enableExecutionDiagnostics();
+  params.withdrawalPolicy = setup_.plan().taxPolicy;
+  params.retirementGate = &retirementGate_;
+  params.tracksBasis = !setup_.plan().autoInvestments.empty() || setup_.cashPolicyActive();
+  return params;
+}
+
+void RunContext::applyHouseholdTransition(int64_t year) {
+  accounts_.applyHouseholdTransition(setup_.householdLifecycle(), year);
+}
+
+std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to) {
+  DateTime start = setup_.plan().startDate;
+  if (entity->startDate && entity->startDate->isAfter(start)) start = *entity->startDate;
+  if (from.isAfter(start)) start = from;
+  if (!start.isBefore(to)) return {};
+  const TimeSpan span = computeYearFractionSpan(start, to);
+  const FinancialCalculator* calculator = setup_.calculators().forEntity(*entity);
+  if (!(spanInDays(span) / 365.0 > 0) || calculator == nullptr) return {entity};
+  const std::vector<FinancialAssumption> assumptions = assumptions_.generateAssumptions(to, span);
+  if (entity->entityType() != EntityType::stock) {
+    return calculator->transformWithTime(entity, span, assumptions, to, start);
+  }
+  bool reinvest = false;
+  if (dynamic_cast<const BasicEntity*>(entity.get()) != nullptr) {
+    reinvest = reinvestDividendsForEntity(entity->id);
+  } else if (const auto flag = lastAssumptionOfType(assumptions, AssumptionKind::dividendReinvestFlag)) {
+    reinvest = flag->isReinvested;
+  }
+  return setup_.calculators().stock().transformWithReinvestment(entity, span, assumptions, to, reinvest, start);
+}
+
+// Yearly tax context.
+
+TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t) { return setup_.defaultTaxCalculator(); }
+
+TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64_t year) {
+  TaxContextPatch patch;
+  const std::optional<int64_t> currentYear = setup_.taxRulePackCurrentYear();
+  if (currentYear) {
+    const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(year);
+    const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*currentYear);
+    if (indexOfYear && indexOfCurrent && *indexOfCurrent > 0) patch.taxInflationFactor = *indexOfYear / *indexOfCurrent;
+  }
+  if (const auto rate = assumptions_.inflationRateForSpan(DateTime::utc(year, 12, 31), TimeSpan::year())) {
+    patch.taxInflationRate = *rate;
+  }
+  const std::optional<UserAccountContext> household = setup_.householdLifecycle().contextForYear(year);
+  const std::optional<UserAccountContext>& effectiveHousehold = household ? household : base.userAccountContext;
+  const std::optional<IrmaaLookback> lookback = settledTaxYears_.irmaaLookbackMagi(year);
+  const auto contributions = retirementContributionsByYear_.find(year);
+  if (contributions != retirementContributionsByYear_.end() && !contributions->second.empty()) {
+    RetirementContributions merged = base.perUserRetirementContributions;
+    for (const auto& [userId, byType] : contributions->second) {
+      for (const auto& [type, amount] : byType) merged[userId][type] += amount;
+    }
+    patch.perUserRetirementContributions = std::move(merged);
+  }
+  patch.taxYear = year;
+  patch.residency = base.residency.normalized();
+  patch.taxInflationBaseYear = currentYear;
+  patch.userAccountContext = effectiveHousehold;
+  patch.filingStatus = FinancialPlanRunner::filingStatusForContext(effectiveHousehold, base.filingStatus);
+  patch.irmaaLookback = lookback;
+  patch.capitalLossCarryforward = settledTaxYears_.capitalLossCarryforwardFor(year);
+  patch.stateCapitalLossCarryforward = settledTaxYears_.stateCapitalLossCarryforwardFor(year);
+  TaxContext context = base.copyWith(patch);
+  if (!lookback && context.irmaaLookback) context = context.withIrmaaLookback(std::nullopt);
+  return context;
+}
+
+}  // namespace kestrova::engine

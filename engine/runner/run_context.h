@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/runner/cash_policy_settlement_effects.h"
+#include "engine/runner/contribution_limit_cache.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/inflation_step_scale_cache.h"
+#include "engine/runner/preview_accrual_profiles.h"
+#include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/runner/run_accounts.h"
+#include "engine/runner/run_assumptions.h"
+#include "engine/runner/run_state.h"
+#include "engine/runner/settled_tax_years.h"
+#include "engine/runner/snapshot_event_handler.h"
+#include "engine/runner/tax_processor_manager.h"
+#include "engine/tax/tax_context.h"
+#include "engine/tax/tax_reserve_estimator.h"
+
+namespace kestrova::engine {
+
+class RunContext;
+
+// The cash policy's settlement pass, which the year's tax settlement runs on the run's holdings
+// or on a preview's copies of them.
+using CashPolicySettlementHook = std::function<CashPolicySettlementEffects(
+    RunContext& run, RunState& state, const DateTime& time, bool record, bool keepDerived)>;
+
+// What the handlers of one run work with besides the holdings: the runner's set-up, read only,
+// and the run's own memory: the accounts as the run sees them, its assumptions, its tax years
+// and the caches its handlers fill. Made once per run; it belongs to the run's thread.
+class RunContext {
+public:
+  // `cashPolicySettlement` is needed when the set-up's cash policy requires settlement.
+  explicit RunContext(const FinancialPlanRunner& setup, CashPolicySettlementHook cashPolicySettlement = {});
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  const FinancialPlanRunner& setup() const { return setup_; }
+
+  // Accounts as this run sees them.
+  const AccountTables& accounts() const { return accounts_.tables(); }
+  EntityAccountResolver& entityAccountResolver() { return accounts_.resolver(); }
+  const AccountOwnership& accountOwnership() const { return accounts_.ownership(); }
+  OrderedSet<std::string>& runtimeCashEntityIds() { return accounts_.runtimeCashEntityIds(); }
+  std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
+    return accounts_.overflowAccountByOwner();
+  }
+  void registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
+    accounts_.registerRuntimeHolding(entityId, accountId);
+  }
+  bool reinvestDividendsForEntity(const std::string& entityId) const {
+    return accounts_.reinvestDividendsForEntity(entityId);
+  }
+  // Applies the deaths that take effect on January 1 of `year` to the account owners.
+  void applyHouseholdTransition(int64_t year);
+  const RetirementWithdrawalGate& retirementGate() const { return retirementGate_; }
+  const SnapshotEventHandler& snapshotHandler() const { return snapshotHandler_; }
+
+  RunAssumptions& assumptions() { return assumptions_; }
+  // The entity advanced from `from` (or its own or the plan's later start) to `to`, followed by
+  // the entities derived on the way; empty when nothing lies between.
+  std::vector<EntityPtr> runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to);
+
+  // Tax.
+  TaxProcessorManager& taxProcessorManager() { return taxProcessorManager_; }
+  TaxReserveEstimator& taxReserveEstimator() { return taxReserveEstimator_; }
+  SettledTaxYears& settledTaxYears() { return settledTaxYears_; }
+  // By year, user and plan kind: what the run contributed to retirement plans.
+  std::map<int64_t, RetirementContributions>& retirementContributionsByYear() {
+    return retirementContributionsByYear_;
+  }
+  // Annual contribution limits resolved so far.
+  ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
+  // The calculator of one tax year: the rule-pack calculator on that year's context, or the
+  // default calculator unchanged.
+  TaxCalculatorPtr resolveTaxCalculatorForYear(int64_t year);
+  // `base` for `year`: the household, filing status, inflation and what earlier years left.
+  TaxContext buildYearSpecificTaxContext(const TaxContext& base, int64_t year);
+
+  // The flows' inflation factors.
+  InflationStepScaleCache& inflationStepScaleCache() { return inflationStepScaleCache_; }
+  // The lean checkpoint valuation's profiles by holding id.
+  PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
+
+private:
+  TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement);
+
+  const FinancialPlanRunner& setup_;
+  RunAccounts accounts_;
+  RetirementWithdrawalGate retirementGate_;
+  RunAssumptions assumptions_;
+  SettledTaxYears settledTaxYears_;
+  TaxReserveEstimator taxReserveEstimator_;
+  std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
+  ContributionLimitCache contributionLimitCache_;
+  InflationStepScaleCache inflationStepScaleCache_;
+  PreviewAccrualProfiles previewAccrualProfiles_;
+  TaxProcessorManager taxProcessorManager_;
+  SnapshotEventHandler snapshotHandler_;
+};
+
+}  // namespace kestrova::engine

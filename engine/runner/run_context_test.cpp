@@ -1,0 +1,96 @@
+#include "engine/runner/run_context.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/runner/runner_test_support.h"
+#include "engine/state/basic_entity.h"
+#include "engine/tax/temp_rule_pack_folder.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::checkingOnly;
+using testing::planOf;
+using testing::stateOf;
+
+const DateTime midJuly = DateTime::utc(2026, 7, 15);
+
+FinancialPlanRunner runnerWith(const FinancialPlan& plan, std::optional<UserAccountContext> household = std::nullopt,
+                               const std::optional<std::string>& rulePacks = std::nullopt) {
+  return FinancialPlanRunner(plan, stateOf(checkingOnly, midJuly), {}, rulePacks, std::move(household));
+}
+
+TEST(RunContextTest, RunByOneEventAdvancesOnlyWhatLiesBetween) {
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2030, {{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.03)}}));
+  RunContext run(setup);
+  const auto cash = std::make_shared<BasicEntity>(BasicEntity::cash("c", "Cash", 1000.0));
+  const DateTime june = DateTime::utc(2026, 6, 30);
+  EXPECT_TRUE(run.runByOneEvent(cash, june, june).empty());
+
+  auto later = std::make_shared<BasicEntity>(cash->copyWith({.startDate = DateTime::utc(2027, 1, 1)}));
+  EXPECT_TRUE(run.runByOneEvent(later, DateTime::utc(2026, 1, 1), june).empty());
+
+  const auto income = std::make_shared<Income>(IncomeParams{.id = "i", .name = "Income", .annualAmount = 100.0});
+  const auto unchanged = run.runByOneEvent(income, DateTime::utc(2026, 1, 1), june);
+  ASSERT_EQ(unchanged.size(), 1u);
+  EXPECT_EQ(unchanged[0], income);
+
+  const auto advanced = run.runByOneEvent(cash, DateTime::utc(2026, 1, 1), june);
+  ASSERT_EQ(advanced.size(), 2u);
+  EXPECT_GT(advanced[0]->value, 1000.0);
+  EXPECT_EQ(advanced[1]->id, "c_interest");
+}
+
+UserAccountContext couple() {
+  return UserAccountContext::fromJson(Json::parse(R"({"users": [{"id": "alex", "birthYear": 1940},
+                                                                {"id": "sam", "birthYear": 1945}],
+                                                      "primaryUserId": "alex"})"));
+}
+
+TEST(RunContextTest, YearlyTaxContextCarriesTheRunsMemory) {
+  const TempRulePackFolder packs;
+  packs.writeManifest(R"({"current_year": 2026, "jurisdictions": [], "local_jurisdictions": []})");
+  // Alex lives through 2031 (longevity 91), so from 2032 the household files alone.
+  Json sections = Json::parse(R"({
+    "irmaaMagiHistory": [{"year": 2024, "magi": 210000.0, "filingStatus": "married_filing_jointly"}],
+    "milestones": {"users": [{"userId": "alex", "longevityAge": 91}]}})");
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040, sections), couple(), packs.path());
+  RunContext run(setup);
+  SettledTaxYears& settled = run.settledTaxYears();
+  const TaxContext base = TaxContext::fromUserAccountContext(couple());
+  ASSERT_EQ(base.filingStatus, TaxFilingStatus::marriedFilingJointly);
+
+  const TaxContext year2026 = run.buildYearSpecificTaxContext(base, 2026);
+  ASSERT_TRUE(year2026.irmaaLookback);
+  EXPECT_EQ(year2026.irmaaLookback->year, 2024);
+  EXPECT_DOUBLE_EQ(year2026.irmaaLookback->magi, 210000.0);
+  EXPECT_EQ(year2026.taxYear, 2026);
+  EXPECT_EQ(year2026.taxInflationBaseYear, 2026);
+  EXPECT_FALSE(run.buildYearSpecificTaxContext(base, 2027).irmaaLookback);
+
+  settled.recordFederalMagi(2026, 150000.0, TaxFilingStatus::marriedFilingJointly);
+  settled.recordCapitalLossCarryforward(2026, {.longTerm = 1200.0, .shortTerm = -50.0});
+  settled.recordTaxInflationIndex(2026, 1.0);
+  settled.recordTaxInflationIndex(2027, 1.25);
+  settled.recordTaxInflationIndex(2027, 1.5);  // the first index of a year counts
+  const TaxContext year2027 = run.buildYearSpecificTaxContext(base, 2027);
+  ASSERT_TRUE(year2027.capitalLossCarryforward);
+  EXPECT_DOUBLE_EQ(year2027.capitalLossCarryforward->longTerm, 1200.0);
+  EXPECT_DOUBLE_EQ(year2027.capitalLossCarryforward->shortTerm, 0.0);
+  EXPECT_EQ(year2027.taxInflationFactor, 1.25);
+  EXPECT_EQ(run.buildYearSpecificTaxContext(base, 2028).irmaaLookback->magi, 150000.0);
+
+  settled.recordCapitalLossCarryforward(2027, {.longTerm = 0.0, .shortTerm = 0.0});
+  const auto zero = run.buildYearSpecificTaxContext(base, 2028).capitalLossCarryforward;
+  ASSERT_TRUE(zero);
+  EXPECT_DOUBLE_EQ(zero->longTerm + zero->shortTerm, 0.0);
+
+  EXPECT_EQ(run.buildYearSpecificTaxContext(base, 2031).filingStatus, TaxFilingStatus::marriedFilingJointly);
+  EXPECT_EQ(run.buildYearSpecificTaxContext(base, 2032).filingStatus, TaxFilingStatus::single);
+  EXPECT_EQ(run.buildYearSpecificTaxContext(base.copyWith({.filingStatus = TaxFilingStatus::headOfHousehold}), 2032)
+                .filingStatus,
+            TaxFilingStatus::headOfHousehold);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

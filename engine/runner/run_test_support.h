@@ -1,0 +1,30 @@
+#pragma once
+
+// A runner's set-up with one run's context on it, for the tests of the handlers.
+
+#include <memory>
+#include <utility>
+
+#include "engine/runner/cash_policy_execution.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/run_context.h"
+
+namespace kestrova::engine::testing {
+
+// Dereferences to the run's context, which is what the handlers take; `setup()` is the runner.
+class TestRun {
+public:
+  TestRun() = default;
+  explicit TestRun(std::unique_ptr<FinancialPlanRunner> setup)
+      : setup_(std::move(setup)), context_(std::make_unique<RunContext>(*setup_, cashPolicySettlementHookFor(*setup_))) {}
+
+  RunContext& operator*() const { return *context_; }
+  RunContext* operator->() const { return context_.get(); }
+  const FinancialPlanRunner& setup() const { return *setup_; }
+
+private:
+  std::unique_ptr<FinancialPlanRunner> setup_;
+  std::unique_ptr<RunContext> context_;
+};
+
+}  // namespace kestrova::engine::testing
