@@ -49,7 +49,7 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
 
   const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
   deductByPolicy(run, state, event.time, paid.totalPaid, policy, policy.ruleFor(ExpenseType::debt),
-                 {.retainPeriodDerived = state.keepDetail,
+                 {.booking = {.retainPeriodDerived = state.keepDetail},
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 
   const std::string paymentId = asset.id + "_loan_payment";

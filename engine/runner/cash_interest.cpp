@@ -27,7 +27,9 @@ double cashInterestRate(RunContext& run, const DateTime& instant, const TimeSpan
 }  // namespace
 
 bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
-  return run.assumptions().generateAssumptionByType(AssumptionKind::cashInterestRate, instant, {TimeUnit::day, 1}).has_value();
+  return run.assumptions()
+      .generateAssumptionByType(AssumptionKind::cashInterestRate, instant, {TimeUnit::day, 1})
+      .has_value();
 }
 
 void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant) {

@@ -57,8 +57,8 @@ void addSaleEffects(RunContext& run, const RunState& state, const Entity& holdin
   effects.longTermGain += estimatedGain - shortTermShare;
 }
 
-void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, bool logActions,
-                    CashPolicyPhase phase, bool withPeriodDerived, const CashPolicyEvaluation& evaluation,
+void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, CashPolicyPhase phase,
+                    const CashPolicyBooking& booking, const CashPolicyEvaluation& evaluation,
                     CashPolicySettlementEffects& effects) {
   const std::string destinationId = evaluation.cashEntityId.value_or("");
   if (basicEntityOfType(state.entity(destinationId), EntityType::cash) == nullptr) {
@@ -76,9 +76,10 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, bool
       const double amount = std::min(holding->value, std::max(0.0, shortfall - sold));
       if (amount <= tolerance) continue;
       addSaleEffects(run, state, *holding, time, amount, effects);
-      const double proceeds = sellSingleEntity(run, state, holding, time, amount,
-                                               logActions && phase != CashPolicyPhase::settlement,
-                                               logActions && withPeriodDerived);
+      const double proceeds =
+          sellSingleEntity(run, state, holding, time, amount,
+                           {.recordTaxEffects = booking.logActions && phase != CashPolicyPhase::settlement,
+                            .retainPeriodDerived = booking.logActions && booking.keepPeriodDerived});
       const auto& destination = static_cast<const BasicEntity&>(**state.entitiesById.find(destinationId));
       state.entitiesById.insertOrAssign(
           destinationId, std::make_shared<BasicEntity>(destination.copyWith({.value = destination.value + proceeds})));
@@ -90,8 +91,8 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, bool
   }
 }
 
-void investSurplus(RunContext& run, RunState& state, const DateTime& time, bool logActions,
-                   CashPolicyPhase phase, const CashPolicyEvaluation& evaluation,
+void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashPolicyPhase phase,
+                   const CashPolicyBooking& booking, const CashPolicyEvaluation& evaluation,
                    CashPolicySettlementEffects& effects) {
   const std::string sourceId = evaluation.cashEntityId.value_or("");
   const std::string accountId = evaluation.investmentAccountId.value_or("");
@@ -119,7 +120,7 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, bool 
   if (!contribution) return;
   effects.contributionUserId = contribution->ownerId;
   effects.contributionAmount = invested;
-  if (logActions) recordRetirementContribution(run, contribution->ownerId, year, invested);
+  if (booking.logActions) recordRetirementContribution(run, contribution->ownerId, year, invested);
 }
 
 }  // namespace
@@ -144,25 +145,25 @@ CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, 
 }
 
 CashPolicySettlementEffects executeCashPolicy(RunContext& run, RunState& state, const DateTime& time,
-                                              bool logActions, CashPolicyPhase phase, bool withPeriodDerived) {
+                                              CashPolicyPhase phase, const CashPolicyBooking& booking) {
   CashPolicySettlementEffects effects;
   CashPolicyEvaluation evaluation = evaluateCashPolicy(run, state, time, phase);
   const bool restores = phase == CashPolicyPhase::restore || phase == CashPolicyPhase::settlement;
   if (restores && evaluation.shortfall > tolerance &&
       evaluation.shortfallAction == CashShortfallAction::sellInvestments) {
-    restoreMinimum(run, state, time, logActions, phase, withPeriodDerived, evaluation, effects);
+    restoreMinimum(run, state, time, phase, booking, evaluation, effects);
     evaluation = evaluateCashPolicy(run, state, time, phase);
   }
   const bool invests = phase == CashPolicyPhase::surplus || phase == CashPolicyPhase::settlement;
   if (invests && evaluation.surplus > tolerance && evaluation.surplusAction == CashSurplusAction::invest) {
-    investSurplus(run, state, time, logActions, phase, evaluation, effects);
+    investSurplus(run, state, time, phase, booking, evaluation, effects);
   }
   return effects;
 }
 
 CashPolicySettlementEffects settleCashPolicy(RunContext& run, RunState& state, const DateTime& time,
-                                             bool logActions, bool withPeriodDerived) {
-  return executeCashPolicy(run, state, time, logActions, CashPolicyPhase::settlement, withPeriodDerived);
+                                             const CashPolicyBooking& booking) {
+  return executeCashPolicy(run, state, time, CashPolicyPhase::settlement, booking);
 }
 
 CashPolicySettlementHook cashPolicySettlementHookFor(const FinancialPlanRunner& setup) {

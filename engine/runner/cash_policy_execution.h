@@ -2,6 +2,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/plan/cash_policy_evaluation.h"
+#include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state.h"
@@ -17,16 +18,14 @@ CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, 
 // order and around accounts the early-withdrawal gate keeps closed, into the policy's cash until
 // the minimum is back; surplus and settlement invest the cash above the maximum into the
 // policy's account, within the floors, the reserve and the owner's contribution limit.
-// `logActions` books the sales' taxes (not in the settlement phase, whose caller counts the
-// returned effects instead) and the contribution; `withPeriodDerived` keeps the sales' derived
-// entities in the period. Throws ArgumentError for a route the run cannot use and StateError
+// Throws ArgumentError for a route the run cannot use and StateError
 // when a strict minimum stays unmet.
 CashPolicySettlementEffects executeCashPolicy(RunContext& run, RunState& state, const DateTime& time,
-                                              bool logActions, CashPolicyPhase phase, bool withPeriodDerived);
+                                              CashPolicyPhase phase, const CashPolicyBooking& booking = {});
 
 // The settlement phase, run by the year's tax settlement.
 CashPolicySettlementEffects settleCashPolicy(RunContext& run, RunState& state, const DateTime& time,
-                                             bool logActions, bool withPeriodDerived);
+                                             const CashPolicyBooking& booking);
 
 // settleCashPolicy for the runs of a set-up whose cash policy needs a settlement pass; none
 // otherwise.

@@ -59,14 +59,14 @@ TEST(CashPolicyExecutionTest, RestoreSellsSaleAccountsUpToTheShortfall) {
 
     if (strict) {
       try {
-        executeCashPolicy(*runner, state, when, true, Phase::restore, false);
+        executeCashPolicy(*runner, state, when, Phase::restore, {.keepPeriodDerived = false});
         FAIL() << "expected the unmet minimum to stop the run";
       } catch (const StateError& error) {
         EXPECT_STREQ(error.what(), "Insufficient funds to restore cash policy minimum: 1000.0 unmet");
       }
     } else {
       // Without a recorded basis or lots the whole sale is a long-term gain.
-      EXPECT_EQ(executeCashPolicy(*runner, state, when, true, Phase::restore, false),
+      EXPECT_EQ(executeCashPolicy(*runner, state, when, Phase::restore, {.keepPeriodDerived = false}),
                 CashPolicySettlementEffects{.longTermGain = 3000});
     }
     EXPECT_EQ(valueOf(state, "checking_cash"), 9000.0);
@@ -84,7 +84,7 @@ TEST(CashPolicyExecutionTest, NothingHappensBeforeToday) {
   const CashPolicyEvaluation evaluation = evaluateCashPolicy(*runner, state, yesterday, Phase::restore);
   EXPECT_EQ(evaluation, (CashPolicyEvaluation{.shortfallAction = CashShortfallAction::doNothing,
                                               .surplusAction = CashSurplusAction::doNothing}));
-  executeCashPolicy(*runner, state, yesterday, true, Phase::settlement, false);
+  executeCashPolicy(*runner, state, yesterday, Phase::settlement, {.keepPeriodDerived = false});
   EXPECT_EQ(valueOf(state, "brokerage_stock_0"), 3000.0);
 }
 
@@ -97,7 +97,7 @@ TEST(CashPolicyExecutionTest, GatedSaleAccountsAreSkippedEvenAtSettlement) {
   const auto runner = makeInvestingRunner(household, {.cashPolicy = restoringPolicy({"ira", "brokerage"})});
   RunState state = seededRunState(*runner, false);
 
-  executeCashPolicy(*runner, state, when, true, Phase::settlement, false);
+  executeCashPolicy(*runner, state, when, Phase::settlement, {.keepPeriodDerived = false});
 
   EXPECT_EQ(valueOf(state, "ira_stock_0"), 5000.0);
   EXPECT_EQ(valueOf(state, "brokerage_stock_0"), 0.0);
@@ -120,7 +120,8 @@ TEST(CashPolicyExecutionTest, SettlementReportsSaleTaxesAsEffectsInsteadOfRecord
     ledger.addAcquisition(DateTime::utc(2020, 1, 1), when, 2000);
     ledger.addAcquisition(DateTime::utc(2025, 2, 1), when, 1000);
 
-    const CashPolicySettlementEffects effects = executeCashPolicy(*runner, state, when, true, phase, false);
+    const CashPolicySettlementEffects effects =
+        executeCashPolicy(*runner, state, when, phase, {.keepPeriodDerived = false});
 
     EXPECT_EQ(effects.taxDeferredAmount, 1000.0);
     EXPECT_NEAR(effects.shortTermGain, 2000.0 / 3, 1e-9);
@@ -168,7 +169,8 @@ TEST(CashPolicyExecutionTest, SurplusGoesInLikeAMonthlyInvestmentWithinTheContri
     limitedTo2000(*runner);
     RunState state = seededRunState(*runner, false);
 
-    const CashPolicySettlementEffects effects = executeCashPolicy(*runner, state, when, logActions, Phase::surplus, false);
+    const CashPolicySettlementEffects effects =
+        executeCashPolicy(*runner, state, when, Phase::surplus, {.logActions = logActions, .keepPeriodDerived = false});
 
     EXPECT_EQ(effects, (CashPolicySettlementEffects{.contributionUserId = "ann", .contributionAmount = 2000}));
     EXPECT_EQ(valueOf(state, "k401_stock_0"), 3000.0);
@@ -179,7 +181,8 @@ TEST(CashPolicyExecutionTest, SurplusGoesInLikeAMonthlyInvestmentWithinTheContri
   const auto runner = makeInvestingRunner(household, {.cashPolicy = investingPolicy("brokerage")});
   limitedTo2000(*runner);
   RunState state = seededRunState(*runner, false);
-  EXPECT_EQ(executeCashPolicy(*runner, state, when, true, Phase::surplus, false), CashPolicySettlementEffects{});
+  EXPECT_EQ(executeCashPolicy(*runner, state, when, Phase::surplus, {.keepPeriodDerived = false}),
+            CashPolicySettlementEffects{});
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 600 + 3000);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 400 + 2000);
   EXPECT_EQ(valueOf(state, "checking_cash"), 20'000.0);
@@ -215,7 +218,7 @@ TEST(CashPolicyExecutionTest, SurplusIsLimitedByFloorsReserveAndPhase) {
     if (c.taxableIncome > 0) recordTaxableIncome(*runner, when, c.taxableIncome);
     RunState state = seededRunState(*runner, false);
 
-    executeCashPolicy(*runner, state, when, true, c.phase, false);
+    executeCashPolicy(*runner, state, when, c.phase, {.keepPeriodDerived = false});
 
     EXPECT_NEAR(valueOf(state, "brokerage_stock_0"), 1000 + c.invested, 1e-9);
     EXPECT_NEAR(valueOf(state, "checking_cash"), 25'000 - c.invested, 1e-9);
@@ -254,7 +257,7 @@ TEST(CashPolicyExecutionTest, UnusableRoutesFailTheRun) {
     const auto runner = makeInvestingRunner(household, {.cashPolicy = c.policy});
     RunState state = seededRunState(*runner, false);
     try {
-      executeCashPolicy(*runner, state, when, true, Phase::settlement, false);
+      executeCashPolicy(*runner, state, when, Phase::settlement, {.keepPeriodDerived = false});
       FAIL() << "expected " << c.message;
     } catch (const ArgumentError& error) {
       EXPECT_STREQ(error.what(), c.message);

@@ -23,7 +23,7 @@ void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent&
 
   const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
   deductByPolicy(run, state, event.time, amount, policy, policy.ruleFor(expense.type),
-                 {.retainPeriodDerived = state.keepDetail,
+                 {.booking = {.retainPeriodDerived = state.keepDetail},
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 
   if (state.keepDetail) {

@@ -84,8 +84,12 @@ Json outputsOfRun(const FinancialPlanRunner& runner) {
                                                  .emitFinancialSnapshots = true, .emitYearlyNetWorth = true});
   execution->processAll();
   Json outputs = Json::object();
-  for (const ProjectionPeriodSummary& summary : execution->summaries()) outputs["summaries"].push_back(summary.toJson());
-  for (const PlanProjectionSnapshot& snapshot : execution->snapshots()) outputs["snapshots"].push_back(snapshot.toJson());
+  for (const ProjectionPeriodSummary& summary : execution->summaries()) {
+    outputs["summaries"].push_back(summary.toJson());
+  }
+  for (const PlanProjectionSnapshot& snapshot : execution->snapshots()) {
+    outputs["snapshots"].push_back(snapshot.toJson());
+  }
   for (const YearlyNetWorthPoint& point : execution->yearlyNetWorth()) outputs["netWorth"].push_back(point.toJson());
   for (const auto& [id, entity] : execution->currentEntitiesById()) outputs["final"][id] = entity->value;
   return outputs;
@@ -93,7 +97,8 @@ Json outputsOfRun(const FinancialPlanRunner& runner) {
 
 TEST(FinancialPlanRunnerTest, ARunOnAUsedSetUpEqualsARunOnAFreshOne) {
   const char* state = R"json({
-    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 20000.0, "owners": ["alex", "sam"]}],
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 20000.0,
+                      "owners": ["alex", "sam"]}],
     "investmentAccounts": [
       {"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 600000.0, "costBasis": 650000.0,
        "allocation": {"stock": 0.8, "bond": 0.2}, "owners": ["alex", "sam"]},

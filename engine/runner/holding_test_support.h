@@ -55,7 +55,8 @@ inline TestRun makeTestRunner(const TestMarket& market,
   const CurrentFinancialState state =
       CurrentFinancialState::empty(testRunStart)
           .copyWith({.cashAccounts = std::move(cashAccounts), .investmentAccounts = std::move(investmentAccounts)});
-  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, std::nullopt));
+  return TestRun(
+      std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, std::nullopt));
 }
 
 // An investment account split by `allocation`: holdings "<id>_<kind>_<position>".

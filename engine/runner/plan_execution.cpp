@@ -269,8 +269,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
       if (event.time.toUtc().month() == 12 || event.time.isBefore(runner_.currentFinancialState().currentDate)) return;
       const bool surplus = static_cast<const CashPolicyEvent&>(event).surplusPhase;
       if (!surplus && runner_.cashPolicyRequiresSettlement()) advanceCashPolicyAccounts(event.time);
-      executeCashPolicy(context_, state_, event.time, true, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore,
-                        true);
+      executeCashPolicy(context_, state_, event.time, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore);
       return;
     }
     case PlanEventKind::autoInvestment: {
@@ -404,7 +403,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
       {.longTerm = result.stateCarryforwardLongTerm, .shortTerm = result.stateCarryforwardShortTerm});
   context_.taxReserveEstimator().recordSettledYear(processor.taxableBasisTotal(), result.settledTax);
   if (runner_.cashPolicyActive() && !runner_.cashPolicyRequiresSettlement()) {
-    executeCashPolicy(context_, state_, event.time, true, CashPolicyPhase::settlement, false);
+    executeCashPolicy(context_, state_, event.time, CashPolicyPhase::settlement, {.keepPeriodDerived = false});
   }
   if (keepDetail()) {
     for (const EntityPtr& taxEntity : result.taxEntities) {
@@ -620,7 +619,8 @@ void PlanExecution::advanceInflationIndex(const DateTime& time) {
       return;
     }
     const std::optional<double> rate =
-        inflation ? std::optional<double>(inflation->annualRate) : context_.assumptions().inflationRateForSpan(time, span);
+        inflation ? std::optional<double>(inflation->annualRate)
+                  : context_.assumptions().inflationRateForSpan(time, span);
     if (rate) inflationIndex_ *= std::pow(1.0 + *rate, years);
   }
   inflationIndexDate_ = time;

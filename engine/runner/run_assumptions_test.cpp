@@ -15,8 +15,9 @@ TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
   const DateTime june = DateTime::utc(2026, 6, 30);
   for (const bool cache : {false, true}) {
     RunAssumptions assumptions(plan, cache);
-    EXPECT_DOUBLE_EQ(assumptions.generateAssumptionByType(AssumptionKind::cashInterestRate, june, TimeSpan::year())->annualRate,
-                     0.02);
+    EXPECT_DOUBLE_EQ(
+        assumptions.generateAssumptionByType(AssumptionKind::cashInterestRate, june, TimeSpan::year())->annualRate,
+        0.02);
   }
   // A cached list answers for its date and span, also when it lacks the kind.
   RunAssumptions cached(plan, true);

@@ -40,8 +40,8 @@ TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHoo
   params.calculatorForYear = [this](int64_t year) { return resolveTaxCalculatorForYear(year); };
   if (cashPolicySettlement) {
     params.cashPolicySettlement = [this, settle = std::move(cashPolicySettlement)](
-                                      RunState& state, const DateTime& time, bool record, bool keepDerived) {
-      return settle(*this, state, time, record, keepDerived);
+                                      RunState& state, const DateTime& time, const CashPolicyBooking& booking) {
+      return settle(*this, state, time, booking);
     };
   }
   params.enableExecutionDiagnostics = setup_.enableExecutionDiagnostics();

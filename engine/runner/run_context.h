@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
 #include "engine/runner/financial_plan_runner.h"
@@ -31,7 +32,7 @@ class RunContext;
 // The cash policy's settlement pass, which the year's tax settlement runs on the run's holdings
 // or on a preview's copies of them.
 using CashPolicySettlementHook = std::function<CashPolicySettlementEffects(
-    RunContext& run, RunState& state, const DateTime& time, bool record, bool keepDerived)>;
+    RunContext& run, RunState& state, const DateTime& time, const CashPolicyBooking& booking)>;
 
 // What the handlers of one run work with besides the holdings: the runner's set-up, read only,
 // and the run's own memory: the accounts as the run sees them, its assumptions, its tax years
@@ -74,9 +75,7 @@ public:
   TaxReserveEstimator& taxReserveEstimator() { return taxReserveEstimator_; }
   SettledTaxYears& settledTaxYears() { return settledTaxYears_; }
   // By year, user and plan kind: what the run contributed to retirement plans.
-  std::map<int64_t, RetirementContributions>& retirementContributionsByYear() {
-    return retirementContributionsByYear_;
-  }
+  std::map<int64_t, RetirementContributions>& retirementContributionsByYear() { return retirementContributionsByYear_; }
   // Annual contribution limits resolved so far.
   ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
   // The calculator of one tax year: the rule-pack calculator on that year's context, or the

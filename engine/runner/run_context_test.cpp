@@ -21,7 +21,8 @@ FinancialPlanRunner runnerWith(const FinancialPlan& plan, std::optional<UserAcco
 }
 
 TEST(RunContextTest, RunByOneEventAdvancesOnlyWhatLiesBetween) {
-  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2030, {{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.03)}}));
+  const FinancialPlanRunner setup =
+      runnerWith(planOf(2026, 2030, {{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.03)}}));
   RunContext run(setup);
   const auto cash = std::make_shared<BasicEntity>(BasicEntity::cash("c", "Cash", 1000.0));
   const DateTime june = DateTime::utc(2026, 6, 30);

@@ -16,7 +16,8 @@ class TestRun {
 public:
   TestRun() = default;
   explicit TestRun(std::unique_ptr<FinancialPlanRunner> setup)
-      : setup_(std::move(setup)), context_(std::make_unique<RunContext>(*setup_, cashPolicySettlementHookFor(*setup_))) {}
+      : setup_(std::move(setup)),
+        context_(std::make_unique<RunContext>(*setup_, cashPolicySettlementHookFor(*setup_))) {}
 
   RunContext& operator*() const { return *context_; }
   RunContext* operator->() const { return context_.get(); }

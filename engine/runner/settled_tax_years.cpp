@@ -31,7 +31,8 @@ void SettledTaxYears::recordStateCapitalLossCarryforward(int64_t year, const std
     return;
   }
   stateCapitalLossCarryforwardByYear_.insert_or_assign(
-      year, StateCapitalLossCarryforward{std::max(carried.longTerm, 0.0), *regionCode, std::max(carried.shortTerm, 0.0)});
+      year,
+      StateCapitalLossCarryforward{std::max(carried.longTerm, 0.0), *regionCode, std::max(carried.shortTerm, 0.0)});
 }
 
 std::optional<IrmaaLookback> SettledTaxYears::irmaaLookbackMagi(int64_t year) const {

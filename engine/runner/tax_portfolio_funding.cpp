@@ -10,8 +10,8 @@
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/holding_sales.h"
 #include "engine/runner/insufficient_funds_error.h"
-#include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/income.h"
 

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/tax/federal_tax_computation_entity.h"
-#include "engine/runner/tax_portfolio_funding.h"
 
 namespace kestrova::engine {
 namespace {
@@ -371,7 +371,8 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     if (hasCashPolicySettlement) {
       const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
       if (refund > 0) depositRefundInto(scratch, funding, *params_.withdrawalPolicy, time, refund);
-      const CashPolicySettlementEffects effects = params_.cashPolicySettlement(scratch, time, false, false);
+      const CashPolicySettlementEffects effects =
+          params_.cashPolicySettlement(scratch, time, {.logActions = false, .keepPeriodDerived = false});
       fundingResult.taxDeferredAmount += effects.taxDeferredAmount;
       fundingResult.shortTermGain += effects.shortTermGain;
       fundingResult.longTermGain += effects.longTermGain;
@@ -430,7 +431,9 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
       funding.deductSettlementFromPortfolio(state, time, preview.irmaaSurcharge, preview.amountToPay, withdraw,
                                             periodDerived);
     }
-    if (params_.cashPolicySettlement) params_.cashPolicySettlement(state, time, true, state.keepDetail);
+    if (params_.cashPolicySettlement) {
+      params_.cashPolicySettlement(state, time, {.keepPeriodDerived = state.keepDetail});
+    }
   });
   if (state.keepDetail) {
     result.taxEntities = preview.taxEntities;

@@ -13,6 +13,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/runner/account_tables.h"
+#include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/record_period_income.h"
@@ -58,8 +59,8 @@ struct TaxProcessorManagerParams {
   TaxCalculatorPtr defaultCalculator;
   std::function<TaxCalculatorPtr(int64_t year)> calculatorForYear;
   // The cash policy's settlement pass, when the policy needs one: on the run's state at the tax
-  // event (`record` set; derived entities kept when `keepDerived`), and on copies in a preview.
-  std::function<CashPolicySettlementEffects(RunState& state, const DateTime& time, bool record, bool keepDerived)>
+  // event, booking what it does, and on copies in a preview, booking nothing.
+  std::function<CashPolicySettlementEffects(RunState& state, const DateTime& time, const CashPolicyBooking& booking)>
       cashPolicySettlement;
   bool enableExecutionDiagnostics = false;
   std::shared_ptr<const ExpenseWithdrawalPolicy> withdrawalPolicy;

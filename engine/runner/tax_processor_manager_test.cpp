@@ -536,9 +536,9 @@ TEST_F(TaxProcessorTest, ASettlementThatNeverConvergesFailsWithoutPaying) {
 }
 
 TEST_F(TaxProcessorTest, TheCashPolicySettlementIsTaxedInThePreviewAndRunOnceForReal) {
-  std::vector<std::pair<bool, double>> calls;  // record flag, cash the pass saw
-  params.cashPolicySettlement = [&calls](RunState& seen, const DateTime&, bool record, bool) {
-    calls.emplace_back(record, seen.entity("checking_cash")->value);
+  std::vector<std::pair<bool, double>> calls;  // whether the pass books, cash the pass saw
+  params.cashPolicySettlement = [&calls](RunState& seen, const DateTime&, const CashPolicyBooking& booking) {
+    calls.emplace_back(booking.logActions, seen.entity("checking_cash")->value);
     return CashPolicySettlementEffects{.taxDeferredAmount = 1000};
   };
   holdCash("checking_cash", 5000);

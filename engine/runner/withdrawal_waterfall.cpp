@@ -18,6 +18,7 @@
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/holding_sales.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/record_period_income.h"
@@ -31,7 +32,6 @@ namespace kestrova::engine {
 namespace {
 
 constexpr double tolerance = 0.01;
-constexpr double closeToZero = 1e-9;
 // Expenses and loan payments; only their draws can owe the early-distribution tax.
 constexpr std::string_view expenseDistributionSource = "taxDeferredWithdrawal";
 // Moves money into a Roth account, so it does not count toward a required minimum.
@@ -49,14 +49,14 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 // A draw out of a tax-deferred account: a one-time income of the household, reported as taxable
 // and, unless it moves money into a Roth account, counted toward the year's required minimum.
 void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const EntityPtr& source,
-                                         const DateTime& time, double amount, bool recordTaxEffects,
-                                         bool retainPeriodDerived, const DistributionLabels& labels) {
+                                         const DateTime& time, double amount, const SaleBooking& booking) {
   if (amount <= tolerance) return;
+  const DistributionLabels& labels = booking.distribution;
   const auto income = distributionIncome(
       source, source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch()),
       labels.label + " from " + source->name, amount, time, labels.sourceName);
-  if (retainPeriodDerived) state.periodDerived.push_back(income);
-  if (!recordTaxEffects) return;
+  if (booking.retainPeriodDerived) state.periodDerived.push_back(income);
+  if (!booking.recordTaxEffects) return;
 
   const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *source);
   Json details = Json::object();
@@ -91,12 +91,12 @@ TaxTreatment realisedGainTreatment(RunContext& run, const Entity& holding) {
                                                                                    : TaxTreatment::taxFree;
 }
 
-void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time,
-                      double gain, bool shortTerm, bool recordTaxEffects, bool retainPeriodDerived) {
+void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double gain,
+                      bool shortTerm, const SaleBooking& booking) {
   if (!(std::abs(gain) > tolerance)) return;
   const BasicEntity entity = realisedGainEntity(holding, gain, shortTerm);
-  if (retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(entity, time, time));
-  if (recordTaxEffects) {
+  if (booking.retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(entity, time, time));
+  if (booking.recordTaxEffects) {
     reportDerivedRecord(run, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
                         realisedGainTreatment(run, *holding), time);
   }
@@ -306,8 +306,7 @@ private:
 
     recordWithdrawal(*updated, take);
     if (resolveTaxTreatmentForEntity(run_, *updated) == TaxTreatment::taxDeferred) {
-      recordTaxDeferredDistributionIncome(run_, state_, updated, time_, take, options_.recordTaxEffects,
-                                          options_.retainPeriodDerived, options_.distribution);
+      recordTaxDeferredDistributionIncome(run_, state_, updated, time_, take, options_.booking);
     }
     return take;
   }
@@ -353,8 +352,7 @@ private:
     sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
                            [this](const EntityPtr& holding, double amount) {
                              const double proceeds =
-                                 sellSingleEntity(run_, state_, holding, time_, amount, options_.recordTaxEffects,
-                                                  options_.retainPeriodDerived, options_.distribution);
+                                 sellSingleEntity(run_, state_, holding, time_, amount, options_.booking);
                              recordWithdrawal(*holding, proceeds);
                              return proceeds;
                            });
@@ -390,126 +388,19 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
   Waterfall(run, state, time, amount, policy, rule, options).run();
 }
 
-double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time,
-                        double amount, bool recordTaxEffects, bool retainPeriodDerived,
-                        const DistributionLabels& distribution) {
+double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double amount,
+                        const SaleBooking& booking) {
   const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(*holding));
   if (sale.proceeds <= 0) return 0;
   if (resolveTaxTreatmentForEntity(run, *holding) == TaxTreatment::taxDeferred) {
-    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, recordTaxEffects,
-                                        retainPeriodDerived, distribution);
+    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
   }
-  if (retainPeriodDerived) {
+  if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(run, state, holding, time, sale.shortTermGain, true, recordTaxEffects, retainPeriodDerived);
-  bookRealisedGain(run, state, holding, time, sale.longTermGain, false, recordTaxEffects, retainPeriodDerived);
+  bookRealisedGain(run, state, holding, time, sale.shortTermGain, true, booking);
+  bookRealisedGain(run, state, holding, time, sale.longTermGain, false, booking);
   return sale.proceeds;
-}
-
-std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::string id, std::string name,
-                                                 double amount, const DateTime& time, std::string sourceName) {
-  return std::make_shared<const Income>(IncomeParams{
-      .id = std::move(id),
-      .name = std::move(name),
-      .value = amount,
-      .type = IncomeType::customIncome,
-      .annualAmount = amount,
-      .frequency = Frequency::oneTime,
-      .generatedFrom = source,
-      .startDate = time,
-      .endDate = time,
-      .sourceName = std::move(sourceName),
-  });
-}
-
-BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds) {
-  return BasicEntity::cash(holding->id + "_cash_from_sale", "Cash from Sale for " + holding->name, proceeds,
-                           Frequency::monthly, holding);
-}
-
-BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm) {
-  return shortTerm ? BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_short_term",
-                                              "Short-Term Capital Gain from Sale for " + holding->name, gain,
-                                              Frequency::annual, holding)
-                   : BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_long_term",
-                                              "Long-Term Capital Gain from Sale for " + holding->name, gain,
-                                              Frequency::annual, holding);
-}
-
-HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {
-  const auto* sold = dynamic_cast<const BasicEntity*>(holding.get());
-  if (sold == nullptr || amount <= tolerance) return {};
-  const double value = sold->value;
-  const double proceeds = std::max(0.0, std::min(amount, value));
-  if (proceeds <= tolerance) return {};
-
-  double gain = 0;
-  if (value > 0) {
-    double& basis = state.valuesById[sold->id];
-    const double basisSold = proceeds / value * basis;
-    gain = proceeds - basisSold;
-    basis = std::max(0.0, basis - basisSold);
-  }
-
-  double shortTermPart = 0;
-  double longTermPart = proceeds;
-  HoldingPeriodLedger* ledger = nullptr;
-  if (usesLedger) {
-    ledger = &state.holdingLedgers[sold->id];
-    const HoldingConsumption consumed = ledger->consume(time, proceeds);
-    shortTermPart = consumed.shortTermAmount;
-    longTermPart = consumed.longTermAmount;
-  }
-
-  state.entitiesById.insertOrAssign(sold->id,
-                                    std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
-  if (ledger != nullptr) {
-    ledger->normalizeTo(value - proceeds);
-    if (ledger->isDepleted()) state.holdingLedgers.erase(sold->id);
-  }
-
-  HoldingSale sale{.proceeds = proceeds};
-  if (std::abs(gain) < closeToZero) return sale;
-  const double held = shortTermPart + longTermPart;
-  sale.shortTermGain = held > tolerance ? shortTermPart / held * gain : 0;
-  sale.longTermGain = gain - sale.shortTermGain;
-  return sale;
-}
-
-void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
-                            const std::vector<EntityPtr>& candidates, const std::vector<EntityType>& sellOrder,
-                            double& remaining, double stopAt,
-                            const std::function<double(const EntityPtr& holding, double amount)>& sell) {
-  for (const EntityType kind : sellOrder) {
-    if (kind == EntityType::cash || remaining <= tolerance) continue;
-    std::vector<EntityPtr> group;
-    double sum = 0.0;
-    for (const EntityPtr& candidate : candidates) {
-      if (candidate->entityType() != kind || !(candidate->value > 0)) continue;
-      group.push_back(candidate);
-      sum += candidate->value;
-    }
-    if (group.empty() || sum <= tolerance) continue;
-    const double target = std::min(remaining, sum);
-    double left = target;
-    for (size_t i = 0; i < group.size(); ++i) {
-      if (remaining <= stopAt || left <= stopAt) break;
-      const EntityPtr* current = entities.find(group[i]->id);
-      if (current == nullptr || dynamic_cast<const BasicEntity*>(current->get()) == nullptr ||
-          !((*current)->value > 0)) {
-        continue;
-      }
-      const double share = i + 1 == group.size() ? left : std::clamp((*current)->value / sum * target, 0.0, left);
-      if (share <= tolerance) continue;
-      const EntityPtr holding = *current;
-      const double proceeds = sell(holding, share);
-      if (proceeds > 0) {
-        remaining -= proceeds;
-        left = std::max(0.0, left - proceeds);
-      }
-    }
-  }
 }
 
 }  // namespace kestrova::engine

@@ -1,0 +1,122 @@
+#include "engine/runner/holding_sales.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/runner/holding_consumption.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr double tolerance = 0.01;
+constexpr double closeToZero = 1e-9;
+
+}  // namespace
+
+std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::string id, std::string name,
+                                                 double amount, const DateTime& time, std::string sourceName) {
+  return std::make_shared<const Income>(IncomeParams{
+      .id = std::move(id),
+      .name = std::move(name),
+      .value = amount,
+      .type = IncomeType::customIncome,
+      .annualAmount = amount,
+      .frequency = Frequency::oneTime,
+      .generatedFrom = source,
+      .startDate = time,
+      .endDate = time,
+      .sourceName = std::move(sourceName),
+  });
+}
+
+BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds) {
+  return BasicEntity::cash(holding->id + "_cash_from_sale", "Cash from Sale for " + holding->name, proceeds,
+                           Frequency::monthly, holding);
+}
+
+BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm) {
+  return shortTerm ? BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_short_term",
+                                              "Short-Term Capital Gain from Sale for " + holding->name, gain,
+                                              Frequency::annual, holding)
+                   : BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_long_term",
+                                              "Long-Term Capital Gain from Sale for " + holding->name, gain,
+                                              Frequency::annual, holding);
+}
+
+HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {
+  const auto* sold = dynamic_cast<const BasicEntity*>(holding.get());
+  if (sold == nullptr || amount <= tolerance) return {};
+  const double value = sold->value;
+  const double proceeds = std::max(0.0, std::min(amount, value));
+  if (proceeds <= tolerance) return {};
+
+  double gain = 0;
+  if (value > 0) {
+    double& basis = state.valuesById[sold->id];
+    const double basisSold = proceeds / value * basis;
+    gain = proceeds - basisSold;
+    basis = std::max(0.0, basis - basisSold);
+  }
+
+  double shortTermPart = 0;
+  double longTermPart = proceeds;
+  HoldingPeriodLedger* ledger = nullptr;
+  if (usesLedger) {
+    ledger = &state.holdingLedgers[sold->id];
+    const HoldingConsumption consumed = ledger->consume(time, proceeds);
+    shortTermPart = consumed.shortTermAmount;
+    longTermPart = consumed.longTermAmount;
+  }
+
+  state.entitiesById.insertOrAssign(sold->id,
+                                    std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
+  if (ledger != nullptr) {
+    ledger->normalizeTo(value - proceeds);
+    if (ledger->isDepleted()) state.holdingLedgers.erase(sold->id);
+  }
+
+  HoldingSale sale{.proceeds = proceeds};
+  if (std::abs(gain) < closeToZero) return sale;
+  const double held = shortTermPart + longTermPart;
+  sale.shortTermGain = held > tolerance ? shortTermPart / held * gain : 0;
+  sale.longTermGain = gain - sale.shortTermGain;
+  return sale;
+}
+
+void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
+                            const std::vector<EntityPtr>& candidates, const std::vector<EntityType>& sellOrder,
+                            double& remaining, double stopAt,
+                            const std::function<double(const EntityPtr& holding, double amount)>& sell) {
+  for (const EntityType kind : sellOrder) {
+    if (kind == EntityType::cash || remaining <= tolerance) continue;
+    std::vector<EntityPtr> group;
+    double sum = 0.0;
+    for (const EntityPtr& candidate : candidates) {
+      if (candidate->entityType() != kind || !(candidate->value > 0)) continue;
+      group.push_back(candidate);
+      sum += candidate->value;
+    }
+    if (group.empty() || sum <= tolerance) continue;
+    const double target = std::min(remaining, sum);
+    double left = target;
+    for (size_t i = 0; i < group.size(); ++i) {
+      if (remaining <= stopAt || left <= stopAt) break;
+      const EntityPtr* current = entities.find(group[i]->id);
+      if (current == nullptr || dynamic_cast<const BasicEntity*>(current->get()) == nullptr ||
+          !((*current)->value > 0)) {
+        continue;
+      }
+      const double share = i + 1 == group.size() ? left : std::clamp((*current)->value / sum * target, 0.0, left);
+      if (share <= tolerance) continue;
+      const EntityPtr holding = *current;
+      const double proceeds = sell(holding, share);
+      if (proceeds > 0) {
+        remaining -= proceeds;
+        left = std::max(0.0, left - proceeds);
+      }
+    }
+  }
+}
+
+}  // namespace kestrova::engine
