@@ -17,6 +17,7 @@ struct DepositRule {
 
   // {"preferredCashEntityIds": [...], "allowSplitProportionally": bool}
   Json toJson() const;
+  bool operator==(const DepositRule&) const = default;
 };
 
 }  // namespace kestrova::engine

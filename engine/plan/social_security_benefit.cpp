@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/base/errors.h"
+#include "engine/base/hash_combine.h"
 #include "engine/base/json_read.h"
 #include "engine/base/numbers.h"
 #include "engine/base/text.h"
@@ -24,10 +25,6 @@ constexpr int64_t latestClaimAge = 70;
 int64_t yearAtAge(int64_t birthYear, int64_t age) {
   int64_t year = 0;
   return __builtin_add_overflow(birthYear, age, &year) ? std::numeric_limits<int64_t>::max() : year;
-}
-
-size_t combineHash(size_t seed, size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
 // A missing or non-numeric value reads as NaN, which fails every check of the reader.
@@ -106,8 +103,8 @@ SocialSecurityBenefit SocialSecurityBenefit::fromJson(const Json& json) {
 
 size_t SocialSecurityBenefit::hash() const {
   size_t seed = std::hash<std::string>{}(userId);
-  seed = combineHash(seed, std::hash<int64_t>{}(startYear));
-  return combineHash(seed, std::hash<double>{}(annualAmount));
+  seed = hashCombine(seed, std::hash<int64_t>{}(startYear));
+  return hashCombine(seed, std::hash<double>{}(annualAmount));
 }
 
 std::optional<SocialSecurityBenefit> SocialSecurityBenefits::forUser(std::string_view userId) const {

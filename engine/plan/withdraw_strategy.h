@@ -20,6 +20,7 @@ struct ByTaxBucketWithdrawStrategy {
 
   // {"type": "byTaxBucket", "bucketOrder": [bucket names]}
   Json toJson() const;
+  bool operator==(const ByTaxBucketWithdrawStrategy&) const = default;
 };
 
 // Draws from the listed accounts in the given order.
@@ -30,6 +31,7 @@ struct ByAccountOrderWithdrawStrategy {
 
   // {"type": "byAccountOrder", "orderedIds": [ids]}
   Json toJson() const;
+  bool operator==(const ByAccountOrderWithdrawStrategy&) const = default;
 };
 
 // The order of accounts or tax buckets a withdrawal draws from.

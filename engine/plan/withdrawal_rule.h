@@ -27,6 +27,7 @@ struct WithdrawalRule {
 
   // The withdrawal rule object; "withdrawStrategy" only when set.
   Json toJson() const;
+  bool operator==(const WithdrawalRule&) const = default;
 };
 
 }  // namespace kestrova::engine

@@ -1,10 +1,10 @@
 #include "engine/runner/plan_events.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 
 #include "engine/base/errors.h"
+#include "engine/base/hash_combine.h"
 #include "engine/runner/recurrence.h"
 
 namespace kestrova::engine {
@@ -20,13 +20,13 @@ std::optional<DateTime> BaseEvent::calculateNextEventDate(const DateTime& endTim
 
 bool BaseEvent::operator==(const BaseEvent& other) const {
   const bool sameEntity = entity == other.entity || (entity && other.entity && *entity == *other.entity);
-  return typeid(*this) == typeid(other) && time == other.time && sameEntity && frequency == other.frequency &&
+  return kind() == other.kind() && time == other.time && sameEntity && frequency == other.frequency &&
          millisecondTag == other.millisecondTag;
 }
 
 size_t eventHash(const BaseEvent& event) {
-  size_t seed = typeid(event).hash_code();
-  const auto combine = [&seed](size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  size_t seed = static_cast<size_t>(event.kind());
+  const auto combine = [&seed](size_t value) { seed = hashCombine(seed, value); };
   combine(std::hash<int64_t>{}(event.time.microsecondsSinceEpoch()));
   combine(event.time.isUtc() ? 1 : 2);
   combine(event.entity ? entityHash(*event.entity) : 0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/base/numbers.h"
@@ -21,6 +21,7 @@
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/recurrence.h"
+#include "engine/runner/same_time_batch_key.h"
 #include "engine/runner/span_length.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/income_meta.h"
@@ -49,41 +50,7 @@ private:
   std::chrono::steady_clock::time_point start_;
 };
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) text += separator;
-    text += parts[i];
-  }
-  return text;
-}
-
-template <typename T, typename Name>
-std::string joinedNames(const std::vector<T>& values, Name name) {
-  std::vector<std::string> parts;
-  parts.reserve(values.size());
-  for (const T& value : values) parts.emplace_back(name(value));
-  return joined(parts, ",");
-}
-
 std::string microsText(const DateTime& time) { return std::to_string(time.microsecondsSinceEpoch()); }
-std::string optionalMicrosText(const std::optional<DateTime>& time) { return time ? microsText(*time) : ""; }
-std::string boolText(bool value) { return value ? "true" : "false"; }
-
-std::string withdrawalRuleBatchKey(const WithdrawalRule& rule) {
-  std::string strategy;
-  if (rule.withdrawStrategy) {
-    if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&*rule.withdrawStrategy)) {
-      strategy = "tax:" + joinedNames(byBucket->bucketOrder, [](auto b) { return std::string(jsonName(b)); });
-    } else {
-      strategy = "account:" + joined(std::get<ByAccountOrderWithdrawStrategy>(*rule.withdrawStrategy).orderedIds, ",");
-    }
-  }
-  return joined({strategy, joined(rule.preferredCashEntityIds, ","), boolText(rule.allowUseAllCashProportionally),
-                 boolText(rule.allowSellNonCashIfInsufficient),
-                 joinedNames(rule.nonCashSellOrder, [](auto t) { return std::string(jsonName(t)); })},
-                ":");
-}
 
 bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> types) {
   for (const EntityType type : types) {
@@ -219,27 +186,30 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
     }
     return;
   }
-  // Each event's merge key, worked out once: incomes' and expenses' keys never coincide.
-  std::vector<std::optional<std::string>> keys;
-  keys.reserve(batch.size());
-  for (const EventPtr& event : batch) {
-    std::optional<std::string> key = incomeBatchKey(*event);
-    keys.push_back(key ? std::move(key) : expenseBatchKey(*event));
+  // Events with equal keys form one group, handled where its first event stands.
+  std::vector<std::vector<EventPtr>> groups;
+  std::vector<std::optional<size_t>> groupOf(batch.size());
+  std::unordered_map<SameTimeBatchKey, size_t> groupByKey;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    std::optional<SameTimeBatchKey> key;
+    if (auto income = incomeBatchKeyOf(*batch[i], runner_.incomePolicy(), autoInvestmentContexts_)) {
+      key = std::move(*income);
+    } else if (auto expense = expenseBatchKeyOf(*batch[i], runner_.withdrawalPolicy())) {
+      key = std::move(*expense);
+    }
+    if (!key) continue;
+    const auto [group, added] = groupByKey.try_emplace(std::move(*key), groups.size());
+    if (added) groups.emplace_back();
+    groups[group->second].push_back(batch[i]);
+    groupOf[i] = group->second;
   }
-  std::vector<bool> consumed(batch.size(), false);
   for (size_t i = 0; i < batch.size() && !terminated_; ++i) {
-    if (consumed[i]) continue;
-    if (!keys[i]) {
+    if (!groupOf[i]) {
       processCurrentEvent(batch[i]);
       continue;
     }
-    std::vector<EventPtr> group{batch[i]};
-    for (size_t j = i + 1; j < batch.size(); ++j) {
-      if (!consumed[j] && keys[j] == keys[i]) {
-        group.push_back(batch[j]);
-        consumed[j] = true;
-      }
-    }
+    const std::vector<EventPtr>& group = groups[*groupOf[i]];
+    if (group.front() != batch[i]) continue;
     if (dynamic_cast<const Income*>(batch[i]->entity.get()) != nullptr) {
       processIncomeBatch(group);
     } else {
@@ -432,51 +402,6 @@ void PlanExecution::terminateDueToInsufficientFunds(const DateTime& time) {
 }
 
 // Same-time merging.
-
-std::optional<std::string> PlanExecution::incomeAutoInvestmentBatchSignature(const Income& income) const {
-  std::vector<std::string> parts;
-  for (const auto& [id, context] : autoInvestmentContexts_) {
-    const IncomePercentageAutoInvestment& investment = *context.investment;
-    if (!investment.incomeSourceIds.empty()) return std::nullopt;
-    parts.push_back(joined({investment.id, doubleText(investment.incomePercentage),
-                            joinedNames(investment.incomeSourceTypes, [](auto t) { return std::string(jsonName(t)); }),
-                            boolText(investment.appliesToIncome(income))},
-                           ":"));
-  }
-  return joined(parts, ";");
-}
-
-std::optional<std::string> PlanExecution::incomeBatchKey(const BaseEvent& event) const {
-  if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
-  const auto* income = dynamic_cast<const Income*>(event.entity.get());
-  if (income == nullptr || IncomeMetaRegistry::getMeta(income->type).isSocialSecurityEarnedIncome) return std::nullopt;
-  const auto signature = incomeAutoInvestmentBatchSignature(*income);
-  if (!signature) return std::nullopt;
-  const auto& checkpoint = static_cast<const CheckPointEvent&>(event);
-  const DepositRule rule = runner_.incomePolicy().ruleFor(income->type);
-  return joined({"income", microsText(event.time), microsText(checkpoint.windowStart),
-                 microsText(checkpoint.settledUntil()), std::string(jsonName(event.frequency)),
-                 std::string(jsonName(income->type)), std::string(jsonName(income->eventFrequency)),
-                 optionalMicrosText(income->startDate), optionalMicrosText(income->endDate),
-                 doubleText(income->withholdingRate.value_or(0.0)), income->sourceName.value_or(""),
-                 income->ownerId.value_or(""),
-                 income->annualGrowthRate ? doubleText(*income->annualGrowthRate) : std::string(),
-                 boolText(income->isInflationAdjusted), boolText(rule.allowSplitProportionally),
-                 joined(rule.preferredCashEntityIds, ","), *signature},
-                "|");
-}
-
-std::optional<std::string> PlanExecution::expenseBatchKey(const BaseEvent& event) const {
-  if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
-  const auto* expense = dynamic_cast<const Expense*>(event.entity.get());
-  if (expense == nullptr) return std::nullopt;
-  const ExpenseWithdrawalPolicy& policy = runner_.withdrawalPolicy();
-  std::vector<std::string> floors;
-  for (const auto& [accountId, floor] : policy.minimumCashByAccountId) floors.push_back(accountId + ":" + doubleText(floor));
-  return joined({"expense", microsText(event.time), withdrawalRuleBatchKey(policy.ruleFor(expense->type)),
-                 joined(floors, ","), policy.minimumTotalCash ? doubleText(*policy.minimumTotalCash) : std::string()},
-                "|");
-}
 
 void PlanExecution::processIncomeBatch(const std::vector<EventPtr>& events) {
   if (events.size() == 1) return processCurrentEvent(events.front());

@@ -72,9 +72,6 @@ private:
   void resetAutoInvestmentContexts();
 
   // Same-time merging in batch mode.
-  std::optional<std::string> incomeBatchKey(const BaseEvent& event) const;
-  std::optional<std::string> incomeAutoInvestmentBatchSignature(const Income& income) const;
-  std::optional<std::string> expenseBatchKey(const BaseEvent& event) const;
   void processIncomeBatch(const std::vector<EventPtr>& events);
   void processExpenseBatch(const std::vector<EventPtr>& events);
   double expenseAmountForEvent(const CheckPointEvent& event);

@@ -1,17 +1,10 @@
 #include "engine/runner/run_assumptions.h"
 
+#include "engine/base/hash_combine.h"
 #include "engine/base/numbers.h"
 #include "engine/runner/assumption_lookup.h"
 
 namespace kestrova::engine {
-
-namespace {
-
-size_t combineHash(size_t seed, size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-}  // namespace
 
 RunAssumptions::RunAssumptions(const FinancialPlan& plan, bool cached) : plan_(plan), cached_(cached) {
   for (const AssumptionGeneratorPtr& generator : plan.assumptionGenerators) {
@@ -25,12 +18,12 @@ RunAssumptions::CacheKey RunAssumptions::cacheKeyOf(const DateTime& date, const 
 
 size_t RunAssumptions::CacheKeyHash::operator()(const CacheKey& key) const {
   size_t seed = std::hash<int64_t>{}(key.dateMicros);
-  seed = combineHash(seed, static_cast<size_t>(key.unit));
-  return combineHash(seed, std::hash<int64_t>{}(key.scaledUnits));
+  seed = hashCombine(seed, static_cast<size_t>(key.unit));
+  return hashCombine(seed, std::hash<int64_t>{}(key.scaledUnits));
 }
 
 size_t RunAssumptions::CacheKeyHash::operator()(const TypedCacheKey& key) const {
-  return combineHash((*this)(key.key), static_cast<size_t>(key.type));
+  return hashCombine((*this)(key.key), static_cast<size_t>(key.type));
 }
 
 std::vector<FinancialAssumption> RunAssumptions::generateAssumptions(const DateTime& date, const TimeSpan& timeSpan) {

@@ -1,0 +1,118 @@
+#include "engine/runner/same_time_batch_key.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/plan/auto_investment.h"
+#include "engine/runner/runner_test_support.h"
+
+namespace kestrova::engine {
+namespace {
+
+using testing::planOf;
+
+const DateTime payday = DateTime::utc(2030, 3, 31, 23, 59, 59, 556);
+
+CheckPointEvent checkpointOf(EntityPtr entity) {
+  return CheckPointEvent(payday, std::move(entity), Frequency::monthly, 556, DateTime::utc(2030, 3, 1), std::nullopt);
+}
+
+// The incomes of a plan document, in order.
+std::vector<IncomePtr> incomesOf(const Json& incomes) { return planOf(2030, 2030, {{"incomes", incomes}}).incomes; }
+
+TEST(SameTimeBatchKeyTest, IncomesShareAKeyOnlyWhenEveryFieldTheHandlingReadsAgrees) {
+  const Json pension = Json::parse(R"({"id": "a", "name": "A", "type": "pension", "annualAmount": 12000.0,
+                                       "frequency": "monthly", "withholdingRate": 0.1, "sourceName": "Acme",
+                                       "ownerId": "alex", "inflationAdjusted": false})");
+  const IncomeDepositPolicy policy;
+  const OrderedMap<std::string, AutoInvestmentContext> noInvestments;
+  const auto keyOf = [&](const IncomePtr& income) {
+    return incomeBatchKeyOf(checkpointOf(income), policy, noInvestments);
+  };
+  const IncomePtr base = incomesOf(Json::array({pension})).front();
+
+  // Another id, name and amount merge: the merged income pays their sum.
+  Json twin = pension;
+  twin["id"] = "b";
+  twin["name"] = "B";
+  twin["annualAmount"] = 5000.0;
+  EXPECT_EQ(keyOf(incomesOf(Json::array({twin})).front()), keyOf(base));
+
+  const struct {
+    const char* field;
+    Json value;
+  } differences[] = {
+      {"type", "annuity"},
+      {"frequency", "quarterly"},
+      {"withholdingRate", 0.2},
+      {"sourceName", "Other"},
+      {"ownerId", "sam"},
+      {"annualGrowthRate", 0.02},
+      {"inflationAdjusted", true},
+      {"startDate", "2029-05-01T00:00:00Z"},
+      {"endDate", "2040-12-31T00:00:00Z"},
+  };
+  for (const auto& difference : differences) {
+    Json other = pension;
+    other[difference.field] = difference.value;
+    const auto key = keyOf(incomesOf(Json::array({other})).front());
+    ASSERT_TRUE(key) << difference.field;
+    EXPECT_NE(*key, *keyOf(base)) << difference.field;
+  }
+}
+
+TEST(SameTimeBatchKeyTest, DepositRulesAndIncomeInvestmentsTellIncomesApart) {
+  const auto incomes = incomesOf(Json::parse(R"([
+      {"id": "p", "name": "P", "type": "pension", "annualAmount": 1000.0, "frequency": "monthly"},
+      {"id": "r", "name": "R", "type": "rentalIncome", "annualAmount": 1000.0, "frequency": "monthly"}])"));
+  const auto percentage = [](AutoInvestmentParams params, IncomePercentageAutoInvestment::Params share) {
+    const auto investment = std::make_shared<const IncomePercentageAutoInvestment>(std::move(params), std::move(share));
+    OrderedMap<std::string, AutoInvestmentContext> contexts;
+    contexts.insertOrAssign(investment->id, {investment, 0.0});
+    return contexts;
+  };
+  const AutoInvestmentParams common{
+      .id = "tenth", .name = "Tenth", .sourceCashEntityId = "checking_cash", .targetInvestmentAccountId = "brokerage"};
+
+  IncomeDepositPolicy splitsPensions;
+  splitsPensions.perIncomeRules.insertOrAssign(IncomeType::pension, DepositRule{.allowSplitProportionally = true});
+  const auto pensionKey = [&](const IncomeDepositPolicy& policy) {
+    return incomeBatchKeyOf(checkpointOf(incomes[0]), policy, {});
+  };
+  EXPECT_NE(pensionKey(splitsPensions), pensionKey(IncomeDepositPolicy{}));
+
+  // An investment fed by pensions only sets aside part of one income and not of the other.
+  const auto byType = percentage(common, {.incomePercentage = 0.1, .incomeSourceTypes = {IncomeType::pension}});
+  const auto pensionFeeds = incomeBatchKeyOf(checkpointOf(incomes[0]), IncomeDepositPolicy{}, byType);
+  ASSERT_TRUE(pensionFeeds);
+  EXPECT_EQ(pensionFeeds->feedsInvestment, std::vector<bool>{true});
+  EXPECT_EQ(incomeBatchKeyOf(checkpointOf(incomes[1]), IncomeDepositPolicy{}, byType)->feedsInvestment,
+            std::vector<bool>{false});
+
+  // One that names its incomes keeps every income apart.
+  const auto byId = percentage(common, {.incomePercentage = 0.1, .incomeSourceIds = {"p"}});
+  EXPECT_FALSE(incomeBatchKeyOf(checkpointOf(incomes[0]), IncomeDepositPolicy{}, byId));
+}
+
+TEST(SameTimeBatchKeyTest, OnlyExpenseCheckpointsAndOtherIncomeCheckpointsHaveKeys) {
+  const FinancialPlan plan = planOf(2030, 2030, Json::parse(R"({
+      "incomes": [{"id": "s", "name": "S", "type": "salary", "annualAmount": 1000.0, "frequency": "monthly"}],
+      "expenses": [{"id": "l", "name": "L", "type": "livingExpense", "annualAmount": 100.0, "frequency": "monthly"},
+                   {"id": "t", "name": "T", "type": "travel", "annualAmount": 100.0, "frequency": "monthly"}]})"));
+  // Wages owe payroll tax per source, so they are never merged.
+  EXPECT_FALSE(incomeBatchKeyOf(checkpointOf(plan.incomes[0]), IncomeDepositPolicy{}, {}));
+  EXPECT_FALSE(expenseBatchKeyOf(checkpointOf(plan.incomes[0]), ExpenseWithdrawalPolicy{}));
+  EXPECT_FALSE(incomeBatchKeyOf(checkpointOf(plan.expenses[0]), IncomeDepositPolicy{}, {}));
+
+  ExpenseWithdrawalPolicy policy;
+  const auto livingKey = expenseBatchKeyOf(checkpointOf(plan.expenses[0]), policy);
+  ASSERT_TRUE(livingKey);
+  EXPECT_EQ(expenseBatchKeyOf(checkpointOf(plan.expenses[1]), policy), livingKey);
+  policy.perExpenseRules.insertOrAssign(ExpenseType::travel,
+                                        WithdrawalRule{.preferredCashEntityIds = {"savings_cash"}});
+  EXPECT_NE(expenseBatchKeyOf(checkpointOf(plan.expenses[1]), policy), livingKey);
+}
+
+}  // namespace
+}  // namespace kestrova::engine
