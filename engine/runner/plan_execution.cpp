@@ -61,6 +61,7 @@ bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> typ
 
 }  // namespace
 
+// Defined beside the execution it makes, so that the set-up needs nothing of the event loop.
 std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(const PlanExecutionOutputs& outputs) const {
   return std::unique_ptr<PlanExecution>(new PlanExecution(*this, outputs));
 }
