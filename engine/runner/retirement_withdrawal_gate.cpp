@@ -25,8 +25,9 @@ bool isRetirementAccountType(InvestmentAccountType type) {
 }  // namespace
 
 RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
-                                                   bool lastResort, bool enabled, std::vector<UserProfile> users)
-    : accounts_(accounts), ownership_(ownership), enabled_(enabled) {
+                                                   EarlyRetirementWithdrawalMode mode, std::vector<UserProfile> users)
+    : accounts_(accounts), ownership_(ownership), enabled_(mode != EarlyRetirementWithdrawalMode::penaltyFree) {
+  const bool lastResort = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
   for (const UserProfile& user : users) penaltyFreeDateByUserId_.insert_or_assign(user.id, penaltyFreeDate(user));
   for (const auto& [accountId, type] : accounts_.accountTypeById) {
     if (isRetirementAccountType(type)) retirementAccountIds_.insert(accountId);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/plan/early_retirement_withdrawal_mode.h"
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/account_tables.h"
 #include "engine/state/user_profile.h"
@@ -16,10 +17,9 @@ namespace kestrova::engine {
 // Reads the runner's tables and ownership, so owners that change with a death are seen at once.
 class RetirementWithdrawalGate {
 public:
-  // `enabled`: the early-retirement mode is not penaltyFree; `lastResort`: it is
-  // preTaxWithPenalty, so pre-tax accounts serve when nothing else is left.
-  RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership, bool lastResort,
-                           bool enabled, std::vector<UserProfile> users);
+  // Open for penaltyFree; for preTaxWithPenalty pre-tax accounts serve when nothing else is left.
+  RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
+                           EarlyRetirementWithdrawalMode mode, std::vector<UserProfile> users);
 
   // The first day, 00:00 UTC, of the month in which the user turns 59 and a half.
   static DateTime penaltyFreeDate(const UserProfile& user);

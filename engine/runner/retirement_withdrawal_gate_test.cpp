@@ -46,10 +46,7 @@ public:
       }));
     }
     ownership_ = AccountOwnership({}, investmentAccounts);
-    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_,
-                                                       mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty,
-                                                       mode != EarlyRetirementWithdrawalMode::penaltyFree,
-                                                       std::move(users));
+    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_, mode, std::move(users));
   }
 
   const RetirementWithdrawalGate& gate() const { return *gate_; }

@@ -13,10 +13,8 @@ namespace kestrova::engine {
 namespace {
 
 RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccounts& accounts) {
-  const EarlyRetirementWithdrawalMode earlyMode = setup.withdrawalPolicy().earlyRetirementWithdrawalMode;
   return RetirementWithdrawalGate(accounts.tables(), accounts.ownership(),
-                                  earlyMode == EarlyRetirementWithdrawalMode::preTaxWithPenalty,
-                                  earlyMode != EarlyRetirementWithdrawalMode::penaltyFree,
+                                  setup.withdrawalPolicy().earlyRetirementWithdrawalMode,
                                   setup.userContext() ? setup.userContext()->users : std::vector<UserProfile>{});
 }
 

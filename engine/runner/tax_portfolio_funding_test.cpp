@@ -53,7 +53,7 @@ protected:
 
   AccountTables accounts;
   AccountOwnership ownership;
-  RetirementWithdrawalGate gate{accounts, ownership, false, false, {}};
+  RetirementWithdrawalGate gate{accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {}};
   EntityAccountResolver resolver{{{"checking_cash", "checking"},
                                   {"hsa_cash", "checking"},
                                   {"brokerage_stock", "brokerage"},

@@ -78,7 +78,9 @@ protected:
                                          .id = "ira",
                                          .name = "IRA",
                                          .ownerIds = {"ana"}})});
-    gate = std::make_unique<RetirementWithdrawalGate>(accounts, ownership, lastResort, true,
+    const auto mode =
+        lastResort ? EarlyRetirementWithdrawalMode::preTaxWithPenalty : EarlyRetirementWithdrawalMode::blocked;
+    gate = std::make_unique<RetirementWithdrawalGate>(accounts, ownership, mode,
                                                       std::vector<UserProfile>{{"ana", std::nullopt, 1990, 1}});
     params.retirementGate = gate.get();
   }
@@ -118,8 +120,8 @@ protected:
 
   AccountTables accounts;
   AccountOwnership ownership;
-  std::unique_ptr<RetirementWithdrawalGate> gate =
-      std::make_unique<RetirementWithdrawalGate>(accounts, ownership, false, false, std::vector<UserProfile>{});
+  std::unique_ptr<RetirementWithdrawalGate> gate = std::make_unique<RetirementWithdrawalGate>(
+      accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, std::vector<UserProfile>{});
   std::shared_ptr<ExpenseWithdrawalPolicy> policy = std::make_shared<ExpenseWithdrawalPolicy>();
   TaxCalculatorPtr calculator = SimpleFlatTaxCalculator::shared();
   TaxProcessorManagerParams params;
