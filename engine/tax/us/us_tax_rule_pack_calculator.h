@@ -34,6 +34,7 @@ public:
 
   const TaxContext& context() const override { return context_; }
   const TaxRulePackRepository& repository() const { return repository_; }
+  const RetirementContributionLimitSource* contributionLimits() const override { return this; }
 
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
   std::vector<EntityPtr> calculateFromBreakdown(const UsaIncomeBreakdown& breakdown, const DateTime& time) const;

@@ -124,6 +124,17 @@ TEST(UsTaxRulePackCalculatorTest, LaterYearsUseTheNewestPackProjectedWhenItSaysS
                    ->retirementContributionLimitFor(40, 2027));
 }
 
+TEST(UsTaxRulePackCalculatorTest, ContributionLimitsAreReachedThroughTheTaxCalculatorInterface) {
+  UsCalculatorFixture fixture(
+      std::vector<Json>{federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}}}})});
+  const auto calculator = fixture.calculator(singleFilerContext(2025));
+  const TaxCalculator& asTaxCalculator = *calculator;
+  const RetirementContributionLimitSource* limits = asTaxCalculator.contributionLimits();
+  ASSERT_NE(limits, nullptr);
+  EXPECT_EQ(&limits->context(), &calculator->context());
+  EXPECT_EQ(limits->retirementContributionLimitFor(40, 2025), 23500.0);
+}
+
 TEST(UsTaxRulePackCalculatorTest, SettlementQuoteMatchesTheBuiltEntities) {
   UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
   auto calculator = fixture.calculator(singleFilerContext(2025));
