@@ -41,8 +41,8 @@ NetCapitalResult UsTaxRulePackCalculator::netCapitalGainOrLoss(const TaxRulePack
   result.netCapitalGainOrLoss = -deductible;
   result.capitalLossApplied = deductible;
   result.longTermLossApplied = deductible - shortTermUsed;
-  result.capitalLossCarryforwardShortTerm = shortTermLoss - shortTermUsed;
-  result.capitalLossCarryforwardLongTerm = loss - shortTermLoss - result.longTermLossApplied;
+  result.capitalLossCarryforward = {.longTerm = loss - shortTermLoss - result.longTermLossApplied,
+                                    .shortTerm = shortTermLoss - shortTermUsed};
   return result;
 }
 

@@ -48,8 +48,8 @@ TEST(UsFederalDeductionsTest, CapitalLossesAreNettedShortTermFirstUpToTheLimit) 
     EXPECT_DOUBLE_EQ(net.netCapitalGainOrLoss, c.netGainOrLoss) << c.name;
     EXPECT_DOUBLE_EQ(net.capitalLossApplied, c.applied) << c.name;
     EXPECT_DOUBLE_EQ(net.longTermLossApplied, c.longTermApplied) << c.name;
-    EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardShortTerm, c.carryShort) << c.name;
-    EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardLongTerm, c.carryLong) << c.name;
+    EXPECT_DOUBLE_EQ(net.capitalLossCarryforward.shortTerm, c.carryShort) << c.name;
+    EXPECT_DOUBLE_EQ(net.capitalLossCarryforward.longTerm, c.carryLong) << c.name;
     EXPECT_DOUBLE_EQ(net.netLongTermCapitalGain, c.netLongTermGain) << c.name;
   }
 }
@@ -59,7 +59,7 @@ TEST(UsFederalDeductionsTest, WithoutADeductionLimitLossesCarryForwardWhole) {
   auto calculator = fixture.calculator(singleFilerContext(2025));
   const NetCapitalResult net = calculator->netCapitalGainOrLoss(*calculator->rulePackForYear(2025), *gains(0, -5000));
   EXPECT_DOUBLE_EQ(net.capitalLossApplied, 0);
-  EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardLongTerm, 5000);
+  EXPECT_DOUBLE_EQ(net.capitalLossCarryforward.longTerm, 5000);
 }
 
 TEST(UsFederalDeductionsTest, IraDeductionPhasesOutOverTheIncomeRange) {

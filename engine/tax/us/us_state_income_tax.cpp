@@ -82,8 +82,7 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateState(const UsaIncomeBrea
   tax += surtaxes;
 
   TaxEntityCalculation result;
-  result.stateCapitalLossCarryforwardShortTerm = capital.carryforwardShortTerm;
-  result.stateCapitalLossCarryforwardLongTerm = capital.carryforwardLongTerm;
+  result.stateCapitalLossCarryforward = capital.carryforward;
   result.stateTaxableIncome = taxableIncome;
   if (tax <= 0) return result;
   result.totalLiability = tax;
@@ -95,8 +94,8 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateState(const UsaIncomeBrea
                 {"taxablePreferentialIncome", preferential}};
   if (statePack.stateCapitalLoss) {
     notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforwardShortTerm;
-    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforwardLongTerm;
+    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
+    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
   }
   notes["deductionUsed"] = deduction;
   notes["exemptionsApplied"] = exemptions;
@@ -182,8 +181,8 @@ StateCapitalResult UsTaxRulePackCalculator::netStateCapitalGainOrLoss(
   return StateCapitalResult{.netShortTermGain = shortGain,
                             .netLongTermGain = longGain,
                             .lossAppliedAgainstOtherIncome = applied,
-                            .carryforwardShortTerm = rule.carryforward ? shortLoss : 0.0,
-                            .carryforwardLongTerm = rule.carryforward ? longLoss : 0.0};
+                            .carryforward = {.longTerm = rule.carryforward ? longLoss : 0.0,
+                                             .shortTerm = rule.carryforward ? shortLoss : 0.0}};
 }
 
 std::optional<StateCapitalLossCarryforward> UsTaxRulePackCalculator::stateCarryforwardFor(

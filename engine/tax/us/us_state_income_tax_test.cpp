@@ -179,7 +179,7 @@ TEST(UsStateIncomeTaxTest, CapitalLossNotesAppearOnlyWithAStateCapitalLossRule) 
   const Json rule = {{"deduction_limit", 3000}, {"deductible_against", "ordinary_income"}, {"carryforward", true}};
   const TaxEntityCalculation result = StateRun().run(coloradoPack({{"state_capital_loss", rule}}), totals);
   EXPECT_DOUBLE_EQ(result.stateTaxableIncome, 27000);
-  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforwardShortTerm, 2000);
+  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforward.shortTerm, 2000);
   const Json notes = notesOf(result.entities.at(0));
   EXPECT_EQ(notes["capitalLossAppliedAgainstOtherIncome"], 3000.0);
   EXPECT_EQ(notes["stateCapitalLossCarryforwardShortTerm"], 2000.0);
@@ -266,18 +266,19 @@ TEST(UsStateIncomeTaxTest, StateCapitalNettingReachesOtherIncomeInTheStatedOrder
     StateCapitalResult expected;
   };
   const Case cases[] = {
-      {"gains pass through", "ordinary_income", 3000, true, 100, 200, std::nullopt, {100, 200, 0, 0, 0}},
+      {"gains pass through", "ordinary_income", 3000, true, 100, 200, std::nullopt, {100, 200, 0, {}}},
       {"short-term loss reaches income before the long-term gain", "ordinary_income", 3000, true, -5000, 4000,
-       std::nullopt, {0, 2000, 3000, 0, 0}},
+       std::nullopt, {0, 2000, 3000, {}}},
       {"long-term loss offsets the short-term gain first", "ordinary_income", 3000, true, 4000, -5000, std::nullopt,
-       {0, 0, 1000, 0, 0}},
-      {"nothing deducted against none", "none", 0, true, -5000, -1000, std::nullopt, {0, 0, 0, 5000, 1000}},
-      {"no carry-forward drops the rest", "ordinary_income", 3000, false, -10000, 0, std::nullopt, {0, 0, 3000, 0, 0}},
+       {0, 0, 1000, {}}},
+      {"nothing deducted against none", "none", 0, true, -5000, -1000, std::nullopt,
+       {0, 0, 0, {.longTerm = 1000, .shortTerm = 5000}}},
+      {"no carry-forward drops the rest", "ordinary_income", 3000, false, -10000, 0, std::nullopt, {0, 0, 3000, {}}},
       // Interest 1,000 and dividends 500 + 200 cap the deduction below the limit.
       {"interest and dividends cap", "interest_and_dividends", 3000, true, -5000, 0, std::nullopt,
-       {0, 0, 1700, 3300, 0}},
+       {0, 0, 1700, {.longTerm = 0, .shortTerm = 3300}}},
       {"carry-forward turns a gain into a loss", "ordinary_income", 3000, true, 1000, 500,
-       StateCapitalLossCarryforward{.longTerm = 0, .regionCode = "CO", .shortTerm = 3000}, {0, 500, 2000, 0, 0}},
+       StateCapitalLossCarryforward{.longTerm = 0, .regionCode = "CO", .shortTerm = 3000}, {0, 500, 2000, {}}},
   };
   UsaIncomeTotals totals;
   totals.taxableInterest = 1000;
@@ -293,8 +294,8 @@ TEST(UsStateIncomeTaxTest, StateCapitalNettingReachesOtherIncomeInTheStatedOrder
     EXPECT_DOUBLE_EQ(result.netShortTermGain, c.expected.netShortTermGain) << c.name;
     EXPECT_DOUBLE_EQ(result.netLongTermGain, c.expected.netLongTermGain) << c.name;
     EXPECT_DOUBLE_EQ(result.lossAppliedAgainstOtherIncome, c.expected.lossAppliedAgainstOtherIncome) << c.name;
-    EXPECT_DOUBLE_EQ(result.carryforwardShortTerm, c.expected.carryforwardShortTerm) << c.name;
-    EXPECT_DOUBLE_EQ(result.carryforwardLongTerm, c.expected.carryforwardLongTerm) << c.name;
+    EXPECT_DOUBLE_EQ(result.carryforward.shortTerm, c.expected.carryforward.shortTerm) << c.name;
+    EXPECT_DOUBLE_EQ(result.carryforward.longTerm, c.expected.carryforward.longTerm) << c.name;
   }
 }
 

@@ -243,8 +243,7 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateAdvancedState(
   tax = floorAtZero(tax);
 
   TaxEntityCalculation result;
-  result.stateCapitalLossCarryforwardShortTerm = capital.carryforwardShortTerm;
-  result.stateCapitalLossCarryforwardLongTerm = capital.carryforwardLongTerm;
+  result.stateCapitalLossCarryforward = capital.carryforward;
   result.stateTaxableIncome = taxable;
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
@@ -254,8 +253,8 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateAdvancedState(
   Json notes = {{"jurisdiction", statePack.jurisdictionName}, {"calculationMode", "state_pipeline"}};
   if (statePack.stateCapitalLoss) {
     notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforwardShortTerm;
-    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforwardLongTerm;
+    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
+    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
   }
   notes["stateStartingIncome"] = startingIncome;
   notes["retirementAdjustmentsApplied"] = retirement;

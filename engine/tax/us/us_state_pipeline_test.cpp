@@ -448,7 +448,7 @@ TEST(UsStatePipelineTest, WashingtonGainsExcludeCarriedLossesExclusionsAndDivide
   EXPECT_NEAR(notes.at("capitalGainsTaxableIncome").get<double>(), 100000, 1e-6);
   // 500,000 - 405,000 + 355,000 - 20,000 - 5,000.
   EXPECT_NEAR(notes.at("taxableIncome").get<double>(), 425000, 1e-6);
-  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforwardLongTerm, 0);
+  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforward.longTerm, 0);
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ FederalTaxComputationFields computationEntityFields(const FederalTaxComputation&
   return FederalTaxComputationFields{
       .federalAgi = computation.federalAgi,
       .federalCapitalGainOrLoss = computation.federalCapitalGainOrLoss,
-      .capitalLossCarryforwardShortTerm = computation.capitalLossCarryforwardShortTerm,
-      .capitalLossCarryforwardLongTerm = computation.capitalLossCarryforwardLongTerm,
+      .capitalLossCarryforward = computation.capitalLossCarryforward,
       .federalTaxableIncome = computation.federalTaxableIncome,
       .taxableOrdinaryIncome = computation.taxableOrdinaryIncome,
       .taxablePreferentialIncome = computation.taxablePreferentialIncome,
@@ -130,8 +129,7 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluateFromBreakdown(const UsaI
               .taxableOrdinaryIncome = computation.taxableOrdinaryIncome,
               .federalAgi = computation.federalAgi,
               .federalCapitalGainOrLoss = computation.federalCapitalGainOrLoss,
-              .capitalLossCarryforwardShortTerm = computation.capitalLossCarryforwardShortTerm,
-              .capitalLossCarryforwardLongTerm = computation.capitalLossCarryforwardLongTerm,
+              .capitalLossCarryforward = computation.capitalLossCarryforward,
           },
       .entities = build ? std::move(federal.entities) : noEntities(),
   };
@@ -153,8 +151,7 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluateFromBreakdown(const UsaI
       }
     }
   }
-  figures.stateCapitalLossCarryforwardShortTerm = state.stateCapitalLossCarryforwardShortTerm;
-  figures.stateCapitalLossCarryforwardLongTerm = state.stateCapitalLossCarryforwardLongTerm;
+  figures.stateCapitalLossCarryforward = state.stateCapitalLossCarryforward;
   if (statePack->stateCapitalLoss && statePack->region) {
     figures.stateCapitalLossCarryforwardRegion = toUpperAscii(*statePack->region);
   }
@@ -222,8 +219,7 @@ FederalTaxComputation UsTaxRulePackCalculator::computeFederalComputation(const U
   c.netLongTermCapitalGainOrLoss = net.netLongTermCapitalGain - net.longTermLossApplied;
   c.shortTermCapitalGains = net.shortTermCapitalGains;
   c.netLongTermCapitalGain = net.netLongTermCapitalGain;
-  c.capitalLossCarryforwardShortTerm = net.capitalLossCarryforwardShortTerm;
-  c.capitalLossCarryforwardLongTerm = net.capitalLossCarryforwardLongTerm;
+  c.capitalLossCarryforward = net.capitalLossCarryforward;
   c.socialSecurityBenefits = benefits;
   if (inclusion) {
     c.socialSecurityProvisionalIncome = inclusion->provisionalIncome;
@@ -265,8 +261,8 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateFederal(const UsaIncomeBr
                            {"ordinaryTaxBeforeCredits", computation.ordinaryTaxBeforeCredits},
                            {"creditsApplied", creditsApplied},
                            {"capitalLossApplied", computation.capitalLossApplied},
-                           {"capitalLossCarryforwardShortTerm", computation.capitalLossCarryforwardShortTerm},
-                           {"capitalLossCarryforwardLongTerm", computation.capitalLossCarryforwardLongTerm},
+                           {"capitalLossCarryforwardShortTerm", computation.capitalLossCarryforward.shortTerm},
+                           {"capitalLossCarryforwardLongTerm", computation.capitalLossCarryforward.longTerm},
                            {"qbiDeductionApplied", computation.qbiDeduction},
                            {"seniorDeductionApplied", computation.seniorDeduction},
                            {"childTaxCreditApplied", credits.childTaxCredit},
