@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_payroll_deductions.h"
 
 namespace kestrova::engine {
 namespace {
@@ -61,7 +62,7 @@ public:
 
   PayrollTaxDeductionComputation deduction(const UsaIncomeBreakdown& breakdown,
                                            const PayrollTaxDeductionRule& rule) const {
-    return calculator_->computePayrollTaxDeduction(breakdown, *calculator_->rulePackForYear(kYear), rule);
+    return computePayrollTaxDeduction(calculator_->context(), breakdown, *calculator_->rulePackForYear(kYear), rule);
   }
 
 private:

@@ -146,15 +146,6 @@ struct SeniorDeductionParams {
   double eligibleCount = 0;
 };
 
-// How many household members are at least each age (0 to 150) at the end of a year; empty
-// without a household.
-struct AgeCountsAtLeast {
-  std::vector<double> countsByAge;  // 151 entries, or none
-
-  std::optional<double> at(int64_t age) const;
-  bool empty() const { return countsByAge.empty(); }
-};
-
 struct FederalOrdinaryBracketRoomPreview {
   double targetRate = 0;
   double currentTaxableOrdinaryIncome = 0;
