@@ -241,6 +241,33 @@ TEST(UsStateIncomeTaxTest, EarlyDistributionExpenseNamesRateAndAmount) {
   EXPECT_EQ(*expense->notes, R"({"jurisdiction":"CO State","rate":0.025,"earlyDistributions":10000.0})");
 }
 
+TEST(UsStateIncomeTaxTest, EarlyDistributionTaxNeedsTheStatesRuleAndDistributions) {
+  struct Case {
+    const char* name;
+    Json rules;
+    double earlyDistributions;
+    UsTaxEntityOutput output;
+    double tax;
+    size_t entities;
+  };
+  const Json rule = {{"early_distribution_tax", {{"rate", 0.025}}}};
+  const Case cases[] = {
+      {"figures only", rule, 10000, UsTaxEntityOutput::figuresOnly, 250, 0},
+      {"no rule", Json::object(), 10000, UsTaxEntityOutput::withEntities, 0, 0},
+      {"no distributions", rule, 0, UsTaxEntityOutput::withEntities, 0, 0},
+      {"negative distributions", rule, -1000, UsTaxEntityOutput::withEntities, 0, 0},
+  };
+  StateRun state;
+  for (const Case& c : cases) {
+    UsaIncomeTotals totals;
+    totals.earlyDistributionIncome = c.earlyDistributions;
+    const TaxEntityCalculation tax = calculateStateEarlyDistributionTax(
+        state.inputs(totals, {}, c.output).evaluation(), TaxRulePack::fromJson(coloradoPack(c.rules)));
+    EXPECT_DOUBLE_EQ(tax.totalLiability, c.tax) << c.name;
+    EXPECT_EQ(tax.entities.size(), c.entities) << c.name;
+  }
+}
+
 TEST(UsStateIncomeTaxTest, ResidentsOfAStateOweItsTaxAfterTheFederalTax) {
   UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(kYear)});
   fixture.writeFile("manifest.json", {{"current_year", kYear},
