@@ -42,6 +42,7 @@ TEST(UsFederalDeductionsTest, CapitalLossesAreNettedShortTermFirstUpToTheLimit) 
       {"carry-forward against a gain", 0, 5000, CapitalLossCarryforward{.longTerm = 2000, .shortTerm = 0}, 3000, 0, 0,
        0, 0, 3000},
   };
+  // The 3,000 limit of IRC section 1211(b).
   UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025, {{"capital_loss_deduction_limit", 3000}})});
   const auto pack = fixture.calculator(singleFilerContext(2025))->rulePackForYear(2025);
   for (const Case& c : cases) {
@@ -63,6 +64,8 @@ TEST(UsFederalDeductionsTest, WithoutADeductionLimitLossesCarryForwardWhole) {
   EXPECT_DOUBLE_EQ(net.capitalLossCarryforward.longTerm, 5000);
 }
 
+// The IRA limit of 7,000 and the range of 77,000 to 87,000 for a single filer covered at work:
+// Notice 2023-75 (2024).
 TEST(UsFederalDeductionsTest, IraDeductionPhasesOutOverTheIncomeRange) {
   const Json pack = federalPackJson(
       2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}, {"traditional_ira", {{"limit", 7000}}}}},
@@ -113,6 +116,8 @@ TEST(UsFederalDeductionsTest, IraDeductionIsCappedByEarnedIncomeAndSpousalRangeN
 }
 
 TEST(UsFederalDeductionsTest, SeniorDeductionPhasesOutAndCountsAtMostTheFilersOnTheReturn) {
+  // 6,000 per person aged 65 or more, less 6 % of income above 75,000 (150,000 joint), 2025 to
+  // 2028: Public Law 119-21.
   const Json senior = {{"senior_deduction",
                         {{"amount_per_eligible_person", 6000},
                          {"phaseout_rate", 0.06},
@@ -147,6 +152,7 @@ TEST(UsFederalDeductionsTest, AgeCountsAndTheAge65StandardDeductionAddition) {
   EXPECT_FALSE(counts.at(-1));
 
   TaxFilingStatusRule rule;
+  // Single filer, 2025: Rev. Proc. 2024-40.
   rule.standardDeductionAmount = 15000;
   rule.additionalStandardDeductionAge65 = 2000;
   EXPECT_DOUBLE_EQ(standardDeductionFor(rule, counts), 17000);
@@ -156,6 +162,7 @@ TEST(UsFederalDeductionsTest, AgeCountsAndTheAge65StandardDeductionAddition) {
   EXPECT_TRUE(countAgesAtLeast(singleFilerContext(2025).userAccountContext, 2025).empty());
 }
 
+// 23,000 with a catch-up of 7,500 from age 50: Notice 2023-75 (2024).
 TEST(UsFederalDeductionsTest, PayrollDeferralIsCappedPerMemberByAge) {
   const Json pack = federalPackJson(
       2025, {{"retirement",

@@ -33,6 +33,9 @@ const std::string kPackHead = R"({
     "alternative_minimum_tax": {"label": "Alternative minimum tax", "id_prefix": "usa_federal_amt"}
   })";
 
+// The Social Security tiers (25,000 and 34,000 single; 50 % and 85 %) of IRS Publication 915 and
+// the 3.8 % rate of the net investment income tax (IRC section 1411). The other thresholds,
+// exemptions and brackets are the test's own.
 const std::string kSurtaxRules = R"(,
   "amt": {
     "exemption_amounts_by_status": {"single": 80000},

@@ -17,6 +17,9 @@ using testing::UsCalculatorFixture;
 
 constexpr int64_t kYear = 2025;
 
+// Rates of IRS Publication 15: 6.2 % and 1.45 %, and 0.9 % more above the Additional Medicare
+// Tax thresholds of the Instructions for Form 8959 (200,000 single, 250,000 joint). The wage base
+// of 100,000 is the test's own.
 const Json kPayroll = {{"payroll",
                         {{"social_security", {{"rate", 0.062}, {"wage_base", 100000}}},
                          {"medicare",

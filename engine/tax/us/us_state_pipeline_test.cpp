@@ -340,6 +340,7 @@ TEST(UsStatePipelineTest, ZeroTaxBuildsNoExpenseAndLooksUpNoDescriptor) {
 }
 
 TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay) {
+  // The 6.2 % rate and the 2025 wage base (Social Security Administration, 2025 COLA fact sheet).
   const Json federalPayroll = {{"payroll", {{"social_security", {{"rate", 0.062}, {"wage_base", 176100}}}}}};
   const StateFixture fixture(
       statePackJson({{"payroll_tax_deduction", {{"components", Json::array({"social_security"})}, {"cap_per_person", 5000}}},

@@ -49,6 +49,7 @@ public:
   }
 
 private:
+  // The federal tiers of IRS Publication 915.
   UsCalculatorFixture fixture_{std::vector<Json>{federalPackJson(
       kYear, {{"social_security_taxability",
                {{"tier1_thresholds_by_status", {{"single", 25000}}},
