@@ -20,8 +20,7 @@ double contributedIn(const RetirementContributions& contributions, const Contrib
 // context knows of, plus the run's own contributions.
 double alreadyContributed(RunContext& run, const ContributionTarget& target, int64_t year) {
   double contributed = 0.0;
-  const auto* source =
-      dynamic_cast<const RetirementContributionLimitSource*>(run.taxProcessorManager().defaultCalculator().get());
+  const auto* source = run.setup().defaultTaxCalculator()->contributionLimits();
   if (source != nullptr) contributed += contributedIn(source->context().perUserRetirementContributions, target);
   const auto& byYear = run.retirementContributionsByYear();
   if (const auto recorded = byYear.find(year); recorded != byYear.end()) {
@@ -57,7 +56,7 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
 std::optional<double> resolveContributionLimit(RunContext& run, const ContributionTarget& target,
                                                int64_t year) {
   const TaxCalculatorPtr calculator = run.resolveTaxCalculatorForYear(year);
-  const auto* source = dynamic_cast<const RetirementContributionLimitSource*>(calculator.get());
+  const auto* source = calculator->contributionLimits();
   if (source == nullptr || !source->context().userAccountContext) return std::nullopt;
   const std::optional<UserProfile> owner = source->context().userAccountContext->byId(target.ownerId);
   if (!owner) return std::nullopt;

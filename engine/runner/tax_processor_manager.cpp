@@ -120,8 +120,7 @@ struct SettlementTaxEvaluation {
   double irmaaSurcharge = 0;
   std::optional<double> federalAgi;
   std::optional<double> federalCapitalGainOrLoss;
-  double capitalLossCarryforwardShortTerm = 0;
-  double capitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward capitalLossCarryforward;
   std::vector<EntityPtr> taxEntities;
 
   double incomeTaxLiability() const { return std::max(0.0, totalLiability - irmaaSurcharge); }
@@ -135,8 +134,7 @@ struct SettlementTaxEvaluation {
       if (const auto* computation = dynamic_cast<const FederalTaxComputationEntity*>(tax.get())) {
         evaluation.federalAgi = computation->fields.federalAgi;
         evaluation.federalCapitalGainOrLoss = computation->fields.federalCapitalGainOrLoss;
-        evaluation.capitalLossCarryforwardShortTerm = computation->fields.capitalLossCarryforwardShortTerm;
-        evaluation.capitalLossCarryforwardLongTerm = computation->fields.capitalLossCarryforwardLongTerm;
+        evaluation.capitalLossCarryforward = computation->fields.capitalLossCarryforward;
         break;
       }
     }
@@ -324,8 +322,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     preview.fundingLongTermGain = fundingResult.longTermGain;
     preview.federalAgi = evaluation.federalAgi;
     preview.federalCapitalGainOrLoss = evaluation.federalCapitalGainOrLoss;
-    preview.capitalLossCarryforwardShortTerm = evaluation.capitalLossCarryforwardShortTerm;
-    preview.capitalLossCarryforwardLongTerm = evaluation.capitalLossCarryforwardLongTerm;
+    preview.capitalLossCarryforward = evaluation.capitalLossCarryforward;
     preview.settlementIterations = iteration;
     return preview;
   };
@@ -445,10 +442,10 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   isSettled_ = true;
   result.federalMagi = preview.federalAgi;
   result.stateCarryforwardRegionCode = preview.stateCapitalLossCarryforwardRegion;
-  result.stateCarryforwardShortTerm = preview.stateCapitalLossCarryforwardShortTerm;
-  result.stateCarryforwardLongTerm = preview.stateCapitalLossCarryforwardLongTerm;
-  result.federalCarryforwardShortTerm = preview.capitalLossCarryforwardShortTerm;
-  result.federalCarryforwardLongTerm = preview.capitalLossCarryforwardLongTerm;
+  result.stateCarryforwardShortTerm = preview.stateCapitalLossCarryforward.shortTerm;
+  result.stateCarryforwardLongTerm = preview.stateCapitalLossCarryforward.longTerm;
+  result.federalCarryforwardShortTerm = preview.capitalLossCarryforward.shortTerm;
+  result.federalCarryforwardLongTerm = preview.capitalLossCarryforward.longTerm;
   result.settledTax = preview.totalLiability;
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/base/ordered_map.h"
 #include "engine/state/entity.h"
+#include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/irmaa_assessment_status.h"
 #include "engine/state/tax_filing_status.h"
 
@@ -18,8 +19,7 @@ namespace kestrova::engine {
 struct FederalTaxComputationFields {
   double federalAgi = 0;
   double federalCapitalGainOrLoss = 0;
-  double capitalLossCarryforwardShortTerm = 0;
-  double capitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward capitalLossCarryforward;
   double federalTaxableIncome = 0;
   double taxableOrdinaryIncome = 0;
   double taxablePreferentialIncome = 0;

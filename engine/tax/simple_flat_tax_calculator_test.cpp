@@ -67,5 +67,10 @@ TEST(SimpleFlatTaxCalculatorTest, IsOneSharedInstance) {
   EXPECT_EQ(SimpleFlatTaxCalculator::shared().get(), SimpleFlatTaxCalculator::shared().get());
 }
 
+TEST(SimpleFlatTaxCalculatorTest, GivesNoRetirementContributionLimits) {
+  const TaxCalculator& calculator = *SimpleFlatTaxCalculator::shared();
+  EXPECT_EQ(calculator.contributionLimits(), nullptr);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -8,12 +8,17 @@
 
 namespace kestrova::engine {
 
+class RetirementContributionLimitSource;
+
 // Turns a year's taxable entities into the entities of that year's taxes.
 class TaxCalculator {
 public:
   virtual ~TaxCalculator() = default;
   // `time` is the year's tax event.
   virtual std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const = 0;
+  // The yearly retirement contribution limits of a calculator that reads them from rule packs;
+  // none for one without.
+  virtual const RetirementContributionLimitSource* contributionLimits() const { return nullptr; }
 };
 
 using TaxCalculatorPtr = std::shared_ptr<const TaxCalculator>;

@@ -7,6 +7,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/base/ordered_set.h"
 #include "engine/state/user_account_context.h"
+#include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/payroll_tax_contribution_type.h"
 #include "engine/tax/retirement_contribution_type.h"
 #include "engine/state/tax_filing_status.h"
@@ -21,12 +22,6 @@ struct IrmaaLookback {
   // Modified adjusted gross income.
   double magi = 0;
   int64_t year = 0;
-};
-
-// Federal capital losses carried in from earlier years.
-struct CapitalLossCarryforward {
-  double longTerm = 0;
-  double shortTerm = 0;
 };
 
 // A state's capital losses carried in from earlier years.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/state/entity.h"
+#include "engine/tax/capital_loss_carryforward.h"
 
 namespace kestrova::engine {
 
@@ -30,10 +31,8 @@ struct TaxSettlementPreview {
   std::optional<double> federalAgi;
   std::optional<double> federalCapitalGainOrLoss;
   std::optional<std::string> stateCapitalLossCarryforwardRegion;
-  double stateCapitalLossCarryforwardShortTerm = 0;
-  double stateCapitalLossCarryforwardLongTerm = 0;
-  double capitalLossCarryforwardShortTerm = 0;
-  double capitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward stateCapitalLossCarryforward;
+  CapitalLossCarryforward capitalLossCarryforward;
   // The iteration the preview ended in, 1 to 32.
   int settlementIterations = 1;
   // When not fundable: the funding's error, kept so the tax event can raise it as it was.

@@ -28,6 +28,8 @@ TEST(RetirementTaxRuleTest, LimitForAgeWithoutCatchUpRules) {
   EXPECT_EQ(limitFrom(R"({"limit": 7000, "catch_up": 1000, "catch_up_age": 55.9})").limitForAge(54), 7000);
 }
 
+// 23,000 with a catch-up of 7,500 from age 50: Notice 2023-75 (2024); 11,250 for ages 60 to 63:
+// Notice 2024-80 (2025).
 TEST(RetirementTaxRuleTest, FirstMatchingCatchUpRuleWinsAndCatchUpIsIgnored) {
   const RetirementContributionLimit limit = limitFrom(R"({
     "limit": 23000, "catch_up": 999,

@@ -11,6 +11,8 @@ namespace {
 using testing::StrEq;
 using testing::ThrowsMessage;
 
+// Base amounts 25,000 and 32,000, and 34,000 and 44,000 above which up to 85 % is taxable: IRS
+// Publication 915.
 constexpr const char* taxabilityFile = R"({
   "tier1_thresholds_by_status": {"single": 25000, "married_joint": 32000},
   "tier2_thresholds_by_status": {"single": 34000, "married_joint": 44000},

@@ -11,6 +11,10 @@ namespace kestrova::engine {
 namespace {
 
 // Canonical documents: reading one and writing it back gives the same JSON, key order included.
+// Figures of 2025 where the law gives them: deductions, brackets, the AMT and the business income
+// threshold from Rev. Proc. 2024-40; retirement limits and IRA phase-outs from Notice 2024-80;
+// the wage base from the Social Security Administration; the senior deduction from Public Law
+// 119-21; the distribution divisors from IRS Publication 590-B, Table III.
 const char* const kFederalPack = R"({
   "country": "US", "jurisdiction_name": "United States", "year": 2025, "kind": "federal",
   "filing_statuses": {

@@ -1,17 +1,21 @@
 #pragma once
 
-// Test support: a United States calculator on a small federal pack written for the test.
+// Test support: a United States calculator on a small federal pack written for the test, and
+// the inputs its steps read.
 
 #include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/json.h"
 #include "engine/state/user_profile.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/temp_rule_pack_folder.h"
+#include "engine/tax/us/us_tax_evaluation.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/us/us_tax_year.h"
 
 namespace kestrova::engine::testing {
 
@@ -105,5 +109,35 @@ private:
 inline TaxContext singleFilerContext(int64_t year) {
   return TaxContext(TaxFilingStatus::single, TaxResidency{"US"}, year);
 }
+
+// The calculator's context in `year` as the steps read it.
+inline UsTaxYear taxYearOf(const UsTaxRulePackCalculator& calculator, int64_t year) {
+  return UsTaxYear::of(calculator.context(), calculator.rulePackForYear(year), year);
+}
+
+// The inputs of one evaluation by the calculator's context in `year`, held for calling a step
+// directly.
+class StepInputs {
+public:
+  StepInputs(const UsTaxRulePackCalculator& calculator, int64_t year, const DateTime& time,
+             UsaIncomeBreakdownPtr breakdown, FederalTaxComputation computation = {},
+             UsTaxEntityOutput output = UsTaxEntityOutput::withEntities)
+      : context_(calculator.context()),
+        taxYear_(taxYearOf(calculator, year)),
+        breakdown_(std::move(breakdown)),
+        computation_(std::move(computation)),
+        time_(time),
+        output_(output) {}
+
+  UsTaxEvaluation evaluation() const { return {context_, taxYear_, *breakdown_, computation_, time_, output_}; }
+
+private:
+  TaxContext context_;
+  UsTaxYear taxYear_;
+  UsaIncomeBreakdownPtr breakdown_;
+  FederalTaxComputation computation_;
+  DateTime time_;
+  UsTaxEntityOutput output_;
+};
 
 }  // namespace kestrova::engine::testing

@@ -1,8 +1,10 @@
+#include "engine/tax/us/us_federal_deductions.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/base/numbers.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/us/us_federal_surtaxes.h"
 
 namespace kestrova::engine {
 namespace {
@@ -16,15 +18,32 @@ double phasedOutIraLimit(double limit, double magi, const TaxPhaseoutRange& rang
   return std::max(200.0, std::ceil(reduced / 10) * 10);
 }
 
+bool coveredAtWork(const RetirementContributions& contributions, const std::string& userId) {
+  const auto* byType = contributions.find(userId);
+  return byType && contributionOf(*byType, RetirementContributionType::traditional401k) > 0;
+}
+
+// The income the IRA phase-out is measured on: the federal income after the deferral, with the
+// benefits taxable at that income.
+double iraPhaseoutMagi(TaxFilingStatus status, const TaxRulePack& pack, const UsaIncomeBreakdown& breakdown,
+                       const NetCapitalResult& net, double deferral) {
+  const double benefits = breakdown.socialSecurityBenefits();
+  const double taxable =
+      benefits > 0 ? computeSocialSecurityInclusion(status, pack, breakdown, net, deferral, benefits).taxableAmount
+                   : 0.0;
+  return floorAtZero(breakdown.ordinaryIncome() - benefits - net.shortTermCapitalGains +
+                     breakdown.qualifiedDividends() + net.netCapitalGainOrLoss - deferral + taxable);
+}
+
 }  // namespace
 
-NetCapitalResult UsTaxRulePackCalculator::netCapitalGainOrLoss(const TaxRulePack& pack,
-                                                               const UsaIncomeBreakdown& breakdown) const {
+NetCapitalResult netCapitalGainOrLoss(const std::optional<CapitalLossCarryforward>& carriedIn, const TaxRulePack& pack,
+                                      const UsaIncomeBreakdown& breakdown) {
   double shortTerm = breakdown.shortTermCapitalGains();
   double longTerm = breakdown.preferentialIncome() - breakdown.qualifiedDividends();
-  if (const auto& carryforward = context_.capitalLossCarryforward) {
-    shortTerm -= carryforward->shortTerm;
-    longTerm -= carryforward->longTerm;
+  if (carriedIn) {
+    shortTerm -= carriedIn->shortTerm;
+    longTerm -= carriedIn->longTerm;
   }
   const double net = shortTerm + longTerm;
   NetCapitalResult result{.shortTermCapitalGains = breakdown.shortTermCapitalGains()};
@@ -41,28 +60,26 @@ NetCapitalResult UsTaxRulePackCalculator::netCapitalGainOrLoss(const TaxRulePack
   result.netCapitalGainOrLoss = -deductible;
   result.capitalLossApplied = deductible;
   result.longTermLossApplied = deductible - shortTermUsed;
-  result.capitalLossCarryforwardShortTerm = shortTermLoss - shortTermUsed;
-  result.capitalLossCarryforwardLongTerm = loss - shortTermLoss - result.longTermLossApplied;
+  result.capitalLossCarryforward = {.longTerm = loss - shortTermLoss - result.longTermLossApplied,
+                                    .shortTerm = shortTermLoss - shortTermUsed};
   return result;
 }
 
-bool UsTaxRulePackCalculator::coveredAtWork(const std::string& userId) const {
-  const auto* byType = context_.perUserRetirementContributions.find(userId);
-  return byType && contributionOf(*byType, RetirementContributionType::traditional401k) > 0;
+bool hasTraditionalIraContribution(const RetirementContributions& contributions) {
+  return std::any_of(contributions.begin(), contributions.end(), [](const auto& entry) {
+    return contributionOf(entry.second, RetirementContributionType::traditionalIra) > 0;
+  });
 }
 
-double UsTaxRulePackCalculator::computeRetirementAdjustments(const TaxRulePack& pack, int64_t year,
-                                                             const UsaIncomeBreakdown& breakdown,
-                                                             const NetCapitalResult& net) const {
-  const auto& contributions = context_.perUserRetirementContributions;
+double computeRetirementAdjustments(const TaxContext& context, const UsTaxYear& taxYear,
+                                    const UsaIncomeBreakdown& breakdown, const NetCapitalResult& net) {
+  const auto& contributions = context.perUserRetirementContributions;
   if (contributions.empty()) return 0.0;
-  const double deferral = payrollDeferral(pack, year);
-  if (!anyTraditionalIraContribution_) {
-    anyTraditionalIraContribution_ = std::any_of(contributions.begin(), contributions.end(), [](const auto& entry) {
-      return contributionOf(entry.second, RetirementContributionType::traditionalIra) > 0;
-    });
+  const double deferral = taxYear.payrollDeferral;
+  const TaxRulePack& pack = *taxYear.federalPack;
+  if (!taxYear.anyTraditionalIraContribution || !pack.retirement || !pack.retirement->traditionalIra()) {
+    return deferral;
   }
-  if (!*anyTraditionalIraContribution_ || !pack.retirement || !pack.retirement->traditionalIra()) return deferral;
   const RetirementContributionLimit& iraLimit = *pack.retirement->traditionalIra();
 
   std::optional<double> magi;
@@ -70,18 +87,18 @@ double UsTaxRulePackCalculator::computeRetirementAdjustments(const TaxRulePack& 
   for (const auto& [userId, byType] : contributions) {
     const double contributed = floorAtZero(contributionOf(byType, RetirementContributionType::traditionalIra));
     if (contributed == 0) continue;
-    double limit = iraLimit.limitForAge(memberAgeAtYearEnd(userId, year));
+    double limit = iraLimit.limitForAge(memberAgeAtYearEnd(context.userAccountContext, userId, taxYear.year));
     std::optional<TaxPhaseoutRange> range;
-    if (coveredAtWork(userId)) {
-      if (const auto* statusRange = pack.iraDeductionPhaseouts.find(context_.filingStatus)) range = *statusRange;
-    } else if (context_.filingStatus == TaxFilingStatus::marriedFilingJointly &&
+    if (coveredAtWork(contributions, userId)) {
+      if (const auto* statusRange = pack.iraDeductionPhaseouts.find(context.filingStatus)) range = *statusRange;
+    } else if (context.filingStatus == TaxFilingStatus::marriedFilingJointly &&
                std::any_of(contributions.begin(), contributions.end(), [&](const auto& entry) {
-                 return entry.first != userId && coveredAtWork(entry.first);
+                 return entry.first != userId && coveredAtWork(contributions, entry.first);
                })) {
       range = pack.spousalIraDeductionPhaseout;
     }
     if (range) {
-      if (!magi) magi = iraPhaseoutMagi(pack, breakdown, net, deferral);
+      if (!magi) magi = iraPhaseoutMagi(context.filingStatus, pack, breakdown, net, deferral);
       limit = phasedOutIraLimit(limit, *magi, *range);
     }
     deductions += std::min(contributed, limit);
@@ -89,37 +106,25 @@ double UsTaxRulePackCalculator::computeRetirementAdjustments(const TaxRulePack& 
   return deferral + std::min(deductions, floorAtZero(breakdown.earnedIncome() - deferral));
 }
 
-double UsTaxRulePackCalculator::iraPhaseoutMagi(const TaxRulePack& pack, const UsaIncomeBreakdown& breakdown,
-                                                const NetCapitalResult& net, double deferral) const {
-  const double benefits = breakdown.socialSecurityBenefits();
-  const double taxable =
-      benefits > 0 ? computeSocialSecurityInclusion(breakdown, net, pack, deferral, benefits).taxableAmount : 0.0;
-  return floorAtZero(breakdown.ordinaryIncome() - benefits - net.shortTermCapitalGains +
-                     breakdown.qualifiedDividends() + net.netCapitalGainOrLoss - deferral + taxable);
+std::optional<SeniorDeductionParams> seniorDeductionParamsFor(TaxFilingStatus status, const TaxRulePack& pack,
+                                                              int64_t year, const AgeCountsAtLeast& ages) {
+  if (!pack.seniorDeduction) return std::nullopt;
+  const SeniorDeductionRule& rule = *pack.seniorDeduction;
+  if (!rule.applicableTaxYears.contains(year)) return std::nullopt;
+  const auto threshold = rule.phaseoutThresholdFor(status);
+  const double eligible = ages.at(rule.minimumAge).value_or(0.0);
+  if (!threshold || !(eligible > 0)) return std::nullopt;
+  const double cap = status == TaxFilingStatus::marriedFilingJointly ? 2.0 : 1.0;
+  return SeniorDeductionParams{.amountPerEligiblePerson = rule.amountPerEligiblePerson,
+                               .phaseoutRate = rule.phaseoutRate,
+                               .phaseoutThreshold = *threshold,
+                               .eligibleCount = std::min(eligible, cap)};
 }
 
-double UsTaxRulePackCalculator::seniorDeductionFor(const TaxRulePack& pack, int64_t year, double agi) const {
-  if (!pack.seniorDeduction) return 0.0;
-  const SeniorDeductionRule& rule = *pack.seniorDeduction;
-  if (!rule.applicableTaxYears.contains(year)) return 0.0;
-  auto found = seniorDeductionParams_.find(year);
-  if (found == seniorDeductionParams_.end()) {
-    std::optional<SeniorDeductionParams> params;
-    const auto threshold = rule.phaseoutThresholdFor(context_.filingStatus);
-    const double eligible = ageCountsAtLeast(year).at(rule.minimumAge).value_or(0.0);
-    if (threshold && eligible > 0) {
-      const double cap = context_.filingStatus == TaxFilingStatus::marriedFilingJointly ? 2.0 : 1.0;
-      params = SeniorDeductionParams{.amountPerEligiblePerson = rule.amountPerEligiblePerson,
-                                     .phaseoutRate = rule.phaseoutRate,
-                                     .phaseoutThreshold = *threshold,
-                                     .eligibleCount = std::min(eligible, cap)};
-    }
-    found = seniorDeductionParams_.emplace(year, params).first;
-  }
-  if (!found->second) return 0.0;
-  const SeniorDeductionParams& p = *found->second;
-  return floorAtZero(p.amountPerEligiblePerson - p.phaseoutRate * floorAtZero(agi - p.phaseoutThreshold)) *
-         p.eligibleCount;
+double seniorDeductionFor(const std::optional<SeniorDeductionParams>& params, double agi) {
+  if (!params) return 0.0;
+  const double phaseout = params->phaseoutRate * floorAtZero(agi - params->phaseoutThreshold);
+  return floorAtZero(params->amountPerEligiblePerson - phaseout) * params->eligibleCount;
 }
 
 }  // namespace kestrova::engine

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_federal_deductions.h"
+#include "engine/tax/us/us_household_ages.h"
+#include "engine/tax/us/us_payroll_deductions.h"
 
 namespace kestrova::engine {
 namespace {
 
 using testing::federalPackJson;
 using testing::singleFilerContext;
+using testing::taxYearOf;
 using testing::UsCalculatorFixture;
 
 std::shared_ptr<const UsaIncomeBreakdown> gains(double shortTerm, double longTerm, double earned = 0) {
@@ -38,30 +42,30 @@ TEST(UsFederalDeductionsTest, CapitalLossesAreNettedShortTermFirstUpToTheLimit) 
       {"carry-forward against a gain", 0, 5000, CapitalLossCarryforward{.longTerm = 2000, .shortTerm = 0}, 3000, 0, 0,
        0, 0, 3000},
   };
+  // The 3,000 limit of IRC section 1211(b).
   UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025, {{"capital_loss_deduction_limit", 3000}})});
+  const auto pack = fixture.calculator(singleFilerContext(2025))->rulePackForYear(2025);
   for (const Case& c : cases) {
-    TaxContext context = singleFilerContext(2025);
-    context.capitalLossCarryforward = c.carryforward;
-    auto calculator = fixture.calculator(context);
-    const NetCapitalResult net =
-        calculator->netCapitalGainOrLoss(*calculator->rulePackForYear(2025), *gains(c.shortTerm, c.longTerm));
+    const NetCapitalResult net = netCapitalGainOrLoss(c.carryforward, *pack, *gains(c.shortTerm, c.longTerm));
     EXPECT_DOUBLE_EQ(net.netCapitalGainOrLoss, c.netGainOrLoss) << c.name;
     EXPECT_DOUBLE_EQ(net.capitalLossApplied, c.applied) << c.name;
     EXPECT_DOUBLE_EQ(net.longTermLossApplied, c.longTermApplied) << c.name;
-    EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardShortTerm, c.carryShort) << c.name;
-    EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardLongTerm, c.carryLong) << c.name;
+    EXPECT_DOUBLE_EQ(net.capitalLossCarryforward.shortTerm, c.carryShort) << c.name;
+    EXPECT_DOUBLE_EQ(net.capitalLossCarryforward.longTerm, c.carryLong) << c.name;
     EXPECT_DOUBLE_EQ(net.netLongTermCapitalGain, c.netLongTermGain) << c.name;
   }
 }
 
 TEST(UsFederalDeductionsTest, WithoutADeductionLimitLossesCarryForwardWhole) {
   UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
-  auto calculator = fixture.calculator(singleFilerContext(2025));
-  const NetCapitalResult net = calculator->netCapitalGainOrLoss(*calculator->rulePackForYear(2025), *gains(0, -5000));
+  const auto pack = fixture.calculator(singleFilerContext(2025))->rulePackForYear(2025);
+  const NetCapitalResult net = netCapitalGainOrLoss(std::nullopt, *pack, *gains(0, -5000));
   EXPECT_DOUBLE_EQ(net.capitalLossApplied, 0);
-  EXPECT_DOUBLE_EQ(net.capitalLossCarryforwardLongTerm, 5000);
+  EXPECT_DOUBLE_EQ(net.capitalLossCarryforward.longTerm, 5000);
 }
 
+// The IRA limit of 7,000 and the range of 77,000 to 87,000 for a single filer covered at work:
+// Notice 2023-75 (2024).
 TEST(UsFederalDeductionsTest, IraDeductionPhasesOutOverTheIncomeRange) {
   const Json pack = federalPackJson(
       2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}, {"traditional_ira", {{"limit", 7000}}}}},
@@ -76,11 +80,11 @@ TEST(UsFederalDeductionsTest, IraDeductionPhasesOutOverTheIncomeRange) {
     TaxContext context = singleFilerContext(2025);
     context.perUserRetirementContributions = {
         {"u1", {{RetirementContributionType::traditional401k, 1000.0}, {RetirementContributionType::traditionalIra, 7000.0}}}};
-    auto calculator = fixture.calculator(context);
+    const UsTaxYear taxYear = taxYearOf(*fixture.calculator(context), 2025);
     const auto breakdown = gains(0, 0, c.wages);
-    const auto packPtr = calculator->rulePackForYear(2025);
-    const double adjustments = calculator->computeRetirementAdjustments(
-        *packPtr, 2025, *breakdown, calculator->netCapitalGainOrLoss(*packPtr, *breakdown));
+    const double adjustments = computeRetirementAdjustments(
+        context, taxYear, *breakdown,
+        netCapitalGainOrLoss(context.capitalLossCarryforward, *taxYear.federalPack, *breakdown));
     EXPECT_DOUBLE_EQ(adjustments, 1000 + c.deduction) << c.wages;
   }
 }
@@ -94,27 +98,26 @@ TEST(UsFederalDeductionsTest, IraDeductionIsCappedByEarnedIncomeAndSpousalRangeN
       {"a", {{RetirementContributionType::traditionalIra, 7000.0}}},
       {"b", {{RetirementContributionType::traditional401k, 2000.0}}}};
 
+  const auto adjustmentsOf = [&](const TaxContext& context, const UsaIncomeBreakdown& breakdown) {
+    const UsTaxYear taxYear = taxYearOf(*fixture.calculator(context), 2025);
+    return computeRetirementAdjustments(context, taxYear, breakdown,
+                                        netCapitalGainOrLoss(context.capitalLossCarryforward, *taxYear.federalPack,
+                                                             breakdown));
+  };
+
   TaxContext single = singleFilerContext(2025);
   single.perUserRetirementContributions = couple;
-  auto calculator = fixture.calculator(single);
-  auto packPtr = calculator->rulePackForYear(2025);
-  auto breakdown = gains(0, 0, 5000);
   // Earned income 5,000 less the 2,000 deferral caps the IRA deduction at 3,000.
-  EXPECT_DOUBLE_EQ(calculator->computeRetirementAdjustments(*packPtr, 2025, *breakdown,
-                                                            calculator->netCapitalGainOrLoss(*packPtr, *breakdown)),
-                   5000);
+  EXPECT_DOUBLE_EQ(adjustmentsOf(single, *gains(0, 0, 5000)), 5000);
 
   TaxContext joint = single.copyWith({.filingStatus = TaxFilingStatus::marriedFilingJointly});
-  calculator = fixture.calculator(joint);
-  packPtr = calculator->rulePackForYear(2025);
-  breakdown = gains(0, 0, 50000);
   // The spouse is covered at work and the household is far above the spousal range.
-  EXPECT_DOUBLE_EQ(calculator->computeRetirementAdjustments(*packPtr, 2025, *breakdown,
-                                                            calculator->netCapitalGainOrLoss(*packPtr, *breakdown)),
-                   2000);
+  EXPECT_DOUBLE_EQ(adjustmentsOf(joint, *gains(0, 0, 50000)), 2000);
 }
 
 TEST(UsFederalDeductionsTest, SeniorDeductionPhasesOutAndCountsAtMostTheFilersOnTheReturn) {
+  // 6,000 per person aged 65 or more, less 6 % of income above 75,000 (150,000 joint), 2025 to
+  // 2028: Public Law 119-21.
   const Json senior = {{"senior_deduction",
                         {{"amount_per_eligible_person", 6000},
                          {"phaseout_rate", 0.06},
@@ -126,23 +129,20 @@ TEST(UsFederalDeductionsTest, SeniorDeductionPhasesOutAndCountsAtMostTheFilersOn
 
   TaxContext joint(TaxFilingStatus::marriedFilingJointly, TaxResidency{"US"}, 2025);
   joint.userAccountContext = household;
-  auto calculator = fixture.calculator(joint);
-  EXPECT_DOUBLE_EQ(calculator->seniorDeductionFor(*calculator->rulePackForYear(2025), 2025, 175000), 9000);
-  EXPECT_DOUBLE_EQ(calculator->seniorDeductionFor(*calculator->rulePackForYear(2029), 2029, 175000), 0);
+  const auto seniorDeduction = [&](const TaxContext& context, int64_t year, double agi) {
+    return seniorDeductionFor(taxYearOf(*fixture.calculator(context), year).seniorDeduction, agi);
+  };
+  EXPECT_DOUBLE_EQ(seniorDeduction(joint, 2025, 175000), 9000);
+  EXPECT_DOUBLE_EQ(seniorDeduction(joint, 2029, 175000), 0);
 
   TaxContext single = joint.copyWith({.filingStatus = TaxFilingStatus::single});
-  calculator = fixture.calculator(single);
-  EXPECT_DOUBLE_EQ(calculator->seniorDeductionFor(*calculator->rulePackForYear(2025), 2025, 50000), 6000);
+  EXPECT_DOUBLE_EQ(seniorDeduction(single, 2025, 50000), 6000);
 }
 
 TEST(UsFederalDeductionsTest, AgeCountsAndTheAge65StandardDeductionAddition) {
-  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
-  TaxContext context = singleFilerContext(2025);
   UserAccountContext household;
   household.users = {member("old", 1955), member("young", 1985)};
-  context.userAccountContext = household;
-  auto calculator = fixture.calculator(context);
-  const AgeCountsAtLeast& counts = calculator->ageCountsAtLeast(2025);
+  const AgeCountsAtLeast counts = countAgesAtLeast(household, 2025);
   EXPECT_EQ(counts.at(0), 2.0);
   EXPECT_EQ(counts.at(40), 2.0);
   EXPECT_EQ(counts.at(41), 1.0);
@@ -152,15 +152,17 @@ TEST(UsFederalDeductionsTest, AgeCountsAndTheAge65StandardDeductionAddition) {
   EXPECT_FALSE(counts.at(-1));
 
   TaxFilingStatusRule rule;
+  // Single filer, 2025: Rev. Proc. 2024-40.
   rule.standardDeductionAmount = 15000;
   rule.additionalStandardDeductionAge65 = 2000;
-  EXPECT_DOUBLE_EQ(calculator->standardDeductionFor(rule, 2025), 17000);
+  EXPECT_DOUBLE_EQ(standardDeductionFor(rule, counts), 17000);
   rule.additionalStandardDeductionAge65 = 0;
-  EXPECT_DOUBLE_EQ(calculator->standardDeductionFor(rule, 2025), 15000);
+  EXPECT_DOUBLE_EQ(standardDeductionFor(rule, counts), 15000);
 
-  EXPECT_TRUE(fixture.calculator(singleFilerContext(2025))->ageCountsAtLeast(2025).empty());
+  EXPECT_TRUE(countAgesAtLeast(singleFilerContext(2025).userAccountContext, 2025).empty());
 }
 
+// 23,000 with a catch-up of 7,500 from age 50: Notice 2023-75 (2024).
 TEST(UsFederalDeductionsTest, PayrollDeferralIsCappedPerMemberByAge) {
   const Json pack = federalPackJson(
       2025, {{"retirement",
@@ -174,8 +176,8 @@ TEST(UsFederalDeductionsTest, PayrollDeferralIsCappedPerMemberByAge) {
   context.perUserRetirementContributions = {{"young", {{RetirementContributionType::traditional401k, 30000.0}}},
                                             {"older", {{RetirementContributionType::traditional401k, 30000.0}}},
                                             {"unknown", {{RetirementContributionType::traditional401k, 30000.0}}}};
-  auto calculator = fixture.calculator(context);
-  EXPECT_DOUBLE_EQ(calculator->payrollDeferral(*calculator->rulePackForYear(2025), 2025), 23000 + 30000 + 23000);
+  EXPECT_DOUBLE_EQ(payrollDeferral(context, *fixture.calculator(context)->rulePackForYear(2025), 2025),
+                   23000 + 30000 + 23000);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
+#include "engine/tax/us/us_federal_surtaxes.h"
+
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "engine/base/numbers.h"
 #include "engine/tax/rules/tax_rule_values.h"
 #include "engine/tax/tax_math.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/us/us_tax_expense.h"
 
 namespace kestrova::engine {
 namespace {
@@ -22,11 +23,9 @@ int64_t coveredMonths(const UserProfile& user, int64_t year, int64_t eligibility
 
 }  // namespace
 
-SocialSecurityInclusion UsTaxRulePackCalculator::computeSocialSecurityInclusion(const UsaIncomeBreakdown& breakdown,
-                                                                                const NetCapitalResult& net,
-                                                                                const TaxRulePack& pack,
-                                                                                double adjustments,
-                                                                                double benefits) const {
+SocialSecurityInclusion computeSocialSecurityInclusion(TaxFilingStatus status, const TaxRulePack& pack,
+                                                       const UsaIncomeBreakdown& breakdown, const NetCapitalResult& net,
+                                                       double adjustments, double benefits) {
   if (!pack.socialSecurityTaxability) return {.benefits = benefits, .provisionalIncome = 0, .taxableAmount = benefits};
   const double provisionalIncome =
       floorAtZero(breakdown.ordinaryIncome() - benefits - net.shortTermCapitalGains + breakdown.qualifiedDividends() +
@@ -35,19 +34,19 @@ SocialSecurityInclusion UsTaxRulePackCalculator::computeSocialSecurityInclusion(
   return {
       .benefits = benefits,
       .provisionalIncome = provisionalIncome,
-      .taxableAmount = pack.socialSecurityTaxability->taxableAmount(context_.filingStatus, benefits, provisionalIncome),
+      .taxableAmount = pack.socialSecurityTaxability->taxableAmount(status, benefits, provisionalIncome),
   };
 }
 
-std::optional<AlternativeMinimumTaxComputation> UsTaxRulePackCalculator::computeAlternativeMinimumTax(
-    const TaxRulePack& pack, const TaxFilingStatusRule& rule, double agi, double preferentialPool,
-    double qbiDeduction, double regularTaxBeforeCredits, double taxableOrdinaryIncome) const {
+std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
+    TaxFilingStatus status, const TaxRulePack& pack, const TaxFilingStatusRule& rule, double agi,
+    double preferentialPool, double qbiDeduction, double regularTaxBeforeCredits, double taxableOrdinaryIncome) {
   if (!pack.amt) return std::nullopt;
   const AlternativeMinimumTaxRule& amt = *pack.amt;
   AlternativeMinimumTaxComputation c;
   c.amti = floorAtZero(agi - qbiDeduction);
-  const double exemption = amt.exemptionAmountFor(context_.filingStatus);
-  const double threshold = amt.exemptionPhaseoutThresholdFor(context_.filingStatus);
+  const double exemption = amt.exemptionAmountFor(status);
+  const double threshold = amt.exemptionPhaseoutThresholdFor(status);
   c.exemptionPhaseout = floorAtZero((c.amti - threshold) * amt.exemptionPhaseoutRate);
   c.exemptionAmount = floorAtZero(exemption - c.exemptionPhaseout);
   c.amtTaxableIncome = floorAtZero(c.amti - c.exemptionAmount);
@@ -62,16 +61,16 @@ std::optional<AlternativeMinimumTaxComputation> UsTaxRulePackCalculator::compute
   c.tentativeMinimumTax = std::min(c.ordinaryAmtTax + c.preferentialAmtTax,
                                    computeProgressiveTax(amt.incomeBrackets, c.amtTaxableIncome));
   c.amtDue = floorAtZero(c.tentativeMinimumTax - regularTaxBeforeCredits);
-  if (c.amtDue > 0 || std::isnan(c.amtDue)) return c;
+  if (positiveOrNan(c.amtDue)) return c;
   return std::nullopt;
 }
 
-void UsTaxRulePackCalculator::emitNetInvestmentIncomeTax(
-    const std::function<void(std::string_view, double, const Json&)>& addExpense, const UsaIncomeBreakdown& breakdown,
-    const FederalTaxComputation& computation, const TaxRulePack& pack) const {
+void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, double, const Json&)>& addExpense,
+                                TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
+                                const FederalTaxComputation& computation, const TaxRulePack& pack) {
   if (!pack.niit) return;
   const NetInvestmentIncomeTaxRule& rule = *pack.niit;
-  const auto threshold = statusAmountFor(rule.thresholdsByStatus, context_.filingStatus);
+  const auto threshold = statusAmountFor(rule.thresholdsByStatus, status);
   if (!threshold) return;
   const double magi = computation.federalAgi;
   const double over = floorAtZero(magi - *threshold);
@@ -96,29 +95,31 @@ void UsTaxRulePackCalculator::emitNetInvestmentIncomeTax(
   addExpense("niit", taxable * rule.rate, details);
 }
 
-const IrmaaCoverage& UsTaxRulePackCalculator::irmaaCoverage(int64_t year, int64_t eligibilityAge) const {
+const IrmaaCoverage& irmaaCoverage(const std::optional<UserAccountContext>& household, int64_t year,
+                                   int64_t eligibilityAge, IrmaaCache& cache) {
   const std::pair key{year, eligibilityAge};
-  if (const auto found = irmaaCoverage_.find(key); found != irmaaCoverage_.end()) return found->second;
+  if (const auto found = cache.coverage.find(key); found != cache.coverage.end()) return found->second;
   IrmaaCoverage coverage;
-  if (context_.userAccountContext) {
-    for (const UserProfile& user : context_.userAccountContext->users) {
+  if (household) {
+    for (const UserProfile& user : household->users) {
       coverage.monthsByUser.insertOrAssign(user.id, coveredMonths(user, year, eligibilityAge));
     }
   }
-  return irmaaCoverage_.emplace(key, std::move(coverage)).first->second;
+  return cache.coverage.emplace(key, std::move(coverage)).first->second;
 }
 
-const IrmaaAssessment& UsTaxRulePackCalculator::assessIrmaa(const TaxRulePack& pack, int64_t year) const {
+const IrmaaAssessment& assessIrmaa(const TaxContext& context, const TaxRulePack& pack, int64_t year,
+                                   IrmaaCache& cache) {
   static const IrmaaAssessment withoutRule;
   if (!pack.irmaa) return withoutRule;
-  if (const auto found = irmaaAssessments_.find(year); found != irmaaAssessments_.end()) return found->second;
+  if (const auto found = cache.assessments.find(year); found != cache.assessments.end()) return found->second;
   const IrmaaRule& rule = *pack.irmaa;
 
-  const IrmaaCoverage& coverage = irmaaCoverage(year, rule.eligibilityAge);
+  const IrmaaCoverage& coverage = irmaaCoverage(context.userAccountContext, year, rule.eligibilityAge, cache);
   IrmaaAssessment assessment;
   assessment.coveredMonthsByUser = coverage.monthsByUser;
   assessment.totalCoveredMonths = coverage.totalCoveredMonths();
-  const auto& lookback = context_.irmaaLookback;
+  const auto& lookback = context.irmaaLookback;
   if (assessment.totalCoveredMonths < 1) {
     assessment.status = IrmaaAssessmentStatus::notEligible;
   } else if (!lookback || lookback->year != year - rule.lookbackYears) {
@@ -129,7 +130,7 @@ const IrmaaAssessment& UsTaxRulePackCalculator::assessIrmaa(const TaxRulePack& p
     assessment.lookbackFilingStatus = lookback->filingStatus;
     const auto bracket = rule.bracketFor(lookback->filingStatus, lookback->magi);
     const double perEnrollee = bracket ? bracket->partBAnnual + bracket->partDAnnual : 0.0;
-    if (perEnrollee > 0 || std::isnan(perEnrollee)) {
+    if (positiveOrNan(perEnrollee)) {
       assessment.status = IrmaaAssessmentStatus::charged;
       assessment.annualSurcharge = perEnrollee * static_cast<double>(assessment.totalCoveredMonths) / 12;
       assessment.annualSurchargePerEnrollee = perEnrollee;
@@ -142,31 +143,19 @@ const IrmaaAssessment& UsTaxRulePackCalculator::assessIrmaa(const TaxRulePack& p
       assessment.status = IrmaaAssessmentStatus::belowThreshold;
     }
   }
-  return irmaaAssessments_.emplace(year, std::move(assessment)).first->second;
+  return cache.assessments.emplace(year, std::move(assessment)).first->second;
 }
 
-FederalDependentCredits UsTaxRulePackCalculator::computeFederalDependentCredits(const TaxRulePack& /*pack*/,
-                                                                                double /*agi*/) const {
+FederalDependentCredits computeFederalDependentCredits(const TaxRulePack& /*pack*/, double /*agi*/) {
   // The tax context records no dependants, so there is nothing to credit.
   return {};
 }
 
-double UsTaxRulePackCalculator::federalIncomeLiabilityAfterCredits(const TaxRulePack& pack,
-                                                                   const FederalTaxComputation& computation) const {
+double federalIncomeLiabilityAfterCredits(const TaxRulePack& pack, const FederalTaxComputation& computation) {
   const FederalDependentCredits credits = computeFederalDependentCredits(pack, computation.federalAgi);
   const double creditTotal = floorAtZero(credits.childTaxCredit + credits.otherDependentCredit);
   const double amtDue = computation.alternativeMinimumTax ? computation.alternativeMinimumTax->amtDue : 0.0;
   return floorAtZero(computation.regularTaxBeforeCredits - creditTotal) + amtDue;
-}
-
-double UsTaxRulePackCalculator::socialSecurityAttributableTax(const UsaIncomeBreakdown& breakdown,
-                                                              const FederalTaxComputation& computation,
-                                                              const TaxRulePack& pack, int64_t year) const {
-  if (!(computation.socialSecurityBenefits > 0)) return 0;
-  const FederalTaxComputation withoutBenefits =
-      computeFederalComputation(*breakdown.withoutSocialSecurityBenefits(), pack, year);
-  return floorAtZero(federalIncomeLiabilityAfterCredits(pack, computation) -
-                     federalIncomeLiabilityAfterCredits(pack, withoutBenefits));
 }
 
 }  // namespace kestrova::engine

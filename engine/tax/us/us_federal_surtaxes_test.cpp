@@ -9,6 +9,8 @@
 #include "engine/state/expense.h"
 #include "engine/tax/federal_tax_computation_entity.h"
 #include "engine/tax/temp_rule_pack_folder.h"
+#include "engine/tax/us/us_federal_income_tax.h"
+#include "engine/tax/us/us_federal_surtaxes.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
@@ -31,6 +33,9 @@ const std::string kPackHead = R"({
     "alternative_minimum_tax": {"label": "Alternative minimum tax", "id_prefix": "usa_federal_amt"}
   })";
 
+// The Social Security tiers (25,000 and 34,000 single; 50 % and 85 %) of IRS Publication 915 and
+// the 3.8 % rate of the net investment income tax (IRC section 1411). The other thresholds,
+// exemptions and brackets are the test's own.
 const std::string kSurtaxRules = R"(,
   "amt": {
     "exemption_amounts_by_status": {"single": 80000},
@@ -59,7 +64,10 @@ public:
       : calculator_(makeContext(std::move(users), lookback, status), TaxRulePackRepository(writePack(rules))) {}
 
   const UsTaxRulePackCalculator& calculator() const { return calculator_; }
+  const TaxContext& context() const { return calculator_.context(); }
+  TaxFilingStatus status() const { return context().filingStatus; }
   const TaxRulePack& pack() const { return *calculator_.rulePackForYear(kYear); }
+  UsTaxYear taxYear() const { return UsTaxYear::of(context(), calculator_.rulePackForYear(kYear), kYear); }
 
 private:
   static TaxContext makeContext(std::vector<UserProfile> users, std::optional<IrmaaLookback> lookback,
@@ -96,11 +104,11 @@ struct EmittedExpense {
 std::vector<EmittedExpense> niitOf(const Surtaxes& surtaxes, const UsaIncomeBreakdown& breakdown,
                                    const FederalTaxComputation& computation) {
   std::vector<EmittedExpense> emitted;
-  surtaxes.calculator().emitNetInvestmentIncomeTax(
+  emitNetInvestmentIncomeTax(
       [&](std::string_view component, double amount, const Json& details) {
         emitted.push_back({std::string(component), amount, details});
       },
-      breakdown, computation, surtaxes.pack());
+      surtaxes.status(), breakdown, computation, surtaxes.pack());
   return emitted;
 }
 
@@ -117,18 +125,22 @@ TEST(UsFederalSurtaxesTest, CoverageStartsTheMonthAfterTheEligibilityBirthday) {
     int64_t year;
     int64_t ann, bob, cy;
   };
+  const auto& household = surtaxes.context().userAccountContext;
+  IrmaaCache cache;
   for (const Case& c : {Case{2024, 0, 12, 0}, Case{2025, 10, 12, 0}, Case{2026, 12, 12, 12}}) {
-    const IrmaaCoverage& coverage = surtaxes.calculator().irmaaCoverage(c.year, 65);
+    const IrmaaCoverage& coverage = irmaaCoverage(household, c.year, 65, cache);
     EXPECT_EQ(coverage.monthsByUser.at("ann"), c.ann) << c.year;
     EXPECT_EQ(coverage.monthsByUser.at("bob"), c.bob) << c.year;
     EXPECT_EQ(coverage.monthsByUser.at("cy"), c.cy) << c.year;
     EXPECT_EQ(coverage.totalCoveredMonths(), c.ann + c.bob + c.cy) << c.year;
   }
   // Cached per year and age.
-  EXPECT_EQ(&surtaxes.calculator().irmaaCoverage(2025, 65), &surtaxes.calculator().irmaaCoverage(2025, 65));
-  EXPECT_EQ(surtaxes.calculator().irmaaCoverage(2025, 70).monthsByUser.at("bob"), 1);
+  EXPECT_EQ(&irmaaCoverage(household, 2025, 65, cache), &irmaaCoverage(household, 2025, 65, cache));
+  EXPECT_EQ(irmaaCoverage(household, 2025, 70, cache).monthsByUser.at("bob"), 1);
 
-  EXPECT_TRUE(Surtaxes().calculator().irmaaCoverage(2025, 65).monthsByUser.empty()) << "no household";
+  IrmaaCache empty;
+  EXPECT_TRUE(irmaaCoverage(Surtaxes().context().userAccountContext, 2025, 65, empty).monthsByUser.empty())
+      << "no household";
 }
 
 TEST(UsFederalSurtaxesTest, IrmaaStatusFollowsCoverageLookbackAndBracket) {
@@ -153,7 +165,8 @@ TEST(UsFederalSurtaxesTest, IrmaaStatusFollowsCoverageLookbackAndBracket) {
   };
   for (const Case& c : cases) {
     const Surtaxes surtaxes(kSurtaxRules, c.users, c.lookback);
-    const IrmaaAssessment& assessment = surtaxes.calculator().assessIrmaa(surtaxes.pack(), kYear);
+    IrmaaCache cache;
+    const IrmaaAssessment& assessment = assessIrmaa(surtaxes.context(), surtaxes.pack(), kYear, cache);
     EXPECT_EQ(assessment.status, c.status) << c.name;
     EXPECT_EQ(assessment.annualSurcharge > 0, c.status == IrmaaAssessmentStatus::charged) << c.name;
     EXPECT_EQ(assessment.magiYear.has_value(), c.status >= IrmaaAssessmentStatus::belowThreshold) << c.name;
@@ -161,7 +174,8 @@ TEST(UsFederalSurtaxesTest, IrmaaStatusFollowsCoverageLookbackAndBracket) {
   }
 
   const Surtaxes withoutRule("", covered, high);
-  const IrmaaAssessment& none = withoutRule.calculator().assessIrmaa(withoutRule.pack(), kYear);
+  IrmaaCache cache;
+  const IrmaaAssessment& none = assessIrmaa(withoutRule.context(), withoutRule.pack(), kYear, cache);
   EXPECT_EQ(none.status, IrmaaAssessmentStatus::notEligible);
   EXPECT_TRUE(none.coveredMonthsByUser.empty());
   EXPECT_EQ(none.details().dump(), R"({"coveredMonthsByUser":{},"totalCoveredMonths":0,"coverageAssumed":true})");
@@ -171,7 +185,8 @@ TEST(UsFederalSurtaxesTest, SurchargeIsPerEnrolleeTimesCoveredMonths) {
   // Covered 12 and 6 months: 1,200 a year for 18 months.
   const Surtaxes single(kSurtaxRules, {member("ann", 1959, 5), member("bob", 1960, 7)},
                         IrmaaLookback{TaxFilingStatus::single, 250000, 2023});
-  const IrmaaAssessment& assessment = single.calculator().assessIrmaa(single.pack(), kYear);
+  IrmaaCache cache;
+  const IrmaaAssessment& assessment = assessIrmaa(single.context(), single.pack(), kYear, cache);
   EXPECT_EQ(assessment.status, IrmaaAssessmentStatus::charged);
   EXPECT_EQ(assessment.annualSurcharge, 1800.0);
   EXPECT_EQ(assessment.totalCoveredMonths, 18);
@@ -180,7 +195,7 @@ TEST(UsFederalSurtaxesTest, SurchargeIsPerEnrolleeTimesCoveredMonths) {
             R"("lookbackYears":2,"eligibilityAge":65,"annualSurchargePerEnrollee":1200.0,)"
             R"("partBAnnualPerEnrollee":1000.0,"partDAnnualPerEnrollee":200.0,)"
             R"("coveredMonthsByUser":{"ann":12,"bob":6},"totalCoveredMonths":18,"coverageAssumed":true})");
-  EXPECT_EQ(&single.calculator().assessIrmaa(single.pack(), kYear), &assessment) << "cached per year";
+  EXPECT_EQ(&assessIrmaa(single.context(), single.pack(), kYear, cache), &assessment) << "cached per year";
 }
 
 TEST(UsFederalSurtaxesTest, NetInvestmentIncomeTaxIsOnTheSmallerOfIncomeAndExcessMagi) {
@@ -235,8 +250,8 @@ TEST(UsFederalSurtaxesTest, AlternativeMinimumTaxOnlyWhenAboveRegularTax) {
   const Surtaxes surtaxes;
   const TaxFilingStatusRule& rule = surtaxes.pack().ruleFor(TaxFilingStatus::single);
   const auto amtOf = [&](double agi, double pool, double qbi, double regularTax, double ordinary) {
-    return surtaxes.calculator().computeAlternativeMinimumTax(surtaxes.pack(), rule, agi, pool, qbi, regularTax,
-                                                              ordinary);
+    return computeAlternativeMinimumTax(surtaxes.status(), surtaxes.pack(), rule, agi, pool, qbi, regularTax,
+                                        ordinary);
   };
 
   // Phase-out (900,000 - 500,000) x 0.25 = 100,000 swallows the 80,000 exemption.
@@ -272,11 +287,11 @@ TEST(UsFederalSurtaxesTest, AlternativeMinimumTaxOnlyWhenAboveRegularTax) {
   EXPECT_FALSE(amtOf(300000, 50000, 20000, 45000, 40000)) << "tentative tax equal to the regular tax";
   EXPECT_FALSE(amtOf(300000, 50000, 20000, 60000, 40000)) << "tentative tax below the regular tax";
   const Surtaxes withoutRule("");
-  EXPECT_FALSE(withoutRule.calculator().computeAlternativeMinimumTax(withoutRule.pack(), rule, 900000, 0, 0, 0, 0));
+  EXPECT_FALSE(computeAlternativeMinimumTax(withoutRule.status(), withoutRule.pack(), rule, 900000, 0, 0, 0, 0));
 
   const Surtaxes headOfHousehold(kSurtaxRules, {}, std::nullopt, TaxFilingStatus::headOfHousehold);
   try {
-    headOfHousehold.calculator().computeAlternativeMinimumTax(headOfHousehold.pack(), rule, 900000, 0, 0, 0, 0);
+    computeAlternativeMinimumTax(headOfHousehold.status(), headOfHousehold.pack(), rule, 900000, 0, 0, 0, 0);
     ADD_FAILURE() << "no error for a status without an exemption";
   } catch (const StateError& error) {
     EXPECT_EQ(std::string(error.what()), "No AMT exemption amount for head_of_household");
@@ -294,20 +309,20 @@ TEST(UsFederalSurtaxesTest, SocialSecurityInclusionUsesProvisionalIncome) {
 
   // 40,000 - 20,000 + 1,000 + 500 - 2,000 + 10,000 = 29,500: half of the 4,500 over 25,000.
   const SocialSecurityInclusion inclusion =
-      surtaxes.calculator().computeSocialSecurityInclusion(*breakdown, net, surtaxes.pack(), 2000, 20000);
+      computeSocialSecurityInclusion(surtaxes.status(), surtaxes.pack(), *breakdown, net, 2000, 20000);
   EXPECT_EQ(inclusion.benefits, 20000.0);
   EXPECT_EQ(inclusion.provisionalIncome, 29500.0);
   EXPECT_EQ(inclusion.taxableAmount, 2250.0);
 
   // Adjustments larger than the other income do not eat into the half of the benefits.
-  const SocialSecurityInclusion floored = surtaxes.calculator().computeSocialSecurityInclusion(
-      *withBenefits(0, 20000), NetCapitalResult{}, surtaxes.pack(), 5000, 20000);
+  const SocialSecurityInclusion floored = computeSocialSecurityInclusion(
+      surtaxes.status(), surtaxes.pack(), *withBenefits(0, 20000), NetCapitalResult{}, 5000, 20000);
   EXPECT_EQ(floored.provisionalIncome, 10000.0);
   EXPECT_EQ(floored.taxableAmount, 0.0);
 
   const Surtaxes withoutRule("");
   const SocialSecurityInclusion all =
-      withoutRule.calculator().computeSocialSecurityInclusion(*breakdown, net, withoutRule.pack(), 2000, 20000);
+      computeSocialSecurityInclusion(withoutRule.status(), withoutRule.pack(), *breakdown, net, 2000, 20000);
   EXPECT_EQ(all.provisionalIncome, 0.0);
   EXPECT_EQ(all.taxableAmount, 20000.0);
 }
@@ -317,19 +332,19 @@ TEST(UsFederalSurtaxesTest, LiabilityAfterCreditsAddsTheAlternativeMinimumTax) {
   FederalTaxComputation computation;
   computation.federalAgi = 50000;
   computation.regularTaxBeforeCredits = 7000;
-  const auto credits = surtaxes.calculator().computeFederalDependentCredits(surtaxes.pack(), 50000);
+  const auto credits = computeFederalDependentCredits(surtaxes.pack(), 50000);
   EXPECT_EQ(credits.childTaxCredit, 0.0);
   EXPECT_EQ(credits.otherDependentCredit, 0.0);
-  EXPECT_EQ(surtaxes.calculator().federalIncomeLiabilityAfterCredits(surtaxes.pack(), computation), 7000.0);
+  EXPECT_EQ(federalIncomeLiabilityAfterCredits(surtaxes.pack(), computation), 7000.0);
   computation.alternativeMinimumTax = AlternativeMinimumTaxComputation{.amtDue = 1500};
-  EXPECT_EQ(surtaxes.calculator().federalIncomeLiabilityAfterCredits(surtaxes.pack(), computation), 8500.0);
+  EXPECT_EQ(federalIncomeLiabilityAfterCredits(surtaxes.pack(), computation), 8500.0);
 }
 
 TEST(UsFederalSurtaxesTest, SocialSecurityAttributableTaxComparesWithAndWithoutBenefits) {
   const auto attributable = [](const Surtaxes& surtaxes, const UsaIncomeBreakdown& breakdown) {
-    const auto& calculator = surtaxes.calculator();
-    const FederalTaxComputation computation = calculator.computeFederalComputation(breakdown, surtaxes.pack(), kYear);
-    return calculator.socialSecurityAttributableTax(breakdown, computation, surtaxes.pack(), kYear);
+    const UsTaxYear taxYear = surtaxes.taxYear();
+    const FederalTaxComputation computation = computeFederalComputation(surtaxes.context(), taxYear, breakdown);
+    return socialSecurityAttributableTax(surtaxes.context(), taxYear, breakdown, computation);
   };
   // Every benefit taxable: 30,000 - 10,000 deduction at 10%.
   EXPECT_NEAR(attributable(Surtaxes(""), *withBenefits(0, 30000)), 2000, 1e-9);
@@ -361,7 +376,8 @@ TEST(UsFederalSurtaxesTest, CalculatorEmitsSurtaxExpenses) {
   ASSERT_NE(irmaa, nullptr);
   EXPECT_EQ(irmaa->value, 1800.0);
   EXPECT_EQ(irmaa->type, ExpenseType::healthCare);
-  EXPECT_EQ(irmaa->notes, surtaxes.calculator().assessIrmaa(surtaxes.pack(), kYear).details().dump());
+  IrmaaCache cache;
+  EXPECT_EQ(irmaa->notes, assessIrmaa(surtaxes.context(), surtaxes.pack(), kYear, cache).details().dump());
 
   // Regular tax of 67,000 is above the tentative minimum tax of 57,600.
   EXPECT_EQ(expenseWithId(entities, "usa_federal_amt_single_2025"), nullptr);

@@ -1,4 +1,4 @@
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/us/us_household_ages.h"
 
 namespace kestrova::engine {
 
@@ -7,17 +7,9 @@ std::optional<double> AgeCountsAtLeast::at(int64_t age) const {
   return countsByAge[static_cast<size_t>(age)];
 }
 
-double UsTaxRulePackCalculator::standardDeductionFor(const TaxFilingStatusRule& rule, int64_t year) const {
-  if (rule.additionalStandardDeductionAge65 == 0) return rule.standardDeductionAmount;
-  const double seniors = ageCountsAtLeast(year).at(65).value_or(0.0);
-  return rule.standardDeductionAmount + rule.additionalStandardDeductionAge65 * seniors;
-}
-
-const AgeCountsAtLeast& UsTaxRulePackCalculator::ageCountsAtLeast(int64_t year) const {
-  if (auto found = ageCounts_.find(year); found != ageCounts_.end()) return found->second;
+AgeCountsAtLeast countAgesAtLeast(const std::optional<UserAccountContext>& household, int64_t year) {
   constexpr int64_t oldestAge = 150;
   AgeCountsAtLeast counts;
-  const auto& household = context_.userAccountContext;
   if (household && !household->users.empty()) {
     counts.countsByAge.assign(oldestAge + 1, 0.0);
     // Each member counts for every age up to their own.
@@ -26,14 +18,21 @@ const AgeCountsAtLeast& UsTaxRulePackCalculator::ageCountsAtLeast(int64_t year) 
       for (int64_t k = 0; k <= age; ++k) counts.countsByAge[static_cast<size_t>(k)] += 1;
     }
   }
-  return ageCounts_.emplace(year, std::move(counts)).first->second;
+  return counts;
 }
 
-std::optional<int64_t> UsTaxRulePackCalculator::memberAgeAtYearEnd(const std::string& userId, int64_t year) const {
-  if (!context_.userAccountContext) return std::nullopt;
-  const auto member = context_.userAccountContext->byId(userId);
+std::optional<int64_t> memberAgeAtYearEnd(const std::optional<UserAccountContext>& household,
+                                          const std::string& userId, int64_t year) {
+  if (!household) return std::nullopt;
+  const auto member = household->byId(userId);
   if (!member) return std::nullopt;
   return member->ageAtYearEnd(year);
+}
+
+double standardDeductionFor(const TaxFilingStatusRule& rule, const AgeCountsAtLeast& ages) {
+  if (rule.additionalStandardDeductionAge65 == 0) return rule.standardDeductionAmount;
+  const double seniors = ages.at(65).value_or(0.0);
+  return rule.standardDeductionAmount + rule.additionalStandardDeductionAge65 * seniors;
 }
 
 }  // namespace kestrova::engine

@@ -1,27 +1,29 @@
-#include <optional>
+#include "engine/tax/us/us_local_income_tax.h"
+
+#include <string>
 
 #include "engine/base/numbers.h"
 #include "engine/tax/tax_math.h"
 #include "engine/tax/tax_rule_engine.h"
+#include "engine/tax/us/us_state_pipeline.h"
 #include "engine/tax/us/us_tax_expense.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 
-bool UsTaxRulePackCalculator::isLocalJurisdictionSupported(const TaxJurisdictionKey& key) const {
-  // A calculator serves one context, so the first key is the only one.
-  if (!localJurisdictionSupported_) localJurisdictionSupported_ = repository_.supports(key.region(), key.locality());
-  return *localJurisdictionSupported_;
+bool isLocalJurisdictionSupported(const TaxRulePackRepository& repository, const TaxJurisdictionKey& key,
+                                  std::optional<bool>& decided) {
+  if (!decided) decided = repository.supports(key.region(), key.locality());
+  return *decided;
 }
 
-TaxEntityCalculation UsTaxRulePackCalculator::calculateLocal(const UsaIncomeBreakdown& breakdown,
-                                                             const FederalTaxComputation& computation,
-                                                             const TaxRulePack& federalPack, bool build,
-                                                             const TaxRulePack& localPack, const DateTime& time,
-                                                             const TaxEntityCalculation& state, int64_t year) const {
+TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const TaxRulePack& localPack,
+                                    const TaxEntityCalculation& state,
+                                    std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts) {
+  const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
+  const FederalTaxComputation& computation = evaluation.computation;
   // Every local pack has a pipeline; the reader refuses one without.
   const LocalTaxPipeline& pipeline = *localPack.localPipeline;
-  const TaxFilingStatusRule& rule = localPack.ruleFor(context_.filingStatus);
+  const TaxFilingStatusRule& rule = localPack.ruleFor(evaluation.context.filingStatus);
 
   double startingIncome = 0;
   switch (pipeline.startingBase) {
@@ -29,7 +31,7 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateLocal(const UsaIncomeBrea
     case LocalTaxBaseSource::stateIncomeTax: startingIncome = state.stateIncomeTax; break;
     case LocalTaxBaseSource::earnedIncome: startingIncome = breakdown.earnedIncome(); break;
     case LocalTaxBaseSource::earnedIncomeAfterPayrollDeferrals:
-      startingIncome = breakdown.earnedIncome() - payrollDeferral(federalPack, year);
+      startingIncome = breakdown.earnedIncome() - evaluation.taxYear.payrollDeferral;
       break;
     case LocalTaxBaseSource::federalAgi: startingIncome = computation.federalAgi; break;
   }
@@ -43,8 +45,8 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateLocal(const UsaIncomeBrea
   std::optional<TaxDerivedFacts> facts;
   if (!pipeline.subtractions.empty() || !pipeline.exemptions.empty() || !pipeline.credits.empty() ||
       rule.liabilityMethod) {
-    facts = pipelineDerivedFacts(breakdown, computation, localPack, year, computation.netLongTermCapitalGain,
-                                 startingIncome);
+    facts = pipelineDerivedFacts(evaluation, localPack, computation.netLongTermCapitalGain, startingIncome,
+                                 lastIncomeTypeAmounts);
     facts->ordinaryIncome = computation.taxableOrdinaryIncome;
     facts->preferentialIncome = computation.taxablePreferentialIncome;
     facts->shortTermCapitalGains = breakdown.shortTermCapitalGains();
@@ -54,9 +56,9 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateLocal(const UsaIncomeBrea
                        {"state_income_tax", state.stateIncomeTax},
                        {"retirement_distributions", breakdown.retirementDistributions()}});
     taxable = applyTaxableAdjustments(pipeline.subtractions, *facts, [&](double amount) { subtractions += amount; },
-                                      true, taxable);
+                                      TaxableAdjustmentDirection::subtract, taxable);
     taxable = applyTaxableAdjustments(pipeline.exemptions, *facts, [&](double amount) { exemptions += amount; },
-                                      true, taxable);
+                                      TaxableAdjustmentDirection::subtract, taxable);
     facts->taxableIncomeBeforeCurrentRule = taxable;
   }
   const double taxBeforeCredits =
@@ -68,7 +70,7 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateLocal(const UsaIncomeBrea
 
   TaxEntityCalculation result;
   result.totalLiability = tax;
-  if (!build) return result;
+  if (!evaluation.buildsEntities()) return result;
   const auto localityCode = localPack.jurisdictionKey().qualifiedLocalityCode();
   const Json notes = {{"jurisdiction", localPack.jurisdictionName},
                       {"calculationMode", "local_pipeline"},
@@ -83,7 +85,8 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateLocal(const UsaIncomeBrea
                       {"stateTaxableIncome", state.stateTaxableIncome},
                       {"stateIncomeTax", state.stateIncomeTax},
                       {"federalAgi", computation.federalAgi}};
-  result.entities.push_back(usTaxExpense(localPack, "income_tax", context_.filingStatus, year, tax, notes, time));
+  result.entities.push_back(usTaxExpense(localPack, "income_tax", evaluation.context.filingStatus,
+                                         evaluation.taxYear.year, tax, notes, evaluation.time));
   return result;
 }
 

@@ -2,11 +2,13 @@
 
 #include "engine/state/expense.h"
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_local_income_tax.h"
 
 namespace kestrova::engine {
 namespace {
 
 using testing::federalPackJson;
+using testing::StepInputs;
 using testing::UsCalculatorFixture;
 
 const DateTime taxEvent = DateTime::utc(2025, 12, 31, 23, 59, 59, 888);
@@ -59,13 +61,14 @@ public:
   }
 
   // The local tax with the given state figures.
-  TaxEntityCalculation run(const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation,
-                           const TaxEntityCalculation& state, bool build = true,
-                           const TaxContext& context = newYorkCityContext()) const {
+  TaxEntityCalculation run(UsaIncomeBreakdownPtr breakdown, const FederalTaxComputation& computation,
+                           const TaxEntityCalculation& state, const TaxContext& context = newYorkCityContext()) const {
     const auto calculator = this->calculator(context);
-    return calculator->calculateLocal(breakdown, computation, *calculator->rulePackForYear(2025), build,
-                                      *calculator->rulePackForYear(2025, std::string("NY"), std::string("NYC")),
-                                      taxEvent, state, 2025);
+    const StepInputs inputs(*calculator, 2025, taxEvent, std::move(breakdown), computation);
+    std::shared_ptr<const TaxIncomeTypeAmounts> lastIncomeTypeAmounts;
+    return calculateLocal(inputs.evaluation(),
+                          *calculator->rulePackForYear(2025, std::string("NY"), std::string("NYC")), state,
+                          lastIncomeTypeAmounts);
   }
 
 private:
@@ -102,7 +105,7 @@ TEST(UsLocalIncomeTaxTest, PiggyBackTaxChargesAShareOfTheStateTax) {
   FederalTaxComputation computation;
   computation.federalAgi = 60000;
 
-  const TaxEntityCalculation result = fixture.run(*wages(60000), computation, stateResult(40000, 2000));
+  const TaxEntityCalculation result = fixture.run(wages(60000), computation, stateResult(40000, 2000));
   EXPECT_DOUBLE_EQ(result.totalLiability, 400);
   EXPECT_EQ(result.stateTaxableIncome, 0);
   EXPECT_EQ(result.stateIncomeTax, 0);
@@ -116,7 +119,7 @@ TEST(UsLocalIncomeTaxTest, PiggyBackTaxChargesAShareOfTheStateTax) {
             R"("exemptionsApplied":0.0,"taxableIncome":2000.0,"taxBeforeCredits":400.0,"creditsApplied":0.0,)"
             R"("stateTaxableIncome":40000.0,"stateIncomeTax":2000.0,"federalAgi":60000.0})");
 
-  const TaxEntityCalculation none = fixture.run(*wages(60000), computation, stateResult(40000, 0));
+  const TaxEntityCalculation none = fixture.run(wages(60000), computation, stateResult(40000, 0));
   EXPECT_EQ(none.totalLiability, 0);
   EXPECT_TRUE(none.entities.empty());
 }
@@ -142,7 +145,7 @@ TEST(UsLocalIncomeTaxTest, StartingBaseChoosesTheTaxedIncome) {
                                {{"retirement", {{"traditional_401k", {{"limit", 23000}}}}}});
     FederalTaxComputation computation;
     computation.federalAgi = 61000;
-    const TaxEntityCalculation result = fixture.run(*wages(c.earned), computation, stateResult(40000, 2000), true, context);
+    const TaxEntityCalculation result = fixture.run(wages(c.earned), computation, stateResult(40000, 2000), context);
     EXPECT_DOUBLE_EQ(result.totalLiability, 0.01 * c.startingIncome) << c.base;
     EXPECT_EQ(result.entities.size(), c.startingIncome > 0 ? 1u : 0u) << c.base;
   }
@@ -191,7 +194,7 @@ TEST(UsLocalIncomeTaxTest, ExpressionsSeeTheFederalAndStateFigures) {
   context.setStateAmounts({{"NY", 1000.0}}, {}, {{"NY", 2500.0}});
   for (const Case& c : cases) {
     const LocalFixture fixture(localPackJson(singleRule("subtractions", c.expression), 0.01));
-    const Json notes = notesOf(fixture.run(*breakdown, computation, stateResult(40000, 2000), true, context));
+    const Json notes = notesOf(fixture.run(breakdown, computation, stateResult(40000, 2000), context));
     EXPECT_DOUBLE_EQ(notes.at("subtractionsApplied").get<double>(), c.value) << c.expression.dump();
   }
 }
@@ -217,7 +220,7 @@ TEST(UsLocalIncomeTaxTest, AdjustmentsFloorTheIncomeAndCreditsAreCappedAtTheTax)
         localPackJson(pipeline, 0.5, {{"filing_statuses", {{"single", {{"liability_method", {{"type", "flat_rate"}, {"rate", 0.03}}}}}}}}));
     FederalTaxComputation computation;
     computation.federalAgi = 50000;
-    const TaxEntityCalculation result = fixture.run(*wages(50000), computation, stateResult(0, 0));
+    const TaxEntityCalculation result = fixture.run(wages(50000), computation, stateResult(0, 0));
     EXPECT_DOUBLE_EQ(result.totalLiability, c.tax) << c.name;
     if (c.tax == 0) {
       EXPECT_TRUE(result.entities.empty()) << c.name;
@@ -236,7 +239,7 @@ TEST(UsLocalIncomeTaxTest, AdjustmentsFloorTheIncomeAndCreditsAreCappedAtTheTax)
   const LocalFixture fixture(localPackJson(floored, 0.5));
   FederalTaxComputation computation;
   computation.federalAgi = 50000;
-  EXPECT_EQ(fixture.run(*wages(50000), computation, stateResult(0, 0)).totalLiability, 0);
+  EXPECT_EQ(fixture.run(wages(50000), computation, stateResult(0, 0)).totalLiability, 0);
 }
 
 TEST(UsLocalIncomeTaxTest, ListedLocalityIsTaxedAfterTheStateEvenWithoutStateTax) {
@@ -265,10 +268,14 @@ TEST(UsLocalIncomeTaxTest, ListedLocalityIsTaxedAfterTheStateEvenWithoutStateTax
 TEST(UsLocalIncomeTaxTest, SupportIsDecidedOnceForTheCalculator) {
   const LocalFixture fixture(localPackJson({{"starting_base", "earned_income"}}, 0.01));
   const auto calculator = fixture.calculator();
-  EXPECT_TRUE(calculator->isLocalJurisdictionSupported(TaxJurisdictionKey::normalized("US", "NY", "NYC")));
-  EXPECT_TRUE(calculator->isLocalJurisdictionSupported(TaxJurisdictionKey::normalized("US", "NY", "BUF")))
+  const TaxRulePackRepository& repository = calculator->repository();
+  std::optional<bool> decided;
+  EXPECT_TRUE(isLocalJurisdictionSupported(repository, TaxJurisdictionKey::normalized("US", "NY", "NYC"), decided));
+  EXPECT_TRUE(isLocalJurisdictionSupported(repository, TaxJurisdictionKey::normalized("US", "NY", "BUF"), decided))
       << "the first answer stands";
-  EXPECT_FALSE(fixture.calculator()->isLocalJurisdictionSupported(TaxJurisdictionKey::normalized("US", "NY", "BUF")));
+  std::optional<bool> undecided;
+  EXPECT_FALSE(
+      isLocalJurisdictionSupported(repository, TaxJurisdictionKey::normalized("US", "NY", "BUF"), undecided));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
+#include "engine/tax/us/us_payroll_deductions.h"
+
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/us/us_household_ages.h"
 
 namespace kestrova::engine {
 namespace {
@@ -52,60 +56,13 @@ bool chargeUnattributedWages(UsaAmountsByOwnerAndSource& wagesByOwner, double to
   return true;
 }
 
-}  // namespace
-
-double UsTaxRulePackCalculator::payrollDeferral(const TaxRulePack& federalPack, int64_t year) const {
-  const auto& contributions = context_.perUserRetirementContributions;
-  if (contributions.empty()) return 0.0;
-  if (auto found = payrollDeferrals_.find(year); found != payrollDeferrals_.end()) return found->second;
-  double deferral = 0;
-  if (federalPack.retirement && federalPack.retirement->traditional401k()) {
-    const RetirementContributionLimit& limit = *federalPack.retirement->traditional401k();
-    for (const auto& [userId, byType] : contributions) {
-      const double amount = std::max(0.0, contributionOf(byType, RetirementContributionType::traditional401k));
-      deferral += std::min(amount, limit.limitForAge(memberAgeAtYearEnd(userId, year)));
-    }
-  }
-  payrollDeferrals_.emplace(year, deferral);
-  return deferral;
-}
-
-PayrollTaxDeductionComputation UsTaxRulePackCalculator::computePayrollTaxDeduction(
-    const UsaIncomeBreakdown& breakdown, const TaxRulePack& federalPack, const PayrollTaxDeductionRule& rule) const {
-  const PayrollTaxContributions& explicitAmounts = context_.perUserPayrollTaxContributions;
-  const PayrollTaxComponentRule* medicare = federalPack.payroll ? componentOrNull(federalPack.payroll->medicare) : nullptr;
-  const PayrollTaxComponentRule* socialSecurity =
-      federalPack.payroll ? componentOrNull(federalPack.payroll->socialSecurity) : nullptr;
-  const DerivedPayrollTaxAmounts derived = derivePayrollTaxAmountsByOwner(breakdown, medicare, rule, socialSecurity);
-
-  // Explicit figures replace a member's derived amount entirely.
-  double applied = 0;
-  for (const auto& [owner, derivedAmount] : derived.amountsByOwner) {
-    const auto* contributions = explicitAmounts.find(owner);
-    const double amount = contributions ? sumSelectedPayrollTaxContributions(*contributions, rule) : derivedAmount;
-    applied += std::min(amount, rule.capPerPerson);
-  }
-  for (const auto& [owner, contributions] : explicitAmounts) {
-    if (derived.amountsByOwner.contains(owner)) continue;
-    applied += std::min(sumSelectedPayrollTaxContributions(contributions, rule), rule.capPerPerson);
-  }
-
-  std::string source;
-  if (explicitAmounts.empty()) {
-    source = "derived_from_owner_attributed_income";
-  } else if (!derived.amountsByOwner.empty()) {
-    source = "mixed_explicit_and_derived_payroll_tax_contributions";
-  } else {
-    source = "explicit_per_user_payroll_tax_contributions";
-  }
-  return {.applied = applied, .source = std::move(source), .conservativeOwnerFallback = derived.conservativeOwnerFallback};
-}
-
-DerivedPayrollTaxAmounts UsTaxRulePackCalculator::derivePayrollTaxAmountsByOwner(
-    const UsaIncomeBreakdown& breakdown, const PayrollTaxComponentRule* medicare, const PayrollTaxDeductionRule& rule,
-    const PayrollTaxComponentRule* socialSecurity) const {
-  const std::optional<UserProfile> primaryUser =
-      context_.userAccountContext ? context_.userAccountContext->primaryUser() : std::nullopt;
+// Payroll tax each owner's wages would have had withheld.
+DerivedPayrollTaxAmounts derivePayrollTaxAmountsByOwner(const std::optional<UserAccountContext>& household,
+                                                        const UsaIncomeBreakdown& breakdown,
+                                                        const PayrollTaxComponentRule* medicare,
+                                                        const PayrollTaxDeductionRule& rule,
+                                                        const PayrollTaxComponentRule* socialSecurity) {
+  const std::optional<UserProfile> primaryUser = household ? household->primaryUser() : std::nullopt;
   UsaAmountsByOwnerAndSource socialSecurityWages = breakdown.earnedIncomeForSocialSecurityByOwnerAndSource();
   UsaAmountsByOwnerAndSource medicareWages = breakdown.earnedIncomeForMedicareByOwnerAndSource();
   DerivedPayrollTaxAmounts result;
@@ -154,6 +111,56 @@ DerivedPayrollTaxAmounts UsTaxRulePackCalculator::derivePayrollTaxAmountsByOwner
     if (!result.amountsByOwner.contains(owner)) addOwner(owner);
   }
   return result;
+}
+
+}  // namespace
+
+double payrollDeferral(const TaxContext& context, const TaxRulePack& federalPack, int64_t year) {
+  const auto& contributions = context.perUserRetirementContributions;
+  if (contributions.empty()) return 0.0;
+  double deferral = 0;
+  if (federalPack.retirement && federalPack.retirement->traditional401k()) {
+    const RetirementContributionLimit& limit = *federalPack.retirement->traditional401k();
+    for (const auto& [userId, byType] : contributions) {
+      const double amount = std::max(0.0, contributionOf(byType, RetirementContributionType::traditional401k));
+      deferral += std::min(amount, limit.limitForAge(memberAgeAtYearEnd(context.userAccountContext, userId, year)));
+    }
+  }
+  return deferral;
+}
+
+PayrollTaxDeductionComputation computePayrollTaxDeduction(const TaxContext& context,
+                                                          const UsaIncomeBreakdown& breakdown,
+                                                          const TaxRulePack& federalPack,
+                                                          const PayrollTaxDeductionRule& rule) {
+  const PayrollTaxContributions& explicitAmounts = context.perUserPayrollTaxContributions;
+  const PayrollTaxComponentRule* medicare = federalPack.payroll ? componentOrNull(federalPack.payroll->medicare) : nullptr;
+  const PayrollTaxComponentRule* socialSecurity =
+      federalPack.payroll ? componentOrNull(federalPack.payroll->socialSecurity) : nullptr;
+  const DerivedPayrollTaxAmounts derived =
+      derivePayrollTaxAmountsByOwner(context.userAccountContext, breakdown, medicare, rule, socialSecurity);
+
+  // Explicit figures replace a member's derived amount entirely.
+  double applied = 0;
+  for (const auto& [owner, derivedAmount] : derived.amountsByOwner) {
+    const auto* contributions = explicitAmounts.find(owner);
+    const double amount = contributions ? sumSelectedPayrollTaxContributions(*contributions, rule) : derivedAmount;
+    applied += std::min(amount, rule.capPerPerson);
+  }
+  for (const auto& [owner, contributions] : explicitAmounts) {
+    if (derived.amountsByOwner.contains(owner)) continue;
+    applied += std::min(sumSelectedPayrollTaxContributions(contributions, rule), rule.capPerPerson);
+  }
+
+  std::string source;
+  if (explicitAmounts.empty()) {
+    source = "derived_from_owner_attributed_income";
+  } else if (!derived.amountsByOwner.empty()) {
+    source = "mixed_explicit_and_derived_payroll_tax_contributions";
+  } else {
+    source = "explicit_per_user_payroll_tax_contributions";
+  }
+  return {.applied = applied, .source = std::move(source), .conservativeOwnerFallback = derived.conservativeOwnerFallback};
 }
 
 }  // namespace kestrova::engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_payroll_deductions.h"
 
 namespace kestrova::engine {
 namespace {
@@ -16,6 +17,9 @@ using testing::UsCalculatorFixture;
 
 constexpr int64_t kYear = 2025;
 
+// Rates of IRS Publication 15: 6.2 % and 1.45 %, and 0.9 % more above the Additional Medicare
+// Tax thresholds of the Instructions for Form 8959 (200,000 single, 250,000 joint). The wage base
+// of 100,000 is the test's own.
 const Json kPayroll = {{"payroll",
                         {{"social_security", {{"rate", 0.062}, {"wage_base", 100000}}},
                          {"medicare",
@@ -61,7 +65,7 @@ public:
 
   PayrollTaxDeductionComputation deduction(const UsaIncomeBreakdown& breakdown,
                                            const PayrollTaxDeductionRule& rule) const {
-    return calculator_->computePayrollTaxDeduction(breakdown, *calculator_->rulePackForYear(kYear), rule);
+    return computePayrollTaxDeduction(calculator_->context(), breakdown, *calculator_->rulePackForYear(kYear), rule);
   }
 
 private:

@@ -1,11 +1,13 @@
+#include "engine/tax/us/us_state_income_tax.h"
+
 #include <algorithm>
 #include <limits>
 
 #include "engine/base/numbers.h"
 #include "engine/tax/tax_math.h"
-#include "engine/tax/tax_rule_engine.h"
+#include "engine/tax/us/us_household_ages.h"
+#include "engine/tax/us/us_state_social_security.h"
 #include "engine/tax/us/us_tax_expense.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 namespace {
@@ -23,29 +25,31 @@ double capitalLossDeductionCap(const UsaIncomeBreakdown& breakdown, StateCapital
 
 }  // namespace
 
-TaxEntityCalculation UsTaxRulePackCalculator::calculateState(const UsaIncomeBreakdown& breakdown,
-                                                             const FederalTaxComputation& computation,
-                                                             const TaxRulePack& federalPack, bool build,
-                                                             const TaxRulePack& statePack, const DateTime& time,
-                                                             int64_t year) const {
-  if (statePack.washingtonTax) return calculateWashington(breakdown, computation, build, statePack, time, year);
-  const TaxFilingStatusRule& rule = statePack.ruleFor(context_.filingStatus);
+TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack,
+                                    UsPipelineCaches& caches) {
+  if (statePack.washingtonTax) return calculateWashington(evaluation, statePack);
+  const TaxContext& context = evaluation.context;
+  const UsTaxYear& taxYear = evaluation.taxYear;
+  const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
+  const FederalTaxComputation& computation = evaluation.computation;
+  const TaxFilingStatusRule& rule = statePack.ruleFor(context.filingStatus);
   if (statePack.statePipeline || rule.hasAdvancedRuleObjects()) {
-    return calculateAdvancedState(breakdown, computation, federalPack, build, statePack, time, rule, year);
+    return calculatePipelineState(evaluation, statePack, rule, caches);
   }
 
-  const StateSocialSecurityAdjustment socialSecurity =
-      computeStateSocialSecurityAdjustment(breakdown, computation, federalPack, statePack, year);
-  const double deduction = floorAtZero(standardDeductionFor(rule, year));
-  const double retirementAdjustment =
-      floorAtZero(stateRetirementAdjustment(statePack, federalPack, year, computation));
+  const StateSocialSecurityAdjustment socialSecurity = computeStateSocialSecurityAdjustment(
+      context, breakdown, computation, *taxYear.federalPack, statePack, taxYear.year);
+  const double deduction = floorAtZero(standardDeductionFor(rule, taxYear.ageCounts));
+  const double retirementAdjustment = floorAtZero(
+      stateRetirementAdjustment(statePack.stateRetirementDeduction, taxYear.payrollDeferral, computation));
   // Dependants are never recorded, so the dependent exemption adds nothing.
   const double exemptions = rule.personalExemptionAmount;
-  const double* adjustmentEntry = statePack.region ? context_.stateIncomeAdjustments().find(*statePack.region) : nullptr;
+  const double* adjustmentEntry = statePack.region ? context.stateIncomeAdjustments().find(*statePack.region) : nullptr;
   const double incomeAdjustment = adjustmentEntry ? *adjustmentEntry : 0.0;
   double deductions = floorAtZero(deduction + exemptions + retirementAdjustment + floorAtZero(incomeAdjustment));
 
-  const StateCapitalResult capital = resolveStateCapital(breakdown, computation, statePack);
+  const StateCapitalResult capital =
+      resolveStateCapital(context.stateCapitalLossCarryforward, breakdown, computation, statePack);
   double ordinary = stateOrdinaryIncomeBase(breakdown, computation, capital) + floorAtZero(-incomeAdjustment);
   ordinary = floorAtZero(ordinary - socialSecurity.subtraction);
   double preferential = floorAtZero(breakdown.qualifiedDividends() + capital.netLongTermGain);
@@ -82,21 +86,20 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateState(const UsaIncomeBrea
   tax += surtaxes;
 
   TaxEntityCalculation result;
-  result.stateCapitalLossCarryforwardShortTerm = capital.carryforwardShortTerm;
-  result.stateCapitalLossCarryforwardLongTerm = capital.carryforwardLongTerm;
+  result.stateCapitalLossCarryforward = capital.carryforward;
   result.stateTaxableIncome = taxableIncome;
   if (tax <= 0) return result;
   result.totalLiability = tax;
   result.stateIncomeTax = tax;
-  if (!build) return result;
+  if (!evaluation.buildsEntities()) return result;
 
   Json notes = {{"jurisdiction", statePack.jurisdictionName},
                 {"taxableOrdinaryIncome", ordinary},
                 {"taxablePreferentialIncome", preferential}};
   if (statePack.stateCapitalLoss) {
     notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforwardShortTerm;
-    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforwardLongTerm;
+    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
+    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
   }
   notes["deductionUsed"] = deduction;
   notes["exemptionsApplied"] = exemptions;
@@ -107,34 +110,43 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateState(const UsaIncomeBrea
   if (surtaxes > 0) notes["surtaxesApplied"] = surtaxes;
   if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
   if (socialSecurity.credit > 0) notes["socialSecurityCredit"] = socialSecurity.credit;
-  result.entities.push_back(usTaxExpense(statePack, "income_tax", context_.filingStatus, year, tax, notes, time));
+  result.entities.push_back(
+      usTaxExpense(statePack, "income_tax", context.filingStatus, taxYear.year, tax, notes, evaluation.time));
   return result;
 }
 
-EntityPtr UsTaxRulePackCalculator::stateEarlyDistributionExpense(const UsaIncomeBreakdown& breakdown,
-                                                                 const TaxRulePack& statePack, const DateTime& time,
-                                                                 int64_t year, double amount) const {
-  // Called only for a pack with an early-distribution rule.
-  const Json notes = {{"jurisdiction", statePack.jurisdictionName},
-                      {"rate", statePack.earlyDistributionTax->rate},
-                      {"earlyDistributions", breakdown.earlyDistributionIncome()}};
-  return usTaxExpense(statePack, "early_distribution_tax", context_.filingStatus, year, amount, notes, time);
+TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& evaluation,
+                                                        const TaxRulePack& statePack) {
+  TaxEntityCalculation result;
+  const double earlyDistributions = evaluation.breakdown.earlyDistributionIncome();
+  if (!statePack.earlyDistributionTax || !positiveOrNan(earlyDistributions)) return result;
+  const double rate = statePack.earlyDistributionTax->rate;
+  const double tax = earlyDistributions * rate;
+  if (!(tax > 0)) return result;
+  result.totalLiability = tax;
+  if (evaluation.buildsEntities()) {
+    const Json notes = {
+        {"jurisdiction", statePack.jurisdictionName}, {"rate", rate}, {"earlyDistributions", earlyDistributions}};
+    result.entities.push_back(usTaxExpense(statePack, "early_distribution_tax", evaluation.context.filingStatus,
+                                           evaluation.taxYear.year, tax, notes, evaluation.time));
+  }
+  return result;
 }
 
-double UsTaxRulePackCalculator::stateOrdinaryIncomeBase(const UsaIncomeBreakdown& breakdown,
-                                                        const FederalTaxComputation& computation,
-                                                        const StateCapitalResult& capital) const {
+double stateOrdinaryIncomeBase(const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation,
+                               const StateCapitalResult& capital) {
   // Only the federally taxable benefits stay, and the state's short-term gain replaces the federal one.
   const double untaxedBenefits = computation.socialSecurityBenefits - computation.taxableSocialSecurity;
   const double base = floorAtZero(breakdown.ordinaryIncome() - untaxedBenefits - computation.shortTermCapitalGains);
   return floorAtZero(base + capital.netShortTermGain - capital.lossAppliedAgainstOtherIncome);
 }
 
-StateCapitalResult UsTaxRulePackCalculator::resolveStateCapital(const UsaIncomeBreakdown& breakdown,
-                                                                const FederalTaxComputation& computation,
-                                                                const TaxRulePack& statePack) const {
+StateCapitalResult resolveStateCapital(const std::optional<StateCapitalLossCarryforward>& carriedIn,
+                                       const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation,
+                                       const TaxRulePack& statePack) {
   if (statePack.stateCapitalLoss) {
-    return netStateCapitalGainOrLoss(breakdown, stateCarryforwardFor(statePack.region), *statePack.stateCapitalLoss,
+    return netStateCapitalGainOrLoss(breakdown, stateCarryforwardFor(carriedIn, statePack.region),
+                                     *statePack.stateCapitalLoss,
                                      breakdown.preferentialIncome() - breakdown.qualifiedDividends(),
                                      breakdown.shortTermCapitalGains());
   }
@@ -146,9 +158,9 @@ StateCapitalResult UsTaxRulePackCalculator::resolveStateCapital(const UsaIncomeB
                             .lossAppliedAgainstOtherIncome = floorAtZero(-difference)};
 }
 
-StateCapitalResult UsTaxRulePackCalculator::netStateCapitalGainOrLoss(
-    const UsaIncomeBreakdown& breakdown, const std::optional<StateCapitalLossCarryforward>& carryforward,
-    const StateCapitalLossRule& rule, double longTerm, double shortTerm) const {
+StateCapitalResult netStateCapitalGainOrLoss(const UsaIncomeBreakdown& breakdown,
+                                             const std::optional<StateCapitalLossCarryforward>& carryforward,
+                                             const StateCapitalLossRule& rule, double longTerm, double shortTerm) {
   if (carryforward) {
     shortTerm -= carryforward->shortTerm;
     longTerm -= carryforward->longTerm;
@@ -182,50 +194,24 @@ StateCapitalResult UsTaxRulePackCalculator::netStateCapitalGainOrLoss(
   return StateCapitalResult{.netShortTermGain = shortGain,
                             .netLongTermGain = longGain,
                             .lossAppliedAgainstOtherIncome = applied,
-                            .carryforwardShortTerm = rule.carryforward ? shortLoss : 0.0,
-                            .carryforwardLongTerm = rule.carryforward ? longLoss : 0.0};
+                            .carryforward = {.longTerm = rule.carryforward ? longLoss : 0.0,
+                                             .shortTerm = rule.carryforward ? shortLoss : 0.0}};
 }
 
-std::optional<StateCapitalLossCarryforward> UsTaxRulePackCalculator::stateCarryforwardFor(
-    const std::optional<std::string>& region) const {
-  const auto& carryforward = context_.stateCapitalLossCarryforward;
-  if (!carryforward || !region || carryforward->regionCode != *region) return std::nullopt;
-  return carryforward;
+std::optional<StateCapitalLossCarryforward> stateCarryforwardFor(
+    const std::optional<StateCapitalLossCarryforward>& carriedIn, const std::optional<std::string>& region) {
+  if (!carriedIn || !region || carriedIn->regionCode != *region) return std::nullopt;
+  return carriedIn;
 }
 
-double UsTaxRulePackCalculator::stateRetirementAdjustment(const TaxRulePack& statePack, const TaxRulePack& federalPack,
-                                                          int64_t year,
-                                                          const FederalTaxComputation& computation) const {
-  switch (statePack.stateRetirementDeduction) {
-    case StateRetirementDeductionPolicy::payrollOnly: return payrollDeferral(federalPack, year);
+double stateRetirementAdjustment(StateRetirementDeductionPolicy policy, double payrollDeferral,
+                                 const FederalTaxComputation& computation) {
+  switch (policy) {
+    case StateRetirementDeductionPolicy::payrollOnly: return payrollDeferral;
     case StateRetirementDeductionPolicy::federal: return floorAtZero(computation.adjustments);
     case StateRetirementDeductionPolicy::none: return 0;
   }
   return 0;
-}
-
-std::shared_ptr<const TaxIncomeTypeAmounts> UsTaxRulePackCalculator::namedIncomeTypeAmounts(
-    const UsaIncomeTypeAmounts& amounts) const {
-  // Compared by content: an address alone could be reused by a later map.
-  if (!lastNamedIncomeTypeAmounts_ || !(*lastNamedIncomeTypeAmounts_ == amounts)) {
-    lastNamedIncomeTypeAmounts_ = std::make_shared<const TaxIncomeTypeAmounts>(amounts);
-  }
-  return lastNamedIncomeTypeAmounts_;
-}
-
-double UsTaxRulePackCalculator::applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules,
-                                                        const TaxDerivedFacts& facts,
-                                                        const std::function<void(double)>& onAmount, bool subtract,
-                                                        double running) const {
-  for (const TaxAdjustmentRule& rule : rules) {
-    const double amount = evaluateTaxValueRule(
-        rule.amount,
-        facts.copyWith({.taxableIncomeBeforeCurrentRule = running, .taxBeforeCurrentAdjustment = std::nullopt}));
-    running = floorAtZero(subtract ? running - amount : running + amount);
-    // The full amount, even when the running amount could absorb less.
-    onAmount(amount);
-  }
-  return running;
 }
 
 }  // namespace kestrova::engine

@@ -8,6 +8,8 @@
 #include "engine/base/errors.h"
 #include "engine/state/expense.h"
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_payroll_deductions.h"
+#include "engine/tax/us/us_state_income_tax.h"
 
 namespace kestrova::engine {
 namespace {
@@ -15,6 +17,7 @@ namespace {
 using testing::federalPackJson;
 using testing::singleFilerContext;
 using testing::statePackJson;
+using testing::StepInputs;
 using testing::UsCalculatorFixture;
 
 constexpr int64_t kYear = 2025;
@@ -42,13 +45,18 @@ public:
   explicit StateRun(TaxContext context = coloradoContext())
       : calculator_(fixture_.calculator(std::move(context))) {}
 
-  const UsTaxRulePackCalculator& calculator() const { return *calculator_; }
-  const TaxRulePack& federalPack() const { return *calculator_->rulePackForYear(kYear); }
+  // The inputs of an evaluation of `totals` with the federal figures `computation`.
+  StepInputs inputs(const UsaIncomeTotals& totals, const FederalTaxComputation& computation = {},
+                    UsTaxEntityOutput output = UsTaxEntityOutput::withEntities) const {
+    return StepInputs(*calculator_, kYear, DateTime::utc(kYear, 12, 31), UsaIncomeBreakdown::fromTotals(totals),
+                      computation, output);
+  }
 
   TaxEntityCalculation run(const Json& statePack, const UsaIncomeTotals& totals,
-                           const FederalTaxComputation& computation = {}, bool build = true) const {
-    return calculator_->calculateState(*UsaIncomeBreakdown::fromTotals(totals), computation, federalPack(), build,
-                                       TaxRulePack::fromJson(statePack), DateTime::utc(kYear, 12, 31), kYear);
+                           const FederalTaxComputation& computation = {},
+                           UsTaxEntityOutput output = UsTaxEntityOutput::withEntities) const {
+    UsPipelineCaches caches;
+    return calculateState(inputs(totals, computation, output).evaluation(), TaxRulePack::fromJson(statePack), caches);
   }
 
 private:
@@ -84,7 +92,8 @@ TEST(UsStateIncomeTaxTest, SimplePathTaxesIncomeAfterDeductionsOnTheBrackets) {
             R"("deductionUsed":5000.0,"exemptionsApplied":0.0,"additionalAdjustments":0.0,"ordinaryTax":2000.0,)"
             R"("preferentialTax":0.0,"creditsApplied":0.0})");
 
-  const TaxEntityCalculation quick = state.run(pack, ordinaryAndPreferential(30000, 2000, 3000), federal, false);
+  const TaxEntityCalculation quick =
+      state.run(pack, ordinaryAndPreferential(30000, 2000, 3000), federal, UsTaxEntityOutput::figuresOnly);
   EXPECT_DOUBLE_EQ(quick.totalLiability, 2000);
   EXPECT_TRUE(quick.entities.empty());
 }
@@ -179,7 +188,7 @@ TEST(UsStateIncomeTaxTest, CapitalLossNotesAppearOnlyWithAStateCapitalLossRule) 
   const Json rule = {{"deduction_limit", 3000}, {"deductible_against", "ordinary_income"}, {"carryforward", true}};
   const TaxEntityCalculation result = StateRun().run(coloradoPack({{"state_capital_loss", rule}}), totals);
   EXPECT_DOUBLE_EQ(result.stateTaxableIncome, 27000);
-  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforwardShortTerm, 2000);
+  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforward.shortTerm, 2000);
   const Json notes = notesOf(result.entities.at(0));
   EXPECT_EQ(notes["capitalLossAppliedAgainstOtherIncome"], 3000.0);
   EXPECT_EQ(notes["stateCapitalLossCarryforwardShortTerm"], 2000.0);
@@ -223,12 +232,40 @@ TEST(UsStateIncomeTaxTest, EarlyDistributionExpenseNamesRateAndAmount) {
   UsaIncomeTotals totals;
   totals.earlyDistributionIncome = 10000;
   const TaxRulePack pack = TaxRulePack::fromJson(coloradoPack({{"early_distribution_tax", {{"rate", 0.025}}}}));
-  const auto expense = std::dynamic_pointer_cast<const Expense>(state.calculator().stateEarlyDistributionExpense(
-      *UsaIncomeBreakdown::fromTotals(totals), pack, DateTime::utc(kYear, 12, 31), kYear, 250));
+  const TaxEntityCalculation tax = calculateStateEarlyDistributionTax(state.inputs(totals).evaluation(), pack);
+  ASSERT_EQ(tax.entities.size(), 1u);
+  const auto expense = std::dynamic_pointer_cast<const Expense>(tax.entities[0]);
   EXPECT_EQ(expense->id, "usa_state_co_early_distribution_tax_single_2025");
   EXPECT_EQ(expense->name, "CO early_distribution_tax 2025");
   EXPECT_DOUBLE_EQ(expense->value, 250);
   EXPECT_EQ(*expense->notes, R"({"jurisdiction":"CO State","rate":0.025,"earlyDistributions":10000.0})");
+}
+
+TEST(UsStateIncomeTaxTest, EarlyDistributionTaxNeedsTheStatesRuleAndDistributions) {
+  struct Case {
+    const char* name;
+    Json rules;
+    double earlyDistributions;
+    UsTaxEntityOutput output;
+    double tax;
+    size_t entities;
+  };
+  const Json rule = {{"early_distribution_tax", {{"rate", 0.025}}}};
+  const Case cases[] = {
+      {"figures only", rule, 10000, UsTaxEntityOutput::figuresOnly, 250, 0},
+      {"no rule", Json::object(), 10000, UsTaxEntityOutput::withEntities, 0, 0},
+      {"no distributions", rule, 0, UsTaxEntityOutput::withEntities, 0, 0},
+      {"negative distributions", rule, -1000, UsTaxEntityOutput::withEntities, 0, 0},
+  };
+  StateRun state;
+  for (const Case& c : cases) {
+    UsaIncomeTotals totals;
+    totals.earlyDistributionIncome = c.earlyDistributions;
+    const TaxEntityCalculation tax = calculateStateEarlyDistributionTax(
+        state.inputs(totals, {}, c.output).evaluation(), TaxRulePack::fromJson(coloradoPack(c.rules)));
+    EXPECT_DOUBLE_EQ(tax.totalLiability, c.tax) << c.name;
+    EXPECT_EQ(tax.entities.size(), c.entities) << c.name;
+  }
 }
 
 TEST(UsStateIncomeTaxTest, ResidentsOfAStateOweItsTaxAfterTheFederalTax) {
@@ -240,17 +277,19 @@ TEST(UsStateIncomeTaxTest, ResidentsOfAStateOweItsTaxAfterTheFederalTax) {
   totals.earlyDistributionIncome = 1000;
   const auto breakdown = UsaIncomeBreakdown::fromTotals(totals);
 
+  const DateTime time = DateTime::utc(kYear, 6, 1);
   const auto resident = fixture.calculator(coloradoContext());
-  const UsTaxCalculationResult withState = resident->evaluateFromBreakdown(*breakdown, true, DateTime::utc(kYear, 6, 1));
   const auto nonResident = fixture.calculator(singleFilerContext(kYear));
-  const UsTaxCalculationResult withoutState =
-      nonResident->evaluateFromBreakdown(*breakdown, true, DateTime::utc(kYear, 6, 1));
 
   // 2,000 of income tax on 30,000 and 10 % of the early distributions.
-  EXPECT_DOUBLE_EQ(withState.figures.totalLiability - withoutState.figures.totalLiability, 2100);
-  ASSERT_EQ(withState.entities.size(), withoutState.entities.size() + 2);
-  EXPECT_EQ(withState.entities[withState.entities.size() - 2]->id, "usa_state_co_early_distribution_tax_single_2025");
-  EXPECT_EQ(withState.entities.back()->id, "usa_state_co_income_tax_single_2025");
+  EXPECT_DOUBLE_EQ(resident->calculateSettlementQuoteFromBreakdown(breakdown, time).figures.totalLiability -
+                       nonResident->calculateSettlementQuoteFromBreakdown(breakdown, time).figures.totalLiability,
+                   2100);
+  const std::vector<EntityPtr> withState = resident->calculateFromBreakdown(*breakdown, time);
+  const std::vector<EntityPtr> withoutState = nonResident->calculateFromBreakdown(*breakdown, time);
+  ASSERT_EQ(withState.size(), withoutState.size() + 2);
+  EXPECT_EQ(withState[withState.size() - 2]->id, "usa_state_co_early_distribution_tax_single_2025");
+  EXPECT_EQ(withState.back()->id, "usa_state_co_income_tax_single_2025");
 }
 
 // ---- The shared state steps ----
@@ -266,60 +305,57 @@ TEST(UsStateIncomeTaxTest, StateCapitalNettingReachesOtherIncomeInTheStatedOrder
     StateCapitalResult expected;
   };
   const Case cases[] = {
-      {"gains pass through", "ordinary_income", 3000, true, 100, 200, std::nullopt, {100, 200, 0, 0, 0}},
+      {"gains pass through", "ordinary_income", 3000, true, 100, 200, std::nullopt, {100, 200, 0, {}}},
       {"short-term loss reaches income before the long-term gain", "ordinary_income", 3000, true, -5000, 4000,
-       std::nullopt, {0, 2000, 3000, 0, 0}},
+       std::nullopt, {0, 2000, 3000, {}}},
       {"long-term loss offsets the short-term gain first", "ordinary_income", 3000, true, 4000, -5000, std::nullopt,
-       {0, 0, 1000, 0, 0}},
-      {"nothing deducted against none", "none", 0, true, -5000, -1000, std::nullopt, {0, 0, 0, 5000, 1000}},
-      {"no carry-forward drops the rest", "ordinary_income", 3000, false, -10000, 0, std::nullopt, {0, 0, 3000, 0, 0}},
+       {0, 0, 1000, {}}},
+      {"nothing deducted against none", "none", 0, true, -5000, -1000, std::nullopt,
+       {0, 0, 0, {.longTerm = 1000, .shortTerm = 5000}}},
+      {"no carry-forward drops the rest", "ordinary_income", 3000, false, -10000, 0, std::nullopt, {0, 0, 3000, {}}},
       // Interest 1,000 and dividends 500 + 200 cap the deduction below the limit.
       {"interest and dividends cap", "interest_and_dividends", 3000, true, -5000, 0, std::nullopt,
-       {0, 0, 1700, 3300, 0}},
+       {0, 0, 1700, {.longTerm = 0, .shortTerm = 3300}}},
       {"carry-forward turns a gain into a loss", "ordinary_income", 3000, true, 1000, 500,
-       StateCapitalLossCarryforward{.longTerm = 0, .regionCode = "CO", .shortTerm = 3000}, {0, 500, 2000, 0, 0}},
+       StateCapitalLossCarryforward{.longTerm = 0, .regionCode = "CO", .shortTerm = 3000}, {0, 500, 2000, {}}},
   };
   UsaIncomeTotals totals;
   totals.taxableInterest = 1000;
   totals.qualifiedDividends = 500;
   totals.nonQualifiedDividends = 200;
   const auto breakdown = UsaIncomeBreakdown::fromTotals(totals);
-  StateRun state;
   for (const Case& c : cases) {
     const StateCapitalLossRule rule = StateCapitalLossRule::fromJson(
         {{"deduction_limit", c.limit}, {"deductible_against", c.against}, {"carryforward", c.carryforward}});
-    const StateCapitalResult result =
-        state.calculator().netStateCapitalGainOrLoss(*breakdown, c.carried, rule, c.longTerm, c.shortTerm);
+    const StateCapitalResult result = netStateCapitalGainOrLoss(*breakdown, c.carried, rule, c.longTerm, c.shortTerm);
     EXPECT_DOUBLE_EQ(result.netShortTermGain, c.expected.netShortTermGain) << c.name;
     EXPECT_DOUBLE_EQ(result.netLongTermGain, c.expected.netLongTermGain) << c.name;
     EXPECT_DOUBLE_EQ(result.lossAppliedAgainstOtherIncome, c.expected.lossAppliedAgainstOtherIncome) << c.name;
-    EXPECT_DOUBLE_EQ(result.carryforwardShortTerm, c.expected.carryforwardShortTerm) << c.name;
-    EXPECT_DOUBLE_EQ(result.carryforwardLongTerm, c.expected.carryforwardLongTerm) << c.name;
+    EXPECT_DOUBLE_EQ(result.carryforward.shortTerm, c.expected.carryforward.shortTerm) << c.name;
+    EXPECT_DOUBLE_EQ(result.carryforward.longTerm, c.expected.carryforward.longTerm) << c.name;
   }
 }
 
 TEST(UsStateIncomeTaxTest, OnlyTheCarryforwardOfTheSameRegionIsUsed) {
-  TaxContext context = coloradoContext();
-  context.stateCapitalLossCarryforward = StateCapitalLossCarryforward{.longTerm = 1, .regionCode = "CO", .shortTerm = 2};
-  StateRun state(context);
-  ASSERT_TRUE(state.calculator().stateCarryforwardFor(std::string("CO")).has_value());
-  EXPECT_DOUBLE_EQ(state.calculator().stateCarryforwardFor(std::string("CO"))->shortTerm, 2);
-  EXPECT_FALSE(state.calculator().stateCarryforwardFor(std::string("co")).has_value());
-  EXPECT_FALSE(state.calculator().stateCarryforwardFor(std::string("UT")).has_value());
-  EXPECT_FALSE(state.calculator().stateCarryforwardFor(std::nullopt).has_value());
+  const std::optional<StateCapitalLossCarryforward> carried =
+      StateCapitalLossCarryforward{.longTerm = 1, .regionCode = "CO", .shortTerm = 2};
+  ASSERT_TRUE(stateCarryforwardFor(carried, std::string("CO")).has_value());
+  EXPECT_DOUBLE_EQ(stateCarryforwardFor(carried, std::string("CO"))->shortTerm, 2);
+  EXPECT_FALSE(stateCarryforwardFor(carried, std::string("co")).has_value());
+  EXPECT_FALSE(stateCarryforwardFor(carried, std::string("UT")).has_value());
+  EXPECT_FALSE(stateCarryforwardFor(carried, std::nullopt).has_value());
 }
 
 TEST(UsStateIncomeTaxTest, WithoutAStateRuleCapitalFollowsTheFederalNetting) {
-  StateRun state;
   const TaxRulePack pack = TaxRulePack::fromJson(coloradoPack());
   const auto breakdown = UsaIncomeBreakdown::fromTotals({});
-  const StateCapitalResult gain = state.calculator().resolveStateCapital(
-      *breakdown, {.federalCapitalGainOrLoss = 5000, .netLongTermCapitalGain = 4000}, pack);
+  const StateCapitalResult gain = resolveStateCapital(
+      std::nullopt, *breakdown, {.federalCapitalGainOrLoss = 5000, .netLongTermCapitalGain = 4000}, pack);
   EXPECT_DOUBLE_EQ(gain.netShortTermGain, 1000);
   EXPECT_DOUBLE_EQ(gain.netLongTermGain, 4000);
   EXPECT_DOUBLE_EQ(gain.lossAppliedAgainstOtherIncome, 0);
   const StateCapitalResult loss =
-      state.calculator().resolveStateCapital(*breakdown, {.federalCapitalGainOrLoss = -3000}, pack);
+      resolveStateCapital(std::nullopt, *breakdown, {.federalCapitalGainOrLoss = -3000}, pack);
   EXPECT_DOUBLE_EQ(loss.netShortTermGain, 0);
   EXPECT_DOUBLE_EQ(loss.lossAppliedAgainstOtherIncome, 3000);
 }
@@ -330,7 +366,7 @@ TEST(UsStateIncomeTaxTest, OrdinaryBaseKeepsTaxableBenefitsAndTheStateShortTermG
   const FederalTaxComputation federal{
       .shortTermCapitalGains = 3000, .socialSecurityBenefits = 20000, .taxableSocialSecurity = 8500};
   const auto base = [&](const StateCapitalResult& capital) {
-    return StateRun().calculator().stateOrdinaryIncomeBase(*UsaIncomeBreakdown::fromTotals(totals), federal, capital);
+    return stateOrdinaryIncomeBase(*UsaIncomeBreakdown::fromTotals(totals), federal, capital);
   };
   EXPECT_DOUBLE_EQ(base({.netShortTermGain = 1000}), 26500);
   EXPECT_DOUBLE_EQ(base({.lossAppliedAgainstOtherIncome = 30000}), 0);
@@ -347,42 +383,12 @@ TEST(UsStateIncomeTaxTest, RetirementAdjustmentFollowsTheStatePolicy) {
     const char* policy;
     double expected;
   };
+  const double deferral = payrollDeferral(context, *calculator->rulePackForYear(kYear), kYear);
   for (const Case c : {Case{"payroll_only", 23000}, Case{"federal", 7000}, Case{"none", 0}}) {
     const TaxRulePack pack = TaxRulePack::fromJson(coloradoPack({{"state_retirement_deduction", c.policy}}));
-    EXPECT_DOUBLE_EQ(
-        calculator->stateRetirementAdjustment(pack, *calculator->rulePackForYear(kYear), kYear, federal), c.expected)
+    EXPECT_DOUBLE_EQ(stateRetirementAdjustment(pack.stateRetirementDeduction, deferral, federal), c.expected)
         << c.policy;
   }
-}
-
-TEST(UsStateIncomeTaxTest, TaxableAdjustmentsRunOverTheRunningAmount) {
-  const Json rules = Json::array(
-      {3000, {{"amount", {{"expression", {{"multiply", {{{"ref", "taxable_income_before_current_rule"}}, 0.5}}}}}}},
-       10000});
-  const auto adjustments = parseAdjustmentList(&rules, "subtractions");
-  StateRun state;
-  std::vector<double> seen;
-  const auto record = [&](double amount) { seen.push_back(amount); };
-
-  // 10,000 - 3,000 = 7,000; half of it is 3,500; the last rule floors the amount at 0 yet
-  // reports its full 10,000.
-  EXPECT_DOUBLE_EQ(state.calculator().applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record, true, 10000), 0);
-  EXPECT_EQ(seen, (std::vector<double>{3000, 3500, 10000}));
-
-  seen.clear();
-  EXPECT_DOUBLE_EQ(state.calculator().applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record, false, 1000),
-                   1000 + 3000 + 2000 + 10000);
-  EXPECT_EQ(seen, (std::vector<double>{3000, 2000, 10000}));
-}
-
-TEST(UsStateIncomeTaxTest, IncomeAmountsByTypeAreSharedWhileTheMapStaysTheSame) {
-  StateRun state;
-  const UsaIncomeTypeAmounts first{{IncomeType::salary, 100.0}};
-  const auto named = state.calculator().namedIncomeTypeAmounts(first);
-  EXPECT_EQ(state.calculator().namedIncomeTypeAmounts(first), named);
-  const auto changed = state.calculator().namedIncomeTypeAmounts({{IncomeType::salary, 200.0}});
-  EXPECT_NE(changed, named);
-  EXPECT_EQ(*changed->find(IncomeType::salary), 200.0);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
+#include "engine/tax/us/us_state_pipeline.h"
+
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "engine/base/numbers.h"
 #include "engine/tax/tax_math.h"
 #include "engine/tax/tax_rule_engine.h"
+#include "engine/tax/us/us_household_ages.h"
+#include "engine/tax/us/us_payroll_deductions.h"
+#include "engine/tax/us/us_state_income_tax.h"
+#include "engine/tax/us/us_state_social_security.h"
 #include "engine/tax/us/us_tax_expense.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 namespace {
@@ -38,7 +45,8 @@ struct PipelineTotals {
 
 // The tax of the income classes and of the residual at the base rate, into `totals`.
 void taxIncomeClasses(const TaxIncomeClassSchedule& schedule, const TaxDerivedFacts& facts, double liability,
-                      double taxable, bool build, PipelineTotals& totals) {
+                      double taxable, UsTaxEntityOutput output, PipelineTotals& totals) {
+  const bool build = output == UsTaxEntityOutput::withEntities;
   totals.classExcess = floorAtZero(liability - taxable * schedule.baseRate);
   double remaining = taxable;
   for (const TaxIncomeClassRule& incomeClass : schedule.classes) {
@@ -58,18 +66,9 @@ void taxIncomeClasses(const TaxIncomeClassSchedule& schedule, const TaxDerivedFa
   }
 }
 
-}  // namespace
-
-const std::shared_ptr<const StateSpecificAdjustments>& StateSpecificAdjustments::none() {
-  static const std::shared_ptr<const StateSpecificAdjustments> empty = std::make_shared<const StateSpecificAdjustments>(
-      StateSpecificAdjustments{.values = std::make_shared<const TaxNamedValues>()});
-  return empty;
-}
-
-double UsTaxRulePackCalculator::resolveStartingBase(const UsaIncomeBreakdown& breakdown,
-                                                    const StateCapitalResult& capital,
-                                                    const FederalTaxComputation& computation,
-                                                    TaxBaseSource source) const {
+// The starting income of a state pipeline.
+double resolveStartingBase(const UsaIncomeBreakdown& breakdown, const StateCapitalResult& capital,
+                           const FederalTaxComputation& computation, TaxBaseSource source) {
   switch (source) {
     case TaxBaseSource::ordinaryPlusPreferential:
       return stateOrdinaryIncomeBase(breakdown, computation, capital) + statePreferentialIncome(breakdown, capital);
@@ -81,12 +80,23 @@ double UsTaxRulePackCalculator::resolveStartingBase(const UsaIncomeBreakdown& br
   return 0;
 }
 
-std::shared_ptr<const StateSpecificAdjustments> UsTaxRulePackCalculator::buildStateSpecificAdjustments(
-    const UsaIncomeBreakdown& breakdown, const TaxRulePack& federalPack, const TaxRulePack& statePack) const {
+}  // namespace
+
+const std::shared_ptr<const StateSpecificAdjustments>& StateSpecificAdjustments::none() {
+  static const std::shared_ptr<const StateSpecificAdjustments> empty = std::make_shared<const StateSpecificAdjustments>(
+      StateSpecificAdjustments{.values = std::make_shared<const TaxNamedValues>()});
+  return empty;
+}
+
+std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(const TaxContext& context,
+                                                                              const UsaIncomeBreakdown& breakdown,
+                                                                              const TaxRulePack& federalPack,
+                                                                              const TaxRulePack& statePack,
+                                                                              StateSpecificAdjustmentsCache& cache) {
   const auto& rule = statePack.payrollTaxDeduction;
   if (!rule || !rule->enabled) return StateSpecificAdjustments::none();
 
-  StateSpecificAdjustmentsKey key{
+  StateSpecificAdjustmentsCache::Key key{
       .statePack = &statePack,
       .federalPack = &federalPack,
       .earnedIncomeForSocialSecurity = breakdown.earnedIncomeForSocialSecurity(),
@@ -95,9 +105,9 @@ std::shared_ptr<const StateSpecificAdjustments> UsTaxRulePackCalculator::buildSt
                    &breakdown.earnedIncomeForSocialSecurityByOwnerAndSource(),
                    &breakdown.earnedIncomeForMedicareByOwner(), &breakdown.earnedIncomeForMedicareByOwnerAndSource()},
   };
-  if (stateSpecificAdjustmentsKey_ == key) return stateSpecificAdjustments_;
+  if (cache.key == key) return cache.adjustments;
 
-  const PayrollTaxDeductionComputation deduction = computePayrollTaxDeduction(breakdown, federalPack, *rule);
+  const PayrollTaxDeductionComputation deduction = computePayrollTaxDeduction(context, breakdown, federalPack, *rule);
   StateSpecificAdjustments adjustments{
       .values = std::make_shared<const TaxNamedValues>(TaxNamedValues{{"payroll_tax_deduction", deduction.applied}}),
       .details = {{"payrollTaxDeductionApplied", deduction.applied},
@@ -105,42 +115,34 @@ std::shared_ptr<const StateSpecificAdjustments> UsTaxRulePackCalculator::buildSt
   };
   if (deduction.conservativeOwnerFallback) adjustments.details["payrollTaxDeductionConservativeOwnerFallback"] = true;
 
-  stateSpecificAdjustmentsKey_ = key;
-  stateSpecificAdjustmentsBreakdown_ = breakdown.shared_from_this();
-  stateSpecificAdjustments_ = std::make_shared<const StateSpecificAdjustments>(std::move(adjustments));
-  return stateSpecificAdjustments_;
+  cache.key = key;
+  cache.breakdown = breakdown.shared_from_this();
+  cache.adjustments = std::make_shared<const StateSpecificAdjustments>(std::move(adjustments));
+  return cache.adjustments;
 }
 
-TaxDerivedFacts UsTaxRulePackCalculator::pipelineDerivedFacts(const UsaIncomeBreakdown& breakdown,
-                                                              const FederalTaxComputation& computation,
-                                                              const TaxRulePack& pack, int64_t year,
-                                                              double netLongTermGain, double startingIncome) const {
-  auto ageCounts = factAgeCounts_.find(year);
-  if (ageCounts == factAgeCounts_.end()) {
-    auto counts = std::make_shared<TaxAgeCounts>();
-    const AgeCountsAtLeast& byAge = ageCountsAtLeast(year);
-    for (size_t age = 0; age < byAge.countsByAge.size(); ++age) {
-      counts->insertOrAssign(static_cast<int64_t>(age), byAge.countsByAge[age]);
-    }
-    ageCounts = factAgeCounts_.emplace(year, std::move(counts)).first;
-  }
-
+TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
+                                     double netLongTermGain, double startingIncome,
+                                     std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts) {
+  const TaxContext& context = evaluation.context;
+  const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
+  const FederalTaxComputation& computation = evaluation.computation;
   TaxDerivedFacts facts;
-  facts.filingStatus = context_.filingStatus;
+  facts.filingStatus = context.filingStatus;
   facts.federalAgi = computation.federalAgi;
   facts.federalTaxableIncome = computation.federalTaxableIncome;
   facts.taxableSocialSecurity = computation.taxableSocialSecurity;
   facts.qbiDeduction = computation.qbiDeduction;
-  facts.ageCountsAtLeast = ageCounts->second;
-  facts.incomeTypeAmounts = namedIncomeTypeAmounts(breakdown.incomeTypeAmounts());
+  facts.ageCountsAtLeast = evaluation.taxYear.factAgeCounts;
+  facts.incomeTypeAmounts = namedIncomeTypeAmounts(breakdown.incomeTypeAmounts(), lastIncomeTypeAmounts);
   facts.earnedIncome = breakdown.earnedIncome();
   facts.taxableInterest = breakdown.taxableInterest();
   facts.qualifiedDividends = breakdown.qualifiedDividends();
   facts.nonQualifiedDividends = breakdown.nonQualifiedDividends();
   facts.federalCapitalGainOrLoss = computation.federalCapitalGainOrLoss;
   facts.netCapitalGain =
-      floorAtZero(netLongTermGain - stateAmountFor(context_.stateCapitalGainsExclusions(), pack.region));
-  facts.stateItemizedDeduction = stateAmountFor(context_.stateItemizedDeductions(), pack.region);
+      floorAtZero(netLongTermGain - stateAmountFor(context.stateCapitalGainsExclusions(), pack.region));
+  facts.stateItemizedDeduction = stateAmountFor(context.stateItemizedDeductions(), pack.region);
   facts.federalItemizes = false;
   facts.otherNetInvestmentIncome = breakdown.netInvestmentIncomeFromIncomes();
   facts.stateStartingIncome = startingIncome;
@@ -148,8 +150,7 @@ TaxDerivedFacts UsTaxRulePackCalculator::pipelineDerivedFacts(const UsaIncomeBre
   return facts;
 }
 
-double UsTaxRulePackCalculator::applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits,
-                                                const TaxDerivedFacts& facts, double& tax) const {
+double applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits, const TaxDerivedFacts& facts, double& tax) {
   double applied = 0;
   for (const TaxAdjustmentRule& credit : credits) {
     double amount =
@@ -163,20 +164,24 @@ double UsTaxRulePackCalculator::applyTaxCredits(const std::vector<TaxAdjustmentR
   return applied;
 }
 
-TaxEntityCalculation UsTaxRulePackCalculator::calculateAdvancedState(
-    const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation, const TaxRulePack& federalPack,
-    bool build, const TaxRulePack& statePack, const DateTime& time, const TaxFilingStatusRule& rule,
-    int64_t year) const {
+TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack,
+                                            const TaxFilingStatusRule& rule, UsPipelineCaches& caches) {
   static const TaxComputationPipeline emptyPipeline;
+  const TaxContext& context = evaluation.context;
+  const UsTaxYear& taxYear = evaluation.taxYear;
+  const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
+  const FederalTaxComputation& computation = evaluation.computation;
   const TaxComputationPipeline& pipeline = statePack.statePipeline ? *statePack.statePipeline : emptyPipeline;
-  const StateCapitalResult capital = resolveStateCapital(breakdown, computation, statePack);
+  const StateCapitalResult capital =
+      resolveStateCapital(context.stateCapitalLossCarryforward, breakdown, computation, statePack);
   double startingIncome = resolveStartingBase(breakdown, capital, computation, pipeline.startingBase);
   double ordinaryIncome = stateOrdinaryIncomeBase(breakdown, computation, capital);
 
   // The subtraction applies whatever the starting base.
   const StateSocialSecurityAdjustment socialSecurity =
       computation.taxableSocialSecurity > 0
-          ? computeStateSocialSecurityAdjustment(breakdown, computation, federalPack, statePack, year)
+          ? computeStateSocialSecurityAdjustment(context, breakdown, computation, *taxYear.federalPack, statePack,
+                                                 taxYear.year)
           : StateSocialSecurityAdjustment{};
   startingIncome = floorAtZero(startingIncome - socialSecurity.subtraction);
   ordinaryIncome = floorAtZero(ordinaryIncome - socialSecurity.subtraction);
@@ -184,38 +189,41 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateAdvancedState(
   // Federal AGI and taxable income already exclude the retirement contributions.
   const bool federalBase = pipeline.startingBase == TaxBaseSource::federalAgi ||
                            pipeline.startingBase == TaxBaseSource::federalTaxableIncome;
-  const double retirement = federalBase ? 0.0 : stateRetirementAdjustment(statePack, federalPack, year, computation);
+  const double retirement =
+      federalBase ? 0.0
+                  : stateRetirementAdjustment(statePack.stateRetirementDeduction, taxYear.payrollDeferral, computation);
   startingIncome = floorAtZero(startingIncome - retirement);
-  startingIncome =
-      floorAtZero(startingIncome - stateAmountFor(context_.stateIncomeAdjustments(), statePack.region));
+  startingIncome = floorAtZero(startingIncome - stateAmountFor(context.stateIncomeAdjustments(), statePack.region));
 
   const double preferentialIncome = statePreferentialIncome(breakdown, capital);
-  TaxDerivedFacts facts =
-      pipelineDerivedFacts(breakdown, computation, statePack, year, capital.netLongTermGain, startingIncome);
+  TaxDerivedFacts facts = pipelineDerivedFacts(evaluation, statePack, capital.netLongTermGain, startingIncome,
+                                               caches.incomeTypeAmounts);
   facts.ordinaryIncome = ordinaryIncome;
   facts.preferentialIncome = preferentialIncome;
-  facts.standardDeduction = standardDeductionFor(rule, year);
+  facts.standardDeduction = standardDeductionFor(rule, taxYear.ageCounts);
   facts.additionalAdjustments = floorAtZero(retirement);
   facts.shortTermCapitalGains = capital.netShortTermGain;
   facts.longTermCapitalGains = preferentialIncome;
-  const std::shared_ptr<const StateSpecificAdjustments> adjustments =
-      buildStateSpecificAdjustments(breakdown, federalPack, statePack);
+  const std::shared_ptr<const StateSpecificAdjustments> adjustments = buildStateSpecificAdjustments(
+      context, breakdown, *taxYear.federalPack, statePack, caches.stateSpecificAdjustments);
   facts.namedValues = adjustments->values;
 
   // The retirement adjustment counts among the deductions applied.
   PipelineTotals totals{.deductions = retirement};
   const auto addTo = [](double& total) { return [&total](double amount) { total += amount; }; };
   double taxable = startingIncome;
-  taxable = applyTaxableAdjustments(pipeline.subtractions, facts, addTo(totals.subtractions), true, taxable);
-  taxable = applyTaxableAdjustments(pipeline.deductions, facts, addTo(totals.deductions), true, taxable);
-  taxable = applyTaxableAdjustments(pipeline.exemptions, facts, addTo(totals.exemptions), true, taxable);
-  taxable = applyTaxableAdjustments(pipeline.addbacks, facts, addTo(totals.addbacks), false, taxable);
+  constexpr auto subtract = TaxableAdjustmentDirection::subtract;
+  taxable = applyTaxableAdjustments(pipeline.subtractions, facts, addTo(totals.subtractions), subtract, taxable);
+  taxable = applyTaxableAdjustments(pipeline.deductions, facts, addTo(totals.deductions), subtract, taxable);
+  taxable = applyTaxableAdjustments(pipeline.exemptions, facts, addTo(totals.exemptions), subtract, taxable);
+  taxable = applyTaxableAdjustments(pipeline.addbacks, facts, addTo(totals.addbacks), TaxableAdjustmentDirection::add,
+                                    taxable);
 
   facts.taxableIncomeBeforeCurrentRule = taxable;
   const double liability = rule.liabilityMethod ? evaluateTaxLiabilityMethod(facts, *rule.liabilityMethod, taxable)
                                                 : computeProgressiveTax(rule.incomeBrackets, taxable);
   if (pipeline.incomeClasses) {
-    taxIncomeClasses(*pipeline.incomeClasses, facts, liability, taxable, build, totals);
+    taxIncomeClasses(*pipeline.incomeClasses, facts, liability, taxable, evaluation.output, totals);
   } else {
     totals.ordinaryTax = liability;
     if (rule.preferentialLiabilityMethod && preferentialIncome > 0) {
@@ -243,19 +251,18 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateAdvancedState(
   tax = floorAtZero(tax);
 
   TaxEntityCalculation result;
-  result.stateCapitalLossCarryforwardShortTerm = capital.carryforwardShortTerm;
-  result.stateCapitalLossCarryforwardLongTerm = capital.carryforwardLongTerm;
+  result.stateCapitalLossCarryforward = capital.carryforward;
   result.stateTaxableIncome = taxable;
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
   result.stateIncomeTax = tax;
-  if (!build) return result;
+  if (!evaluation.buildsEntities()) return result;
 
   Json notes = {{"jurisdiction", statePack.jurisdictionName}, {"calculationMode", "state_pipeline"}};
   if (statePack.stateCapitalLoss) {
     notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforwardShortTerm;
-    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforwardLongTerm;
+    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
+    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
   }
   notes["stateStartingIncome"] = startingIncome;
   notes["retirementAdjustmentsApplied"] = retirement;
@@ -275,23 +282,24 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateAdvancedState(
   for (const auto& [key, value] : adjustments->details.items()) notes[key] = value;
   notes["federalAgi"] = computation.federalAgi;
   notes["federalTaxableIncome"] = computation.federalTaxableIncome;
-  result.entities.push_back(usTaxExpense(statePack, "income_tax", context_.filingStatus, year, tax, notes, time));
+  result.entities.push_back(
+      usTaxExpense(statePack, "income_tax", context.filingStatus, taxYear.year, tax, notes, evaluation.time));
   return result;
 }
 
-TaxEntityCalculation UsTaxRulePackCalculator::calculateWashington(const UsaIncomeBreakdown& breakdown,
-                                                                  const FederalTaxComputation& computation,
-                                                                  bool build, const TaxRulePack& statePack,
-                                                                  const DateTime& time, int64_t year) const {
+TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack) {
   static const std::optional<std::string> state = "WA";
+  const TaxContext& context = evaluation.context;
+  const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
+  const FederalTaxComputation& computation = evaluation.computation;
+  const int64_t year = evaluation.taxYear.year;
   const WashingtonTaxRule& rule = *statePack.washingtonTax;
 
-  const double exclusion = floorAtZero(stateAmountFor(context_.stateCapitalGainsExclusions(), state));
-  const double carriedLongTermLoss =
-      context_.capitalLossCarryforward ? context_.capitalLossCarryforward->longTerm : 0.0;
+  const double exclusion = floorAtZero(stateAmountFor(context.stateCapitalGainsExclusions(), state));
+  const double carriedLongTermLoss = context.capitalLossCarryforward ? context.capitalLossCarryforward->longTerm : 0.0;
   const double gains = floorAtZero(breakdown.preferentialIncome() - breakdown.qualifiedDividends() -
                                    carriedLongTermLoss - exclusion);
-  const double deduction = rule.capitalGainDeduction * context_.taxInflationFactorFor(rule.deductionYear, year);
+  const double deduction = rule.capitalGainDeduction * context.taxInflationFactorFor(rule.deductionYear, year);
   const double taxableGains = floorAtZero(gains - deduction);
   // The threshold of the additional rate is not inflated.
   const double excise = rule.capitalGainRate * taxableGains +
@@ -303,7 +311,7 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateWashington(const UsaIncom
     // Gains that bore the excise tax join the income tax base, which then credits the excise.
     const double taxedGains = excise > 0 ? gains : 0.0;
     taxableIncome = floorAtZero(computation.federalAgi - computation.netLongTermCapitalGainOrLoss + taxedGains -
-                                rule.incomeTaxDeduction - stateAmountFor(context_.stateIncomeAdjustments(), state));
+                                rule.incomeTaxDeduction - stateAmountFor(context.stateIncomeAdjustments(), state));
     incomeTax = rule.incomeTaxRate * taxableIncome;
   }
   const double credit = std::min(incomeTax, excise);
@@ -314,7 +322,7 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateWashington(const UsaIncom
   if (tax <= 0) return result;
   result.totalLiability = tax;
   result.stateIncomeTax = tax;
-  if (!build) return result;
+  if (!evaluation.buildsEntities()) return result;
 
   const Json notes = {{"jurisdiction", statePack.jurisdictionName},
                       {"capitalGainsExciseTax", excise},
@@ -324,8 +332,30 @@ TaxEntityCalculation UsTaxRulePackCalculator::calculateWashington(const UsaIncom
                       {"taxableIncome", taxableIncome},
                       {"incomeTaxBeforeCredit", incomeTax},
                       {"capitalGainsIncomeTaxCredit", credit}};
-  result.entities.push_back(usTaxExpense(statePack, "income_tax", context_.filingStatus, year, tax, notes, time));
+  result.entities.push_back(
+      usTaxExpense(statePack, "income_tax", context.filingStatus, year, tax, notes, evaluation.time));
   return result;
+}
+
+std::shared_ptr<const TaxIncomeTypeAmounts> namedIncomeTypeAmounts(const UsaIncomeTypeAmounts& amounts,
+                                                                   std::shared_ptr<const TaxIncomeTypeAmounts>& last) {
+  // Compared by content: an address alone could be reused by a later map.
+  if (!last || !(*last == amounts)) last = std::make_shared<const TaxIncomeTypeAmounts>(amounts);
+  return last;
+}
+
+double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, const TaxDerivedFacts& facts,
+                               const std::function<void(double)>& onAmount, TaxableAdjustmentDirection direction,
+                               double running) {
+  for (const TaxAdjustmentRule& rule : rules) {
+    const double amount = evaluateTaxValueRule(
+        rule.amount,
+        facts.copyWith({.taxableIncomeBeforeCurrentRule = running, .taxBeforeCurrentAdjustment = std::nullopt}));
+    running = floorAtZero(direction == TaxableAdjustmentDirection::subtract ? running - amount : running + amount);
+    // The full amount, even when the running amount could absorb less.
+    onAmount(amount);
+  }
+  return running;
 }
 
 }  // namespace kestrova::engine

@@ -3,11 +3,14 @@
 #include "engine/base/errors.h"
 #include "engine/state/expense.h"
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_state_income_tax.h"
+#include "engine/tax/us/us_state_pipeline.h"
 
 namespace kestrova::engine {
 namespace {
 
 using testing::federalPackJson;
+using testing::StepInputs;
 using testing::UsCalculatorFixture;
 using testing::washingtonPackJson;
 
@@ -43,16 +46,19 @@ public:
     return fixture_.calculator(context);
   }
 
-  TaxEntityCalculation run(const TaxContext& context, const UsaIncomeBreakdown& breakdown,
-                           const FederalTaxComputation& computation, bool build = true) const {
-    return runWith(*calculator(context), context, breakdown, computation, build);
+  TaxEntityCalculation run(const TaxContext& context, UsaIncomeBreakdownPtr breakdown,
+                           const FederalTaxComputation& computation,
+                           UsTaxEntityOutput output = UsTaxEntityOutput::withEntities) const {
+    UsPipelineCaches caches;
+    return runWith(*calculator(context), std::move(breakdown), computation, caches, output);
   }
 
-  static TaxEntityCalculation runWith(const UsTaxRulePackCalculator& calculator, const TaxContext& context,
-                                      const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation,
-                                      bool build = true) {
-    return calculator.calculateState(breakdown, computation, *calculator.rulePackForYear(2025), build,
-                                     *calculator.rulePackForYear(2025, context.residency.regionCode), taxEvent, 2025);
+  static TaxEntityCalculation runWith(const UsTaxRulePackCalculator& calculator, UsaIncomeBreakdownPtr breakdown,
+                                      const FederalTaxComputation& computation, UsPipelineCaches& caches,
+                                      UsTaxEntityOutput output = UsTaxEntityOutput::withEntities) {
+    const StepInputs inputs(calculator, 2025, taxEvent, std::move(breakdown), computation, output);
+    return calculateState(inputs.evaluation(),
+                          *calculator.rulePackForYear(2025, calculator.context().residency.regionCode), caches);
   }
 
 private:
@@ -132,7 +138,7 @@ TEST(UsStatePipelineTest, EmptyPipelineTaxesTheStartingIncomeWithoutAnyStandardD
   computation.netLongTermCapitalGain = 3000;
   computation.federalCapitalGainOrLoss = 3000;
 
-  const TaxEntityCalculation result = fixture.run(context, *UsaIncomeBreakdown::fromTotals(totals), computation);
+  const TaxEntityCalculation result = fixture.run(context, UsaIncomeBreakdown::fromTotals(totals), computation);
   // Ordinary 40,000 plus dividends and gains of 5,000, plus 1,000 added back by the adjustment.
   EXPECT_DOUBLE_EQ(result.totalLiability, 2300);
   EXPECT_DOUBLE_EQ(result.stateIncomeTax, 2300);
@@ -168,7 +174,7 @@ TEST(UsStatePipelineTest, FederalStartingBasesSkipTheRetirementAdjustmentButNotT
     const StateFixture fixture(statePackJson({{"state_pipeline", {{"starting_base", c.base}}},
                                               {"state_social_security_exclusion_rate", 1.0},
                                               {"state_retirement_deduction", "federal"}}));
-    const TaxEntityCalculation result = fixture.run(coloradoContext(), *mixedIncome(), mixedFederal());
+    const TaxEntityCalculation result = fixture.run(coloradoContext(), mixedIncome(), mixedFederal());
     EXPECT_DOUBLE_EQ(result.stateTaxableIncome, c.startingIncome) << c.base;
     EXPECT_DOUBLE_EQ(result.totalLiability, 0.05 * c.startingIncome) << c.base;
     if (c.startingIncome == 0) {
@@ -231,7 +237,7 @@ TEST(UsStatePipelineTest, ExpressionsSeeTheStateFigures) {
          {"state_pipeline", addback(c.expression)},
          {"state_social_security_exclusion_rate", 1.0},
          {"state_retirement_deduction", "federal"}}));
-    const Json notes = notesOf(fixture.run(context, *mixedIncome(), mixedFederal()));
+    const Json notes = notesOf(fixture.run(context, mixedIncome(), mixedFederal()));
     EXPECT_DOUBLE_EQ(notes.at("addbacksApplied").get<double>(), c.value) << c.expression.dump();
   }
 }
@@ -249,7 +255,7 @@ TEST(UsStatePipelineTest, ListsRunInOrderAndReportTheirFullAmounts) {
           Json::array({{{"amount", {{"expression", {{"add", Json::array({{{"ref", "taxable_income_before_current_rule"}}, 2000})}}}}}}})}}}}));
   FederalTaxComputation computation;
   computation.federalAgi = 60000;
-  const Json notes = notesOf(fixture.run(coloradoContext(), *wagesOnly(60000), computation));
+  const Json notes = notesOf(fixture.run(coloradoContext(), wagesOnly(60000), computation));
   EXPECT_DOUBLE_EQ(notes.at("taxableIncome").get<double>(), 2000);
   EXPECT_DOUBLE_EQ(notes.at("subtractionsApplied").get<double>(), 10000);
   EXPECT_DOUBLE_EQ(notes.at("deductionsApplied").get<double>(), 65000);
@@ -279,7 +285,7 @@ TEST(UsStatePipelineTest, IncomeClassesTaxTheirSlicesAndReportTheExcessAsSurtax)
       statePackJson({{"filing_statuses", {{"single", {{"liability_method", method}}}}}, {"state_pipeline", pipeline}}));
   FederalTaxComputation computation;
   computation.federalAgi = 1200000;
-  const TaxEntityCalculation result = fixture.run(coloradoContext(), *wagesOnly(1200000), computation);
+  const TaxEntityCalculation result = fixture.run(coloradoContext(), wagesOnly(1200000), computation);
   const Json notes = notesOf(result);
   EXPECT_DOUBLE_EQ(notes.at("surtaxesApplied").get<double>(), 8000);
   EXPECT_DOUBLE_EQ(notes.at("preferentialTax").get<double>(), 14000);
@@ -297,7 +303,7 @@ TEST(UsStatePipelineTest, IncomeClassesTaxTheirSlicesAndReportTheExcessAsSurtax)
   greedy["income_classes"]["classes"][1]["amount"] = 5000000;
   const StateFixture greedyFixture(
       statePackJson({{"filing_statuses", {{"single", {{"liability_method", method}}}}}, {"state_pipeline", greedy}}));
-  const Json greedyNotes = notesOf(greedyFixture.run(coloradoContext(), *wagesOnly(1200000), computation));
+  const Json greedyNotes = notesOf(greedyFixture.run(coloradoContext(), wagesOnly(1200000), computation));
   EXPECT_DOUBLE_EQ(greedyNotes.at("interestIncome").get<double>(), 1000000);
   EXPECT_DOUBLE_EQ(greedyNotes.at("residualIncome").get<double>(), 0);
 }
@@ -311,7 +317,7 @@ TEST(UsStatePipelineTest, CreditsAreCappedAtTheTaxAndSurtaxesFollowThem) {
                                               {"surtaxes", Json::array({300, -20})}}}}));
   FederalTaxComputation computation;
   computation.federalAgi = 20000;
-  const TaxEntityCalculation result = fixture.run(coloradoContext(), *wagesOnly(20000), computation);
+  const TaxEntityCalculation result = fixture.run(coloradoContext(), wagesOnly(20000), computation);
   EXPECT_DOUBLE_EQ(result.totalLiability, 300);
   const Json notes = notesOf(result);
   EXPECT_DOUBLE_EQ(notes.at("pipelineCreditsApplied").get<double>(), 1000);
@@ -324,15 +330,17 @@ TEST(UsStatePipelineTest, ZeroTaxBuildsNoExpenseAndLooksUpNoDescriptor) {
   pack["expense_descriptors"] = {{"early_distribution_tax", {{"label", "Early"}, {"id_prefix", "usa_state_co_early"}}}};
   const StateFixture fixture(pack);
   FederalTaxComputation computation;
-  const TaxEntityCalculation zero = fixture.run(coloradoContext(), *wagesOnly(0), computation);
+  const TaxEntityCalculation zero = fixture.run(coloradoContext(), wagesOnly(0), computation);
   EXPECT_EQ(zero.totalLiability, 0);
   EXPECT_TRUE(zero.entities.empty());
   computation.federalAgi = 1000;
-  EXPECT_DOUBLE_EQ(fixture.run(coloradoContext(), *wagesOnly(1000), computation, false).totalLiability, 50);
-  EXPECT_THROW(fixture.run(coloradoContext(), *wagesOnly(1000), computation), StateError);
+  EXPECT_DOUBLE_EQ(
+      fixture.run(coloradoContext(), wagesOnly(1000), computation, UsTaxEntityOutput::figuresOnly).totalLiability, 50);
+  EXPECT_THROW(fixture.run(coloradoContext(), wagesOnly(1000), computation), StateError);
 }
 
 TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay) {
+  // The 6.2 % rate and the 2025 wage base (Social Security Administration, 2025 COLA fact sheet).
   const Json federalPayroll = {{"payroll", {{"social_security", {{"rate", 0.062}, {"wage_base", 176100}}}}}};
   const StateFixture fixture(
       statePackJson({{"payroll_tax_deduction", {{"components", Json::array({"social_security"})}, {"cap_per_person", 5000}}},
@@ -352,7 +360,8 @@ TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay)
 
   const TaxContext context = coloradoContext();
   const auto calculator = fixture.calculator(context);
-  const TaxEntityCalculation result = StateFixture::runWith(*calculator, context, *breakdown, computation);
+  UsPipelineCaches caches;
+  const TaxEntityCalculation result = StateFixture::runWith(*calculator, breakdown, computation, caches);
   // 6.2 percent of 50,000 is 3,100, under the cap; it is subtracted because a rule names it.
   EXPECT_DOUBLE_EQ(result.stateTaxableIncome, 50000 - 3100);
   const Json notes = notesOf(result);
@@ -370,12 +379,13 @@ TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay)
 
   const TaxRulePack& federalPack = *calculator->rulePackForYear(2025);
   const TaxRulePack& statePack = *calculator->rulePackForYear(2025, std::string("CO"));
-  const auto first = calculator->buildStateSpecificAdjustments(*breakdown, federalPack, statePack);
-  EXPECT_EQ(calculator->buildStateSpecificAdjustments(*breakdown->withSettlementAdjustments(1000), federalPack, statePack),
-            first)
+  StateSpecificAdjustmentsCache& cache = caches.stateSpecificAdjustments;
+  const auto first = buildStateSpecificAdjustments(context, *breakdown, federalPack, statePack, cache);
+  const auto trial = breakdown->withSettlementAdjustments(1000);
+  EXPECT_EQ(buildStateSpecificAdjustments(context, *trial, federalPack, statePack, cache), first)
       << "a settlement trial keeps the wage maps, so the last result is served";
-  const auto other = calculator->buildStateSpecificAdjustments(*UsaIncomeBreakdown::fromTotals(totals), federalPack,
-                                                               statePack);
+  const auto other =
+      buildStateSpecificAdjustments(context, *UsaIncomeBreakdown::fromTotals(totals), federalPack, statePack, cache);
   EXPECT_NE(other, first) << "other wage maps are built afresh";
   EXPECT_DOUBLE_EQ(*other->values->find("payroll_tax_deduction"), 3100);
 }
@@ -386,8 +396,10 @@ TEST(UsStatePipelineTest, StatesWithoutAnEnabledPayrollTaxDeductionShareTheEmpty
                                                    {"cap_per_person", 100}}}}}) {
     const StateFixture fixture(statePackJson(extra));
     const auto calculator = fixture.calculator(coloradoContext());
-    const auto adjustments = calculator->buildStateSpecificAdjustments(
-        *wagesOnly(1000), *calculator->rulePackForYear(2025), *calculator->rulePackForYear(2025, std::string("CO")));
+    StateSpecificAdjustmentsCache cache;
+    const auto adjustments =
+        buildStateSpecificAdjustments(calculator->context(), *wagesOnly(1000), *calculator->rulePackForYear(2025),
+                                      *calculator->rulePackForYear(2025, std::string("CO")), cache);
     EXPECT_EQ(adjustments, StateSpecificAdjustments::none());
     EXPECT_TRUE(adjustments->values->empty());
     EXPECT_TRUE(adjustments->details.empty());
@@ -418,7 +430,7 @@ TEST(UsStatePipelineTest, WashingtonChargesTheExciseAndFromItsStartYearTheIncome
     FederalTaxComputation computation;
     computation.federalAgi = c.agi;
     computation.netLongTermCapitalGainOrLoss = c.longTermGains;
-    const TaxEntityCalculation result = fixture.run(context, *UsaIncomeBreakdown::fromTotals(totals), computation);
+    const TaxEntityCalculation result = fixture.run(context, UsaIncomeBreakdown::fromTotals(totals), computation);
     const double credit = std::min(c.excise, c.incomeTax);
     EXPECT_NEAR(result.totalLiability, c.excise + c.incomeTax - credit, 1e-6) << c.name;
     EXPECT_DOUBLE_EQ(result.stateTaxableIncome, c.taxableIncome) << c.name;
@@ -442,13 +454,45 @@ TEST(UsStatePipelineTest, WashingtonGainsExcludeCarriedLossesExclusionsAndDivide
   FederalTaxComputation computation;
   computation.federalAgi = 500000;
   computation.netLongTermCapitalGainOrLoss = 405000;
-  const TaxEntityCalculation result = fixture.run(context, *UsaIncomeBreakdown::fromTotals(totals), computation);
+  const TaxEntityCalculation result = fixture.run(context, UsaIncomeBreakdown::fromTotals(totals), computation);
   // Gains 405,000 - 30,000 - 20,000 = 355,000; taxable 100,000 above the deduction.
   const Json notes = notesOf(result);
   EXPECT_NEAR(notes.at("capitalGainsTaxableIncome").get<double>(), 100000, 1e-6);
   // 500,000 - 405,000 + 355,000 - 20,000 - 5,000.
   EXPECT_NEAR(notes.at("taxableIncome").get<double>(), 425000, 1e-6);
-  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforwardLongTerm, 0);
+  EXPECT_DOUBLE_EQ(result.stateCapitalLossCarryforward.longTerm, 0);
+}
+
+TEST(UsStatePipelineTest, TaxableAdjustmentsRunOverTheRunningAmount) {
+  const Json rules = Json::array(
+      {3000, {{"amount", {{"expression", {{"multiply", {{{"ref", "taxable_income_before_current_rule"}}, 0.5}}}}}}},
+       10000});
+  const auto adjustments = parseAdjustmentList(&rules, "subtractions");
+  std::vector<double> seen;
+  const auto record = [&](double amount) { seen.push_back(amount); };
+
+  // 10,000 - 3,000 = 7,000; half of it is 3,500; the last rule floors the amount at 0 yet
+  // reports its full 10,000.
+  EXPECT_DOUBLE_EQ(applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record,
+                                           TaxableAdjustmentDirection::subtract, 10000),
+                   0);
+  EXPECT_EQ(seen, (std::vector<double>{3000, 3500, 10000}));
+
+  seen.clear();
+  EXPECT_DOUBLE_EQ(
+      applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record, TaxableAdjustmentDirection::add, 1000),
+      1000 + 3000 + 2000 + 10000);
+  EXPECT_EQ(seen, (std::vector<double>{3000, 2000, 10000}));
+}
+
+TEST(UsStatePipelineTest, IncomeAmountsByTypeAreSharedWhileTheMapStaysTheSame) {
+  std::shared_ptr<const TaxIncomeTypeAmounts> last;
+  const UsaIncomeTypeAmounts first{{IncomeType::salary, 100.0}};
+  const auto named = namedIncomeTypeAmounts(first, last);
+  EXPECT_EQ(namedIncomeTypeAmounts(first, last), named);
+  const auto changed = namedIncomeTypeAmounts({{IncomeType::salary, 200.0}}, last);
+  EXPECT_NE(changed, named);
+  EXPECT_EQ(*changed->find(IncomeType::salary), 200.0);
 }
 
 }  // namespace

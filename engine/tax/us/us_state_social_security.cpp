@@ -1,8 +1,10 @@
+#include "engine/tax/us/us_state_social_security.h"
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/base/numbers.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 namespace {
@@ -34,16 +36,18 @@ double linearPhaseoutFraction(double agi, double threshold, double end) {
 
 }  // namespace
 
-StateSocialSecurityAdjustment UsTaxRulePackCalculator::computeStateSocialSecurityAdjustment(
-    const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation, const TaxRulePack& federalPack,
-    const TaxRulePack& statePack, int64_t year) const {
+StateSocialSecurityAdjustment computeStateSocialSecurityAdjustment(const TaxContext& context,
+                                                                   const UsaIncomeBreakdown& breakdown,
+                                                                   const FederalTaxComputation& computation,
+                                                                   const TaxRulePack& federalPack,
+                                                                   const TaxRulePack& statePack, int64_t year) {
   const double taxable = computation.taxableSocialSecurity;
   if (!(taxable > 0)) return {};
   if (!statePack.stateSocialSecurity) {
     return {.subtraction = taxable * statePack.stateSocialSecurityExclusionRate};
   }
   const StateSocialSecurityRule& rule = *statePack.stateSocialSecurity;
-  const TaxFilingStatus status = context_.filingStatus;
+  const TaxFilingStatus status = context.filingStatus;
   const double agi = computation.federalAgi;
   const double benefits = breakdown.socialSecurityBenefits();
   const double threshold = rule.thresholdFor(status);
@@ -53,9 +57,9 @@ StateSocialSecurityAdjustment UsTaxRulePackCalculator::computeStateSocialSecurit
   // household take no part.
   const auto sumOverMembers = [&](const auto& shareOf) {
     double sum = 0;
-    if (!context_.userAccountContext) return sum;
+    if (!context.userAccountContext) return sum;
     for (const auto& [ownerId, share] : taxableSocialSecurityByOwner(breakdown, taxable)) {
-      if (const auto member = context_.userAccountContext->byId(ownerId)) sum += shareOf(*member, share);
+      if (const auto member = context.userAccountContext->byId(ownerId)) sum += shareOf(*member, share);
     }
     return sum;
   };
@@ -104,8 +108,7 @@ StateSocialSecurityAdjustment UsTaxRulePackCalculator::computeStateSocialSecurit
   return {};
 }
 
-UsaAmountsById UsTaxRulePackCalculator::taxableSocialSecurityByOwner(const UsaIncomeBreakdown& breakdown,
-                                                                     double taxable) const {
+UsaAmountsById taxableSocialSecurityByOwner(const UsaIncomeBreakdown& breakdown, double taxable) {
   const UsaAmountsById& benefitsByOwner = breakdown.socialSecurityBenefitsByOwner();
   double total = 0;
   for (const auto& [ownerId, benefits] : benefitsByOwner) total += benefits;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_state_social_security.h"
 
 namespace kestrova::engine {
 namespace {
@@ -29,16 +30,14 @@ public:
     calculator_ = fixture_.calculator(context);
   }
 
-  const UsTaxRulePackCalculator& calculator() const { return *calculator_; }
-
   StateSocialSecurityAdjustment run(const TaxRulePack& statePack, double agi, double taxable, double benefits,
                                     const UsaAmountsById& benefitsByOwner = {}, int64_t year = kYear) const {
     UsaIncomeTotals totals;
     totals.incomeTypeAmounts = {{IncomeType::socialSecurity, benefits}};
     totals.socialSecurityBenefitsByOwner = benefitsByOwner;
     const FederalTaxComputation federal{.federalAgi = agi, .taxableSocialSecurity = taxable};
-    return calculator_->computeStateSocialSecurityAdjustment(*UsaIncomeBreakdown::fromTotals(totals), federal,
-                                                             *calculator_->rulePackForYear(kYear), statePack, year);
+    return computeStateSocialSecurityAdjustment(calculator_->context(), *UsaIncomeBreakdown::fromTotals(totals),
+                                                federal, *calculator_->rulePackForYear(kYear), statePack, year);
   }
   StateSocialSecurityAdjustment run(const Json& rule, double agi, double taxable, double benefits,
                                     const UsaAmountsById& benefitsByOwner = {}, int64_t year = kYear) const {
@@ -50,6 +49,7 @@ public:
   }
 
 private:
+  // The federal tiers of IRS Publication 915.
   UsCalculatorFixture fixture_{std::vector<Json>{federalPackJson(
       kYear, {{"social_security_taxability",
                {{"tier1_thresholds_by_status", {{"single", 25000}}},
@@ -163,10 +163,9 @@ TEST(UsStateSocialSecurityTest, FullRetirementAgeCountsFromItsDecember) {
 TEST(UsStateSocialSecurityTest, TaxableBenefitsAreSharedByOwnedBenefits) {
   UsaIncomeTotals totals;
   totals.socialSecurityBenefitsByOwner = {{"b", 3000.0}, {"a", 1000.0}};
-  SocialSecurityRun run;
-  const UsaAmountsById shares = run.calculator().taxableSocialSecurityByOwner(*UsaIncomeBreakdown::fromTotals(totals), 800);
+  const UsaAmountsById shares = taxableSocialSecurityByOwner(*UsaIncomeBreakdown::fromTotals(totals), 800);
   EXPECT_EQ(shares, (UsaAmountsById{{"b", 600.0}, {"a", 200.0}}));
-  EXPECT_TRUE(run.calculator().taxableSocialSecurityByOwner(*UsaIncomeBreakdown::fromTotals({}), 800).empty());
+  EXPECT_TRUE(taxableSocialSecurityByOwner(*UsaIncomeBreakdown::fromTotals({}), 800).empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/json.h"
+#include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/tax_derived_facts.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
@@ -15,8 +16,7 @@ struct StateCapitalResult {
   double netShortTermGain = 0;  // taxed as ordinary income
   double netLongTermGain = 0;   // taxed as preferential income
   double lossAppliedAgainstOtherIncome = 0;
-  double carryforwardShortTerm = 0;
-  double carryforwardLongTerm = 0;
+  CapitalLossCarryforward carryforward;
 };
 
 // What a state takes off income and off tax for Social Security benefits; both at least 0.

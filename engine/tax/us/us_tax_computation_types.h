@@ -9,8 +9,9 @@
 #include "engine/base/json.h"
 #include "engine/base/ordered_map.h"
 #include "engine/state/entity.h"
-#include "engine/tax/irmaa_assessment_status.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/capital_loss_carryforward.h"
+#include "engine/tax/irmaa_assessment_status.h"
 
 // The intermediate figures of the United States calculator. Plain values: a calculator builds
 // them for one breakdown and year and hands them between its federal, state and local steps.
@@ -23,8 +24,7 @@ struct NetCapitalResult {
   double netCapitalGainOrLoss = 0;
   double capitalLossApplied = 0;
   double longTermLossApplied = 0;
-  double capitalLossCarryforwardShortTerm = 0;
-  double capitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward capitalLossCarryforward;
 };
 
 struct SocialSecurityInclusion {
@@ -66,8 +66,7 @@ struct FederalTaxComputation {
   double netLongTermCapitalGainOrLoss = 0;
   double shortTermCapitalGains = 0;
   double netLongTermCapitalGain = 0;
-  double capitalLossCarryforwardShortTerm = 0;
-  double capitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward capitalLossCarryforward;
   double ordinaryTaxBeforeCredits = 0;
   double preferentialTaxBeforeCredits = 0;
   double marginalOrdinaryRate = 0;
@@ -84,8 +83,7 @@ struct TaxEntityCalculation {
   double totalLiability = 0;
   double irmaaSurcharge = 0;          // federal only
   std::vector<EntityPtr> entities;    // empty when entities are not built
-  double stateCapitalLossCarryforwardShortTerm = 0;
-  double stateCapitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward stateCapitalLossCarryforward;
   double stateTaxableIncome = 0;
   double stateIncomeTax = 0;
 };
@@ -97,11 +95,9 @@ struct UsTaxLiabilityFigures {
   double taxableOrdinaryIncome = 0;
   double federalAgi = 0;
   double federalCapitalGainOrLoss = 0;
-  double capitalLossCarryforwardShortTerm = 0;
-  double capitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward capitalLossCarryforward;
   std::optional<std::string> stateCapitalLossCarryforwardRegion;
-  double stateCapitalLossCarryforwardShortTerm = 0;
-  double stateCapitalLossCarryforwardLongTerm = 0;
+  CapitalLossCarryforward stateCapitalLossCarryforward;
 };
 
 struct UsTaxCalculationResult {
@@ -148,15 +144,6 @@ struct SeniorDeductionParams {
   double phaseoutRate = 0;
   double phaseoutThreshold = 0;
   double eligibleCount = 0;
-};
-
-// How many household members are at least each age (0 to 150) at the end of a year; empty
-// without a household.
-struct AgeCountsAtLeast {
-  std::vector<double> countsByAge;  // 151 entries, or none
-
-  std::optional<double> at(int64_t age) const;
-  bool empty() const { return countsByAge.empty(); }
 };
 
 struct FederalOrdinaryBracketRoomPreview {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
@@ -10,6 +12,9 @@
 #include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
+
+// Above 0, or NaN: the test for charging an amount and emitting its expense.
+inline bool positiveOrNan(double value) { return value > 0 || std::isnan(value); }
 
 // The annual expense of one tax component: id "<id_prefix>_<status key>_<year>", name
 // "<label> <year>", amount as value, inflation-adjusted value and annual amount, starting at

@@ -9,12 +9,14 @@
 #include "engine/state/income.h"
 #include "engine/tax/federal_tax_computation_entity.h"
 #include "engine/tax/us/us_calculator_test_support.h"
+#include "engine/tax/us/us_federal_income_tax.h"
 
 namespace kestrova::engine {
 namespace {
 
 using testing::federalPackJson;
 using testing::singleFilerContext;
+using testing::taxYearOf;
 using testing::UsCalculatorFixture;
 
 const DateTime taxEvent = DateTime::utc(2025, 12, 31, 23, 59, 59, 888);
@@ -124,6 +126,17 @@ TEST(UsTaxRulePackCalculatorTest, LaterYearsUseTheNewestPackProjectedWhenItSaysS
                    ->retirementContributionLimitFor(40, 2027));
 }
 
+TEST(UsTaxRulePackCalculatorTest, ContributionLimitsAreReachedThroughTheTaxCalculatorInterface) {
+  UsCalculatorFixture fixture(
+      std::vector<Json>{federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}}}})});
+  const auto calculator = fixture.calculator(singleFilerContext(2025));
+  const TaxCalculator& asTaxCalculator = *calculator;
+  const RetirementContributionLimitSource* limits = asTaxCalculator.contributionLimits();
+  ASSERT_NE(limits, nullptr);
+  EXPECT_EQ(&limits->context(), &calculator->context());
+  EXPECT_EQ(limits->retirementContributionLimitFor(40, 2025), 23500.0);
+}
+
 TEST(UsTaxRulePackCalculatorTest, SettlementQuoteMatchesTheBuiltEntities) {
   UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
   auto calculator = fixture.calculator(singleFilerContext(2025));
@@ -141,8 +154,8 @@ TEST(UsTaxRulePackCalculatorTest, BracketRoomPreview) {
   const auto room = calculator->previewAdditionalOrdinaryIncomeToBracketTop(current, 2025, 0.2 + 1e-12);
   EXPECT_EQ(room.projectedTargetBracketCeiling, 40000);
   EXPECT_NEAR(room.bracketRoom, 15000, 0.0001);
-  EXPECT_LE(calculator->computeFederalComputation(*current->withSettlementAdjustments(room.bracketRoom),
-                                                  *calculator->rulePackForYear(2025), 2025)
+  EXPECT_LE(computeFederalComputation(calculator->context(), taxYearOf(*calculator, 2025),
+                                      *current->withSettlementAdjustments(room.bracketRoom))
                 .taxableOrdinaryIncome,
             40000);
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/json.h"
+#include "engine/state/user_account_context.h"
+#include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/tax_context.h"
+#include "engine/tax/us/us_tax_computation_types.h"
+#include "engine/tax/us/usa_income_breakdown.h"
+
+namespace kestrova::engine {
+
+// The taxable part of `benefits` at the provisional income of the other income after
+// `adjustments`; all of it when the pack has no taxability rule.
+SocialSecurityInclusion computeSocialSecurityInclusion(TaxFilingStatus status, const TaxRulePack& pack,
+                                                       const UsaIncomeBreakdown& breakdown, const NetCapitalResult& net,
+                                                       double adjustments, double benefits);
+
+// The alternative minimum tax when the tentative minimum tax exceeds the regular tax; none
+// otherwise or without a rule. StateError without an exemption for the status.
+std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
+    TaxFilingStatus status, const TaxRulePack& pack, const TaxFilingStatusRule& rule, double agi,
+    double preferentialPool, double qbiDeduction, double regularTaxBeforeCredits, double taxableOrdinaryIncome);
+
+// Hands at most one "niit" amount with its details to `addExpense`.
+void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, double, const Json&)>& addExpense,
+                                TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
+                                const FederalTaxComputation& computation, const TaxRulePack& pack);
+
+// The Medicare coverage of one household by year and eligibility age, and its surcharge
+// assessments by year; entries are never removed.
+struct IrmaaCache {
+  std::map<std::pair<int64_t, int64_t>, IrmaaCoverage> coverage;
+  std::map<int64_t, IrmaaAssessment> assessments;
+};
+
+// Months each member counts for Medicare in `year`, kept in `cache`.
+const IrmaaCoverage& irmaaCoverage(const std::optional<UserAccountContext>& household, int64_t year,
+                                   int64_t eligibilityAge, IrmaaCache& cache);
+// The year's surcharge from the look-back income of the context, kept in `cache`; a shared
+// "not eligible" one when the pack has no rule.
+const IrmaaAssessment& assessIrmaa(const TaxContext& context, const TaxRulePack& pack, int64_t year,
+                                   IrmaaCache& cache);
+
+FederalDependentCredits computeFederalDependentCredits(const TaxRulePack& pack, double agi);
+// The regular tax after dependant credits, plus any alternative minimum tax.
+double federalIncomeLiabilityAfterCredits(const TaxRulePack& pack, const FederalTaxComputation& computation);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/tax_context.h"
+#include "engine/tax/tax_derived_facts.h"
+#include "engine/tax/us/us_state_tax_types.h"
+#include "engine/tax/us/us_tax_computation_types.h"
+#include "engine/tax/us/us_tax_evaluation.h"
+#include "engine/tax/us/usa_income_breakdown.h"
+
+namespace kestrova::engine {
+
+// The last state-specific adjustments with the packs and wage figures they were built from. The
+// wage maps are compared by identity, and the breakdown that owns them is kept so that no other
+// map can take their place.
+struct StateSpecificAdjustmentsCache {
+  struct Key {
+    const TaxRulePack* statePack = nullptr;
+    const TaxRulePack* federalPack = nullptr;
+    double earnedIncomeForSocialSecurity = 0;
+    double earnedIncomeForMedicare = 0;
+    std::array<const void*, 4> wageMaps{};
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> key;
+  UsaIncomeBreakdownPtr breakdown;
+  std::shared_ptr<const StateSpecificAdjustments> adjustments;
+};
+
+// What the state and local pipelines keep between the evaluations of one context.
+struct UsPipelineCaches {
+  // The last income amounts by type, as facts share them.
+  std::shared_ptr<const TaxIncomeTypeAmounts> incomeTypeAmounts;
+  StateSpecificAdjustmentsCache stateSpecificAdjustments;
+};
+
+// The state's income tax by its pipeline: the starting income, then subtractions, deductions,
+// exemptions and addbacks, the liability (by income class where the pipeline has them),
+// credits, the Social Security credit and last the surtaxes.
+TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack,
+                                            const TaxFilingStatusRule& rule, UsPipelineCaches& caches);
+
+// Washington's capital gains excise and, from its start year, its income tax, which credits the
+// excise.
+TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack);
+
+// The facts the state and the local pipelines fill alike; `netLongTermGain` gives
+// "net_capital_gain" and `startingIncome` the starting and the running taxable income.
+TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
+                                     double netLongTermGain, double startingIncome,
+                                     std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts);
+
+// The breakdown's incomes by type as the facts share them: `last` while it holds the same
+// amounts, otherwise a new map that replaces it.
+std::shared_ptr<const TaxIncomeTypeAmounts> namedIncomeTypeAmounts(const UsaIncomeTypeAmounts& amounts,
+                                                                   std::shared_ptr<const TaxIncomeTypeAmounts>& last);
+
+enum class TaxableAdjustmentDirection { subtract, add };
+
+// Applies each rule's amount to the running amount (floored at 0) and hands the full amount to
+// `onAmount`; returns the final running amount.
+double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, const TaxDerivedFacts& facts,
+                               const std::function<void(double)>& onAmount, TaxableAdjustmentDirection direction,
+                               double running);
+
+// Takes each credit, capped at what is left, off `tax`; returns the sum taken off.
+double applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits, const TaxDerivedFacts& facts, double& tax);
+
+// The state's payroll-tax deduction as a named value; the shared empty one when the state
+// grants none. The last one is served again while the packs and the wage figures stay the same.
+std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(const TaxContext& context,
+                                                                              const UsaIncomeBreakdown& breakdown,
+                                                                              const TaxRulePack& federalPack,
+                                                                              const TaxRulePack& statePack,
+                                                                              StateSpecificAdjustmentsCache& cache);
+
+}  // namespace kestrova::engine

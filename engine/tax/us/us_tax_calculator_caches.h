@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/us/us_federal_surtaxes.h"
+#include "engine/tax/us/us_state_pipeline.h"
+#include "engine/tax/us/us_tax_year.h"
+
+namespace kestrova::engine {
+
+// A rule pack's region and locality, both upper case, and year.
+using UsRulePackKey = std::tuple<std::optional<std::string>, std::optional<std::string>, int64_t>;
+
+// What a United States calculator keeps between the evaluations of its one context, so that a
+// settlement's many quotes compute only what their income changes. Entries are added and never
+// removed.
+struct UsTaxCalculatorCaches {
+  std::map<UsRulePackKey, std::shared_ptr<const TaxRulePack>> packs;
+  std::map<int64_t, UsTaxYear> taxYears;
+  IrmaaCache irmaa;
+  std::optional<bool> localJurisdictionSupported;
+  UsPipelineCaches pipelines;
+};
+
+}  // namespace kestrova::engine
