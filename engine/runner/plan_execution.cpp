@@ -367,11 +367,8 @@ void PlanExecution::processTax(const TaxEvent& event) {
   const TaxEventProcessingResult result = processor.handleTaxEvent(event, state_, deposit, withdraw);
   SettledTaxYears& settled = context_.settledTaxYears();
   settled.recordFederalMagi(year, result.federalMagi, runner_.filingStatusForYear(year));
-  settled.recordCapitalLossCarryforward(
-      year, {.longTerm = result.federalCarryforwardLongTerm, .shortTerm = result.federalCarryforwardShortTerm});
-  settled.recordStateCapitalLossCarryforward(
-      year, result.stateCarryforwardRegionCode,
-      {.longTerm = result.stateCarryforwardLongTerm, .shortTerm = result.stateCarryforwardShortTerm});
+  settled.recordCapitalLossCarryforward(year, result.federalCarryforward);
+  settled.recordStateCapitalLossCarryforward(year, result.stateCarryforwardRegionCode, result.stateCarryforward);
   context_.taxReserveEstimator().recordSettledYear(processor.taxableBasisTotal(), result.settledTax);
   if (runner_.cashPolicyActive() && !runner_.cashPolicyRequiresSettlement()) {
     executeCashPolicy(context_, state_, event.time, CashPolicyPhase::settlement, {.keepPeriodDerived = false});

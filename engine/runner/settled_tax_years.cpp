@@ -1,7 +1,5 @@
 #include "engine/runner/settled_tax_years.h"
 
-#include <algorithm>
-
 namespace kestrova::engine {
 
 SettledTaxYears::SettledTaxYears(const std::vector<IrmaaMagiHistoryEntry>& irmaaHistory) {
@@ -20,8 +18,7 @@ void SettledTaxYears::recordFederalMagi(int64_t year, std::optional<double> magi
 }
 
 void SettledTaxYears::recordCapitalLossCarryforward(int64_t year, const CapitalLossCarryforward& carried) {
-  capitalLossCarryforwardByYear_.insert_or_assign(
-      year, CapitalLossCarryforward{std::max(carried.longTerm, 0.0), std::max(carried.shortTerm, 0.0)});
+  capitalLossCarryforwardByYear_.insert_or_assign(year, carried.withoutNegativeTerms());
 }
 
 void SettledTaxYears::recordStateCapitalLossCarryforward(int64_t year, const std::optional<std::string>& regionCode,
@@ -44,7 +41,7 @@ std::optional<IrmaaLookback> SettledTaxYears::irmaaLookbackMagi(int64_t year) co
 std::optional<CapitalLossCarryforward> SettledTaxYears::capitalLossCarryforwardFor(int64_t year) const {
   const auto found = capitalLossCarryforwardByYear_.find(year - 1);
   if (found == capitalLossCarryforwardByYear_.end()) return std::nullopt;
-  if (found->second.longTerm <= 0 && found->second.shortTerm <= 0) return CapitalLossCarryforward{0.0, 0.0};
+  if (found->second.isEmpty()) return CapitalLossCarryforward{0.0, 0.0};
   return found->second;
 }
 

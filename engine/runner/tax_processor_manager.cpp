@@ -442,10 +442,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   isSettled_ = true;
   result.federalMagi = preview.federalAgi;
   result.stateCarryforwardRegionCode = preview.stateCapitalLossCarryforwardRegion;
-  result.stateCarryforwardShortTerm = preview.stateCapitalLossCarryforward.shortTerm;
-  result.stateCarryforwardLongTerm = preview.stateCapitalLossCarryforward.longTerm;
-  result.federalCarryforwardShortTerm = preview.capitalLossCarryforward.shortTerm;
-  result.federalCarryforwardLongTerm = preview.capitalLossCarryforward.longTerm;
+  result.stateCarryforward = preview.stateCapitalLossCarryforward;
+  result.federalCarryforward = preview.capitalLossCarryforward;
   result.settledTax = preview.totalLiability;
   return result;
 }

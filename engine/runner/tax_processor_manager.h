@@ -20,6 +20,7 @@
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
+#include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
 #include "engine/tax/tax_settlement_preview.h"
@@ -42,10 +43,8 @@ struct TaxEventProcessingResult {
   std::vector<EntityPtr> taxEntities;
   std::optional<double> federalMagi;
   std::optional<std::string> stateCarryforwardRegionCode;
-  double stateCarryforwardShortTerm = 0;
-  double stateCarryforwardLongTerm = 0;
-  double federalCarryforwardShortTerm = 0;
-  double federalCarryforwardLongTerm = 0;
+  CapitalLossCarryforward stateCarryforward;
+  CapitalLossCarryforward federalCarryforward;
   double settledTax = 0;
   // Stage timings in microseconds.
   int64_t inputMicros = 0;
