@@ -5,6 +5,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/numbers.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/results/projection_period_summary_builder.h"
@@ -61,7 +62,7 @@ TaxCalculationReport TaxCalculationService::calculate(const TaxCalculationReques
   double totalTaxOwed = 0;
   double amtImpact = 0;
   for (const auto& entity : taxes) {
-    const auto* expense = dynamic_cast<const Expense*>(entity.get());
+    const auto* expense = dynCast<Expense>(entity.get());
     if (expense == nullptr) continue;
     const std::string& id = expense->id;
     const double value = expense->value;

@@ -12,6 +12,7 @@
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/withdrawal_waterfall.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 
 namespace kestrova::engine {
@@ -98,7 +99,7 @@ double assetGrowthRate(const Asset& asset) {
 }
 
 void handleAssetEvent(FinancialPlanRunner& runner, RunState& state, const CheckPointEvent& event, const Asset& asset) {
-  const auto* runtime = dynamic_cast<const Asset*>(state.entity(asset.id));
+  const auto* runtime = dynCast<Asset>(state.entity(asset.id));
   const Asset& current = runtime != nullptr ? *runtime : asset;
   const double value = grownValue(runner, state, current, event.time);
   const double balance =

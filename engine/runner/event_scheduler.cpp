@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/errors.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 
@@ -35,7 +36,7 @@ bool withinEntityWindow(const Entity& entity, const DateTime& bucketEnd) {
 }
 
 bool isFlow(const Entity& entity) {
-  return dynamic_cast<const Income*>(&entity) != nullptr || dynamic_cast<const Expense*>(&entity) != nullptr;
+  return isa<FlowEntity>(entity);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ void EventScheduler::queueFirstCheckpoint(const EntityPtr& entity) {
   const DateTime windowStart =
       entity->startDate && entity->startDate->isAfter(params_.startDate) ? *entity->startDate : params_.startDate;
   const Frequency scheduled = calendar_.scheduledFrequencyFor(entity->eventFrequency);
-  const int64_t tag = dynamic_cast<const Income*>(entity.get()) ? eventtag::incomeCheckpoint : eventtag::checkpoint;
+  const int64_t tag = dynCast<Income>(entity.get()) ? eventtag::incomeCheckpoint : eventtag::checkpoint;
   const DateTime bucketEnd = entity->eventFrequency == Frequency::oneTime
                                  ? endOfDayTagged(windowStart, tag)
                                  : calendar_.calculateNextEventDate(windowStart, scheduled, tag, entity->eventFrequency);

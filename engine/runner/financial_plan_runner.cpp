@@ -14,6 +14,7 @@
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/span_length.h"
 #include "engine/runner/stock_calculator.h"
+#include "engine/state/casting.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
 
 namespace kestrova::engine {
@@ -186,7 +187,7 @@ std::vector<EntityPtr> FinancialPlanRunner::runByOneEvent(const EntityPtr& entit
   const std::vector<FinancialAssumption> assumptions = generateAssumptions(to, span);
   if (const auto* stock = dynamic_cast<const StockCalculator*>(calculator)) {
     bool reinvest = false;
-    if (dynamic_cast<const BasicEntity*>(entity.get()) != nullptr) {
+    if (dynCast<BasicEntity>(entity.get()) != nullptr) {
       reinvest = reinvestDividendsForEntity(entity->id);
     } else if (const auto flag = lastAssumptionOfType(assumptions, AssumptionKind::dividendReinvestFlag)) {
       reinvest = flag->isReinvested;

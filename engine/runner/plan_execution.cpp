@@ -23,6 +23,7 @@
 #include "engine/runner/recurrence.h"
 #include "engine/runner/span_length.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/income_meta.h"
 #include "engine/state/investment_summary_account.h"
 
@@ -235,7 +236,7 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
         consumed[j] = true;
       }
     }
-    if (dynamic_cast<const Income*>(batch[i]->entity.get()) != nullptr) {
+    if (dynCast<Income>(batch[i]->entity.get()) != nullptr) {
       processIncomeBatch(group);
     } else {
       processExpenseBatch(group);
@@ -328,7 +329,7 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
     stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
     state_.lastProcessedById.insert_or_assign(entity.id, event.time);
   };
-  if (const auto* income = dynamic_cast<const Income*>(&entity)) {
+  if (const auto* income = dynCast<Income>(&entity)) {
     ++stats_.incomeEvents;
     ScopedTimer timer(stats_, &PlanExecutionTimers::income);
     const double deposited = handleIncomeEvent(runner_, state_, event, *income);
@@ -336,14 +337,14 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
     accruePendingContributions(*income, deposited);
     return;
   }
-  if (const auto* expense = dynamic_cast<const Expense*>(&entity)) {
+  if (const auto* expense = dynCast<Expense>(&entity)) {
     ++stats_.expenseEvents;
     ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
     handleExpenseEvent(runner_, state_, event, *expense);
     bookDerivedAndTime();
     return;
   }
-  if (const auto* asset = dynamic_cast<const Asset*>(&entity); asset && (asset->loan || asset->appreciationRate)) {
+  if (const auto* asset = dynCast<Asset>(&entity); asset && (asset->loan || asset->appreciationRate)) {
     ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
     handleAssetEvent(runner_, state_, event, *asset);
     bookDerivedAndTime();
@@ -400,7 +401,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
   }
   if (keepDetail()) {
     for (const EntityPtr& taxEntity : result.taxEntities) {
-      const auto* expense = dynamic_cast<const Expense*>(taxEntity.get());
+      const auto* expense = dynCast<Expense>(taxEntity.get());
       (expense && expense->type == ExpenseType::healthCare ? state_.periodDerived : state_.periodTaxEntities)
           .push_back(taxEntity);
     }
@@ -441,7 +442,7 @@ std::optional<std::string> PlanExecution::incomeAutoInvestmentBatchSignature(con
 
 std::optional<std::string> PlanExecution::incomeBatchKey(const BaseEvent& event) const {
   if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
-  const auto* income = dynamic_cast<const Income*>(event.entity.get());
+  const auto* income = dynCast<Income>(event.entity.get());
   if (income == nullptr || IncomeMetaRegistry::getMeta(income->type).isSocialSecurityEarnedIncome) return std::nullopt;
   const auto signature = incomeAutoInvestmentBatchSignature(*income);
   if (!signature) return std::nullopt;
@@ -461,7 +462,7 @@ std::optional<std::string> PlanExecution::incomeBatchKey(const BaseEvent& event)
 
 std::optional<std::string> PlanExecution::expenseBatchKey(const BaseEvent& event) const {
   if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
-  const auto* expense = dynamic_cast<const Expense*>(event.entity.get());
+  const auto* expense = dynCast<Expense>(event.entity.get());
   if (expense == nullptr) return std::nullopt;
   const ExpenseWithdrawalPolicy& policy = runner_.withdrawalPolicy();
   std::vector<std::string> floors;
@@ -546,7 +547,7 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
   for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
     const std::optional<double> costBasis = account->costBasis();
     if (!costBasis) continue;
-    const auto* summary = dynamic_cast<const InvestmentSummaryAccount*>(account.get());
+    const auto* summary = dynCast<InvestmentSummaryAccount>(account.get());
     const bool explicitBasis = summary != nullptr && summary->costBasisIsExplicit;
     double basis = *costBasis;
     if (!(basis > 0) && !(explicitBasis && basis == 0)) continue;
@@ -676,7 +677,7 @@ double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime&
 
 void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero) {
   const EntityPtr* found = state_.entitiesById.find(id);
-  if (found == nullptr || dynamic_cast<const BasicEntity*>(found->get()) == nullptr) return;
+  if (found == nullptr || dynCast<BasicEntity>(found->get()) == nullptr) return;
   const EntityPtr entity = *found;
   const auto last = state_.lastProcessedById.find(id);
   const DateTime from = last != state_.lastProcessedById.end() ? last->second : runner_.plan().startDate;

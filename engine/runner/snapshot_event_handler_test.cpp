@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
@@ -55,7 +56,7 @@ Debt card(double balance) {
 }
 
 const InvestmentSummaryAccount& summaryOf(const InvestmentAccountPtr& account) {
-  return dynamic_cast<const InvestmentSummaryAccount&>(*account);
+  return cast<InvestmentSummaryAccount>(*account);
 }
 
 // A household with a single-owner checking account, a joint brokerage account, an IRA, a

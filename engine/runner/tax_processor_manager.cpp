@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/tax/federal_tax_computation_entity.h"
@@ -132,7 +133,7 @@ struct SettlementTaxEvaluation {
     SettlementTaxEvaluation evaluation;
     for (const EntityPtr& tax : taxes) evaluation.totalLiability += tax->value;
     for (const EntityPtr& tax : taxes) {
-      if (const auto* computation = dynamic_cast<const FederalTaxComputationEntity*>(tax.get())) {
+      if (const auto* computation = dynCast<FederalTaxComputationEntity>(tax.get())) {
         evaluation.federalAgi = computation->fields.federalAgi;
         evaluation.federalCapitalGainOrLoss = computation->fields.federalCapitalGainOrLoss;
         evaluation.capitalLossCarryforwardShortTerm = computation->fields.capitalLossCarryforwardShortTerm;
@@ -193,7 +194,7 @@ void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const Ex
   const std::optional<std::string> target =
       funding.findCashEntityId(scratch.entitiesById, policy.ruleFor(ExpenseType::customExpense), time);
   EntityPtr* entry = target ? scratch.entitiesById.find(*target) : nullptr;
-  const auto* cash = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
+  const auto* cash = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
   if (cash) *entry = std::make_shared<const BasicEntity>(cash->copyWith({.value = cash->value + refund}));
 }
 
@@ -350,7 +351,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     scratch.lastProcessedById = state.lastProcessedById;
     const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
       EntityPtr* entry = scratch.entitiesById.find(id);
-      const auto* basic = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
+      const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
       if (basic) *entry = std::make_shared<const BasicEntity>(basic->copyWith({.value = basic->value - amount}));
       return amount;
     };

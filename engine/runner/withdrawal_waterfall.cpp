@@ -24,6 +24,7 @@
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/income.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
 
@@ -159,7 +160,7 @@ private:
   std::vector<EntityPtr> nonCashWhere(const std::function<bool(const BasicEntity&)>& keep) const {
     std::vector<EntityPtr> holdings;
     for (const auto& [id, entity] : state_.entitiesById) {
-      const auto* basic = dynamic_cast<const BasicEntity*>(entity.get());
+      const auto* basic = dynCast<BasicEntity>(entity.get());
       if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(entity);
     }
     return holdings;
@@ -196,7 +197,7 @@ private:
         if (cashEntity(target)) {
           deductCashEntity(target);
         } else if (const EntityPtr* entity = state_.entitiesById.find(target);
-                   entity && dynamic_cast<const BasicEntity*>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
+                   entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
           sellEntities({*entity});
         }
         continue;
@@ -438,7 +439,7 @@ BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool short
 }
 
 HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {
-  const auto* sold = dynamic_cast<const BasicEntity*>(holding.get());
+  const auto* sold = dynCast<BasicEntity>(holding.get());
   if (sold == nullptr || amount <= tolerance) return {};
   const double value = sold->value;
   const double proceeds = std::max(0.0, std::min(amount, value));
@@ -496,8 +497,7 @@ void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
     for (size_t i = 0; i < group.size(); ++i) {
       if (remaining <= stopAt || left <= stopAt) break;
       const EntityPtr* current = entities.find(group[i]->id);
-      if (current == nullptr || dynamic_cast<const BasicEntity*>(current->get()) == nullptr ||
-          !((*current)->value > 0)) {
+      if (current == nullptr || dynCast<BasicEntity>(current->get()) == nullptr || !((*current)->value > 0)) {
         continue;
       }
       const double share = i + 1 == group.size() ? left : std::clamp((*current)->value / sum * target, 0.0, left);

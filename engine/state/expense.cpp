@@ -5,7 +5,8 @@
 namespace kestrova::engine {
 
 Expense::Expense(ExpenseParams p)
-    : type(p.type),
+    : FlowEntity(EntityKind::expense),
+      type(p.type),
       paymentDay(p.paymentDay),
       vendorName(std::move(p.vendorName)),
       isReimbursable(p.isReimbursable),

@@ -49,6 +49,8 @@ public:
   std::shared_ptr<Entity> clone() const override { return std::make_shared<Expense>(*this); }
   EntityMeta meta() const override;
   Expense copyWith(const FlowPatch& patch) const;
+
+  static bool classof(const Entity& entity) { return entity.kind() == EntityKind::expense; }
 };
 
 }  // namespace kestrova::engine

@@ -42,7 +42,13 @@ public:
   // The frequency of payment; always the event frequency.
   Frequency frequency() const { return eventFrequency; }
 
+  static bool classof(const Entity& entity) {
+    return entity.kind() == EntityKind::income || entity.kind() == EntityKind::expense;
+  }
+
 protected:
+  explicit FlowEntity(EntityKind kind) : Entity(kind) {}
+
   void applyPatch(const FlowPatch& patch);
 
   // Takes the fields every flow has from an income's or an expense's constructor arguments.

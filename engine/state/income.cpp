@@ -5,7 +5,8 @@
 namespace kestrova::engine {
 
 Income::Income(IncomeParams p)
-    : type(p.type),
+    : FlowEntity(EntityKind::income),
+      type(p.type),
       withholdingRate(p.withholdingRate),
       sourceName(std::move(p.sourceName)),
       isNetInvestmentIncome(p.isNetInvestmentIncome) {

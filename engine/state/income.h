@@ -47,6 +47,8 @@ public:
   std::shared_ptr<Entity> clone() const override { return std::make_shared<Income>(*this); }
   EntityMeta meta() const override;
   Income copyWith(const FlowPatch& patch) const;
+
+  static bool classof(const Entity& entity) { return entity.kind() == EntityKind::income; }
 };
 
 }  // namespace kestrova::engine

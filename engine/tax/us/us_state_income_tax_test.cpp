@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 
@@ -33,7 +34,7 @@ UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
 }
 
 Json notesOf(const EntityPtr& entity) {
-  return Json::parse(*std::dynamic_pointer_cast<const Expense>(entity)->notes);
+  return Json::parse(*dynCast<Expense>(entity)->notes);
 }
 
 // One state computation on a calculator of its own.
@@ -76,7 +77,7 @@ TEST(UsStateIncomeTaxTest, SimplePathTaxesIncomeAfterDeductionsOnTheBrackets) {
   EXPECT_DOUBLE_EQ(result.stateIncomeTax, 2000);
   EXPECT_DOUBLE_EQ(result.stateTaxableIncome, 30000);
   ASSERT_EQ(result.entities.size(), 1u);
-  const auto expense = std::dynamic_pointer_cast<const Expense>(result.entities[0]);
+  const auto expense = dynCast<Expense>(result.entities[0]);
   EXPECT_EQ(expense->id, "usa_state_co_income_tax_single_2025");
   EXPECT_EQ(expense->name, "CO income_tax 2025");
   EXPECT_EQ(*expense->notes,
@@ -223,7 +224,7 @@ TEST(UsStateIncomeTaxTest, EarlyDistributionExpenseNamesRateAndAmount) {
   UsaIncomeTotals totals;
   totals.earlyDistributionIncome = 10000;
   const TaxRulePack pack = TaxRulePack::fromJson(coloradoPack({{"early_distribution_tax", {{"rate", 0.025}}}}));
-  const auto expense = std::dynamic_pointer_cast<const Expense>(state.calculator().stateEarlyDistributionExpense(
+  const auto expense = dynCast<Expense>(state.calculator().stateEarlyDistributionExpense(
       *UsaIncomeBreakdown::fromTotals(totals), pack, DateTime::utc(kYear, 12, 31), kYear, 250));
   EXPECT_EQ(expense->id, "usa_state_co_early_distribution_tax_single_2025");
   EXPECT_EQ(expense->name, "CO early_distribution_tax 2025");
