@@ -141,16 +141,16 @@ TaxCalculationService::TaxableEntityBuildResult TaxCalculationService::buildTaxa
   TaxableEntityBuildResult result;
   for (const TaxableEntityInput& input : request.taxableEntities) {
     result.entities.push_back(std::make_shared<const Income>(IncomeParams{
-        .id = input.id,
-        .name = input.name,
-        .value = input.amount,
+        .flow = {.id = input.id,
+                 .name = input.name,
+                 .value = input.amount,
+                 .annualAmount = input.amount,
+                 .frequency = Frequency::annual,
+                 .inflationAdjustedValue = input.amount,
+                 .startDate = DateTime::utc(year, 1, 1),
+                 .isInflationAdjusted = false},
         .type = input.incomeType,
-        .annualAmount = input.amount,
-        .frequency = Frequency::annual,
-        .inflationAdjustedValue = input.amount,
-        .startDate = DateTime::utc(year, 1, 1),
         .sourceName = input.sourceName,
-        .isInflationAdjusted = false,
     }));
   }
   return result;

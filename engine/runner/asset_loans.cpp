@@ -57,13 +57,13 @@ double payLoanInstalments(FinancialPlanRunner& runner, RunState& state, const Ch
   const std::string paymentName = "Loan payment for " + asset.name;
   if (state.keepDetail) {
     const Expense expense({
-        .id = paymentId,
-        .name = paymentName,
-        .value = paid.totalPaid,
+        .flow = {.id = paymentId,
+                 .name = paymentName,
+                 .value = paid.totalPaid,
+                 .annualAmount = paid.totalPaid,
+                 .frequency = Frequency::oneTime,
+                 .generatedFrom = asset.clone()},
         .type = ExpenseType::debt,
-        .annualAmount = paid.totalPaid,
-        .frequency = Frequency::oneTime,
-        .generatedFrom = asset.clone(),
     });
     state.periodDerived.push_back(stampDerivedEntity(expense, event.windowStart, event.time));
   }

@@ -70,23 +70,23 @@ EntityPtr materializeRecord(const TaxableRecord& record) {
                                                  Frequency::oneTime);
     case EntityType::income:
       return std::make_shared<const Income>(IncomeParams{
-          .id = record.id,
-          .name = record.name,
-          .value = record.amount,
+          .flow = {.id = record.id,
+                   .name = record.name,
+                   .value = record.amount,
+                   .annualAmount = record.amount,
+                   .frequency = Frequency::oneTime,
+                   .ownerId = record.metadataText("ownerId")},
           .type = incomeTypeOf(record),
-          .annualAmount = record.amount,
-          .frequency = Frequency::oneTime,
           .sourceName = record.metadataText("sourceName"),
-          .ownerId = record.metadataText("ownerId"),
           .isNetInvestmentIncome = record.metadataFlag("isNetInvestmentIncome"),
       });
     case EntityType::expense:
-      return std::make_shared<const Expense>(ExpenseParams{.id = record.id,
-                                                           .name = record.name,
-                                                           .value = record.amount,
-                                                           .type = expenseTypeOf(record),
-                                                           .annualAmount = record.amount,
-                                                           .frequency = Frequency::oneTime});
+      return std::make_shared<const Expense>(ExpenseParams{.flow = {.id = record.id,
+                                                                    .name = record.name,
+                                                                    .value = record.amount,
+                                                                    .annualAmount = record.amount,
+                                                                    .frequency = Frequency::oneTime},
+                                                           .type = expenseTypeOf(record)});
     default: return nullptr;
   }
 }
@@ -96,13 +96,13 @@ EntityPtr materializeRecord(const TaxableRecord& record) {
 EntityPtr buildWithholdingCredit(const DateTime& time, int64_t year, double incomeTaxLiability, double withholding) {
   if (withholding <= kMoneyTolerance || incomeTaxLiability <= 0) return nullptr;
   const std::string yearText = std::to_string(year);
-  return std::make_shared<const Expense>(ExpenseParams{.id = "tax_withholding_credit_" + yearText,
-                                                       .name = "Tax withholding credit " + yearText,
-                                                       .value = -withholding,
-                                                       .type = ExpenseType::customExpense,
-                                                       .annualAmount = -withholding,
-                                                       .frequency = Frequency::annual,
-                                                       .startDate = time});
+  return std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "tax_withholding_credit_" + yearText,
+                                                                .name = "Tax withholding credit " + yearText,
+                                                                .value = -withholding,
+                                                                .annualAmount = -withholding,
+                                                                .frequency = Frequency::annual,
+                                                                .startDate = time},
+                                                       .type = ExpenseType::customExpense});
 }
 
 std::unordered_map<std::string, std::string> plainMap(const OrderedMap<std::string, std::string>& map) {

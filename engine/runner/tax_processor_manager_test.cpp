@@ -33,7 +33,7 @@ public:
     seen = entities;
     if (tax_ == 0) return {};
     return {std::make_shared<const Expense>(ExpenseParams{
-        .id = "tax", .name = "Tax", .value = tax_, .type = ExpenseType::customExpense, .startDate = time})};
+        .flow = {.id = "tax", .name = "Tax", .value = tax_, .startDate = time}, .type = ExpenseType::customExpense})};
   }
   mutable std::vector<EntityPtr> seen;
 
@@ -515,7 +515,7 @@ public:
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>&) const override {
     const double tax = 100.0 * static_cast<double>(++calls_);
     return {std::make_shared<const Expense>(ExpenseParams{
-        .id = "tax", .name = "Tax", .value = tax, .type = ExpenseType::customExpense, .startDate = time})};
+        .flow = {.id = "tax", .name = "Tax", .value = tax, .startDate = time}, .type = ExpenseType::customExpense})};
   }
 
 private:

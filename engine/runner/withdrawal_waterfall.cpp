@@ -411,15 +411,15 @@ double sellSingleEntity(FinancialPlanRunner& runner, RunState& state, const Enti
 std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::string id, std::string name,
                                                  double amount, const DateTime& time, std::string sourceName) {
   return std::make_shared<const Income>(IncomeParams{
-      .id = std::move(id),
-      .name = std::move(name),
-      .value = amount,
+      .flow = {.id = std::move(id),
+               .name = std::move(name),
+               .value = amount,
+               .annualAmount = amount,
+               .frequency = Frequency::oneTime,
+               .generatedFrom = source,
+               .startDate = time,
+               .endDate = time},
       .type = IncomeType::customIncome,
-      .annualAmount = amount,
-      .frequency = Frequency::oneTime,
-      .generatedFrom = source,
-      .startDate = time,
-      .endDate = time,
       .sourceName = std::move(sourceName),
   });
 }

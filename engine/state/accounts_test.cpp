@@ -110,7 +110,7 @@ TEST(InvestmentSummaryAccountTest, DefaultFrequencyIsTheFirstHoldings) {
 
   auto other = stockFirst;
   other.entities = {
-      std::make_shared<const Income>(IncomeParams{.id = "i", .name = "I", .frequency = Frequency::weekly})};
+      std::make_shared<const Income>(IncomeParams{.flow = {.id = "i", .name = "I", .frequency = Frequency::weekly}})};
   EXPECT_EQ(other.defaultFrequency(), Frequency::quarterly);
   other.entities.clear();
   EXPECT_EQ(other.defaultFrequency(), Frequency::quarterly);

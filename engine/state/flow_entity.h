@@ -2,10 +2,10 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "engine/state/date_anchor.h"
 #include "engine/state/entity.h"
+#include "engine/state/flow_params.h"
 
 namespace kestrova::engine {
 
@@ -47,29 +47,9 @@ public:
   }
 
 protected:
-  explicit FlowEntity(EntityKind kind) : Entity(kind) {}
+  FlowEntity(EntityKind kind, FlowParams flow);
 
   void applyPatch(const FlowPatch& patch);
-
-  // Takes the fields every flow has from an income's or an expense's constructor arguments.
-  template <typename Params>
-  void assignFlowFields(Params& p) {
-    id = std::move(p.id);
-    name = std::move(p.name);
-    value = p.value;
-    inflationAdjustedValue = p.inflationAdjustedValue.value_or(p.value);
-    generatedFrom = std::move(p.generatedFrom);
-    eventFrequency = p.frequency;
-    startDate = p.startDate;
-    endDate = p.endDate;
-    annualAmount = p.annualAmount;
-    ownerId = std::move(p.ownerId);
-    annualGrowthRate = p.annualGrowthRate;
-    isInflationAdjusted = p.isInflationAdjusted;
-    inflationBaseDate = p.inflationBaseDate;
-    startAnchor = std::move(p.startAnchor);
-    endAnchor = std::move(p.endAnchor);
-  }
 };
 
 }  // namespace kestrova::engine

@@ -26,7 +26,8 @@ TEST(FederalTaxComputationEntityTest, IsAnExpenseByTypeButNotByClass) {
   EXPECT_EQ(federal->fields.federalAgi, 1);
   EXPECT_TRUE(isa<FederalTaxComputationEntity>(*federal->copyWith(std::nullopt, std::nullopt).clone()));
 
-  const EntityPtr expense = std::make_shared<const Expense>(ExpenseParams{.id = "usa_federal_income_tax_single_2026"});
+  const EntityPtr expense =
+      std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "usa_federal_income_tax_single_2026"}});
   EXPECT_FALSE(isa<FederalTaxComputationEntity>(*expense));
 }
 

@@ -45,13 +45,13 @@ std::vector<EntityPtr> SimpleFlatTaxCalculator::calculate(const DateTime& time,
   }
   if (taxableIncome <= 0) return {};
   const double tax = taxableIncome * rate;
-  return {std::make_shared<const Expense>(ExpenseParams{.id = composeId(time),
-                                                        .name = composeName(time),
-                                                        .value = tax,
-                                                        .type = ExpenseType::customExpense,
-                                                        .annualAmount = tax,
-                                                        .frequency = Frequency::annual,
-                                                        .startDate = time})};
+  return {std::make_shared<const Expense>(ExpenseParams{.flow = {.id = composeId(time),
+                                                                 .name = composeName(time),
+                                                                 .value = tax,
+                                                                 .annualAmount = tax,
+                                                                 .frequency = Frequency::annual,
+                                                                 .startDate = time},
+                                                        .type = ExpenseType::customExpense})};
 }
 
 std::string SimpleFlatTaxCalculator::composeId(const DateTime& time) {
