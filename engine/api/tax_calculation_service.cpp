@@ -5,6 +5,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/numbers.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/results/projection_period_summary_builder.h"
@@ -61,7 +62,7 @@ TaxCalculationReport TaxCalculationService::calculate(const TaxCalculationReques
   double totalTaxOwed = 0;
   double amtImpact = 0;
   for (const auto& entity : taxes) {
-    const auto* expense = dynamic_cast<const Expense*>(entity.get());
+    const auto* expense = dynCast<Expense>(entity.get());
     if (expense == nullptr) continue;
     const std::string& id = expense->id;
     const double value = expense->value;
@@ -140,16 +141,16 @@ TaxCalculationService::TaxableEntityBuildResult TaxCalculationService::buildTaxa
   TaxableEntityBuildResult result;
   for (const TaxableEntityInput& input : request.taxableEntities) {
     result.entities.push_back(std::make_shared<const Income>(IncomeParams{
-        .id = input.id,
-        .name = input.name,
-        .value = input.amount,
+        .flow = {.id = input.id,
+                 .name = input.name,
+                 .value = input.amount,
+                 .annualAmount = input.amount,
+                 .frequency = Frequency::annual,
+                 .inflationAdjustedValue = input.amount,
+                 .startDate = DateTime::utc(year, 1, 1),
+                 .isInflationAdjusted = false},
         .type = input.incomeType,
-        .annualAmount = input.amount,
-        .frequency = Frequency::annual,
-        .inflationAdjustedValue = input.amount,
-        .startDate = DateTime::utc(year, 1, 1),
         .sourceName = input.sourceName,
-        .isInflationAdjusted = false,
     }));
   }
   return result;

@@ -56,7 +56,8 @@ public:
 
   void insertOrAssign(const K& key, V value) { (*this)[key] = std::move(value); }
 
-  // Removes `key`; later entries keep their order.
+  // Removes `key`; later entries keep their order. Linear in the map's size: every later entry
+  // moves up one place and is indexed again, so erasing many keys one at a time is quadratic.
   bool erase(const K& key) {
     const auto it = index_.find(key);
     if (it == index_.end()) return false;

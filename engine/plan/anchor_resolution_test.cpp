@@ -57,8 +57,10 @@ FinancialPlanPtr withIncome(FinancialPlan plan, IncomeParams income) {
 TEST(AnchorResolutionTest, ResolvesRowsAndChecksThePlanWindow) {
   auto base = planWith({{.userId = "a", .retirementYear = 2040, .retirementMonth = 3}});
   base.endDate = DateTime::utc(2040, 3, 1);
-  const auto anchored = withIncome(base, {.id = "i", .name = "Job", .startAnchor = DateAnchor{.userId = "a", .monthsOffset = -170},
-                                          .endAnchor = DateAnchor{.userId = "a"}});
+  const auto anchored = withIncome(base, {.flow = {.id = "i",
+                                                   .name = "Job",
+                                                   .startAnchor = DateAnchor{.userId = "a", .monthsOffset = -170},
+                                                   .endAnchor = DateAnchor{.userId = "a"}}});
   const auto resolved = resolveDateAnchors(anchored, &couple);
   ASSERT_NE(resolved, anchored);
   EXPECT_EQ(resolved->incomes[0]->startDate, DateTime::utc(2026, 1, 1));  // the window's bounds are inclusive
@@ -66,7 +68,8 @@ TEST(AnchorResolutionTest, ResolvesRowsAndChecksThePlanWindow) {
   EXPECT_TRUE(resolved->incomes[0]->endAnchor.has_value());
   EXPECT_EQ(resolveDateAnchors(resolved, &couple), resolved);  // already resolved: the same plan
 
-  const auto late = withIncome(base, {.id = "i", .name = "Job", .endAnchor = DateAnchor{.userId = "a", .monthsOffset = 1}});
+  const auto late =
+      withIncome(base, {.flow = {.id = "i", .name = "Job", .endAnchor = DateAnchor{.userId = "a", .monthsOffset = 1}}});
   try {
     resolveDateAnchors(late, &couple);
     ADD_FAILURE();
@@ -74,16 +77,20 @@ TEST(AnchorResolutionTest, ResolvesRowsAndChecksThePlanWindow) {
     EXPECT_STREQ(error.what(),
                  "income \"Job\" (i).endDate resolves to 2040-04-01, outside the plan window 2026-01-01 through 2040-03-01.");
   }
-  const auto inverted = withIncome(base, {.id = "i", .name = "Job", .endDate = DateTime::utc(2040, 3, 1),
-                                          .startAnchor = DateAnchor{.userId = "a"}});
+  const auto inverted = withIncome(base, {.flow = {.id = "i",
+                                                   .name = "Job",
+                                                   .endDate = DateTime::utc(2040, 3, 1),
+                                                   .startAnchor = DateAnchor{.userId = "a"}}});
   try {
     resolveDateAnchors(inverted, &couple);
     ADD_FAILURE();
   } catch (const ArgumentError& error) {
     EXPECT_STREQ(error.what(), "income \"Job\" (i) resolves to start 2040-03-01 at or after end 2040-03-01.");
   }
-  const auto unanchored = withIncome(base, {.id = "i", .name = "Job", .startDate = DateTime::utc(2040, 3, 1),
-                                            .endDate = DateTime::utc(2040, 3, 1)});
+  const auto unanchored = withIncome(base, {.flow = {.id = "i",
+                                                     .name = "Job",
+                                                     .startDate = DateTime::utc(2040, 3, 1),
+                                                     .endDate = DateTime::utc(2040, 3, 1)}});
   EXPECT_EQ(resolveDateAnchors(unanchored, &couple), unanchored);
 }
 

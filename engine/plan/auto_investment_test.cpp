@@ -21,7 +21,9 @@ IncomePercentageAutoInvestment percentage(std::vector<std::string> ids, std::vec
                                                    .incomeSourceTypes = std::move(types)});
 }
 
-Income income(const char* id, IncomeType type) { return Income(IncomeParams{.id = id, .name = id, .type = type}); }
+Income income(const char* id, IncomeType type) {
+  return Income(IncomeParams{.flow = {.id = id, .name = id}, .type = type});
+}
 
 TEST(AutoInvestmentTest, ShouldSchedule) {
   EXPECT_TRUE(FixedAmountAutoInvestment(common(), {.amount = 100}).shouldSchedule());

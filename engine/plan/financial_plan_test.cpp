@@ -212,7 +212,8 @@ TEST(FinancialPlanTest, CopyEqualityAndEffectiveIncomes) {
   EXPECT_EQ(renamed.incomePolicy, plan.incomePolicy);
   EXPECT_EQ(plan.toString(), "FinancialPlan(id: p, name: Plan, period: 2026-2056)");
 
-  const auto income = std::make_shared<const Income>(IncomeParams{.id = "i", .name = "Job", .annualAmount = 10});
+  const auto income =
+      std::make_shared<const Income>(IncomeParams{.flow = {.id = "i", .name = "Job", .annualAmount = 10}});
   const auto withBenefit = plan.copyWith(
       {.incomes = std::vector<IncomePtr>{income},
        .socialSecurityBenefits = SocialSecurityBenefits{{SocialSecurityBenefit{.userId = "u", .startYear = 2040,

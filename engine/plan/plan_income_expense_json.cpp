@@ -96,22 +96,23 @@ Json repairedFlow(const Json& element, const std::string& path, PlanDecodeContex
 template <typename Params, typename E, size_t N>
 Params readFlowFields(const Json& object, const EnumNames<E, N>& typeNames, E customType, std::string_view kind) {
   Params params;
-  params.id = jsonread::requiredString(object, "id");
-  params.name = jsonread::requiredString(object, "name");
+  FlowParams& flow = params.flow;
+  flow.id = jsonread::requiredString(object, "id");
+  flow.name = jsonread::requiredString(object, "name");
   const auto typeName = jsonread::optionalString(object, "type");
   params.type = (typeName ? typeNames.parse(*typeName) : std::nullopt).value_or(customType);
-  params.annualAmount = jsonread::optionalNumber(object, "annualAmount").value_or(0.0);
-  params.value = params.annualAmount;
-  params.frequency = plandecode::parseFrequency(plandecode::present(object, "frequency"));
-  params.startDate = plandecode::parseOptionalDate(plandecode::present(object, "startDate"));
-  params.endDate = plandecode::parseOptionalDate(plandecode::present(object, "endDate"));
-  params.inflationBaseDate = plandecode::parseOptionalDate(plandecode::present(object, "inflationBaseDate"));
-  params.annualGrowthRate = jsonread::optionalNumber(object, "annualGrowthRate");
-  params.ownerId = jsonread::optionalString(object, "ownerId");
-  params.isInflationAdjusted = plandecode::inflationAdjustedFlag(object);
-  params.startAnchor =
+  flow.annualAmount = jsonread::optionalNumber(object, "annualAmount").value_or(0.0);
+  flow.value = flow.annualAmount;
+  flow.frequency = plandecode::parseFrequency(plandecode::present(object, "frequency"));
+  flow.startDate = plandecode::parseOptionalDate(plandecode::present(object, "startDate"));
+  flow.endDate = plandecode::parseOptionalDate(plandecode::present(object, "endDate"));
+  flow.inflationBaseDate = plandecode::parseOptionalDate(plandecode::present(object, "inflationBaseDate"));
+  flow.annualGrowthRate = jsonread::optionalNumber(object, "annualGrowthRate");
+  flow.ownerId = jsonread::optionalString(object, "ownerId");
+  flow.isInflationAdjusted = plandecode::inflationAdjustedFlag(object);
+  flow.startAnchor =
       plandecode::parseDateAnchor(plandecode::present(object, "startAnchor"), fmt::format("{}.startAnchor", kind));
-  params.endAnchor =
+  flow.endAnchor =
       plandecode::parseDateAnchor(plandecode::present(object, "endAnchor"), fmt::format("{}.endAnchor", kind));
   return params;
 }

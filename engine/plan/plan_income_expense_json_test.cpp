@@ -11,46 +11,46 @@ using Warnings = std::vector<PlanDecodeWarning>;
 
 Income fullIncome() {
   return Income(IncomeParams{
-      .id = "i1",
-      .name = "Salary",
-      .value = 1,
+      .flow = {.id = "i1",
+               .name = "Salary",
+               .value = 1,
+               .annualAmount = 90000,
+               .frequency = Frequency::biWeekly,
+               .startDate = DateTime::utc(2025, 1, 15),
+               .endDate = DateTime::utc(2040, 6, 30),
+               .ownerId = "u1",
+               .annualGrowthRate = 0.03,
+               .isInflationAdjusted = true,
+               .inflationBaseDate = DateTime::utc(2025, 1, 1),
+               .startAnchor = DateAnchor{"u1", -6},
+               .endAnchor = DateAnchor{"u2", 0}},
       .type = IncomeType::rsuGrant,
-      .annualAmount = 90000,
-      .frequency = Frequency::biWeekly,
-      .startDate = DateTime::utc(2025, 1, 15),
-      .endDate = DateTime::utc(2040, 6, 30),
       .withholdingRate = 0.22,
       .sourceName = "Acme",
-      .ownerId = "u1",
-      .annualGrowthRate = 0.03,
-      .isInflationAdjusted = true,
-      .inflationBaseDate = DateTime::utc(2025, 1, 1),
       .isNetInvestmentIncome = false,
-      .startAnchor = DateAnchor{"u1", -6},
-      .endAnchor = DateAnchor{"u2", 0},
   });
 }
 
 Expense fullExpense() {
   return Expense(ExpenseParams{
-      .id = "e1",
-      .name = "Rent",
-      .value = 1,
+      .flow = {.id = "e1",
+               .name = "Rent",
+               .value = 1,
+               .annualAmount = 24000.5,
+               .frequency = Frequency::semiMonthly,
+               .startDate = DateTime::utc(2025, 1, 15),
+               .endDate = DateTime::utc(2040, 6, 30),
+               .ownerId = "u1",
+               .annualGrowthRate = 0.02,
+               .isInflationAdjusted = true,
+               .inflationBaseDate = DateTime::utc(2024, 12, 31),
+               .startAnchor = DateAnchor{"u1", 3},
+               .endAnchor = DateAnchor{"u1", 0}},
       .type = ExpenseType::rent,
-      .annualAmount = 24000.5,
-      .frequency = Frequency::semiMonthly,
-      .startDate = DateTime::utc(2025, 1, 15),
-      .endDate = DateTime::utc(2040, 6, 30),
       .paymentDay = 3,
       .vendorName = "Landlord",
-      .ownerId = "u1",
       .isReimbursable = true,
-      .annualGrowthRate = 0.02,
-      .isInflationAdjusted = true,
-      .inflationBaseDate = DateTime::utc(2024, 12, 31),
       .notes = "deposit paid",
-      .startAnchor = DateAnchor{"u1", 3},
-      .endAnchor = DateAnchor{"u1", 0},
   });
 }
 
@@ -90,9 +90,10 @@ TEST(PlanIncomeExpenseJsonTest, ExpenseWithEveryFieldIsAFixedPoint) {
 }
 
 TEST(PlanIncomeExpenseJsonTest, UnsetFieldsAreLeftOut) {
-  EXPECT_EQ(incomeToPlanJson(Income(IncomeParams{.id = "i", .name = "I", .annualAmount = 5})).dump(),
-            R"({"id":"i","name":"I","type":"salary","annualAmount":5.0,"frequency":"monthly","inflationAdjusted":false})");
-  EXPECT_EQ(expenseToPlanJson(Expense(ExpenseParams{.id = "e", .name = "E"})).dump(),
+  EXPECT_EQ(
+      incomeToPlanJson(Income(IncomeParams{.flow = {.id = "i", .name = "I", .annualAmount = 5}})).dump(),
+      R"({"id":"i","name":"I","type":"salary","annualAmount":5.0,"frequency":"monthly","inflationAdjusted":false})");
+  EXPECT_EQ(expenseToPlanJson(Expense(ExpenseParams{.flow = {.id = "e", .name = "E"}})).dump(),
             R"({"id":"e","name":"E","type":"livingExpense","annualAmount":0.0,"frequency":"monthly",)"
             R"("inflationAdjusted":false,"isReimbursable":false})");
 }

@@ -48,18 +48,18 @@ std::shared_ptr<const Income> SocialSecurityBenefit::toIncome(const DateTime& pl
   }
   if (!start->isBefore(planEndDate)) return nullptr;
   return std::make_shared<const Income>(IncomeParams{
-      .id = incomeId(),
-      .name = "Social Security",
-      .value = annualAmount,
+      .flow = {.id = incomeId(),
+               .name = "Social Security",
+               .value = annualAmount,
+               .annualAmount = annualAmount,
+               .frequency = Frequency::annual,
+               .startDate = start,
+               .endDate = planEndDate,
+               .ownerId = userId,
+               .isInflationAdjusted = true,
+               .inflationBaseDate = inflationBaseDate},
       .type = IncomeType::socialSecurity,
-      .annualAmount = annualAmount,
-      .frequency = Frequency::annual,
-      .startDate = start,
-      .endDate = planEndDate,
       .sourceName = "socialSecurityBenefit",
-      .ownerId = userId,
-      .isInflationAdjusted = true,
-      .inflationBaseDate = inflationBaseDate,
   });
 }
 

@@ -9,6 +9,9 @@
 namespace kestrova::engine {
 namespace {
 
+// Worked by hand. 60,000 a year is 5,000 a month: 0.9 × 1,286 + 0.32 × 3,714 = 2,345.88, cut to
+// 2,345.8. Claiming 60 months early takes 36 × 5/9 % + 24 × 5/12 % = 30 % off (1,642.06), and
+// 36 months late adds 3 × 8 % (2,908.79); each monthly amount is cut to the dollar, times 12.
 TEST(SocialSecurityBenefitEstimatorTest, WorkedEstimates) {
   const struct {
     int64_t birthYear;

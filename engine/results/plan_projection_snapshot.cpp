@@ -6,18 +6,14 @@
 #include "engine/base/numbers.h"
 #include "engine/base/ordered_map.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/investment_summary_account.h"
 
 namespace kestrova::engine {
 namespace {
 
-template <typename Kind>
-bool is(const Entity& entity) {
-  return dynamic_cast<const Kind*>(&entity) != nullptr;
-}
-
 bool isInvestmentIncome(const Entity& entity) {
-  if (!is<BasicEntity>(entity)) return false;
+  if (!isa<BasicEntity>(entity)) return false;
   const EntityType type = entity.entityType();
   return type == EntityType::dividend || type == EntityType::interest;
 }
@@ -62,7 +58,7 @@ Json entityHead(const Entity& entity, std::string_view type) {
 
 Json entityEntry(const Entity& entity) {
   Json json = entityHead(entity, jsonName(entity.entityType()));
-  if (const auto* holding = dynamic_cast<const BasicEntity*>(&entity)) {
+  if (const auto* holding = dynCast<BasicEntity>(&entity)) {
     json["frequency"] = jsonName(holding->frequency());
     writeTimingAndSource(json, entity);
   }
@@ -92,7 +88,7 @@ Json accountsDetails(const FinancialSnapshot& snapshot) {
   }
   Json investments = Json::array();
   for (const auto& account : snapshot.investmentAccounts) {
-    const auto* summary = dynamic_cast<const InvestmentSummaryAccount*>(account.get());
+    const auto* summary = dynCast<InvestmentSummaryAccount>(account.get());
     const double costBasis = summary ? summary->costBasis().value_or(0.0) : 0.0;
     investments.push_back({{"id", account->id},
                            {"name", account->name},
@@ -142,14 +138,14 @@ Json PlanProjectionSnapshot::toJson() const {
   double taxTotal = 0;
   double taxInflationAdjusted = 0;
   for (const auto& entity : taxEntities) {
-    if (is<Expense>(*entity)) {
+    if (isa<Expense>(*entity)) {
       taxTotal += entity->value;
       taxInflationAdjusted += entity->inflationAdjustedValue;
     }
   }
-  const double adjustedCashFlow = inflationAdjustedSum(derivedEntities, is<Income>) +
+  const double adjustedCashFlow = inflationAdjustedSum(derivedEntities, isa<Income, Entity>) +
                                   inflationAdjustedSum(derivedEntities, isInvestmentIncome) -
-                                  inflationAdjustedSum(derivedEntities, is<Expense>) - taxInflationAdjusted;
+                                  inflationAdjustedSum(derivedEntities, isa<Expense, Entity>) - taxInflationAdjusted;
 
   double endingValues = 0;
   double endingAdjustedValues = 0;
@@ -194,7 +190,7 @@ Json PlanProjectionSnapshot::toJson() const {
 Json PlanProjectionSnapshot::toDetailsJson() const {
   Json taxes = Json::array();
   for (const auto& entity : taxEntities) {
-    const auto* expense = dynamic_cast<const Expense*>(entity.get());
+    const auto* expense = dynCast<Expense>(entity.get());
     taxes.push_back(expense ? expenseEntry(*expense) : entityEntry(*entity));
   }
   Json json = Json::object();

@@ -59,9 +59,12 @@ TEST(PlanProjectionSnapshotTest, CompactFormTotalsFlows) {
   const auto source = cash("brokerage_cash_0", 100, 100);
   const auto dividend = std::make_shared<const BasicEntity>(
       BasicEntity::dividend("d", "Dividend", 50, Frequency::quarterly, source));
-  const auto income = std::make_shared<const Income>(IncomeParams{.id = "i", .name = "Salary", .value = 1000});
-  const auto expense = std::make_shared<const Expense>(ExpenseParams{.id = "e", .name = "Rent", .value = 300});
-  const auto tax = std::make_shared<const Expense>(ExpenseParams{.id = "usa_federal_income_tax_2026", .value = 120});
+  const auto income =
+      std::make_shared<const Income>(IncomeParams{.flow = {.id = "i", .name = "Salary", .value = 1000}});
+  const auto expense =
+      std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "e", .name = "Rent", .value = 300}});
+  const auto tax =
+      std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "usa_federal_income_tax_2026", .value = 120}});
   snapshot.derivedEntities = {income, dividend, expense};
   snapshot.investmentIncomeEntities = {dividend};
   snapshot.taxEntities = {tax};

@@ -9,6 +9,7 @@
 #include "engine/base/json_read.h"
 #include "engine/base/numbers.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/income.h"
 
@@ -259,11 +260,11 @@ IncomeAndInvestmentReturns computeIncomeAndInvestmentReturns(const std::vector<E
                                                              const BucketResolver& resolveBucket) {
   IncomeAndInvestmentReturns result;
   for (const auto& entity : entities) {
-    if (isExactly<Income>(*entity)) {
+    if (isa<Income>(*entity)) {
       result.incomeAndReturns += entity->value;
       continue;
     }
-    if (!isExactly<BasicEntity>(*entity)) continue;
+    if (!isa<BasicEntity>(*entity)) continue;
     const EntityType type = entity->entityType();
     const bool investmentIncome = type == EntityType::dividend || type == EntityType::interest;
     const bool saleGain =

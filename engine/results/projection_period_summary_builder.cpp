@@ -5,6 +5,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/text.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
@@ -94,12 +95,12 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
   };
 
   for (const auto& entity : derivedEntities) {
-    if (isExactly<BasicEntity>(*entity)) {
+    if (isa<BasicEntity>(*entity)) {
       addInvestmentFlows(summary, *entity, resolveBucket);
-    } else if (isExactly<Expense>(*entity)) {
+    } else if (isa<Expense>(*entity)) {
       const auto& expense = static_cast<const Expense&>(*entity);
       summary.expensesByType[expense.type] += expense.value;
-    } else if (isExactly<Income>(*entity)) {
+    } else if (isa<Income>(*entity)) {
       const auto& income = static_cast<const Income&>(*entity);
       summary.incomeByType[income.type] += income.value;
       if (income.sourceName == "requiredMinimumDistribution") summary.rmdIncome += income.value;
@@ -115,11 +116,11 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
 
   const FederalTaxComputationEntity* federal = nullptr;
   for (const auto& entity : taxEntities) {
-    if (isExactly<Expense>(*entity)) {
+    if (isa<Expense>(*entity)) {
       summary.taxesByType[taxKeyFromId(entity->id)] += entity->value;
       summary.netTaxAmount += entity->value;
     } else if (federal == nullptr) {
-      federal = dynamic_cast<const FederalTaxComputationEntity*>(entity.get());
+      federal = dynCast<FederalTaxComputationEntity>(entity.get());
     }
   }
   if (federal != nullptr) addFederalFacts(summary, federal->fields);

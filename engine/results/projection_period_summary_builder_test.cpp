@@ -157,13 +157,14 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, SourcesAreSoughtSixAncestorsUp) {
 
 TEST_F(ProjectionPeriodSummaryBuilderTest, IncomesExpensesAndWithdrawals) {
   derived = {
-      shared(Income(IncomeParams{.id = "salary", .value = 1000})),
-      shared(Income(IncomeParams{.id = "rmd", .value = 200, .type = IncomeType::customIncome,
+      shared(Income(IncomeParams{.flow = {.id = "salary", .value = 1000}})),
+      shared(Income(IncomeParams{.flow = {.id = "rmd", .value = 200},
+                                 .type = IncomeType::customIncome,
                                  .sourceName = "requiredMinimumDistribution"})),
-      shared(Income(IncomeParams{.id = "roth", .value = 300, .type = IncomeType::customIncome,
-                                 .sourceName = "rothConversion"})),
-      shared(Expense(ExpenseParams{.id = "rent", .value = 400, .type = ExpenseType::rent})),
-      shared(Expense(ExpenseParams{.id = "rent2", .value = 100, .type = ExpenseType::rent})),
+      shared(Income(IncomeParams{
+          .flow = {.id = "roth", .value = 300}, .type = IncomeType::customIncome, .sourceName = "rothConversion"})),
+      shared(Expense(ExpenseParams{.flow = {.id = "rent", .value = 400}, .type = ExpenseType::rent})),
+      shared(Expense(ExpenseParams{.flow = {.id = "rent2", .value = 100}, .type = ExpenseType::rent})),
   };
   withdrawals = {{"taxable", 100.0}, {"brokerage", 50.0}, {"cash", 7.0}};
   const auto summary = build();
@@ -185,10 +186,10 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, TaxesByCategoryAndFederalFacts) {
   fields.irmaaSurcharge = 840;
   fields.irmaaStatus = IrmaaAssessmentStatus::charged;
   taxes = {
-      shared(Expense(ExpenseParams{.id = "usa_state_ca_income_tax_2026", .value = 500})),
+      shared(Expense(ExpenseParams{.flow = {.id = "usa_state_ca_income_tax_2026", .value = 500}})),
       shared(FederalTaxComputationEntity(TaxFilingStatus::single, 2026, start, fields)),
-      shared(Expense(ExpenseParams{.id = "usa_state_ca_income_tax_2026_adjustment", .value = 20})),
-      shared(Expense(ExpenseParams{.id = "usa_federal_withholding_2026", .value = -300})),
+      shared(Expense(ExpenseParams{.flow = {.id = "usa_state_ca_income_tax_2026_adjustment", .value = 20}})),
+      shared(Expense(ExpenseParams{.flow = {.id = "usa_federal_withholding_2026", .value = -300}})),
       shared(FederalTaxComputationEntity(TaxFilingStatus::single, 2026, start, {})),  // only the first counts
   };
   const auto summary = build();
@@ -205,7 +206,7 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, TaxesByCategoryAndFederalFacts) {
 }
 
 TEST_F(ProjectionPeriodSummaryBuilderTest, WithoutAFederalComputationThereAreNoFederalFacts) {
-  taxes = {shared(Expense(ExpenseParams{.id = "can_federal_income_tax_2026", .value = 50}))};
+  taxes = {shared(Expense(ExpenseParams{.flow = {.id = "can_federal_income_tax_2026", .value = 50}}))};
   const auto summary = build();
   EXPECT_FALSE(summary.federalAgi);
   EXPECT_FALSE(summary.federalMarginalOrdinary);

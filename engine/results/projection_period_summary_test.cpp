@@ -268,7 +268,7 @@ TEST(ProjectionPeriodMetricsTest, LaterAssumptionsReplaceEarlierOnesAndAbsentRat
 TEST(ComputeIncomeAndInvestmentReturnsTest, CountsTaxableReturnsAndSaleGainsOnly) {
   const auto holding = std::make_shared<const BasicEntity>(BasicEntity::stock("ira_stock_0", "Stock", 1000, Frequency::monthly));
   const std::vector<EntityPtr> entities = {
-      std::make_shared<const Income>(IncomeParams{.id = "salary", .value = 1000}),
+      std::make_shared<const Income>(IncomeParams{.flow = {.id = "salary", .value = 1000}}),
       std::make_shared<const BasicEntity>(BasicEntity::dividend("brokerage_stock_0_dividend", "Dividend", 20)),
       std::make_shared<const BasicEntity>(BasicEntity::dividend("ira_stock_0_dividend", "Dividend", 500,
                                                                 Frequency::quarterly, holding)),
@@ -276,7 +276,7 @@ TEST(ComputeIncomeAndInvestmentReturnsTest, CountsTaxableReturnsAndSaleGainsOnly
       std::make_shared<const BasicEntity>(
           BasicEntity::capitalGain("brokerage_stock_0_capital_gain_from_sale_1", "Gain", 40)),
       std::make_shared<const BasicEntity>(BasicEntity::capitalGain("brokerage_stock_0_capital_gain", "Gain", 70)),
-      std::make_shared<const Expense>(ExpenseParams{.id = "rent", .value = 300}),
+      std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "rent", .value = 300}}),
   };
   const std::unordered_map<std::string, Bucket> buckets = {{"brokerage_stock_0_dividend", Bucket::taxable},
                                                            {"ira_stock_0_dividend", Bucket::taxDeferred}};

@@ -9,10 +9,13 @@ namespace kestrova::engine {
 namespace {
 
 TEST(AmortizationCalculatorTest, LevelMonthlyPayment) {
+  // The annuity payment P·r / (1 − (1 + r)^−n) of a 30-year loan of 200,000 at 6 %: r = 0.005,
+  // n = 360, 1.005^360 = 6.022575, so 1,000 / (1 − 1 / 6.022575) = 1,199.10.
   EXPECT_EQ(fixedText(AmortizationCalculator::monthlyPayment(360, 0.06, 200'000), 2), "1199.10");
   EXPECT_EQ(AmortizationCalculator::monthlyPayment(12, 0, 1'200), 100);
   // A monthly rate below one billionth is no rate at all.
   EXPECT_EQ(AmortizationCalculator::monthlyPayment(12, 1e-8, 1'200), 100);
+  // One month: the balance and that month's interest, 1,000 × 1.005.
   EXPECT_NEAR(AmortizationCalculator::monthlyPayment(1, 0.06, 1'000), 1'005, 1e-9);
 }
 
@@ -62,6 +65,8 @@ TEST(AmortizationCalculatorTest, ScheduledPaymentCoversTheMonthsLeft) {
 }
 
 TEST(AmortizationCalculatorTest, FinalPaymentIsCutToWhatIsOwed) {
+  // By hand at 0.5 % a month: 1,000 + 5 − 600 leaves 405, whose month adds 2.025, and 407.025
+  // pays it off; interest 7.025 in two payments.
   const AmortizationResult result = AmortizationCalculator::advance(3, 0.06, 1'000, 600);
   EXPECT_NEAR(result.interestPaid, 7.025, 1e-12);
   EXPECT_EQ(result.principalPaid, 1'000);

@@ -12,6 +12,7 @@
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 
 namespace kestrova::engine {
@@ -56,13 +57,13 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
   const std::string paymentName = "Loan payment for " + asset.name;
   if (state.keepDetail) {
     const Expense expense({
-        .id = paymentId,
-        .name = paymentName,
-        .value = paid.totalPaid,
+        .flow = {.id = paymentId,
+                 .name = paymentName,
+                 .value = paid.totalPaid,
+                 .annualAmount = paid.totalPaid,
+                 .frequency = Frequency::oneTime,
+                 .generatedFrom = asset.clone()},
         .type = ExpenseType::debt,
-        .annualAmount = paid.totalPaid,
-        .frequency = Frequency::oneTime,
-        .generatedFrom = asset.clone(),
     });
     state.periodDerived.push_back(stampDerivedEntity(expense, event.windowStart, event.time));
   }
@@ -98,7 +99,7 @@ double assetGrowthRate(const Asset& asset) {
 }
 
 void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
-  const auto* runtime = dynamic_cast<const Asset*>(state.entity(asset.id));
+  const auto* runtime = dynCast<Asset>(state.entity(asset.id));
   const Asset& current = runtime != nullptr ? *runtime : asset;
   const double value = grownValue(run, state, current, event.time);
   const double balance =

@@ -8,6 +8,7 @@
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/withdrawal_test_support.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(AssetLoansTest, AQuarterPaysItsThreeInstalmentsAsOneDebtExpense) {
                                                                20000, -0.15)
                        .balance);
 
-  const auto* payment = dynamic_cast<const Expense*>(derivedWithId(state_, "asset_loan_payment"));
+  const auto* payment = dynCast<Expense>(derivedWithId(state_, "asset_loan_payment"));
   ASSERT_NE(payment, nullptr);
   EXPECT_EQ(payment->name, "Loan payment for Car");
   EXPECT_EQ(payment->type, ExpenseType::debt);

@@ -11,6 +11,7 @@
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -49,7 +50,7 @@ void addToTarget(RunState& state, const std::string& id, const DateTime& time, d
   const EntityPtr entity = *state.entitiesById.find(id);
   const double oldValue = entity->value;
   state.entitiesById.insertOrAssign(id, withValue(*entity, oldValue + share));
-  if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr) return;
+  if (dynCast<BasicEntity>(entity.get()) == nullptr) return;
   const EntityType type = entity->entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
   state.valuesById[id] += share;
@@ -119,7 +120,7 @@ double transferCashToAccount(RunContext& run, RunState& state, const std::string
   const std::vector<AutoInvestmentTarget> targets = presentTargets(run, state, accountId);
   if (targets.empty()) return 0.0;
   const EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
-  if (source == nullptr || dynamic_cast<const BasicEntity*>(source->get()) == nullptr) return 0.0;
+  if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;
   state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(**source, (*source)->value - amount));
 
   double totalWeight = 0.0;

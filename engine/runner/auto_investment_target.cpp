@@ -1,5 +1,6 @@
 #include "engine/runner/auto_investment_target.h"
 
+#include "engine/state/casting.h"
 #include "engine/state/investment_summary_account.h"
 
 namespace kestrova::engine {
@@ -11,7 +12,7 @@ AutoInvestmentTargets buildAutoInvestmentTargets(const FinancialSnapshot& snapsh
     if (holdings.empty()) continue;
     double total = 0.0;
     for (const EntityPtr& holding : holdings) total += holding->value;
-    const auto* summary = dynamic_cast<const InvestmentSummaryAccount*>(account.get());
+    const auto* summary = dynCast<InvestmentSummaryAccount>(account.get());
     std::vector<AutoInvestmentTarget> targets;
     targets.reserve(holdings.size());
     for (const EntityPtr& holding : holdings) {

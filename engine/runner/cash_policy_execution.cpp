@@ -15,6 +15,7 @@
 #include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::string> saleHoldingIds(RunContext& run, const RunState& state,
                                         const std::string& accountId) {
   std::vector<std::string> ids;
   for (const auto& [id, entity] : state.entitiesById) {
-    if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr || entity->entityType() == EntityType::cash) continue;
+    if (dynCast<BasicEntity>(entity.get()) == nullptr || entity->entityType() == EntityType::cash) continue;
     if (resolveAccountIdForEntity(run, *entity) == accountId) ids.push_back(id);
   }
   return ids;

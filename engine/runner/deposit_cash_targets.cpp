@@ -2,6 +2,7 @@
 
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 
@@ -16,7 +17,7 @@ std::vector<std::string> depositableCashIds(const OrderedMap<std::string, Entity
   std::vector<std::string> plainCash;
   std::vector<std::string> investmentCash;
   for (const auto& [id, entity] : entities) {
-    if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr || entity->entityType() != EntityType::cash) continue;
+    if (dynCast<BasicEntity>(entity.get()) == nullptr || entity->entityType() != EntityType::cash) continue;
     const std::optional<InvestmentAccountType> type = resolver.resolveAccountType(*entity);
     if (!acceptsPlainDeposit(type)) continue;
     (!type || *type == InvestmentAccountType::cash ? plainCash : investmentCash).push_back(id);

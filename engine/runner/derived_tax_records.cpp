@@ -5,6 +5,7 @@
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -25,7 +26,7 @@ std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity&
 }
 
 TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity) {
-  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return TaxTreatment::unknown;
+  if (dynCast<BasicEntity>(&entity) == nullptr) return TaxTreatment::unknown;
   const auto accountType = accountTypeForEntity(run, entity);
   if (!accountType) return TaxTreatment::unknown;
   const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
@@ -56,7 +57,7 @@ void reportDerivedRecord(RunContext& run, std::string eventId, const Entity& der
 }
 
 void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time) {
-  const auto* derived = dynamic_cast<const BasicEntity*>(&entity);
+  const auto* derived = dynCast<BasicEntity>(&entity);
   if (derived == nullptr) return;
   const auto category = taxCategoryForDerivedRecord(*derived);
   if (!category) return;

@@ -4,6 +4,7 @@
 
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -23,12 +24,12 @@ std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, co
 
 double basicValueOrZero(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
   const EntityPtr* entity = entities.find(id);
-  if (entity == nullptr || dynamic_cast<const BasicEntity*>(entity->get()) == nullptr) return 0.0;
+  if (entity == nullptr || dynCast<BasicEntity>(entity->get()) == nullptr) return 0.0;
   return (*entity)->value;
 }
 
 bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
-  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return true;
+  if (dynCast<BasicEntity>(&entity) == nullptr) return true;
   const auto accountType = accountTypeForEntity(run, entity);
   if (!accountType) return true;
   const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
@@ -45,7 +46,7 @@ bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
 }  // namespace
 
 const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type) {
-  const auto* basic = dynamic_cast<const BasicEntity*>(entity);
+  const auto* basic = dynCast<BasicEntity>(entity);
   return basic != nullptr && basic->entityType() == type ? basic : nullptr;
 }
 
@@ -113,7 +114,7 @@ double totalCashValue(RunContext& run, const RunState& state) {
 bool isOutOfFunds(const RunState& state) {
   double invested = 0.0;
   for (const auto& [id, entity] : state.entitiesById) {
-    if (dynamic_cast<const BasicEntity*>(entity.get()) == nullptr) continue;
+    if (dynCast<BasicEntity>(entity.get()) == nullptr) continue;
     const EntityType type = entity->entityType();
     if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) invested += entity->value;
   }
@@ -143,7 +144,7 @@ std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run,
 double summarizeTaxableInvestmentIncome(const std::vector<EntityPtr>& entities) {
   double total = 0.0;
   for (const EntityPtr& entity : entities) {
-    if (dynamic_cast<const BasicEntity*>(entity.get()) != nullptr && entity->entityType() == EntityType::capitalGain) {
+    if (dynCast<BasicEntity>(entity.get()) != nullptr && entity->entityType() == EntityType::capitalGain) {
       total += entity->value;
     }
   }

@@ -23,6 +23,7 @@
 #include "engine/runner/run_context.h"
 #include "engine/runner/stock_calculator.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -93,7 +94,7 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
 // is a purchase made at the checkpoint.
 void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& holdingId, const DateTime& instant,
                                         const Entity& before, const Entity& after, double reinvested) {
-  const auto* held = dynamic_cast<const BasicEntity*>(&before);
+  const auto* held = dynCast<BasicEntity>(&before);
   if (held == nullptr || (held->entityType() != EntityType::stock && held->entityType() != EntityType::bond) ||
       basicEntityOfType(&after, held->entityType()) == nullptr) {
     return;
@@ -345,7 +346,7 @@ int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPoint
   const EntityPtr holding = current != nullptr ? *current : event.entity;
   const auto lastProcessed = state.lastProcessedById.find(holding->id);
   const DateTime from = lastProcessed != state.lastProcessedById.end() ? lastProcessed->second : event.windowStart;
-  if (const auto* basic = dynamic_cast<const BasicEntity*>(holding.get()); basic != nullptr && !state.keepDetail) {
+  if (const auto* basic = dynCast<BasicEntity>(holding.get()); basic != nullptr && !state.keepDetail) {
     if (const auto count = accrueHoldingForPreview(run, state, from, event.time, *basic)) return *count;
   }
   return accrueHolding(run, state, from, event.time, holding);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/errors.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 
@@ -35,7 +36,7 @@ bool withinEntityWindow(const Entity& entity, const DateTime& bucketEnd) {
 }
 
 bool isFlow(const Entity& entity) {
-  return dynamic_cast<const Income*>(&entity) != nullptr || dynamic_cast<const Expense*>(&entity) != nullptr;
+  return isa<FlowEntity>(entity);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ void EventScheduler::queueFirstCheckpoint(const EntityPtr& entity) {
   const DateTime windowStart =
       entity->startDate && entity->startDate->isAfter(params_.startDate) ? *entity->startDate : params_.startDate;
   const Frequency scheduled = calendar_.scheduledFrequencyFor(entity->eventFrequency);
-  const int64_t tag = dynamic_cast<const Income*>(entity.get()) ? eventtag::incomeCheckpoint : eventtag::checkpoint;
+  const int64_t tag = dynCast<Income>(entity.get()) ? eventtag::incomeCheckpoint : eventtag::checkpoint;
   const DateTime bucketEnd = entity->eventFrequency == Frequency::oneTime
                                  ? endOfDayTagged(windowStart, tag)
                                  : calendar_.calculateNextEventDate(windowStart, scheduled, tag, entity->eventFrequency);
@@ -197,7 +198,8 @@ std::vector<EventPtr> EventScheduler::moveNextBatchAtSameTime() {
 
 EventPtr EventScheduler::removeNextAndAdvance() {
   EventPtr event = queue_.removeFirst();
-  if (const auto* checkpoint = dynamic_cast<const CheckPointEvent*>(event.get()); checkpoint && checkpoint->entity) {
+  if (event->kind() == PlanEventKind::checkPoint && event->entity) {
+    const auto* checkpoint = static_cast<const CheckPointEvent*>(event.get());
     const Entity& entity = *checkpoint->entity;
     if (entity.eventFrequency != Frequency::never && entity.eventFrequency != Frequency::oneTime) {
       const DateTime from = checkpoint->settledUntil();
@@ -207,7 +209,8 @@ EventPtr EventScheduler::removeNextAndAdvance() {
                       calendar_.calculateNextEventDate(from, scheduled, checkpoint->millisecondTag, entity.eventFrequency),
                       scheduled, checkpoint->millisecondTag, aggregates);
     }
-  } else if (const auto* investmentEvent = dynamic_cast<const AutoInvestmentEvent*>(event.get())) {
+  } else if (event->kind() == PlanEventKind::autoInvestment) {
+    const auto* investmentEvent = static_cast<const AutoInvestmentEvent*>(event.get());
     if (investmentEvent->frequency != Frequency::oneTime && investmentEvent->frequency != Frequency::never) {
       const auto& investment = investmentEvent->investment;
       const DateTime from = investmentEvent->settledUntil();

@@ -44,8 +44,12 @@ std::vector<std::string> only(const std::vector<std::string>& events, const std:
 
 EntityPtr income(const std::string& id, Frequency frequency, std::optional<DateTime> startDate = std::nullopt,
                  std::optional<DateTime> endDate = std::nullopt) {
-  return std::make_shared<const Income>(IncomeParams{
-      .id = id, .name = id, .annualAmount = 1200, .frequency = frequency, .startDate = startDate, .endDate = endDate});
+  return std::make_shared<const Income>(IncomeParams{.flow = {.id = id,
+                                                              .name = id,
+                                                              .annualAmount = 1200,
+                                                              .frequency = frequency,
+                                                              .startDate = startDate,
+                                                              .endDate = endDate}});
 }
 
 TEST(EventSchedulerTest, YearEndEventsInTheirOrderAndNoneBeforeTheFirstYearEnd) {
@@ -105,8 +109,9 @@ TEST(EventSchedulerTest, FlowsFireInPlanOrderAndOneTimeFlowsOnce) {
 TEST(EventSchedulerTest, IntervalBucketsFireMidBucketAfterAnAccrual) {
   auto p = params(2026);
   p.precision = PlanExecutionPrecision::interval(3);
-  p.flowEntities = {income("pay", Frequency::monthly, std::nullopt, DateTime::utc(2026, 8, 20)),
-                    std::make_shared<const Expense>(ExpenseParams{.id = "rent", .name = "rent", .annualAmount = 1200})};
+  p.flowEntities = {
+      income("pay", Frequency::monthly, std::nullopt, DateTime::utc(2026, 8, 20)),
+      std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "rent", .name = "rent", .annualAmount = 1200}})};
   EventScheduler scheduler(p);
   std::vector<std::string> events;
   while (events.size() < 8 && scheduler.moveNext()) {

@@ -26,12 +26,12 @@ protected:
   }
 
   std::shared_ptr<const Expense> groceries_ = std::make_shared<const Expense>(ExpenseParams{
-      .id = "groceries",
-      .name = "Groceries",
+      .flow = {.id = "groceries",
+               .name = "Groceries",
+               .annualAmount = 12000,
+               .frequency = Frequency::monthly,
+               .startDate = testRunStart},
       .type = ExpenseType::livingExpense,
-      .annualAmount = 12000,
-      .frequency = Frequency::monthly,
-      .startDate = testRunStart,
   });
   testing::TestRun runner_;
   RunState state_;

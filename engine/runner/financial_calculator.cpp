@@ -4,6 +4,7 @@
 
 #include "engine/base/numbers.h"
 #include "engine/runner/span_length.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -55,7 +56,7 @@ double FinancialCalculator::growthPow(double base, double exponent) {
 bool FinancialCalculator::isCloseToZero(double x) { return std::fabs(x) < 1e-9; }
 
 const BasicEntity* FinancialCalculator::holdingOfType(const EntityPtr& entity, EntityType type) {
-  const auto* holding = dynamic_cast<const BasicEntity*>(entity.get());
+  const auto* holding = dynCast<BasicEntity>(entity.get());
   return holding != nullptr && holding->entityType() == type ? holding : nullptr;
 }
 

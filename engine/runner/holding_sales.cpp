@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/runner/holding_consumption.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -17,15 +18,15 @@ constexpr double closeToZero = 1e-9;
 std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::string id, std::string name,
                                                  double amount, const DateTime& time, std::string sourceName) {
   return std::make_shared<const Income>(IncomeParams{
-      .id = std::move(id),
-      .name = std::move(name),
-      .value = amount,
+      .flow = {.id = std::move(id),
+               .name = std::move(name),
+               .value = amount,
+               .annualAmount = amount,
+               .frequency = Frequency::oneTime,
+               .generatedFrom = source,
+               .startDate = time,
+               .endDate = time},
       .type = IncomeType::customIncome,
-      .annualAmount = amount,
-      .frequency = Frequency::oneTime,
-      .generatedFrom = source,
-      .startDate = time,
-      .endDate = time,
       .sourceName = std::move(sourceName),
   });
 }
@@ -45,7 +46,7 @@ BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool short
 }
 
 HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {
-  const auto* sold = dynamic_cast<const BasicEntity*>(holding.get());
+  const auto* sold = dynCast<BasicEntity>(holding.get());
   if (sold == nullptr || amount <= tolerance) return {};
   const double value = sold->value;
   const double proceeds = std::max(0.0, std::min(amount, value));
@@ -103,7 +104,7 @@ void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
     for (size_t i = 0; i < group.size(); ++i) {
       if (remaining <= stopAt || left <= stopAt) break;
       const EntityPtr* current = entities.find(group[i]->id);
-      if (current == nullptr || dynamic_cast<const BasicEntity*>(current->get()) == nullptr ||
+      if (current == nullptr || dynCast<BasicEntity>(current->get()) == nullptr ||
           !((*current)->value > 0)) {
         continue;
       }

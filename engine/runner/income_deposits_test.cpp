@@ -29,14 +29,14 @@ SavingAccountPtr account(std::string id, double balance,
 
 std::shared_ptr<const Income> monthlyIncome(double annualAmount, std::optional<double> withholdingRate = std::nullopt,
                                             std::optional<std::string> ownerId = std::nullopt) {
-  return std::make_shared<Income>(IncomeParams{.id = "salary",
-                                               .name = "Salary",
+  return std::make_shared<Income>(IncomeParams{.flow = {.id = "salary",
+                                                        .name = "Salary",
+                                                        .annualAmount = annualAmount,
+                                                        .frequency = Frequency::monthly,
+                                                        .startDate = at(2025, 1, 1),
+                                                        .ownerId = std::move(ownerId)},
                                                .type = IncomeType::salary,
-                                               .annualAmount = annualAmount,
-                                               .frequency = Frequency::monthly,
-                                               .startDate = at(2025, 1, 1),
-                                               .withholdingRate = withholdingRate,
-                                               .ownerId = std::move(ownerId)});
+                                               .withholdingRate = withholdingRate});
 }
 
 // A runner over the given cash accounts, with a zero cash interest rate, and a run seeded from

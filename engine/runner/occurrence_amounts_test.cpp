@@ -30,8 +30,9 @@ double share(const DateTime& periodStart, const DateTime& paidFrom, const DateTi
 }
 
 Expense expense(Frequency frequency, double annualAmount, std::optional<DateTime> start = std::nullopt) {
-  return Expense({.id = "rent", .name = "Rent", .annualAmount = annualAmount, .frequency = frequency,
-                  .startDate = start});
+  return Expense(
+      {.flow = {
+           .id = "rent", .name = "Rent", .annualAmount = annualAmount, .frequency = frequency, .startDate = start}});
 }
 
 TEST(PartialPeriodProrationTest, PaysTheShareOfThePeriodAfterBothStarts) {
@@ -251,8 +252,12 @@ TEST_F(OccurrenceAmountsTest, BucketSumsItsOccurrencesEachAtItsOwnAmount) {
                    1000 * share(at(2025, 2, 1), at(2025, 2, 16), feb28) + 1000);
 
   // Incomes fire at their own tag; a bucket ending on the day still holds that day's payment.
-  const Income pension({.id = "pension", .name = "Pension", .type = IncomeType::pension, .annualAmount = 12000,
-                        .frequency = Frequency::monthly, .startDate = at(2025, 1, 1)});
+  const Income pension({.flow = {.id = "pension",
+                                 .name = "Pension",
+                                 .annualAmount = 12000,
+                                 .frequency = Frequency::monthly,
+                                 .startDate = at(2025, 1, 1)},
+                        .type = IncomeType::pension});
   EXPECT_DOUBLE_EQ(aggregatedIncomeAmount(*runner, pension, at(2025, 1, 1), occurrence(2025, 3, 31, 545)), 3000);
   EXPECT_DOUBLE_EQ(amountForIncomeOccurrence(*runner, pension, occurrence(2025, 3, 31, 545)), 1000);
 }

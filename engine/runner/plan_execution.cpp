@@ -24,6 +24,7 @@
 #include "engine/runner/same_time_batch_key.h"
 #include "engine/runner/span_length.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/income_meta.h"
 #include "engine/state/investment_summary_account.h"
 
@@ -211,7 +212,7 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
     }
     const std::vector<EventPtr>& group = groups[*groupOf[i]];
     if (group.front() != batch[i]) continue;
-    if (dynamic_cast<const Income*>(batch[i]->entity.get()) != nullptr) {
+    if (dynCast<Income>(batch[i]->entity.get()) != nullptr) {
       processIncomeBatch(group);
     } else {
       processExpenseBatch(group);
@@ -303,26 +304,35 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
     stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
     state_.lastProcessedById.insert_or_assign(entity.id, event.time);
   };
-  if (const auto* income = dynamic_cast<const Income*>(&entity)) {
-    ++stats_.incomeEvents;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::income);
-    const double deposited = handleIncomeEvent(context_, state_, event, *income);
-    bookDerivedAndTime();
-    accruePendingContributions(*income, deposited);
-    return;
-  }
-  if (const auto* expense = dynamic_cast<const Expense*>(&entity)) {
-    ++stats_.expenseEvents;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    handleExpenseEvent(context_, state_, event, *expense);
-    bookDerivedAndTime();
-    return;
-  }
-  if (const auto* asset = dynamic_cast<const Asset*>(&entity); asset && (asset->loan || asset->appreciationRate)) {
-    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    handleAssetEvent(context_, state_, event, *asset);
-    bookDerivedAndTime();
-    return;
+  switch (entity.kind()) {
+    case EntityKind::income: {
+      const auto& income = static_cast<const Income&>(entity);
+      ++stats_.incomeEvents;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::income);
+      const double deposited = handleIncomeEvent(context_, state_, event, income);
+      bookDerivedAndTime();
+      accruePendingContributions(income, deposited);
+      return;
+    }
+    case EntityKind::expense: {
+      ++stats_.expenseEvents;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
+      handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
+      bookDerivedAndTime();
+      return;
+    }
+    case EntityKind::asset: {
+      const auto& asset = static_cast<const Asset&>(entity);
+      if (!asset.loan && !asset.appreciationRate) break;
+      ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
+      handleAssetEvent(context_, state_, event, asset);
+      bookDerivedAndTime();
+      return;
+    }
+    case EntityKind::basic:
+    case EntityKind::debt:
+    case EntityKind::federalTaxComputation:
+      break;
   }
   ++stats_.entityCheckpointEvents;
   ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
@@ -375,7 +385,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
   }
   if (keepDetail()) {
     for (const EntityPtr& taxEntity : result.taxEntities) {
-      const auto* expense = dynamic_cast<const Expense*>(taxEntity.get());
+      const auto* expense = dynCast<Expense>(taxEntity.get());
       (expense && expense->type == ExpenseType::healthCare ? state_.periodDerived : state_.periodTaxEntities)
           .push_back(taxEntity);
     }
@@ -476,7 +486,7 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
   for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
     const std::optional<double> costBasis = account->costBasis();
     if (!costBasis) continue;
-    const auto* summary = dynamic_cast<const InvestmentSummaryAccount*>(account.get());
+    const auto* summary = dynCast<InvestmentSummaryAccount>(account.get());
     const bool explicitBasis = summary != nullptr && summary->costBasisIsExplicit;
     double basis = *costBasis;
     if (!(basis > 0) && !(explicitBasis && basis == 0)) continue;
@@ -607,7 +617,7 @@ double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime&
 
 void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero) {
   const EntityPtr* found = state_.entitiesById.find(id);
-  if (found == nullptr || dynamic_cast<const BasicEntity*>(found->get()) == nullptr) return;
+  if (found == nullptr || dynCast<BasicEntity>(found->get()) == nullptr) return;
   const EntityPtr entity = *found;
   const auto last = state_.lastProcessedById.find(id);
   const DateTime from = last != state_.lastProcessedById.end() ? last->second : runner_.plan().startDate;

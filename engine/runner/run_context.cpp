@@ -7,6 +7,7 @@
 #include "engine/runner/span_length.h"
 #include "engine/runner/stock_calculator.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 
@@ -66,7 +67,7 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
     return calculator->transformWithTime(entity, span, assumptions, to, start);
   }
   bool reinvest = false;
-  if (dynamic_cast<const BasicEntity*>(entity.get()) != nullptr) {
+  if (isa<BasicEntity>(*entity)) {
     reinvest = reinvestDividendsForEntity(entity->id);
   } else if (const auto flag = lastAssumptionOfType(assumptions, AssumptionKind::dividendReinvestFlag)) {
     reinvest = flag->isReinvested;

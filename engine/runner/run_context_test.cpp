@@ -31,7 +31,8 @@ TEST(RunContextTest, RunByOneEventAdvancesOnlyWhatLiesBetween) {
   auto later = std::make_shared<BasicEntity>(cash->copyWith({.startDate = DateTime::utc(2027, 1, 1)}));
   EXPECT_TRUE(run.runByOneEvent(later, DateTime::utc(2026, 1, 1), june).empty());
 
-  const auto income = std::make_shared<Income>(IncomeParams{.id = "i", .name = "Income", .annualAmount = 100.0});
+  const auto income =
+      std::make_shared<Income>(IncomeParams{.flow = {.id = "i", .name = "Income", .annualAmount = 100.0}});
   const auto unchanged = run.runByOneEvent(income, DateTime::utc(2026, 1, 1), june);
   ASSERT_EQ(unchanged.size(), 1u);
   EXPECT_EQ(unchanged[0], income);

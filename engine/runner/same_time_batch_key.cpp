@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/base/hash_combine.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/income_meta.h"
@@ -21,7 +22,7 @@ std::optional<int64_t> microsOf(const std::optional<DateTime>& time) {
 std::optional<IncomeBatchKey> incomeBatchKeyOf(const BaseEvent& event, const IncomeDepositPolicy& incomePolicy,
                                                const OrderedMap<std::string, AutoInvestmentContext>& investments) {
   if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
-  const auto* income = dynamic_cast<const Income*>(event.entity.get());
+  const auto* income = dynCast<Income>(event.entity.get());
   if (income == nullptr || IncomeMetaRegistry::getMeta(income->type).isSocialSecurityEarnedIncome) return std::nullopt;
   std::vector<bool> feedsInvestment;
   for (const auto& [id, context] : investments) {
@@ -50,7 +51,7 @@ std::optional<IncomeBatchKey> incomeBatchKeyOf(const BaseEvent& event, const Inc
 
 std::optional<ExpenseBatchKey> expenseBatchKeyOf(const BaseEvent& event, const ExpenseWithdrawalPolicy& policy) {
   if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
-  const auto* expense = dynamic_cast<const Expense*>(event.entity.get());
+  const auto* expense = dynCast<Expense>(event.entity.get());
   if (expense == nullptr) return std::nullopt;
   return ExpenseBatchKey{.timeMicros = event.time.microsecondsSinceEpoch(), .rule = policy.ruleFor(expense->type)};
 }

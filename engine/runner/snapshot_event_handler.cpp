@@ -7,6 +7,7 @@
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
@@ -23,16 +24,11 @@ constexpr int64_t maxSourceDepth = 6;
 constexpr double runtimeExtraThreshold = 0.01;
 constexpr const char* shared = "shared";
 
-template <typename Kind, typename Base>
-bool is(const Base& object) {
-  return dynamic_cast<const Kind*>(&object) != nullptr;
-}
-
 template <typename Kind>
 double sumOf(const std::vector<EntityPtr>& entities) {
   double sum = 0;
   for (const auto& entity : entities) {
-    if (is<Kind>(*entity)) sum += entity->value;
+    if (isa<Kind>(*entity)) sum += entity->value;
   }
   return sum;
 }
@@ -42,7 +38,7 @@ template <typename Select>
 std::vector<EntityPtr> basicEntitiesOf(const std::vector<EntityPtr>& entities, Select select) {
   std::vector<EntityPtr> selected;
   for (const auto& entity : entities) {
-    if (is<BasicEntity>(*entity) && select(entity->entityType())) selected.push_back(entity);
+    if (isa<BasicEntity>(*entity) && select(entity->entityType())) selected.push_back(entity);
   }
   return selected;
 }
@@ -75,7 +71,7 @@ double cashBalance(const SavingAccount& account, const EntityMap& entitiesById) 
 AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entitiesById) {
   const EntityPtr* current = entitiesById.find(asset->id);
   if (current) {
-    if (auto projected = std::dynamic_pointer_cast<const Asset>(*current)) return projected;
+    if (auto projected = dynCast<Asset>(*current)) return projected;
   }
   return asset;
 }
@@ -107,7 +103,7 @@ InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& accou
   bool basisFound = false;
   for (const auto& holding : account.entities) {
     const Entity& current = currentEntity(*holding, entitiesById);
-    const bool basic = is<BasicEntity>(current);
+    const bool basic = isa<BasicEntity>(current);
     add(basic ? current.entityType() : holding->entityType(), current.value);
     if (!basic || !isHoldingType(current.entityType())) continue;
     if (const double* basis = costBasisById.find(holding->id)) {
@@ -136,22 +132,6 @@ InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& accou
       .costBasis = basisFound ? std::optional(basisSum) : account.costBasis(),
       .costBasisIsExplicit = basisFound || account.costBasisIsExplicit,
       .defaultFrequency = account.defaultFrequency(),
-      .priorYearEndBalance = value,
-      .reinvestDividends = account.reinvestDividends,
-  });
-}
-
-// An account of another kind, carried over as cash of its current value.
-InvestmentAccountPtr projectOtherAccount(const InvestmentAccount& account, std::vector<std::string> ownerIds,
-                                         const EntityMap& entitiesById) {
-  const double value = holdingsValue(account, entitiesById);
-  return std::make_shared<const InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
-      .type = account.type,
-      .allocation = EntityAllocation({{EntityType::cash, 1.0}}),
-      .id = account.id,
-      .name = account.name,
-      .ownerIds = std::move(ownerIds),
-      .totalBalance = value,
       .priorYearEndBalance = value,
       .reinvestDividends = account.reinvestDividends,
   });
@@ -229,7 +209,7 @@ OrderedMap<std::string, SnapshotEventHandler::AmountsByType> SnapshotEventHandle
     const EntityMap& entitiesById) const {
   OrderedMap<std::string, AmountsByType> extras;
   for (const auto& [id, entity] : entitiesById) {
-    if (snapshotHoldingIds_.count(id) > 0 || !is<BasicEntity>(*entity)) continue;
+    if (snapshotHoldingIds_.count(id) > 0 || !isa<BasicEntity>(*entity)) continue;
     if (!(std::abs(entity->value) > runtimeExtraThreshold)) continue;
     const auto accountId = resolver_.resolveAccountId(*entity, maxSourceDepth);
     if (!accountId) continue;
@@ -251,13 +231,16 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(
   }
   for (const auto& account : startSnapshot_.investmentAccounts) {
     auto ownerIds = ownerLookup_(account->id);
-    if (const auto* summary = dynamic_cast<const InvestmentSummaryAccount*>(account.get())) {
-      projected.investmentAccounts.push_back(projectSummaryAccount(*summary, extras.find(account->id), costBasisById,
-                                                                   std::move(ownerIds), entitiesById));
-    } else if (const auto* saving = dynamic_cast<const SavingAccount*>(account.get())) {
-      projected.investmentAccounts.push_back(projectCashAccount(*saving, std::move(ownerIds), entitiesById));
-    } else {
-      projected.investmentAccounts.push_back(projectOtherAccount(*account, std::move(ownerIds), entitiesById));
+    switch (account->kind()) {
+      case AccountKind::investmentSummary:
+        projected.investmentAccounts.push_back(
+            projectSummaryAccount(static_cast<const InvestmentSummaryAccount&>(*account), extras.find(account->id),
+                                  costBasisById, std::move(ownerIds), entitiesById));
+        break;
+      case AccountKind::saving:
+        projected.investmentAccounts.push_back(
+            projectCashAccount(static_cast<const SavingAccount&>(*account), std::move(ownerIds), entitiesById));
+        break;
     }
   }
   for (const auto& asset : startSnapshot_.assets) projected.assets.push_back(currentAsset(asset, entitiesById));
@@ -274,12 +257,13 @@ OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwne
     networth[ownerIds.size() == 1 ? ownerIds.front() : shared] += amount;
   };
   for (const auto& account : startSnapshot_.investmentAccounts) {
-    if (is<InvestmentSummaryAccount>(*account)) {
-      attribute(account->id, sumAmounts(extras.find(account->id)) + holdingsValue(*account, entitiesById));
-    } else if (const auto* saving = dynamic_cast<const SavingAccount*>(account.get())) {
-      attribute(account->id, cashBalance(*saving, entitiesById));
-    } else {
-      attribute(account->id, holdingsValue(*account, entitiesById));
+    switch (account->kind()) {
+      case AccountKind::investmentSummary:
+        attribute(account->id, sumAmounts(extras.find(account->id)) + holdingsValue(*account, entitiesById));
+        break;
+      case AccountKind::saving:
+        attribute(account->id, cashBalance(static_cast<const SavingAccount&>(*account), entitiesById));
+        break;
     }
   }
   for (const auto& account : startSnapshot_.cashAccounts) {

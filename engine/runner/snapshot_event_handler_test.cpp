@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
@@ -55,7 +56,7 @@ Debt card(double balance) {
 }
 
 const InvestmentSummaryAccount& summaryOf(const InvestmentAccountPtr& account) {
-  return dynamic_cast<const InvestmentSummaryAccount&>(*account);
+  return cast<InvestmentSummaryAccount>(*account);
 }
 
 // A household with a single-owner checking account, a joint brokerage account, an IRA, a
@@ -261,12 +262,12 @@ TEST_F(SnapshotEventHandlerTest, CashAccountsAndAssetsTakeTheRunsValuesWhileDebt
 }
 
 TEST_F(SnapshotEventHandlerTest, SnapshotRecordsThePeriodAndItsCashFlow) {
-  derived = {shared(Income(IncomeParams{.id = "salary", .name = "Salary", .value = 50000})),
+  derived = {shared(Income(IncomeParams{.flow = {.id = "salary", .name = "Salary", .value = 50000}})),
              shared(BasicEntity::dividend("joint_stock_0_dividend", "Dividend", 1500)),
              shared(BasicEntity::interest("checking_cash_interest", "Interest", 500)),
              shared(BasicEntity::capitalGain("joint_stock_0_gain", "Capital Gain", 700)),
-             shared(Expense(ExpenseParams{.id = "living", .name = "Living", .value = 40000}))};
-  taxes = {shared(Expense(ExpenseParams{.id = "federal_income_tax", .name = "Federal", .value = 6000}))};
+             shared(Expense(ExpenseParams{.flow = {.id = "living", .name = "Living", .value = 40000}}))};
+  taxes = {shared(Expense(ExpenseParams{.flow = {.id = "federal_income_tax", .name = "Federal", .value = 6000}}))};
 
   const auto result = close({.snapshots = true});
 

@@ -13,6 +13,7 @@
 #include "engine/runner/holding_sales.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/income.h"
 
 namespace kestrova::engine {
@@ -23,7 +24,7 @@ constexpr int64_t kAccountResolutionDepth = 6;
 
 const BasicEntity* cashEntityOf(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
   const EntityPtr* entry = entities.find(id);
-  const auto* basic = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
+  const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
   return basic && basic->entityType() == EntityType::cash ? basic : nullptr;
 }
 
@@ -163,7 +164,7 @@ private:
         const EntityPtr* entity = state_.entitiesById.find(target);
         if (cashEntityOf(state_.entitiesById, target)) {
           deductCashEntity(target, "Tax payment from strategy cash entity");
-        } else if (entity && dynamic_cast<const BasicEntity*>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
+        } else if (entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
           sellEntities({*entity});
         }
         continue;

@@ -4,6 +4,7 @@
 
 #include "engine/runner/account_ownership.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -42,7 +43,7 @@ protected:
   TaxFundingLiquidationResult pay(double amount, double healthCarePart = 0) {
     const TaxCashMove withdraw = [this](const std::string& id, double take, const std::string& label) {
       withdrawals.push_back({id, take, label});
-      const auto& cash = dynamic_cast<const BasicEntity&>(*state.entity(id));
+      const auto& cash = cast<BasicEntity>(*state.entity(id));
       state.entitiesById.insertOrAssign(
           id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;

@@ -12,6 +12,7 @@
 
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/tax/federal_tax_computation_entity.h"
@@ -69,23 +70,23 @@ EntityPtr materializeRecord(const TaxableRecord& record) {
                                                  Frequency::oneTime);
     case EntityType::income:
       return std::make_shared<const Income>(IncomeParams{
-          .id = record.id,
-          .name = record.name,
-          .value = record.amount,
+          .flow = {.id = record.id,
+                   .name = record.name,
+                   .value = record.amount,
+                   .annualAmount = record.amount,
+                   .frequency = Frequency::oneTime,
+                   .ownerId = record.metadataText("ownerId")},
           .type = incomeTypeOf(record),
-          .annualAmount = record.amount,
-          .frequency = Frequency::oneTime,
           .sourceName = record.metadataText("sourceName"),
-          .ownerId = record.metadataText("ownerId"),
           .isNetInvestmentIncome = record.metadataFlag("isNetInvestmentIncome"),
       });
     case EntityType::expense:
-      return std::make_shared<const Expense>(ExpenseParams{.id = record.id,
-                                                           .name = record.name,
-                                                           .value = record.amount,
-                                                           .type = expenseTypeOf(record),
-                                                           .annualAmount = record.amount,
-                                                           .frequency = Frequency::oneTime});
+      return std::make_shared<const Expense>(ExpenseParams{.flow = {.id = record.id,
+                                                                    .name = record.name,
+                                                                    .value = record.amount,
+                                                                    .annualAmount = record.amount,
+                                                                    .frequency = Frequency::oneTime},
+                                                           .type = expenseTypeOf(record)});
     default: return nullptr;
   }
 }
@@ -95,13 +96,13 @@ EntityPtr materializeRecord(const TaxableRecord& record) {
 EntityPtr buildWithholdingCredit(const DateTime& time, int64_t year, double incomeTaxLiability, double withholding) {
   if (withholding <= kMoneyTolerance || incomeTaxLiability <= 0) return nullptr;
   const std::string yearText = std::to_string(year);
-  return std::make_shared<const Expense>(ExpenseParams{.id = "tax_withholding_credit_" + yearText,
-                                                       .name = "Tax withholding credit " + yearText,
-                                                       .value = -withholding,
-                                                       .type = ExpenseType::customExpense,
-                                                       .annualAmount = -withholding,
-                                                       .frequency = Frequency::annual,
-                                                       .startDate = time});
+  return std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "tax_withholding_credit_" + yearText,
+                                                                .name = "Tax withholding credit " + yearText,
+                                                                .value = -withholding,
+                                                                .annualAmount = -withholding,
+                                                                .frequency = Frequency::annual,
+                                                                .startDate = time},
+                                                       .type = ExpenseType::customExpense});
 }
 
 std::unordered_map<std::string, std::string> plainMap(const OrderedMap<std::string, std::string>& map) {
@@ -131,7 +132,7 @@ struct SettlementTaxEvaluation {
     SettlementTaxEvaluation evaluation;
     for (const EntityPtr& tax : taxes) evaluation.totalLiability += tax->value;
     for (const EntityPtr& tax : taxes) {
-      if (const auto* computation = dynamic_cast<const FederalTaxComputationEntity*>(tax.get())) {
+      if (const auto* computation = dynCast<FederalTaxComputationEntity>(tax.get())) {
         evaluation.federalAgi = computation->fields.federalAgi;
         evaluation.federalCapitalGainOrLoss = computation->fields.federalCapitalGainOrLoss;
         evaluation.capitalLossCarryforward = computation->fields.capitalLossCarryforward;
@@ -191,7 +192,7 @@ void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const Ex
   const std::optional<std::string> target =
       funding.findCashEntityId(scratch.entitiesById, policy.ruleFor(ExpenseType::customExpense), time);
   EntityPtr* entry = target ? scratch.entitiesById.find(*target) : nullptr;
-  const auto* cash = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
+  const auto* cash = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
   if (cash) *entry = std::make_shared<const BasicEntity>(cash->copyWith({.value = cash->value + refund}));
 }
 
@@ -347,7 +348,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     scratch.lastProcessedById = state.lastProcessedById;
     const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
       EntityPtr* entry = scratch.entitiesById.find(id);
-      const auto* basic = entry ? dynamic_cast<const BasicEntity*>(entry->get()) : nullptr;
+      const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
       if (basic) *entry = std::make_shared<const BasicEntity>(basic->copyWith({.value = basic->value - amount}));
       return amount;
     };

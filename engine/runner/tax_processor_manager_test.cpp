@@ -8,6 +8,7 @@
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
@@ -32,7 +33,7 @@ public:
     seen = entities;
     if (tax_ == 0) return {};
     return {std::make_shared<const Expense>(ExpenseParams{
-        .id = "tax", .name = "Tax", .value = tax_, .type = ExpenseType::customExpense, .startDate = time})};
+        .flow = {.id = "tax", .name = "Tax", .value = tax_, .startDate = time}, .type = ExpenseType::customExpense})};
   }
   mutable std::vector<EntityPtr> seen;
 
@@ -109,7 +110,7 @@ protected:
     };
     const TaxCashMove withdraw = [this](const std::string& id, double amount, const std::string& label) {
       withdrawals.push_back({id, amount, label});
-      const auto& cash = dynamic_cast<const BasicEntity&>(*state.entity(id));
+      const auto& cash = cast<BasicEntity>(*state.entity(id));
       const double moved = std::min(amount, cash.value);
       state.entitiesById.insertOrAssign(
           id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
@@ -286,7 +287,7 @@ TEST_F(TaxProcessorTest, HandsTheCalculatorOneTimeEntitiesOfTheCountingRecords) 
   settle();
 
   ASSERT_EQ(fixed->seen.size(), 2u);
-  const auto* pension = dynamic_cast<const Income*>(fixed->seen[0].get());
+  const auto* pension = dynCast<Income>(fixed->seen[0].get());
   ASSERT_NE(pension, nullptr);
   EXPECT_EQ(pension->id, "agg_income_taxable_pension_ana");
   EXPECT_EQ(pension->type, IncomeType::pension);
@@ -294,7 +295,7 @@ TEST_F(TaxProcessorTest, HandsTheCalculatorOneTimeEntitiesOfTheCountingRecords) 
   EXPECT_EQ(pension->annualAmount, 1000);
   EXPECT_EQ(pension->ownerId, "ana");
   EXPECT_EQ(pension->sourceName, "Plan");
-  EXPECT_EQ(dynamic_cast<const Income&>(*fixed->seen[1]).type, IncomeType::customIncome);
+  EXPECT_EQ(cast<Income>(*fixed->seen[1]).type, IncomeType::customIncome);
 }
 
 TEST_F(TaxProcessorTest, PaysTheTaxLessWithholdingFromCash) {
@@ -342,7 +343,7 @@ TEST_F(TaxProcessorTest, PreferredCashPaysFirstAndTaxDeferredCashIsADistribution
   EXPECT_EQ(withdrawals[0].id, "ira_cash_0");
   EXPECT_EQ(withdrawals[0].label, "Tax payment from preferred cash");
   ASSERT_EQ(state.periodDerived.size(), 1u);
-  const auto& distribution = dynamic_cast<const Income&>(*state.periodDerived[0]);
+  const auto& distribution = cast<Income>(*state.periodDerived[0]);
   EXPECT_EQ(distribution.id, "ira_cash_0_tax_funding_distribution");
   EXPECT_EQ(distribution.name, "Tax Funding Distribution from ira_cash_0");
   // The distribution is taxed too: the bill is the tax of 10000 plus the distribution that pays it.
@@ -516,7 +517,7 @@ public:
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>&) const override {
     const double tax = 100.0 * static_cast<double>(++calls_);
     return {std::make_shared<const Expense>(ExpenseParams{
-        .id = "tax", .name = "Tax", .value = tax, .type = ExpenseType::customExpense, .startDate = time})};
+        .flow = {.id = "tax", .name = "Tax", .value = tax, .startDate = time}, .type = ExpenseType::customExpense})};
   }
 
 private:

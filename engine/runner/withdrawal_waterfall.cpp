@@ -25,6 +25,7 @@
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/income.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
 
@@ -159,7 +160,7 @@ private:
   std::vector<EntityPtr> nonCashWhere(const std::function<bool(const BasicEntity&)>& keep) const {
     std::vector<EntityPtr> holdings;
     for (const auto& [id, entity] : state_.entitiesById) {
-      const auto* basic = dynamic_cast<const BasicEntity*>(entity.get());
+      const auto* basic = dynCast<BasicEntity>(entity.get());
       if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(entity);
     }
     return holdings;
@@ -196,7 +197,7 @@ private:
         if (cashEntity(target)) {
           deductCashEntity(target);
         } else if (const EntityPtr* entity = state_.entitiesById.find(target);
-                   entity && dynamic_cast<const BasicEntity*>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
+                   entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
           sellEntities({*entity});
         }
         continue;

@@ -8,6 +8,7 @@
 
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/withdrawal_test_support.h"
+#include "engine/state/casting.h"
 #include "engine/state/income.h"
 
 namespace kestrova::engine {
@@ -206,7 +207,7 @@ TEST(WithdrawalWaterfallTest, CashFromATraditionalIraIsADistributionPenalisedOnl
 
     ASSERT_EQ(withdraw(*runner, state, 800), std::nullopt);
     EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 200);
-    const auto* income = dynamic_cast<const Income*>(
+    const auto* income = dynCast<Income>(
         derivedWithId(state, "ira_cash_0_taxDeferredWithdrawal_" + std::to_string(when.microsecondsSinceEpoch())));
     ASSERT_NE(income, nullptr);
     EXPECT_EQ(income->name, "Tax-Deferred Distribution from Cash");

@@ -2,6 +2,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
 #include "engine/state/saving_account.h"
@@ -10,7 +11,7 @@ namespace kestrova::engine {
 namespace {
 
 const BasicEntity& holding(const InvestmentAccount& account, size_t index) {
-  return dynamic_cast<const BasicEntity&>(*account.entities.at(index));
+  return cast<BasicEntity>(*account.entities.at(index));
 }
 
 struct Holding {
@@ -109,7 +110,7 @@ TEST(InvestmentSummaryAccountTest, DefaultFrequencyIsTheFirstHoldings) {
 
   auto other = stockFirst;
   other.entities = {
-      std::make_shared<const Income>(IncomeParams{.id = "i", .name = "I", .frequency = Frequency::weekly})};
+      std::make_shared<const Income>(IncomeParams{.flow = {.id = "i", .name = "I", .frequency = Frequency::weekly}})};
   EXPECT_EQ(other.defaultFrequency(), Frequency::quarterly);
   other.entities.clear();
   EXPECT_EQ(other.defaultFrequency(), Frequency::quarterly);
@@ -196,7 +197,7 @@ TEST(InvestmentAccountJsonTest, HoldingsShareTheFrequencyRead) {
   EXPECT_EQ(absent->type, InvestmentAccountType::taxableInvestment);
   EXPECT_TRUE(absent->reinvestDividends);
   EXPECT_EQ(absent->costBasis(), std::nullopt);
-  EXPECT_FALSE(dynamic_cast<const InvestmentSummaryAccount&>(*absent).costBasisIsExplicit);
+  EXPECT_FALSE(cast<InvestmentSummaryAccount>(*absent).costBasisIsExplicit);
 
   EXPECT_EQ(InvestmentAccount::fromJson(
                 Json::parse(R"({"id":"a","name":"A","type":"brokerage","balance":10,"allocation":{"cash":1}})"))

@@ -8,7 +8,8 @@
 namespace kestrova::engine {
 
 Asset::Asset(AssetParams p)
-    : assetType(p.assetType),
+    : Entity(EntityKind::asset),
+      assetType(p.assetType),
       purchaseDate(p.purchaseDate),
       purchasePrice(p.purchasePrice),
       currentValue(p.currentValue),

@@ -58,6 +58,8 @@ public:
   EntityMeta meta() const override;
   Asset copyWith(const AssetPatch& patch) const;
 
+  static bool classof(const Entity& entity) { return entity.kind() == EntityKind::asset; }
+
   Json toJson() const;
   // Missing dates default to `currentDate`.
   static Asset fromJson(const Json& json, const DateTime& currentDate);

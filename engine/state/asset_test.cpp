@@ -10,6 +10,8 @@ namespace {
 
 const DateTime readerDate = DateTime::utc(2030, 1, 15, 10, 30);
 
+// The payment is the annuity P·r / (1 − (1 + r)^−n) for 350,000 over 360 months at 6.5 %
+// (r = 0.065 / 12), 2,212.238, to the cent.
 AssetLoanTerms mortgage() {
   return {.principal = 350'000,
           .currentBalance = 300'000,

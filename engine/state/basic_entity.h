@@ -45,6 +45,8 @@ public:
   // Replacing the value keeps the inflation-adjusted value.
   BasicEntity copyWith(const BasicEntityPatch& patch) const;
 
+  static bool classof(const Entity& entity) { return entity.kind() == EntityKind::basic; }
+
   // A holding or derived flow of `type` (cash to capitalGain) at `frequency`.
   BasicEntity(EntityType type, std::string id, std::string name, double value, Frequency frequency,
               EntityPtr generatedFrom = nullptr);

@@ -8,7 +8,8 @@
 namespace kestrova::engine {
 
 Debt::Debt(DebtParams p)
-    : debtType(p.debtType),
+    : Entity(EntityKind::debt),
+      debtType(p.debtType),
       originalPrincipal(p.originalPrincipal),
       currentBalance(p.currentBalance),
       interestRate(p.interestRate),

@@ -73,6 +73,8 @@ public:
   EntityMeta meta() const override;
   Debt copyWith(const DebtPatch& patch) const;
 
+  static bool classof(const Entity& entity) { return entity.kind() == EntityKind::debt; }
+
   Json toJson() const;
   // A missing origination date defaults to `currentDate`.
   static Debt fromJson(const Json& json, const DateTime& currentDate);

@@ -1,7 +1,6 @@
 #include "engine/state/entity.h"
 
 #include <functional>
-#include <typeinfo>
 
 namespace kestrova::engine {
 namespace {
@@ -17,13 +16,13 @@ size_t dateHash(const std::optional<DateTime>& date) {
 
 bool Entity::operator==(const Entity& other) const {
   if (this == &other) return true;
-  return typeid(*this) == typeid(other) && id == other.id && name == other.name && value == other.value &&
+  return kind_ == other.kind_ && id == other.id && name == other.name && value == other.value &&
          inflationAdjustedValue == other.inflationAdjustedValue && eventFrequency == other.eventFrequency &&
          startDate == other.startDate && endDate == other.endDate;
 }
 
 size_t entityHash(const Entity& entity) {
-  size_t seed = typeid(entity).hash_code();
+  size_t seed = std::hash<EntityKind>{}(entity.kind());
   combine(seed, std::hash<std::string>{}(entity.id));
   combine(seed, std::hash<std::string>{}(entity.name));
   combine(seed, std::hash<double>{}(entity.value));

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -16,6 +15,12 @@ namespace kestrova::engine {
 class Entity;
 // Entities are immutable once handed on and shared freely; a derived entity shares its source.
 using EntityPtr = std::shared_ptr<const Entity>;
+
+// The concrete class of an entity, which each class's constructor sets so that `isa` and
+// `dynCast` (state/casting.h) test a field instead of the type information. The entity type
+// cannot serve: the federal tax computation of the tax layer calls itself an expense but is no
+// Expense.
+enum class EntityKind { basic, income, expense, asset, debt, federalTaxComputation };
 
 // The common fields of everything a run values or moves money through. A changed entity is a
 // new object made by the kind's copyWith.
@@ -34,6 +39,7 @@ public:
   std::optional<DateTime> startDate;
   std::optional<DateTime> endDate;
 
+  EntityKind kind() const { return kind_; }
   virtual EntityMeta meta() const = 0;
   EntityType entityType() const { return meta().type; }
   // A copy of the same concrete kind, for changing a field that every kind shares.
@@ -44,9 +50,12 @@ public:
   bool operator==(const Entity& other) const;
 
 protected:
-  Entity() = default;
+  explicit Entity(EntityKind kind) : kind_(kind) {}
   Entity(const Entity&) = default;
   Entity& operator=(const Entity&) = default;
+
+private:
+  EntityKind kind_;
 };
 
 // An entity's share of a net worth: `amount` (its value or inflation-adjusted value), taken off
@@ -65,11 +74,5 @@ EntityPtr withInflationAdjustedValue(const Entity& entity, double inflationAdjus
 
 // Hash of the fields that take part in equality, and of the concrete kind.
 size_t entityHash(const Entity& entity);
-
-// True when the entity's concrete kind is Kind itself, not a kind derived from it.
-template <typename Kind>
-bool isExactly(const Entity& entity) {
-  return typeid(entity) == typeid(Kind);
-}
 
 }  // namespace kestrova::engine

@@ -106,13 +106,13 @@ TEST(BasicEntityTest, CopyWithReplacesOnlyTheGivenFields) {
 }
 
 IncomeParams incomeParams() {
-  return {.id = "e", .name = "Pay", .value = 1200, .type = IncomeType::salary, .annualAmount = 1200};
+  return {.flow = {.id = "e", .name = "Pay", .value = 1200, .annualAmount = 1200}, .type = IncomeType::salary};
 }
 
 TEST(EntityEqualityTest, ComparesKindAndBaseFieldsOnly) {
   const auto cash = BasicEntity::cash("e", "Pay", 1200);
   const Income income(incomeParams());
-  ExpenseParams expenseParams{.id = "e", .name = "Pay", .value = 1200, .annualAmount = 1200};
+  ExpenseParams expenseParams{.flow = {.id = "e", .name = "Pay", .value = 1200, .annualAmount = 1200}};
   const Expense expense(expenseParams);
 
   // Same base fields, different concrete kinds.
@@ -122,10 +122,10 @@ TEST(EntityEqualityTest, ComparesKindAndBaseFieldsOnly) {
 
   // Fields beyond the base ones and the source take no part.
   IncomeParams other = incomeParams();
-  other.annualAmount = 99'000;
+  other.flow.annualAmount = 99'000;
   other.type = IncomeType::pension;
-  other.ownerId = "u2";
-  other.generatedFrom = std::make_shared<const BasicEntity>(cash);
+  other.flow.ownerId = "u2";
+  other.flow.generatedFrom = std::make_shared<const BasicEntity>(cash);
   EXPECT_EQ(Income(other), income);
   EXPECT_EQ(entityHash(Income(other)), entityHash(income));
 
@@ -138,13 +138,13 @@ TEST(EntityEqualityTest, ComparesKindAndBaseFieldsOnly) {
 TEST(EntityEqualityTest, EachBaseFieldCounts) {
   const Income base(incomeParams());
   const std::function<void(IncomeParams&)> changes[] = {
-      [](IncomeParams& p) { p.id = "x"; },
-      [](IncomeParams& p) { p.name = "x"; },
-      [](IncomeParams& p) { p.value = 1201; },
-      [](IncomeParams& p) { p.inflationAdjustedValue = 1000; },
-      [](IncomeParams& p) { p.frequency = Frequency::weekly; },
-      [](IncomeParams& p) { p.startDate = DateTime::utc(2030, 1, 1); },
-      [](IncomeParams& p) { p.endDate = DateTime::utc(2030, 1, 1); },
+      [](IncomeParams& p) { p.flow.id = "x"; },
+      [](IncomeParams& p) { p.flow.name = "x"; },
+      [](IncomeParams& p) { p.flow.value = 1201; },
+      [](IncomeParams& p) { p.flow.inflationAdjustedValue = 1000; },
+      [](IncomeParams& p) { p.flow.frequency = Frequency::weekly; },
+      [](IncomeParams& p) { p.flow.startDate = DateTime::utc(2030, 1, 1); },
+      [](IncomeParams& p) { p.flow.endDate = DateTime::utc(2030, 1, 1); },
   };
   for (size_t i = 0; i < std::size(changes); ++i) {
     IncomeParams params = incomeParams();
@@ -154,9 +154,9 @@ TEST(EntityEqualityTest, EachBaseFieldCounts) {
 
   // Dates compare as instant and flag: the same instant in local time is another date.
   IncomeParams utcStart = incomeParams();
-  utcStart.startDate = DateTime::utc(2030, 1, 1);
+  utcStart.flow.startDate = DateTime::utc(2030, 1, 1);
   IncomeParams localStart = incomeParams();
-  localStart.startDate = DateTime::utc(2030, 1, 1).toLocal();
+  localStart.flow.startDate = DateTime::utc(2030, 1, 1).toLocal();
   EXPECT_FALSE(Income(utcStart) == Income(localStart));
   EXPECT_EQ(Income(utcStart), Income(utcStart));
 }
@@ -171,7 +171,7 @@ TEST(EntityEqualityTest, NanValueEqualsOnlyTheVerySameObject) {
 
 TEST(IncomeTest, ConstructorDefaults) {
   IncomeParams params = incomeParams();
-  params.frequency = Frequency::biWeekly;
+  params.flow.frequency = Frequency::biWeekly;
   const Income income(params);
   EXPECT_EQ(income.inflationAdjustedValue, 1200);
   EXPECT_EQ(income.eventFrequency, Frequency::biWeekly);
@@ -179,15 +179,12 @@ TEST(IncomeTest, ConstructorDefaults) {
   EXPECT_FALSE(income.isInflationAdjusted);
   EXPECT_EQ(income.isNetInvestmentIncome, std::nullopt);
 
-  params.inflationAdjustedValue = 900;
+  params.flow.inflationAdjustedValue = 900;
   EXPECT_EQ(Income(params).inflationAdjustedValue, 900);
 
-  const Expense expense(ExpenseParams{.id = "x",
-                                      .name = "Rent",
-                                      .value = 500,
-                                      .type = ExpenseType::rent,
-                                      .annualAmount = 6000,
-                                      .frequency = Frequency::semiMonthly});
+  const Expense expense(ExpenseParams{
+      .flow = {.id = "x", .name = "Rent", .value = 500, .annualAmount = 6000, .frequency = Frequency::semiMonthly},
+      .type = ExpenseType::rent});
   EXPECT_EQ(expense.inflationAdjustedValue, 500);
   EXPECT_EQ(expense.eventFrequency, Frequency::semiMonthly);
   EXPECT_FALSE(expense.isReimbursable);
@@ -196,26 +193,26 @@ TEST(IncomeTest, ConstructorDefaults) {
 
 ExpenseParams anchoredExpense() {
   return {
-      .id = "x1",
-      .name = "Travel",
-      .value = 100,
+      .flow = {.id = "x1",
+               .name = "Travel",
+               .value = 100,
+               .annualAmount = 2400,
+               .frequency = Frequency::quarterly,
+               .generatedFrom = std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1)),
+               .inflationAdjustedValue = 90,
+               .startDate = DateTime::utc(2030, 1, 1),
+               .endDate = DateTime::utc(2040, 1, 1),
+               .ownerId = "u1",
+               .annualGrowthRate = 0.02,
+               .isInflationAdjusted = true,
+               .inflationBaseDate = DateTime::utc(2029, 6, 1),
+               .startAnchor = DateAnchor{"u1", 3},
+               .endAnchor = DateAnchor{"u2", -2}},
       .type = ExpenseType::travel,
-      .annualAmount = 2400,
-      .frequency = Frequency::quarterly,
-      .generatedFrom = std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1)),
-      .inflationAdjustedValue = 90,
-      .startDate = DateTime::utc(2030, 1, 1),
-      .endDate = DateTime::utc(2040, 1, 1),
       .paymentDay = 15,
       .vendorName = "Air",
-      .ownerId = "u1",
       .isReimbursable = true,
-      .annualGrowthRate = 0.02,
-      .isInflationAdjusted = true,
-      .inflationBaseDate = DateTime::utc(2029, 6, 1),
       .notes = "yearly trips",
-      .startAnchor = DateAnchor{"u1", 3},
-      .endAnchor = DateAnchor{"u2", -2},
   };
 }
 
@@ -277,10 +274,10 @@ TEST(IncomeTest, CopyWithKeepsTypeOwnerRatesAndTexts) {
   IncomeParams params = incomeParams();
   params.withholdingRate = 0.2;
   params.sourceName = "Acme";
-  params.ownerId = "u1";
-  params.annualGrowthRate = 0.03;
+  params.flow.ownerId = "u1";
+  params.flow.annualGrowthRate = 0.03;
   params.isNetInvestmentIncome = true;
-  params.startAnchor = DateAnchor{"u1", 0};
+  params.flow.startAnchor = DateAnchor{"u1", 0};
   const Income income(params);
   const Income copy =
       income.copyWith({.id = "e2", .name = "Pay 2", .inflationAdjustedValue = 5, .clearStartAnchor = true});
@@ -300,7 +297,7 @@ TEST(IncomeTest, CopyWithKeepsTypeOwnerRatesAndTexts) {
 TEST(FlowMetaTest, DescriptionsNameTheType) {
   IncomeParams rental = incomeParams();
   rental.type = IncomeType::rentalIncome;
-  ExpenseParams health{.id = "x", .name = "Doctor", .type = ExpenseType::healthCare};
+  ExpenseParams health{.flow = {.id = "x", .name = "Doctor"}, .type = ExpenseType::healthCare};
   EXPECT_EQ(Income(incomeParams()).meta(), (EntityMeta{EntityType::income, "Income: salary"}));
   EXPECT_EQ(Income(rental).meta(), (EntityMeta{EntityType::income, "Income: rentalIncome"}));
   EXPECT_EQ(Expense(health).meta(), (EntityMeta{EntityType::expense, "Expense: healthCare"}));

@@ -5,13 +5,12 @@
 namespace kestrova::engine {
 
 Expense::Expense(ExpenseParams p)
-    : type(p.type),
+    : FlowEntity(EntityKind::expense, std::move(p.flow)),
+      type(p.type),
       paymentDay(p.paymentDay),
       vendorName(std::move(p.vendorName)),
       isReimbursable(p.isReimbursable),
-      notes(std::move(p.notes)) {
-  assignFlowFields(p);
-}
+      notes(std::move(p.notes)) {}
 
 EntityMeta Expense::meta() const {
   static const auto descriptions = prefixedNames(expenseTypeNames, "Expense: ");

@@ -1,6 +1,27 @@
 #include "engine/state/flow_entity.h"
 
+#include <utility>
+
 namespace kestrova::engine {
+
+FlowEntity::FlowEntity(EntityKind kind, FlowParams flow)
+    : Entity(kind),
+      annualAmount(flow.annualAmount),
+      ownerId(std::move(flow.ownerId)),
+      annualGrowthRate(flow.annualGrowthRate),
+      isInflationAdjusted(flow.isInflationAdjusted),
+      inflationBaseDate(flow.inflationBaseDate),
+      startAnchor(std::move(flow.startAnchor)),
+      endAnchor(std::move(flow.endAnchor)) {
+  id = std::move(flow.id);
+  name = std::move(flow.name);
+  value = flow.value;
+  inflationAdjustedValue = flow.inflationAdjustedValue.value_or(flow.value);
+  generatedFrom = std::move(flow.generatedFrom);
+  eventFrequency = flow.frequency;
+  startDate = flow.startDate;
+  endDate = flow.endDate;
+}
 
 void FlowEntity::applyPatch(const FlowPatch& patch) {
   if (patch.id) id = *patch.id;

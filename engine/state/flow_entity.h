@@ -2,10 +2,10 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "engine/state/date_anchor.h"
 #include "engine/state/entity.h"
+#include "engine/state/flow_params.h"
 
 namespace kestrova::engine {
 
@@ -42,28 +42,14 @@ public:
   // The frequency of payment; always the event frequency.
   Frequency frequency() const { return eventFrequency; }
 
-protected:
-  void applyPatch(const FlowPatch& patch);
-
-  // Takes the fields every flow has from an income's or an expense's constructor arguments.
-  template <typename Params>
-  void assignFlowFields(Params& p) {
-    id = std::move(p.id);
-    name = std::move(p.name);
-    value = p.value;
-    inflationAdjustedValue = p.inflationAdjustedValue.value_or(p.value);
-    generatedFrom = std::move(p.generatedFrom);
-    eventFrequency = p.frequency;
-    startDate = p.startDate;
-    endDate = p.endDate;
-    annualAmount = p.annualAmount;
-    ownerId = std::move(p.ownerId);
-    annualGrowthRate = p.annualGrowthRate;
-    isInflationAdjusted = p.isInflationAdjusted;
-    inflationBaseDate = p.inflationBaseDate;
-    startAnchor = std::move(p.startAnchor);
-    endAnchor = std::move(p.endAnchor);
+  static bool classof(const Entity& entity) {
+    return entity.kind() == EntityKind::income || entity.kind() == EntityKind::expense;
   }
+
+protected:
+  FlowEntity(EntityKind kind, FlowParams flow);
+
+  void applyPatch(const FlowPatch& patch);
 };
 
 }  // namespace kestrova::engine

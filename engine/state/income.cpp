@@ -5,12 +5,11 @@
 namespace kestrova::engine {
 
 Income::Income(IncomeParams p)
-    : type(p.type),
+    : FlowEntity(EntityKind::income, std::move(p.flow)),
+      type(p.type),
       withholdingRate(p.withholdingRate),
       sourceName(std::move(p.sourceName)),
-      isNetInvestmentIncome(p.isNetInvestmentIncome) {
-  assignFlowFields(p);
-}
+      isNetInvestmentIncome(p.isNetInvestmentIncome) {}
 
 EntityMeta Income::meta() const {
   static const auto descriptions = prefixedNames(incomeTypeNames, "Income: ");

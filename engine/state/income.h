@@ -11,25 +11,11 @@
 namespace kestrova::engine {
 
 struct IncomeParams {
-  std::string id;
-  std::string name;
-  double value = 0;
+  FlowParams flow;
   IncomeType type = IncomeType::salary;
-  double annualAmount = 0;
-  Frequency frequency = Frequency::monthly;
-  EntityPtr generatedFrom;
-  std::optional<double> inflationAdjustedValue;  // defaults to value
-  std::optional<DateTime> startDate;
-  std::optional<DateTime> endDate;
   std::optional<double> withholdingRate;
   std::optional<std::string> sourceName;
-  std::optional<std::string> ownerId;
-  std::optional<double> annualGrowthRate;
-  bool isInflationAdjusted = false;
-  std::optional<DateTime> inflationBaseDate;
   std::optional<bool> isNetInvestmentIncome;
-  std::optional<DateAnchor> startAnchor;
-  std::optional<DateAnchor> endAnchor;
 };
 
 // A recurring or one-time income of one household member.
@@ -47,6 +33,8 @@ public:
   std::shared_ptr<Entity> clone() const override { return std::make_shared<Income>(*this); }
   EntityMeta meta() const override;
   Income copyWith(const FlowPatch& patch) const;
+
+  static bool classof(const Entity& entity) { return entity.kind() == EntityKind::income; }
 };
 
 }  // namespace kestrova::engine

@@ -11,11 +11,16 @@
 
 namespace kestrova::engine {
 
+// The concrete class of an account, for `isa` and `dynCast` (state/casting.h).
+enum class AccountKind { saving, investmentSummary };
+
 // An account that holds holdings: a cash account or an investment account given by its total.
 // Accounts are not entities; they name their owners and keep their type and settings.
 class InvestmentAccount {
 public:
   virtual ~InvestmentAccount() = default;
+
+  AccountKind kind() const { return kind_; }
 
   std::string id;
   std::string name;
@@ -36,7 +41,7 @@ public:
   static std::shared_ptr<const InvestmentAccount> fromJson(const Json& json);
 
 protected:
-  InvestmentAccount() = default;
+  explicit InvestmentAccount(AccountKind kind) : kind_(kind) {}
   InvestmentAccount(const InvestmentAccount&) = default;
   InvestmentAccount& operator=(const InvestmentAccount&) = default;
 
@@ -44,6 +49,9 @@ protected:
   Json headJson() const;
   // The "owners" key, written only when somebody is named.
   void writeOwners(Json& json) const;
+
+private:
+  AccountKind kind_;
 };
 
 using InvestmentAccountPtr = std::shared_ptr<const InvestmentAccount>;

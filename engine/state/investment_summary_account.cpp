@@ -4,6 +4,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -44,7 +45,8 @@ std::vector<EntityPtr> expandHoldings(const std::string& accountId, const Entity
 }  // namespace
 
 InvestmentSummaryAccount::InvestmentSummaryAccount(InvestmentSummaryAccountParams p)
-    : costBasisIsExplicit(p.costBasisIsExplicit),
+    : InvestmentAccount(AccountKind::investmentSummary),
+      costBasisIsExplicit(p.costBasisIsExplicit),
       allocation(std::move(p.allocation)),
       totalBalance_(p.totalBalance),
       costBasis_(p.costBasis) {
@@ -59,7 +61,7 @@ InvestmentSummaryAccount::InvestmentSummaryAccount(InvestmentSummaryAccountParam
 
 Frequency InvestmentSummaryAccount::defaultFrequency() const {
   if (!entities.empty()) {
-    if (const auto* first = dynamic_cast<const BasicEntity*>(entities.front().get())) return first->frequency();
+    if (const auto* first = dynCast<BasicEntity>(entities.front().get())) return first->frequency();
   }
   return Frequency::quarterly;
 }

@@ -41,6 +41,8 @@ public:
 
   Json toJson() const override;
 
+  static bool classof(const InvestmentAccount& account) { return account.kind() == AccountKind::investmentSummary; }
+
 private:
   double totalBalance_;
   std::optional<double> costBasis_;

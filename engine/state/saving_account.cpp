@@ -8,7 +8,7 @@
 namespace kestrova::engine {
 
 SavingAccount::SavingAccount(std::string id_, std::string name_, double balance_, std::vector<std::string> ownerIds_)
-    : balance(balance_) {
+    : InvestmentAccount(AccountKind::saving), balance(balance_) {
   id = std::move(id_);
   name = std::move(name_);
   ownerIds = std::move(ownerIds_);

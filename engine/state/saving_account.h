@@ -23,6 +23,8 @@ public:
   // The element of the state document's "cashAccounts".
   Json toCashAccountJson() const;
   static SavingAccount fromJson(const Json& json);
+
+  static bool classof(const InvestmentAccount& account) { return account.kind() == AccountKind::saving; }
 };
 
 using SavingAccountPtr = std::shared_ptr<const SavingAccount>;

@@ -52,6 +52,8 @@ public:
 
   // A copy with other dates; every figure is kept.
   FederalTaxComputationEntity copyWith(std::optional<DateTime> startDate, std::optional<DateTime> endDate) const;
+
+  static bool classof(const Entity& entity) { return entity.kind() == EntityKind::federalTaxComputation; }
 };
 
 }  // namespace kestrova::engine

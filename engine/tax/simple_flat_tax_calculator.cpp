@@ -3,6 +3,7 @@
 
 #include "engine/base/numbers.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/income_meta.h"
@@ -12,10 +13,10 @@ namespace {
 
 // Dividends, interest, realised gains and taxable incomes count; unrealised gains do not.
 bool countsAsTaxableIncome(const Entity& entity) {
-  if (const auto* income = dynamic_cast<const Income*>(&entity)) {
+  if (const auto* income = dynCast<Income>(&entity)) {
     return IncomeMetaRegistry::getMeta(income->type).isTaxable;
   }
-  if (dynamic_cast<const BasicEntity*>(&entity) == nullptr) return false;
+  if (!isa<BasicEntity>(entity)) return false;
   switch (entity.entityType()) {
     case EntityType::dividend:
     case EntityType::interest:
@@ -44,13 +45,13 @@ std::vector<EntityPtr> SimpleFlatTaxCalculator::calculate(const DateTime& time,
   }
   if (taxableIncome <= 0) return {};
   const double tax = taxableIncome * rate;
-  return {std::make_shared<const Expense>(ExpenseParams{.id = composeId(time),
-                                                        .name = composeName(time),
-                                                        .value = tax,
-                                                        .type = ExpenseType::customExpense,
-                                                        .annualAmount = tax,
-                                                        .frequency = Frequency::annual,
-                                                        .startDate = time})};
+  return {std::make_shared<const Expense>(ExpenseParams{.flow = {.id = composeId(time),
+                                                                 .name = composeName(time),
+                                                                 .value = tax,
+                                                                 .annualAmount = tax,
+                                                                 .frequency = Frequency::annual,
+                                                                 .startDate = time},
+                                                        .type = ExpenseType::customExpense})};
 }
 
 std::string SimpleFlatTaxCalculator::composeId(const DateTime& time) {

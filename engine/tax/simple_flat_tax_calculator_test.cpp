@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 
@@ -14,7 +15,7 @@ const DateTime kTaxTime = DateTime::utc(2030, 12, 31, 23, 59, 59, 888);
 EntityPtr basic(BasicEntity entity) { return std::make_shared<const BasicEntity>(std::move(entity)); }
 
 EntityPtr income(const std::string& id, IncomeType type, double value) {
-  return std::make_shared<const Income>(IncomeParams{.id = id, .name = id, .value = value, .type = type});
+  return std::make_shared<const Income>(IncomeParams{.flow = {.id = id, .name = id, .value = value}, .type = type});
 }
 
 TEST(SimpleFlatTaxCalculatorTest, ChargesTenPercentOfRealisedIncomeInOneYearlyExpense) {
@@ -27,7 +28,7 @@ TEST(SimpleFlatTaxCalculatorTest, ChargesTenPercentOfRealisedIncomeInOneYearlyEx
   const std::vector<EntityPtr> taxes = SimpleFlatTaxCalculator::shared()->calculate(kTaxTime, entities);
 
   ASSERT_EQ(taxes.size(), 1u);
-  const auto* tax = dynamic_cast<const Expense*>(taxes[0].get());
+  const auto* tax = dynCast<Expense>(taxes[0].get());
   ASSERT_NE(tax, nullptr);
   EXPECT_EQ(tax->id, "tax_flat_10_2030");
   EXPECT_EQ(tax->name, "Flat Tax 10% for 2030");

@@ -1,6 +1,7 @@
 #include "engine/tax/withdrawal_index.h"
 
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 namespace {
@@ -13,7 +14,7 @@ WithdrawalIndex WithdrawalIndex::build(const OrderedMap<std::string, EntityPtr>&
                                        EntityAccountResolver& resolver) {
   WithdrawalIndex index;
   for (const auto& [id, entity] : entities) {
-    if (!dynamic_cast<const BasicEntity*>(entity.get())) continue;
+    if (!dynCast<BasicEntity>(entity.get())) continue;
     const std::optional<std::string> accountId = resolver.resolveAccountId(*entity, kAccountResolutionDepth);
     if (entity->entityType() == EntityType::cash) {
       index.cashIds.push_back(id);

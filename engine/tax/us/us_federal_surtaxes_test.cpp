@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/tax/federal_tax_computation_entity.h"
 #include "engine/tax/temp_rule_pack_folder.h"
@@ -114,7 +115,7 @@ std::vector<EmittedExpense> niitOf(const Surtaxes& surtaxes, const UsaIncomeBrea
 
 const Expense* expenseWithId(const std::vector<EntityPtr>& entities, const std::string& id) {
   for (const auto& entity : entities) {
-    if (entity->id == id) return dynamic_cast<const Expense*>(entity.get());
+    if (entity->id == id) return dynCast<Expense>(entity.get());
   }
   return nullptr;
 }
@@ -383,7 +384,7 @@ TEST(UsFederalSurtaxesTest, CalculatorEmitsSurtaxExpenses) {
   EXPECT_EQ(expenseWithId(entities, "usa_federal_amt_single_2025"), nullptr);
 
   ASSERT_GE(entities.size(), 2u);
-  const auto* computation = dynamic_cast<const FederalTaxComputationEntity*>(entities[1].get());
+  const auto* computation = dynCast<FederalTaxComputationEntity>(entities[1].get());
   ASSERT_NE(computation, nullptr);
   EXPECT_EQ(computation->fields.irmaaStatus, IrmaaAssessmentStatus::charged);
   EXPECT_EQ(computation->fields.irmaaSurcharge, 1800.0);

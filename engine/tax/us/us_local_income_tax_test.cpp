@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 #include "engine/tax/us/us_local_income_tax.h"
@@ -93,7 +94,7 @@ TaxEntityCalculation stateResult(double taxableIncome, double tax) {
 
 Json notesOf(const TaxEntityCalculation& result) {
   EXPECT_EQ(result.entities.size(), 1u);
-  return Json::parse(*dynamic_cast<const Expense&>(*result.entities.at(0)).notes);
+  return Json::parse(*cast<Expense>(*result.entities.at(0)).notes);
 }
 
 Json singleRule(const char* list, const Json& expression) {
@@ -109,7 +110,7 @@ TEST(UsLocalIncomeTaxTest, PiggyBackTaxChargesAShareOfTheStateTax) {
   EXPECT_DOUBLE_EQ(result.totalLiability, 400);
   EXPECT_EQ(result.stateTaxableIncome, 0);
   EXPECT_EQ(result.stateIncomeTax, 0);
-  const auto& expense = dynamic_cast<const Expense&>(*result.entities.at(0));
+  const auto& expense = cast<Expense>(*result.entities.at(0));
   EXPECT_EQ(expense.id, "usa_local_ny_nyc_income_tax_single_2025");
   EXPECT_EQ(expense.name, "New York City income tax 2025");
   EXPECT_DOUBLE_EQ(expense.value, 400);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 #include "engine/tax/us/us_payroll_deductions.h"
@@ -36,7 +37,7 @@ UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
 }
 
 Json notesOf(const EntityPtr& entity) {
-  return Json::parse(*std::dynamic_pointer_cast<const Expense>(entity)->notes);
+  return Json::parse(*dynCast<Expense>(entity)->notes);
 }
 
 // One state computation on a calculator of its own.
@@ -84,7 +85,7 @@ TEST(UsStateIncomeTaxTest, SimplePathTaxesIncomeAfterDeductionsOnTheBrackets) {
   EXPECT_DOUBLE_EQ(result.stateIncomeTax, 2000);
   EXPECT_DOUBLE_EQ(result.stateTaxableIncome, 30000);
   ASSERT_EQ(result.entities.size(), 1u);
-  const auto expense = std::dynamic_pointer_cast<const Expense>(result.entities[0]);
+  const auto expense = dynCast<Expense>(result.entities[0]);
   EXPECT_EQ(expense->id, "usa_state_co_income_tax_single_2025");
   EXPECT_EQ(expense->name, "CO income_tax 2025");
   EXPECT_EQ(*expense->notes,
@@ -234,7 +235,7 @@ TEST(UsStateIncomeTaxTest, EarlyDistributionExpenseNamesRateAndAmount) {
   const TaxRulePack pack = TaxRulePack::fromJson(coloradoPack({{"early_distribution_tax", {{"rate", 0.025}}}}));
   const TaxEntityCalculation tax = calculateStateEarlyDistributionTax(state.inputs(totals).evaluation(), pack);
   ASSERT_EQ(tax.entities.size(), 1u);
-  const auto expense = std::dynamic_pointer_cast<const Expense>(tax.entities[0]);
+  const auto expense = dynCast<Expense>(tax.entities[0]);
   EXPECT_EQ(expense->id, "usa_state_co_early_distribution_tax_single_2025");
   EXPECT_EQ(expense->name, "CO early_distribution_tax 2025");
   EXPECT_DOUBLE_EQ(expense->value, 250);

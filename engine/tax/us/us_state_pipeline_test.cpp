@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 #include "engine/tax/us/us_state_income_tax.h"
@@ -67,7 +68,7 @@ private:
 
 const Expense& onlyExpense(const TaxEntityCalculation& result) {
   EXPECT_EQ(result.entities.size(), 1u);
-  return dynamic_cast<const Expense&>(*result.entities.at(0));
+  return cast<Expense>(*result.entities.at(0));
 }
 
 Json notesOf(const TaxEntityCalculation& result) { return Json::parse(*onlyExpense(result).notes); }

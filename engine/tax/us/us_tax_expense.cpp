@@ -12,14 +12,14 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
   const TaxExpenseDescriptor& descriptor = pack.descriptorFor(std::string(component));
   const std::string yearText = std::to_string(year);
   return std::make_shared<Expense>(ExpenseParams{
-      .id = descriptor.idPrefix + "_" + std::string(configKey(filingStatus)) + "_" + yearText,
-      .name = descriptor.label + " " + yearText,
-      .value = amount,
+      .flow = {.id = descriptor.idPrefix + "_" + std::string(configKey(filingStatus)) + "_" + yearText,
+               .name = descriptor.label + " " + yearText,
+               .value = amount,
+               .annualAmount = amount,
+               .frequency = Frequency::annual,
+               .inflationAdjustedValue = amount,
+               .startDate = time},
       .type = type,
-      .annualAmount = amount,
-      .frequency = Frequency::annual,
-      .inflationAdjustedValue = amount,
-      .startDate = time,
       .notes = details.dump(),
   });
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/tax/federal_tax_computation_entity.h"
@@ -54,11 +55,11 @@ TEST(UsTaxRulePackCalculatorTest, IncomeTaxIsAlwaysEmittedAndTheComputationEntit
   const auto taxed = calculator->calculateFromBreakdown(*breakdownOf(ordinary(50000)), taxEvent);
   ASSERT_EQ(taxed.size(), 2u);
   EXPECT_DOUBLE_EQ(taxed[0]->value, 10000);  // 1,000 + 6,000 + 3,000
-  const auto& expense = dynamic_cast<const Expense&>(*taxed[0]);
+  const auto& expense = cast<Expense>(*taxed[0]);
   const Json notes = Json::parse(*expense.notes);
   EXPECT_EQ(notes.begin().key(), "jurisdiction");
   EXPECT_DOUBLE_EQ(notes.at("federalTaxableIncome").get<double>(), 50000);
-  const auto& computation = dynamic_cast<const FederalTaxComputationEntity&>(*taxed[1]);
+  const auto& computation = cast<FederalTaxComputationEntity>(*taxed[1]);
   EXPECT_DOUBLE_EQ(computation.fields.marginalOrdinaryRate, 0.3);
   EXPECT_FALSE(computation.fields.marginalPreferentialRate);
 }

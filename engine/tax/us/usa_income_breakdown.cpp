@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/income.h"
 #include "engine/state/income_meta.h"
 
@@ -115,9 +116,9 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
     const OrderedSet<std::string>& section199aQualifiedDividendEntityIds) {
   UsaIncomeTotals totals;
   for (const EntityPtr& entity : entities) {
-    if (const auto* income = dynamic_cast<const Income*>(entity.get())) {
+    if (const auto* income = dynCast<Income>(entity.get())) {
       addIncome(totals, *income);
-    } else if (const auto* holding = dynamic_cast<const BasicEntity*>(entity.get())) {
+    } else if (const auto* holding = dynCast<BasicEntity>(entity.get())) {
       addHoldingFlow(totals, *holding, nonQualifiedDividendEntityIds, section199aQualifiedDividendEntityIds);
     }
   }

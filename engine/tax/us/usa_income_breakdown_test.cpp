@@ -48,21 +48,21 @@ TEST(UsaIncomeBreakdownTest, NoEntitiesGiveZeroTotalsAndEmptyMaps) {
 TEST(UsaIncomeBreakdownTest, FromEntitiesFoldsEveryKindIntoItsFields) {
   const std::string holding = "brokerage_stock_0";
   const std::vector<EntityPtr> entities{
-      income({.id = "job1", .value = 1000, .type = T::salary, .ownerId = "u1"}),
-      income({.id = "job2", .value = 200, .type = T::salary}),
-      income({.id = "hw", .value = 300, .type = T::hourlyWage, .ownerId = "u2"}),
-      income({.id = "job3", .value = 50, .type = T::salary, .ownerId = "u1"}),
-      income({.id = "ss1", .value = 400, .type = T::socialSecurity, .ownerId = "u2"}),
-      income({.id = "ss2", .value = 40, .type = T::socialSecurity, .ownerId = ""}),
-      income({.id = "rent", .value = 500, .type = T::rentalIncome, .isNetInvestmentIncome = false}),
-      income({.id = "rent2", .value = 70, .type = T::rentalIncome}),
-      income({.id = "pen", .value = 600, .type = T::pension, .isNetInvestmentIncome = true}),
-      income({.id = "conv", .value = 700, .type = T::customIncome, .sourceName = "rothConversion"}),
-      income({.id = "misc", .value = 11, .type = T::customIncome, .sourceName = "gift"}),
-      income({.id = "inh", .value = 5000, .type = T::inheritance}),
-      income({.id = "neg", .value = -500, .type = T::alimony}),
-      income({.id = "tiny", .value = 1e-10, .type = T::salary, .ownerId = "u3"}),
-      std::make_shared<Expense>(ExpenseParams{.id = "rent_paid", .value = 9999}),
+      income({.flow = {.id = "job1", .value = 1000, .ownerId = "u1"}, .type = T::salary}),
+      income({.flow = {.id = "job2", .value = 200}, .type = T::salary}),
+      income({.flow = {.id = "hw", .value = 300, .ownerId = "u2"}, .type = T::hourlyWage}),
+      income({.flow = {.id = "job3", .value = 50, .ownerId = "u1"}, .type = T::salary}),
+      income({.flow = {.id = "ss1", .value = 400, .ownerId = "u2"}, .type = T::socialSecurity}),
+      income({.flow = {.id = "ss2", .value = 40, .ownerId = ""}, .type = T::socialSecurity}),
+      income({.flow = {.id = "rent", .value = 500}, .type = T::rentalIncome, .isNetInvestmentIncome = false}),
+      income({.flow = {.id = "rent2", .value = 70}, .type = T::rentalIncome}),
+      income({.flow = {.id = "pen", .value = 600}, .type = T::pension, .isNetInvestmentIncome = true}),
+      income({.flow = {.id = "conv", .value = 700}, .type = T::customIncome, .sourceName = "rothConversion"}),
+      income({.flow = {.id = "misc", .value = 11}, .type = T::customIncome, .sourceName = "gift"}),
+      income({.flow = {.id = "inh", .value = 5000}, .type = T::inheritance}),
+      income({.flow = {.id = "neg", .value = -500}, .type = T::alimony}),
+      income({.flow = {.id = "tiny", .value = 1e-10, .ownerId = "u3"}, .type = T::salary}),
+      std::make_shared<Expense>(ExpenseParams{.flow = {.id = "rent_paid", .value = 9999}}),
       flow(EntityType::interest, "savings_interest_0", 20),
       flow(EntityType::dividend, "d_both", 8),
       flow(EntityType::dividend, "d_199a", 4),
@@ -137,7 +137,7 @@ TEST(UsaIncomeBreakdownTest, IncomeTypesFeedTheFieldsTheirMetadataNames) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(textForm(row.type));
-    const auto b = breakdownOf({income({.id = "i", .value = 100, .type = row.type, .ownerId = "u"})});
+    const auto b = breakdownOf({income({.flow = {.id = "i", .value = 100, .ownerId = "u"}, .type = row.type})});
     const auto amountIf = [](bool flag) { return flag ? 100.0 : 0.0; };
     EXPECT_EQ(b->ordinaryIncome(), amountIf(row.taxable));
     EXPECT_EQ(b->earnedIncome(), amountIf(row.earned));
@@ -154,24 +154,25 @@ TEST(UsaIncomeBreakdownTest, IncomeTypesFeedTheFieldsTheirMetadataNames) {
 TEST(UsaIncomeBreakdownTest, OnlyCustomIncomesOfDistributionSourcesAreRetirementDistributions) {
   for (const char* source : {"taxDeferredWithdrawal", "requiredMinimumDistribution", "rothConversion", "taxFunding",
                              "inheritedTaxDeferredDistribution"}) {
-    const auto b = breakdownOf({income({.id = "w", .value = 250, .type = T::customIncome, .sourceName = source})});
+    const auto b =
+        breakdownOf({income({.flow = {.id = "w", .value = 250}, .type = T::customIncome, .sourceName = source})});
     EXPECT_EQ(b->retirementDistributions(), 250) << source;
   }
   const auto other = breakdownOf({
-      income({.id = "a", .value = 1, .type = T::customIncome, .sourceName = "RothConversion"}),
-      income({.id = "b", .value = 2, .type = T::customIncome}),
-      income({.id = "c", .value = 4, .type = T::pension, .sourceName = "rothConversion"}),
+      income({.flow = {.id = "a", .value = 1}, .type = T::customIncome, .sourceName = "RothConversion"}),
+      income({.flow = {.id = "b", .value = 2}, .type = T::customIncome}),
+      income({.flow = {.id = "c", .value = 4}, .type = T::pension, .sourceName = "rothConversion"}),
   });
   EXPECT_EQ(other->retirementDistributions(), 0);
 }
 
 TEST(UsaIncomeBreakdownTest, OnlyNearZeroIncomesArePassedOver) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const auto nearZero = breakdownOf({income({.id = "a", .value = -9e-10, .type = T::salary})});
+  const auto nearZero = breakdownOf({income({.flow = {.id = "a", .value = -9e-10}, .type = T::salary})});
   EXPECT_TRUE(nearZero->incomeTypeAmounts().empty());
   EXPECT_TRUE(nearZero->earnedIncomeForSocialSecurityBySource().empty());
 
-  const auto notANumber = breakdownOf({income({.id = "a", .value = nan, .type = T::pension})});
+  const auto notANumber = breakdownOf({income({.flow = {.id = "a", .value = nan}, .type = T::pension})});
   EXPECT_TRUE(std::isnan(notANumber->ordinaryIncome()));
   EXPECT_EQ(notANumber->incomeTypeAmounts().size(), 1u);
 }
@@ -245,7 +246,7 @@ TEST(UsaIncomeBreakdownTest, WithoutSocialSecurityBenefitsTakesThemOutOfOrdinary
   EXPECT_EQ(&b->earnedIncomeForSocialSecurityBySource(), &base->earnedIncomeForSocialSecurityBySource());
   EXPECT_EQ(base->socialSecurityBenefitsByOwner().size(), 1u);
 
-  const auto none = breakdownOf({income({.id = "job", .value = 10, .type = T::salary})});
+  const auto none = breakdownOf({income({.flow = {.id = "job", .value = 10}, .type = T::salary})});
   EXPECT_EQ(none->withoutSocialSecurityBenefits(), none);
   const auto zero = UsaIncomeBreakdown::fromTotals({.incomeTypeAmounts = {{T::socialSecurity, 0}}});
   EXPECT_EQ(zero->withoutSocialSecurityBenefits(), zero);
