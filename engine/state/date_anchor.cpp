@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/base/errors.h"
+#include "engine/base/hash_combine.h"
 #include "engine/base/json_read.h"
 #include "engine/base/numbers.h"
 #include "engine/base/text.h"
@@ -48,7 +49,7 @@ RetirementAnchor RetirementAnchor::fromJson(const Json& object, std::string_view
 size_t RetirementAnchor::hash() const {
   const size_t idHash = std::hash<std::string>{}(userId);
   const size_t offsetHash = std::hash<int64_t>{}(monthsOffset);
-  return idHash ^ (offsetHash + 0x9e3779b97f4a7c15ULL + (idHash << 6) + (idHash >> 2));
+  return hashCombine(idHash, offsetHash);
 }
 
 int64_t calendarMonthIndex(int64_t year, int64_t month) {

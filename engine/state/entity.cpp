@@ -2,10 +2,12 @@
 
 #include <functional>
 
+#include "engine/base/hash_combine.h"
+
 namespace kestrova::engine {
 namespace {
 
-void combine(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+void combine(size_t& seed, size_t value) { seed = hashCombine(seed, value); }
 
 size_t dateHash(const std::optional<DateTime>& date) {
   if (!date) return 0;

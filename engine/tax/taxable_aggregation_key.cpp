@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "engine/base/hash_combine.h"
+
 namespace kestrova::engine {
 
 std::optional<TaxableAggregationKey> TaxableAggregationKey::forRecord(const TaxableRecord& record) {
@@ -62,7 +64,7 @@ bool TaxableAggregationKey::operator==(const TaxableAggregationKey& other) const
 
 size_t TaxableAggregationKeyHash::operator()(const TaxableAggregationKey& key) const {
   size_t seed = 0;
-  const auto combine = [&seed](size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  const auto combine = [&seed](size_t value) { seed = hashCombine(seed, value); };
   combine(static_cast<size_t>(key.entityType));
   combine(static_cast<size_t>(key.taxTreatment));
   combine(static_cast<size_t>(key.category));
