@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/runner/auto_investment_handler.h"
+#include "engine/runner/cash_investment.h"
 #include "engine/runner/run_context.h"
 #include "engine/tax/retirement_contribution_limit_source.h"
 

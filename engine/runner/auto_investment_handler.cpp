@@ -5,7 +5,7 @@
 
 #include "engine/plan/cash_policy_evaluation.h"
 #include "engine/runner/annual_contribution_limit.h"
-#include "engine/runner/cash_availability.h"
+#include "engine/runner/cash_investment.h"
 #include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
@@ -19,12 +19,6 @@ namespace {
 // Amounts within a cent of zero are not moved.
 constexpr double tolerance = 0.01;
 
-EntityPtr withValue(const Entity& entity, double value) {
-  std::shared_ptr<Entity> copy = entity.clone();
-  copy->value = value;
-  return copy;
-}
-
 double amountForFixedAutoInvestmentOccurrence(RunContext& run, const FixedAmountAutoInvestment& rule,
                                               const DateTime& occurrence) {
   const AnnualAmountTerms terms{.annualAmount = rule.amount,
@@ -32,33 +26,6 @@ double amountForFixedAutoInvestmentOccurrence(RunContext& run, const FixedAmount
                                 .inflationBaseDate = rule.inflationBaseDate,
                                 .isInflationAdjusted = rule.inflationAdjusted};
   return growthAdjustedAnnualAmount(run, terms, occurrence);
-}
-
-// The account's targets whose holdings the run still has, in target order.
-std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state,
-                                                 const std::string& accountId) {
-  std::vector<AutoInvestmentTarget> present;
-  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
-  if (targets == nullptr) return present;
-  for (const AutoInvestmentTarget& target : *targets) {
-    if (state.entitiesById.contains(target.targetEntityId)) present.push_back(target);
-  }
-  return present;
-}
-
-void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share) {
-  const EntityPtr entity = *state.entitiesById.find(id);
-  const double oldValue = entity->value;
-  state.entitiesById.insertOrAssign(id, withValue(*entity, oldValue + share));
-  if (dynCast<BasicEntity>(entity.get()) == nullptr) return;
-  const EntityType type = entity->entityType();
-  if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
-  state.valuesById[id] += share;
-  if (type == EntityType::cash) return;
-  HoldingPeriodLedger& ledger = state.holdingLedgers[id];
-  ledger.matureUntil(time);
-  ledger.addAcquisition(time, time, share);
-  ledger.normalizeTo(oldValue + share);
 }
 
 }  // namespace
@@ -114,41 +81,6 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   return {0.0, 0.0};
 }
 
-double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId,
-                             const DateTime& time, double amount, const std::string& sourceCashEntityId) {
-  if (!(amount > tolerance)) return 0.0;
-  const std::vector<AutoInvestmentTarget> targets = presentTargets(run, state, accountId);
-  if (targets.empty()) return 0.0;
-  const EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
-  if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;
-  state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(**source, (*source)->value - amount));
-
-  double totalWeight = 0.0;
-  for (const AutoInvestmentTarget& target : targets) totalWeight += target.targetWeight;
-  double remaining = amount;
-  for (size_t i = 0; i < targets.size(); ++i) {
-    const double fraction = totalWeight > 0 ? targets[i].targetWeight / totalWeight
-                                            : 1.0 / static_cast<double>(targets.size());
-    const double share = std::clamp(i + 1 == targets.size() ? remaining : fraction * amount, 0.0, remaining);
-    if (share <= tolerance) continue;
-    remaining -= share;
-    addToTarget(state, targets[i].targetEntityId, time, share);
-  }
-  const double invested = amount - remaining;
-  if (remaining > tolerance) {
-    const EntityPtr refundTo = *state.entitiesById.find(sourceCashEntityId);
-    state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(*refundTo, refundTo->value + remaining));
-  }
-  return invested;
-}
-
-double availableSourceCash(RunContext& run, const RunState& state, const Entity& source,
-                           std::optional<double> minimumTotalCash, double reserve) {
-  return availableCashForEntity(resolveAccountIdForEntity(run, source),
-                                run.setup().withdrawalPolicy().minimumCashByAccountId, minimumTotalCash, source.value,
-                                totalCashValue(run, state), reserve);
-}
-
 double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time,
                                       const Entity& source) {
   std::optional<double> minimumTotalCash = run.setup().withdrawalPolicy().minimumTotalCash;
@@ -157,12 +89,6 @@ double availableCashForAutoInvestment(RunContext& run, const RunState& state, co
     minimumTotalCash = std::max(minimumTotalCash.value_or(0.0), retained);
   }
   return availableSourceCash(run, state, source, minimumTotalCash, autoInvestmentTaxReserve(run, time));
-}
-
-double autoInvestmentTaxReserve(RunContext& run, const DateTime& time) {
-  const TaxProcessor& processor = run.taxProcessorManager().forYear(time.toUtc().year());
-  if (processor.isSettled()) return 0.0;
-  return run.taxReserveEstimator().reserveFor(processor.taxableBasisTotal(), processor.withholdingTotal());
 }
 
 std::optional<std::string> overflowTaxableAccountFor(RunContext& run, const std::string& ownerId) {
@@ -183,11 +109,6 @@ std::optional<std::string> overflowTaxableAccountFor(RunContext& run, const std:
   if (candidates.size() == 1) account = candidates.front();
   cache.insert_or_assign(ownerId, account);
   return account;
-}
-
-std::vector<std::string> currentAccountOwnerIds(const RunContext& run, const InvestmentAccount& account) {
-  const std::vector<std::string>* owners = run.accountOwnership().ownerIdsById().find(account.id);
-  return owners != nullptr ? *owners : account.ownerIds;
 }
 
 }  // namespace kestrova::engine

@@ -1,11 +1,11 @@
 #include "engine/runner/auto_investment_handler.h"
-#include "engine/runner/annual_contribution_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <tuple>
 
+#include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/auto_investment_test_support.h"
 
 namespace kestrova::engine {
@@ -26,11 +26,6 @@ AutoInvestmentEvent eventFor(std::shared_ptr<const AutoInvestment> investment, c
 InvestmentAccountPtr stockAccount(const std::string& id, T type, double balance,
                                   std::vector<std::string> owners = {}) {
   return ownedAccount(id, type, {{EntityType::stock, 1.0}}, balance, std::move(owners));
-}
-
-void setValue(RunState& state, const std::string& id, double value) {
-  const auto& holding = static_cast<const BasicEntity&>(*state.entity(id));
-  state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
 }
 
 TEST(AutoInvestmentHandlerTest, FixedAmountFollowsInflationFromJanuaryAndSumsIntervalBuckets) {
@@ -108,49 +103,6 @@ TEST(AutoInvestmentHandlerTest, InvestsOnlyCashThatFloorsPolicyAndTaxReserveLeav
     EXPECT_NEAR(valueOf(state, "checking_cash"), 5000 - c.invested, 1e-9);
     EXPECT_NEAR(valueOf(state, "brokerage_stock_0"), 1000 + c.invested, 1e-9);
   }
-}
-
-TEST(AutoInvestmentHandlerTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
-  const TestHousehold household{
-      .cashAccounts = {cashAccount("checking", 5000)},
-      .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
-                                          {{EntityType::stock, 0.6}, {EntityType::bond, 0.4}}, 1000, {})}};
-  const auto runner = makeInvestingRunner(household);
-  RunState state = seededRunState(*runner, false);
-  setValue(state, "brokerage_stock_0", 5000);  // grown since the start; the split stays 60/40
-
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
-
-  EXPECT_EQ(valueOf(state, "checking_cash"), 4000.0);
-  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 5600);
-  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find("brokerage_stock_0"), 600);
-  const HoldingPeriodLedger& stockLedger = state.holdingLedgers.at("brokerage_stock_0");
-  EXPECT_DOUBLE_EQ(stockLedger.shortTermValue(), 600);
-  EXPECT_DOUBLE_EQ(stockLedger.totalValue(), 5600);
-
-  // A holding gone from the run takes nothing; the others share its part.
-  state.entitiesById.erase("brokerage_bond_1");
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
-  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 6600);
-}
-
-TEST(AutoInvestmentHandlerTest, SharesOfACentOrLessGoToTheLastTarget) {
-  const double third = 1.0 / 3;
-  const TestHousehold household{
-      .cashAccounts = {cashAccount("checking", 5000)},
-      .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
-                                          {{EntityType::stock, third}, {EntityType::bond, third}, {EntityType::cash, third}},
-                                          300, {})}};
-  const auto runner = makeInvestingRunner(household);
-  RunState state = seededRunState(*runner, false);
-
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 0.02, "checking_cash"), 0.02);
-
-  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 100);
-  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 100);
-  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_cash_2"), 100.02);
-  EXPECT_DOUBLE_EQ(valueOf(state, "checking_cash"), 5000 - 0.02);
 }
 
 TEST(AutoInvestmentHandlerTest, NothingInvestedLeavesTheSourceAsItWas) {

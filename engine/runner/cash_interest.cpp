@@ -9,6 +9,7 @@
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
+#include "engine/runner/period_derived.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 

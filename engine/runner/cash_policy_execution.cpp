@@ -9,7 +9,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
 #include "engine/runner/annual_contribution_limit.h"
-#include "engine/runner/auto_investment_handler.h"
+#include "engine/runner/cash_investment.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"

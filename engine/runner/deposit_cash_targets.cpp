@@ -1,6 +1,6 @@
 #include "engine/runner/deposit_cash_targets.h"
 
-#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/account_type_treatment.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 

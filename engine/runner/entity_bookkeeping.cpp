@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/runner/account_type_treatment.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -14,13 +15,6 @@ constexpr double tolerance = 0.01;
 // How far along an entity's sources its account is looked for.
 constexpr int64_t accountTypeDepth = 4;
 constexpr int64_t accountIdDepth = 6;
-
-std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, const DateTime& to) {
-  const std::shared_ptr<Entity> dated = entity.clone();
-  dated->startDate = from;
-  dated->endDate = to;
-  return dated;
-}
 
 double basicValueOrZero(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
   const EntityPtr* entity = entities.find(id);
@@ -48,36 +42,6 @@ bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
 const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type) {
   const auto* basic = dynCast<BasicEntity>(entity);
   return basic != nullptr && basic->entityType() == type ? basic : nullptr;
-}
-
-TaxTreatment taxTreatmentForAccountType(InvestmentAccountType type) {
-  using T = InvestmentAccountType;
-  switch (type) {
-    case T::cash:
-    case T::taxableInvestment: return TaxTreatment::taxable;
-    case T::traditionalIRA:
-    case T::traditional401k:
-    case T::traditional403b:
-    case T::traditional457b:
-    case T::healthSavingsAccount: return TaxTreatment::taxDeferred;
-    case T::rothIRA:
-    case T::roth401k:
-    case T::roth403b:
-    case T::roth457b:
-    case T::educationSavings529: return TaxTreatment::taxFree;
-  }
-  return TaxTreatment::unknown;
-}
-
-WithdrawalAccountBucket bucketForAccountType(InvestmentAccountType type) {
-  switch (taxTreatmentForAccountType(type)) {
-    case TaxTreatment::taxable:
-      return type == InvestmentAccountType::cash ? WithdrawalAccountBucket::cash : WithdrawalAccountBucket::taxable;
-    case TaxTreatment::taxDeferred: return WithdrawalAccountBucket::taxDeferred;
-    case TaxTreatment::taxFree: return WithdrawalAccountBucket::taxFree;
-    case TaxTreatment::unknown: break;
-  }
-  return WithdrawalAccountBucket::taxable;
 }
 
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity) {
@@ -120,16 +84,6 @@ bool isOutOfFunds(const RunState& state) {
   }
   // NaN compares false and so never stops a run.
   return invested < -tolerance;
-}
-
-EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to) {
-  const std::shared_ptr<Entity> stamped = datedCopy(entity, from, to);
-  stamped->eventFrequency = Frequency::oneTime;
-  return stamped;
-}
-
-void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to) {
-  if (state.keepDetail) state.periodDerived.push_back(datedCopy(derived, from, to));
 }
 
 std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run,

@@ -6,7 +6,6 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
-#include "engine/plan/withdrawal_account_bucket.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/investment_account_type.h"
@@ -19,10 +18,6 @@ class RunContext;
 
 // `entity` when it is a holding or derived flow of `type`, else null.
 const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type);
-
-// The tax treatment of the money in an account type, and the withdrawal bucket it falls in.
-TaxTreatment taxTreatmentForAccountType(InvestmentAccountType type);
-WithdrawalAccountBucket bucketForAccountType(InvestmentAccountType type);
 
 // The type of the account holding `entity`, following its sources over at most four entities.
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity);
@@ -38,13 +33,6 @@ double accountBalance(RunContext& run, const std::string& accountId, const RunSt
 double totalCashValue(RunContext& run, const RunState& state);
 // The cash, stock and bond holdings sum to less than -0.01.
 bool isOutOfFunds(const RunState& state);
-
-// A copy of a derived entity dated from `from` to `to`, made one-time: how incomes, expenses and
-// sales keep what they derive.
-EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to);
-// Keeps a holding's yield among the period's derived entities, dated from `from` to `to` with
-// its own frequency, when the run keeps detail.
-void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to);
 
 // The period's derived entities that count toward taxable income.
 std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run, const std::vector<EntityPtr>& entities);

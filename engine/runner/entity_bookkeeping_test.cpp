@@ -13,34 +13,6 @@ namespace {
 
 using testing::holding;
 using T = InvestmentAccountType;
-using B = WithdrawalAccountBucket;
-
-TEST(AccountTypeClassificationTest, EveryTypeHasItsTreatmentAndBucket) {
-  struct Row {
-    T type;
-    TaxTreatment treatment;
-    B bucket;
-  };
-  const Row rows[] = {
-      {T::cash, TaxTreatment::taxable, B::cash},
-      {T::rothIRA, TaxTreatment::taxFree, B::taxFree},
-      {T::traditionalIRA, TaxTreatment::taxDeferred, B::taxDeferred},
-      {T::traditional401k, TaxTreatment::taxDeferred, B::taxDeferred},
-      {T::roth401k, TaxTreatment::taxFree, B::taxFree},
-      {T::traditional403b, TaxTreatment::taxDeferred, B::taxDeferred},
-      {T::roth403b, TaxTreatment::taxFree, B::taxFree},
-      {T::traditional457b, TaxTreatment::taxDeferred, B::taxDeferred},
-      {T::roth457b, TaxTreatment::taxFree, B::taxFree},
-      {T::taxableInvestment, TaxTreatment::taxable, B::taxable},
-      {T::healthSavingsAccount, TaxTreatment::taxDeferred, B::taxDeferred},
-      {T::educationSavings529, TaxTreatment::taxFree, B::taxFree},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(textForm(row.type));
-    EXPECT_EQ(taxTreatmentForAccountType(row.type), row.treatment);
-    EXPECT_EQ(bucketForAccountType(row.type), row.bucket);
-  }
-}
 
 // A bank account, a health savings account, a Roth IRA and a brokerage account with cash.
 class EntityBookkeepingTest : public ::testing::Test {
@@ -154,27 +126,6 @@ TEST(InvestmentIncomeSummaryTest, AppendsTheYearsGainsOnlyAboveOneCent) {
   EXPECT_EQ(summary.eventFrequency, Frequency::annual);
   EXPECT_EQ(summary.startDate, periodStart);
   EXPECT_EQ(summary.endDate, eventTime);
-}
-
-TEST(PeriodDerivedTest, KeepsADatedCopyOnlyWhenTheRunKeepsDetail) {
-  const DateTime from = DateTime::utc(2025, 3, 31);
-  const DateTime to = DateTime::utc(2025, 6, 30);
-  const EntityPtr dividend = holding(EntityType::dividend, "d", 4, Frequency::quarterly);
-
-  RunState lean;
-  keepPeriodDerived(lean, *dividend, from, to);
-  EXPECT_TRUE(lean.periodDerived.empty());
-
-  RunState detailed;
-  detailed.keepDetail = true;
-  keepPeriodDerived(detailed, *dividend, from, to);
-  ASSERT_EQ(detailed.periodDerived.size(), 1u);
-  const Entity& kept = *detailed.periodDerived.front();
-  EXPECT_EQ(kept.id, "d");
-  EXPECT_DOUBLE_EQ(kept.value, 4);
-  EXPECT_EQ(kept.startDate, from);
-  EXPECT_EQ(kept.endDate, to);
-  EXPECT_FALSE(dividend->startDate.has_value());
 }
 
 }  // namespace

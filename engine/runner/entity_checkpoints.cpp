@@ -18,6 +18,7 @@
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/income_deposits.h"
+#include "engine/runner/period_derived.h"
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"

@@ -7,6 +7,7 @@
 
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/period_derived.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"

@@ -9,6 +9,7 @@
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/period_derived.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"

@@ -2,6 +2,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/plan/deposit_rule.h"
+#include "engine/runner/income_cash_pool.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
@@ -10,9 +11,6 @@
 namespace kestrova::engine {
 
 class RunContext;
-
-// The cash entity that catches deposits when no cash accepts them.
-inline constexpr const char* incomeCashPoolId = "income_pool";
 
 // Pays one occurrence (or aggregated bucket) of `income`, the entity of `event`, into cash by
 // the plan's deposit rule and reports it for tax. Returns the net amount deposited; 0.0 when

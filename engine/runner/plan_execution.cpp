@@ -20,6 +20,7 @@
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/period_derived.h"
 #include "engine/runner/recurrence.h"
 #include "engine/runner/same_time_batch_key.h"
 #include "engine/runner/span_length.h"

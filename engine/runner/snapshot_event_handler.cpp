@@ -4,14 +4,14 @@
 #include <memory>
 #include <utility>
 
-#include "engine/runner/entity_bookkeeping.h"
-#include "engine/runner/income_deposits.h"
+#include "engine/results/projection_period_summary_builder.h"
+#include "engine/runner/account_type_treatment.h"
+#include "engine/runner/income_cash_pool.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
-#include "engine/results/projection_period_summary_builder.h"
 #include "engine/state/saving_account.h"
 
 namespace kestrova::engine {

@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <variant>
 
+#include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/deposit_cash_targets.h"
-#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/holding_sales.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/state/basic_entity.h"

@@ -11,11 +11,11 @@
 #include "engine/runner/account_tables.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/tax_cash_move.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/income_type.h"
 #include "engine/tax/tax_funding_liquidation_result.h"
-#include "engine/runner/tax_processor_manager.h"
 #include "engine/tax/withdrawal_index.h"
 
 namespace kestrova::engine {

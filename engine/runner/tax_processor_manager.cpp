@@ -1,7 +1,5 @@
 #include "engine/runner/tax_processor_manager.h"
 
-#include "engine/runner/income_deposits.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -18,6 +18,7 @@
 #include "engine/runner/plan_events.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/tax_cash_move.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/tax/capital_loss_carryforward.h"
@@ -31,11 +32,6 @@ namespace kestrova::engine {
 
 class RetirementWithdrawalGate;
 class TaxPortfolioFunding;
-
-// Moves cash in or out of one cash entity at the tax event: entity id, amount, label. Returns
-// the amount actually moved, which is less than asked when the entity holds less or is not a
-// cash or bond holding; a payment short by more than 0.01 has failed.
-using TaxCashMove = std::function<double(const std::string& entityId, double amount, const std::string& label)>;
 
 // What settling one tax year gives back to the run.
 struct TaxEventProcessingResult {

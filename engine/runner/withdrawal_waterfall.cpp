@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/deposit_cash_targets.h"
@@ -21,6 +22,7 @@
 #include "engine/runner/holding_sales.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
+#include "engine/runner/period_derived.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_context.h"

@@ -23,25 +23,4 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
 TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& evaluation,
                                                         const TaxRulePack& statePack);
 
-// The state's ordinary income: federal ordinary income with only the taxable benefits and the
-// state's short-term gain in place of the federal one; at least 0.
-double stateOrdinaryIncomeBase(const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation,
-                               const StateCapitalResult& capital);
-
-// The state's netting of gains and losses under its own rule, with the carry-forward of its
-// region; the federal netting for a state without one.
-StateCapitalResult resolveStateCapital(const std::optional<StateCapitalLossCarryforward>& carriedIn,
-                                       const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation,
-                                       const TaxRulePack& statePack);
-StateCapitalResult netStateCapitalGainOrLoss(const UsaIncomeBreakdown& breakdown,
-                                             const std::optional<StateCapitalLossCarryforward>& carryforward,
-                                             const StateCapitalLossRule& rule, double longTerm, double shortTerm);
-// The carry-forward when it was recorded for `region`.
-std::optional<StateCapitalLossCarryforward> stateCarryforwardFor(
-    const std::optional<StateCapitalLossCarryforward>& carriedIn, const std::optional<std::string>& region);
-
-// What the state deducts for retirement contributions under its policy.
-double stateRetirementAdjustment(StateRetirementDeductionPolicy policy, double payrollDeferral,
-                                 const FederalTaxComputation& computation);
-
 }  // namespace kestrova::engine

@@ -9,7 +9,7 @@
 #include "engine/tax/tax_rule_engine.h"
 #include "engine/tax/us/us_household_ages.h"
 #include "engine/tax/us/us_payroll_deductions.h"
-#include "engine/tax/us/us_state_income_tax.h"
+#include "engine/tax/us/us_state_income_base.h"
 #include "engine/tax/us/us_state_social_security.h"
 #include "engine/tax/us/us_tax_expense.h"
 

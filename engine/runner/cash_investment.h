@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/runner/auto_investment_target.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/entity.h"
+#include "engine/state/investment_account.h"
+
+// Moving the household's cash into an investment account, for automatic investments and the cash
+// policy's surplus alike.
+
+namespace kestrova::engine {
+
+class RunContext;
+
+// The account's purchase targets whose holdings the run still has, in target order.
+std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId);
+// Moves `amount` out of the source cash into the account's holdings by their fixed weights,
+// raising the cost basis of cash, stock and bond holdings and opening short-term lots for stock
+// and bond. Shares of 0.01 or less are skipped and what is left goes back to the source. Returns
+// the amount invested; 0, with nothing changed, when the account has no holding left in the run.
+double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId, const DateTime& time,
+                             double amount, const std::string& sourceCashEntityId);
+
+// `source`'s cash above its account's floor and above `minimumTotalCash` plus `reserve` of the
+// household's.
+double availableSourceCash(RunContext& run, const RunState& state, const Entity& source,
+                           std::optional<double> minimumTotalCash, double reserve);
+// The tax still to be paid on the year's taxable income so far; 0 once the year is settled.
+double autoInvestmentTaxReserve(RunContext& run, const DateTime& time);
+// The account's owners as the run knows them now, else as the start state names them.
+std::vector<std::string> currentAccountOwnerIds(const RunContext& run, const InvestmentAccount& account);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,27 @@
+#include "engine/runner/period_derived.h"
+
+#include <memory>
+
+namespace kestrova::engine {
+namespace {
+
+std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, const DateTime& to) {
+  const std::shared_ptr<Entity> dated = entity.clone();
+  dated->startDate = from;
+  dated->endDate = to;
+  return dated;
+}
+
+}  // namespace
+
+EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to) {
+  const std::shared_ptr<Entity> stamped = datedCopy(entity, from, to);
+  stamped->eventFrequency = Frequency::oneTime;
+  return stamped;
+}
+
+void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to) {
+  if (state.keepDetail) state.periodDerived.push_back(datedCopy(derived, from, to));
+}
+
+}  // namespace kestrova::engine

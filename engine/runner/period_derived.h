@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/base/date_time.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// A copy of a derived entity dated from `from` to `to`, made one-time: how incomes, expenses and
+// sales keep what they derive.
+EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to);
+// Keeps a holding's yield among the period's derived entities, dated from `from` to `to` with
+// its own frequency, when the run keeps detail.
+void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to);
+
+}  // namespace kestrova::engine
