@@ -17,8 +17,8 @@ struct InflationStepScaleKey {
   bool operator==(const InflationStepScaleKey&) const = default;
 };
 
-// Inflation factors from an anchor instant to a later January 1. A runner keeps one for its
-// whole life, across its runs, so that each year's factor extends the year before.
+// Inflation factors from an anchor instant to a later January 1. A run keeps one for its whole
+// length, so that each year's factor extends the year before.
 class InflationStepScaleCache {
 public:
   std::optional<double> find(const DateTime& anchor, const DateTime& step) const {

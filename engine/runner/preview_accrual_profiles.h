@@ -23,8 +23,7 @@ struct PreviewAccrualProfile {
   }
 };
 
-// The profiles of a runner's holdings by holding id. Kept for the runner's life: nothing they
-// hold changes between runs.
+// The profiles of a run's holdings by holding id, kept for the whole run.
 class PreviewAccrualProfiles {
  public:
   // The holding's profile, made with `reinvests()` on first use.

@@ -14,7 +14,7 @@
 namespace kestrova::engine {
 
 // Keeps a run out of retirement accounts before their owners may draw on them without penalty.
-// Reads the runner's tables and ownership, so owners that change with a death are seen at once.
+// Reads the run's tables and ownership, so owners that change with a death are seen at once.
 class RetirementWithdrawalGate {
 public:
   // Open for penaltyFree; for preTaxWithPenalty pre-tax accounts serve when nothing else is left.

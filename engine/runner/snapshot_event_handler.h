@@ -51,12 +51,12 @@ struct PeriodCloseResult {
 
 // Closes a run's period: turns its working entities back into accounts, assets and debts,
 // records the year's projection snapshot and summary, and starts the next period. One per
-// runner; it keeps nothing between periods.
+// run; it keeps nothing between periods.
 class SnapshotEventHandler {
 public:
   using OwnerLookup = std::function<std::vector<std::string>(const std::string& accountId)>;
 
-  // `resolver` and the owner lookup belong to the runner and outlive the handler.
+  // `resolver` and the owner lookup belong to the run and outlive the handler.
   SnapshotEventHandler(FinancialSnapshot startSnapshot, EntityAccountResolver& resolver, OwnerLookup ownerLookup);
 
   PeriodCloseResult handleSnapshotEvent(const PeriodCloseInputs& inputs) const;

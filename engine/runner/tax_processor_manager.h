@@ -49,7 +49,7 @@ struct TaxEventProcessingResult {
 };
 
 struct TaxProcessorManagerParams {
-  // The runner's tables; they outlive the manager.
+  // The run's tables; they outlive the manager.
   const AccountTables* accounts = nullptr;
   TaxCalculatorPtr defaultCalculator;
   std::function<TaxCalculatorPtr(int64_t year)> calculatorForYear;
