@@ -139,9 +139,9 @@ InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& accou
 
 }  // namespace
 
-SnapshotEventHandler::SnapshotEventHandler(FinancialSnapshot startSnapshot, EntityAccountResolver& resolver,
+SnapshotEventHandler::SnapshotEventHandler(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver,
                                            OwnerLookup ownerLookup)
-    : startSnapshot_(std::move(startSnapshot)), resolver_(resolver), ownerLookup_(std::move(ownerLookup)) {
+    : startSnapshot_(startSnapshot), resolver_(resolver), ownerLookup_(std::move(ownerLookup)) {
   for (const auto& account : startSnapshot_.investmentAccounts) {
     for (const auto& holding : account->entities) snapshotHoldingIds_.insert(holding->id);
   }

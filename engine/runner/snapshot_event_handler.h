@@ -56,8 +56,10 @@ class SnapshotEventHandler {
 public:
   using OwnerLookup = std::function<std::vector<std::string>(const std::string& accountId)>;
 
-  // `resolver` and the owner lookup belong to the run and outlive the handler.
-  SnapshotEventHandler(FinancialSnapshot startSnapshot, EntityAccountResolver& resolver, OwnerLookup ownerLookup);
+  // The start snapshot belongs to the runner's set-up, `resolver` and the owner lookup to the run;
+  // all of them outlive the handler.
+  SnapshotEventHandler(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver,
+                       OwnerLookup ownerLookup);
 
   PeriodCloseResult handleSnapshotEvent(const PeriodCloseInputs& inputs) const;
   // The withdrawal bucket of the account holding `entity`, or none.
@@ -76,7 +78,7 @@ private:
   // Net worth per single owner, "shared" for the rest, without building a snapshot.
   OrderedMap<std::string, double> buildSummaryNetworthByOwner(const EntityMap& entitiesById) const;
 
-  FinancialSnapshot startSnapshot_;
+  const FinancialSnapshot& startSnapshot_;
   EntityAccountResolver& resolver_;
   OwnerLookup ownerLookup_;
   std::unordered_set<std::string> snapshotHoldingIds_;
