@@ -35,6 +35,8 @@ public:
   // Runs the loop to the end of the schedule or until the money runs out.
   void processAll();
   bool hasMoreEvents() const;
+  // Whether the run replays a schedule that an earlier run left in the schedule cache.
+  bool replaysSharedSchedule() const { return cachedBatches_ != nullptr && cachedBatches_ != &drainedBatches_; }
 
   const OrderedMap<std::string, EntityPtr>& currentEntitiesById() const { return state_.entitiesById; }
   const std::vector<PlanProjectionSnapshot>& snapshots() const { return snapshots_; }
