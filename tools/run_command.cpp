@@ -9,9 +9,12 @@ namespace kestrova::tools {
 using namespace kestrova::engine;
 
 Json runCommand(const std::vector<std::string>& arguments) {
-  const CommandLine line(arguments, {"plan", "state", "household", "rule-packs", "run-start"}, {"detailed"});
+  const CommandLine line(arguments, {"plan", "state", "household", "rule-packs", "run-start"}, {"detailed", "batch"});
   if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
-  const RunPlanOptions options{.emitDetailedSnapshots = line.flag("detailed"), .runStart = line.dateOption("run-start")};
+  if (line.flag("detailed") && line.flag("batch")) throw UsageError("--batch keeps no snapshots: leave out --detailed");
+  const RunPlanOptions options{.emitDetailedSnapshots = line.flag("detailed"),
+                               .runStart = line.dateOption("run-start"),
+                               .batchMode = line.flag("batch")};
   const RunInputs inputs = RunInputs::read(line);
   return FinanceEngineApi::runPlan(inputs.plan, inputs.state, line.option("rule-packs"), inputs.household, options)
       .toJson();

@@ -8,12 +8,14 @@
 namespace kestrova::tools {
 
 // kestrova-engine run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO]
-//                     [--detailed]
+//                     [--detailed | --batch]
 // Projects the plan once from the state (dated today, or the run start) and prints the
-// projection run; --detailed keeps a detailed snapshot per year.
+// projection run; --detailed keeps a detailed snapshot per year, --batch runs it as a
+// simulation run does (no yearly records, same-time flows merged, the schedule replayed) and
+// prints its terminal figures.
 engine::Json runCommand(const std::vector<std::string>& arguments);
 
 inline constexpr const char* runUsage =
-    "run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO] [--detailed]";
+    "run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO] [--detailed | --batch]";
 
 }  // namespace kestrova::tools

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "engine/api/out_of_funds_stop.h"
+#include "engine/base/errors.h"
 #include "engine/plan/anchor_resolution.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
+#include "engine/simulation/simulation_worker.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
@@ -72,32 +74,60 @@ void markOutOfFunds(PlanProjectionRun& run, std::optional<DateTime> stoppedAt) {
   run.stopReason = "insufficient_funds";
 }
 
-}  // namespace
-
-PlanProjectionRun FinanceEngineApi::runPlan(const FinancialPlan& plan, const CurrentFinancialState& currentFinancialState,
-                                            const std::optional<std::string>& taxRulePackBaseDirectory,
-                                            const std::optional<UserAccountContext>& userContext,
-                                            const RunPlanOptions& options) {
-  PreparedRun prepared = prepareForRunStart(plan, currentFinancialState, options.runStart);
-  const FinancialPlanPtr anchored = resolveDateAnchors(std::make_shared<const FinancialPlan>(std::move(prepared.plan)),
-                                                       userContext ? &*userContext : nullptr);
-  FinancialPlanRunner runner(*anchored, std::move(prepared.state), PlanExecutionPrecision{}, taxRulePackBaseDirectory,
-                             userContext);
-  const std::unique_ptr<PlanExecution> execution = runner.createExecution(
-      {.emitSnapshots = options.emitDetailedSnapshots, .emitSummaries = true, .emitFinancialSnapshots = true});
+// Runs the execution to its end and builds its run record; a failed payment ends it as outOfFunds.
+PlanProjectionRun runToTheEnd(PlanExecution& execution, const FinancialPlanRunner& runner, const FinancialPlan& plan) {
   try {
-    execution->processAll();
+    execution.processAll();
   } catch (const std::exception& error) {
     std::optional<OutOfFundsStop> stop = OutOfFundsStop::parse(error);
     if (!stop) throw;
-    PlanProjectionRun run = buildProjectionRun(*execution, runner, plan);
-    markOutOfFunds(run, stop->eventTime ? stop->eventTime : lastSnapshotTime(*execution));
+    PlanProjectionRun run = buildProjectionRun(execution, runner, plan);
+    markOutOfFunds(run, stop->eventTime ? stop->eventTime : lastSnapshotTime(execution));
     run.stopDetails = std::move(stop->details);
     return run;
   }
-  PlanProjectionRun run = buildProjectionRun(*execution, runner, plan);
-  if (execution->terminated()) markOutOfFunds(run, lastSnapshotTime(*execution));
+  PlanProjectionRun run = buildProjectionRun(execution, runner, plan);
+  if (execution.terminated()) markOutOfFunds(run, lastSnapshotTime(execution));
   return run;
+}
+
+}  // namespace
+
+PlanProjectionRun FinanceEngineApi::runPlan(const FinancialPlan& plan,
+                                            const CurrentFinancialState& currentFinancialState,
+                                            const std::optional<std::string>& taxRulePackBaseDirectory,
+                                            const std::optional<UserAccountContext>& userContext,
+                                            const RunPlanOptions& options) {
+  if (options.batchMode && options.emitDetailedSnapshots) {
+    throw ArgumentError("A batch-mode run keeps no detailed snapshots.");
+  }
+  PreparedRun prepared = prepareForRunStart(plan, currentFinancialState, options.runStart);
+  const FinancialPlanPtr anchored = resolveDateAnchors(std::make_shared<const FinancialPlan>(std::move(prepared.plan)),
+                                                       userContext ? &*userContext : nullptr);
+  const auto makeRunner = [&] {
+    return FinancialPlanRunner(*anchored, prepared.state, PlanExecutionPrecision{}, taxRulePackBaseDirectory,
+                               userContext);
+  };
+  if (!options.batchMode) {
+    const FinancialPlanRunner runner = makeRunner();
+    const std::unique_ptr<PlanExecution> execution = runner.createExecution(
+        {.emitSnapshots = options.emitDetailedSnapshots, .emitSummaries = true, .emitFinancialSnapshots = true});
+    return runToTheEnd(*execution, runner, plan);
+  }
+  std::optional<PlanProjectionRun> replayed;
+  // The first run drains the schedule into the cache and the second replays it, as a
+  // simulation's later runs do.
+  runSimulationWorkerBatch([&] {
+    const FinancialPlanRunner drainingRunner = makeRunner();
+    runToTheEnd(*drainingRunner.createExecution({}), drainingRunner, plan);
+    const FinancialPlanRunner runner = makeRunner();
+    const std::unique_ptr<PlanExecution> execution = runner.createExecution({});
+    if (!execution->replaysSharedSchedule()) {
+      throw StateError("The batch run found no shared event schedule to replay.");
+    }
+    replayed = runToTheEnd(*execution, runner, plan);
+  });
+  return std::move(*replayed);
 }
 
 const std::vector<LocalTaxJurisdictionEntry> FinanceEngineApi::listLocalTaxJurisdictions(

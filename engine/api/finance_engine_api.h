@@ -19,6 +19,10 @@ struct RunPlanOptions {
   bool emitDetailedSnapshots = false;
   // The moment the run treats as now; the state's own date when absent.
   std::optional<DateTime> runStart;
+  // Runs as a simulation run does, to compare the two modes: no snapshots or summaries, same-time
+  // flows merged, and the schedule replayed from the one a first run left in the schedule cache.
+  // The result holds the terminal figures and the stop only; detailed snapshots are refused.
+  bool batchMode = false;
 };
 
 // The engine's outward door. Holds no state; every operation may be called from any thread.
@@ -28,7 +32,8 @@ public:
 
   // Projects the plan once, event by event, in real precision. A run that runs out of money
   // comes back with status outOfFunds and the stop's details; errors of anchor resolution, of
-  // the runner's set-up and of any handler other than a failed payment are thrown.
+  // the runner's set-up and of any handler other than a failed payment are thrown. Batch mode
+  // with detailed snapshots is an ArgumentError.
   static PlanProjectionRun runPlan(const FinancialPlan& plan, const CurrentFinancialState& currentFinancialState,
                                    const std::optional<std::string>& taxRulePackBaseDirectory,
                                    const std::optional<UserAccountContext>& userContext,

@@ -19,6 +19,7 @@
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
+#include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/recurrence.h"
@@ -183,41 +184,28 @@ void PlanExecution::processAll() {
 
 void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
   if (!batchMode() || batch.size() < 2) {
-    for (const EventPtr& event : batch) {
-      if (terminated_) return;
-      processCurrentEvent(event);
-    }
+    processInOrder(batch);
     return;
   }
-  // Events with equal keys form one group, handled where its first event stands.
-  std::vector<std::vector<EventPtr>> groups;
-  std::vector<std::optional<size_t>> groupOf(batch.size());
-  std::unordered_map<SameTimeBatchKey, size_t> groupByKey;
-  for (size_t i = 0; i < batch.size(); ++i) {
-    std::optional<SameTimeBatchKey> key;
-    if (auto income = incomeBatchKeyOf(*batch[i], runner_.incomePolicy(), autoInvestmentContexts_)) {
-      key = std::move(*income);
-    } else if (auto expense = expenseBatchKeyOf(*batch[i], runner_.withdrawalPolicy())) {
-      key = std::move(*expense);
-    }
-    if (!key) continue;
-    const auto [group, added] = groupByKey.try_emplace(std::move(*key), groups.size());
-    if (added) groups.emplace_back();
-    groups[group->second].push_back(batch[i]);
-    groupOf[i] = group->second;
+  std::vector<std::optional<SameTimeBatchKey>> keys;
+  keys.reserve(batch.size());
+  for (const EventPtr& event : batch) {
+    keys.push_back(
+        sameTimeBatchKeyOf(*event, runner_.incomePolicy(), runner_.withdrawalPolicy(), autoInvestmentContexts_));
   }
-  for (size_t i = 0; i < batch.size() && !terminated_; ++i) {
-    if (!groupOf[i]) {
-      processCurrentEvent(batch[i]);
-      continue;
-    }
-    const std::vector<EventPtr>& group = groups[*groupOf[i]];
-    if (group.front() != batch[i]) continue;
-    if (dynCast<Income>(batch[i]->entity.get()) != nullptr) {
-      processIncomeBatch(group);
-    } else {
-      processExpenseBatch(group);
-    }
+  // Only neighbours with equal keys merge: an event between two flows, such as a holding's
+  // valuation, still comes after the first and before the second.
+  for (size_t first = 0, end = 0; first < batch.size() && !terminated_; first = end) {
+    end = first + 1;
+    while (keys[first] && end < batch.size() && keys[end] == keys[first]) ++end;
+    processSameTimeGroup(std::span<const EventPtr>(batch).subspan(first, end - first));
+  }
+}
+
+void PlanExecution::processInOrder(std::span<const EventPtr> events) {
+  for (const EventPtr& event : events) {
+    if (terminated_) return;
+    processCurrentEvent(event);
   }
 }
 
@@ -412,8 +400,39 @@ void PlanExecution::terminateDueToInsufficientFunds(const DateTime& time) {
 
 // Same-time merging.
 
-void PlanExecution::processIncomeBatch(const std::vector<EventPtr>& events) {
-  if (events.size() == 1) return processCurrentEvent(events.front());
+namespace {
+
+// The failed payment of expenses paid one after another, from the failure of their merged
+// payment, which drew everything it could: the first expense that money leaves short by more
+// than the tolerance. A group whose shortfall only builds up from smaller ones keeps the
+// merged failure.
+InsufficientFundsError failedPaymentAmongMerged(const InsufficientFundsError& merged,
+                                                const std::vector<double>& amounts) {
+  constexpr double tolerance = 0.01;
+  double left = merged.funded();
+  for (const double amount : amounts) {
+    const double drawn = std::min(amount, left);
+    if (amount - drawn > tolerance) {
+      return InsufficientFundsError(merged.purpose(), amount, amount - drawn, merged.eventTime(), merged.strategy());
+    }
+    left -= drawn;
+  }
+  return merged;
+}
+
+}  // namespace
+
+void PlanExecution::processSameTimeGroup(std::span<const EventPtr> group) {
+  if (group.size() == 1 || !holdingsAllowMerging(state_)) {
+    processInOrder(group);
+  } else if (dynCast<Income>(group.front()->entity.get()) != nullptr) {
+    processIncomeBatch(group);
+  } else {
+    processExpenseBatch(group);
+  }
+}
+
+void PlanExecution::processIncomeBatch(std::span<const EventPtr> events) {
   const auto& first = static_cast<const CheckPointEvent&>(*events.front());
   const auto& income = static_cast<const Income&>(*first.entity);
   double value = 0.0;
@@ -431,15 +450,16 @@ void PlanExecution::processIncomeBatch(const std::vector<EventPtr>& events) {
                                                         first.windowStart, first.settledUntil()));
 }
 
-void PlanExecution::processExpenseBatch(const std::vector<EventPtr>& events) {
-  if (events.size() == 1) return processCurrentEvent(events.front());
+void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   const auto& first = static_cast<const CheckPointEvent&>(*events.front());
   const auto& expense = static_cast<const Expense&>(*first.entity);
   double value = 0.0;
   double annualAmount = 0.0;
+  std::vector<double> amounts;
   for (const EventPtr& event : events) {
     value += event->entity->value;
-    annualAmount += expenseAmountForEvent(static_cast<const CheckPointEvent&>(*event));
+    amounts.push_back(expenseAmountForEvent(static_cast<const CheckPointEvent&>(*event)));
+    annualAmount += amounts.back();
   }
   // The merged expense is paid once: its amount already holds each expense's inflation, growth
   // and proration, so it keeps no growth or inflation of its own and starts at the plan start.
@@ -453,9 +473,13 @@ void PlanExecution::processExpenseBatch(const std::vector<EventPtr>& events) {
   mergedExpense.isInflationAdjusted = false;
   mergedExpense.startDate.reset();
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
-  processCurrentEvent(std::make_shared<CheckPointEvent>(first.time, std::make_shared<Expense>(std::move(mergedExpense)),
-                                                        Frequency::oneTime, first.millisecondTag, first.windowStart,
-                                                        first.settledUntil()));
+  try {
+    processCurrentEvent(std::make_shared<CheckPointEvent>(
+        first.time, std::make_shared<Expense>(std::move(mergedExpense)), Frequency::oneTime, first.millisecondTag,
+        first.windowStart, first.settledUntil()));
+  } catch (const InsufficientFundsError& error) {
+    throw failedPaymentAmongMerged(error, amounts);
+  }
 }
 
 double PlanExecution::expenseAmountForEvent(const CheckPointEvent& event) {

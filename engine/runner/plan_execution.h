@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
   // Runs the loop to the end of the schedule or until the money runs out.
   void processAll();
   bool hasMoreEvents() const;
+  // Whether the run replays a schedule that an earlier run left in the schedule cache.
+  bool replaysSharedSchedule() const { return cachedBatches_ != nullptr && cachedBatches_ != &drainedBatches_; }
 
   const OrderedMap<std::string, EntityPtr>& currentEntitiesById() const { return state_.entitiesById; }
   const std::vector<PlanProjectionSnapshot>& snapshots() const { return snapshots_; }
@@ -62,6 +65,8 @@ private:
 
   // The event loop.
   void processCurrentEvents(const std::vector<EventPtr>& batch);
+  // Each event in turn, until the run is terminated.
+  void processInOrder(std::span<const EventPtr> events);
   void processCurrentEvent(const EventPtr& event);
   void dispatch(const BaseEvent& event);
   void processCheckPoint(const CheckPointEvent& event);
@@ -71,9 +76,10 @@ private:
   void accruePendingContributions(const Income& income, double netDeposit);
   void resetAutoInvestmentContexts();
 
-  // Same-time merging in batch mode.
-  void processIncomeBatch(const std::vector<EventPtr>& events);
-  void processExpenseBatch(const std::vector<EventPtr>& events);
+  // Same-time merging in batch mode: a group is a run of neighbouring events with equal keys.
+  void processSameTimeGroup(std::span<const EventPtr> group);
+  void processIncomeBatch(std::span<const EventPtr> events);
+  void processExpenseBatch(std::span<const EventPtr> events);
   double expenseAmountForEvent(const CheckPointEvent& event);
 
   // Account state.

@@ -1,8 +1,6 @@
 #include "engine/runner/same_time_batch_key.h"
 
-#include <functional>
-
-#include "engine/base/hash_combine.h"
+#include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
@@ -17,17 +15,29 @@ std::optional<int64_t> microsOf(const std::optional<DateTime>& time) {
   return time->microsecondsSinceEpoch();
 }
 
+bool feedsAnInvestment(const Income& income, const OrderedMap<std::string, AutoInvestmentContext>& investments) {
+  for (const auto& [id, context] : investments) {
+    if (context.investment->appliesToIncome(income)) return true;
+  }
+  return false;
+}
+
+bool namesItsIncomes(const OrderedMap<std::string, AutoInvestmentContext>& investments) {
+  for (const auto& [id, context] : investments) {
+    if (!context.investment->incomeSourceIds.empty()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<IncomeBatchKey> incomeBatchKeyOf(const BaseEvent& event, const IncomeDepositPolicy& incomePolicy,
                                                const OrderedMap<std::string, AutoInvestmentContext>& investments) {
   if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
   const auto* income = dynCast<Income>(event.entity.get());
-  if (income == nullptr || IncomeMetaRegistry::getMeta(income->type).isSocialSecurityEarnedIncome) return std::nullopt;
-  std::vector<bool> feedsInvestment;
-  for (const auto& [id, context] : investments) {
-    if (!context.investment->incomeSourceIds.empty()) return std::nullopt;
-    feedsInvestment.push_back(context.investment->appliesToIncome(*income));
+  if (income == nullptr || IncomeMetaRegistry::getMeta(income->type).isSocialSecurityEarnedIncome ||
+      income->annualAmount < 0 || namesItsIncomes(investments) || feedsAnInvestment(*income, investments)) {
+    return std::nullopt;
   }
   const auto& checkpoint = static_cast<const CheckPointEvent&>(event);
   return IncomeBatchKey{
@@ -39,37 +49,40 @@ std::optional<IncomeBatchKey> incomeBatchKeyOf(const BaseEvent& event, const Inc
       .incomeFrequency = income->eventFrequency,
       .startMicros = microsOf(income->startDate),
       .endMicros = microsOf(income->endDate),
+      .inflationBaseMicros = microsOf(income->inflationBaseDate),
       .withholdingRate = income->withholdingRate.value_or(0.0),
       .sourceName = income->sourceName.value_or(""),
       .ownerId = income->ownerId.value_or(""),
       .annualGrowthRate = income->annualGrowthRate,
       .isInflationAdjusted = income->isInflationAdjusted,
+      .isNetInvestmentIncome = income->isNetInvestmentIncome,
       .depositRule = incomePolicy.ruleFor(income->type),
-      .feedsInvestment = std::move(feedsInvestment),
   };
 }
 
 std::optional<ExpenseBatchKey> expenseBatchKeyOf(const BaseEvent& event, const ExpenseWithdrawalPolicy& policy) {
   if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
   const auto* expense = dynCast<Expense>(event.entity.get());
-  if (expense == nullptr) return std::nullopt;
+  if (expense == nullptr || expense->annualAmount < 0) return std::nullopt;
   return ExpenseBatchKey{.timeMicros = event.time.microsecondsSinceEpoch(), .rule = policy.ruleFor(expense->type)};
 }
 
+std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const IncomeDepositPolicy& incomePolicy,
+                                                   const ExpenseWithdrawalPolicy& withdrawalPolicy,
+                                                   const OrderedMap<std::string, AutoInvestmentContext>& investments) {
+  if (auto income = incomeBatchKeyOf(event, incomePolicy, investments)) return std::move(*income);
+  if (auto expense = expenseBatchKeyOf(event, withdrawalPolicy)) return std::move(*expense);
+  return std::nullopt;
+}
+
+bool holdingsAllowMerging(const RunState& state) {
+  for (const auto& [id, entity] : state.entitiesById) {
+    if (dynCast<BasicEntity>(entity.get()) == nullptr) continue;
+    const EntityType type = entity->entityType();
+    const bool holding = type == EntityType::cash || type == EntityType::stock || type == EntityType::bond;
+    if (holding && entity->value < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace kestrova::engine
-
-size_t std::hash<kestrova::engine::IncomeBatchKey>::operator()(
-    const kestrova::engine::IncomeBatchKey& key) const noexcept {
-  using kestrova::engine::hashCombine;
-  size_t seed = std::hash<int64_t>{}(key.timeMicros);
-  seed = hashCombine(seed, std::hash<int64_t>{}(key.windowStartMicros));
-  seed = hashCombine(seed, static_cast<size_t>(key.type));
-  seed = hashCombine(seed, std::hash<std::string>{}(key.ownerId));
-  return hashCombine(seed, std::hash<std::string>{}(key.sourceName));
-}
-
-size_t std::hash<kestrova::engine::ExpenseBatchKey>::operator()(
-    const kestrova::engine::ExpenseBatchKey& key) const noexcept {
-  size_t seed = std::hash<int64_t>{}(key.timeMicros);
-  return kestrova::engine::hashCombine(seed, key.rule.preferredCashEntityIds.size());
-}

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "engine/base/frequency.h"
 #include "engine/base/ordered_map.h"
@@ -17,9 +15,9 @@
 #include "engine/runner/run_state.h"
 #include "engine/state/income_type.h"
 
-// In batch mode, same-time incomes and expenses that would be handled alike are handled as one
-// event. A key holds everything the handling reads, so equal keys mean the merged event books,
-// deposits, funds and taxes exactly what the separate ones would.
+// In batch mode, neighbouring same-time incomes and expenses that would be handled alike are
+// handled as one event. A key holds everything the handling reads, so equal keys mean the merged
+// event books, deposits, funds and taxes what the separate ones would, one after another.
 
 namespace kestrova::engine {
 
@@ -32,6 +30,7 @@ struct IncomeBatchKey {
   Frequency incomeFrequency = Frequency::monthly;
   std::optional<int64_t> startMicros;
   std::optional<int64_t> endMicros;
+  std::optional<int64_t> inflationBaseMicros;
   // No withholding counts as 0.
   double withholdingRate = 0;
   // No source or owner counts as an empty one.
@@ -39,10 +38,8 @@ struct IncomeBatchKey {
   std::string ownerId;
   std::optional<double> annualGrowthRate;
   bool isInflationAdjusted = false;
+  std::optional<bool> isNetInvestmentIncome;
   DepositRule depositRule;
-  // By income-percentage investment, in the run's order: whether it sets aside a share of this
-  // income.
-  std::vector<bool> feedsInvestment;
 
   bool operator==(const IncomeBatchKey&) const = default;
 };
@@ -57,21 +54,23 @@ struct ExpenseBatchKey {
 
 using SameTimeBatchKey = std::variant<IncomeBatchKey, ExpenseBatchKey>;
 
-// The key of an income checkpoint that may merge with others: none for another event, for
-// Social Security earned income, and while an income-percentage investment names its incomes.
+// The key of an income checkpoint that may merge with others. None for another event, for Social
+// Security earned income, for an income below zero (it is reported but pays nothing in), for an
+// income an income-percentage investment takes a share of (the share is set aside per deposit,
+// above a floor), and while such an investment names its incomes.
 std::optional<IncomeBatchKey> incomeBatchKeyOf(const BaseEvent& event, const IncomeDepositPolicy& incomePolicy,
                                                const OrderedMap<std::string, AutoInvestmentContext>& investments);
-// The key of an expense checkpoint; none for another event.
+// The key of an expense checkpoint; none for another event and for an expense below zero (it is
+// reported but draws nothing).
 std::optional<ExpenseBatchKey> expenseBatchKeyOf(const BaseEvent& event, const ExpenseWithdrawalPolicy& policy);
+// The income key of the event, else its expense key.
+std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const IncomeDepositPolicy& incomePolicy,
+                                                   const ExpenseWithdrawalPolicy& withdrawalPolicy,
+                                                   const OrderedMap<std::string, AutoInvestmentContext>& investments);
+
+// Whether merged flows still act as the separate ones: not while a cash, stock or bond holding
+// is below zero, because then a payment can leave the household out of funds halfway through a
+// group, and proportional deposits pass the negative holding by and so shift their shares.
+bool holdingsAllowMerging(const RunState& state);
 
 }  // namespace kestrova::engine
-
-// The hashes cover the fields that tell most keys apart; equal keys always hash alike.
-template <>
-struct std::hash<kestrova::engine::IncomeBatchKey> {
-  size_t operator()(const kestrova::engine::IncomeBatchKey& key) const noexcept;
-};
-template <>
-struct std::hash<kestrova::engine::ExpenseBatchKey> {
-  size_t operator()(const kestrova::engine::ExpenseBatchKey& key) const noexcept;
-};

@@ -6,6 +6,7 @@
 
 #include "engine/plan/auto_investment.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
 namespace {
@@ -52,6 +53,8 @@ TEST(SameTimeBatchKeyTest, IncomesShareAKeyOnlyWhenEveryFieldTheHandlingReadsAgr
       {"inflationAdjusted", true},
       {"startDate", "2029-05-01T00:00:00Z"},
       {"endDate", "2040-12-31T00:00:00Z"},
+      {"inflationBaseDate", "2025-01-01T00:00:00Z"},
+      {"isNetInvestmentIncome", true},
   };
   for (const auto& difference : differences) {
     Json other = pension;
@@ -82,13 +85,11 @@ TEST(SameTimeBatchKeyTest, DepositRulesAndIncomeInvestmentsTellIncomesApart) {
   };
   EXPECT_NE(pensionKey(splitsPensions), pensionKey(IncomeDepositPolicy{}));
 
-  // An investment fed by pensions only sets aside part of one income and not of the other.
+  // An investment fed by pensions sets aside a share of each pension deposit above a floor, so
+  // pensions keep their own events; the rental income it does not take from still merges.
   const auto byType = percentage(common, {.incomePercentage = 0.1, .incomeSourceTypes = {IncomeType::pension}});
-  const auto pensionFeeds = incomeBatchKeyOf(checkpointOf(incomes[0]), IncomeDepositPolicy{}, byType);
-  ASSERT_TRUE(pensionFeeds);
-  EXPECT_EQ(pensionFeeds->feedsInvestment, std::vector<bool>{true});
-  EXPECT_EQ(incomeBatchKeyOf(checkpointOf(incomes[1]), IncomeDepositPolicy{}, byType)->feedsInvestment,
-            std::vector<bool>{false});
+  EXPECT_FALSE(incomeBatchKeyOf(checkpointOf(incomes[0]), IncomeDepositPolicy{}, byType));
+  EXPECT_TRUE(incomeBatchKeyOf(checkpointOf(incomes[1]), IncomeDepositPolicy{}, byType));
 
   // One that names its incomes keeps every income apart.
   const auto byId = percentage(common, {.incomePercentage = 0.1, .incomeSourceIds = {"p"}});
@@ -112,6 +113,36 @@ TEST(SameTimeBatchKeyTest, OnlyExpenseCheckpointsAndOtherIncomeCheckpointsHaveKe
   policy.perExpenseRules.insertOrAssign(ExpenseType::travel,
                                         WithdrawalRule{.preferredCashEntityIds = {"savings_cash"}});
   EXPECT_NE(expenseBatchKeyOf(checkpointOf(plan.expenses[1]), policy), livingKey);
+}
+
+TEST(SameTimeBatchKeyTest, FlowsBelowZeroKeepTheirOwnEvents) {
+  // A flow below zero is reported but moves no money, so it cannot share a payment.
+  const FinancialPlan plan = planOf(2030, 2030, Json::parse(R"({
+      "incomes": [{"id": "p", "name": "P", "type": "pension", "annualAmount": -1200.0, "frequency": "monthly"}],
+      "expenses": [{"id": "l", "name": "L", "type": "livingExpense", "annualAmount": -100.0, "frequency": "monthly"}]})"));
+  EXPECT_FALSE(incomeBatchKeyOf(checkpointOf(plan.incomes[0]), IncomeDepositPolicy{}, {}));
+  EXPECT_FALSE(expenseBatchKeyOf(checkpointOf(plan.expenses[0]), ExpenseWithdrawalPolicy{}));
+}
+
+TEST(SameTimeBatchKeyTest, AnyHoldingBelowZeroStopsMerging) {
+  const struct {
+    BasicEntity entity;
+    bool allows;
+  } cases[] = {
+      {BasicEntity::cash("checking_cash", "Checking", -0.001), false},
+      {BasicEntity::stock("brokerage_stock_0", "Stock", -5.0, Frequency::monthly), false},
+      {BasicEntity::bond("brokerage_bond_1", "Bond", -5.0, Frequency::monthly), false},
+      {BasicEntity::cash("checking_cash", "Checking", 0.0), true},
+      // Not a holding: the out-of-funds test does not count it either.
+      {BasicEntity::interest("checking_cash_interest", "Interest", -5.0), true},
+  };
+  for (const auto& c : cases) {
+    RunState state;
+    state.entitiesById.insertOrAssign(
+        "savings_cash", std::make_shared<BasicEntity>(BasicEntity::cash("savings_cash", "Savings", 100.0)));
+    state.entitiesById.insertOrAssign(c.entity.id, std::make_shared<BasicEntity>(c.entity));
+    EXPECT_EQ(holdingsAllowMerging(state), c.allows) << c.entity.id << " " << c.entity.value;
+  }
 }
 
 }  // namespace
