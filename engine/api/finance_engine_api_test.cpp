@@ -79,6 +79,29 @@ TEST(FinanceEngineApiTest, FailedExpensePaymentStopsTheRunWithItsDetails) {
   EXPECT_FALSE(run.finalFinancialSnapshot);
 }
 
+TEST(FinanceEngineApiTest, ALateYearRetireeShortOfTheYearsPastOutflowIsProjectedFromToday) {
+  // Today, November 15, 5,000 of cash: January to October's living costs of 10,000 are replayed
+  // on it. From today a pension pays the living costs, taxed at the flat 10 %.
+  const DateTime today = DateTime::utc(2030, 11, 15);
+  const Json sections = Json::parse(R"({
+    "incomes": [{"id": "pension", "name": "Pension", "type": "pension", "annualAmount": 12000.0,
+                 "frequency": "monthly", "startDate": "2030-11-01T00:00:00Z"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 12000.0,
+                  "frequency": "monthly"}]})");
+  const PlanProjectionRun run =
+      FinanceEngineApi::runPlan(testing::planOf(2030, 2031, sections), testing::stateOf(testing::checkingOnly, today),
+                                std::nullopt, std::nullopt);
+  EXPECT_EQ(run.status, PlanProjectionStatus::completed);
+  EXPECT_FALSE(run.stoppedAt);
+  EXPECT_FALSE(run.stopDetails);
+  EXPECT_EQ(run.startDate, today);
+  EXPECT_TRUE(run.isSuccessRun());
+  ASSERT_EQ(run.summaries.size(), 2u);
+  // 2030: two pension payments taxed 200; 2031: twelve taxed 1,200.
+  EXPECT_NEAR(run.summaries[0].totalNetworth(), 4800.0, 1e-6);
+  EXPECT_NEAR(run.finalNetWorth(), 3600.0, 1e-6);
+}
+
 TEST(FinanceEngineApiTest, FailedPaymentIsReadBackFromItsMessage) {
   const StateError unreadableTime(
       "Insufficient funds to cover tax payment. requested=1200.0 funded=200.0 remaining=1000.0 eventTime=soon "

@@ -225,8 +225,8 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
   context_.settledTaxYears().recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
   dispatch(*event);
-  if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual &&
-      !event->time.isBefore(runner_.currentFinancialState().currentDate) && isOutOfFunds(state_)) {
+  if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual && !runner_.isReplayedPast(event->time) &&
+      isOutOfFunds(state_)) {
     ++stats_.terminationCount;
     ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
     terminateDueToInsufficientFunds(event->time);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/runner_test_support.h"
 
 namespace kestrova::engine {
@@ -126,6 +127,38 @@ TEST(PlanExecutionTest, StartingBeforeTodayResetsBalancesToTodaysState) {
   EXPECT_EQ(execution->stats().resetAccountBalancesEvents, 1);
   // Six monthly payments from July to December out of today's 5,000.
   EXPECT_NEAR(netWorth(*execution), 5000.0 - 600.0, 1e-6);
+}
+
+TEST(PlanExecutionTest, MoneyShortInTheReplayedPastStopsNothingButShortFromTodayOnStops) {
+  // Today is November 15: January to October are replayed on today's balances, 1,000 a month.
+  const DateTime today = DateTime::utc(2030, 11, 15);
+  Json sections{{"expenses", Json::parse(R"([{"id": "living", "name": "Living", "type": "livingExpense",
+                                              "annualAmount": 12000.0, "frequency": "monthly"}])")}};
+  const FinancialPlan plan = planOf(2030, 2030, sections);
+
+  // 5,000 run out in May; the reset gives the 5,000 back for November and December.
+  FinancialPlanRunner funded(plan, stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  const auto execution = funded.createExecution(detailed());
+  execution->processAll();
+  EXPECT_FALSE(execution->terminated());
+  EXPECT_NEAR(netWorth(*execution), 5000.0 - 2000.0, 1e-6);
+  ASSERT_EQ(execution->summaries().size(), 1u);
+  // Every month of the year was paid, five of them out of an overdrawn pool.
+  EXPECT_NEAR(execution->summaries()[0].totalExpenses(), 12000.0, 1e-6);
+  EXPECT_EQ(execution->terminalSnapshotTime(), DateTime::utc(2030, 12, 31, 23, 59, 59, 998));
+
+  // With 500 today, November's payment is the first one that still finds the money short.
+  const char* const fiveHundred =
+      R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 500.0}]})";
+  FinancialPlanRunner shortToday(plan, stateOf(fiveHundred, today), {}, std::nullopt, std::nullopt);
+  const auto stopped = shortToday.createExecution(detailed());
+  try {
+    stopped->processAll();
+    ADD_FAILURE() << "November's payment did not fail";
+  } catch (const InsufficientFundsError& error) {
+    EXPECT_EQ(error.eventTime(), DateTime::utc(2030, 11, 30, 23, 59, 59, 555));
+    EXPECT_DOUBLE_EQ(error.funded(), 500.0);
+  }
 }
 
 TEST(PlanExecutionTest, AnEventKindWithoutAHandlerStopsTheRunWithAClearError) {
