@@ -102,6 +102,38 @@ TEST(FinanceEngineApiTest, ALateYearRetireeShortOfTheYearsPastOutflowIsProjected
   EXPECT_NEAR(run.finalNetWorth(), 3600.0, 1e-6);
 }
 
+TEST(FinanceEngineApiTest, ARunEndingBeforeDecember31IsTaxedAndSummarisedToItsLastDay) {
+  // 1,000 of salary a month, taxed at the flat 10 %, on 5,000 of cash; prices rise 3 % a year.
+  const Json incomes = Json::parse(R"([{"id": "salary", "name": "Salary", "type": "salary",
+                                        "annualAmount": 12000.0, "frequency": "monthly"}])");
+  struct Case {
+    const char* endDate;
+    DateTime lastSnapshot;
+    size_t summaries;
+    double netWorth;
+    // 1.03 ^ (days since January 1, 2030 / 365).
+    double index;
+  };
+  for (const Case& c : {Case{"2030-06-30T00:00:00Z", DateTime::utc(2030, 6, 30, 23, 59, 59, 998), 1,
+                             5000.0 + 6000.0 - 600.0, 1.0147659},
+                        Case{"2031-06-30T00:00:00Z", DateTime::utc(2031, 6, 30, 23, 59, 59, 998), 2,
+                             5000.0 + 12000.0 - 1200.0 + 6000.0 - 600.0, 1.0452089}}) {
+    SCOPED_TRACE(c.endDate);
+    const PlanProjectionRun run =
+        FinanceEngineApi::runPlan(testing::planOf(2030, 2031, {{"endDate", c.endDate}, {"incomes", incomes}}),
+                                  testing::stateOf(testing::checkingOnly, newYear), std::nullopt, std::nullopt);
+    EXPECT_EQ(run.status, PlanProjectionStatus::completed);
+    EXPECT_TRUE(run.isSuccessRun());
+    EXPECT_EQ(run.lastSnapshotTime(), c.lastSnapshot);
+    ASSERT_EQ(run.summaries.size(), c.summaries);
+    EXPECT_NEAR(run.finalSummary()->netTaxAmount, 600.0, 1e-6);
+    EXPECT_NEAR(run.finalNetWorth(), c.netWorth, 1e-6);
+    EXPECT_NEAR(run.terminalNetWorth, c.netWorth, 1e-6);
+    EXPECT_NEAR(run.terminalRelativeInflationIndex, c.index, 1e-6);
+    EXPECT_NEAR(run.terminalNetWorthInflationAdjusted, c.netWorth / c.index, 1e-2);
+  }
+}
+
 TEST(FinanceEngineApiTest, FailedPaymentIsReadBackFromItsMessage) {
   const StateError unreadableTime(
       "Insufficient funds to cover tax payment. requested=1200.0 funded=200.0 remaining=1000.0 eventTime=soon "

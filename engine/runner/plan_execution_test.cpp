@@ -161,6 +161,33 @@ TEST(PlanExecutionTest, MoneyShortInTheReplayedPastStopsNothingButShortFromToday
   }
 }
 
+TEST(PlanExecutionTest, ARunEndingInJuneSettlesAndClosesItsLastPartialYearOnItsLastDay) {
+  // 1,000 of salary a month, taxed at the flat 10 %, prices rising 3 % a year from January 1, 2030.
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections{{"endDate", "2031-06-30T00:00:00Z"},
+                {"incomes", Json::parse(R"([{"id": "salary", "name": "Salary", "type": "salary",
+                                             "annualAmount": 12000.0, "frequency": "monthly"}])")}};
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(checkingOnly, today), {}, std::nullopt,
+                             std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+
+  EXPECT_EQ(execution->stats().taxEvents, 2);
+  EXPECT_EQ(execution->stats().inflationEvents, 2);
+  EXPECT_EQ(execution->periodCount(), 2);
+  EXPECT_EQ(execution->terminalSnapshotTime(), DateTime::utc(2031, 6, 30, 23, 59, 59, 998));
+  ASSERT_EQ(execution->summaries().size(), 2u);
+  // 2030: 5,000 + 12,000 - 1,200; 2031: six months, 6,000 - 600.
+  EXPECT_NEAR(execution->summaries()[0].totalNetworth(), 15800.0, 1e-6);
+  const ProjectionPeriodSummary& lastYear = execution->summaries()[1];
+  EXPECT_NEAR(lastYear.netTaxAmount, 600.0, 1e-6);
+  EXPECT_NEAR(lastYear.totalNetworth(), 21200.0, 1e-6);
+  // 1.03 ^ (1 + 181 / 365) at June 30, 2031.
+  EXPECT_NEAR(lastYear.relativeInflationIndex, 1.0452089, 1e-6);
+  ASSERT_EQ(execution->snapshots().size(), 2u);
+  EXPECT_NEAR(execution->snapshots()[1].totalNetWorthInflationAdjusted(), 21200.0 / 1.0452089, 1e-2);
+}
+
 TEST(PlanExecutionTest, AnEventKindWithoutAHandlerStopsTheRunWithAClearError) {
   const DateTime today = DateTime::utc(2030, 1, 1);
   Json sections = Json::parse(R"({"rothConversions": [{"id": "fill", "name": "Fill", "strategy": "fillBracket",
