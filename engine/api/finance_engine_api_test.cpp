@@ -79,6 +79,26 @@ TEST(FinanceEngineApiTest, FailedExpensePaymentStopsTheRunWithItsDetails) {
   EXPECT_FALSE(run.finalFinancialSnapshot);
 }
 
+TEST(FinanceEngineApiTest, AStoppedRunReportsItsFiguresAtTheStopsPriceLevel) {
+  // 2,000 a month out of 5,000 of cash beside a car of 20,000: March is short. The run stops on
+  // March 31, where prices rising 3 % a year stand at 1.03 ^ (90 / 365) of January's.
+  const Json expenses = Json::parse(R"([{"id": "living", "name": "Living", "type": "livingExpense",
+                                         "annualAmount": 24000.0, "frequency": "monthly"}])");
+  const char* const cashAndCar = R"({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 5000.0}],
+    "assets": [{"id": "car", "name": "Car", "type": "vehicle", "value": 20000.0, "purchaseDate": 1609459200000,
+                "purchasePrice": 32000.0}]})";
+  const PlanProjectionRun run =
+      FinanceEngineApi::runPlan(testing::planOf(2030, 2031, {{"expenses", expenses}}),
+                                testing::stateOf(cashAndCar, newYear), std::nullopt, std::nullopt);
+  ASSERT_EQ(run.status, PlanProjectionStatus::outOfFunds);
+  EXPECT_EQ(run.stoppedAt, DateTime::utc(2030, 3, 31, 23, 59, 59, 555));
+  const double index = 1.0073151;
+  EXPECT_NEAR(run.terminalNetWorth, 20000.0, 1e-6);
+  EXPECT_NEAR(run.terminalRelativeInflationIndex, index, 1e-6);
+  EXPECT_NEAR(run.terminalNetWorthInflationAdjusted, 20000.0 / index, 1e-2);
+}
+
 TEST(FinanceEngineApiTest, ALateYearRetireeShortOfTheYearsPastOutflowIsProjectedFromToday) {
   // Today, November 15, 5,000 of cash: January to October's living costs of 10,000 are replayed
   // on it. From today a pension pays the living costs, taxed at the flat 10 %.

@@ -19,6 +19,7 @@
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
+#include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/recurrence.h"
@@ -224,7 +225,13 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
 void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
   context_.settledTaxYears().recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
-  dispatch(*event);
+  try {
+    dispatch(*event);
+  } catch (const InsufficientFundsError&) {
+    // The run stops on this payment: what it reports is read at this moment's price level.
+    adjustForInflationAt(event->time);
+    throw;
+  }
   if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual && !runner_.isReplayedPast(event->time) &&
       isOutOfFunds(state_)) {
     ++stats_.terminationCount;
@@ -260,7 +267,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
     case PlanEventKind::inflationAdjustment: {
       ++stats_.inflationEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::inflation);
-      handleInflationAdjustmentEvent(static_cast<const InflationAdjustmentEvent&>(event));
+      adjustForInflationAt(event.time);
       return;
     }
     case PlanEventKind::resetAccountBalances: {
@@ -405,6 +412,8 @@ void PlanExecution::processTax(const TaxEvent& event) {
 
 void PlanExecution::terminateDueToInsufficientFunds(const DateTime& time) {
   const DateTime snapshotTime = endOfDayTagged(time.toUtc(), eventtag::snapshot);
+  // The stop's records are read at the price level of their own moment, not the last year end's.
+  adjustForInflationAt(snapshotTime);
   recordYearlyNetWorthForCompletedPeriod(periodStart_.year());
   closePeriod(snapshotTime);
   terminated_ = true;
@@ -560,8 +569,8 @@ void PlanExecution::advanceInflationIndex(const DateTime& time) {
   inflationIndexDate_ = time;
 }
 
-void PlanExecution::handleInflationAdjustmentEvent(const InflationAdjustmentEvent& event) {
-  advanceInflationIndex(event.time);
+void PlanExecution::adjustForInflationAt(const DateTime& time) {
+  advanceInflationIndex(time);
   applyInflationAdjustedValues();
 }
 

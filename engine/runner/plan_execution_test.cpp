@@ -188,6 +188,26 @@ TEST(PlanExecutionTest, ARunEndingInJuneSettlesAndClosesItsLastPartialYearOnItsL
   EXPECT_NEAR(execution->snapshots()[1].totalNetWorthInflationAdjusted(), 21200.0 / 1.0452089, 1e-2);
 }
 
+TEST(PlanExecutionTest, AStopReadsItsFiguresAtTheStopsInflationIndex) {
+  // Overdrawn today, June 15: the run stops at that day's snapshot, 166 days into a year of 3 %
+  // inflation, where the index is 1.03 ^ (166 / 365) and no longer the start's 1.
+  const DateTime today = DateTime::utc(2030, 6, 15);
+  const char* overdrawn =
+      R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": -100.0}]})";
+  FinancialPlanRunner runner(planOf(2030, 2031), stateOf(overdrawn, today), {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+
+  ASSERT_TRUE(execution->terminated());
+  const double index = 1.0135340;
+  EXPECT_NEAR(execution->inflationIndex(), index, 1e-6);
+  ASSERT_EQ(execution->summaries().size(), 1u);
+  EXPECT_NEAR(execution->summaries()[0].relativeInflationIndex, index, 1e-6);
+  ASSERT_EQ(execution->snapshots().size(), 1u);
+  EXPECT_NEAR(execution->snapshots()[0].totalNetWorth(), -100.0, 1e-9);
+  EXPECT_NEAR(execution->snapshots()[0].totalNetWorthInflationAdjusted(), -100.0 / index, 1e-4);
+}
+
 TEST(PlanExecutionTest, AnEventKindWithoutAHandlerStopsTheRunWithAClearError) {
   const DateTime today = DateTime::utc(2030, 1, 1);
   Json sections = Json::parse(R"({"rothConversions": [{"id": "fill", "name": "Fill", "strategy": "fillBracket",
