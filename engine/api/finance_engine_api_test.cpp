@@ -79,6 +79,81 @@ TEST(FinanceEngineApiTest, FailedExpensePaymentStopsTheRunWithItsDetails) {
   EXPECT_FALSE(run.finalFinancialSnapshot);
 }
 
+TEST(FinanceEngineApiTest, AStoppedRunReportsItsFiguresAtTheStopsPriceLevel) {
+  // 2,000 a month out of 5,000 of cash beside a car of 20,000: March is short. The run stops on
+  // March 31, where prices rising 3 % a year stand at 1.03 ^ (90 / 365) of January's.
+  const Json expenses = Json::parse(R"([{"id": "living", "name": "Living", "type": "livingExpense",
+                                         "annualAmount": 24000.0, "frequency": "monthly"}])");
+  const char* const cashAndCar = R"({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 5000.0}],
+    "assets": [{"id": "car", "name": "Car", "type": "vehicle", "value": 20000.0, "purchaseDate": 1609459200000,
+                "purchasePrice": 32000.0}]})";
+  const PlanProjectionRun run =
+      FinanceEngineApi::runPlan(testing::planOf(2030, 2031, {{"expenses", expenses}}),
+                                testing::stateOf(cashAndCar, newYear), std::nullopt, std::nullopt);
+  ASSERT_EQ(run.status, PlanProjectionStatus::outOfFunds);
+  EXPECT_EQ(run.stoppedAt, DateTime::utc(2030, 3, 31, 23, 59, 59, 555));
+  const double index = 1.0073151;
+  EXPECT_NEAR(run.terminalNetWorth, 20000.0, 1e-6);
+  EXPECT_NEAR(run.terminalRelativeInflationIndex, index, 1e-6);
+  EXPECT_NEAR(run.terminalNetWorthInflationAdjusted, 20000.0 / index, 1e-2);
+}
+
+TEST(FinanceEngineApiTest, ALateYearRetireeShortOfTheYearsPastOutflowIsProjectedFromToday) {
+  // Today, November 15, 5,000 of cash: January to October's living costs of 10,000 are replayed
+  // on it. From today a pension pays the living costs, taxed at the flat 10 %.
+  const DateTime today = DateTime::utc(2030, 11, 15);
+  const Json sections = Json::parse(R"({
+    "incomes": [{"id": "pension", "name": "Pension", "type": "pension", "annualAmount": 12000.0,
+                 "frequency": "monthly", "startDate": "2030-11-01T00:00:00Z"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 12000.0,
+                  "frequency": "monthly"}]})");
+  const PlanProjectionRun run =
+      FinanceEngineApi::runPlan(testing::planOf(2030, 2031, sections), testing::stateOf(testing::checkingOnly, today),
+                                std::nullopt, std::nullopt);
+  EXPECT_EQ(run.status, PlanProjectionStatus::completed);
+  EXPECT_FALSE(run.stoppedAt);
+  EXPECT_FALSE(run.stopDetails);
+  EXPECT_EQ(run.startDate, today);
+  EXPECT_TRUE(run.isSuccessRun());
+  ASSERT_EQ(run.summaries.size(), 2u);
+  // 2030: two pension payments taxed 200; 2031: twelve taxed 1,200.
+  EXPECT_NEAR(run.summaries[0].totalNetworth(), 4800.0, 1e-6);
+  EXPECT_NEAR(run.finalNetWorth(), 3600.0, 1e-6);
+}
+
+TEST(FinanceEngineApiTest, ARunEndingBeforeDecember31IsTaxedAndSummarisedToItsLastDay) {
+  // 1,000 of salary a month, taxed at the flat 10 %, on 5,000 of cash; prices rise 3 % a year.
+  const Json incomes = Json::parse(R"([{"id": "salary", "name": "Salary", "type": "salary",
+                                        "annualAmount": 12000.0, "frequency": "monthly"}])");
+  struct Case {
+    const char* endDate;
+    DateTime lastSnapshot;
+    size_t summaries;
+    double netWorth;
+    // 1.03 ^ (days since January 1, 2030 / 365).
+    double index;
+  };
+  for (const Case& c : {Case{"2030-06-30T00:00:00Z", DateTime::utc(2030, 6, 30, 23, 59, 59, 998), 1,
+                             5000.0 + 6000.0 - 600.0, 1.0147659},
+                        Case{"2031-06-30T00:00:00Z", DateTime::utc(2031, 6, 30, 23, 59, 59, 998), 2,
+                             5000.0 + 12000.0 - 1200.0 + 6000.0 - 600.0, 1.0452089}}) {
+    SCOPED_TRACE(c.endDate);
+    const PlanProjectionRun run =
+        FinanceEngineApi::runPlan(testing::planOf(2030, 2031, {{"endDate", c.endDate}, {"incomes", incomes}}),
+                                  testing::stateOf(testing::checkingOnly, newYear), std::nullopt, std::nullopt);
+    EXPECT_EQ(run.status, PlanProjectionStatus::completed);
+    EXPECT_TRUE(run.isSuccessRun());
+    EXPECT_EQ(run.lastSnapshotTime(), c.lastSnapshot);
+    ASSERT_EQ(run.summaries.size(), c.summaries);
+    EXPECT_NEAR(run.finalSummary()->netTaxAmount, 600.0, 1e-6);
+    EXPECT_NEAR(run.finalNetWorth(), c.netWorth, 1e-6);
+    EXPECT_NEAR(run.terminalNetWorth, c.netWorth, 1e-6);
+    EXPECT_NEAR(run.terminalRelativeInflationIndex, c.index, 1e-6);
+    EXPECT_NEAR(run.terminalNetWorthInflationAdjusted, c.netWorth / c.index, 1e-2);
+  }
+}
+
 TEST(FinanceEngineApiTest, FailedPaymentIsReadBackFromItsMessage) {
   const StateError unreadableTime(
       "Insufficient funds to cover tax payment. requested=1200.0 funded=200.0 remaining=1000.0 eventTime=soon "

@@ -47,10 +47,11 @@ EventScheduler::EventScheduler(EventSchedulerParams params)
   const DateTime& start = params_.startDate;
   const int64_t startYear = start.year();
 
-  queueWithinRun(std::make_shared<const TaxEvent>(endOfDayTagged(startYear, 12, 31, eventtag::tax)));
+  const DateTime& end = params_.endTime;
+  queueWithinRun(std::make_shared<const TaxEvent>(yearClosingTime(startYear, eventtag::tax, end)));
   queueWithinRun(
-      std::make_shared<const InflationAdjustmentEvent>(endOfDayTagged(startYear, 12, 31, eventtag::inflationAdjustment)));
-  queueWithinRun(std::make_shared<const SnapshotEvent>(endOfDayTagged(startYear, 12, 31, eventtag::snapshot)));
+      std::make_shared<const InflationAdjustmentEvent>(yearClosingTime(startYear, eventtag::inflationAdjustment, end)));
+  queueWithinRun(std::make_shared<const SnapshotEvent>(yearClosingTime(startYear, eventtag::snapshot, end)));
 
   for (const int64_t year : params_.householdTransitionYears) {
     if (year <= startYear) {

@@ -62,11 +62,32 @@ TEST(EventSchedulerTest, YearEndEventsInTheirOrderAndNoneBeforeTheFirstYearEnd) 
                                       "inflationAdjustment@2026-12-31T23:59:59.950Z",
                                       "snapshot@2026-12-31T23:59:59.998Z"}));
   EXPECT_EQ(events.size(), 8u);
-  EXPECT_TRUE(drain(params(2026, 11, 30)).empty());
 
   p.rothConversionStrategies = {std::make_shared<const FillBracketRothConversion>(
       RothConversionParams{.strategyId = "r", .name = "r", .disabled = true}, 0.22)};
   EXPECT_TRUE(only(drain(p), "rothConversion").empty());
+}
+
+TEST(EventSchedulerTest, ARunEndingBeforeDecember31ClosesItsLastYearOnItsLastDay) {
+  EXPECT_EQ(drain(params(2026, 11, 30)),
+            (std::vector<std::string>{"tax@2026-11-30T23:59:59.888Z", "inflationAdjustment@2026-11-30T23:59:59.950Z",
+                                      "snapshot@2026-11-30T23:59:59.998Z"}));
+
+  auto p = params(2028, 6, 30);
+  p.householdTransitionYears = {2028, 2029};
+  p.firstRmdYear = 2029;
+  const auto events = drain(p);
+  EXPECT_EQ(only(events, "tax"),
+            (std::vector<std::string>{"tax@2026-12-31T23:59:59.888Z", "tax@2027-12-31T23:59:59.888Z",
+                                      "tax@2028-06-30T23:59:59.888Z"}));
+  EXPECT_EQ(only(events, "snapshot"),
+            (std::vector<std::string>{"snapshot@2026-12-31T23:59:59.998Z", "snapshot@2027-12-31T23:59:59.998Z",
+                                      "snapshot@2028-06-30T23:59:59.998Z"}));
+  EXPECT_EQ(events.back(), "snapshot@2028-06-30T23:59:59.998Z");
+  // The last day's snapshot starts no chain into the year after the run.
+  EXPECT_EQ(only(events, "householdTransition"),
+            std::vector<std::string>{"householdTransition@2028-01-01T00:00:00.002Z"});
+  EXPECT_TRUE(only(events, "requiredMinimumDistribution").empty());
 }
 
 TEST(EventSchedulerTest, CashPolicyPassesAtEveryMonthEnd) {
@@ -152,6 +173,12 @@ TEST(EventSchedulerTest, BatchesShareOneInstant) {
   ASSERT_EQ(batch.size(), 2u);
   EXPECT_EQ(batch[0]->entity->id, "A");
   EXPECT_EQ(scheduler.current(), batch[1]);
+  // The run's last day closes its year after the flows, one event at a time.
+  for (const PlanEventKind kind : {PlanEventKind::tax, PlanEventKind::inflationAdjustment, PlanEventKind::snapshot}) {
+    const auto closing = scheduler.moveNextBatchAtSameTime();
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0]->kind(), kind);
+  }
   EXPECT_TRUE(scheduler.moveNextBatchAtSameTime().empty());
   EXPECT_THROW(scheduler.current(), StateError);
 }

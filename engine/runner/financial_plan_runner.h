@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/date_time.h"
 #include "engine/plan/cash_policy_implementation.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/plan/plan_execution_precision.h"
@@ -62,6 +63,10 @@ public:
 
   const FinancialPlan& plan() const { return plan_; }
   const CurrentFinancialState& currentFinancialState() const { return currentFinancialState_; }
+  // A run that starts before today first replays the days before today on today's balances, and
+  // the balance reset on today's date puts them back: money found short in that replay stops
+  // nothing.
+  bool isReplayedPast(const DateTime& time) const { return time.isBefore(currentFinancialState_.currentDate); }
   const FinancialSnapshot& startSnapshot() const { return startSnapshot_; }
   const std::optional<UserAccountContext>& userContext() const { return userContext_; }
   const PlanExecutionPrecision& precision() const { return precision_; }

@@ -101,18 +101,33 @@ EventPtr RothConversionEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const RothConversionEvent>(time_, strategies);
 }
 
-TaxEvent::TaxEvent(DateTime time_) : BaseEvent(time_, Frequency::annual, eventtag::tax) {}
+DateTime yearClosingTime(int64_t year, int64_t millisecondTag, const DateTime& endTime) {
+  const DateTime lastDay = endOfDayTagged(year, 12, 31, millisecondTag);
+  const DateTime end = endTime.toUtc();
+  return end.year() == year && end.isBefore(lastDay) ? endOfDayTagged(end, millisecondTag) : lastDay;
+}
+
+YearClosingEvent::YearClosingEvent(DateTime time_, int64_t millisecondTag_)
+    : BaseEvent(time_, Frequency::annual, millisecondTag_) {}
+
+std::optional<DateTime> YearClosingEvent::calculateNextEventDate(const DateTime& endTime) const {
+  const DateTime next = yearClosingTime(time.toUtc().year() + 1, millisecondTag, endTime);
+  if (next.isAfter(endTime)) return std::nullopt;
+  return next;
+}
+
+TaxEvent::TaxEvent(DateTime time_) : YearClosingEvent(time_, eventtag::tax) {}
 
 EventPtr TaxEvent::createNextEvent(const DateTime& time_) const { return std::make_shared<const TaxEvent>(time_); }
 
 InflationAdjustmentEvent::InflationAdjustmentEvent(DateTime time_)
-    : BaseEvent(time_, Frequency::annual, eventtag::inflationAdjustment) {}
+    : YearClosingEvent(time_, eventtag::inflationAdjustment) {}
 
 EventPtr InflationAdjustmentEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const InflationAdjustmentEvent>(time_);
 }
 
-SnapshotEvent::SnapshotEvent(DateTime time_) : BaseEvent(time_, Frequency::annual, eventtag::snapshot) {}
+SnapshotEvent::SnapshotEvent(DateTime time_) : YearClosingEvent(time_, eventtag::snapshot) {}
 
 EventPtr SnapshotEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const SnapshotEvent>(time_);

@@ -159,23 +159,37 @@ public:
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
-// December 31: the year's tax is settled.
-class TaxEvent final : public BaseEvent {
+// When the events that close `year` fire at `millisecondTag`: on December 31, or on the run's
+// last day when the run, ending at `endTime`, ends earlier in that year.
+DateTime yearClosingTime(int64_t year, int64_t millisecondTag, const DateTime& endTime);
+
+// The tax, inflation and snapshot events that close each year of a run, a partial last year
+// included (yearClosingTime).
+class YearClosingEvent : public BaseEvent {
+public:
+  std::optional<DateTime> calculateNextEventDate(const DateTime& endTime) const final;
+
+protected:
+  YearClosingEvent(DateTime time, int64_t millisecondTag);
+};
+
+// The year's tax is settled.
+class TaxEvent final : public YearClosingEvent {
 public:
   explicit TaxEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::tax; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
-class InflationAdjustmentEvent final : public BaseEvent {
+class InflationAdjustmentEvent final : public YearClosingEvent {
 public:
   explicit InflationAdjustmentEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::inflationAdjustment; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
-// December 31, last of the day: the year-end snapshot.
-class SnapshotEvent final : public BaseEvent {
+// Last of the day: the year-end snapshot.
+class SnapshotEvent final : public YearClosingEvent {
 public:
   explicit SnapshotEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::snapshot; }

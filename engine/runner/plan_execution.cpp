@@ -212,9 +212,15 @@ void PlanExecution::processInOrder(std::span<const EventPtr> events) {
 void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
   context_.settledTaxYears().recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
-  dispatch(*event);
-  if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual &&
-      !event->time.isBefore(runner_.currentFinancialState().currentDate) && isOutOfFunds(state_)) {
+  try {
+    dispatch(*event);
+  } catch (const InsufficientFundsError&) {
+    // The run stops on this payment: what it reports is read at this moment's price level.
+    adjustForInflationAt(event->time);
+    throw;
+  }
+  if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual && !runner_.isReplayedPast(event->time) &&
+      isOutOfFunds(state_)) {
     ++stats_.terminationCount;
     ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
     terminateDueToInsufficientFunds(event->time);
@@ -248,7 +254,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
     case PlanEventKind::inflationAdjustment: {
       ++stats_.inflationEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::inflation);
-      handleInflationAdjustmentEvent(static_cast<const InflationAdjustmentEvent&>(event));
+      adjustForInflationAt(event.time);
       return;
     }
     case PlanEventKind::resetAccountBalances: {
@@ -393,6 +399,8 @@ void PlanExecution::processTax(const TaxEvent& event) {
 
 void PlanExecution::terminateDueToInsufficientFunds(const DateTime& time) {
   const DateTime snapshotTime = endOfDayTagged(time.toUtc(), eventtag::snapshot);
+  // The stop's records are read at the price level of their own moment, not the last year end's.
+  adjustForInflationAt(snapshotTime);
   recordYearlyNetWorthForCompletedPeriod(periodStart_.year());
   closePeriod(snapshotTime);
   terminated_ = true;
@@ -584,8 +592,8 @@ void PlanExecution::advanceInflationIndex(const DateTime& time) {
   inflationIndexDate_ = time;
 }
 
-void PlanExecution::handleInflationAdjustmentEvent(const InflationAdjustmentEvent& event) {
-  advanceInflationIndex(event.time);
+void PlanExecution::adjustForInflationAt(const DateTime& time) {
+  advanceInflationIndex(time);
   applyInflationAdjustedValues();
 }
 

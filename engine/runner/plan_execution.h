@@ -87,7 +87,8 @@ private:
   void handleResetAccountBalancesEvent(const ResetAccountBalancesEvent& event);
   void applyInflationAdjustedValues();
   void advanceInflationIndex(const DateTime& time);
-  void handleInflationAdjustmentEvent(const InflationAdjustmentEvent& event);
+  // Moves the inflation index to `time` and restates every entity's inflation-adjusted value in it.
+  void adjustForInflationAt(const DateTime& time);
   void captureRmdPriorYearEndBalances();
 
   // Cash moves and bulk valuations.

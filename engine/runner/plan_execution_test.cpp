@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/runner_test_support.h"
 
 namespace kestrova::engine {
@@ -126,6 +127,85 @@ TEST(PlanExecutionTest, StartingBeforeTodayResetsBalancesToTodaysState) {
   EXPECT_EQ(execution->stats().resetAccountBalancesEvents, 1);
   // Six monthly payments from July to December out of today's 5,000.
   EXPECT_NEAR(netWorth(*execution), 5000.0 - 600.0, 1e-6);
+}
+
+TEST(PlanExecutionTest, MoneyShortInTheReplayedPastStopsNothingButShortFromTodayOnStops) {
+  // Today is November 15: January to October are replayed on today's balances, 1,000 a month.
+  const DateTime today = DateTime::utc(2030, 11, 15);
+  Json sections{{"expenses", Json::parse(R"([{"id": "living", "name": "Living", "type": "livingExpense",
+                                              "annualAmount": 12000.0, "frequency": "monthly"}])")}};
+  const FinancialPlan plan = planOf(2030, 2030, sections);
+
+  // 5,000 run out in May; the reset gives the 5,000 back for November and December.
+  FinancialPlanRunner funded(plan, stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  const auto execution = funded.createExecution(detailed());
+  execution->processAll();
+  EXPECT_FALSE(execution->terminated());
+  EXPECT_NEAR(netWorth(*execution), 5000.0 - 2000.0, 1e-6);
+  ASSERT_EQ(execution->summaries().size(), 1u);
+  // Every month of the year was paid, five of them out of an overdrawn pool.
+  EXPECT_NEAR(execution->summaries()[0].totalExpenses(), 12000.0, 1e-6);
+  EXPECT_EQ(execution->terminalSnapshotTime(), DateTime::utc(2030, 12, 31, 23, 59, 59, 998));
+
+  // With 500 today, November's payment is the first one that still finds the money short.
+  const char* const fiveHundred =
+      R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 500.0}]})";
+  FinancialPlanRunner shortToday(plan, stateOf(fiveHundred, today), {}, std::nullopt, std::nullopt);
+  const auto stopped = shortToday.createExecution(detailed());
+  try {
+    stopped->processAll();
+    ADD_FAILURE() << "November's payment did not fail";
+  } catch (const InsufficientFundsError& error) {
+    EXPECT_EQ(error.eventTime(), DateTime::utc(2030, 11, 30, 23, 59, 59, 555));
+    EXPECT_DOUBLE_EQ(error.funded(), 500.0);
+  }
+}
+
+TEST(PlanExecutionTest, ARunEndingInJuneSettlesAndClosesItsLastPartialYearOnItsLastDay) {
+  // 1,000 of salary a month, taxed at the flat 10 %, prices rising 3 % a year from January 1, 2030.
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections{{"endDate", "2031-06-30T00:00:00Z"},
+                {"incomes", Json::parse(R"([{"id": "salary", "name": "Salary", "type": "salary",
+                                             "annualAmount": 12000.0, "frequency": "monthly"}])")}};
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(checkingOnly, today), {}, std::nullopt,
+                             std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+
+  EXPECT_EQ(execution->stats().taxEvents, 2);
+  EXPECT_EQ(execution->stats().inflationEvents, 2);
+  EXPECT_EQ(execution->periodCount(), 2);
+  EXPECT_EQ(execution->terminalSnapshotTime(), DateTime::utc(2031, 6, 30, 23, 59, 59, 998));
+  ASSERT_EQ(execution->summaries().size(), 2u);
+  // 2030: 5,000 + 12,000 - 1,200; 2031: six months, 6,000 - 600.
+  EXPECT_NEAR(execution->summaries()[0].totalNetworth(), 15800.0, 1e-6);
+  const ProjectionPeriodSummary& lastYear = execution->summaries()[1];
+  EXPECT_NEAR(lastYear.netTaxAmount, 600.0, 1e-6);
+  EXPECT_NEAR(lastYear.totalNetworth(), 21200.0, 1e-6);
+  // 1.03 ^ (1 + 181 / 365) at June 30, 2031.
+  EXPECT_NEAR(lastYear.relativeInflationIndex, 1.0452089, 1e-6);
+  ASSERT_EQ(execution->snapshots().size(), 2u);
+  EXPECT_NEAR(execution->snapshots()[1].totalNetWorthInflationAdjusted(), 21200.0 / 1.0452089, 1e-2);
+}
+
+TEST(PlanExecutionTest, AStopReadsItsFiguresAtTheStopsInflationIndex) {
+  // Overdrawn today, June 15: the run stops at that day's snapshot, 166 days into a year of 3 %
+  // inflation, where the index is 1.03 ^ (166 / 365) and no longer the start's 1.
+  const DateTime today = DateTime::utc(2030, 6, 15);
+  const char* overdrawn =
+      R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": -100.0}]})";
+  FinancialPlanRunner runner(planOf(2030, 2031), stateOf(overdrawn, today), {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+
+  ASSERT_TRUE(execution->terminated());
+  const double index = 1.0135340;
+  EXPECT_NEAR(execution->inflationIndex(), index, 1e-6);
+  ASSERT_EQ(execution->summaries().size(), 1u);
+  EXPECT_NEAR(execution->summaries()[0].relativeInflationIndex, index, 1e-6);
+  ASSERT_EQ(execution->snapshots().size(), 1u);
+  EXPECT_NEAR(execution->snapshots()[0].totalNetWorth(), -100.0, 1e-9);
+  EXPECT_NEAR(execution->snapshots()[0].totalNetWorthInflationAdjusted(), -100.0 / index, 1e-4);
 }
 
 TEST(PlanExecutionTest, AnEventKindWithoutAHandlerStopsTheRunWithAClearError) {

@@ -4,6 +4,7 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/replayed_shortfall.h"
 #include "engine/runner/span_length.h"
 #include "engine/runner/stock_calculator.h"
 #include "engine/state/basic_entity.h"
@@ -47,6 +48,9 @@ TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHoo
   params.withdrawalPolicy = setup_.plan().taxPolicy;
   params.retirementGate = &retirementGate_;
   params.tracksBasis = !setup_.plan().autoInvestments.empty() || setup_.cashPolicyActive();
+  params.coverShortfall = [this](RunState& state, const DateTime& time, double amount) {
+    return coverReplayedShortfall(*this, state, time, amount);
+  };
   return params;
 }
 

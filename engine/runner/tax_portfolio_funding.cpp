@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "engine/runner/account_type_treatment.h"
@@ -298,8 +299,13 @@ private:
 };
 
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
-                                         EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate)
-    : policy_(policy), accounts_(accounts), resolver_(resolver), gate_(gate) {}
+                                         EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
+                                         ShortfallCover coverShortfall)
+    : policy_(policy),
+      accounts_(accounts),
+      resolver_(resolver),
+      gate_(gate),
+      coverShortfall_(std::move(coverShortfall)) {}
 
 TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(
     RunState& state, const DateTime& time, double healthCarePart, double amount, const TaxCashMove& withdraw,
@@ -328,7 +334,7 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
   Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index ? *index : built,
             policy_.ruleFor(expenseType));
   call.run();
-  if (call.remaining() > kMoneyTolerance) {
+  if (call.remaining() > kMoneyTolerance && !(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
     throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
   }
   return call.result();

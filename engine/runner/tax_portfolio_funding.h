@@ -30,8 +30,10 @@ namespace kestrova::engine {
 // returns what it moved.
 class TaxPortfolioFunding {
 public:
+  // Without `coverShortfall` every shortfall fails.
   TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
-                      EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate);
+                      EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
+                      ShortfallCover coverShortfall = {});
 
   // Pays `healthCarePart` of `amount` (limited to 0..amount) by the policy's health-care rule,
   // then the rest by its custom-expense rule, with one index for both; the results are summed.
@@ -43,7 +45,7 @@ public:
   // keeps closed, which serve last only when `allowLastResort` holds and they are last-resort
   // accounts. The index lists the candidates; one is built when none is given. Sales and
   // tax-deferred draws add their entities to `periodDerived` when given. Throws
-  // InsufficientFundsError when more than 0.01 stays unpaid.
+  // InsufficientFundsError when more than 0.01 stays unpaid and the shortfall cover refuses it.
   TaxFundingLiquidationResult deductTaxesFromPortfolio(RunState& state, const DateTime& time, double amount,
                                                        const TaxCashMove& withdraw,
                                                        std::vector<EntityPtr>* periodDerived,
@@ -63,6 +65,7 @@ private:
   const AccountTables& accounts_;
   EntityAccountResolver& resolver_;
   const RetirementWithdrawalGate& gate_;
+  ShortfallCover coverShortfall_;
 };
 
 }  // namespace kestrova::engine

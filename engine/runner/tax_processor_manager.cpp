@@ -257,7 +257,7 @@ void TaxProcessor::recordWithholding(double amount) {
 
 TaxPortfolioFunding TaxProcessor::funding() {
   return TaxPortfolioFunding(*params_.withdrawalPolicy, *params_.accounts, *entityAccountResolver_,
-                             *params_.retirementGate);
+                             *params_.retirementGate, params_.coverShortfall);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {

@@ -62,6 +62,9 @@ struct TaxProcessorManagerParams {
   const RetirementWithdrawalGate* retirementGate = nullptr;
   // The plan invests automatically or keeps an active cash band.
   bool tracksBasis = false;
+  // What becomes of a tax payment's shortfall, on the run's state and on a preview's copies;
+  // without it every shortfall fails.
+  ShortfallCover coverShortfall;
 };
 
 // The taxable records of one calendar year of a run, settled at the year's tax event.

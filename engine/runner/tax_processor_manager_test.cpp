@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/insufficient_funds_error.h"
@@ -397,6 +399,31 @@ TEST_F(TaxProcessorTest, AnUnfundableBillFailsBeforeAnythingIsTaken) {
   EXPECT_TRUE(withdrawals.empty());
   EXPECT_EQ(valueOf("checking_cash"), 5000);
   EXPECT_FALSE(manager().forYear(2030).isSettled());
+}
+
+TEST_F(TaxProcessorTest, AShortfallTheCoverTakesLeavesTheCashFloorAndSettlesTheYear) {
+  holdCash("checking_cash", 5000);
+  policy->minimumCashByAccountId.insertOrAssign("checking", 4500);
+  std::vector<std::pair<const RunState*, double>> covered;
+  params.coverShortfall = [&covered](RunState& coveredState, const DateTime& time, double amount) {
+    EXPECT_EQ(time, kTaxTime);
+    covered.emplace_back(&coveredState, amount);
+    return true;
+  };
+  record(salary(10000));
+
+  settle();
+
+  ASSERT_EQ(withdrawals.size(), 1u);
+  EXPECT_EQ(withdrawals[0].amount, 500);
+  EXPECT_EQ(valueOf("checking_cash"), 4500);
+  // Of the 1,000 owed, the 500 above the floor are paid; the rest goes to the cover, first on the
+  // preview's copies, then on the run's state.
+  ASSERT_EQ(covered.size(), 2u);
+  EXPECT_NE(covered[0].first, &state);
+  EXPECT_EQ(covered[1].first, &state);
+  EXPECT_EQ(covered[1].second, 500);
+  EXPECT_TRUE(manager().forYear(2030).isSettled());
 }
 
 TEST_F(TaxProcessorTest, APaymentTheRunCouldNotMoveIsAFailedPayment) {

@@ -24,6 +24,7 @@
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/record_period_income.h"
+#include "engine/runner/replayed_shortfall.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
@@ -127,10 +128,12 @@ public:
     } else {
       runLegacyOrder();
     }
-    if (remaining_ > tolerance) {
+    if (remaining_ <= tolerance) return;
+    if (!coverReplayedShortfall(run_, state_, time_, remaining_)) {
       throw InsufficientFundsError("expense withdrawal", requested_, remaining_, time_.toUtc(),
                                    strategyName(rule_.withdrawStrategy));
     }
+    recordWithdrawal(*state_.entitiesById.at(incomeCashPoolId), remaining_);
   }
 
 private:

@@ -48,7 +48,9 @@ struct WithdrawalOptions {
 // holdings, within the policy's cash floors and around retirement accounts the early-withdrawal
 // gate keeps closed. Changes the entities, cost basis and holding ledgers in place and keeps
 // what it changed when it fails. Throws InsufficientFundsError when more than 0.01 is left
-// unfunded. A caller that draws on one account only swaps that account's entities into `state`.
+// unfunded, unless the payment is dated in the replay of the days before today, which takes the
+// rest out of the income cash pool below zero (coverReplayedShortfall). A caller that draws on
+// one account only swaps that account's entities into `state`.
 void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, double amount,
                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
                     const WithdrawalOptions& options = {});

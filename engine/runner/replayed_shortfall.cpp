@@ -1,0 +1,26 @@
+#include "engine/runner/replayed_shortfall.h"
+
+#include <memory>
+
+#include "engine/runner/cash_interest.h"
+#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/income_deposits.h"
+#include "engine/runner/run_context.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+
+bool coverReplayedShortfall(RunContext& run, RunState& state, const DateTime& time, double amount) {
+  if (!run.setup().isReplayedPast(time)) return false;
+  if (basicEntityOfType(state.entity(incomeCashPoolId), EntityType::cash) == nullptr) {
+    openIncomeCashPool(run, state, time);
+  }
+  // Interest up to the payment is credited on the old balance.
+  advanceCashEntityTo(run, state, incomeCashPoolId, time);
+  const BasicEntity& pool = *basicEntityOfType(state.entity(incomeCashPoolId), EntityType::cash);
+  state.entitiesById.insertOrAssign(incomeCashPoolId,
+                                    std::make_shared<BasicEntity>(pool.copyWith({.value = pool.value - amount})));
+  return true;
+}
+
+}  // namespace kestrova::engine
