@@ -1,8 +1,14 @@
 // One deterministic projection of the reference plan: time per run and per event, as the app
-// runs it (with yearly summaries) and as a simulation run does (batch mode, no detail).
+// runs it (with yearly summaries) and as a simulation run does (batch mode, no detail). Then the
+// same plan stretched over centuries: every projected year should cost the same, whether or not
+// its flows follow inflation.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/base/json.h"
@@ -27,25 +33,41 @@ struct ReferenceRun {
   UserAccountContext household = UserAccountContext::fromJson(example("household.json"));
 };
 
-void projectReferencePlan(benchmark::State& benchmarkState, const PlanExecutionOutputs& outputs) {
-  const ReferenceRun reference;
+// One run: the events it processed and, when it ran out of money, why.
+struct ProjectedRun {
   int64_t events = 0;
-  for (auto _ : benchmarkState) {
-    FinancialPlanRunner runner(reference.plan, reference.state, PlanExecutionPrecision{}, std::nullopt,
-                               reference.household);
-    const auto execution = runner.createExecution(outputs);
-    try {
-      execution->processAll();
-    } catch (const StateError&) {
-      // A run that runs out of money has still done its work.
-    }
-    events += execution->stats().processedEvents;
-    benchmark::DoNotOptimize(execution->currentEntitiesById().size());
+  std::optional<std::string> stop;
+};
+
+ProjectedRun project(const FinancialPlan& plan, const ReferenceRun& inputs, const PlanExecutionOutputs& outputs) {
+  FinancialPlanRunner runner(plan, inputs.state, PlanExecutionPrecision{}, std::nullopt, inputs.household);
+  const auto execution = runner.createExecution(outputs);
+  ProjectedRun run;
+  try {
+    execution->processAll();
+  } catch (const StateError& error) {
+    run.stop = error.what();
   }
+  run.events = execution->stats().processedEvents;
+  benchmark::DoNotOptimize(execution->currentEntitiesById().size());
+  return run;
+}
+
+void countEvents(benchmark::State& benchmarkState, int64_t events) {
   benchmarkState.counters["events"] =
       benchmark::Counter(static_cast<double>(events), benchmark::Counter::kAvgIterations);
   benchmarkState.counters["timePerEvent"] =
       benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void projectReferencePlan(benchmark::State& benchmarkState, const PlanExecutionOutputs& outputs) {
+  const ReferenceRun reference;
+  int64_t events = 0;
+  for (auto _ : benchmarkState) {
+    // A run that runs out of money has still done its work.
+    events += project(reference.plan, reference, outputs).events;
+  }
+  countEvents(benchmarkState, events);
 }
 
 void BM_ReferencePlanWithSummaries(benchmark::State& state) {
@@ -55,5 +77,60 @@ BENCHMARK(BM_ReferencePlanWithSummaries)->Unit(benchmark::kMillisecond);
 
 void BM_ReferencePlanBatchMode(benchmark::State& state) { projectReferencePlan(state, {}); }
 BENCHMARK(BM_ReferencePlanBatchMode)->Unit(benchmark::kMillisecond);
+
+// The reference plan over `years` years from 2026, its flows all following inflation or none of
+// them. Everyone lives to the plan's end and the salaries run to it instead of to retirement, and
+// the markets stand still, so that every year does the same work: with the plan's returns the
+// holdings outgrow the flows and later years sell holdings to pay their taxes.
+FinancialPlan stretchedPlan(int64_t years, bool inflationAdjusted) {
+  Json json = example("reference_plan.json");
+  const int64_t lastYear = 2025 + years;
+  json["endDate"] = fmt::format("{}-12-31", lastYear);
+  for (auto& [kind, generator] : json["assumptions"].items()) {
+    if (kind != "inflation") generator["params"]["value"] = 0.0;
+  }
+  for (const char* section : {"incomes", "expenses"}) {
+    for (Json& flow : json[section]) {
+      flow["inflationAdjusted"] = inflationAdjusted;
+      flow.erase("endAnchor");
+    }
+  }
+  const Json household = example("household.json");
+  Json users = Json::array();
+  for (const Json& user : household["users"]) {
+    users.push_back({{"userId", user["id"]}, {"longevityAge", lastYear - user["birthYear"].get<int64_t>()}});
+  }
+  json["milestones"] = {{"users", users}};
+  return FinancialPlan::decode(json).plan;
+}
+
+void projectStretchedPlan(benchmark::State& benchmarkState, int64_t years, bool inflationAdjusted) {
+  const ReferenceRun inputs;
+  const FinancialPlan plan = stretchedPlan(years, inflationAdjusted);
+  int64_t events = 0;
+  for (auto _ : benchmarkState) {
+    const ProjectedRun run = project(plan, inputs, {});
+    // A run cut short would not measure its span.
+    if (run.stop) {
+      benchmarkState.SkipWithError(run.stop->c_str());
+      return;
+    }
+    events += run.events;
+  }
+  countEvents(benchmarkState, events);
+  benchmarkState.SetComplexityN(years);
+}
+
+// About the time of the same span without inflation.
+void BM_StretchedPlanInflationAdjusted(benchmark::State& state) { projectStretchedPlan(state, state.range(0), true); }
+BENCHMARK(BM_StretchedPlanInflationAdjusted)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Complexity(benchmark::oN);
+
+void BM_StretchedPlanFixedAmounts(benchmark::State& state) { projectStretchedPlan(state, state.range(0), false); }
+BENCHMARK(BM_StretchedPlanFixedAmounts)->Unit(benchmark::kMillisecond)->Arg(400);
 
 }  // namespace

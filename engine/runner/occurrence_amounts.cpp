@@ -102,28 +102,6 @@ double inflationScaleBetweenDates(RunContext& run, const DateTime& from, const D
   return std::pow(1 + endValue->annualRate, span.numOfUnits);
 }
 
-double inflationStepScale(RunContext& run, const DateTime& anchor, const DateTime& step) {
-  if (!step.isAfter(anchor)) return 1;
-  if (run.setup().enableAssumptionCache()) {
-    const DateTime previousStep = januaryFirst(step.year() - 1);
-    if (previousStep.isAfter(anchor)) {
-      if (const auto previous = run.inflationStepScaleCache().find(anchor, previousStep)) {
-        return *previous * inflationScaleBetweenDates(run, previousStep, step, false);
-      }
-    }
-  }
-  double factor = 1;
-  DateTime segmentStart = anchor;
-  bool firstSegment = true;
-  for (DateTime boundary = januaryFirst(anchor.year() + 1); !boundary.isAfter(step);
-       boundary = januaryFirst(boundary.year() + 1)) {
-    factor *= inflationScaleBetweenDates(run, segmentStart, boundary, firstSegment);
-    segmentStart = boundary;
-    firstSegment = false;
-  }
-  return factor;
-}
-
 // The occurrences of one flow in one window, and whether they can all be paid at the amount of
 // the first.
 struct RecurringWindowShape {
@@ -265,17 +243,14 @@ double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& term
   const DateTime step = januaryFirst(occurrence.year());
   if (!step.isAfter(anchor)) return terms.annualAmount;
   if (*rate <= -1) return 0;
-  double factor = 1;
-  // Each segment ends just before a January 1; the first starts at the anchor.
-  DateTime segmentStart = anchor;
-  for (DateTime boundary = januaryFirst(anchor.year() + 1); !boundary.isAfter(step);
-       boundary = januaryFirst(boundary.year() + 1)) {
-    const DateTime segmentEnd = boundary.subtract(oneMicrosecond);
-    const double years = computeYearFractionSpan(segmentStart, segmentEnd).numOfUnits;
-    if (years > 0) factor *= std::pow(1 + *rate, years);
-    segmentStart = segmentEnd;
-  }
-  return terms.annualAmount * factor;
+  // Each segment ends just before a January 1; the first starts at the anchor, each later one
+  // where the one before ended.
+  const auto segmentGrowth = [&](const DateTime& from, const DateTime& to, bool firstSegment) {
+    const DateTime segmentStart = firstSegment ? from : from.subtract(oneMicrosecond);
+    const double years = computeYearFractionSpan(segmentStart, to.subtract(oneMicrosecond)).numOfUnits;
+    return years > 0 ? std::pow(1 + *rate, years) : 1.0;
+  };
+  return terms.annualAmount * run.growthStepFactors().productsFor(anchor, *rate).through(step, segmentGrowth);
 }
 
 double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
@@ -285,13 +260,10 @@ double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, b
   const DateTime anchor = effectiveInflationAnchor(run.setup(), entityStartDate, inflationBaseDate);
   const DateTime step = januaryFirst(instant.year());
   if (!step.isAfter(anchor)) return amount;
-  InflationStepScaleCache& cache = run.inflationStepScaleCache();
-  std::optional<double> scale = cache.find(anchor, step);
-  if (!scale) {
-    scale = inflationStepScale(run, anchor, step);
-    cache.store(anchor, step, *scale);
-  }
-  return amount * *scale;
+  const auto segmentInflation = [&](const DateTime& from, const DateTime& to, bool firstSegment) {
+    return inflationScaleBetweenDates(run, from, to, firstSegment);
+  };
+  return amount * run.inflationStepScales().productsFor(anchor).through(step, segmentInflation);
 }
 
 DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart) {

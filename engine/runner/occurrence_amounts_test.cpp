@@ -5,8 +5,11 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/base/global_random.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/financial_plan.h"
+#include "engine/plan/random_assumption_generators.h"
+#include "engine/plan/year_fraction.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/run_test_support.h"
@@ -218,6 +221,81 @@ TEST_F(OccurrenceAmountsTest, RememberedYearlyFactorsGiveTheFullWalksResult) {
   auto runner = runnerFor(planWith({std::make_shared<ConstantInflationGenerator>(0.03, at(2100, 1, 1))}));
   EXPECT_NEAR(inflationAdjustedAnnualAmount(*runner, occurrence(2027, 1, 31), true, 1000, at(2025, 3, 1), std::nullopt),
               1000 * std::pow(1.03, 306.0 / 365) * 1.03, 1e-9);
+}
+
+// Anchors whose first segment ends on a year-fraction boundary in different ways, and whose
+// year differs from the first occurrence's.
+struct CarriedAnchor {
+  DateTime anchor;
+  // Accrual days from the anchor to the end of its year, at most 365; 0 gives no first factor.
+  int64_t firstYearDays;
+};
+
+const CarriedAnchor carriedAnchors[] = {
+    {at(2019, 5, 5), 241},
+    // A millisecond before the year's end leaves no accrual day.
+    {DateTime::utc(2023, 12, 31, 23, 59, 59, 999), 0},
+    // The 366 days of a leap year count as one year.
+    {at(2024, 1, 1), 365},
+};
+
+// The steps asked for, out of order and one of them twice.
+constexpr int64_t askedYears[] = {2033, 2026, 2040, 2029, 2026};
+
+// The product a walk from the anchor takes up to January 1 of `stepYear`, factor by factor: the
+// anchor's share of its year, then each whole year by its own length in 365-day years.
+template <typename RateOfYear>
+double walkedProduct(const CarriedAnchor& carried, int64_t stepYear, const RateOfYear& rateOfYear) {
+  const int64_t anchorYear = carried.anchor.year();
+  double product = 1.0;
+  if (carried.firstYearDays > 0) {
+    product *= std::pow(1 + rateOfYear(anchorYear), static_cast<double>(carried.firstYearDays) / 365);
+  }
+  for (int64_t year = anchorYear + 1; year < stepYear; ++year) {
+    product *= std::pow(1 + rateOfYear(year), static_cast<double>(daysInYear(year)) / 365);
+  }
+  return product;
+}
+
+TEST_F(OccurrenceAmountsTest, CarriedInflationScaleIsTheWalkedProductToTheLastBit) {
+  GlobalRandom::instance().setSeed(12);
+  const auto inflation = std::make_shared<RandomInflationGenerator>(0.03, 0.02);
+  const auto plan = planWith({inflation});
+  const auto rateOfYear = [&](int64_t year) {
+    return inflation->generate(DateTime::utc(year, 12, 31), TimeSpan::year()).annualRate;
+  };
+  for (const CarriedAnchor& carried : carriedAnchors) {
+    auto askingAll = runnerFor(plan);
+    auto askingLast = runnerFor(plan);
+    const auto amountAt = [&](testing::TestRun& run, int64_t year) {
+      return inflationAdjustedAnnualAmount(*run, occurrence(year, 6, 30), true, 1000, std::nullopt, carried.anchor);
+    };
+    for (const int64_t year : askedYears) {
+      EXPECT_EQ(amountAt(askingAll, year), 1000 * walkedProduct(carried, year, rateOfYear))
+          << carried.anchor.toIso8601String() << " " << year;
+    }
+    EXPECT_EQ(amountAt(askingLast, 2040), amountAt(askingAll, 2040)) << carried.anchor.toIso8601String();
+  }
+  // The rates differ from year to year, so a product over the wrong years would show.
+  EXPECT_NE(rateOfYear(2030), rateOfYear(2031));
+  GlobalRandom::instance().reset();
+}
+
+TEST_F(OccurrenceAmountsTest, CarriedGrowthIsTheWalkedProductToTheLastBit) {
+  auto runner = runnerFor(planWith({}));
+  const auto rateOfYear = [](int64_t) { return 0.03; };
+  for (const CarriedAnchor& carried : carriedAnchors) {
+    const AnnualAmountTerms terms{.annualAmount = 12000, .annualGrowthRate = 0.03, .inflationBaseDate = carried.anchor};
+    for (const int64_t year : askedYears) {
+      EXPECT_EQ(growthAdjustedAnnualAmount(*runner, terms, occurrence(year, 6, 30)),
+                12000 * walkedProduct(carried, year, rateOfYear))
+          << carried.anchor.toIso8601String() << " " << year;
+    }
+  }
+  // Another rate from the same anchor has products of its own.
+  const AnnualAmountTerms faster{.annualAmount = 12000, .annualGrowthRate = 0.05, .inflationBaseDate = at(2019, 5, 5)};
+  EXPECT_EQ(growthAdjustedAnnualAmount(*runner, faster, occurrence(2026, 6, 30)),
+            12000 * walkedProduct(carriedAnchors[0], 2026, [](int64_t) { return 0.05; }));
 }
 
 TEST_F(OccurrenceAmountsTest, AggregatesOnlyInIntervalPrecisionForAnotherRecurringFrequency) {

@@ -13,7 +13,6 @@
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
 #include "engine/runner/financial_plan_runner.h"
-#include "engine/runner/inflation_step_scale_cache.h"
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_accounts.h"
@@ -22,6 +21,7 @@
 #include "engine/runner/settled_tax_years.h"
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
+#include "engine/runner/year_step_product_cache.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_reserve_estimator.h"
 
@@ -84,8 +84,9 @@ public:
   // `base` for `year`: the household, filing status, inflation and what earlier years left.
   TaxContext buildYearSpecificTaxContext(const TaxContext& base, int64_t year);
 
-  // The flows' inflation factors.
-  InflationStepScaleCache& inflationStepScaleCache() { return inflationStepScaleCache_; }
+  // The flows' inflation factors by anchor, and their growth factors by anchor and rate.
+  YearStepProductCache& inflationStepScales() { return inflationStepScales_; }
+  YearStepProductCache& growthStepFactors() { return growthStepFactors_; }
   // The lean checkpoint valuation's profiles by holding id.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
 
@@ -100,7 +101,8 @@ private:
   TaxReserveEstimator taxReserveEstimator_;
   std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
   ContributionLimitCache contributionLimitCache_;
-  InflationStepScaleCache inflationStepScaleCache_;
+  YearStepProductCache inflationStepScales_;
+  YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
