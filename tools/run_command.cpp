@@ -3,16 +3,18 @@
 #include "engine/api/finance_engine_api.h"
 #include "tools/command_line.h"
 #include "tools/run_inputs.h"
+#include "tools/run_notes.h"
 
 namespace kestrova::tools {
 
 using namespace kestrova::engine;
 
-Json runCommand(const std::vector<std::string>& arguments) {
+Json runCommand(const std::vector<std::string>& arguments, std::ostream& notes) {
   const CommandLine line(arguments, {"plan", "state", "household", "rule-packs", "run-start"}, {"detailed"});
   if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
   const RunPlanOptions options{.emitDetailedSnapshots = line.flag("detailed"), .runStart = line.dateOption("run-start")};
   const RunInputs inputs = RunInputs::read(line);
+  writeRunNotes(inputs, options, notes);
   return FinanceEngineApi::runPlan(inputs.plan, inputs.state, line.option("rule-packs"), inputs.household, options)
       .toJson();
 }
