@@ -75,18 +75,20 @@ TEST(RunCommandTest, ProjectsTheReferencePlanFromTheRunStart) {
                                            "--state",     examples + "/state.json",
                                            "--household", examples + "/household.json",
                                            "--run-start", "2030-01-01T00:00:00Z"};
-  const engine::Json run = runCommand(arguments);
+  std::ostringstream notes;
+  const engine::Json run = runCommand(arguments, notes);
   EXPECT_EQ(run["startDate"], 1893456000000);
   EXPECT_EQ(run["description"], "API run for Reference plan");
   EXPECT_GE(run["terminalPeriodCount"].get<int64_t>(), 1);
   EXPECT_EQ(run["summaries"].size(), run["terminalPeriodCount"].get<size_t>());
   EXPECT_TRUE(run["snapshots"].empty());
+  EXPECT_EQ(notes.str(), "");
 
   std::vector<std::string> detailed = arguments;
   detailed.push_back("--detailed");
-  EXPECT_EQ(runCommand(detailed)["snapshots"].size(), run["summaries"].size());
-  EXPECT_THROW(runCommand({"--plan", examples + "/reference_plan.json"}), UsageError);
-  EXPECT_THROW(runCommand({"--plan", "p", "--state", "s", "--run-start", "soon"}), UsageError);
+  EXPECT_EQ(runCommand(detailed, notes)["snapshots"].size(), run["summaries"].size());
+  EXPECT_THROW(runCommand({"--plan", examples + "/reference_plan.json"}, notes), UsageError);
+  EXPECT_THROW(runCommand({"--plan", "p", "--state", "s", "--run-start", "soon"}, notes), UsageError);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ engine::Json readJsonFile(const std::string& path) {
   text << file.rdbuf();
   engine::Json json = engine::Json::parse(text.str(), nullptr, false);
   if (json.is_discarded()) throw std::runtime_error(path + " is not valid JSON");
+  // The readers take any value, and a state reader given a list would see an empty state.
+  if (!json.is_object()) throw std::runtime_error(path + " is not a JSON object");
   return json;
 }
 

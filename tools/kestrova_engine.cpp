@@ -8,6 +8,7 @@
 #include "engine/base/errors.h"
 #include "tools/command_line.h"
 #include "tools/decode_plan_command.h"
+#include "tools/error_line.h"
 #include "tools/next_dates_command.h"
 #include "tools/roundtrip_commands.h"
 #include "tools/run_command.h"
@@ -24,6 +25,10 @@ void printUsage(std::ostream& out) {
       << "  " << kestrova::tools::decodePlanUsage << "\n"
       << "  " << kestrova::tools::scheduleUsage << "\n"
       << "  " << kestrova::tools::runUsage << "\n";
+}
+
+kestrova::engine::Json runWithNotesOnStderr(const std::vector<std::string>& arguments) {
+  return kestrova::tools::runCommand(arguments, std::cerr);
 }
 
 }  // namespace
@@ -43,7 +48,7 @@ int main(int argc, char** argv) {
         {"state-roundtrip", kestrova::tools::stateRoundtripCommand},
         {"household-roundtrip", kestrova::tools::householdRoundtripCommand},
         {"decode-plan", kestrova::tools::decodePlanCommand},
-        {"run", kestrova::tools::runCommand},
+        {"run", runWithNotesOnStderr},
     };
     if (command == "schedule") {
       kestrova::tools::scheduleCommand(rest, std::cout);
@@ -61,7 +66,7 @@ int main(int argc, char** argv) {
     printUsage(std::cerr);
     return 2;
   } catch (const std::exception& error) {
-    std::cerr << error.what() << '\n';
+    std::cerr << kestrova::tools::errorLine(error) << '\n';
     return 1;
   }
 }

@@ -1,25 +1,21 @@
 #include "tools/roundtrip_commands.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
 
 #include "engine/base/errors.h"
 #include "tools/command_line.h"
+#include "tools/decode_plan_command.h"
 #include "tools/json_file.h"
+#include "tools/run_command.h"
+#include "tools/temporary_file.h"
 
 namespace kestrova::tools {
 namespace {
 
 const std::string examples = KESTROVA_TOOLS_EXAMPLES;
-
-std::string writeTemporary(const std::string& name, const std::string& text) {
-  const auto path = std::filesystem::temp_directory_path() / name;
-  std::ofstream(path) << text;
-  return path.string();
-}
 
 TEST(RoundtripCommandsTest, ExamplesAreCanonical) {
   using Command = engine::Json (*)(const std::vector<std::string>&);
@@ -33,19 +29,52 @@ TEST(RoundtripCommandsTest, ExamplesAreCanonical) {
 }
 
 TEST(RoundtripCommandsTest, ReportsTheReadersErrorAndBadFiles) {
-  const auto household = writeTemporary("kestrova_household_bad.json", R"({"users": 1})");
+  const TemporaryFile household("household_bad.json", R"({"users": 1})");
   try {
-    householdRoundtripCommand({household});
+    householdRoundtripCommand({household.path()});
     ADD_FAILURE();
   } catch (const engine::FormatError& error) {
     EXPECT_STREQ(error.what(), "userContext.users must be an array.");
   }
-  const auto notJson = writeTemporary("kestrova_not_json.json", "{");
-  EXPECT_THROW(stateRoundtripCommand({notJson}), std::runtime_error);
+  const TemporaryFile notJson("not_json.json", "{");
+  EXPECT_THROW(stateRoundtripCommand({notJson.path()}), std::runtime_error);
   EXPECT_THROW(stateRoundtripCommand({"/nonexistent/state.json"}), std::runtime_error);
   EXPECT_THROW(stateRoundtripCommand({}), UsageError);
-  std::filesystem::remove(household);
-  std::filesystem::remove(notJson);
+}
+
+// A list, a text, a number or null is no document, not an empty one: the state reader alone
+// would take a list for an empty state.
+TEST(RoundtripCommandsTest, EveryDocumentMustBeAJsonObject) {
+  const std::string examples = KESTROVA_TOOLS_EXAMPLES;
+  for (const std::string text : {"[]", R"("state")", "3", "null"}) {
+    const TemporaryFile file("not_an_object.json", text);
+    const std::string message = file.path() + " is not a JSON object";
+    std::ostringstream notes;
+    const std::function<void()> commands[] = {
+        [&] { stateRoundtripCommand({file.path()}); },
+        [&] { householdRoundtripCommand({file.path()}); },
+        [&] { decodePlanCommand({file.path()}); },
+        [&] {
+          runCommand({"--plan", file.path(), "--state", examples + "/state.json"}, notes);
+        },
+        [&] {
+          runCommand({"--plan", examples + "/reference_plan.json", "--state", file.path()}, notes);
+        },
+        [&] {
+          runCommand({"--plan", examples + "/reference_plan.json", "--state", examples + "/state.json", "--household",
+                      file.path()},
+                     notes);
+        },
+    };
+    for (size_t i = 0; i < std::size(commands); ++i) {
+      try {
+        commands[i]();
+        ADD_FAILURE() << "command " << i << " read " << text;
+      } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), message) << "command " << i;
+      }
+    }
+  }
 }
 
 }  // namespace

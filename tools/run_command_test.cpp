@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ std::vector<std::string> referenceRun(const std::vector<std::string>& flags = {}
 TEST(RunCommandTest, BatchRunOfTheReferencePlanEndsWhereTheDetailRunEnds) {
   // Each December the annual travel expense comes before the holdings' valuation and the monthly
   // expenses after it.
-  const engine::Json detail = runCommand(referenceRun());
-  const engine::Json batch = runCommand(referenceRun({"--batch"}));
+  std::ostringstream notes;
+  const engine::Json detail = runCommand(referenceRun(), notes);
+  const engine::Json batch = runCommand(referenceRun({"--batch"}), notes);
   EXPECT_EQ(batch["status"], detail["status"]);
   EXPECT_EQ(batch["terminalPeriodCount"], detail["terminalPeriodCount"]);
   EXPECT_EQ(batch["terminalSnapshotTime"], detail["terminalSnapshotTime"]);
@@ -37,7 +39,8 @@ TEST(RunCommandTest, BatchRunOfTheReferencePlanEndsWhereTheDetailRunEnds) {
 }
 
 TEST(RunCommandTest, BatchRunsKeepNoSnapshots) {
-  EXPECT_THROW(runCommand(referenceRun({"--batch", "--detailed"})), UsageError);
+  std::ostringstream notes;
+  EXPECT_THROW(runCommand(referenceRun({"--batch", "--detailed"}), notes), UsageError);
 }
 
 }  // namespace

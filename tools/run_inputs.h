@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine/plan/financial_plan.h"
 #include "engine/state/current_financial_state.h"
@@ -14,6 +15,8 @@ namespace kestrova::tools {
 struct RunInputs {
   engine::DateTime today;
   engine::FinancialPlan plan;
+  // What the tolerant plan decoder repaired or dropped, in its order.
+  std::vector<engine::PlanDecodeWarning> planWarnings;
   engine::CurrentFinancialState state;
   std::optional<engine::UserAccountContext> household;
 

@@ -1,9 +1,20 @@
 #include "engine/runner/assumption_lookup.h"
 
 #include <algorithm>
-#include <string>
+
+#include "engine/plan/financial_plan.h"
 
 namespace kestrova::engine {
+
+MissingAssumptionException::MissingAssumptionException(AssumptionKind kind)
+    : KestrovaError("Required assumption of type " + std::string(assumptionTypeName(kind)) +
+                    " not found in assumptions list"),
+      kind_(kind) {}
+
+std::string MissingAssumptionException::planDocumentPath() const {
+  const auto key = planAssumptionKey(kind_);
+  return key ? "plan.assumptions." + std::string(*key) : "plan.assumptions";
+}
 
 std::optional<FinancialAssumption> lastAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
                                                         AssumptionKind kind) {
@@ -16,8 +27,7 @@ std::optional<FinancialAssumption> lastAssumptionOfType(const std::vector<Financ
 FinancialAssumption requiredAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
                                              AssumptionKind kind) {
   if (auto assumption = lastAssumptionOfType(assumptions, kind)) return *assumption;
-  throw MissingAssumptionException("Required assumption of type " + std::string(assumptionTypeName(kind)) +
-                                   " not found in assumptions list");
+  throw MissingAssumptionException(kind);
 }
 
 }  // namespace kestrova::engine

@@ -14,7 +14,7 @@ TEST(AssumptionLookupTest, LaterValueOfAKindWins) {
   EXPECT_EQ(requiredAssumptionOfType(assumptions, AssumptionKind::dividendYield).annualRate, 0.02);
 }
 
-TEST(AssumptionLookupTest, MissingKindNamesItsType) {
+TEST(AssumptionLookupTest, MissingKindNamesItsTypeAndPlanEntry) {
   const std::vector<FinancialAssumption> assumptions{FinancialAssumption::bondInterestYield(0.02)};
   try {
     requiredAssumptionOfType(assumptions, AssumptionKind::bondYield);
@@ -22,6 +22,8 @@ TEST(AssumptionLookupTest, MissingKindNamesItsType) {
   } catch (const MissingAssumptionException& error) {
     EXPECT_STREQ(error.what(), "Required assumption of type BondYield not found in assumptions list");
     EXPECT_STREQ(error.typeName(), "MissingAssumptionException");
+    EXPECT_EQ(error.kind(), AssumptionKind::bondYield);
+    EXPECT_EQ(error.planDocumentPath(), "plan.assumptions.bondYield");
   }
 }
 

@@ -42,11 +42,11 @@ TaxValueRule TaxValueRule::fromJsonValue(const Json& value, std::string_view pat
       TaxValueRule entryRule = fromJsonValue(entry, mapPath + "." + key);
       // A later key for the same status replaces the earlier one in its place.
       const auto existing = std::find_if(rule.filingStatusMap.begin(), rule.filingStatusMap.end(),
-                                         [&](const auto& held) { return held.first == *status; });
+                                         [&](const auto& held) { return held.status == *status; });
       if (existing != rule.filingStatusMap.end()) {
-        existing->second = std::move(entryRule);
+        existing->rule = std::move(entryRule);
       } else {
-        rule.filingStatusMap.emplace_back(*status, std::move(entryRule));
+        rule.filingStatusMap.push_back({*status, std::move(entryRule)});
       }
     }
     if (rule.filingStatusMap.empty()) throw FormatError(mapPath + " cannot be empty");

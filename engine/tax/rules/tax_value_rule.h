@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/base/json.h"
@@ -13,6 +12,7 @@
 namespace kestrova::engine {
 
 struct TaxIncomeRangeTable;
+struct TaxFilingStatusValue;
 
 enum class TaxValueRuleKind { constant, expression, filingStatusMap, incomeRangeTable };
 
@@ -22,7 +22,7 @@ struct TaxValueRule {
   TaxValueRuleKind kind = TaxValueRuleKind::constant;
   double constant = 0;                                     // constant
   std::optional<TaxAmountExpression> expression;           // expression
-  std::vector<std::pair<TaxFilingStatus, TaxValueRule>> filingStatusMap;  // filingStatusMap, in order
+  std::vector<TaxFilingStatusValue> filingStatusMap;       // filingStatusMap, in order
   std::shared_ptr<const TaxIncomeRangeTable> incomeRangeTable;           // incomeRangeTable
 
   static TaxValueRule constantRule(double value);
@@ -34,6 +34,13 @@ struct TaxValueRule {
 
   static TaxValueRule fromJsonValue(const Json& value, std::string_view path);
   Json toJson() const;
+};
+
+// One entry of a filing-status map. A named struct rather than std::pair: clang cannot check
+// std::pair's default constructor for a type that holds a vector of such pairs.
+struct TaxFilingStatusValue {
+  TaxFilingStatus status;
+  TaxValueRule rule;
 };
 
 }  // namespace kestrova::engine
