@@ -4,6 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/errors.h"
+#include "engine/base/json_document.h"
+
 namespace kestrova::tools {
 
 engine::Json readJsonFile(const std::string& path) {
@@ -11,9 +14,11 @@ engine::Json readJsonFile(const std::string& path) {
   if (!file) throw std::runtime_error("Cannot read " + path);
   std::stringstream text;
   text << file.rdbuf();
-  engine::Json json = engine::Json::parse(text.str(), nullptr, false);
-  if (json.is_discarded()) throw std::runtime_error(path + " is not valid JSON");
-  return json;
+  try {
+    return engine::parseJsonDocument(text.str());
+  } catch (const engine::FormatError& error) {
+    throw std::runtime_error(path + " is not valid JSON: " + error.what());
+  }
 }
 
 }  // namespace kestrova::tools
