@@ -186,7 +186,7 @@ class LeanAccrual {
     const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
     const bool reinvests = profile_.previewProfileReinvests;
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
-                                                             growthRate, dividendYield, before_.value);
+                                                             growthRate, dividendYield, before_.value, before_.id);
     replaceHolding(BasicEntity::stock(before_.id, before_.name, result.newValue, before_.eventFrequency));
     const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
     const double reinvested = reinvests && paysDividends ? result.dividends : 0;
@@ -206,7 +206,7 @@ class LeanAccrual {
   }
 
   int64_t bond() {
-    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, before_.value);
+    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, before_.value, before_.id);
     replaceHolding(before_.copyWith({.value = result.newValue}));
     const double reinvested = result.interest > tolerance ? result.interest : 0;
     if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);
