@@ -17,6 +17,7 @@
 #include "engine/runner/derived_entity_kind.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/finite_run_figures.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/preview_accrual_profiles.h"
@@ -100,6 +101,7 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& hold
       basicEntityOfType(&after, held->entityType()) == nullptr) {
     return;
   }
+  requireFiniteValue(after, instant);
   HoldingPeriodLedger& ledger = state.holdingLedgers[holdingId];
   ledger.matureUntil(instant);
   const double grown = maxKeepNan(after.value - reinvested, 0.0);

@@ -10,15 +10,19 @@
 namespace kestrova::engine {
 namespace {
 
-[[noreturn]] void throwTooLarge(int64_t year, const std::string& what, double amount) {
+[[noreturn]] void throwTooLarge(int64_t year, std::string_view what, double amount) {
   throw StateError(fmt::format("Projection figures are too large in {}: {} is {}.", year, what, doubleText(amount)));
+}
+
+void requireFiniteValueIn(int64_t year, const Entity& entity) {
+  if (!std::isfinite(entity.value)) throwTooLarge(year, "the value of " + entity.id, entity.value);
 }
 
 }  // namespace
 
 void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesById, int64_t year) {
   for (const auto& [id, entity] : entitiesById) {
-    if (!std::isfinite(entity->value)) throwTooLarge(year, "the value of " + id, entity->value);
+    requireFiniteValueIn(year, *entity);
     if (!std::isfinite(entity->inflationAdjustedValue)) {
       throwTooLarge(year, "the inflation-adjusted value of " + id, entity->inflationAdjustedValue);
     }
@@ -30,6 +34,14 @@ void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesB
   if (const double adjusted = netWorthOf(entitiesById, &Entity::inflationAdjustedValue); !std::isfinite(adjusted)) {
     throwTooLarge(year, "the inflation-adjusted net worth", adjusted);
   }
+}
+
+void requireFinitePayment(double amount, std::string_view payment, const DateTime& time) {
+  if (!std::isfinite(amount)) throwTooLarge(time.toUtc().year(), payment, amount);
+}
+
+void requireFiniteValue(const Entity& entity, const DateTime& time) {
+  requireFiniteValueIn(time.toUtc().year(), entity);
 }
 
 }  // namespace kestrova::engine

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/state/entity.h"
 
@@ -14,5 +16,12 @@ namespace kestrova::engine {
 // value, then both net worths. Throws StateError "Projection figures are too large in <year>: "
 // followed by what overflowed and its value.
 void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesById, int64_t year);
+
+// The same StateError, naming the year of `time`, for figures that must not be booked once they
+// overflow: a payment ("the tax payment"), checked as each expense withdrawal and tax payment
+// begins, since an infinite payment is neither paid nor a shortage of money; and a holding's
+// value after its valuation, checked before its holding-period ledger takes it in.
+void requireFinitePayment(double amount, std::string_view payment, const DateTime& time);
+void requireFiniteValue(const Entity& entity, const DateTime& time);
 
 }  // namespace kestrova::engine
