@@ -1,12 +1,16 @@
 #include "fuzz/json_text.h"
 
+#include "engine/base/errors.h"
+#include "engine/base/json_document.h"
+
 namespace kestrova::fuzz {
 
 std::optional<engine::Json> parseJsonText(std::string_view text) {
-  // The engine's own parse function with its nesting limit replaces this line when it lands.
-  engine::Json json = engine::Json::parse(text, nullptr, false);
-  if (json.is_discarded()) return std::nullopt;
-  return json;
+  try {
+    return engine::parseJsonDocument(text);
+  } catch (const engine::FormatError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace kestrova::fuzz

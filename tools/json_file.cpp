@@ -4,6 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/errors.h"
+#include "engine/base/json_document.h"
+
 namespace kestrova::tools {
 
 engine::Json readJsonFile(const std::string& path) {
@@ -11,8 +14,12 @@ engine::Json readJsonFile(const std::string& path) {
   if (!file) throw std::runtime_error("Cannot read " + path);
   std::stringstream text;
   text << file.rdbuf();
-  engine::Json json = engine::Json::parse(text.str(), nullptr, false);
-  if (json.is_discarded()) throw std::runtime_error(path + " is not valid JSON");
+  engine::Json json;
+  try {
+    json = engine::parseJsonDocument(text.str());
+  } catch (const engine::FormatError& error) {
+    throw std::runtime_error(path + " is not valid JSON: " + error.what());
+  }
   // The readers take any value, and a state reader given a list would see an empty state.
   if (!json.is_object()) throw std::runtime_error(path + " is not a JSON object");
   return json;

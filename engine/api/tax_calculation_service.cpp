@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "engine/base/date_time.h"
+#include "engine/base/errors.h"
+#include "engine/base/json_document.h"
 #include "engine/base/numbers.h"
+#include "engine/results/projection_period_summary_builder.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
-#include "engine/results/projection_period_summary_builder.h"
 #include "engine/tax/rules/tax_rule_pack_projector.h"
 #include "engine/tax/tax_plugin_registry.h"
 #include "engine/tax/us/us_tax_jurisdiction_plugin.h"
@@ -170,9 +172,13 @@ bool TaxCalculationService::isFederalIncomeTaxEntityId(std::string_view id) {
 
 std::optional<Json> TaxCalculationService::decodeExpenseDetails(const std::optional<std::string>& notes) {
   if (!notes || notes->empty()) return std::nullopt;
-  Json decoded = Json::parse(*notes, nullptr, false);
-  if (!decoded.is_object()) return std::nullopt;
-  return decoded;
+  try {
+    Json decoded = parseJsonDocument(*notes);
+    if (!decoded.is_object()) return std::nullopt;
+    return decoded;
+  } catch (const FormatError&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<TaxCalculationWarning> TaxCalculationService::collectWarnings(const TaxContext& context,

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kestrova::engine {
@@ -32,6 +33,14 @@ public:
 private:
   std::string name_;
 };
+
+// The message of an argument error that carries the offending value:
+// "Invalid argument (<name>): <message>: <value>".
+inline std::string invalidArgumentMessage(std::string_view name, std::string_view message, std::string_view value) {
+  std::string text = "Invalid argument (";
+  text.append(name).append("): ").append(message).append(": ").append(value);
+  return text;
+}
 
 // An operation that is not valid in the current state; its message is meant for the user.
 KESTROVA_DEFINE_ERROR(StateError, KestrovaError);

@@ -1,8 +1,12 @@
 #include "engine/base/json_read.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "engine/base/errors.h"
+#include "engine/base/numbers.h"
 
 namespace kestrova::engine::jsonread {
 
@@ -25,6 +29,31 @@ double toDouble(const Json& number) {
   return number.get<double>();
 }
 
+bool isFiniteNumber(const Json& value) { return value.is_number() && std::isfinite(toDouble(value)); }
+
+double toFiniteDouble(const Json& number, std::string_view key) {
+  const double value = toDouble(number);
+  if (!std::isfinite(value)) {
+    throw FormatError(fmt::format("Expected a finite number for \"{}\", got {}", key, doubleText(value)));
+  }
+  return value;
+}
+
+int64_t toWholeNumber(const Json& number, std::string_view key) {
+  const auto outOfRange = [key](const std::string& text) {
+    return FormatError(fmt::format("Expected a whole number within the 64-bit range for \"{}\", got {}", key, text));
+  };
+  if (number.is_number_float()) {
+    try {
+      return toInt64Checked(number.get<double>());
+    } catch (const UnsupportedError&) {
+      throw outOfRange(doubleText(number.get<double>()));
+    }
+  }
+  if (number.is_number_unsigned() && number.get<uint64_t>() > INT64_MAX) throw outOfRange(number.dump());
+  return number.get<int64_t>();
+}
+
 std::string valueText(const Json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -37,14 +66,27 @@ void throwWrongKind(std::string_view key, std::string_view expected, const Json*
 double requiredNumber(const Json& object, std::string_view key) {
   const Json* value = find(object, key);
   if (value == nullptr || !value->is_number()) throwWrongKind(key, "a number", value);
-  return toDouble(*value);
+  return toFiniteDouble(*value, key);
 }
 
 std::optional<double> optionalNumber(const Json& object, std::string_view key) {
   const Json* value = find(object, key);
   if (value == nullptr || value->is_null()) return std::nullopt;
   if (!value->is_number()) throwWrongKind(key, "a number", value);
-  return toDouble(*value);
+  return toFiniteDouble(*value, key);
+}
+
+int64_t requiredWholeNumber(const Json& object, std::string_view key) {
+  const Json* value = find(object, key);
+  if (value == nullptr || !value->is_number()) throwWrongKind(key, "a number", value);
+  return toWholeNumber(*value, key);
+}
+
+std::optional<int64_t> optionalWholeNumber(const Json& object, std::string_view key) {
+  const Json* value = find(object, key);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!value->is_number()) throwWrongKind(key, "a number", value);
+  return toWholeNumber(*value, key);
 }
 
 std::string requiredString(const Json& object, std::string_view key) {

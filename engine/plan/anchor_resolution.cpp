@@ -141,7 +141,8 @@ DateTime resolvePlanRuntimeEndDate(const FinancialPlan& plan, const UserAccountC
   if (!plan.milestones.users.empty()) return *longevityEnd;
   const auto primary = household->primaryUser();
   const DateTime end = plan.endDate.toUtc();
-  if (primary && end.year() == primary->birthYear + 95 && end.month() == 12 && end.day() == 31) return *longevityEnd;
+  // Subtracted from the end's year, which a date bounds, rather than added to a birth year, which may be any integer.
+  if (primary && end.year() - 95 == primary->birthYear && end.month() == 12 && end.day() == 31) return *longevityEnd;
   return plan.endDate;
 }
 

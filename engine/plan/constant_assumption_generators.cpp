@@ -15,9 +15,10 @@ const Json* constantValue(const Json& params, std::string_view fallbackKey) {
   return jsonread::find(params, jsonread::isAbsent(params, "value") ? fallbackKey : "value");
 }
 
+// A rate that is not a finite number is as unusable as a missing one.
 double readConstantRate(const Json& params, const std::string& message) {
   const Json* value = constantValue(params, "annualRate");
-  if (value == nullptr || !value->is_number()) throw ArgumentError(message);
+  if (value == nullptr || !jsonread::isFiniteNumber(*value)) throw ArgumentError(message);
   return jsonread::toDouble(*value);
 }
 

@@ -21,8 +21,6 @@ std::string lowerAscii(std::string_view text) {
   return result;
 }
 
-bool isFiniteNumber(const Json& value) { return value.is_number() && std::isfinite(jsonread::toDouble(value)); }
-
 // The frequency a text names, by the decoder's lenient rule; none when it names none.
 std::optional<Frequency> matchFrequency(const std::string& text) {
   const std::string trimmed = trim(text);
@@ -141,7 +139,7 @@ void defaultName(Json& object, std::string_view path, PlanDecodeContext& context
 
 void defaultFiniteNumber(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context) {
   const Json* value = present(object, key);
-  if (value != nullptr && isFiniteNumber(*value)) return;
+  if (value != nullptr && jsonread::isFiniteNumber(*value)) return;
   object[std::string(key)] = 0.0;
   if (value != nullptr) context.warn(fieldPath(path, key), decodemsg::defaultNumericValue);
 }
@@ -155,7 +153,7 @@ void defaultFrequency(Json& object, std::string_view path, PlanDecodeContext& co
 
 void dropInvalidOptionalNumber(Json& object, std::string_view key, std::string_view path,
                                PlanDecodeContext& context) {
-  dropUnless(object, key, path, decodemsg::invalidOptionalNumber, context, isFiniteNumber);
+  dropUnless(object, key, path, decodemsg::invalidOptionalNumber, context, jsonread::isFiniteNumber);
 }
 
 void dropInvalidOptionalBool(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context) {

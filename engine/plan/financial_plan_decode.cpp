@@ -2,6 +2,7 @@
 // each value first or wrapped in a recovery, so no document makes it fail.
 #include <cmath>
 
+#include "engine/base/json_document.h"
 #include "engine/base/json_read.h"
 #include "engine/base/text.h"
 #include "engine/plan/auto_investment_decoder.h"
@@ -62,14 +63,17 @@ double legacyBondInterestYield(const Json& assumptions) {
   constexpr double fallback = 0.035;
   const Json* bondYield = present(assumptions, "bondYield");
   if (bondYield == nullptr) return fallback;
-  if (bondYield->is_number()) return std::max(jsonread::toDouble(*bondYield), 0.0);
+  // An infinite or NaN yield is no usable number, in this form as in the object forms below.
+  if (bondYield->is_number()) {
+    return jsonread::isFiniteNumber(*bondYield) ? std::max(jsonread::toDouble(*bondYield), 0.0) : fallback;
+  }
   if (!bondYield->is_object()) return fallback;
   const Json* params = present(*bondYield, "params");
   const Json& source = params != nullptr && params->is_object() ? *params : *bondYield;
   for (const char* key : {"value", "annualRate", "mean"}) {
     const Json* candidate = present(source, key);
     if (candidate == nullptr) continue;
-    if (candidate->is_number() && std::isfinite(jsonread::toDouble(*candidate))) {
+    if (jsonread::isFiniteNumber(*candidate)) {
       return std::max(jsonread::toDouble(*candidate), 0.0);
     }
     return fallback;
@@ -141,8 +145,13 @@ std::optional<std::string> idOf(const std::shared_ptr<const Item>& item) {
 }  // namespace
 
 FinancialPlanDecodeResult FinancialPlan::decode(const Json& input, const PlanDecodeRecovery& recovery) {
+  // Parsed documents keep within the nesting limit; one built in code beyond it is read without
+  // what lies beyond, which holds nothing the decoder reads but would make its copies recurse
+  // without bound.
+  if (input.is_object() && jsonNesting(input) > maxJsonNesting) return decode(cutJsonNesting(input), recovery);
+  static const Json emptyObject = Json::object();
+  const Json& document = input.is_object() ? input : emptyObject;
   PlanDecodeContext context;
-  const Json document = input.is_object() ? input : Json::object();
   const DateTime clock = DateTime::now().toUtc();
 
   std::string id = recoverText(document, "id", recovery.id, "recovered-plan", "plan.id",

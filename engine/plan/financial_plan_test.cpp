@@ -1,12 +1,15 @@
 #include "engine/plan/financial_plan.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
 #include "engine/base/global_random.h"
+#include "engine/base/json_document.h"
+#include "engine/base/json_document_test_support.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/random_assumption_generators.h"
 
@@ -223,6 +226,86 @@ TEST(FinancialPlanTest, CopyEqualityAndEffectiveIncomes) {
   EXPECT_EQ(effective[0], income);
   EXPECT_EQ(effective[1]->type, IncomeType::socialSecurity);
   EXPECT_EQ(plan.startSnapshot().date, plan.startDate);
+}
+
+// Every number of the rich plan, in turn.
+std::vector<Json::json_pointer> numberPointers(const Json& value, const Json::json_pointer& at) {
+  std::vector<Json::json_pointer> pointers;
+  if (value.is_number()) pointers.push_back(at);
+  if (!value.is_structured()) return pointers;
+  std::size_t index = 0;
+  for (auto child = value.begin(); child != value.end(); ++child, ++index) {
+    const Json::json_pointer childAt = value.is_object() ? at / child.key() : at / index;
+    for (auto& pointer : numberPointers(*child, childAt)) pointers.push_back(std::move(pointer));
+  }
+  return pointers;
+}
+
+// Text cannot hold NaN or an infinity, but a plan built in code can. Wherever the rich plan holds
+// a number, an infinite or NaN one is repaired or dropped exactly as a text there is: the same
+// warnings, the same plan.
+TEST(FinancialPlanTest, NonFiniteNumbersAreRepairedLikeNonNumbers) {
+  const Json rich = richPlanDocument();
+  const auto decoded = [](const Json& document) {
+    const auto result = FinancialPlan::decode(document);
+    return std::make_pair(result.plan.toJson().dump(), result.warnings);
+  };
+  const std::vector<Json::json_pointer> pointers = numberPointers(rich, Json::json_pointer());
+  ASSERT_GT(pointers.size(), 50U);
+  for (const auto& pointer : pointers) {
+    Json withText = rich;
+    withText[pointer] = "x";
+    const auto expected = decoded(withText);
+    ASSERT_NE(expected, decoded(rich)) << pointer;  // the text is repaired somehow
+    for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()}) {
+      Json withBad = rich;
+      withBad[pointer] = bad;
+      EXPECT_EQ(decoded(withBad), expected) << pointer << " = " << bad;
+    }
+  }
+  Json infiniteAmount = rich;
+  infiniteAmount["incomes"][0]["annualAmount"] = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(FinancialPlan::decode(infiniteAmount).warnings,
+            (Warnings{{"plan.incomes[0].annualAmount", "Used the default numeric value."}}));
+}
+
+// The legacy bond interest yield takes a bond yield written as a bare number, when it is one.
+TEST(FinancialPlanTest, NonFiniteLegacyBondYieldFallsBack) {
+  Json document = Json::parse(R"({"id": "p", "name": "x", "startDate": 1767225600000, "endDate": 2745446400000})");
+  document["assumptions"] = {{"bondYield", std::numeric_limits<double>::infinity()}};
+  const auto result = FinancialPlan::decode(document);
+  EXPECT_EQ(assumptionKeys(result.plan), R"({"bondYield":{"type":"constant","params":{"value":0.05}},)"
+                                         R"("bondInterestYield":{"type":"constant","params":{"value":0.035}}})");
+  EXPECT_EQ(result.warnings, (Warnings{{"plan.assumptions.bondYield", "Used the product-default assumption."}}));
+}
+
+// On the stack of a small worker: a plan at the nesting limit decodes, with a deep value both
+// where nothing reads it and where a list entry should be; the same plan built in code far
+// deeper decodes the same way, and as text it is refused before the decoder sees it.
+TEST(FinancialPlanTest, DeepDocumentsOnAWorkerSizedStack) {
+  testing::runOnWorkerStack([] {
+    Json atLimit = richPlanDocument();
+    // The document, the list and the entry take three levels, the note the other 509.
+    atLimit["incomes"][0]["note"] = parseJsonDocument(testing::nestedArraysText(509));
+    // The document and the list take two levels, the entry the other 510.
+    atLimit["expenses"][1] = parseJsonDocument(testing::nestedArraysText(510));
+    const auto read = FinancialPlan::decode(parseJsonDocument(atLimit.dump()));
+    EXPECT_EQ(read.warnings, (Warnings{{"plan.expenses[1]", "Ignored an invalid list entry."}}));
+    EXPECT_EQ(read.plan.incomes.size(), 2U);
+    EXPECT_EQ(read.plan.expenses.size(), 1U);
+
+    Json deep = richPlanDocument();
+    deep["incomes"][0]["note"] = testing::nestedArrays(100'000);
+    deep["expenses"][1] = testing::nestedArrays(100'000);
+    const auto cut = FinancialPlan::decode(deep);
+    EXPECT_EQ(cut.warnings, read.warnings);
+    EXPECT_EQ(cut.plan.toJson(), read.plan.toJson());
+
+    // About 20 KB of text, which used to overflow this stack inside the decoder.
+    const std::string tooDeep = R"({"id": "p", "incomes": )" + testing::nestedArraysText(10'000) + "}";
+    EXPECT_THROW(parseJsonDocument(tooDeep), FormatError);
+  });
 }
 
 }  // namespace

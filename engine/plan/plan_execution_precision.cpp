@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/base/errors.h"
-#include "engine/base/numbers.h"
+#include "engine/base/json_read.h"
 
 namespace kestrova::engine {
 
@@ -19,7 +19,7 @@ PlanExecutionPrecision PlanExecutionPrecision::fromJson(const Json& json) {
   const auto field = json.find("intervalMonths");
   if (field != json.end() && !field->is_null()) {
     if (!field->is_number()) throw TypeError("execution precision intervalMonths must be a number");
-    months = field->is_number_integer() ? field->get<int64_t>() : toInt64Checked(field->get<double>());
+    months = jsonread::toWholeNumber(*field, "intervalMonths");
   }
   const auto precision = interval(months);
   precision.validate();

@@ -10,7 +10,6 @@
 
 #include "engine/base/enum_names.h"
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 #include "engine/plan/decoder_field_readers.h"
 #include "engine/plan/inflation_adjusted_flag.h"
 
@@ -167,8 +166,7 @@ std::shared_ptr<const Expense> decodePlanExpense(const Json& element, const std:
                                    decodemsg::customExpenseType, expenseKeys);
   auto params = readFlowFields<ExpenseParams>(object, expenseTypeNames, ExpenseType::customExpense, "expense");
   // Cut toward zero; the day is not range-checked.
-  const auto paymentDay = jsonread::optionalNumber(object, "paymentDay");
-  if (paymentDay) params.paymentDay = toInt64Checked(*paymentDay);
+  params.paymentDay = jsonread::optionalWholeNumber(object, "paymentDay");
   params.vendorName = jsonread::optionalString(object, "vendorName");
   params.notes = jsonread::optionalString(object, "notes");
   params.isReimbursable = jsonread::optionalBool(object, "isReimbursable").value_or(false);

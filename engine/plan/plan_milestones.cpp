@@ -7,7 +7,6 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 #include "engine/base/text.h"
 
 namespace kestrova::engine {
@@ -18,7 +17,7 @@ std::optional<int64_t> optionalWholeNumber(const Json& object, std::string_view 
   const Json* value = jsonread::find(object, key);
   if (value == nullptr || value->is_null()) return std::nullopt;
   if (!value->is_number()) throw FormatError(fmt::format("milestone.{} must be numeric when provided.", key));
-  return toInt64Checked(jsonread::toDouble(*value));
+  return jsonread::toWholeNumber(*value, fmt::format("milestone.{}", key));
 }
 
 void writeIfPresent(Json& json, const char* key, const std::optional<int64_t>& value) {

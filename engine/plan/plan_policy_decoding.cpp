@@ -155,7 +155,7 @@ void sanitizeAccountMinimums(Json& policy, PlanDecodeContext& context) {
   Json kept = Json::object();
   for (const auto& entry : minimums->items()) {
     const Json& amount = entry.value();
-    if (amount.is_number() && std::isfinite(jsonread::toDouble(amount))) {
+    if (jsonread::isFiniteNumber(amount)) {
       kept[entry.key()] = jsonread::toDouble(amount);
     } else {
       context.warn(fieldPath(minimumsPath, entry.key()), decodemsg::invalidAccountMinimum);

@@ -9,9 +9,10 @@
 namespace kestrova::engine {
 namespace {
 
+// The finite number under `key`; a value that is not one counts as missing.
 std::optional<double> numberAt(const Json& params, std::string_view key) {
   const Json* value = jsonread::find(params, key);
-  if (value == nullptr || !value->is_number()) return std::nullopt;
+  if (value == nullptr || !jsonread::isFiniteNumber(*value)) return std::nullopt;
   return jsonread::toDouble(*value);
 }
 

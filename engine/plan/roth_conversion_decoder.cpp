@@ -17,9 +17,7 @@ namespace {
 
 constexpr const char* listPath = "plan.rothConversions";
 
-bool isFiniteNumber(const Json* value) {
-  return value != nullptr && value->is_number() && std::isfinite(jsonread::toDouble(*value));
-}
+bool isFiniteNumber(const Json* value) { return value != nullptr && jsonread::isFiniteNumber(*value); }
 
 bool isKnownStrategy(const std::string& strategy) {
   return strategy == ScheduledRothConversion::strategyName || strategy == FillBracketRothConversion::strategyName ||
@@ -73,12 +71,6 @@ void repairFields(Json& object, const std::string& strategy, const std::string& 
   repairSchedule(object, path, context);
 }
 
-std::optional<int64_t> optionalWholeNumber(const Json& object, const char* key) {
-  const std::optional<double> number = jsonread::optionalNumber(object, key);
-  if (!number) return std::nullopt;
-  return toInt64Checked(*number);
-}
-
 // Absent and NaN give 0; anything else is bounded to [0, 1].
 double clampRate(std::optional<double> rate) {
   if (!rate || std::isnan(*rate)) return 0.0;
@@ -90,8 +82,7 @@ std::vector<RothConversionScheduleEntry> readSchedule(const Json& object) {
   const Json* entries = present(object, "schedule");
   if (entries == nullptr || !entries->is_array()) return schedule;
   for (const auto& entry : *entries) {
-    schedule.push_back({toInt64Checked(jsonread::requiredNumber(entry, "year")),
-                        jsonread::requiredNumber(entry, "amount")});
+    schedule.push_back({jsonread::requiredWholeNumber(entry, "year"), jsonread::requiredNumber(entry, "amount")});
   }
   return schedule;
 }
@@ -104,8 +95,8 @@ std::shared_ptr<const RothConversionStrategy> parseRothConversionStrategy(const 
     for (const auto& source : *sources) common.sourceAccountIds.push_back(jsonread::valueText(source));
   }
   common.destinationAccountId = jsonread::optionalString(object, "destinationAccountId").value_or("");
-  common.startYear = optionalWholeNumber(object, "startYear");
-  common.endYear = optionalWholeNumber(object, "endYear");
+  common.startYear = jsonread::optionalWholeNumber(object, "startYear");
+  common.endYear = jsonread::optionalWholeNumber(object, "endYear");
   common.inflationAdjusted = inflationAdjustedFlag(object);
   common.disabled = jsonread::optionalBool(object, "disabled").value_or(false);
 

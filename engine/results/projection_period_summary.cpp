@@ -88,7 +88,7 @@ DateTime readDate(const Json& period, std::string_view key) {
   if (value == nullptr || value->is_null()) return DateTime::fromMillisecondsSinceEpoch(0, false);
   if (value->is_string()) return DateTime::parse(value->get<std::string>());
   if (!value->is_number()) jsonread::throwWrongKind(key, "a date text or a number", value);
-  return DateTime::fromMillisecondsSinceEpoch(toInt64Checked(toDouble(*value)), false);
+  return DateTime::fromMillisecondsSinceEpoch(jsonread::toWholeNumber(*value, key), false);
 }
 
 // The written form has no span: the first of a year, a quarter and a month that ends at the

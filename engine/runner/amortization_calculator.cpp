@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
+#include <string>
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
@@ -18,19 +17,23 @@ constexpr double paidOffBalance = 0.01;
 
 double AmortizationCalculator::monthlyPayment(int64_t termMonths, double annualRate, double principal) {
   if (termMonths <= 0) {
-    throw ArgumentError(fmt::format("Invalid argument (termMonths): must be positive: {}", termMonths), "termMonths");
+    throw ArgumentError(invalidArgumentMessage("termMonths", "must be positive", std::to_string(termMonths)),
+                        "termMonths");
   }
   const double monthlyRate = annualRate / 12;
   const auto months = static_cast<double>(termMonths);
   if (monthlyRate == 0 || std::fabs(monthlyRate) < 1e-9) return principal / months;
   const double factor = std::pow(1 + monthlyRate, months);
+  // Over a term so long that the factor overflows, the formula tends to the interest alone.
+  if (std::isinf(factor)) return principal * monthlyRate;
   return principal * monthlyRate * factor / (factor - 1);
 }
 
 double AmortizationCalculator::scheduledMonthlyPayment(const DateTime& asOf, const DateTime& loanStartDate,
                                                        int64_t termMonths, double annualRate, double balance) {
-  const int64_t monthsLeft = termMonths - elapsedMonths(loanStartDate, asOf);
-  return monthlyPayment(monthsLeft > 0 ? monthsLeft : 1, annualRate, balance);
+  const int64_t elapsed = elapsedMonths(loanStartDate, asOf);
+  // Compared before subtracting: the difference of a term far below zero would overflow.
+  return monthlyPayment(termMonths > elapsed ? termMonths - elapsed : 1, annualRate, balance);
 }
 
 int64_t AmortizationCalculator::elapsedMonths(const DateTime& start, const DateTime& date) {

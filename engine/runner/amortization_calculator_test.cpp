@@ -1,5 +1,7 @@
 #include "engine/runner/amortization_calculator.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
@@ -62,6 +64,27 @@ TEST(AmortizationCalculatorTest, ScheduledPaymentCoversTheMonthsLeft) {
   EXPECT_NEAR(AmortizationCalculator::scheduledMonthlyPayment(DateTime::utc(2026, 1, 1), DateTime::utc(2020, 1, 1), 12,
                                                               0.06, 1'000),
               1'005, 1e-9);
+}
+
+// A loan of 1,000 at 6 % that began six years (72 months) before the as-of date, whatever its
+// term: a term at or below the months gone by leaves one month, 1,000 × 1.005; a term so long
+// that (1 + i)^n overflows leaves the month's interest alone, 1,000 × 0.005, the limit of the
+// level payment as the term grows.
+TEST(AmortizationCalculatorTest, ScheduledPaymentForExtremeTerms) {
+  struct Case {
+    int64_t termMonths;
+    double payment;
+  };
+  const Case cases[] = {
+      {INT64_MIN, 1'005}, {-1, 1'005}, {0, 1'005}, {72, 1'005}, {INT64_MAX, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(AmortizationCalculator::scheduledMonthlyPayment(DateTime::utc(2026, 1, 1), DateTime::utc(2020, 1, 1),
+                                                                c.termMonths, 0.06, 1'000),
+                c.payment, 1e-9)
+        << c.termMonths;
+  }
+  EXPECT_NEAR(AmortizationCalculator::monthlyPayment(INT64_MAX, 0.06, 1'000), 5, 1e-12);
 }
 
 TEST(AmortizationCalculatorTest, FinalPaymentIsCutToWhatIsOwed) {

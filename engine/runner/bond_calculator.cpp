@@ -19,24 +19,25 @@ constexpr DerivedEntityKind bondPriceChangeKind{"bond_price_change", "Bond Price
 }  // namespace
 
 BondReturnResult BondCalculator::accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions,
-                                        double value) {
+                                        double value, std::string_view holdingId) {
   const double totalReturn = requiredAssumptionOfType(assumptions, AssumptionKind::bondYield).annualRate;
   const auto interestYield = lastAssumptionOfType(assumptions, AssumptionKind::bondInterestYield);
   const double interestRate = interestYield ? interestYield->annualRate : maxKeepNan(totalReturn, 0);
-  return computeBondReturns(span, interestRate, value, totalReturn);
+  return computeBondReturns(span, interestRate, value, totalReturn, holdingId);
 }
 
 BondReturnResult BondCalculator::computeBondReturns(const TimeSpan& span, double interestAnnualYield,
-                                                    double startPrincipal, double totalAnnualReturn) {
-  if (!std::isfinite(startPrincipal) || startPrincipal < 0) {
-    throw ArgumentError("Bond principal must be finite and nonnegative.", "startPrincipal");
-  }
-  if (!std::isfinite(totalAnnualReturn) || totalAnnualReturn <= -1) {
-    throw ArgumentError("Bond total return must be finite and greater than -100%.", "totalAnnualReturn");
-  }
-  if (!std::isfinite(interestAnnualYield) || interestAnnualYield < 0) {
-    throw ArgumentError("Bond interest yield must be finite and nonnegative.", "interestAnnualYield");
-  }
+                                                    double startPrincipal, double totalAnnualReturn,
+                                                    std::string_view holdingId) {
+  const auto require = [holdingId](bool valid, std::string_view name, std::string_view message, double value) {
+    if (!valid) throw holdingArgumentError(name, message, doubleText(value), holdingId);
+  };
+  require(std::isfinite(startPrincipal) && startPrincipal >= 0, "startPrincipal",
+          "Bond principal must be finite and nonnegative.", startPrincipal);
+  require(std::isfinite(totalAnnualReturn) && totalAnnualReturn > -1, "totalAnnualReturn",
+          "Bond total return must be finite and greater than -100%.", totalAnnualReturn);
+  require(std::isfinite(interestAnnualYield) && interestAnnualYield >= 0, "interestAnnualYield",
+          "Bond interest yield must be finite and nonnegative.", interestAnnualYield);
   // An empty span earns nothing.
   if (!(span.numOfUnits > 0)) return {startPrincipal, 0, 0};
   if (startPrincipal == 0) return {0, 0, 0};
@@ -52,7 +53,7 @@ std::vector<EntityPtr> BondCalculator::transformWithTime(const EntityPtr& entity
                                                          const DateTime& /*to*/, const DateTime& /*from*/) const {
   const BasicEntity* holding = holdingOfType(entity, EntityType::bond);
   if (holding == nullptr) return {};
-  const BondReturnResult result = accrue(span, assumptions, holding->value);
+  const BondReturnResult result = accrue(span, assumptions, holding->value, holding->id);
   EntityPtr advanced = std::make_shared<const BasicEntity>(holding->copyWith({.value = result.newValue}));
   std::vector<EntityPtr> entities{advanced};
   const DerivedEntityLabels labels = DerivedEntityLabels::of(*holding);

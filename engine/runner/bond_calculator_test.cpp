@@ -87,10 +87,11 @@ TEST_F(BondCalculatorTest, OnlyTotalReturnIsRequired) {
 }
 
 TEST(BondReturnsTest, EmptySpanOrPrincipalEarnsNothing) {
-  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::quarter, 0}, 0.04, 1000, 0.05),
+  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::quarter, 0}, 0.04, 1000, 0.05, "b"),
             (BondReturnResult{1000, 0, 0}));
-  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::day, -3}, 0.04, 1000, 0.05), (BondReturnResult{1000, 0, 0}));
-  EXPECT_EQ(BondCalculator::computeBondReturns(TimeSpan::year(), 0.04, 0, 0.05), (BondReturnResult{0, 0, 0}));
+  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::day, -3}, 0.04, 1000, 0.05, "b"),
+            (BondReturnResult{1000, 0, 0}));
+  EXPECT_EQ(BondCalculator::computeBondReturns(TimeSpan::year(), 0.04, 0, 0.05, "b"), (BondReturnResult{0, 0, 0}));
 }
 
 TEST(BondReturnsTest, ArgumentsAreCheckedInOrderBeforeAnythingElse) {
@@ -101,27 +102,48 @@ TEST(BondReturnsTest, ArgumentsAreCheckedInOrderBeforeAnythingElse) {
     const char* name;
     const char* message;
   };
-  const char* principalMessage = "Bond principal must be finite and nonnegative.";
-  const char* totalMessage = "Bond total return must be finite and greater than -100%.";
-  const char* interestMessage = "Bond interest yield must be finite and nonnegative.";
   const Case cases[] = {
-      {-1, -0.01, -2, "startPrincipal", principalMessage},
-      {0.04, nan, 0.05, "startPrincipal", principalMessage},
-      {0.04, infinity, 0.05, "startPrincipal", principalMessage},
-      {-1, 1000, -1, "totalAnnualReturn", totalMessage},
-      {0.04, 1000, infinity, "totalAnnualReturn", totalMessage},
-      {-0.01, 1000, 0.05, "interestAnnualYield", interestMessage},
-      {nan, 1000, 0.05, "interestAnnualYield", interestMessage},
+      {-1, -0.01, -2, "startPrincipal",
+       "Invalid argument (startPrincipal): Bond principal must be finite and nonnegative.: -0.01 (holding b1)"},
+      {0.04, nan, 0.05, "startPrincipal",
+       "Invalid argument (startPrincipal): Bond principal must be finite and nonnegative.: NaN (holding b1)"},
+      {0.04, infinity, 0.05, "startPrincipal",
+       "Invalid argument (startPrincipal): Bond principal must be finite and nonnegative.: Infinity (holding b1)"},
+      {-1, 1000, -1, "totalAnnualReturn",
+       "Invalid argument (totalAnnualReturn): Bond total return must be finite and greater than -100%.: -1.0 "
+       "(holding b1)"},
+      {0.04, 1000, infinity, "totalAnnualReturn",
+       "Invalid argument (totalAnnualReturn): Bond total return must be finite and greater than -100%.: Infinity "
+       "(holding b1)"},
+      {-0.01, 1000, 0.05, "interestAnnualYield",
+       "Invalid argument (interestAnnualYield): Bond interest yield must be finite and nonnegative.: -0.01 "
+       "(holding b1)"},
+      {nan, 1000, 0.05, "interestAnnualYield",
+       "Invalid argument (interestAnnualYield): Bond interest yield must be finite and nonnegative.: NaN (holding b1)"},
   };
   for (const auto& c : cases) {
     try {
       // An empty span does not spare the checks.
-      BondCalculator::computeBondReturns({TimeUnit::year, 0}, c.interestYield, c.principal, c.totalReturn);
+      BondCalculator::computeBondReturns({TimeUnit::year, 0}, c.interestYield, c.principal, c.totalReturn, "b1");
       ADD_FAILURE() << c.name;
     } catch (const ArgumentError& error) {
       EXPECT_STREQ(error.what(), c.message);
       EXPECT_EQ(error.name(), c.name);
     }
+  }
+}
+
+// A run values each holding through its calculator, which names the holding it could not value.
+TEST_F(BondCalculatorTest, ANegativeHoldingIsNamedWithItsValue) {
+  const auto negative =
+      std::make_shared<const BasicEntity>(BasicEntity::bond("brokerage_bond_1", "Bond", -250, Frequency::annual));
+  try {
+    calculator.transformWithTime(negative, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from);
+    ADD_FAILURE();
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Invalid argument (startPrincipal): Bond principal must be finite and nonnegative.: -250.0 "
+                 "(holding brokerage_bond_1)");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/runner/derived_entity_kind.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/finite_run_figures.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/preview_accrual_profiles.h"
@@ -100,6 +101,7 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& hold
       basicEntityOfType(&after, held->entityType()) == nullptr) {
     return;
   }
+  requireFiniteValue(after, instant);
   HoldingPeriodLedger& ledger = state.holdingLedgers[holdingId];
   ledger.matureUntil(instant);
   const double grown = maxKeepNan(after.value - reinvested, 0.0);
@@ -186,7 +188,7 @@ class LeanAccrual {
     const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
     const bool reinvests = profile_.previewProfileReinvests;
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
-                                                             growthRate, dividendYield, before_.value);
+                                                             growthRate, dividendYield, before_.value, before_.id);
     replaceHolding(BasicEntity::stock(before_.id, before_.name, result.newValue, before_.eventFrequency));
     const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
     const double reinvested = reinvests && paysDividends ? result.dividends : 0;
@@ -206,7 +208,7 @@ class LeanAccrual {
   }
 
   int64_t bond() {
-    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, before_.value);
+    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, before_.value, before_.id);
     replaceHolding(before_.copyWith({.value = result.newValue}));
     const double reinvested = result.interest > tolerance ? result.interest : 0;
     if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);

@@ -64,7 +64,7 @@ int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, c
 StockReturnResult expectedStock(double value, const DateTime& from, const DateTime& to, bool reinvest,
                                 const testing::TestMarket& market = {}) {
   return StockCalculator::accrue(to, Frequency::quarterly, reinvest, from, computeYearFractionSpan(from, to),
-                                 *market.capitalGrowthRate, *market.dividendYield, value);
+                                 *market.capitalGrowthRate, *market.dividendYield, value, "s");
 }
 
 double simpleCashInterest(double value, double days) {
@@ -195,7 +195,7 @@ TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
 
   const BondReturnResult bond = BondCalculator::accrue(
       computeYearFractionSpan(testing::testRunStart, firstQuarterEnd),
-      {FinancialAssumption::bondYield(0.04), FinancialAssumption::bondInterestYield(0.03)}, 0.68);
+      {FinancialAssumption::bondYield(0.04), FinancialAssumption::bondInterestYield(0.03)}, 0.68, "bonds_bond_0");
   ASSERT_GT(bond.interest, 0.004);
   ASSERT_LT(bond.interest, 0.006);
   EXPECT_DOUBLE_EQ(state.entity("bonds_bond_0")->value, bond.newValue);

@@ -1,6 +1,7 @@
 #include "engine/runner/financial_calculator.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/base/numbers.h"
 #include "engine/runner/span_length.h"
@@ -54,6 +55,13 @@ double FinancialCalculator::growthPow(double base, double exponent) {
 }
 
 bool FinancialCalculator::isCloseToZero(double x) { return std::fabs(x) < 1e-9; }
+
+ArgumentError FinancialCalculator::holdingArgumentError(std::string_view name, std::string_view message,
+                                                        std::string_view value, std::string_view holdingId) {
+  std::string text = invalidArgumentMessage(name, message, value);
+  text.append(" (holding ").append(holdingId).append(")");
+  return ArgumentError(text, std::string(name));
+}
 
 const BasicEntity* FinancialCalculator::holdingOfType(const EntityPtr& entity, EntityType type) {
   const auto* holding = dynCast<BasicEntity>(entity.get());

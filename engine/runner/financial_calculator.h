@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/base/errors.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/time_span.h"
 #include "engine/state/basic_entity.h"
@@ -41,6 +43,10 @@ public:
 protected:
   // `entity` when it is a holding of `type`, else null.
   static const BasicEntity* holdingOfType(const EntityPtr& entity, EntityType type);
+  // The argument error of valuing `holdingId`: the argument's name, its message, the value it
+  // had and the holding, so that a failed run says which holding it could not value.
+  static ArgumentError holdingArgumentError(std::string_view name, std::string_view message, std::string_view value,
+                                            std::string_view holdingId);
 };
 
 }  // namespace kestrova::engine

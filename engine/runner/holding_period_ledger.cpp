@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/base/errors.h"
+#include "engine/base/numbers.h"
+
 namespace kestrova::engine {
 namespace {
 
@@ -15,6 +18,13 @@ constexpr std::size_t compactionCount = 16;
 
 bool isNearZero(double value) { return std::abs(value) <= tolerance; }
 
+// A purchase or sale of an infinite or NaN amount would leave the ledger unable to say anything.
+void requireFiniteAmount(double amount) {
+  if (!std::isfinite(amount)) {
+    throw ArgumentError(invalidArgumentMessage("amount", "must be finite", doubleText(amount)), "amount");
+  }
+}
+
 }  // namespace
 
 bool HoldingPeriodLedger::isLongTerm(const DateTime& acquiredAt, const DateTime& asOf) {
@@ -22,8 +32,8 @@ bool HoldingPeriodLedger::isLongTerm(const DateTime& acquiredAt, const DateTime&
 }
 
 void HoldingPeriodLedger::addAcquisition(const DateTime& acquiredAt, const DateTime& asOf, double amount) {
-  // Written so that NaN is ignored as well.
-  if (!(amount > tolerance)) return;
+  requireFiniteAmount(amount);
+  if (amount <= tolerance) return;
   if (isLongTerm(acquiredAt, asOf)) {
     longTermValue_ += amount;
     return;
@@ -73,7 +83,8 @@ void HoldingPeriodLedger::scaleExisting(double factor) {
 }
 
 HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double amount) {
-  if (!(amount > 0)) return {};
+  requireFiniteAmount(amount);
+  if (amount <= 0) return {};
   matureUntil(instant);
   const double longTermPart = std::min(amount, longTermValue_);
   longTermValue_ -= longTermPart;

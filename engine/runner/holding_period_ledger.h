@@ -11,7 +11,9 @@ namespace kestrova::engine {
 // How much of one stock or bond holding's value has been held long enough to count as
 // long-term. Purchases younger than the holding period sit in short lots ordered by maturity;
 // sales take long-term value first, then the oldest lots. Works on plain amounts and instants.
-// Copies are deep, so previews can work on a copy and leave the original untouched.
+// Copies are deep, so previews can work on a copy and leave the original untouched. A purchase
+// or sale of an amount that is not finite throws ArgumentError; a target or factor that is not
+// finite changes nothing.
 class HoldingPeriodLedger {
 public:
   struct ShortLot {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/errors.h"
+
 namespace kestrova::engine {
 namespace {
 
@@ -89,7 +91,6 @@ TEST(HoldingPeriodLedgerTest, AcquisitionsGoLongTermOrIntoALot) {
   const Case cases[] = {
       {0.01, 0, 0.0, {}},
       {-5.0, 0, 0.0, {}},
-      {nan, 0, 0.0, {}},
       {0.02, 364, 0.0, {0.02}},
       {0.02, 365, 0.02, {}},
   };
@@ -157,7 +158,6 @@ TEST(HoldingPeriodLedgerTest, SalesUseLongTermValueFirst) {
       {"a sale of a cent still counts", 0.0, {{50.0, 0}}, 10, 0.01, 0.0, 0.0, 0.0, {50.0}},
       {"zero", 60.0, {{30.0, 0}}, 10, 0.0, 0.0, 0.0, 60.0, {30.0}},
       {"negative", 60.0, {{30.0, 0}}, 10, -5.0, 0.0, 0.0, 60.0, {30.0}},
-      {"not a number", 60.0, {{30.0, 0}}, 10, nan, 0.0, 0.0, 60.0, {30.0}},
   };
   for (const auto& c : cases) {
     Ledger ledger = ledgerOf(c.longTerm, c.lots);
@@ -165,6 +165,37 @@ TEST(HoldingPeriodLedgerTest, SalesUseLongTermValueFirst) {
     EXPECT_DOUBLE_EQ(sale.shortTermAmount, c.shortPart) << c.label;
     EXPECT_DOUBLE_EQ(sale.longTermAmount, c.longPart) << c.label;
     expectState(ledger, c.longAfter, c.lotsAfter, c.label);
+  }
+}
+
+// A purchase or sale of an amount that is not finite would leave nothing the ledger could say
+// about the holding; it is refused and the ledger left as it was.
+TEST(HoldingPeriodLedgerTest, PurchasesAndSalesMustBeFinite) {
+  struct Case {
+    double amount;
+    const char* message;
+  };
+  const Case cases[] = {
+      {infinity, "Invalid argument (amount): must be finite: Infinity"},
+      {-infinity, "Invalid argument (amount): must be finite: -Infinity"},
+      {nan, "Invalid argument (amount): must be finite: NaN"},
+  };
+  for (const auto& c : cases) {
+    for (const bool sale : {false, true}) {
+      Ledger ledger = ledgerOf(60.0, {{30.0, 0}});
+      try {
+        if (sale) {
+          ledger.consume(day(10), c.amount);
+        } else {
+          ledger.addAcquisition(day(10), day(10), c.amount);
+        }
+        ADD_FAILURE() << c.message << (sale ? " sold" : " bought");
+      } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), c.message);
+        EXPECT_EQ(error.name(), "amount");
+      }
+      expectState(ledger, 60.0, {30.0}, c.message);
+    }
   }
 }
 

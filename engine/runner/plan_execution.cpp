@@ -18,6 +18,7 @@
 #include "engine/runner/expense_withdrawals.h"
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/finite_run_figures.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/occurrence_amounts.h"
@@ -726,6 +727,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
 }
 
 void PlanExecution::handleSnapshotEvent(const SnapshotEvent& event) {
+  requireFiniteRunFigures(state_.entitiesById, event.time.toUtc().year());
   if (!emitSnapshots_ && !emitSummaries_ && !emitFinancialSnapshots_) {
     rolloverOutputlessPeriod(event.time);
     return;

@@ -1,5 +1,7 @@
 #include "engine/runner/retirement_withdrawal_gate.h"
 
+#include <limits>
+
 namespace kestrova::engine {
 
 namespace {
@@ -41,9 +43,15 @@ RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts
 }
 
 DateTime RetirementWithdrawalGate::penaltyFreeDate(const UserProfile& user) {
-  const int64_t month = user.birthMonth + 6;
-  if (month > 12) return DateTime::utc(user.birthYear + 60, month - 12, 1);
-  return DateTime::utc(user.birthYear + 59, month, 1);
+  // Six months after the birth month, 59 years on; DateTime carries a month past December into
+  // the next year. A sum beyond int64_t is held at the largest value, which no date reaches, so
+  // DateTime refuses it with its range error.
+  constexpr int64_t largest = std::numeric_limits<int64_t>::max();
+  int64_t year = 0;
+  int64_t month = 0;
+  if (__builtin_add_overflow(user.birthYear, 59, &year)) year = largest;
+  if (__builtin_add_overflow(user.birthMonth, 6, &month)) month = largest;
+  return DateTime::utc(year, month, 1);
 }
 
 bool RetirementWithdrawalGate::blocksAccount(const std::string& accountId, const DateTime& instant) const {

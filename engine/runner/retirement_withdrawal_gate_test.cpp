@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/plan/early_retirement_withdrawal_mode.h"
 #include "engine/plan/plan_milestones.h"
 #include "engine/runner/household_lifecycle.h"
@@ -69,11 +71,16 @@ TEST(RetirementWithdrawalGateTest, PenaltyFreeDateIsTheMonthOfAgeFiftyNineAndAHa
       {1965, 10, DateTime::utc(2025, 4, 1)},
       {1960, 6, DateTime::utc(2019, 12, 1)},
       {1970, 7, DateTime::utc(2030, 1, 1)},
+      // Month 13 of 1965 is January 1966.
+      {1965, 13, DateTime::utc(2025, 7, 1)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.birthYear) + "-" + std::to_string(row.birthMonth));
     EXPECT_EQ(RetirementWithdrawalGate::penaltyFreeDate(member("u", row.birthYear, row.birthMonth)), row.expected);
   }
+  // A household document may give any 64-bit year or month; no date lies that far.
+  EXPECT_THROW(RetirementWithdrawalGate::penaltyFreeDate(member("u", INT64_MAX, 1)), RangeError);
+  EXPECT_THROW(RetirementWithdrawalGate::penaltyFreeDate(member("u", 1970, INT64_MAX)), RangeError);
 }
 
 TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) {

@@ -2,8 +2,7 @@
 
 #include <cmath>
 #include <memory>
-
-#include <fmt/format.h>
+#include <string>
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
@@ -31,24 +30,23 @@ int64_t StockCalculator::dividendDistributionMonths(Frequency frequency) {
   return monthsSpanned(frequency).value_or(12);
 }
 
-StockReturnResult StockCalculator::accrue(const DateTime& to, Frequency frequency, bool reinvest,
-                                          const DateTime& from, const TimeSpan& span, double growthRate,
-                                          double dividendYield, double value) {
+StockReturnResult StockCalculator::accrue(const DateTime& to, Frequency frequency, bool reinvest, const DateTime& from,
+                                          const TimeSpan& span, double growthRate, double dividendYield, double value,
+                                          std::string_view holdingId) {
   const int64_t days = accrualDays(from, to);
   const double yearFraction =
       days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(to.year())) : 0;
   return computeStockReturns(yearFraction, dividendDistributionMonths(frequency), reinvest, span, growthRate,
-                             dividendYield, value);
+                             dividendYield, value, holdingId);
 }
 
 StockReturnResult StockCalculator::computeStockReturns(double yearFraction, int64_t dividendDistributionMonths,
                                                        bool reinvest, const TimeSpan& span, double growthRate,
-                                                       double dividendYield, double value) {
+                                                       double dividendYield, double value, std::string_view holdingId) {
   if (!(span.numOfUnits > 0)) return {value, 0, 0};
   if (dividendDistributionMonths < 1) {
-    throw ArgumentError(
-        fmt::format("Invalid argument (dividendDistributionMonths): must be positive: {}", dividendDistributionMonths),
-        "dividendDistributionMonths");
+    throw holdingArgumentError("dividendDistributionMonths", "must be positive",
+                               std::to_string(dividendDistributionMonths), holdingId);
   }
 
   const double periodYears = static_cast<double>(dividendDistributionMonths) / 12;
@@ -102,8 +100,8 @@ std::vector<EntityPtr> StockCalculator::transformWithReinvestment(const EntityPt
   if (holding == nullptr || holding->value < 0) return {};
   const double dividendYield = requiredAssumptionOfType(assumptions, AssumptionKind::dividendYield).annualRate;
   const double growthRate = requiredAssumptionOfType(assumptions, AssumptionKind::capitalGrowthRate).annualRate;
-  const StockReturnResult result = accrue(to, holding->eventFrequency, reinvest, from, span, growthRate,
-                                          dividendYield, holding->value);
+  const StockReturnResult result =
+      accrue(to, holding->eventFrequency, reinvest, from, span, growthRate, dividendYield, holding->value, holding->id);
 
   EntityPtr advanced = std::make_shared<const BasicEntity>(
       BasicEntity::stock(holding->id, holding->name, result.newValue, holding->eventFrequency));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/runner/financial_calculator.h"
@@ -24,16 +25,19 @@ public:
   // frequencies, 1 for every faster one, 12 for oneTime and never.
   static int64_t dividendDistributionMonths(Frequency frequency);
 
-  // `value` over `span` from `from` to `to` for a holding of `frequency`; the partial period at
-  // the end is timed by the calendar days between the two instants.
+  // `value` of the holding `holdingId` over `span` from `from` to `to` for a holding of
+  // `frequency`; the partial period at the end is timed by the calendar days between the two
+  // instants.
   static StockReturnResult accrue(const DateTime& to, Frequency frequency, bool reinvest, const DateTime& from,
-                                  const TimeSpan& span, double growthRate, double dividendYield, double value);
+                                  const TimeSpan& span, double growthRate, double dividendYield, double value,
+                                  std::string_view holdingId);
 
   // The arithmetic of accrue, with `yearFraction` the calendar days of the stretch over the days
-  // of its final year. Throws ArgumentError when `dividendDistributionMonths` is below 1.
-  static StockReturnResult computeStockReturns(double yearFraction, int64_t dividendDistributionMonths,
-                                               bool reinvest, const TimeSpan& span, double growthRate,
-                                               double dividendYield, double value);
+  // of its final year. Throws ArgumentError, carrying the value and `holdingId`, when
+  // `dividendDistributionMonths` is below 1.
+  static StockReturnResult computeStockReturns(double yearFraction, int64_t dividendDistributionMonths, bool reinvest,
+                                               const TimeSpan& span, double growthRate, double dividendYield,
+                                               double value, std::string_view holdingId);
 
   // transformWithReinvestment with the last DividendReinvestFlag of `assumptions`, paying out
   // when there is none.

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(StockCalculatorTest, ReinvestedQuarterlyDividendsOverAYear) {
   const StockReturnResult result =
-      StockCalculator::accrue(yearEnd, Frequency::quarterly, true, from, TimeSpan::year(), 0.07, 0.02, 1000);
+      StockCalculator::accrue(yearEnd, Frequency::quarterly, true, from, TimeSpan::year(), 0.07, 0.02, 1000, "s");
   EXPECT_EQ(fixedText(result.newValue, 4), "1091.5610");
   EXPECT_EQ(fixedText(result.dividends, 4), "21.0268");
   EXPECT_EQ(fixedText(result.capitalGrowth, 4), "70.5342");
@@ -127,7 +127,7 @@ TEST(StockReturnsTest, PartialQuarterIsTimedByCalendarDays) {
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime to = DateTime::utc(2026, 1, 30, 23, 59, 59, 998);
   const StockReturnResult result = StockCalculator::accrue(to, Frequency::quarterly, false, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
+                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000, "s");
   EXPECT_NEAR(result.dividends, 1000 * 0.02 * 0.25 * 30 / 91, 1e-12);
   EXPECT_NEAR(result.capitalGrowth, 1000 * std::pow(1.07, 30.0 / 365) - 1000, 1e-12);
   EXPECT_NEAR(result.newValue, 1000 + result.capitalGrowth, 1e-12);
@@ -137,7 +137,7 @@ TEST(StockReturnsTest, PartialGrowthDividesByTheDaysOfTheLeapYear) {
   const DateTime from = DateTime::utc(2024, 1, 1);
   const DateTime to = DateTime::utc(2024, 2, 14, 23, 59, 59, 998);
   const StockReturnResult result = StockCalculator::accrue(to, Frequency::quarterly, true, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0, 1000);
+                                                           computeYearFractionSpan(from, to), 0.07, 0, 1000, "s");
   EXPECT_NEAR(result.newValue, 1000 * std::pow(1.07, 45.0 / 366), 1e-12);
   EXPECT_EQ(result.dividends, 0);
 }
@@ -147,7 +147,7 @@ TEST(StockReturnsTest, WholeAndPartialPeriodsAcrossYears) {
   const DateTime from = DateTime::utc(2025, 1, 1);
   const DateTime to = DateTime::utc(2026, 6, 30, 23, 59, 59, 998);
   const StockReturnResult result = StockCalculator::accrue(to, Frequency::annual, true, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
+                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000, "s");
   const double afterYear = 1070 + 1070 * 0.02;
   const double partial = 181.0 / 365;
   const double partialGrown = afterYear * std::pow(1.07, partial);
@@ -158,9 +158,9 @@ TEST(StockReturnsTest, WholeAndPartialPeriodsAcrossYears) {
 
 TEST(StockReturnsTest, GrowthAtOrBelowTotalLossWipesTheHoldingOut) {
   for (double rate : {-1.0, -1.5}) {
-    const StockReturnResult result = StockCalculator::accrue(DateTime::utc(2026, 12, 31, 23, 59, 59, 998),
-                                                             Frequency::annual, true, DateTime::utc(2026, 1, 1),
-                                                             TimeSpan::year(), rate, 0.02, 1000);
+    const StockReturnResult result =
+        StockCalculator::accrue(DateTime::utc(2026, 12, 31, 23, 59, 59, 998), Frequency::annual, true,
+                                DateTime::utc(2026, 1, 1), TimeSpan::year(), rate, 0.02, 1000, "s");
     EXPECT_EQ(result, (StockReturnResult{0, 0, -1000})) << rate;
   }
 }
@@ -175,10 +175,11 @@ TEST(StockReturnsTest, DistributionMonthsByFrequency) {
     EXPECT_EQ(StockCalculator::dividendDistributionMonths(frequency), months) << textForm(frequency);
   }
   try {
-    StockCalculator::computeStockReturns(1, 0, true, TimeSpan::year(), 0.07, 0.02, 1000);
+    StockCalculator::computeStockReturns(1, 0, true, TimeSpan::year(), 0.07, 0.02, 1000, "brokerage_stock_0");
     ADD_FAILURE();
   } catch (const ArgumentError& error) {
-    EXPECT_STREQ(error.what(), "Invalid argument (dividendDistributionMonths): must be positive: 0");
+    EXPECT_STREQ(error.what(),
+                 "Invalid argument (dividendDistributionMonths): must be positive: 0 (holding brokerage_stock_0)");
     EXPECT_EQ(error.name(), "dividendDistributionMonths");
   }
 }

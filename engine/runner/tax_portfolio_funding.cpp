@@ -11,6 +11,7 @@
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/deposit_cash_targets.h"
+#include "engine/runner/finite_run_figures.h"
 #include "engine/runner/holding_sales.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/state/basic_entity.h"
@@ -329,6 +330,7 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
                                                                           bool allowLastResort,
                                                                           const WithdrawalIndex* index,
                                                                           ExpenseType expenseType) {
+  requireFinitePayment(amount, "the tax payment", time);
   if (amount <= 0) return {};
   const WithdrawalIndex built = index ? WithdrawalIndex{} : WithdrawalIndex::build(state.entitiesById, resolver_);
   Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index ? *index : built,

@@ -19,6 +19,7 @@
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/finite_run_figures.h"
 #include "engine/runner/holding_sales.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
@@ -123,6 +124,7 @@ public:
         remaining_(amount) {}
 
   void run() {
+    requireFinitePayment(requested_, "the expense withdrawal", time_);
     if (rule_.withdrawStrategy) {
       runStrategyOrder(*rule_.withdrawStrategy);
     } else {

@@ -1,7 +1,6 @@
 #include "engine/runner/yearly_net_worth_point.h"
 
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 
 namespace kestrova::engine {
 
@@ -22,7 +21,7 @@ Json YearlyNetWorthPoint::toJson() const {
 }
 
 YearlyNetWorthPoint YearlyNetWorthPoint::fromJson(const Json& json) {
-  return {toInt64Checked(jsonread::optionalNumber(json, "year").value_or(0)),
+  return {jsonread::optionalWholeNumber(json, "year").value_or(0),
           jsonread::optionalNumber(json, "nominalNetWorth").value_or(0.0),
           jsonread::optionalNumber(json, "inflationAdjustedNetWorth").value_or(0.0)};
 }

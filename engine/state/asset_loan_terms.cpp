@@ -1,7 +1,6 @@
 #include "engine/state/asset_loan_terms.h"
 
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 #include "engine/state/state_json.h"
 
 namespace kestrova::engine {
@@ -24,7 +23,7 @@ AssetLoanTerms AssetLoanTerms::fromJson(const Json& json, const DateTime& curren
       .principal = principal,
       .currentBalance = optionalNumber(json, "currentBalance").value_or(principal),
       .annualInterestRate = optionalNumber(json, "annualInterestRate").value_or(0),
-      .termMonths = toInt64Checked(optionalNumber(json, "termMonths").value_or(0)),
+      .termMonths = optionalWholeNumber(json, "termMonths").value_or(0),
       .startDate = statejson::readDate(json, "startDate").value_or(currentDate),
       .monthlyPayment = optionalNumber(json, "monthlyPayment"),
   };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/errors.h"
+#include "engine/base/json_document.h"
 #include "engine/base/json_read.h"
 
 namespace kestrova::engine {
@@ -53,6 +54,8 @@ Json CurrentFinancialState::toJson() const {
 }
 
 CurrentFinancialState CurrentFinancialState::fromJson(const Json& json, const DateTime& currentDate) {
+  // Error messages show the offending value, and showing one recurses through its levels.
+  requireJsonNestingWithinLimit(json);
   CurrentFinancialState state = empty(currentDate);
   readList(json, "cashAccounts", "cash account must be a JSON object.", [&](const Json& element) {
     state.cashAccounts.push_back(std::make_shared<const SavingAccount>(SavingAccount::fromJson(element)));

@@ -33,7 +33,8 @@ struct CurrentFinancialState {
   // The document without its date: "cashAccounts", "investmentAccounts", "assets", "debts".
   Json toJson() const;
   // Reads the document strictly; `currentDate` is the state's date and the default of every
-  // missing purchase, loan start and origination date.
+  // missing purchase, loan start and origination date. A document nested deeper than
+  // maxJsonNesting is refused with FormatError.
   static CurrentFinancialState fromJson(const Json& json, const DateTime& currentDate);
 };
 

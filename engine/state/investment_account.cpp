@@ -49,7 +49,7 @@ EntityAllocation readAllocation(const Json& json) {
       const auto type = parseEntityType(key);
       if (!type) throw ArgumentError("No enum value with that name: \"" + key + "\"", "name");
       if (!fraction.is_number()) jsonread::throwWrongKind(key, "a number", &fraction);
-      percentages.insertOrAssign(*type, jsonread::toDouble(fraction));
+      percentages.insertOrAssign(*type, jsonread::toFiniteDouble(fraction, key));
     }
   }
   return EntityAllocation(std::move(percentages));

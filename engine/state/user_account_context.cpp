@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/errors.h"
+#include "engine/base/json_document.h"
 #include "engine/base/json_read.h"
 #include "engine/base/text.h"
 
@@ -58,6 +59,8 @@ Json UserAccountContext::toJson() const {
 }
 
 UserAccountContext UserAccountContext::fromJson(const Json& json) {
+  // Error messages show the offending value, and showing one recurses through its levels.
+  requireJsonNestingWithinLimit(json);
   const Json* members = jsonread::find(json, "users");
   if (members == nullptr || !members->is_array()) throw FormatError("userContext.users must be an array.");
 

@@ -34,7 +34,8 @@ struct UserAccountContext {
   UserAccountContext copyWith(std::vector<UserProfile> newUsers) const;
 
   Json toJson() const;
-  // Strict reader; FormatError with a fixed message on the first bad value.
+  // Strict reader; FormatError with a fixed message on the first bad value, and for a document
+  // nested deeper than maxJsonNesting.
   static UserAccountContext fromJson(const Json& json);
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
+#include "engine/base/json_document.h"
+#include "engine/base/json_document_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -98,6 +100,35 @@ TEST(UserAccountContextTest, ReaderFailsWithFixedMessages) {
       EXPECT_STREQ(error.what(), c.message) << c.json;
     }
   }
+}
+
+// On the stack of a small worker: a household at the nesting limit is read, and its deepest value
+// shown in an error message; a deeper one built in code is refused before anything follows it.
+TEST(UserAccountContextTest, DeepDocumentsOnAWorkerSizedStack) {
+  testing::runOnWorkerStack([] {
+    // The document, the list and the member take three levels, the note the other 509.
+    const auto household = UserAccountContext::fromJson(parseJsonDocument(
+        R"({"users": [{"id": "a", "birthYear": 1970, "note": )" + testing::nestedArraysText(509) + "}]}"));
+    EXPECT_EQ(household.users.at(0).birthYear, 1970);
+
+    const std::string deepCode = testing::nestedArraysText(511);
+    try {
+      UserAccountContext::fromJson(parseJsonDocument(R"({"users": [], "countryCode": )" + deepCode + "}"));
+      ADD_FAILURE();
+    } catch (const FormatError& error) {
+      EXPECT_EQ(error.what(), "Expected string value, got " + deepCode + ".");
+    }
+
+    Json deep = Json::object();
+    deep["users"] = Json::array();
+    deep["countryCode"] = testing::nestedArrays(100'000);
+    try {
+      UserAccountContext::fromJson(deep);
+      ADD_FAILURE();
+    } catch (const FormatError& error) {
+      EXPECT_STREQ(error.what(), "JSON nested deeper than 512 levels");
+    }
+  });
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 #include "engine/base/text.h"
 
 namespace kestrova::engine {
@@ -59,8 +58,8 @@ UserProfile UserProfile::fromJson(const Json& json) {
   UserProfile user;
   user.id = std::move(trimmedId);
   user.name = readOptionalText(json, "name");
-  user.birthYear = toInt64Checked(jsonread::toDouble(*birthYear));
-  if (hasMonth) user.birthMonth = toInt64Checked(jsonread::toDouble(*birthMonth));
+  user.birthYear = jsonread::toWholeNumber(*birthYear, "user.birthYear");
+  if (hasMonth) user.birthMonth = jsonread::toWholeNumber(*birthMonth, "user.birthMonth");
   return user;
 }
 

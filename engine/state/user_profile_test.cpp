@@ -67,6 +67,11 @@ TEST(UserProfileTest, ReaderFailsInOrderWithFixedMessages) {
        "user.birthMonth must be numeric when provided."},
       {R"({"id": "u", "birthYear": 1970, "name": 5})", "Expected string value, got 5."},
       {R"({"id": "u", "birthYear": 1970, "name": false})", "Expected string value, got false."},
+      // Beyond the 64-bit range a year or month cannot be held, let alone have 59 years added.
+      {R"({"id": "u", "birthYear": 1e300})",
+       R"(Expected a whole number within the 64-bit range for "user.birthYear", got 1e+300)"},
+      {R"({"id": "u", "birthYear": 1970, "birthMonth": -1e19})",
+       R"(Expected a whole number within the 64-bit range for "user.birthMonth", got -10000000000000000000.0)"},
   };
   for (const auto& c : cases) {
     try {

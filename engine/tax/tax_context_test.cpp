@@ -1,5 +1,8 @@
 #include "engine/tax/tax_context.h"
 
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +119,10 @@ TEST(TaxContextTest, InflationFactorForCarriesPacksForward) {
   EXPECT_DOUBLE_EQ(anchored.taxInflationFactorFor(2025, 2040), 1.2);
   EXPECT_DOUBLE_EQ(anchored.taxInflationFactorFor(2024, 2040), 1.2 * 1.03);
   EXPECT_DOUBLE_EQ(anchored.taxInflationFactorFor(2026, 2040), 1.2 / 1.03);
+
+  // A pack may be written for any 64-bit year: so far back, prices have grown past any double.
+  EXPECT_EQ(plain.taxInflationFactorFor(INT64_MIN, 2025), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(anchored.taxInflationFactorFor(INT64_MIN, 2040), std::numeric_limits<double>::infinity());
 }
 
 TEST(TaxContextTest, LocalJurisdictionKeyNeedsTheResidencysState) {

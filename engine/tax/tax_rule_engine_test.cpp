@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/base/errors.h"
+#include "engine/base/json_document.h"
+#include "engine/base/json_document_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -199,6 +201,21 @@ TEST_F(TaxRuleEngineTest, RecaptureReadsTheBaseAndTheBaseMethodsTax) {
   facts.taxBeforeCurrentAdjustment = 99999;
   // Base method 500; recapture 500 + 100.
   EXPECT_DOUBLE_EQ(liability(method, 10000), 1100);
+}
+
+// A rule pack's expressions nest, and reading, evaluating, writing and dropping one follows its
+// levels; at the deepest a pack may be written (each addition takes an object and a list), all
+// of it fits the stack of a small worker.
+TEST_F(TaxRuleEngineTest, DeepestExpressionFitsAWorkerSizedStack) {
+  testing::runOnWorkerStack([this] {
+    std::string text = "1";
+    for (int level = 0; level < 256; ++level) text = R"({"add": [)" + text + "]}";
+    const Json document = parseJsonDocument(text);
+    ASSERT_EQ(jsonNesting(document), 512U);
+    const TaxAmountExpression deepest = TaxAmountExpression::fromJsonValue(document, "test");
+    EXPECT_EQ(evaluateTaxAmountExpression(deepest, facts), 1);
+    EXPECT_EQ(deepest.toJson(), document);
+  });
 }
 
 }  // namespace

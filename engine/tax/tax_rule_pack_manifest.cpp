@@ -6,7 +6,6 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 #include "engine/base/text.h"
 
 namespace kestrova::engine {
@@ -43,7 +42,7 @@ TaxRulePackManifest TaxRulePackManifest::fromJson(const Json& json) {
   if (currentYear == nullptr || !currentYear->is_number()) {
     throw FormatError("Tax rule pack manifest missing current_year");
   }
-  manifest.currentYear = toInt64Checked(jsonread::toDouble(*currentYear));
+  manifest.currentYear = jsonread::toWholeNumber(*currentYear, "current_year");
 
   const Json* jurisdictions = jsonread::find(json, "jurisdictions");
   if (jurisdictions == nullptr || !jurisdictions->is_array()) {

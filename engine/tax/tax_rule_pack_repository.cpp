@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/errors.h"
+#include "engine/base/json_document.h"
 #include "engine/base/text.h"
 #include "engine/tax/rules/tax_rule_reading.h"
 #include "engine/tax/tax_configuration_error.h"
@@ -81,21 +82,12 @@ std::optional<std::string> readTextFile(const std::string& location) {
   return result;
 }
 
-// FormatError naming the byte where the text stops being JSON.
-Json decodeJson(const std::string& text) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    throw FormatError("Invalid JSON at byte " + std::to_string(error.byte));
-  }
-}
-
 TaxRulePackManifest loadManifest(const std::string& baseDirectory) {
   const std::string location = joinPath(baseDirectory, "manifest.json");
   const std::optional<std::string> text = readTextFile(location);
   if (!text) throw MissingTaxRulePackError("Tax rule pack manifest not found at " + location);
   try {
-    return TaxRulePackManifest::fromJson(decodeJson(*text));
+    return TaxRulePackManifest::fromJson(parseJsonDocument(*text));
   } catch (const FormatError& error) {
     throw TaxConfigurationError(std::string("Invalid tax rule pack manifest: ") + error.what());
   }
@@ -116,7 +108,7 @@ std::shared_ptr<const TaxRulePack> loadRulePack(const TaxJurisdictionKey& key, i
   const std::optional<std::string> text = readTextFile(file);
   if (!text) throw MissingTaxRulePackError("Tax rule pack not found for " + subject + " at " + file);
   try {
-    const Json json = decodeJson(*text);
+    const Json json = parseJsonDocument(*text);
     if (!json.is_object()) throw TypeError("Tax rule pack must be a JSON object");
     return std::make_shared<const TaxRulePack>(TaxRulePack::fromJson(json));
   } catch (const FormatError& error) {

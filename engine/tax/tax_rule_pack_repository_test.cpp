@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/json_document_test_support.h"
 #include "engine/tax/tax_configuration_error.h"
 #include "engine/tax/temp_rule_pack_folder.h"
 
@@ -71,6 +72,10 @@ TEST(TaxRulePackRepositoryTest, InvalidManifestIsAConfigurationError) {
       {R"({"current_year": 2025})", "Invalid tax rule pack manifest: Tax rule pack manifest missing jurisdictions"},
       // The 18th byte, x, is where the text stops being JSON.
       {R"({"current_year": x})", "Invalid tax rule pack manifest: Invalid JSON at byte 18"},
+      {R"({"current_year": 1e999, "jurisdictions": []})", "Invalid tax rule pack manifest: JSON number out of range"},
+      {R"({"current_year": 1e300, "jurisdictions": []})",
+       "Invalid tax rule pack manifest: Expected a whole number within the 64-bit range for \"current_year\", got "
+       "1e+300"},
   };
   for (const auto& c : cases) {
     const TempRulePackFolder folder;
@@ -91,10 +96,14 @@ TEST(TaxRulePackRepositoryTest, ConfigurationErrorsAreStateErrors) {
 }
 
 // A pack file with only what the reader requires; `year` is the year written inside.
-std::string packText(int64_t year, const std::string& name = "United States") {
-  return R"({"country": "US", "jurisdiction_name": ")" + name + R"(", "year": )" + std::to_string(year) +
+std::string packText(const std::string& year, const std::string& name = "United States") {
+  return R"({"country": "US", "jurisdiction_name": ")" + name + R"(", "year": )" + year +
          R"(, "kind": "federal", "filing_statuses": {"single": {"income_brackets": [{"rate": 0.1}]}},
          "expense_descriptors": {"income_tax": {"label": "Income tax", "id_prefix": "income_tax"}}})";
+}
+
+std::string packText(int64_t year, const std::string& name = "United States") {
+  return packText(std::to_string(year), name);
 }
 
 TEST(TaxRulePackRepositoryTest, AYearWithoutAFileGetsTheNewestPackUnchanged) {
@@ -173,6 +182,10 @@ TEST(TaxRulePackRepositoryTest, ABrokenPackIsReadAgainOnceFixed) {
       {R"({"country": "US"})", "Invalid tax rule pack for US 2025: Tax rule pack missing \"jurisdiction_name\""},
       {"{\"country\": ", "Invalid tax rule pack for US 2025: Invalid JSON at byte 13"},
       {"\"caf\xC3\"", "Tax rule pack not found for US 2025 at " + file},
+      {R"({"country": "US", "jurisdiction_name": "United States", "year": 1e999})",
+       "Invalid tax rule pack for US 2025: JSON number out of range"},
+      {packText("-1e300"),
+       "Invalid tax rule pack for US 2025: Expected a whole number within the 64-bit range for \"year\", got -1e+300"},
   };
   for (const auto& c : cases) {
     folder.writeFile("us/federal/2025.json", c.text);
@@ -191,6 +204,30 @@ TEST(TaxRulePackRepositoryTest, ABrokenPackIsReadAgainOnceFixed) {
   EXPECT_EQ(pack->year, 2025);
   folder.writeFile("us/federal/2025.json", packText(2025, "Changed"));
   EXPECT_EQ(repository.getRulePack(2025), pack) << "a file read once is never read again";
+}
+
+// A pack or manifest nested beyond the limit is a broken file like any other, also for a reader
+// on the stack of a small worker, which following it would overflow.
+TEST(TaxRulePackRepositoryTest, DeepFilesAreConfigurationErrorsOnAWorkerSizedStack) {
+  const TempRulePackFolder folder;
+  const std::string deep = testing::nestedArraysText(100'000);
+  folder.writeManifest(R"({"current_year": 2025, "jurisdictions": )" + deep + "}");
+  folder.writeFile("us/federal/2025.json", R"({"country": "US", "filing_statuses": )" + deep + "}");
+  const TaxRulePackRepository repository(folder.path());
+  testing::runOnWorkerStack([&repository] {
+    try {
+      repository.manifest();
+      ADD_FAILURE();
+    } catch (const TaxConfigurationError& error) {
+      EXPECT_STREQ(error.what(), "Invalid tax rule pack manifest: JSON nested deeper than 512 levels");
+    }
+    try {
+      repository.getRulePack(2025);
+      ADD_FAILURE();
+    } catch (const TaxConfigurationError& error) {
+      EXPECT_STREQ(error.what(), "Invalid tax rule pack for US 2025: JSON nested deeper than 512 levels");
+    }
+  });
 }
 
 TEST(TaxRulePackRepositoryTest, SupportsWhatTheManifestLists) {

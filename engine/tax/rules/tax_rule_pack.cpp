@@ -6,7 +6,6 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 #include "engine/base/text.h"
 
 namespace kestrova::engine {
@@ -244,7 +243,7 @@ TaxRulePack TaxRulePack::fromJson(const Json& object) {
         "A \"local\" kind pack requires \"locality\" and \"local_pipeline\", and only a local pack may declare them");
   }
   pack.region = readRegion(object);
-  pack.year = toInt64Checked(jsonread::toDouble(*year));
+  pack.year = jsonread::toWholeNumber(*year, "year");
 
   pack.payroll = readRule<PayrollTaxRule>(object, "payroll");
   pack.payrollTaxDeduction = readRule<PayrollTaxDeductionRule>(object, "payroll_tax_deduction");

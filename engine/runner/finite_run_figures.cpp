@@ -1,0 +1,47 @@
+#include "engine/runner/finite_run_figures.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/base/errors.h"
+#include "engine/base/numbers.h"
+
+namespace kestrova::engine {
+namespace {
+
+[[noreturn]] void throwTooLarge(int64_t year, std::string_view what, double amount) {
+  throw StateError(fmt::format("Projection figures are too large in {}: {} is {}.", year, what, doubleText(amount)));
+}
+
+void requireFiniteValueIn(int64_t year, const Entity& entity) {
+  if (!std::isfinite(entity.value)) throwTooLarge(year, "the value of " + entity.id, entity.value);
+}
+
+}  // namespace
+
+void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesById, int64_t year) {
+  for (const auto& [id, entity] : entitiesById) {
+    requireFiniteValueIn(year, *entity);
+    if (!std::isfinite(entity->inflationAdjustedValue)) {
+      throwTooLarge(year, "the inflation-adjusted value of " + id, entity->inflationAdjustedValue);
+    }
+  }
+  // Values that are each finite can still overflow when summed.
+  if (const double netWorth = netWorthOf(entitiesById); !std::isfinite(netWorth)) {
+    throwTooLarge(year, "the net worth", netWorth);
+  }
+  if (const double adjusted = netWorthOf(entitiesById, &Entity::inflationAdjustedValue); !std::isfinite(adjusted)) {
+    throwTooLarge(year, "the inflation-adjusted net worth", adjusted);
+  }
+}
+
+void requireFinitePayment(double amount, std::string_view payment, const DateTime& time) {
+  if (!std::isfinite(amount)) throwTooLarge(time.toUtc().year(), payment, amount);
+}
+
+void requireFiniteValue(const Entity& entity, const DateTime& time) {
+  requireFiniteValueIn(time.toUtc().year(), entity);
+}
+
+}  // namespace kestrova::engine
