@@ -19,6 +19,10 @@ public:
   static constexpr int64_t microsecondsPerMillisecond = 1'000;
   static constexpr int64_t microsecondsPerSecond = 1'000'000;
   static constexpr int64_t microsecondsPerDay = 86'400'000'000;
+  // The first and last calendar years whose 31 December lies in the representable range
+  // (100,000,000 days either side of the epoch).
+  static constexpr int64_t firstYearEndYear = -271821;
+  static constexpr int64_t lastYearEndYear = 275759;
 
   static DateTime utc(int64_t year, int64_t month = 1, int64_t day = 1, int64_t hour = 0,
                       int64_t minute = 0, int64_t second = 0, int64_t millisecond = 0,

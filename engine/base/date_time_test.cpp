@@ -111,6 +111,12 @@ TEST(DateTimeTest, OutOfRangeThrows) {
   EXPECT_THROW(DateTime::fromMillisecondsSinceEpoch(8'640'000'000'000'001, true), RangeError);
   EXPECT_NO_THROW(DateTime::fromMillisecondsSinceEpoch(8'640'000'000'000'000, true));
   EXPECT_THROW(DateTime::utc(2026).add(DateTime::Duration(INT64_MAX)), RangeError);
+
+  // The first and last 31 December the range holds, at the end of the day.
+  EXPECT_NO_THROW(DateTime::utc(DateTime::lastYearEndYear, 12, 31, 23, 59, 59, 999));
+  EXPECT_THROW(DateTime::utc(DateTime::lastYearEndYear + 1, 12, 31), RangeError);
+  EXPECT_NO_THROW(DateTime::utc(DateTime::firstYearEndYear, 12, 31));
+  EXPECT_THROW(DateTime::utc(DateTime::firstYearEndYear - 1, 12, 31, 23, 59, 59, 999), RangeError);
 }
 
 }  // namespace

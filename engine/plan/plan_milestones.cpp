@@ -1,6 +1,7 @@
 #include "engine/plan/plan_milestones.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -88,9 +89,9 @@ std::optional<int64_t> PlanMilestones::maxLongevityYear(const UserAccountContext
     const auto entry = forUser(user.id);
     const int64_t age = entry && entry->longevityAge ? *entry->longevityAge : defaultLongevityAge;
     int64_t year = 0;
-    // Ages and birth years come from documents; refuse a sum that does not fit.
+    // Ages and birth years come from documents: a sum beyond the integers is the farthest year there is.
     if (__builtin_add_overflow(user.birthYear, age, &year)) {
-      throw RangeError(fmt::format("Longevity year out of range: {} + {}", user.birthYear, age), "longevityAge");
+      year = age > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     }
     latest = latest ? std::max(*latest, year) : year;
   }
@@ -100,7 +101,8 @@ std::optional<int64_t> PlanMilestones::maxLongevityYear(const UserAccountContext
 std::optional<DateTime> PlanMilestones::deriveEndDate(const UserAccountContext& household) const {
   const auto year = maxLongevityYear(household);
   if (!year) return std::nullopt;
-  return DateTime::utc(*year, 12, 31);
+  // The horizon never fails: a longevity year beyond the calendar ends at its last year end.
+  return DateTime::utc(std::clamp(*year, DateTime::firstYearEndYear, DateTime::lastYearEndYear), 12, 31);
 }
 
 }  // namespace kestrova::engine

@@ -35,9 +35,18 @@ TEST(PlanMilestonesTest, MaxLongevityYearTakesTheLatestMember) {
   EXPECT_EQ(PlanMilestones{}.deriveEndDate(UserAccountContext{}), std::nullopt);
 }
 
-TEST(PlanMilestonesTest, MaxLongevityYearRefusesAnOverflowingSum) {
-  const auto household = householdBorn({{"a", INT64_MAX - 10}});
-  EXPECT_THROW(PlanMilestones{}.maxLongevityYear(household), RangeError);
+TEST(PlanMilestonesTest, FarLongevityYearsEndAtTheCalendarsLastYearEnd) {
+  // The horizon never fails, whatever a document holds.
+  const auto overflowing = householdBorn({{"a", INT64_MAX - 10}});
+  EXPECT_EQ(PlanMilestones{}.maxLongevityYear(overflowing), INT64_MAX);
+  EXPECT_EQ(PlanMilestones{}.deriveEndDate(overflowing), DateTime::utc(275759, 12, 31));
+
+  const auto born1935 = householdBorn({{"a", 1935}});
+  EXPECT_EQ((PlanMilestones{{milestone("a", 1'000'000'000'000'000)}}).deriveEndDate(born1935),
+            DateTime::utc(275759, 12, 31));
+  EXPECT_EQ((PlanMilestones{{milestone("a", -1'000'000'000'000'000)}}).deriveEndDate(born1935),
+            DateTime::utc(-271821, 12, 31));
+  EXPECT_EQ((PlanMilestones{{milestone("a", INT64_MIN)}}).maxLongevityYear(born1935), INT64_MIN + 1935);
 }
 
 TEST(PlanMilestonesTest, UpsertReplacesInPlaceOrAppends) {

@@ -194,7 +194,9 @@ TEST(HouseholdLifecycleTest, RepeatedMemberIdSharesTheLastMembersLongevityYear) 
 TEST(HouseholdLifecycleTest, ExtremeYearsNeitherOverflowNorWrap) {
   constexpr int64_t max = std::numeric_limits<int64_t>::max();
   constexpr int64_t min = std::numeric_limits<int64_t>::min();
-  EXPECT_THROW(HouseholdLifecycle(household({member("a", max - 10)}, "a"), {}), RangeError);
+  // A longevity year beyond the integers is the last one: the member lives to the end of any run.
+  const HouseholdLifecycle ageless(household({member("a", max - 10)}, "a"), {});
+  EXPECT_TRUE(ageless.isUserActive("a", max));
 
   const HouseholdLifecycle lifecycle(household({member("a", max)}, "a"), PlanMilestones{{longevity("a", 0)}});
   EXPECT_TRUE(lifecycle.isUserActive("a", max));
