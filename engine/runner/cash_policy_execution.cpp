@@ -128,7 +128,7 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
 
 CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, const DateTime& time,
                                         CashPolicyPhase phase) {
-  if (time.isBefore(run.setup().currentFinancialState().currentDate)) {
+  if (run.setup().isReplayedPast(time)) {
     return CashPolicyEvaluation{.shortfallAction = CashShortfallAction::doNothing,
                                 .surplusAction = CashSurplusAction::doNothing};
   }

@@ -234,7 +234,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
       advanceAllAccounts(event.time);
       return;
     case PlanEventKind::cashPolicy: {
-      if (event.time.toUtc().month() == 12 || event.time.isBefore(runner_.currentFinancialState().currentDate)) return;
+      if (event.time.toUtc().month() == 12 || runner_.isReplayedPast(event.time)) return;
       const bool surplus = static_cast<const CashPolicyEvent&>(event).surplusPhase;
       if (!surplus && runner_.cashPolicyRequiresSettlement()) advanceCashPolicyAccounts(event.time);
       executeCashPolicy(context_, state_, event.time, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore);
