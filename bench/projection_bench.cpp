@@ -1,5 +1,6 @@
 // One deterministic projection of the reference plan: time per run and per event, as the app
 // runs it (with yearly summaries) and as a simulation run does (batch mode, no detail). Then the
+// same projection as a simulation repeats it, taxed by the rule packs beside taxed flat. Then the
 // same plan stretched over centuries: every projected year should cost the same, whether or not
 // its flows follow inflation.
 #include <benchmark/benchmark.h>
@@ -33,14 +34,14 @@ struct ReferenceRun {
   UserAccountContext household = UserAccountContext::fromJson(example("household.json"));
 };
 
-// One run: the events it processed and, when it ran out of money, why.
+// One run, events and settled tax years counted, and why it stopped early, if it did.
 struct ProjectedRun {
   int64_t events = 0;
+  int64_t settledYears = 0;
   std::optional<std::string> stop;
 };
 
-ProjectedRun project(const FinancialPlan& plan, const ReferenceRun& inputs, const PlanExecutionOutputs& outputs) {
-  FinancialPlanRunner runner(plan, inputs.state, PlanExecutionPrecision{}, std::nullopt, inputs.household);
+ProjectedRun project(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs) {
   const auto execution = runner.createExecution(outputs);
   ProjectedRun run;
   try {
@@ -49,8 +50,15 @@ ProjectedRun project(const FinancialPlan& plan, const ReferenceRun& inputs, cons
     run.stop = error.what();
   }
   run.events = execution->stats().processedEvents;
+  run.settledYears = execution->stats().taxEvents;
   benchmark::DoNotOptimize(execution->currentEntitiesById().size());
   return run;
+}
+
+// A run on a set-up of its own, as the app makes one.
+ProjectedRun project(const FinancialPlan& plan, const ReferenceRun& inputs, const PlanExecutionOutputs& outputs) {
+  const FinancialPlanRunner runner(plan, inputs.state, PlanExecutionPrecision{}, KESTROVA_RULE_PACKS, inputs.household);
+  return project(runner, outputs);
 }
 
 void countEvents(benchmark::State& benchmarkState, int64_t events) {
@@ -77,6 +85,44 @@ BENCHMARK(BM_ReferencePlanWithSummaries)->Unit(benchmark::kMillisecond);
 
 void BM_ReferencePlanBatchMode(benchmark::State& state) { projectReferencePlan(state, {}); }
 BENCHMARK(BM_ReferencePlanBatchMode)->Unit(benchmark::kMillisecond);
+
+// Batch runs one after another on one set-up, as a simulation makes them, so the calculators'
+// caches carry over from run to run.
+void projectReferencePlanRepeatedly(benchmark::State& benchmarkState, const UserAccountContext& household) {
+  const ReferenceRun reference;
+  const FinancialPlanRunner runner(reference.plan, reference.state, PlanExecutionPrecision{}, KESTROVA_RULE_PACKS,
+                                   household);
+  int64_t events = 0;
+  int64_t settledYears = 0;
+  for (auto _ : benchmarkState) {
+    const ProjectedRun run = project(runner, {});
+    events += run.events;
+    settledYears += run.settledYears;
+  }
+  countEvents(benchmarkState, events);
+  benchmarkState.counters["settledYears"] =
+      benchmark::Counter(static_cast<double>(settledYears), benchmark::Counter::kAvgIterations);
+  benchmarkState.counters["timePerSettledYear"] =
+      benchmark::Counter(static_cast<double>(settledYears), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  benchmarkState.counters["projections"] =
+      benchmark::Counter(static_cast<double>(benchmarkState.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Federal and California tax, payroll taxes, IRMAA and minimum distributions from the rule packs.
+void BM_ReferencePlanFullTax(benchmark::State& state) {
+  projectReferencePlanRepeatedly(state, ReferenceRun().household);
+}
+BENCHMARK(BM_ReferencePlanFullTax)->Unit(benchmark::kMillisecond);
+
+// The same household outside the United States: the flat calculator, and with it no minimum
+// distributions and no 401(k) limit.
+void BM_ReferencePlanFlatTax(benchmark::State& state) {
+  UserAccountContext household = ReferenceRun().household;
+  household.countryCode = "GBR";
+  household.stateCode.reset();
+  projectReferencePlanRepeatedly(state, household);
+}
+BENCHMARK(BM_ReferencePlanFlatTax)->Unit(benchmark::kMillisecond);
 
 // The reference plan over `years` years from 2026, its flows all following inflation or none of
 // them. Everyone lives to the plan's end and the salaries run to it instead of to retirement, and

@@ -3,9 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <string>
+
 #include "engine/base/date_time.h"
+#include "engine/base/json.h"
+#include "engine/state/user_account_context.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_rule_pack_repository.h"
+#include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
@@ -45,6 +51,47 @@ void BM_SettlementQuote(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SettlementQuote);
+
+// The reference household (married, California) in 2050, both retired and past 65: a Roth
+// conversion up to the top of the 22% bracket, the holdings' interest and dividends, a sale, and
+// a Medicare surcharge from the income of two years before.
+UsTaxRulePackCalculator referenceHouseholdCalculator() {
+  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/household.json");
+  const TaxContext household = TaxContext::fromUserAccountContext(UserAccountContext::fromJson(Json::parse(file)));
+  const TaxContext year =
+      taxContextForYear(household, {.year = 2050,
+                                    .irmaaLookback = IrmaaLookback{TaxFilingStatus::marriedFilingJointly, 420000, 2048},
+                                    .taxInflationRate = 0.025});
+  return UsTaxRulePackCalculator(year, TaxRulePackRepository(std::string(KESTROVA_RULE_PACKS)));
+}
+
+std::shared_ptr<const UsaIncomeBreakdown> convertingRetirees() {
+  UsaIncomeTotals totals;
+  totals.addIncome(IncomeType::customIncome, 390000, "", "sam", std::nullopt);
+  totals.retirementDistributions = 390000;
+  totals.addInterest(9000);
+  totals.addDividend(28000, false, false);
+  totals.addDividend(3000, true, false);
+  totals.addRealizedGain(24000, false);
+  return UsaIncomeBreakdown::fromTotals(totals);
+}
+
+void BM_SettlementQuoteConvertingRetirees(benchmark::State& state) {
+  const UsTaxRulePackCalculator calculator = referenceHouseholdCalculator();
+  const auto base = convertingRetirees();
+  const DateTime yearEnd = DateTime::utc(2050, 12, 31, 23, 59, 59, 888);
+  double sold = 0;
+  for (auto _ : state) {
+    // Each trial sells a little more of the taxable account to pay the tax, as the settlement's
+    // iterations do.
+    sold += 1.0;
+    benchmark::DoNotOptimize(calculator
+                                 .calculateSettlementQuoteFromBreakdown(
+                                     base->withSettlementAdjustments(0, {.longTermCapitalGain = sold}), yearEnd)
+                                 .figures);
+  }
+}
+BENCHMARK(BM_SettlementQuoteConvertingRetirees);
 
 void BM_TaxEntities(benchmark::State& state) {
   const UsTaxRulePackCalculator calculator = federalCalculator();
