@@ -125,9 +125,10 @@ void BM_ReferencePlanFlatTax(benchmark::State& state) {
 BENCHMARK(BM_ReferencePlanFlatTax)->Unit(benchmark::kMillisecond);
 
 // The reference plan over `years` years from 2026, its flows all following inflation or none of
-// them. Everyone lives to the plan's end and the salaries run to it instead of to retirement, and
-// the markets stand still, so that every year does the same work: with the plan's returns the
-// holdings outgrow the flows and later years sell holdings to pay their taxes.
+// them. Everyone lives to the plan's end and the salaries and the 401(k) deferral run to it
+// instead of to retirement, and the markets stand still, so that every year does the same work:
+// with the plan's returns the holdings outgrow the flows and later years sell holdings to pay
+// their taxes.
 FinancialPlan stretchedPlan(int64_t years, bool inflationAdjusted) {
   Json json = example("reference_plan.json");
   const int64_t lastYear = 2025 + years;
@@ -135,7 +136,7 @@ FinancialPlan stretchedPlan(int64_t years, bool inflationAdjusted) {
   for (auto& [kind, generator] : json["assumptions"].items()) {
     if (kind != "inflation") generator["params"]["value"] = 0.0;
   }
-  for (const char* section : {"incomes", "expenses"}) {
+  for (const char* section : {"incomes", "expenses", "autoInvestments"}) {
     for (Json& flow : json[section]) {
       flow["inflationAdjusted"] = inflationAdjusted;
       flow.erase("endAnchor");
