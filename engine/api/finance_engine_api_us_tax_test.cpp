@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/api/finance_engine_api.h"
@@ -23,8 +24,7 @@ using Packs = std::vector<Json>;
 const DateTime newYear2025 = DateTime::utc(2025, 1, 1);
 
 // Nothing grows, pays interest or inflates: every change of money is a flow or a tax.
-FinancialPlan stillPlan(int64_t firstYear, int64_t lastYear, const char* sections) {
-  Json document = Json::parse(sections);
+FinancialPlan stillPlan(int64_t firstYear, int64_t lastYear, Json document) {
   document["assumptions"] = testing::constantAssumptions(0.0, 0.0, 0.0);
   return testing::planOf(firstYear, lastYear, document);
 }
@@ -90,11 +90,11 @@ private:
 
 TEST(FinanceEngineApiUsTaxTest, ACoupleInNewYorkCityPaysFederalStateLocalAndPayrollTaxOnItsSalaries) {
   const NewYorkCityPacks packs;
-  const FinancialPlan plan = stillPlan(2025, 2025, R"({"incomes": [
+  const FinancialPlan plan = stillPlan(2025, 2025, Json::parse(R"({"incomes": [
     {"id": "alex-job", "name": "Alex's job", "type": "salary", "annualAmount": 30000.0, "frequency": "monthly",
      "ownerId": "alex"},
     {"id": "sam-job", "name": "Sam's job", "type": "salary", "annualAmount": 20000.0, "frequency": "monthly",
-     "ownerId": "sam"}]})");
+     "ownerId": "sam"}]})"));
   const char* const checking =
       R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 100000.0}]})";
   const UserAccountContext couple{.users = {{.id = "alex", .birthYear = 1980}, {.id = "sam", .birthYear = 1982}},
@@ -146,16 +146,15 @@ TEST(FinanceEngineApiUsTaxTest, ADistributionBefore59AndAHalfCarriesTheAdditiona
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const UserAccountContext pat{.users = {{.id = "pat", .birthYear = c.birthYear}}};
-    std::string sections = R"({
-      "expensePolicy": {"earlyRetirementWithdrawalMode": ")" +
-                           std::string(c.mode) + R"("},
+    Json sections = Json::parse(R"({
       "expenses": [{"id": "roof", "name": "Roof", "type": "travel", "annualAmount": 10000.0, "frequency": "oneTime",
                     "startDate": "2025-03-01T00:00:00Z"}],
       "incomes": [{"id": "gift", "name": "Gift", "type": "inheritance", "annualAmount": 20000.0,
-                   "frequency": "oneTime", "startDate": "2025-06-01T00:00:00Z"}]})";
+                   "frequency": "oneTime", "startDate": "2025-06-01T00:00:00Z"}]})");
+    sections["expensePolicy"] = {{"earlyRetirementWithdrawalMode", c.mode}};
 
     const PlanProjectionRun run = FinanceEngineApi::runPlan(
-        stillPlan(2025, 2025, sections.c_str()), testing::stateOf(iraHousehold, newYear2025), packs.path(), pat);
+        stillPlan(2025, 2025, std::move(sections)), testing::stateOf(iraHousehold, newYear2025), packs.path(), pat);
 
     ASSERT_EQ(run.status, PlanProjectionStatus::completed);
     const ProjectionPeriodSummary& year = run.summaries.at(0);
@@ -171,12 +170,12 @@ TEST(FinanceEngineApiUsTaxTest, ADistributionBefore59AndAHalfCarriesTheAdditiona
 TEST(FinanceEngineApiUsTaxTest, A401kContributionStopsAtThePacksLimitAndLowersTheTaxedWages) {
   const UsCalculatorFixture packs(
       Packs{federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 9000}}}}}})});
-  const FinancialPlan plan = stillPlan(2025, 2025, R"({
+  const FinancialPlan plan = stillPlan(2025, 2025, Json::parse(R"({
     "incomes": [{"id": "job", "name": "Job", "type": "salary", "annualAmount": 60000.0, "frequency": "monthly",
                  "ownerId": "ann"}],
     "autoInvestments": [{"id": "deferral", "name": "Deferral", "strategy": "fixedAmount", "amount": 1000.0,
                          "frequency": "monthly", "sourceCashEntityId": "checking_cash",
-                         "targetInvestmentAccountId": "k401"}]})");
+                         "targetInvestmentAccountId": "k401"}]})"));
   const char* const accounts = R"({
     "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 20000.0}],
     "investmentAccounts": [
@@ -212,7 +211,7 @@ PlanProjectionRun minimumDistributionRun(const std::string& packFolder, int64_t 
     "investmentAccounts": [{"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 530.0,
                             "owners": ["lee"], "allocation": {"stock": 1.0}, "defaultFrequency": "quarterly"}]})";
   const UserAccountContext lee{.users = {{.id = "lee", .birthYear = birthYear}}};
-  return FinanceEngineApi::runPlan(stillPlan(firstYear, lastYear, "{}"),
+  return FinanceEngineApi::runPlan(stillPlan(firstYear, lastYear, Json::object()),
                                    testing::stateOf(iraOnly, DateTime::utc(firstYear, 1, 1)), packFolder, lee);
 }
 
@@ -260,7 +259,7 @@ const char* const salaryOf30000 = R"({"incomes": [{"id": "job", "name": "Job", "
 
 TEST(FinanceEngineApiUsTaxTest, AStateWithoutPacksFailsTheRunWithTheRepositorysError) {
   const UsCalculatorFixture packs(Packs{federalPackJson(2025)});
-  const FinancialPlan plan = stillPlan(2025, 2025, salaryOf30000);
+  const FinancialPlan plan = stillPlan(2025, 2025, Json::parse(salaryOf30000));
   const CurrentFinancialState state = testing::stateOf(testing::checkingOnly, newYear2025);
   const auto household = [](const char* stateCode) {
     return UserAccountContext{.users = {{.id = "ann", .birthYear = 1980}}, .stateCode = stateCode};
@@ -277,7 +276,7 @@ TEST(FinanceEngineApiUsTaxTest, AStateWithoutPacksFailsTheRunWithTheRepositorysE
 
 TEST(FinanceEngineApiUsTaxTest, HouseholdsOutsideTheUnitedStatesAreTaxedFlat) {
   const UsCalculatorFixture packs(Packs{federalPackJson(2025)});
-  const FinancialPlan plan = stillPlan(2025, 2025, salaryOf30000);
+  const FinancialPlan plan = stillPlan(2025, 2025, Json::parse(salaryOf30000));
   const CurrentFinancialState state = testing::stateOf(testing::checkingOnly, newYear2025);
   struct Case {
     const char* countryCode;
