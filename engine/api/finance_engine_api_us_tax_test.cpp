@@ -292,9 +292,9 @@ TEST(FinanceEngineApiUsTaxTest, HouseholdsOutsideTheUnitedStatesAreTaxedFlat) {
   }
 }
 
-// A pension that only just pays the living costs and a brokerage account holding mostly gains: the
-// year's tax is more than the cash left, so each settlement sells holdings, whose gains raise the
-// tax it must cover.
+// A pension that just pays the living costs and a brokerage account holding mostly gains. The
+// first year's tax is more than the cash left, so its settlement sells holdings whose gains raise
+// the tax it must cover, over several rounds; later years sell with gains as well.
 const char* const gainsHousehold = R"({
   "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 5000.0}],
   "investmentAccounts": [{"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 300000.0,
@@ -303,8 +303,7 @@ const char* const gainsHousehold = R"({
 const char* const pensionAndLiving = R"({
   "incomes": [{"id": "pension", "name": "Pension", "type": "pension", "annualAmount": 36000.0, "frequency": "monthly"},
               {"id": "annuity", "name": "Annuity", "type": "pension", "annualAmount": 6000.0, "frequency": "quarterly"}],
-  "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 36000.0, "frequency": "monthly",
-                "inflationAdjusted": true},
+  "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 36000.0, "frequency": "monthly"},
                {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 6000.0, "frequency": "quarterly"}]})";
 
 TEST(FinanceEngineApiUsTaxTest, BatchRunsSettleTheTaxOfDetailRuns) {
