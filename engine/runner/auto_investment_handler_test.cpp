@@ -190,7 +190,8 @@ TEST(AutoInvestmentHandlerTest, ContributionLimitSendsTheRestToTheOwnersTaxableA
 
 TEST(AutoInvestmentHandlerTest, FlatCalculatorGivesNoLimit) {
   const TestHousehold household{.investmentAccounts = {stockAccount("k401", T::traditional401k, 1000, {"ann"})},
-                                .users = {ann}};
+                                .users = {ann},
+                                .countryCode = "CAN"};
   const auto runner = makeInvestingRunner(household);
   const ContributionTarget target{RetirementContributionType::traditional401k, "ann"};
 

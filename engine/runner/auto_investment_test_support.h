@@ -39,7 +39,9 @@ inline TestRun makeInvestingRunner(const TestHousehold& household,
   const CurrentFinancialState state = CurrentFinancialState::empty(testRunStart).copyWith(
       {.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
   std::optional<UserAccountContext> context;
-  if (!household.users.empty()) context = UserAccountContext{household.users, household.users.front().id};
+  if (!household.users.empty()) {
+    context = UserAccountContext{household.users, household.users.front().id, household.countryCode};
+  }
   return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, investing.precision, std::nullopt, context));
 }
 

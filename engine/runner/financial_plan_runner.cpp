@@ -8,7 +8,9 @@
 #include "engine/plan/cash_policy_registry.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
+#include "engine/tax/tax_plugin_registry.h"
 #include "engine/tax/tax_year_context.h"
+#include "engine/tax/us/us_tax_jurisdiction_plugin.h"
 
 namespace kestrova::engine {
 
@@ -23,13 +25,15 @@ DateTime engineStartDate(const CurrentFinancialState& state) {
 FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinancialState currentFinancialState,
                                          PlanExecutionPrecision precision,
                                          const std::optional<std::string>& taxRulePackBaseDirectory,
-                                         std::optional<UserAccountContext> userContext, FinancialPlanRunnerOptions options)
+                                         std::optional<UserAccountContext> userContext,
+                                         FinancialPlanRunnerOptions options)
     : options_(options),
       currentFinancialState_(std::move(currentFinancialState)),
       userContext_(std::move(userContext)),
       precision_(precision),
       plan_(resolveRuntimePlan(plan, currentFinancialState_, userContext_)),
-      startSnapshot_(currentFinancialState_.toFinancialSnapshot()) {
+      startSnapshot_(currentFinancialState_.toFinancialSnapshot()),
+      taxRulePackRepository_(taxRulePackBaseDirectory) {
   precision_.validate("executionPrecision");
   const CashManagementPolicy& cashPolicy = *plan_.cashManagementPolicy;
   cashPolicyImplementation_ = CashPolicyRegistry::instance().resolve(cashPolicy);
@@ -42,7 +46,6 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     for (const UserProfile& user : userContext_->users) userIds.push_back(user.id);
     plan_.socialSecurityBenefits.validateForUserIds(userIds);
   }
-  if (taxRulePackBaseDirectory) taxRulePackRepository_.emplace(*taxRulePackBaseDirectory);
 
   accounts_ = AccountTables::fromSnapshot(startSnapshot_);
   accountOwnership_ = AccountOwnership(startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts);
@@ -67,9 +70,10 @@ FinancialPlan FinancialPlanRunner::resolveRuntimePlan(const FinancialPlan& plan,
 }
 
 TaxCalculatorPtr FinancialPlanRunner::resolveTaxCalculator() const {
-  // The United States rule-pack calculator is not part of the engine yet: every household is
-  // taxed by the flat fallback until it is.
-  return SimpleFlatTaxCalculator::shared();
+  if (options_.presetTaxCalculator) return options_.presetTaxCalculator;
+  if (!userContext_ || toUpperAscii(userContext_->countryCode) != "USA") return SimpleFlatTaxCalculator::shared();
+  const TaxPluginRegistry registry({std::make_shared<const UsTaxJurisdictionPlugin>(taxRulePackRepository_)});
+  return registry.buildCalculator(TaxContext::fromUserAccountContext(*userContext_));
 }
 
 void FinancialPlanRunner::validateWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy) const {
@@ -131,14 +135,11 @@ DateTime FinancialPlanRunner::initialPeriodStart(const Entity& entity, const Dat
   return candidate.isAfter(floor) ? candidate : floor;
 }
 
-std::optional<int64_t> FinancialPlanRunner::taxRulePackCurrentYear() const {
-  if (!taxRulePackRepository_) return std::nullopt;
-  return taxRulePackRepository_->manifest()->currentYear;
-}
+int64_t FinancialPlanRunner::taxRulePackCurrentYear() const { return taxRulePackRepository_.manifest()->currentYear; }
 
 TaxFilingStatus FinancialPlanRunner::filingStatusForYear(int64_t year) const {
-  // The base status comes from the rule-pack calculator's context; the flat calculator has none.
-  return filingStatusForHousehold(householdForYear(year), TaxFilingStatus::single);
+  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(defaultTaxCalculator_.get());
+  return filingStatusForHousehold(householdForYear(year), us ? us->context().filingStatus : TaxFilingStatus::single);
 }
 
 std::optional<UserAccountContext> FinancialPlanRunner::householdForYear(int64_t year) const {
@@ -148,8 +149,7 @@ std::optional<UserAccountContext> FinancialPlanRunner::householdForYear(int64_t 
 
 std::shared_ptr<const RequiredMinimumDistributionRule> FinancialPlanRunner::requiredMinimumDistributionRule(
     int64_t year) const {
-  if (!taxRulePackRepository_) return nullptr;
-  return taxRulePackRepository_->getRulePack(year)->rmd;
+  return taxRulePackRepository_.getRulePack(year)->rmd;
 }
 
 }  // namespace kestrova::engine

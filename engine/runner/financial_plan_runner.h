@@ -21,12 +21,15 @@
 #include "engine/tax/rules/required_minimum_distribution_rule.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_rule_pack_repository.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 
 class PlanExecution;
 
 struct FinancialPlanRunnerOptions {
+  // Taxes every year of the runs instead of the calculator the household's country gives.
+  std::shared_ptr<const UsTaxRulePackCalculator> presetTaxCalculator;
   // Remembers assumption values per date and span within a run.
   bool enableAssumptionCache = false;
   // Times each kind of work into the run's statistics.
@@ -51,8 +54,10 @@ struct PlanExecutionOutputs {
 // one set-up serves any number of runs in turn, each as if it were the first.
 class FinancialPlanRunner {
 public:
-  // Throws the precision's ArgumentError, the cash policy's and Social Security's validation
-  // errors, and StateError for a withdrawal policy that names unknown accounts.
+  // Without a folder the rule packs come from the default folder. Throws the precision's
+  // ArgumentError, the cash policy's and Social Security's validation errors, the tax plug-ins'
+  // errors for a household whose jurisdiction has no packs, and StateError for a withdrawal
+  // policy that names unknown accounts.
   FinancialPlanRunner(const FinancialPlan& plan, CurrentFinancialState currentFinancialState,
                       PlanExecutionPrecision precision, const std::optional<std::string>& taxRulePackBaseDirectory,
                       std::optional<UserAccountContext> userContext, FinancialPlanRunnerOptions options = {});
@@ -99,16 +104,18 @@ public:
   bool cashPolicyActive() const { return cashPolicyActive_; }
   bool cashPolicyRequiresSettlement() const { return cashPolicyRequiresSettlement_; }
 
-  // The calculator of the run's tax years unless a year asks for its own.
+  // The calculator of the run's tax years unless a year asks for its own: the preset one, the
+  // rule-pack calculator of a household in the United States, else the flat one.
   const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
-  // The current year of the rule-pack folder's manifest; none without a folder.
-  std::optional<int64_t> taxRulePackCurrentYear() const;
+  const TaxRulePackRepository& taxRulePackRepository() const { return taxRulePackRepository_; }
+  // The current year of the rule-pack folder's manifest.
+  int64_t taxRulePackCurrentYear() const;
   TaxFilingStatus filingStatusForYear(int64_t year) const;
   // The household of `year` once the deaths up to then have taken effect, else the plan's
   // household; none without a household.
   std::optional<UserAccountContext> householdForYear(int64_t year) const;
-  // The minimum-distribution rule of the federal pack of `year`; null without a rule-pack
-  // folder or when the pack has none. The repository's errors surface.
+  // The minimum-distribution rule of the federal pack of `year`; null when the pack has none.
+  // The repository's errors surface.
   std::shared_ptr<const RequiredMinimumDistributionRule> requiredMinimumDistributionRule(int64_t year) const;
 
 private:
@@ -127,8 +134,7 @@ private:
   bool cashPolicyActive_ = false;
   bool cashPolicyRequiresSettlement_ = false;
   std::unique_ptr<HouseholdLifecycle> householdLifecycle_;
-  // Only with a folder: the engine knows no rule-pack folder of its own.
-  std::optional<TaxRulePackRepository> taxRulePackRepository_;
+  TaxRulePackRepository taxRulePackRepository_;
   AccountTables accounts_;
   AccountOwnership accountOwnership_;
   TaxCalculatorPtr defaultTaxCalculator_;

@@ -19,8 +19,8 @@ using PriorYearEndBalances = OrderedMap<std::string, double>;
 
 // The earliest year in which a member of the plan's household can owe a required minimum
 // distribution from one of the start snapshot's pre-tax accounts, by the rules of the plan's
-// first year; none outside the United States, without a household, members, pre-tax accounts,
-// rule-pack folder or distribution rule.
+// first year; none outside the United States, without a household, members, pre-tax accounts
+// or distribution rule.
 std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup);
 
 // Takes, on January 1, each pre-tax account's minimum for the year: its prior year-end balance

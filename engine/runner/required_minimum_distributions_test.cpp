@@ -223,7 +223,6 @@ TEST(RequiredMinimumDistributionsTest, TheFirstYearIsTheEarliestBirthYearPlusIts
   const UserAccountContext born1951{.users = {{.id = "u", .birthYear = 1951}}};
   EXPECT_EQ(firstPotentialRmdYear(*runnerWith({ira(Type::traditionalIRA, 530)}, std::nullopt, packs.path())),
             std::nullopt);
-  EXPECT_EQ(firstPotentialRmdYear(*runnerWith({ira(Type::traditionalIRA, 530)}, born1951, std::nullopt)), std::nullopt);
   UsCalculatorFixture withoutRule(Packs{federalPackJson(2025)});
   EXPECT_EQ(firstPotentialRmdYear(*runnerWith({ira(Type::traditionalIRA, 530)}, born1951, withoutRule.path())),
             std::nullopt);

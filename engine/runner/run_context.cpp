@@ -10,6 +10,7 @@
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/tax/tax_year_context.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 
@@ -82,7 +83,13 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
 
 // Yearly tax context.
 
-TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t) { return setup_.defaultTaxCalculator(); }
+TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
+  const TaxCalculatorPtr& calculator = setup_.defaultTaxCalculator();
+  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
+  if (!us) return calculator;
+  return std::make_shared<const UsTaxRulePackCalculator>(buildYearSpecificTaxContext(us->context(), year),
+                                                         us->repository());
+}
 
 TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64_t year) {
   TaxYearContextFacts facts{
@@ -93,11 +100,9 @@ TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64
       .stateCapitalLossCarryforward = settledTaxYears_.stateCapitalLossCarryforwardFor(year),
       .taxInflationRate = assumptions_.inflationRateForSpan(DateTime::utc(year, 12, 31), TimeSpan::year()),
       .taxInflationBaseYear = setup_.taxRulePackCurrentYear()};
-  if (facts.taxInflationBaseYear) {
-    const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(year);
-    const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
-    if (indexOfYear && indexOfCurrent && *indexOfCurrent > 0) facts.taxInflationFactor = *indexOfYear / *indexOfCurrent;
-  }
+  const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(year);
+  const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
+  if (indexOfYear && indexOfCurrent && *indexOfCurrent > 0) facts.taxInflationFactor = *indexOfYear / *indexOfCurrent;
   const auto contributions = retirementContributionsByYear_.find(year);
   if (contributions != retirementContributionsByYear_.end() && !contributions->second.empty()) {
     RetirementContributions merged = base.perUserRetirementContributions;

@@ -13,27 +13,15 @@
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/tax/federal_tax_computation_entity.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/us/usa_income_record_fold.h"
+#include "engine/tax/us/usa_settlement_tax_input.h"
 
 namespace kestrova::engine {
 namespace {
 
 constexpr double kMoneyTolerance = 0.01;
 constexpr int kMaxSettlementIterations = 32;
-
-bool isRetirementDistributionSource(const std::string& sourceName) {
-  return sourceName == "taxDeferredWithdrawal" || sourceName == "requiredMinimumDistribution" ||
-         sourceName == "rothConversion" || sourceName == "taxFunding" ||
-         sourceName == "inheritedTaxDeferredDistribution";
-}
-
-// The amount of a counting income record that is a distribution out of a tax-deferred account; 0
-// for any other record.
-double retirementDistributionAmount(const TaxableRecord& record) {
-  if (record.entityType != EntityType::income || !record.counts()) return 0;
-  if (record.metadataText("incomeType") != "customIncome") return 0;
-  const std::optional<std::string> source = record.metadataText("sourceName");
-  return source && isRetirementDistributionSource(*source) ? record.amount : 0;
-}
 
 bool countsTowardTaxableBasis(const TaxableRecord& record) {
   switch (record.entityType) {
@@ -73,10 +61,17 @@ struct SettlementTaxEvaluation {
   double totalLiability = 0;
   // The Medicare premium surcharge part of the liability, which withholding does not offset.
   double irmaaSurcharge = 0;
+  std::optional<double> taxableOrdinaryIncome;
   std::optional<double> federalAgi;
   std::optional<double> federalCapitalGainOrLoss;
   CapitalLossCarryforward capitalLossCarryforward;
-  std::vector<EntityPtr> taxEntities;
+  std::optional<std::string> stateCapitalLossCarryforwardRegion;
+  CapitalLossCarryforward stateCapitalLossCarryforward;
+  // The tax entities of a calculator's entity interface; a US quote builds them on request.
+  std::optional<std::vector<EntityPtr>> taxEntities;
+  std::optional<UsTaxLiabilityQuote> quote;
+  // The calculator a quote was made by, when the preview does not hold it.
+  std::shared_ptr<const UsTaxRulePackCalculator> quotingCalculator;
 
   double incomeTaxLiability() const { return std::max(0.0, totalLiability - irmaaSurcharge); }
 
@@ -96,7 +91,55 @@ struct SettlementTaxEvaluation {
     evaluation.taxEntities = std::move(taxes);
     return evaluation;
   }
+
+  static SettlementTaxEvaluation of(UsTaxLiabilityQuote quote) {
+    const UsTaxLiabilityFigures& figures = quote.figures;
+    SettlementTaxEvaluation evaluation{.totalLiability = figures.totalLiability,
+                                       .irmaaSurcharge = figures.irmaaSurcharge,
+                                       .taxableOrdinaryIncome = figures.taxableOrdinaryIncome,
+                                       .federalAgi = figures.federalAgi,
+                                       .federalCapitalGainOrLoss = figures.federalCapitalGainOrLoss,
+                                       .capitalLossCarryforward = figures.capitalLossCarryforward,
+                                       .stateCapitalLossCarryforwardRegion = figures.stateCapitalLossCarryforwardRegion,
+                                       .stateCapitalLossCarryforward = figures.stateCapitalLossCarryforward};
+    evaluation.quote = std::move(quote);
+    return evaluation;
+  }
+
+  // The tax entities, which must add up to the liability to the cent.
+  std::vector<EntityPtr> materialize(int64_t year) const {
+    std::vector<EntityPtr> entities = taxEntities ? *taxEntities : quote->materialize();
+    double sum = 0;
+    for (const EntityPtr& entity : entities) sum += entity->value;
+    if (std::round(sum * 100) != std::round(totalLiability * 100)) {
+      throw StateError("Tax settlement liability quote did not match its materialized result for " +
+                       std::to_string(year) + ".");
+    }
+    return entities;
+  }
 };
+
+// What a funding trial adds to the year's income, and the retirement contribution a cash
+// policy pass made with it.
+struct SettlementFundingIncome {
+  double ordinaryIncome = 0;
+  double earlyDistribution = 0;
+  double shortTermGain = 0;
+  double longTermGain = 0;
+  std::optional<std::string> contributionUserId;
+  double contribution = 0;
+};
+
+// The US calculator of `calculator`'s context with `amount` more traditional 401(k)
+// contributions for `userId`.
+std::shared_ptr<const UsTaxRulePackCalculator> withContribution(const UsTaxRulePackCalculator& calculator,
+                                                                const std::string& userId, double amount) {
+  RetirementContributions contributions = calculator.context().perUserRetirementContributions;
+  contributions[userId][RetirementContributionType::traditional401k] += amount;
+  return std::make_shared<const UsTaxRulePackCalculator>(
+      calculator.context().copyWith({.perUserRetirementContributions = std::move(contributions)}),
+      calculator.repository());
+}
 
 TaxableRecord additionalIncomeRecord(const DateTime& time, double amount) {
   return {.id = "settlement_preview_additional_ordinary_income",
@@ -190,7 +233,7 @@ void TaxProcessor::consumeAction(const RecordPeriodIncome& action, const DateTim
                        .time = time,
                        .metadata = action.details};
   if (params_.tracksBasis && countsTowardTaxableBasis(record)) taxableBasisTotal_ += record.amount;
-  if (const double distribution = retirementDistributionAmount(record); distribution != 0) {
+  if (const double distribution = record.retirementDistributionAmount(); distribution != 0) {
     retirementDistributionTotal_ += distribution;
     if (record.metadataFlag("earlyDistribution") == true) earlyDistributionTotal_ += distribution;
   }
@@ -205,6 +248,7 @@ void TaxProcessor::consumeAction(const RecordPeriodIncome& action, const DateTim
     bucketIndexByKey_.emplace(*key, bucketRecords_.size());
     bucketRecords_.push_back(TaxableRecord::forBucket(record, *key));
   }
+  breakdownCache_.reset();
 }
 
 void TaxProcessor::recordWithholding(double amount) {
@@ -228,30 +272,102 @@ std::vector<TaxableRecord> TaxProcessor::records() const {
 
 std::vector<EntityPtr> TaxProcessor::calculateTaxesFromAccumulatedRecords(
     const DateTime& time, const TaxCalculator& calculator, const std::vector<TaxableRecord>& supplements) const {
-  std::vector<TaxableRecord> all = records();
-  all.insert(all.end(), supplements.begin(), supplements.end());
-  std::vector<EntityPtr> taxable;
-  for (const TaxableRecord& record : all) {
-    if (!record.counts()) continue;
-    if (EntityPtr entity = record.toEntity()) taxable.push_back(std::move(entity));
+  if (const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(&calculator)) {
+    return us->calculateFromBreakdown(*buildUsaIncomeBreakdownFromRecords(us->context(), supplements), time);
   }
+  std::vector<EntityPtr> taxable;
+  const auto add = [&](const TaxableRecord& record) {
+    if (!record.counts()) return;
+    if (EntityPtr entity = record.toEntity()) taxable.push_back(std::move(entity));
+  };
+  for (const TaxableRecord& record : looseRecords_) add(record);
+  for (const TaxableRecord& record : bucketRecords_) add(record);
+  for (const TaxableRecord& record : supplements) add(record);
   return calculator.calculate(time, taxable);
+}
+
+UsaIncomeBreakdownPtr TaxProcessor::buildUsaIncomeBreakdownFromRecords(
+    const TaxContext& context, const std::vector<TaxableRecord>& supplements) const {
+  double retirementDistributions = retirementDistributionTotal_;
+  for (const TaxableRecord& record : supplements) retirementDistributions += record.retirementDistributionAmount();
+  UsaIncomeRecordFold fold(context.nonQualifiedDividendEntityIds, context.section199aQualifiedDividendEntityIds);
+  for (const TaxableRecord& record : looseRecords_) fold.add(record);
+  for (const TaxableRecord& record : bucketRecords_) fold.add(record);
+  for (const TaxableRecord& record : supplements) fold.add(record);
+  return std::move(fold).finish(retirementDistributions, earlyDistributionTotal_);
+}
+
+UsaIncomeBreakdownPtr TaxProcessor::baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator) {
+  const TaxContext& context = calculator.context();
+  const auto sameSet = [](const EntityIdSet& cached, const EntityIdSet& current) {
+    if (cached.size() != current.size()) return false;
+    for (const std::string& id : current) {
+      if (!cached.contains(id)) return false;
+    }
+    return true;
+  };
+  if (breakdownCache_ && sameSet(breakdownCache_->nonQualifiedIds, context.nonQualifiedDividendEntityIds) &&
+      sameSet(breakdownCache_->section199aIds, context.section199aQualifiedDividendEntityIds)) {
+    return breakdownCache_->breakdown;
+  }
+  breakdownCache_ = CachedUsaIncomeBreakdown{.nonQualifiedIds = context.nonQualifiedDividendEntityIds,
+                                             .section199aIds = context.section199aQualifiedDividendEntityIds,
+                                             .breakdown = buildUsaIncomeBreakdownFromRecords(context, {})};
+  return breakdownCache_->breakdown;
+}
+
+UsaIncomeBreakdownPtr TaxProcessor::previewUsaBreakdown() {
+  const TaxCalculatorPtr calculator = this->calculator();
+  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
+  return us ? baseUsaIncomeBreakdown(*us) : nullptr;
 }
 
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
                                                      double additionalOrdinaryIncome,
                                                      const TaxCalculatorPtr& calculatorOverride) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
+  const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
   const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
   std::vector<TaxableRecord> supplements;
   if (extraIncome > 0) supplements.push_back(additionalIncomeRecord(time, extraIncome));
-  const auto evaluate = [&](const std::vector<TaxableRecord>& fundingRecords) {
-    std::vector<TaxableRecord> all = supplements;
-    all.insert(all.end(), fundingRecords.begin(), fundingRecords.end());
-    return SettlementTaxEvaluation::of(calculateTaxesFromAccumulatedRecords(time, *calculator, all));
+  const UsaIncomeBreakdownPtr baseBreakdown = usCalculator ? baseUsaIncomeBreakdown(*usCalculator) : nullptr;
+  // Trials often repeat the funding of an earlier one; at most one entry per iteration.
+  std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
+
+  const auto evaluate = [&](const SettlementFundingIncome& funded, const std::vector<TaxableRecord>& genericRecords) {
+    if (!usCalculator) {
+      std::vector<TaxableRecord> all = supplements;
+      all.insert(all.end(), genericRecords.begin(), genericRecords.end());
+      return SettlementTaxEvaluation::of(calculateTaxesFromAccumulatedRecords(time, *calculator, all));
+    }
+    const UsaSettlementTaxInput key{.additionalOrdinaryIncome = extraIncome,
+                                    .fundingOrdinaryIncome = funded.ordinaryIncome,
+                                    .fundingEarlyDistribution = funded.earlyDistribution,
+                                    .shortTermGain = funded.shortTermGain,
+                                    .longTermGain = funded.longTermGain};
+    const bool memoizable = funded.contribution == 0;
+    if (memoizable) {
+      for (const auto& [input, evaluation] : memo) {
+        if (input == key) return evaluation;
+      }
+    }
+    const UsaIncomeBreakdownPtr breakdown = baseBreakdown->withSettlementAdjustments(
+        extraIncome + funded.ordinaryIncome, {.shortTermCapitalGain = funded.shortTermGain,
+                                              .longTermCapitalGain = funded.longTermGain,
+                                              .earlyDistributionIncome = funded.earlyDistribution});
+    std::shared_ptr<const UsTaxRulePackCalculator> contributionCalculator;
+    if (funded.contributionUserId && funded.contribution > 0) {
+      contributionCalculator = withContribution(*usCalculator, *funded.contributionUserId, funded.contribution);
+    }
+    const UsTaxRulePackCalculator& quoting = contributionCalculator ? *contributionCalculator : *usCalculator;
+    SettlementTaxEvaluation evaluation =
+        SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
+    evaluation.quotingCalculator = std::move(contributionCalculator);
+    if (memoizable) memo.emplace_back(key, evaluation);
+    return evaluation;
   };
 
-  SettlementTaxEvaluation current = evaluate({});
+  SettlementTaxEvaluation current = evaluate({}, {});
   const double firstSurcharge = current.irmaaSurcharge;
   TaxPortfolioFunding funding = this->funding();
   const WithdrawalIndex index = WithdrawalIndex::build(state.entitiesById, *entityAccountResolver_);
@@ -267,7 +383,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   const auto finish = [&](const SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
                           const TaxFundingLiquidationResult& fundingResult, double totalLiability) {
     TaxSettlementPreview preview;
-    if (retainDerived) preview.taxEntities = evaluation.taxEntities;
+    if (retainDerived) preview.taxEntities = evaluation.materialize(year_);
     preview.totalLiability = totalLiability;
     preview.irmaaSurcharge = evaluation.irmaaSurcharge;
     preview.amountToPay = amountToPay;
@@ -275,9 +391,12 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     preview.fundingOrdinaryIncome = fundingResult.taxDeferredAmount;
     preview.fundingShortTermGain = fundingResult.shortTermGain;
     preview.fundingLongTermGain = fundingResult.longTermGain;
+    preview.taxableOrdinaryIncome = evaluation.taxableOrdinaryIncome;
     preview.federalAgi = evaluation.federalAgi;
     preview.federalCapitalGainOrLoss = evaluation.federalCapitalGainOrLoss;
     preview.capitalLossCarryforward = evaluation.capitalLossCarryforward;
+    preview.stateCapitalLossCarryforwardRegion = evaluation.stateCapitalLossCarryforwardRegion;
+    preview.stateCapitalLossCarryforward = evaluation.stateCapitalLossCarryforward;
     preview.settlementIterations = iteration;
     return preview;
   };
@@ -320,23 +439,30 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
       return preview;
     }
 
+    CashPolicySettlementEffects effects;
     if (hasCashPolicySettlement) {
       const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
       if (refund > 0) depositRefundInto(scratch, funding, *params_.withdrawalPolicy, time, refund);
-      const CashPolicySettlementEffects effects =
-          params_.cashPolicySettlement(scratch, time, {.logActions = false, .keepPeriodDerived = false});
+      effects = params_.cashPolicySettlement(scratch, time, {.logActions = false, .keepPeriodDerived = false});
       fundingResult.taxDeferredAmount += effects.taxDeferredAmount;
       fundingResult.shortTermGain += effects.shortTermGain;
       fundingResult.longTermGain += effects.longTermGain;
     }
 
-    const std::vector<TaxableRecord> fundingRecords = supplementalTaxRecordsForLiquidation(fundingResult, time);
-    if (floored(fundingResult.taxDeferredAmount) == 0 && floored(fundingResult.shortTermGain) == 0 &&
-        floored(fundingResult.longTermGain) == 0 && !hasCashPolicySettlement) {
+    const SettlementFundingIncome funded{.ordinaryIncome = floored(fundingResult.taxDeferredAmount),
+                                         .earlyDistribution = fundingResult.earlyDistributionAmount,
+                                         .shortTermGain = floored(fundingResult.shortTermGain),
+                                         .longTermGain = floored(fundingResult.longTermGain),
+                                         .contributionUserId = effects.contributionUserId,
+                                         .contribution = effects.contributionAmount};
+    const std::vector<TaxableRecord> fundingRecords =
+        usCalculator ? std::vector<TaxableRecord>{} : supplementalTaxRecordsForLiquidation(fundingResult, time);
+    if (funded.ordinaryIncome == 0 && funded.shortTermGain == 0 && funded.longTermGain == 0 && fundingRecords.empty() &&
+        !hasCashPolicySettlement) {
       return finish(current, amountToPay, 0, {}, estimate);
     }
 
-    current = evaluate(fundingRecords);
+    current = evaluate(funded, fundingRecords);
     recomputed = current.totalLiability;
     if (sameToTheCent(recomputed, estimate)) {
       const double refund =
@@ -409,6 +535,11 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
   if (!processor) processor = std::make_unique<TaxProcessor>(year, params_);
   return *processor;
+}
+
+UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
+  const auto found = processors_.find(year);
+  return found == processors_.end() ? nullptr : found->second->previewUsaBreakdown();
 }
 
 void TaxProcessorManager::consumeAction(const RecordPeriodIncome& record, const DateTime& time) {

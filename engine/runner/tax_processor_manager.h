@@ -23,15 +23,18 @@
 #include "engine/state/entity_account_resolver.h"
 #include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/tax_calculator.h"
+#include "engine/tax/tax_context.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
 #include "engine/tax/tax_settlement_preview.h"
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_record.h"
+#include "engine/tax/us/usa_income_breakdown.h"
 
 namespace kestrova::engine {
 
 class RetirementWithdrawalGate;
 class TaxPortfolioFunding;
+class UsTaxRulePackCalculator;
 
 // What settling one tax year gives back to the run.
 struct TaxEventProcessingResult {
@@ -92,6 +95,9 @@ public:
                                          const TaxCalculatorPtr& calculatorOverride = nullptr);
   // The year's calculator, asked anew on every use.
   TaxCalculatorPtr calculator() const;
+  // The income of the year's records so far as the US calculator sees it; null when the year's
+  // calculator is another one.
+  UsaIncomeBreakdownPtr previewUsaBreakdown();
 
   // The sum of the year's taxable income, dividend, interest and gain records; kept only when the
   // run tracks its taxable basis.
@@ -106,10 +112,20 @@ public:
   std::vector<TaxableRecord> records() const;
 
 private:
-  // The tax entities of the year's records followed by `supplements`, through a calculator's own
-  // entity interface.
+  // The breakdown of the year's records so far, kept until the next record arrives or the
+  // calculator's dividend id sets change.
+  struct CachedUsaIncomeBreakdown {
+    EntityIdSet nonQualifiedIds;
+    EntityIdSet section199aIds;
+    UsaIncomeBreakdownPtr breakdown;
+  };
+
+  // The tax entities of the year's records followed by `supplements`.
   std::vector<EntityPtr> calculateTaxesFromAccumulatedRecords(const DateTime& time, const TaxCalculator& calculator,
                                                               const std::vector<TaxableRecord>& supplements) const;
+  UsaIncomeBreakdownPtr buildUsaIncomeBreakdownFromRecords(const TaxContext& context,
+                                                           const std::vector<TaxableRecord>& supplements) const;
+  UsaIncomeBreakdownPtr baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator);
   TaxPortfolioFunding funding();
 
   int64_t year_;
@@ -124,6 +140,7 @@ private:
   double retirementDistributionTotal_ = 0;
   double earlyDistributionTotal_ = 0;
   bool isSettled_ = false;
+  std::optional<CachedUsaIncomeBreakdown> breakdownCache_;
 };
 
 // One tax processor per calendar year of a run, made on first use.
@@ -142,6 +159,9 @@ public:
   void recordTaxDeferredDistribution(const DateTime& time, const std::optional<std::string>& accountId,
                                      TaxDeferredDistributionKind kind, double amount);
   TaxCalculatorPtr calculatorFor(int64_t year) const { return params_.calculatorForYear(year); }
+  // The year's US breakdown so far; null without records, withholding or a query for the year,
+  // or when its calculator is not the US one. Makes no processor.
+  UsaIncomeBreakdownPtr previewUsaBreakdown(int64_t year);
   const TaxCalculatorPtr& defaultCalculator() const { return params_.defaultCalculator; }
   // By year and account: what counts as distributed toward the year's required minimum.
   const std::map<int64_t, OrderedMap<std::string, double>>& taxDeferredDistributionsByYear() const {

@@ -19,6 +19,8 @@ struct TestHousehold {
   std::vector<InvestmentAccountPtr> investmentAccounts;
   ExpenseWithdrawalPolicy policy;
   std::vector<UserProfile> users;
+  // Any other country is taxed by the flat calculator.
+  std::string countryCode = "USA";
 };
 
 // A run of a plan that starts on January 1, 2025 under the household's policy; cash earns nothing,
@@ -31,7 +33,9 @@ inline TestRun makeWithdrawalRunner(const TestHousehold& household) {
   const CurrentFinancialState state = CurrentFinancialState::empty(testRunStart).copyWith(
       {.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
   std::optional<UserAccountContext> context;
-  if (!household.users.empty()) context = UserAccountContext{household.users, household.users.front().id};
+  if (!household.users.empty()) {
+    context = UserAccountContext{household.users, household.users.front().id, household.countryCode};
+  }
   return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, context));
 }
 

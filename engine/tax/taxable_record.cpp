@@ -9,11 +9,6 @@
 namespace kestrova::engine {
 namespace {
 
-IncomeType incomeTypeOf(const TaxableRecord& record) {
-  const std::optional<std::string> name = record.metadataText("incomeType");
-  return name ? parseIncomeType(*name).value_or(IncomeType::customIncome) : IncomeType::customIncome;
-}
-
 ExpenseType expenseTypeOf(const TaxableRecord& record) {
   const std::optional<std::string> name = record.metadataText("expenseType");
   return name ? parseExpenseType(*name).value_or(ExpenseType::customExpense) : ExpenseType::customExpense;
@@ -55,7 +50,7 @@ EntityPtr TaxableRecord::toEntity() const {
                    .annualAmount = amount,
                    .frequency = Frequency::oneTime,
                    .ownerId = metadataText("ownerId")},
-          .type = incomeTypeOf(*this),
+          .type = incomeType(),
           .sourceName = metadataText("sourceName"),
           .isNetInvestmentIncome = metadataFlag("isNetInvestmentIncome"),
       });
@@ -78,6 +73,24 @@ Json incomeRecordMetadata(const Income& income) {
   }
   if (income.isNetInvestmentIncome) details["isNetInvestmentIncome"] = *income.isNetInvestmentIncome;
   return details;
+}
+
+IncomeType TaxableRecord::incomeType() const {
+  const std::optional<std::string> name = metadataText("incomeType");
+  return name ? parseIncomeType(*name).value_or(IncomeType::customIncome) : IncomeType::customIncome;
+}
+
+bool isRetirementDistributionSource(std::string_view sourceName) {
+  return sourceName == "taxDeferredWithdrawal" || sourceName == "requiredMinimumDistribution" ||
+         sourceName == "rothConversion" || sourceName == "taxFunding" ||
+         sourceName == "inheritedTaxDeferredDistribution";
+}
+
+double TaxableRecord::retirementDistributionAmount() const {
+  if (entityType != EntityType::income || !counts()) return 0;
+  if (metadataText("incomeType") != "customIncome") return 0;
+  const std::optional<std::string> source = metadataText("sourceName");
+  return source && isRetirementDistributionSource(*source) ? amount : 0;
 }
 
 }  // namespace kestrova::engine

@@ -8,6 +8,7 @@
 #include "engine/base/json.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_type.h"
+#include "engine/state/income_type.h"
 #include "engine/tax/plan_action_category.h"
 #include "engine/tax/tax_treatment.h"
 
@@ -40,10 +41,18 @@ struct TaxableRecord {
   // The metadata text or flag under `key`; none when absent or of another kind.
   std::optional<std::string> metadataText(std::string_view key) const;
   std::optional<bool> metadataFlag(std::string_view key) const;
+  // The "incomeType" metadata's type; customIncome when missing or unknown.
+  IncomeType incomeType() const;
   // The one-time entity a calculator sees for the record; null for kinds no calculator taxes.
   // Unknown or missing type names fall back to the custom types.
   EntityPtr toEntity() const;
+  // The amount of a counting custom-income record that stands for a distribution out of a
+  // tax-deferred account; 0 for any other record.
+  double retirementDistributionAmount() const;
 };
+
+// Source names of the custom incomes that stand for distributions out of tax-deferred accounts.
+bool isRetirementDistributionSource(std::string_view sourceName);
 
 // The metadata of a run's record of an income occurrence: its type, source name, owner, its own
 // id as the source of wages subject to Social Security tax, and its investment-income flag.

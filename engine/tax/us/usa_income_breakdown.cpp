@@ -1,6 +1,5 @@
 #include "engine/tax/us/usa_income_breakdown.h"
 
-#include <array>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -9,14 +8,10 @@
 #include "engine/state/casting.h"
 #include "engine/state/income.h"
 #include "engine/state/income_meta.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
-
-// Source names of the custom incomes that stand for distributions from tax-deferred accounts.
-constexpr std::array<std::string_view, 5> retirementDistributionSourceNames{
-    "taxDeferredWithdrawal", "requiredMinimumDistribution", "rothConversion", "taxFunding",
-    "inheritedTaxDeferredDistribution"};
 
 const std::shared_ptr<const UsaAmountsById>& sharedEmptyAmounts() {
   static const auto empty = std::make_shared<const UsaAmountsById>();
@@ -28,82 +23,27 @@ std::shared_ptr<const Map> share(Map&& map) {
   return std::make_shared<const Map>(std::forward<Map>(map));
 }
 
-bool hasOwner(const Income& income) { return income.ownerId && !income.ownerId->empty(); }
-
 bool isRetirementDistribution(const Income& income) {
-  if (income.type != IncomeType::customIncome || !income.sourceName) return false;
-  for (std::string_view name : retirementDistributionSourceNames) {
-    if (*income.sourceName == name) return true;
-  }
-  return false;
+  return income.type == IncomeType::customIncome && income.sourceName &&
+         isRetirementDistributionSource(*income.sourceName);
 }
 
-void addIncome(UsaIncomeTotals& totals, const Income& income) {
-  const double amount = income.value;
-  if (amount == 0 || std::abs(amount) < 1e-9) return;
-  const IncomeMeta& meta = IncomeMetaRegistry::getMeta(income.type);
-  const bool owned = hasOwner(income);
-
-  totals.incomeTypeAmounts[income.type] += amount;
-  if (income.type == IncomeType::socialSecurity && owned) {
-    totals.socialSecurityBenefitsByOwner[*income.ownerId] += amount;
-  }
-  if (meta.isSocialSecurityEarnedIncome) {
-    totals.earnedIncomeForSocialSecurityBySource[income.id] += amount;
-    totals.earnedIncomeForSocialSecurity += amount;
-    if (owned) {
-      totals.earnedIncomeForSocialSecurityByOwner[*income.ownerId] += amount;
-      totals.earnedIncomeForSocialSecurityByOwnerAndSource[*income.ownerId][income.id] += amount;
-    }
-  }
-  if (meta.isMedicareEarnedIncome) {
-    if (owned) {
-      totals.earnedIncomeForMedicareByOwner[*income.ownerId] += amount;
-      totals.earnedIncomeForMedicareByOwnerAndSource[*income.ownerId][income.id] += amount;
-    }
-    totals.earnedIncomeForMedicare += amount;
-  }
-  if (meta.isEarnedIncome) totals.earnedIncome += amount;
-  if (isRetirementDistribution(income)) totals.retirementDistributions += amount;
-  if (meta.isTaxable) {
-    totals.ordinaryIncome += amount;
-    if (income.isNetInvestmentIncome.value_or(meta.isNetInvestmentIncome)) {
-      totals.netInvestmentIncomeFromIncomes += amount;
-    }
-  }
-}
-
+// Holding flows in the entity form of a year: unrealised growth, price changes and summaries are
+// capital-gain entities too, and only sales count.
 void addHoldingFlow(UsaIncomeTotals& totals, const BasicEntity& entity,
                     const OrderedSet<std::string>& nonQualifiedDividendEntityIds,
                     const OrderedSet<std::string>& section199aQualifiedDividendEntityIds) {
-  const double amount = entity.value;
   switch (entity.entityType()) {
     case EntityType::interest:
-      totals.taxableInterest += amount;
-      totals.ordinaryIncome += amount;
+      totals.addInterest(entity.value);
       return;
     case EntityType::dividend:
-      if (section199aQualifiedDividendEntityIds.contains(entity.id)) totals.qualifiedSection199aDividends += amount;
-      if (nonQualifiedDividendEntityIds.contains(entity.id)) {
-        totals.nonQualifiedDividends += amount;
-        totals.ordinaryIncome += amount;
-      } else {
-        totals.qualifiedDividends += amount;
-        totals.preferentialIncome += amount;
-      }
+      totals.addDividend(entity.value, nonQualifiedDividendEntityIds.contains(entity.id),
+                         section199aQualifiedDividendEntityIds.contains(entity.id));
       return;
-    case EntityType::capitalGain: {
-      // Unrealised growth, price changes and summaries are capital-gain entities too.
-      const std::string_view id = entity.id;
-      if (id.find("_capital_gain_from_sale") == std::string_view::npos) return;
-      if (id.ends_with("short_term")) {
-        totals.shortTermCapitalGains += amount;
-        totals.ordinaryIncome += amount;
-      } else {
-        totals.preferentialIncome += amount;
-      }
+    case EntityType::capitalGain:
+      if (isRealizedSaleGainId(entity.id)) totals.addRealizedGain(entity.value, entity.id.ends_with("short_term"));
       return;
-    }
     default:
       return;
   }
@@ -111,25 +51,79 @@ void addHoldingFlow(UsaIncomeTotals& totals, const BasicEntity& entity,
 
 }  // namespace
 
+bool isRealizedSaleGainId(std::string_view id) { return id.find("_capital_gain_from_sale") != std::string_view::npos; }
+
+void UsaIncomeTotals::addIncome(IncomeType type, double amount, const std::string& sourceId, const std::string& owner,
+                                std::optional<bool> netInvestmentIncome) {
+  const IncomeMeta& meta = IncomeMetaRegistry::getMeta(type);
+  const bool owned = !owner.empty();
+  incomeTypeAmounts[type] += amount;
+  if (type == IncomeType::socialSecurity && owned) socialSecurityBenefitsByOwner[owner] += amount;
+  if (meta.isSocialSecurityEarnedIncome) {
+    earnedIncomeForSocialSecurityBySource[sourceId] += amount;
+    earnedIncomeForSocialSecurity += amount;
+    if (owned) {
+      earnedIncomeForSocialSecurityByOwner[owner] += amount;
+      earnedIncomeForSocialSecurityByOwnerAndSource[owner][sourceId] += amount;
+    }
+  }
+  if (meta.isMedicareEarnedIncome) {
+    if (owned) {
+      earnedIncomeForMedicareByOwner[owner] += amount;
+      earnedIncomeForMedicareByOwnerAndSource[owner][sourceId] += amount;
+    }
+    earnedIncomeForMedicare += amount;
+  }
+  if (meta.isEarnedIncome) earnedIncome += amount;
+  if (meta.isTaxable) {
+    ordinaryIncome += amount;
+    if (netInvestmentIncome.value_or(meta.isNetInvestmentIncome)) netInvestmentIncomeFromIncomes += amount;
+  }
+}
+
+void UsaIncomeTotals::addInterest(double amount) {
+  taxableInterest += amount;
+  ordinaryIncome += amount;
+}
+
+void UsaIncomeTotals::addDividend(double amount, bool nonQualified, bool section199a) {
+  if (section199a) qualifiedSection199aDividends += amount;
+  if (nonQualified) {
+    nonQualifiedDividends += amount;
+    ordinaryIncome += amount;
+  } else {
+    qualifiedDividends += amount;
+    preferentialIncome += amount;
+  }
+}
+
+void UsaIncomeTotals::addRealizedGain(double amount, bool shortTerm) {
+  if (shortTerm) {
+    shortTermCapitalGains += amount;
+    ordinaryIncome += amount;
+  } else {
+    preferentialIncome += amount;
+  }
+}
+
 std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
     const OrderedSet<std::string>& nonQualifiedDividendEntityIds, const std::vector<EntityPtr>& entities,
     const OrderedSet<std::string>& section199aQualifiedDividendEntityIds) {
   UsaIncomeTotals totals;
   for (const EntityPtr& entity : entities) {
     if (const auto* income = dynCast<Income>(entity.get())) {
-      addIncome(totals, *income);
+      if (income->value == 0 || std::abs(income->value) < 1e-9) continue;
+      totals.addIncome(income->type, income->value, income->id, income->ownerId.value_or(""),
+                       income->isNetInvestmentIncome);
+      if (isRetirementDistribution(*income)) totals.retirementDistributions += income->value;
     } else if (const auto* holding = dynCast<BasicEntity>(entity.get())) {
       addHoldingFlow(totals, *holding, nonQualifiedDividendEntityIds, section199aQualifiedDividendEntityIds);
     }
   }
-  return fromOwnedTotals(std::move(totals));
+  return fromTotals(std::move(totals));
 }
 
-std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(const UsaIncomeTotals& totals) {
-  return fromOwnedTotals(totals);
-}
-
-std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromOwnedTotals(UsaIncomeTotals totals) {
+std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaIncomeTotals totals) {
   return std::make_shared<const UsaIncomeBreakdown>(
       Key{}, Fields{
                  .ordinaryIncome = totals.ordinaryIncome,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,16 @@ struct UsaIncomeTotals {
   UsaAmountsById socialSecurityBenefitsByOwner;
   double retirementDistributions = 0;
   double earlyDistributionIncome = 0;
+
+  // One income amount: `sourceId` names the wages subject to Social Security tax, `owner` may
+  // be empty, and `netInvestmentIncome` overrides the type's own flag. Retirement distributions
+  // are the caller's to count. Throws ArgumentError for a type without metadata.
+  void addIncome(IncomeType type, double amount, const std::string& sourceId, const std::string& owner,
+                 std::optional<bool> netInvestmentIncome);
+  void addInterest(double amount);
+  void addDividend(double amount, bool nonQualified, bool section199a);
+  // Realised sale gains only: short-term is ordinary income, long-term preferential.
+  void addRealizedGain(double amount, bool shortTerm);
 };
 
 // The amounts a settlement trial adds on top of its additional ordinary income.
@@ -93,7 +105,8 @@ public:
   static std::shared_ptr<const UsaIncomeBreakdown> fromEntities(
       const OrderedSet<std::string>& nonQualifiedDividendEntityIds, const std::vector<EntityPtr>& entities,
       const OrderedSet<std::string>& section199aQualifiedDividendEntityIds);
-  static std::shared_ptr<const UsaIncomeBreakdown> fromTotals(const UsaIncomeTotals& totals);
+  // Takes the maps of `totals` over; an empty Social Security map becomes the shared one.
+  static std::shared_ptr<const UsaIncomeBreakdown> fromTotals(UsaIncomeTotals totals);
 
   // A trial of the year's settlement: `additionalOrdinaryIncome` stands for distributions from
   // tax-deferred accounts, so it also counts as custom income and as a retirement distribution.
@@ -140,12 +153,12 @@ public:
   double earlyDistributionIncome() const { return f_.earlyDistributionIncome; }
 
 private:
-  // Takes the maps of `totals` over; an empty Social Security map becomes the shared one.
-  static std::shared_ptr<const UsaIncomeBreakdown> fromOwnedTotals(UsaIncomeTotals totals);
-
   Fields f_;
 };
 
 using UsaIncomeBreakdownPtr = std::shared_ptr<const UsaIncomeBreakdown>;
+
+// Whether a capital-gain id names the gain of a sale rather than unrealised growth.
+bool isRealizedSaleGainId(std::string_view id);
 
 }  // namespace kestrova::engine

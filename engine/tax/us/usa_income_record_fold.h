@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/tax/tax_context.h"
+#include "engine/tax/taxable_record.h"
+#include "engine/tax/us/usa_income_breakdown.h"
+
+namespace kestrova::engine {
+
+// Folds a tax year's records into the breakdown the US calculator consumes. Records that count
+// for nothing, and amounts within 1e-9 of 0, are passed over; a dividend in both id sets counts
+// as non-qualified only.
+class UsaIncomeRecordFold {
+public:
+  UsaIncomeRecordFold(const EntityIdSet& nonQualifiedDividendIds, const EntityIdSet& section199aDividendIds)
+      : nonQualifiedDividendIds_(nonQualifiedDividendIds), section199aDividendIds_(section199aDividendIds) {}
+
+  // Throws ArgumentError for an income type without metadata.
+  void add(const TaxableRecord& record);
+  // The distributions out of tax-deferred accounts are the year's running totals, not the records'.
+  UsaIncomeBreakdownPtr finish(double retirementDistributions, double earlyDistributionIncome) &&;
+
+private:
+  const EntityIdSet& nonQualifiedDividendIds_;
+  const EntityIdSet& section199aDividendIds_;
+  UsaIncomeTotals totals_;
+};
+
+}  // namespace kestrova::engine
