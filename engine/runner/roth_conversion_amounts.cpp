@@ -13,6 +13,7 @@
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/roth_candidate_evaluator.h"
 #include "engine/runner/run_context.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 namespace {
@@ -64,11 +65,16 @@ private:
   IncomeAndInvestmentReturns baseline_;
 };
 
+// `estimate` rounded to the nearest whole dollar strictly between `lo` and `upper`.
+int64_t candidateBetween(double estimate, int64_t lo, int64_t upper) {
+  return roundToInt64(std::clamp(estimate, static_cast<double>(lo + 1), static_cast<double>(upper - 1)));
+}
+
 // The candidate strictly between `lo` and `hi` where the rate, taken as linear between them,
 // reaches `aim`.
 int64_t interpolatedCandidate(int64_t lo, double rateLo, int64_t hi, double rateHi, double aim) {
-  const double estimate = static_cast<double>(lo) + (aim - rateLo) * static_cast<double>(hi - lo) / (rateHi - rateLo);
-  return roundToInt64(std::clamp(estimate, static_cast<double>(lo + 1), static_cast<double>(hi - 1)));
+  return candidateBetween(static_cast<double>(lo) + (aim - rateLo) * static_cast<double>(hi - lo) / (rateHi - rateLo),
+                          lo, hi);
 }
 
 // The most that keeps the year's effective rate at or below the target: the whole maximum when
@@ -145,6 +151,84 @@ RothConversionAmountDecision effectiveRateAmount(RunContext& run, const RunState
   return decide(lo);
 }
 
+// The most that keeps the year's federal taxable ordinary income, after the conversion and the
+// tax it causes, within the top of the bracket of the target rate, compared in whole dollars.
+// Starts at the room left in the bracket and steps by the distance to the ceiling before it
+// bisects.
+RothConversionAmountDecision fillBracketAmount(RunContext& run, const RunState& state, const DateTime& time,
+                                               const FillBracketRothConversion& strategy,
+                                               const ValidatedRothConversion& conversion) {
+  const int64_t year = time.toUtc().year();
+  const UsaIncomeBreakdownPtr breakdown = run.taxProcessorManager().previewUsaBreakdown(year);
+  if (!breakdown) return {};
+  const TaxCalculatorPtr calculator = run.taxProcessorManager().calculatorFor(year);
+  const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
+  if (usCalculator == nullptr) return {};
+  const FederalOrdinaryBracketRoomPreview room =
+      usCalculator->previewAdditionalOrdinaryIncomeToBracketTop(breakdown, year, strategy.targetTopRate);
+  if (!room.projectedTargetBracketCeiling) return {};
+  const bool openTop = std::isinf(*room.projectedTargetBracketCeiling);
+  const double ceiling = std::floor(*room.projectedTargetBracketCeiling);
+  const int64_t maximum =
+      resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
+  if (maximum < 1) return {};
+
+  RothCandidateEvaluator evaluator(run, state, time, conversion, calculator);
+  const auto settlementOf = [&](int64_t candidate) -> const TaxSettlementPreview& {
+    return evaluator.evaluate(candidate).settlement;
+  };
+  const auto decide = [&](int64_t candidate) {
+    return RothConversionAmountDecision{std::floor(evaluator.evaluate(candidate).convertedAmount),
+                                        evaluator.evaluationCount()};
+  };
+  const auto fits = [&](const std::optional<double>& taxableOrdinaryIncome) {
+    return taxableOrdinaryIncome && (openTop || std::floor(*taxableOrdinaryIncome) <= ceiling);
+  };
+
+  requireFundableBaseline(settlementOf(0), year);
+  if (!fits(settlementOf(0).taxableOrdinaryIncome)) return decide(0);
+
+  int64_t candidate = std::isfinite(room.bracketRoom)
+                          ? std::min(maximum, static_cast<int64_t>(std::max(0.0, std::floor(room.bracketRoom))))
+                          : maximum;
+  int64_t lo = 0;
+  std::optional<int64_t> hi;
+  while (true) {
+    const TaxSettlementPreview& tried = settlementOf(candidate);
+    if (tried.isFundable && fits(tried.taxableOrdinaryIncome)) {
+      lo = std::max(lo, candidate);
+    } else {
+      hi = hi ? std::min(*hi, candidate) : candidate;
+    }
+    if (lo == maximum || (hi && *hi - lo <= 1)) break;
+
+    const int64_t upper = hi ? *hi : maximum + 1;
+    const int64_t mid = lo + (upper - lo) / 2;
+    double estimate = static_cast<double>(mid);
+    if (!hi) {
+      // Every try fitted so far: step up by the whole dollars still below the ceiling.
+      if (!openTop) {
+        estimate = static_cast<double>(candidate) + std::max(ceiling - std::floor(*tried.taxableOrdinaryIncome), 1.0);
+      }
+    } else if (candidate == *hi && lo == 0 && tried.isFundable && tried.taxableOrdinaryIncome && !openTop) {
+      // The first try overshot: step down by the overshoot.
+      estimate = static_cast<double>(candidate) - std::max(std::floor(*tried.taxableOrdinaryIncome) - ceiling, 1.0);
+    } else if (const TaxSettlementPreview& below = settlementOf(lo), &above = settlementOf(*hi);
+               below.taxableOrdinaryIncome && above.taxableOrdinaryIncome && above.isFundable && !openTop) {
+      // A secant step toward the first dollar above the ceiling.
+      const double overshootAbove = *above.taxableOrdinaryIncome - (ceiling + 1);
+      const double overshootBelow = *below.taxableOrdinaryIncome - (ceiling + 1);
+      if (overshootAbove > overshootBelow) {
+        estimate = static_cast<double>(lo) -
+                   static_cast<double>(*hi - lo) * overshootBelow / (overshootAbove - overshootBelow);
+      }
+    }
+    candidate = candidateBetween(estimate, lo, upper);
+    if (evaluator.isEvaluated(candidate)) candidate = evaluator.isEvaluated(lo + 1) ? mid : lo + 1;
+  }
+  return decide(lo);
+}
+
 }  // namespace
 
 RothConversionAmountDecision computeRothConversionAmount(RunContext& run, const RunState& state, const DateTime& time,
@@ -159,7 +243,7 @@ RothConversionAmountDecision computeRothConversionAmount(RunContext& run, const 
   if (const auto* effectiveRate = dynamic_cast<const EffectiveRateRothConversion*>(&strategy)) {
     return effectiveRateAmount(run, state, time, *effectiveRate, conversion);
   }
-  throw UnsupportedError("Fill-bracket Roth conversions are not supported by the engine yet");
+  return fillBracketAmount(run, state, time, dynamic_cast<const FillBracketRothConversion&>(strategy), conversion);
 }
 
 RothConversionCapResolution resolveRothConversionCap(RunContext& run, const RunState& state, const DateTime& time,

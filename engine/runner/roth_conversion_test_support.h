@@ -17,18 +17,21 @@ namespace kestrova::engine::testing {
 // The year's conversion event, just before its tax event.
 inline const DateTime conversionTime2025 = DateTime::utc(2025, 12, 31, 23, 59, 59, 880);
 
-// A run from 2025 with 3 % inflation and cash that earns nothing. Alex, the only member, is 35:
-// the early-withdrawal gate keeps the retirement accounts closed to expenses and tax payments.
+// A run from 2025 with 3 % inflation and cash that earns nothing. Alex, the only member, is 35
+// unless born earlier: the early-withdrawal gate keeps the retirement accounts closed to
+// expenses and tax payments. Alex lives in Canada, taxed by the flat 10 % calculator, or, with
+// `usPackFolder`, in the United States under that folder's packs.
 inline TestRun conversionRun(std::vector<InvestmentAccountPtr> accounts, double bankCash = 100'000,
-                             std::optional<std::string> packFolder = std::nullopt,
-                             std::optional<UserAccountContext> household = std::nullopt) {
+                             std::optional<std::string> usPackFolder = std::nullopt, int64_t birthYear = 1990) {
   const CurrentFinancialState state =
       CurrentFinancialState::empty(testRunStart)
           .copyWith({.cashAccounts = std::vector<SavingAccountPtr>{cashAccount("bank", bankCash)},
                      .investmentAccounts = std::move(accounts)});
-  if (!household) household = UserAccountContext{.users = {{.id = "alex", .birthYear = 1990}}, .primaryUserId = "alex"};
+  UserAccountContext household{.users = {{.id = "alex", .birthYear = birthYear}},
+                               .primaryUserId = "alex",
+                               .countryCode = usPackFolder ? "USA" : "CA"};
   return TestRun(std::make_unique<FinancialPlanRunner>(planOf(2025, 2034), state, PlanExecutionPrecision{},
-                                                       std::move(packFolder), std::move(household)));
+                                                       std::move(usPackFolder), std::move(household)));
 }
 
 // Holdings "<id>_stock_0" and "<id>_bond_1" (for a non-zero bond share).
