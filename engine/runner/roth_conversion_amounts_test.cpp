@@ -161,6 +161,37 @@ TEST_F(EffectiveRateTest, PricingCandidatesLeavesTheRunAsItWas) {
   EXPECT_TRUE(run_->taxProcessorManager().taxDeferredDistributionsByYear().empty());
 }
 
+TEST(RothConversionAmountsTest, CandidatesReportNoInterestOfTheCashTheyDrawButTheConversionDoes) {
+  // Half of the IRA is cash earning 3 %, last valued at the start of the year.
+  const CurrentFinancialState start =
+      CurrentFinancialState::empty(testRunStart)
+          .copyWith({.cashAccounts = std::vector<SavingAccountPtr>{cashAccount("bank", 100'000)},
+                     .investmentAccounts = std::vector<InvestmentAccountPtr>{
+                         ownedAccount("ira", Type::traditionalIRA, {{EntityType::cash, 0.5}, {EntityType::stock, 0.5}},
+                                      50'000, {"alex"}),
+                         alexAccount("roth", Type::rothIRA, 1000)}});
+  const Json sections{{"assumptions", constantAssumptions(0.03, 0.06, 0.03)}};
+  const TestRun run(std::make_unique<FinancialPlanRunner>(
+      planOf(2025, 2034, sections), start, PlanExecutionPrecision{}, std::nullopt,
+      UserAccountContext{.users = {{.id = "alex", .birthYear = 1990}}, .primaryUserId = "alex", .countryCode = "CA"}));
+  RunState state = seededRunState(*run, false);
+  state.lastProcessedById.insert_or_assign("ira_cash_0", testRunStart);
+  const auto strategy = std::make_shared<const EffectiveRateRothConversion>(conversionParams({"ira"}), 0.2);
+  const ValidatedRothConversion conversion = *validateRothConversion(*run, state, *strategy);
+
+  const RothConversionAmountDecision decision =
+      computeRothConversionAmount(*run, state, conversionTime2025, *strategy, conversion);
+  EXPECT_GE(decision.candidatesEvaluated, 2);
+  EXPECT_TRUE(run->taxProcessorManager().forYear(2025).records().empty());
+
+  handleRothConversionEvent(*run, state, RothConversionEvent(conversionTime2025, {strategy}));
+  int interestRecords = 0;
+  for (const TaxableRecord& record : run->taxProcessorManager().forYear(2025).records()) {
+    if (record.entityType == EntityType::interest) ++interestRecords;
+  }
+  EXPECT_EQ(interestRecords, 1);
+}
+
 TEST_F(EffectiveRateTest, AYearWhoseTaxCannotBePaidWithoutAConversionEndsTheRun) {
   // 100,000 of tax against 1,000 in the bank.
   useHousehold(1000);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
 #include "engine/runner/account_entities_in_view.h"
+#include "engine/runner/cash_interest.h"
 #include "engine/runner/cash_investment.h"
 #include "engine/runner/roth_conversion_amounts.h"
 #include "engine/runner/run_context.h"
@@ -80,6 +83,13 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
   const double before = view.balance();
   const double take = std::min(amount, before);
   if (take <= tolerance) return 0.0;
+  if (taxEffects == ConversionTaxEffects::ignore) {
+    // The waterfall would report the interest of the cash it touches; a candidate's copy books it
+    // silently first, after the balance is measured as the waterfall would measure it.
+    std::vector<std::string> ids;
+    for (const auto& [id, entity] : state.entitiesById) ids.push_back(id);
+    for (const std::string& id : ids) advanceCashEntityTo(run, state, id, time, InterestReporting::skip);
+  }
   deductByPolicy(run, state, time, take, ExpenseWithdrawalPolicy{}, WithdrawalRule{},
                  {.bypassRetirementAgeGate = true,
                   .booking = {.distribution = {.label = "Roth IRA Conversion", .sourceName = "rothConversion"},
