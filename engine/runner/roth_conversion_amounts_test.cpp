@@ -86,17 +86,7 @@ protected:
   // Income of the period that the year's tax counts.
   void earnedTaxed(double amount) {
     earnedUntaxed(amount);
-    Json details = Json::object();
-    details["incomeType"] = "customIncome";
-    run_->taxProcessorManager().consumeAction(RecordPeriodIncome({.eventId = "wage",
-                                                                  .category = PlanActionCategory::income,
-                                                                  .amount = amount,
-                                                                  .details = std::move(details),
-                                                                  .entityId = "wage",
-                                                                  .name = "Wage",
-                                                                  .entityType = EntityType::income,
-                                                                  .taxTreatment = TaxTreatment::taxable}),
-                                              conversionTime2025);
+    recordTaxedWage(*run_, amount);
   }
 
   RothConversionAmountDecision decide(double targetRate, std::optional<double> cap = std::nullopt) {

@@ -37,20 +37,6 @@ protected:
         c.taxFromTheIra ? 0 : 100'000, packs_.path(), c.taxFromTheIra ? 1950 : 1990);
   }
 
-  static void earn(const TestRun& run, double wage) {
-    Json details = Json::object();
-    details["incomeType"] = "customIncome";
-    run->taxProcessorManager().consumeAction(RecordPeriodIncome({.eventId = "wage",
-                                                                 .category = PlanActionCategory::income,
-                                                                 .amount = wage,
-                                                                 .details = std::move(details),
-                                                                 .entityId = "wage",
-                                                                 .name = "Wage",
-                                                                 .entityType = EntityType::income,
-                                                                 .taxTreatment = TaxTreatment::taxable}),
-                                             conversionTime2025);
-  }
-
   static std::shared_ptr<const FillBracketRothConversion> strategy(const FillCase& c) {
     return std::make_shared<const FillBracketRothConversion>(conversionParams({"ira"}), c.targetTopRate, c.cap);
   }
@@ -72,7 +58,7 @@ TEST_F(FillBracketTest, ConvertsUpToTheTopOfTheTargetBracket) {
     SCOPED_TRACE(c.name);
     const TestRun run = runFor(c);
     const RunState state = seededRunState(*run, false);
-    earn(run, c.wage);
+    recordTaxedWage(*run, c.wage);
     const auto fill = strategy(c);
     const RothConversionAmountDecision decision = computeRothConversionAmount(
         *run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill));
@@ -86,7 +72,7 @@ TEST_F(FillBracketTest, AfterTheConversionTheYearsTaxableOrdinaryIncomeSitsJustB
   const FillCase c{.name = "tax from the IRA", .taxFromTheIra = true, .amount = 18'000};
   const TestRun run = runFor(c);
   RunState state = seededRunState(*run, false);
-  earn(run, c.wage);
+  recordTaxedWage(*run, c.wage);
   handleRothConversionEvent(*run, state, RothConversionEvent(conversionTime2025, {strategy(c)}));
 
   const TaxSettlementPreview settlement =
@@ -115,7 +101,7 @@ TEST_F(FillBracketTest, ConvertsNothingWithoutTheUnitedStatesCalculatorOrTheYear
     const TestRun run(
         conversionRun({alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)}));
     const RunState state = seededRunState(*run, false);
-    earn(run, c.wage);
+    recordTaxedWage(*run, c.wage);
     EXPECT_DOUBLE_EQ(
         computeRothConversionAmount(*run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill))
             .amount,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/plan/roth_conversion_strategy.h"
+#include "engine/runner/record_period_income.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/runner/withdrawal_test_support.h"
 
@@ -53,6 +54,21 @@ inline RothConversionParams conversionParams(std::vector<std::string> sources, s
 inline std::shared_ptr<const ScheduledRothConversion> scheduled(RothConversionParams params,
                                                                 std::vector<RothConversionScheduleEntry> schedule) {
   return std::make_shared<const ScheduledRothConversion>(std::move(params), std::move(schedule));
+}
+
+// A custom income the year's tax counts, reported as an income event would.
+inline void recordTaxedWage(RunContext& run, double amount) {
+  Json details = Json::object();
+  details["incomeType"] = "customIncome";
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({.eventId = "wage",
+                                                              .category = PlanActionCategory::income,
+                                                              .amount = amount,
+                                                              .details = std::move(details),
+                                                              .entityId = "wage",
+                                                              .name = "Wage",
+                                                              .entityType = EntityType::income,
+                                                              .taxTreatment = TaxTreatment::taxable}),
+                                          conversionTime2025);
 }
 
 }  // namespace kestrova::engine::testing
