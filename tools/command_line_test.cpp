@@ -71,10 +71,11 @@ TEST(ScheduleCommandTest, YearEndOrderAndIntervalAccruals) {
 
 TEST(RunCommandTest, ProjectsTheReferencePlanFromTheRunStart) {
   const std::string examples = KESTROVA_TOOLS_EXAMPLES;
-  const std::vector<std::string> arguments{"--plan",      examples + "/reference_plan.json",
-                                           "--state",     examples + "/state.json",
-                                           "--household", examples + "/household.json",
-                                           "--run-start", "2030-01-01T00:00:00Z"};
+  const std::vector<std::string> arguments{"--plan",       examples + "/reference_plan.json",
+                                           "--state",      examples + "/state.json",
+                                           "--household",  examples + "/household.json",
+                                           "--run-start",  "2030-01-01T00:00:00Z",
+                                           "--rule-packs", KESTROVA_RULE_PACKS};
   std::ostringstream notes;
   const engine::Json run = runCommand(arguments, notes);
   EXPECT_EQ(run["startDate"], 1893456000000);

@@ -15,9 +15,11 @@ const std::string examples = KESTROVA_TOOLS_EXAMPLES;
 
 // The reference plan's run from its start, with `flags` added.
 std::vector<std::string> referenceRun(const std::vector<std::string>& flags = {}) {
-  std::vector<std::string> arguments{
-      "--plan",      examples + "/reference_plan.json", "--state",     examples + "/state.json",
-      "--household", examples + "/household.json",      "--run-start", "2026-01-01T00:00:00Z"};
+  std::vector<std::string> arguments{"--plan",       examples + "/reference_plan.json",
+                                     "--state",      examples + "/state.json",
+                                     "--household",  examples + "/household.json",
+                                     "--run-start",  "2026-01-01T00:00:00Z",
+                                     "--rule-packs", KESTROVA_RULE_PACKS};
   arguments.insert(arguments.end(), flags.begin(), flags.end());
   return arguments;
 }

@@ -36,7 +36,8 @@ struct RunResult {
 RunResult run(const std::string& plan, const std::string& state, const std::vector<std::string>& more = {}) {
   const TemporaryFile planFile("notes_plan.json", plan);
   const TemporaryFile stateFile("notes_state.json", state);
-  std::vector<std::string> arguments{"--plan", planFile.path(), "--state", stateFile.path()};
+  std::vector<std::string> arguments{"--plan",         planFile.path(), "--state",
+                                     stateFile.path(), "--rule-packs",  KESTROVA_RULE_PACKS};
   arguments.insert(arguments.end(), more.begin(), more.end());
   std::ostringstream notes;
   engine::Json result = runCommand(arguments, notes);

@@ -42,7 +42,7 @@ inline TestRun makeInvestingRunner(const TestHousehold& household,
   if (!household.users.empty()) {
     context = UserAccountContext{household.users, household.users.front().id, household.countryCode};
   }
-  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, investing.precision, std::nullopt, context));
+  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, investing.precision, KESTROVA_RULE_PACKS, context));
 }
 
 inline std::shared_ptr<const FixedAmountAutoInvestment> fixedInvestment(

@@ -33,7 +33,8 @@ bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
       .has_value();
 }
 
-void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant) {
+void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
+                         InterestReporting reporting) {
   const BasicEntity* cash = basicEntityOfType(state.entity(id), EntityType::cash);
   if (cash == nullptr) return;
   const auto lastProcessed = state.lastProcessedById.find(id);
@@ -59,6 +60,7 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
   const BasicEntity interest = BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth,
                                                      Frequency::monthly, advanced);
   keepPeriodDerived(state, interest, start, instant);
+  if (reporting == InterestReporting::skip) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
     reportDerivedRecord(run, interest.id, interest, *category, id, resolveTaxTreatmentForDerived(run, interest),
                         instant);

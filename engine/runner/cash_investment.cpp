@@ -38,6 +38,22 @@ void addToTarget(RunState& state, const std::string& id, const DateTime& time, d
 
 }  // namespace
 
+double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget>& targets, const DateTime& time,
+                         double amount) {
+  double totalWeight = 0.0;
+  for (const AutoInvestmentTarget& target : targets) totalWeight += target.targetWeight;
+  double remaining = amount;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const double fraction =
+        totalWeight > 0 ? targets[i].targetWeight / totalWeight : 1.0 / static_cast<double>(targets.size());
+    const double share = std::clamp(i + 1 == targets.size() ? remaining : fraction * amount, 0.0, remaining);
+    if (share <= tolerance) continue;
+    remaining -= share;
+    addToTarget(state, targets[i].targetEntityId, time, share);
+  }
+  return amount - remaining;
+}
+
 std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId) {
   std::vector<AutoInvestmentTarget> present;
   const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
@@ -57,18 +73,8 @@ double transferCashToAccount(RunContext& run, RunState& state, const std::string
   if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;
   state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(**source, (*source)->value - amount));
 
-  double totalWeight = 0.0;
-  for (const AutoInvestmentTarget& target : targets) totalWeight += target.targetWeight;
-  double remaining = amount;
-  for (size_t i = 0; i < targets.size(); ++i) {
-    const double fraction =
-        totalWeight > 0 ? targets[i].targetWeight / totalWeight : 1.0 / static_cast<double>(targets.size());
-    const double share = std::clamp(i + 1 == targets.size() ? remaining : fraction * amount, 0.0, remaining);
-    if (share <= tolerance) continue;
-    remaining -= share;
-    addToTarget(state, targets[i].targetEntityId, time, share);
-  }
-  const double invested = amount - remaining;
+  const double invested = investIntoTargets(state, targets, time, amount);
+  const double remaining = amount - invested;
   if (remaining > tolerance) {
     const EntityPtr refundTo = *state.entitiesById.find(sourceCashEntityId);
     state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(*refundTo, refundTo->value + remaining));

@@ -19,6 +19,12 @@ class RunContext;
 
 // The account's purchase targets whose holdings the run still has, in target order.
 std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId);
+// Adds `amount` to the targets' holdings by their weights (equal shares when the weights sum to 0),
+// the last target taking the exact remainder, raising the cost basis of cash, stock and bond
+// holdings and opening short-term lots for stock and bond. Shares of 0.01 or less are skipped
+// and left to the later targets. Returns the amount added.
+double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget>& targets, const DateTime& time,
+                         double amount);
 // Moves `amount` out of the source cash into the account's holdings by their fixed weights,
 // raising the cost basis of cash, stock and bond holdings and opening short-term lots for stock
 // and bond. Shares of 0.01 or less are skipped and what is left goes back to the source. Returns

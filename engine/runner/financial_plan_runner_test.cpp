@@ -126,7 +126,7 @@ TEST(FinancialPlanRunnerTest, ARunOnAUsedSetUpEqualsARunOnAFreshOne) {
   const FinancialPlan plan = planOf(2026, 2033, sections);
   const auto makeRunner = [&] {
     return std::make_unique<FinancialPlanRunner>(plan, stateOf(state, DateTime::utc(2026, 3, 15)),
-                                                 PlanExecutionPrecision{}, std::nullopt, household);
+                                                 PlanExecutionPrecision{}, KESTROVA_RULE_PACKS, household);
   };
 
   const auto used = makeRunner();

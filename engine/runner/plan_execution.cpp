@@ -25,6 +25,7 @@
 #include "engine/runner/period_derived.h"
 #include "engine/runner/recurrence.h"
 #include "engine/runner/required_minimum_distributions.h"
+#include "engine/runner/roth_conversion_execution.h"
 #include "engine/runner/same_time_batch_key.h"
 #include "engine/runner/span_length.h"
 #include "engine/state/basic_entity.h"
@@ -265,7 +266,9 @@ void PlanExecution::dispatch(const BaseEvent& event) {
     }
     case PlanEventKind::rothConversion: {
       ++stats_.rothConversionEvents;
-      throw UnsupportedError("Roth conversions are not supported by the engine yet");
+      ScopedTimer timer(stats_, &PlanExecutionTimers::rothConversion);
+      handleRothConversionEvent(context_, state_, static_cast<const RothConversionEvent&>(event));
+      return;
     }
     case PlanEventKind::snapshot: {
       ++stats_.snapshotEvents;

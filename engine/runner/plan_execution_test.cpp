@@ -208,13 +208,16 @@ TEST(PlanExecutionTest, AStopReadsItsFiguresAtTheStopsInflationIndex) {
   EXPECT_NEAR(execution->snapshots()[0].totalNetWorthInflationAdjusted(), -100.0 / index, 1e-4);
 }
 
-TEST(PlanExecutionTest, AnEventKindWithoutAHandlerStopsTheRunWithAClearError) {
+TEST(PlanExecutionTest, ARothConversionWhoseAccountsAreMissingConvertsNothingAndTheRunGoesOn) {
   const DateTime today = DateTime::utc(2030, 1, 1);
   Json sections = Json::parse(R"({"rothConversions": [{"id": "fill", "name": "Fill", "strategy": "fillBracket",
     "sourceAccountIds": ["ira"], "destinationAccountId": "roth", "targetTopRate": 0.22}]})");
   FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
   const auto execution = runner.createExecution(detailed());
-  EXPECT_THROW(execution->processAll(), UnsupportedError);
+  execution->processAll();
+  EXPECT_EQ(execution->stats().rothConversionEvents, 1);
+  ASSERT_EQ(execution->summaries().size(), 1u);
+  EXPECT_EQ(execution->summaries()[0].rothConversionIncome, 0);
 }
 
 }  // namespace

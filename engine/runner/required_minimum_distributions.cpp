@@ -7,6 +7,7 @@
 
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
+#include "engine/runner/account_entities_in_view.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/income_deposits.h"
@@ -60,36 +61,6 @@ double distributedThisYear(RunContext& run, int64_t year, const std::string& acc
   const double* distributed = found->second.find(accountId);
   return distributed ? *distributed : 0.0;
 }
-
-// Lets the waterfall see one account's entities only, and writes them back into the run's map
-// when it is done, also when it fails.
-class AccountEntitiesInView {
-public:
-  AccountEntitiesInView(RunContext& run, RunState& state, const std::string& accountId) : state_(state) {
-    OrderedMap<std::string, EntityPtr> accountEntities;
-    for (const auto& [id, entity] : state.entitiesById) {
-      if (resolveAccountIdForEntity(run, *entity) == accountId) accountEntities.insertOrAssign(id, entity);
-    }
-    std::swap(state_.entitiesById, accountEntities);
-    runEntities_ = std::move(accountEntities);
-  }
-  ~AccountEntitiesInView() {
-    std::swap(state_.entitiesById, runEntities_);
-    for (const auto& [id, entity] : runEntities_) state_.entitiesById.insertOrAssign(id, entity);
-  }
-  AccountEntitiesInView(const AccountEntitiesInView&) = delete;
-  AccountEntitiesInView& operator=(const AccountEntitiesInView&) = delete;
-
-  double balance() const {
-    double total = 0.0;
-    for (const auto& [id, entity] : state_.entitiesById) total += entity->value;
-    return total;
-  }
-
-private:
-  RunState& state_;
-  OrderedMap<std::string, EntityPtr> runEntities_;
-};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/state/income.h"
 #include "engine/state/investment_summary_account.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
+#include "engine/tax/us/us_calculator_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -587,6 +588,80 @@ TEST_F(TaxProcessorTest, TheCashPolicySettlementIsTaxedInThePreviewAndRunOnceFor
   EXPECT_EQ(calls.back().first, true);
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.first; }), 1);
   EXPECT_EQ(valueOf("checking_cash"), 5000);
+}
+
+// A federal pack of 2030 taxing a single filer 10 % to 10,000 and 20 % to 40,000, with a 10 %
+// additional tax on early distributions and a 401(k) limit of 23,500.
+class UsTaxProcessorTest : public TaxProcessorTest {
+protected:
+  UsTaxProcessorTest()
+      : packs(std::vector<Json>{
+            testing::federalPackJson(2030, {{"early_distribution_tax", {{"rate", 0.1}}},
+                                            {"retirement", {{"traditional_401k", {{"limit", 23500}}}}}})}) {
+    const UserAccountContext household{.users = {{"ana", std::nullopt, 1990, 1}}, .primaryUserId = "ana"};
+    calculator = packs.calculator(TaxContext::fromUserAccountContext(household).copyWith({.taxYear = 2030}));
+  }
+
+  testing::UsCalculatorFixture packs;
+};
+
+TEST_F(UsTaxProcessorTest, TheYearsRecordsBecomeTheBreakdownUntilTheNextRecord) {
+  record(salary(1000));
+  record(salary(1000));
+  TaxProcessorManager& taxes = manager();
+
+  const UsaIncomeBreakdownPtr first = taxes.previewUsaBreakdown(2030);
+  ASSERT_TRUE(first);
+  EXPECT_DOUBLE_EQ(first->ordinaryIncome(), 2000);
+  EXPECT_EQ(taxes.previewUsaBreakdown(2030), first);  // kept while nothing arrives
+  record(salary(500));
+  EXPECT_DOUBLE_EQ(taxes.previewUsaBreakdown(2030)->ordinaryIncome(), 2500);
+  EXPECT_FALSE(taxes.previewUsaBreakdown(2031));  // no record, no processor
+
+  calculator = SimpleFlatTaxCalculator::shared();
+  EXPECT_FALSE(taxes.previewUsaBreakdown(2030));
+}
+
+TEST_F(UsTaxProcessorTest, AnEarlyDistributionThatPaysTheTaxOwesTheAdditionalTax) {
+  for (const bool early : {false, true}) {
+    SCOPED_TRACE(early);
+    // Ana is 40: a closed IRA that serves as a last resort owes the additional tax; an open one
+    // (a household without members) does not.
+    if (early) closeIraToItsYoungOwner(true);
+    TaxProcessorManager fresh(params);
+    state = RunState{.keepDetail = true};
+    holdStock("ira_stock", 100000, 0);
+    fresh.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
+    const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+
+    const TaxEventProcessingResult result =
+        fresh.forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, noCash, noCash);
+
+    // 3,000 on the wages; each dollar drawn adds 20 % and, when early, 10 % more: B = 3,000 + r B.
+    const double bill = early ? 3000 / 0.7 : 3000 / 0.8;
+    EXPECT_NEAR(result.settledTax, bill, 0.01);
+    const auto additional = std::find_if(result.taxEntities.begin(), result.taxEntities.end(), [](const EntityPtr& e) {
+      return e->id.starts_with("usa_federal_early_distribution_tax");
+    });
+    ASSERT_EQ(additional != result.taxEntities.end(), early);
+    if (early) {
+      EXPECT_NEAR((*additional)->value, 0.1 * bill, 0.01);
+    }
+  }
+}
+
+TEST_F(UsTaxProcessorTest, ASurplusPutIntoThe401kLowersTheTaxItIsSettledWith) {
+  params.cashPolicySettlement = [](RunState&, const DateTime&, const CashPolicyBooking&) {
+    return CashPolicySettlementEffects{.contributionUserId = "ana", .contributionAmount = 5000};
+  };
+  holdCash("checking_cash", 50000);
+  record(salary(20000));
+
+  const TaxEventProcessingResult result = settle();
+
+  // The wages less the 5,000 deferral: 10 % of 10,000 and 20 % of 5,000.
+  EXPECT_NEAR(result.settledTax, 2000, 0.01);
+  EXPECT_NEAR(50000 - valueOf("checking_cash"), 2000, 0.01);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ inline TestRun makeWithdrawalRunner(const TestHousehold& household) {
   if (!household.users.empty()) {
     context = UserAccountContext{household.users, household.users.front().id, household.countryCode};
   }
-  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::nullopt, context));
+  return TestRun(
+      std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, KESTROVA_RULE_PACKS, context));
 }
 
 // An investment account of `owners` split by `allocation`: holdings "<id>_<kind>_<position>".

@@ -257,8 +257,11 @@ std::shared_ptr<const TaxRulePack> TaxRulePackRepository::getRulePack(const TaxJ
   if (fs::is_regular_file(file, ignored)) {
     pack = loadRulePack(key, year, file);
   } else {
+    // Every later year shares the newest pack, read once.
     const int64_t latest = latestYearFor(cache, baseDirectory_, key);
-    pack = loadRulePack(key, latest, packFile(folder, latest));
+    const auto newest = packsByYear.find(latest);
+    pack = newest != packsByYear.end() ? newest->second : loadRulePack(key, latest, packFile(folder, latest));
+    packsByYear.emplace(latest, pack);
   }
   packsByYear.emplace(year, pack);
   return pack;

@@ -1,0 +1,56 @@
+#include "engine/runner/roth_candidate_evaluator.h"
+
+#include <utility>
+
+#include "engine/runner/run_context.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr double tolerance = 0.01;
+
+// The holdings and their bookkeeping as the run has them, with a period of its own, so that a
+// candidate's sales leave the run untouched.
+RunState candidateCopy(const RunState& state) {
+  RunState copy;
+  copy.entitiesById = state.entitiesById;
+  copy.valuesById = state.valuesById;
+  // Ledgers copy deeply.
+  copy.holdingLedgers = state.holdingLedgers;
+  copy.lastProcessedById = state.lastProcessedById;
+  return copy;
+}
+
+}  // namespace
+
+RothCandidateEvaluator::RothCandidateEvaluator(RunContext& run, const RunState& state, const DateTime& time,
+                                               const ValidatedRothConversion& conversion, TaxCalculatorPtr calculator)
+    : run_(run),
+      state_(state),
+      time_(time),
+      conversion_(conversion),
+      processor_(run.taxProcessorManager().forYear(time.toUtc().year())),
+      calculator_(std::move(calculator)) {}
+
+const RothCandidateEvaluation& RothCandidateEvaluator::evaluate(int64_t candidate) {
+  if (const auto found = memo_.find(candidate); found != memo_.end()) return found->second;
+  return memo_.emplace(candidate, compute(candidate)).first->second;
+}
+
+RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {
+  if (candidate <= 0) return {0.0, processor_.previewSettlement(state_, time_, false, 0, calculator_)};
+  RunState copy = candidateCopy(state_);
+  double remaining = static_cast<double>(candidate);
+  double converted = 0.0;
+  for (const InvestmentAccountPtr& source : conversion_.sourceAccounts) {
+    if (remaining <= tolerance) break;
+    const double taken =
+        withdrawFromAccountForConversion(run_, copy, *source, time_, remaining, ConversionTaxEffects::ignore);
+    converted += taken;
+    remaining -= taken;
+  }
+  if (converted > tolerance) depositIntoRothAccount(copy, time_, conversion_.rothTargets, converted);
+  return {converted, processor_.previewSettlement(copy, time_, false, converted, calculator_)};
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,105 @@
+#include "engine/runner/roth_conversion_execution.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/plan/expense_withdrawal_policy.h"
+#include "engine/plan/withdrawal_rule.h"
+#include "engine/runner/account_entities_in_view.h"
+#include "engine/runner/cash_interest.h"
+#include "engine/runner/cash_investment.h"
+#include "engine/runner/roth_conversion_amounts.h"
+#include "engine/runner/run_context.h"
+#include "engine/runner/withdrawal_waterfall.h"
+#include "engine/state/investment_account_type.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr double tolerance = 0.01;
+
+bool isConvertibleSource(InvestmentAccountType type) {
+  return type == InvestmentAccountType::traditionalIRA || type == InvestmentAccountType::traditional401k ||
+         type == InvestmentAccountType::traditional403b || type == InvestmentAccountType::traditional457b;
+}
+
+const InvestmentAccountPtr* investmentAccount(RunContext& run, const std::string& id) {
+  return run.accounts().investmentAccountsById.find(id);
+}
+
+// The first strategy active in `year`, in plan order; null when none is.
+const RothConversionStrategy* activeStrategy(const RothConversionEvent& event, int64_t year) {
+  for (const auto& strategy : event.strategies) {
+    if (strategy->isActiveInYear(year)) return strategy.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void handleRothConversionEvent(RunContext& run, RunState& state, const RothConversionEvent& event) {
+  const int64_t year = event.time.toUtc().year();
+  const RothConversionStrategy* strategy = activeStrategy(event, year);
+  if (strategy == nullptr) return;
+  const std::optional<ValidatedRothConversion> conversion = validateRothConversion(run, state, *strategy);
+  if (!conversion) return;
+  const double amount = computeRothConversionAmount(run, state, event.time, *strategy, *conversion).amount;
+  if (amount <= tolerance) return;
+
+  double remaining = amount;
+  double converted = 0.0;
+  for (const InvestmentAccountPtr& source : conversion->sourceAccounts) {
+    if (remaining <= tolerance) break;
+    const double taken = withdrawFromAccountForConversion(run, state, *source, event.time, remaining);
+    if (taken <= tolerance) continue;
+    remaining -= taken;
+    converted += taken;
+  }
+  if (converted > tolerance) depositIntoRothAccount(state, event.time, conversion->rothTargets, converted);
+}
+
+std::optional<ValidatedRothConversion> validateRothConversion(RunContext& run, const RunState& state,
+                                                              const RothConversionStrategy& strategy) {
+  ValidatedRothConversion conversion;
+  for (const std::string& id : strategy.sourceAccountIds) {
+    const InvestmentAccountPtr* source = investmentAccount(run, id);
+    if (source == nullptr || !isConvertibleSource((*source)->type)) return std::nullopt;
+    conversion.sourceAccounts.push_back(*source);
+  }
+  if (conversion.sourceAccounts.empty()) return std::nullopt;
+  const InvestmentAccountPtr* destination = investmentAccount(run, strategy.destinationAccountId);
+  if (destination == nullptr || (*destination)->type != InvestmentAccountType::rothIRA) return std::nullopt;
+  conversion.rothTargets = presentTargets(run, state, strategy.destinationAccountId);
+  if (conversion.rothTargets.empty()) return std::nullopt;
+  return conversion;
+}
+
+double withdrawFromAccountForConversion(RunContext& run, RunState& state, const InvestmentAccount& account,
+                                        const DateTime& time, double amount, ConversionTaxEffects taxEffects) {
+  if (amount <= tolerance) return 0.0;
+  const AccountEntitiesInView view(run, state, account.id);
+  const double before = view.balance();
+  const double take = std::min(amount, before);
+  if (take <= tolerance) return 0.0;
+  if (taxEffects == ConversionTaxEffects::ignore) {
+    // The waterfall would report the interest of the cash it touches; a candidate's copy books it
+    // silently first, after the balance is measured as the waterfall would measure it.
+    std::vector<std::string> ids;
+    for (const auto& [id, entity] : state.entitiesById) ids.push_back(id);
+    for (const std::string& id : ids) advanceCashEntityTo(run, state, id, time, InterestReporting::skip);
+  }
+  deductByPolicy(run, state, time, take, ExpenseWithdrawalPolicy{}, WithdrawalRule{},
+                 {.bypassRetirementAgeGate = true,
+                  .booking = {.distribution = {.label = "Roth IRA Conversion", .sourceName = "rothConversion"},
+                              .recordTaxEffects = taxEffects == ConversionTaxEffects::record}});
+  return std::clamp(before - view.balance(), 0.0, amount);
+}
+
+void depositIntoRothAccount(RunState& state, const DateTime& time, const std::vector<AutoInvestmentTarget>& targets,
+                            double amount) {
+  investIntoTargets(state, targets, time, amount);
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/plan/roth_conversion_strategy.h"
+#include "engine/runner/auto_investment_target.h"
+#include "engine/runner/plan_events.h"
+#include "engine/runner/run_state.h"
+#include "engine/state/investment_account.h"
+
+namespace kestrova::engine {
+
+class RunContext;
+
+// A strategy whose accounts can take part in a conversion this year.
+struct ValidatedRothConversion {
+  // In the strategy's order; an id listed twice gives its account twice.
+  std::vector<InvestmentAccountPtr> sourceAccounts;
+  // The destination's purchase targets that the run still holds, in their order.
+  std::vector<AutoInvestmentTarget> rothTargets;
+};
+
+// Whether a conversion's draws reach the year's tax processor: a candidate tried on copies of the
+// run's state reports nothing.
+enum class ConversionTaxEffects { record, ignore };
+
+// At the year's conversion event, the first strategy active in the year converts its amount
+// from its sources, in order, into the destination's holdings. Nothing happens when that
+// strategy fails validation, even when a later one would pass. Throws what the amount
+// computation or the withdrawal throws.
+void handleRothConversionEvent(RunContext& run, RunState& state, const RothConversionEvent& event);
+
+// The strategy's sources and the destination's targets; none when a source is missing or not a
+// traditional IRA, 401(k), 403(b) or 457(b), when there is no source, when the destination is
+// not a Roth IRA, or when none of its targets is left in the run.
+std::optional<ValidatedRothConversion> validateRothConversion(RunContext& run, const RunState& state,
+                                                              const RothConversionStrategy& strategy);
+
+// Takes up to `amount` out of `account` alone through the waterfall, past the early-withdrawal
+// gate, booking each draw as "Roth IRA Conversion" income that does not count toward a required
+// minimum. Returns what the account gave; 0 for 0.01 or less. Throws InsufficientFundsError when
+// the waterfall cannot take what the account holds.
+double withdrawFromAccountForConversion(RunContext& run, RunState& state, const InvestmentAccount& account,
+                                        const DateTime& time, double amount,
+                                        ConversionTaxEffects taxEffects = ConversionTaxEffects::record);
+
+// Adds `amount` to the Roth account's holdings by the targets' weights.
+void depositIntoRothAccount(RunState& state, const DateTime& time, const std::vector<AutoInvestmentTarget>& targets,
+                            double amount);
+
+}  // namespace kestrova::engine
