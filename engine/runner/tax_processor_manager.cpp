@@ -417,8 +417,9 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     scratch.entitiesById = state.entitiesById;
     scratch.valuesById = state.valuesById;
     scratch.holdingLedgers = state.holdingLedgers;
-    // A cash policy pass on the copies values cash from where the run left it.
-    scratch.lastProcessedById = state.lastProcessedById;
+    // A cash policy pass on the copies values cash from where the run left it; nothing else
+    // reads the accrual marks.
+    if (hasCashPolicySettlement) scratch.lastProcessedById = state.lastProcessedById;
     const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
       EntityPtr* entry = scratch.entitiesById.find(id);
       const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
