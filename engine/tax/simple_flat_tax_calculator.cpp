@@ -1,5 +1,6 @@
 #include "engine/tax/simple_flat_tax_calculator.h"
 
+#include <string>
 
 #include "engine/base/numbers.h"
 #include "engine/state/basic_entity.h"
@@ -28,7 +29,11 @@ bool countsAsTaxableIncome(const Entity& entity) {
   }
 }
 
-std::string ratePercentText() { return fixedText(SimpleFlatTaxCalculator::rate * 100, 0); }
+// The rate never changes: formatting it once keeps exact decimal formatting off every year's tax.
+const std::string& ratePercentText() {
+  static const std::string text = fixedText(SimpleFlatTaxCalculator::rate * 100, 0);
+  return text;
+}
 
 }  // namespace
 
