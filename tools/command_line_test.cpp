@@ -77,7 +77,13 @@ TEST(RunCommandTest, ProjectsTheReferencePlanFromTheRunStart) {
                                            "--run-start",  "2030-01-01T00:00:00Z",
                                            "--rule-packs", KESTROVA_RULE_PACKS};
   std::ostringstream notes;
-  const engine::Json run = runCommand(arguments, notes);
+  // The run the command prints.
+  const auto printedRun = [&](const std::vector<std::string>& runArguments) {
+    std::ostringstream out;
+    runCommand(runArguments, out, notes);
+    return engine::Json::parse(out.str());
+  };
+  const engine::Json run = printedRun(arguments);
   EXPECT_EQ(run["startDate"], 1893456000000);
   EXPECT_EQ(run["description"], "API run for Reference plan");
   EXPECT_GE(run["terminalPeriodCount"].get<int64_t>(), 1);
@@ -87,9 +93,9 @@ TEST(RunCommandTest, ProjectsTheReferencePlanFromTheRunStart) {
 
   std::vector<std::string> detailed = arguments;
   detailed.push_back("--detailed");
-  EXPECT_EQ(runCommand(detailed, notes)["snapshots"].size(), run["summaries"].size());
-  EXPECT_THROW(runCommand({"--plan", examples + "/reference_plan.json"}, notes), UsageError);
-  EXPECT_THROW(runCommand({"--plan", "p", "--state", "s", "--run-start", "soon"}, notes), UsageError);
+  EXPECT_EQ(printedRun(detailed)["snapshots"].size(), run["summaries"].size());
+  EXPECT_THROW(printedRun({"--plan", examples + "/reference_plan.json"}), UsageError);
+  EXPECT_THROW(printedRun({"--plan", "p", "--state", "s", "--run-start", "soon"}), UsageError);
 }
 
 }  // namespace

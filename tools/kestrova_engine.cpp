@@ -48,8 +48,11 @@ const Command commands[] = {
        kestrova::tools::scheduleCommand(a, std::cout);
        return 0;
      }},
-    {"run", kestrova::tools::runUsage, "",
-     [](const Arguments& a) { return printJson(kestrova::tools::runCommand(a, std::cerr)); }},
+    {"run", kestrova::tools::runUsage, kestrova::tools::runDetails,
+     [](const Arguments& a) {
+       kestrova::tools::runCommand(a, std::cout, std::cerr);
+       return 0;
+     }},
     {"lint-rule-packs", kestrova::tools::lintRulePacksUsage, kestrova::tools::lintRulePacksDetails,
      [](const Arguments& a) { return kestrova::tools::lintRulePacksCommand(a, std::cout, std::cerr); }},
     {"tax-year", kestrova::tools::taxYearUsage, kestrova::tools::taxYearDetails,

@@ -49,21 +49,22 @@ TEST(RoundtripCommandsTest, EveryDocumentMustBeAJsonObject) {
   for (const std::string text : {"[]", R"("state")", "3", "null"}) {
     const TemporaryFile file("not_an_object.json", text);
     const std::string message = file.path() + " is not a JSON object";
+    std::ostringstream out;
     std::ostringstream notes;
     const std::function<void()> commands[] = {
         [&] { stateRoundtripCommand({file.path()}); },
         [&] { householdRoundtripCommand({file.path()}); },
         [&] { decodePlanCommand({file.path()}); },
         [&] {
-          runCommand({"--plan", file.path(), "--state", examples + "/state.json"}, notes);
+          runCommand({"--plan", file.path(), "--state", examples + "/state.json"}, out, notes);
         },
         [&] {
-          runCommand({"--plan", examples + "/reference_plan.json", "--state", file.path()}, notes);
+          runCommand({"--plan", examples + "/reference_plan.json", "--state", file.path()}, out, notes);
         },
         [&] {
           runCommand({"--plan", examples + "/reference_plan.json", "--state", examples + "/state.json", "--household",
                       file.path()},
-                     notes);
+                     out, notes);
         },
     };
     for (size_t i = 0; i < std::size(commands); ++i) {

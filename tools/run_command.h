@@ -4,20 +4,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/json.h"
-
 namespace kestrova::tools {
 
 // kestrova-engine run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO]
-//                     [--detailed | --batch]
-// Projects the plan once from the state (dated today, or the run start) with the rule packs of
-// --rule-packs, else of the engine's default folder, and prints the projection run; --detailed
-// keeps a detailed snapshot per year, --batch runs it as a simulation run does (no yearly
-// records, same-time flows merged, the schedule replayed) and prints its terminal figures. The
-// plan decoder's repairs and a run start after the plan's end are told on `notes`.
-engine::Json runCommand(const std::vector<std::string>& arguments, std::ostream& notes);
+//                     [--detailed | --batch [--repeat N]]
+// Projects the plan from the state (dated today, or the run start) with the rule packs of
+// --rule-packs, else of the engine's default folder, and prints the projection run on `out`;
+// --detailed keeps a detailed snapshot per year, --batch runs it as a simulation run does (no
+// yearly records, same-time flows merged, the schedule replayed) and prints its terminal
+// figures, and --repeat makes that batch run N times in turn, prints the last one and then tells
+// the speed on `notes`. The plan decoder's repairs and a run start after the plan's end are told
+// on `notes` first.
+void runCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& notes);
 
 inline constexpr const char* runUsage =
-    "run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO] [--detailed | --batch]";
+    "run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO] [--detailed | --batch [--repeat N]]";
+
+inline constexpr const char* runDetails =
+    "Projects the plan once from the state and prints the projection run on stdout: yearly summaries and\n"
+    "year-end balances, with a detailed snapshot per year with --detailed.\n"
+    "--batch runs it as a simulation run does and prints only the terminal figures and the stop.\n"
+    "--repeat N (with --batch) makes that batch run N times in one process and prints the last run's JSON,\n"
+    "then one JSON object on stderr: {\"runs\": N, \"seconds\": S, \"projectionsPerSecond\": P}, timing the\n"
+    "runs alone (each run sets up the plan, drains the schedule and replays it), not reading the files.\n"
+    "The plan decoder's repairs and a run start after the plan's end are told on stderr.\n";
 
 }  // namespace kestrova::tools

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/json.h"
 #include "tools/command_line.h"
 
 namespace kestrova::tools {
@@ -24,12 +25,32 @@ std::vector<std::string> referenceRun(const std::vector<std::string>& flags = {}
   return arguments;
 }
 
+// What the command prints on stdout, and on stderr.
+struct Printed {
+  std::string out;
+  std::string notes;
+};
+
+Printed printedBy(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream notes;
+  runCommand(arguments, out, notes);
+  return {out.str(), notes.str()};
+}
+
+// The printed run without its id and date, which are stamped with the clock.
+engine::Json runPrinted(const std::string& out) {
+  engine::Json run = engine::Json::parse(out);
+  run.erase("runId");
+  run.erase("runDate");
+  return run;
+}
+
 TEST(RunCommandTest, BatchRunOfTheReferencePlanEndsWhereTheDetailRunEnds) {
   // Each December the annual travel expense comes before the holdings' valuation and the monthly
   // expenses after it.
-  std::ostringstream notes;
-  const engine::Json detail = runCommand(referenceRun(), notes);
-  const engine::Json batch = runCommand(referenceRun({"--batch"}), notes);
+  const engine::Json detail = engine::Json::parse(printedBy(referenceRun()).out);
+  const engine::Json batch = engine::Json::parse(printedBy(referenceRun({"--batch"})).out);
   EXPECT_EQ(batch["status"], detail["status"]);
   EXPECT_EQ(batch["terminalPeriodCount"], detail["terminalPeriodCount"]);
   EXPECT_EQ(batch["terminalSnapshotTime"], detail["terminalSnapshotTime"]);
@@ -41,8 +62,41 @@ TEST(RunCommandTest, BatchRunOfTheReferencePlanEndsWhereTheDetailRunEnds) {
 }
 
 TEST(RunCommandTest, BatchRunsKeepNoSnapshots) {
-  std::ostringstream notes;
-  EXPECT_THROW(runCommand(referenceRun({"--batch", "--detailed"}), notes), UsageError);
+  EXPECT_THROW(printedBy(referenceRun({"--batch", "--detailed"})), UsageError);
+}
+
+TEST(RunCommandTest, RepeatTakesAPositiveCountOfBatchRuns) {
+  const std::vector<std::vector<std::string>> mistakes{
+      {"--repeat", "3"},                // without --batch
+      {"--detailed", "--repeat", "3"},  // a detail run
+      {"--batch", "--repeat", "0"},     // no run
+      {"--batch", "--repeat", "-2"},    // a negative count
+      {"--batch", "--repeat", "two"},   // not a number
+      {"--batch", "--repeat", "2.5"},   // not a whole number
+  };
+  for (const auto& flags : mistakes) {
+    EXPECT_THROW(printedBy(referenceRun(flags)), UsageError) << flags[flags.size() - 2] << " " << flags.back();
+  }
+}
+
+TEST(RunCommandTest, RepeatedBatchRunsPrintThePlainBatchRunThenTheirSpeed) {
+  // The reference household is taxed by the rule packs, carries losses and looks back two years
+  // for the Medicare surcharge: a run that inherited anything of the runs before it would end
+  // elsewhere.
+  const Printed plain = printedBy(referenceRun({"--batch"}));
+  const Printed repeated = printedBy(referenceRun({"--batch", "--repeat", "3"}));
+  EXPECT_EQ(runPrinted(repeated.out), runPrinted(plain.out));
+  EXPECT_EQ(repeated.out.find('\n'), repeated.out.size() - 1) << "one line of JSON";
+
+  EXPECT_EQ(plain.notes, "");
+  ASSERT_FALSE(repeated.notes.empty());
+  EXPECT_EQ(repeated.notes.find('\n'), repeated.notes.size() - 1) << "one line of JSON";
+  const engine::Json speed = engine::Json::parse(repeated.notes);
+  ASSERT_EQ(speed.size(), 3u);
+  EXPECT_EQ(speed["runs"], 3);
+  const double seconds = speed["seconds"].get<double>();
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_DOUBLE_EQ(speed["projectionsPerSecond"].get<double>(), 3 / seconds);
 }
 
 }  // namespace

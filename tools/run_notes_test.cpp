@@ -39,9 +39,10 @@ RunResult run(const std::string& plan, const std::string& state, const std::vect
   std::vector<std::string> arguments{"--plan",         planFile.path(), "--state",
                                      stateFile.path(), "--rule-packs",  KESTROVA_RULE_PACKS};
   arguments.insert(arguments.end(), more.begin(), more.end());
+  std::ostringstream out;
   std::ostringstream notes;
-  engine::Json result = runCommand(arguments, notes);
-  return {std::move(result), notes.str()};
+  runCommand(arguments, out, notes);
+  return {engine::Json::parse(out.str()), notes.str()};
 }
 
 TEST(RunNotesTest, PlanRepairsAreWarnedOnePerLine) {

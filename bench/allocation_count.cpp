@@ -1,0 +1,29 @@
+// Replaces the global operator new and delete of the bench program with malloc and free, counting
+// each allocation. The library's array and no-throw forms call these.
+#include "bench/allocation_count.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local int64_t allocations = 0;
+
+}  // namespace
+
+namespace kestrova::bench {
+
+int64_t allocationCount() { return allocations; }
+
+}  // namespace kestrova::bench
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  // malloc(0) may give null; new must give a distinct pointer.
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
