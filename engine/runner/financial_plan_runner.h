@@ -107,7 +107,6 @@ public:
   // The calculator of the run's tax years unless a year asks for its own: the preset one, the
   // rule-pack calculator of a household in the United States, else the flat one.
   const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
-  const TaxRulePackRepository& taxRulePackRepository() const { return taxRulePackRepository_; }
   // The current year of the rule-pack folder's manifest.
   int64_t taxRulePackCurrentYear() const;
   TaxFilingStatus filingStatusForYear(int64_t year) const;
