@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/civil_days.h"
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
 
@@ -22,32 +23,6 @@ constexpr int64_t maxMicroseconds = 8'640'000'000'000'000'000;
 // Years far beyond the range are refused before any arithmetic can overflow.
 constexpr int64_t maxYearMagnitude = 1'000'000;
 
-// Days since 1970-01-01 of a proleptic Gregorian date with month in 1..12.
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = floorDiv(year, 400);
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-struct CivilDate {
-  int64_t year, month, day;
-};
-
-CivilDate civilFromDays(int64_t days) {
-  days += 719468;
-  const int64_t era = floorDiv(days, 146097);
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t mp = (5 * dayOfYear + 2) / 153;
-  const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
-
 [[noreturn]] void throwOutOfRange() { throw RangeError("DateTime is outside valid range"); }
 
 int64_t checkedMicroseconds(WideInt value) {
@@ -61,7 +36,7 @@ int toIntChecked(int64_t value) {
 }
 
 // Year and month with the month brought into 1..12.
-CivilDate normaliseMonth(int64_t year, int64_t month) {
+civil::Date normaliseMonth(int64_t year, int64_t month) {
   if (year > maxYearMagnitude || year < -maxYearMagnitude || month > 12 * maxYearMagnitude ||
       month < -12 * maxYearMagnitude) {
     throwOutOfRange();
@@ -119,7 +94,7 @@ DateTime::DateTime(int64_t microseconds, bool isUtc) : microseconds_(microsecond
 DateTime DateTime::utc(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
                        int64_t second, int64_t millisecond, int64_t microsecond) {
   const auto start = normaliseMonth(year, month);
-  WideInt value = daysFromCivil(start.year, start.month, 1);
+  WideInt value = civil::daysFromDate(start.year, start.month, 1);
   value += static_cast<WideInt>(day) - 1;
   value = value * 24 + hour;
   value = value * 60 + minute;
@@ -178,12 +153,33 @@ DateTime::Fields DateTime::fields() const {
     return {parts.tm_year + 1900LL, parts.tm_mon + 1LL, parts.tm_mday, parts.tm_hour, parts.tm_min,
             parts.tm_sec, parts.tm_wday == 0 ? 7 : parts.tm_wday};
   }
-  const int64_t days = floorDiv(seconds, 86'400);
+  const int64_t days = civil::floorDivPositive(seconds, 86'400);
   const int64_t secondOfDay = seconds - days * 86'400;
-  const auto date = civilFromDays(days);
+  const auto date = civil::dateFromDays(days);
   // 1970-01-01 was a Thursday (4).
   const int64_t weekday = positiveMod(days + 3, 7) + 1;
   return {date.year, date.month, date.day, secondOfDay / 3600, (secondOfDay / 60) % 60, secondOfDay % 60, weekday};
+}
+
+civil::Date DateTime::date() const {
+  if (!isUtc_) {
+    const Fields local = fields();
+    return {local.year, local.month, local.day};
+  }
+  return civil::dateFromDays(civil::floorDivPositive(microseconds_, microsecondsPerDay));
+}
+
+int64_t DateTime::epochDay() const {
+  if (isUtc_) return civil::floorDivPositive(microseconds_, microsecondsPerDay);
+  const Fields local = fields();
+  return civil::daysFromDate(local.year, local.month, local.day);
+}
+
+int64_t DateTime::microsecondOfDay() const {
+  if (isUtc_) return microseconds_ - civil::floorDivPositive(microseconds_, microsecondsPerDay) * microsecondsPerDay;
+  const Fields local = fields();
+  return ((local.hour * 60 + local.minute) * 60 + local.second) * microsecondsPerSecond +
+         positiveMod(microseconds_, microsecondsPerSecond);
 }
 
 DateTime DateTime::add(Duration duration) const {

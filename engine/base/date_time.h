@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/civil_days.h"
+
 namespace kestrova::engine {
 
 // An instant with microsecond resolution and a flag telling whether it is read in UTC or in the
@@ -49,9 +51,9 @@ public:
   DateTime toUtc() const { return {microseconds_, true}; }
   DateTime toLocal() const { return {microseconds_, false}; }
 
-  int64_t year() const { return fields().year; }
-  int64_t month() const { return fields().month; }
-  int64_t day() const { return fields().day; }
+  int64_t year() const { return date().year; }
+  int64_t month() const { return date().month; }
+  int64_t day() const { return date().day; }
   int64_t hour() const { return fields().hour; }
   int64_t minute() const { return fields().minute; }
   int64_t second() const { return fields().second; }
@@ -59,6 +61,11 @@ public:
   int64_t microsecond() const;
   // 1 for Monday to 7 for Sunday.
   int64_t weekday() const { return fields().weekday; }
+
+  // Days since 1970-01-01 of this value's calendar date, and microseconds since the start of
+  // that day, both read in the value's own zone.
+  int64_t epochDay() const;
+  int64_t microsecondOfDay() const;
 
   DateTime add(Duration duration) const;
   DateTime subtract(Duration duration) const { return add(-duration); }
@@ -84,6 +91,7 @@ private:
 
   DateTime(int64_t microseconds, bool isUtc);
   Fields fields() const;
+  civil::Date date() const;
 
   int64_t microseconds_;
   bool isUtc_;

@@ -106,6 +106,28 @@ TEST(DateTimeTest, LocalTimeFollowsTheMachineZone) {
   EXPECT_EQ(summer.toUtc().toLocal(), summer);
 }
 
+// The day number and time of day follow the value's own calendar: a local value late in the
+// evening is on its own date wherever UTC has already moved on.
+TEST(DateTimeTest, DayNumberAndTimeOfDayReadTheValuesOwnCalendar) {
+  struct Case {
+    DateTime value;
+    int64_t epochDay, microsecondOfDay;
+  };
+  const Case cases[] = {
+      {DateTime::utc(1970, 1, 1), 0, 0},
+      {DateTime::utc(2000, 3, 1, 0, 0, 0, 0, 1), 11017, 1},
+      // Before the epoch the day still starts at midnight.
+      {DateTime::utc(1969, 12, 31, 23, 59, 59, 999), -1, 86'399'999'000},
+      {DateTime::utc(-1, 12, 31, 12), -719529, 43'200'000'000},
+      {DateTime::local(2026, 1, 15, 23, 30), 20468, 84'600'000'000},
+      {DateTime::local(2026, 7, 15, 0, 0, 0, 1), 20649, 1'000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.value.epochDay(), c.epochDay) << c.value.toIso8601String();
+    EXPECT_EQ(c.value.microsecondOfDay(), c.microsecondOfDay) << c.value.toIso8601String();
+  }
+}
+
 TEST(DateTimeTest, OutOfRangeThrows) {
   EXPECT_THROW(DateTime::utc(300000, 1, 1), RangeError);
   EXPECT_THROW(DateTime::fromMillisecondsSinceEpoch(8'640'000'000'000'001, true), RangeError);

@@ -6,12 +6,9 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime utcDate(const DateTime& value) { return DateTime::utc(value.year(), value.month(), value.day()); }
-
 // Both days count.
-double shareOfYear(const DateTime& from, const DateTime& through, int64_t year) {
-  const int64_t days = through.difference(from).count() / DateTime::microsecondsPerDay + 1;
-  return static_cast<double>(days) / static_cast<double>(daysInYear(year));
+double shareOfYear(int64_t fromDay, int64_t throughDay, int64_t year) {
+  return static_cast<double>(throughDay - fromDay + 1) / static_cast<double>(daysInYear(year));
 }
 
 // `sum` + 1 + 1 + ... (`count` times) rounded after every addition, as a year-by-year sum rounds
@@ -45,16 +42,16 @@ int64_t daysInYear(int64_t year) {
 // Every whole year between the first and the last contributes exactly 1, so only the two
 // partial years need their day counts.
 double yearFractionActualActual(const DateTime& start, const DateTime& end) {
-  const DateTime first = utcDate(start);
-  const DateTime last = utcDate(end);
-  if (!first.isBefore(last)) return 0.0;
+  const int64_t firstDay = start.epochDay();
+  const int64_t lastDay = end.epochDay();
+  if (firstDay >= lastDay) return 0.0;
 
-  const int64_t firstYear = first.year();
-  const int64_t lastYear = last.year();
-  if (firstYear == lastYear) return shareOfYear(first, last, firstYear);
+  const int64_t firstYear = civil::dateFromDays(firstDay).year;
+  const int64_t lastYear = civil::dateFromDays(lastDay).year;
+  if (firstYear == lastYear) return shareOfYear(firstDay, lastDay, firstYear);
   const double beforeLastYear =
-      addOneAtATime(shareOfYear(first, DateTime::utc(firstYear, 12, 31), firstYear), lastYear - firstYear - 1);
-  return beforeLastYear + shareOfYear(DateTime::utc(lastYear, 1, 1), last, lastYear);
+      addOneAtATime(shareOfYear(firstDay, civil::daysFromDate(firstYear, 12, 31), firstYear), lastYear - firstYear - 1);
+  return beforeLastYear + shareOfYear(civil::daysFromDate(lastYear, 1, 1), lastDay, lastYear);
 }
 
 }  // namespace kestrova::engine

@@ -6,16 +6,14 @@ namespace kestrova::engine {
 namespace {
 
 bool isMidnightToTheMillisecond(const DateTime& value) {
-  return value.hour() == 0 && value.minute() == 0 && value.second() == 0 && value.millisecond() == 0;
+  return value.microsecondOfDay() < DateTime::microsecondsPerMillisecond;
 }
 
 }  // namespace
 
 int64_t accrualDays(const DateTime& from, const DateTime& to) {
-  const DateTime startDay =
-      DateTime::utc(from.year(), from.month(), from.day() + (isMidnightToTheMillisecond(from) ? 0 : 1));
-  const DateTime endDay = DateTime::utc(to.year(), to.month(), to.day() + 1);
-  return endDay.difference(startDay).count() / DateTime::microsecondsPerDay;
+  const int64_t startDay = from.epochDay() + (isMidnightToTheMillisecond(from) ? 0 : 1);
+  return to.epochDay() + 1 - startDay;
 }
 
 TimeSpan computeYearFractionSpan(const DateTime& from, const DateTime& to) {
