@@ -127,6 +127,10 @@ DateTime DateTime::fromMicrosecondsSinceEpoch(int64_t microseconds, bool isUtc) 
   return {checkedMicroseconds(microseconds), isUtc};
 }
 
+DateTime DateTime::utcOfEpochDay(int64_t epochDay, int64_t microsecondOfDay) {
+  return {checkedMicroseconds(static_cast<WideInt>(epochDay) * microsecondsPerDay + microsecondOfDay), true};
+}
+
 DateTime DateTime::fromMillisecondsSinceEpoch(int64_t milliseconds, bool isUtc) {
   return {checkedMicroseconds(static_cast<WideInt>(milliseconds) * microsecondsPerMillisecond), isUtc};
 }
@@ -161,12 +165,9 @@ DateTime::Fields DateTime::fields() const {
   return {date.year, date.month, date.day, secondOfDay / 3600, (secondOfDay / 60) % 60, secondOfDay % 60, weekday};
 }
 
-civil::Date DateTime::date() const {
-  if (!isUtc_) {
-    const Fields local = fields();
-    return {local.year, local.month, local.day};
-  }
-  return civil::dateFromDays(civil::floorDivPositive(microseconds_, microsecondsPerDay));
+civil::Date DateTime::localDate() const {
+  const Fields local = fields();
+  return {local.year, local.month, local.day};
 }
 
 int64_t DateTime::epochDay() const {

@@ -33,6 +33,8 @@ public:
                         int64_t minute = 0, int64_t second = 0, int64_t millisecond = 0,
                         int64_t microsecond = 0);
   static DateTime fromMicrosecondsSinceEpoch(int64_t microseconds, bool isUtc);
+  // `microsecondOfDay` after UTC midnight of the day `epochDay` days after 1970-01-01.
+  static DateTime utcOfEpochDay(int64_t epochDay, int64_t microsecondOfDay = 0);
   static DateTime fromMillisecondsSinceEpoch(int64_t milliseconds, bool isUtc);
   static DateTime now();
 
@@ -51,9 +53,13 @@ public:
   DateTime toUtc() const { return {microseconds_, true}; }
   DateTime toLocal() const { return {microseconds_, false}; }
 
-  int64_t year() const { return date().year; }
-  int64_t month() const { return date().month; }
-  int64_t day() const { return date().day; }
+  // Year, month and day at once, for callers that need more than one of them.
+  civil::Date calendarDate() const {
+    return isUtc_ ? civil::dateFromDays(civil::floorDivPositive(microseconds_, microsecondsPerDay)) : localDate();
+  }
+  int64_t year() const { return calendarDate().year; }
+  int64_t month() const { return calendarDate().month; }
+  int64_t day() const { return calendarDate().day; }
   int64_t hour() const { return fields().hour; }
   int64_t minute() const { return fields().minute; }
   int64_t second() const { return fields().second; }
@@ -91,7 +97,7 @@ private:
 
   DateTime(int64_t microseconds, bool isUtc);
   Fields fields() const;
-  civil::Date date() const;
+  civil::Date localDate() const;
 
   int64_t microseconds_;
   bool isUtc_;

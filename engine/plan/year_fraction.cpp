@@ -34,10 +34,7 @@ double addOneAtATime(double sum, int64_t count) {
 
 }  // namespace
 
-int64_t daysInYear(int64_t year) {
-  const bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
-  return leap ? 366 : 365;
-}
+int64_t daysInYear(int64_t year) { return civil::isLeapYear(year) ? 366 : 365; }
 
 // Every whole year between the first and the last contributes exactly 1, so only the two
 // partial years need their day counts.

@@ -11,15 +11,19 @@ DateTime daysBefore(const DateTime& instant, int64_t days) { return instant.subt
 }  // namespace
 
 DateTime backOffByFrequency(const DateTime& instant, Frequency frequency) {
+  const civil::Date date = instant.calendarDate();
+  const auto firstOf = [&date](int64_t month) {
+    return DateTime::utcOfEpochDay(civil::daysFromDate(date.year, month, 1));
+  };
   switch (frequency) {
     case Frequency::annual:
-      return DateTime::utc(instant.year(), 1, 1);
+      return firstOf(1);
     case Frequency::semiAnnual:
-      return DateTime::utc(instant.year(), instant.month() > 6 ? 7 : 1, 1);
+      return firstOf(date.month > 6 ? 7 : 1);
     case Frequency::quarterly:
-      return DateTime::utc(instant.year(), (instant.month() - 1) / 3 * 3 + 1, 1);
+      return firstOf((date.month - 1) / 3 * 3 + 1);
     case Frequency::monthly:
-      return DateTime::utc(instant.year(), instant.month(), 1);
+      return firstOf(date.month);
     case Frequency::semiMonthly:
       return daysBefore(instant, 15);
     case Frequency::biWeekly:

@@ -10,19 +10,16 @@
 namespace kestrova::engine {
 namespace {
 
-bool isMidnight(const DateTime& value) {
-  return value.hour() == 0 && value.minute() == 0 && value.second() == 0 && value.millisecond() == 0 &&
-         value.microsecond() == 0;
+constexpr int64_t secondsPerDay = 86'400;
+
+// 23:59:59 and the tag's milliseconds of the day `epochDay`.
+DateTime endOfEpochDayTagged(int64_t epochDay, int64_t millisecondTag) {
+  return DateTime::utcOfEpochDay(epochDay, (secondsPerDay - 1) * DateTime::microsecondsPerSecond +
+                                               millisecondTag * DateTime::microsecondsPerMillisecond);
 }
 
-// The first day an occurrence after `from` may fall on, at UTC midnight.
-DateTime anchorDay(const DateTime& from) {
-  return DateTime::utc(from.year(), from.month(), from.day() + (isMidnight(from) ? 0 : 1));
-}
-
-DateTime tagged(const DateTime& day, int64_t millisecondTag) {
-  return endOfDayTagged(day.year(), day.month(), day.day(), millisecondTag);
-}
+// The first day an occurrence after `from` may fall on.
+int64_t anchorEpochDay(const DateTime& from) { return from.epochDay() + (from.microsecondOfDay() == 0 ? 0 : 1); }
 
 bool isCalendarAligned(Frequency frequency) {
   return frequency == Frequency::annual || frequency == Frequency::semiAnnual ||
@@ -36,14 +33,17 @@ DateTime endOfDayTagged(int64_t year, int64_t month, int64_t day, int64_t millis
 }
 
 DateTime endOfDayTagged(const DateTime& instant, int64_t millisecondTag) {
-  return endOfDayTagged(instant.year(), instant.month(), instant.day(), millisecondTag);
+  return endOfEpochDayTagged(instant.epochDay(), millisecondTag);
 }
 
 DateTime endOfDay(const DateTime& instant) { return endOfDayTagged(instant, 999); }
 
-DateTime midnightOf(const DateTime& instant) { return DateTime::utc(instant.year(), instant.month(), instant.day()); }
+DateTime midnightOf(const DateTime& instant) { return DateTime::utcOfEpochDay(instant.epochDay()); }
 
-int64_t daysInMonth(int64_t year, int64_t month) { return DateTime::utc(year, month + 1, 0).day(); }
+int64_t daysInMonth(int64_t year, int64_t month) {
+  constexpr int64_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && civil::isLeapYear(year) ? 29 : lengths[month - 1];
+}
 
 DateTime addMonthsClamped(const DateTime& date, int64_t months) {
   const int64_t year = date.year() + (date.month() + months - 1) / 12;
@@ -52,8 +52,9 @@ DateTime addMonthsClamped(const DateTime& date, int64_t months) {
 }
 
 DateTime calendarPeriodEnd(const DateTime& anchorDay, Frequency frequency) {
-  const int64_t year = anchorDay.year();
-  const int64_t month = anchorDay.month();
+  const civil::Date date = anchorDay.calendarDate();
+  const int64_t year = date.year;
+  const int64_t month = date.month;
   int64_t endMonth = 0;
   switch (frequency) {
     case Frequency::monthly: endMonth = month; break;
@@ -62,15 +63,13 @@ DateTime calendarPeriodEnd(const DateTime& anchorDay, Frequency frequency) {
     case Frequency::annual: endMonth = 12; break;
     default: throw ArgumentError("Expected a calendar-aligned recurring frequency", "frequency");
   }
-  return DateTime::utc(year, endMonth, daysInMonth(year, endMonth));
+  return DateTime::utcOfEpochDay(civil::daysFromDate(year, endMonth, daysInMonth(year, endMonth)));
 }
 
 std::optional<DateTime> calculateNextRecurringEventDate(const DateTime& from, Frequency frequency,
                                                         int64_t millisecondTag) {
-  const DateTime anchor = anchorDay(from);
-  const auto daysLater = [&](int64_t days) {
-    return endOfDayTagged(anchor.year(), anchor.month(), anchor.day() + days, millisecondTag);
-  };
+  const int64_t anchor = anchorEpochDay(from);
+  const auto daysLater = [&](int64_t days) { return endOfEpochDayTagged(anchor + days, millisecondTag); };
   switch (frequency) {
     case Frequency::daily: return daysLater(0);
     case Frequency::weekly: return daysLater(6);
@@ -79,7 +78,8 @@ std::optional<DateTime> calculateNextRecurringEventDate(const DateTime& from, Fr
     case Frequency::monthly:
     case Frequency::quarterly:
     case Frequency::semiAnnual:
-    case Frequency::annual: return tagged(calendarPeriodEnd(anchor, frequency), millisecondTag);
+    case Frequency::annual:
+      return endOfDayTagged(calendarPeriodEnd(DateTime::utcOfEpochDay(anchor), frequency), millisecondTag);
     case Frequency::oneTime:
     case Frequency::never: return std::nullopt;
   }

@@ -30,7 +30,7 @@ std::optional<DateTime> calculateNextRecurringEventDate(const DateTime& from, Fr
 // `anchorDay`. Throws ArgumentError for any other frequency.
 DateTime calendarPeriodEnd(const DateTime& anchorDay, Frequency frequency);
 
-// The last day of a month (29 for February of a leap year).
+// The last day of a month, 1 to 12 (29 for February of a leap year).
 int64_t daysInMonth(int64_t year, int64_t month);
 
 // `date` moved by whole months at UTC midnight, its day cut to the length of the new month.
