@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,22 @@ constexpr std::array<DerivedEntityKind, 5> slotKinds{{
     {"bond_interest", "Bond Interest", EntityType::interest, Frequency::monthly},
     {"bond_price_change", "Bond Price Change", EntityType::capitalGain, Frequency::monthly},
 }};
+
+// The assumptions the lean valuation of each kind of holding reads.
+constexpr std::array stockAssumptionKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+constexpr std::array bondAssumptionKinds{AssumptionKind::bondYield, AssumptionKind::bondInterestYield};
+constexpr std::array cashAssumptionKinds{AssumptionKind::cashInterestRate};
+
+std::span<const AssumptionKind> leanAssumptionKinds(EntityType type) {
+  switch (type) {
+    case EntityType::stock:
+      return stockAssumptionKinds;
+    case EntityType::bond:
+      return bondAssumptionKinds;
+    default:
+      return cashAssumptionKinds;
+  }
+}
 
 bool isSheltered(TaxTreatment treatment) {
   return treatment == TaxTreatment::taxFree || treatment == TaxTreatment::taxDeferred;
@@ -169,8 +186,8 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
 // derived entities, reporting the same amounts for tax as the full valuation.
 class LeanAccrual {
  public:
-  LeanAccrual(RunContext& run, RunState& state, const BasicEntity& before, const DateTime& start,
-              const DateTime& time, const TimeSpan& span, std::vector<FinancialAssumption> assumptions)
+  LeanAccrual(RunContext& run, RunState& state, const BasicEntity& before, const DateTime& start, const DateTime& time,
+              const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
       : run_(run),
         state_(state),
         before_(before),
@@ -178,7 +195,7 @@ class LeanAccrual {
         start_(start),
         time_(time),
         span_(span),
-        assumptions_(std::move(assumptions)),
+        assumptions_(assumptions),
         profile_(run.previewAccrualProfiles().profileFor(
             before.id, [&run, &before] { return run.reinvestDividendsForEntity(before.id); })) {}
 
@@ -274,7 +291,9 @@ class LeanAccrual {
   const DateTime start_;
   const DateTime time_;
   const TimeSpan span_;
-  const std::vector<FinancialAssumption> assumptions_;
+  // The run's assumption buffer: read first thing in stock, bond and cash, before anything else
+  // can ask for assumptions.
+  const std::vector<FinancialAssumption>& assumptions_;
   PreviewAccrualProfile& profile_;
   EntityPtr after_;
   int64_t count_ = 0;
@@ -294,7 +313,8 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
-  LeanAccrual accrual(run, state, holding, start, time, span, run.assumptions().generateAssumptions(time, span));
+  LeanAccrual accrual(run, state, holding, start, time, span,
+                      run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));
   state.lastProcessedById.insert_or_assign(holding.id, time);
   switch (type) {
     case EntityType::stock: return accrual.stock();
