@@ -29,6 +29,8 @@ public:
   // A bond kind throws here, not at construction, when the rate breaks its constraint.
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return K; }
+  // Unless its rate breaks the kind's constraint, and every call throws.
+  bool isPure() const override { return FinancialAssumption::isValidRate(K, rate_); }
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 
@@ -59,6 +61,7 @@ public:
   // cumulativeIndex = (1 + rate) ^ (actual/actual years from the base date), 1.0 up to the base.
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return AssumptionKind::inflation; }
+  bool isPure() const override { return true; }
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 
@@ -81,6 +84,7 @@ public:
 
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return AssumptionKind::dividendReinvestFlag; }
+  bool isPure() const override { return true; }
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 

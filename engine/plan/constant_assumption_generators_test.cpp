@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,30 @@ TEST(ConstantAssumptionGeneratorsTest, InflationIndexCompoundsFromTheBaseDate) {
     EXPECT_DOUBLE_EQ(value.cumulativeIndex, c.index) << c.date.toIso8601String();
   }
   EXPECT_GT(inflation.generate(DateTime::utc(2026, 7, 1), TimeSpan::month()).cumulativeIndex, 1.0);
+}
+
+// A constant whose every call throws is not pure: leaving a call out would skip the error.
+TEST(ConstantAssumptionGeneratorsTest, ConstantsArePureUnlessTheirRateBreaksTheConstraint) {
+  struct Case {
+    std::shared_ptr<FinancialAssumptionGenerator> generator;
+    bool pure;
+  };
+  const Case cases[] = {
+      {std::make_shared<ConstantCapitalGrowthRateGenerator>(-2.0), true},
+      {std::make_shared<ConstantBondYieldGenerator>(-0.5), true},
+      {std::make_shared<ConstantBondYieldGenerator>(-1.0), false},
+      {std::make_shared<ConstantBondInterestYieldGenerator>(0.0), true},
+      {std::make_shared<ConstantBondInterestYieldGenerator>(-0.01), false},
+      {std::make_shared<ConstantBondInterestYieldGenerator>(std::nan("")), false},
+      {std::make_shared<ConstantInflationGenerator>(0.03, base), true},
+      {std::make_shared<ConstantDividendReinvestFlagGenerator>(false), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.generator->isPure(), c.pure) << assumptionTypeName(c.generator->assumptionType());
+    if (!c.pure) {
+      EXPECT_THROW(c.generator->generate(base, TimeSpan::year()), ArgumentError);
+    }
+  }
 }
 
 }  // namespace

@@ -14,24 +14,29 @@ FinancialAssumption FinancialAssumption::dividendReinvestFlag(bool isReinvested)
   return {AssumptionKind::dividendReinvestFlag, 0.0, 1.0, isReinvested};
 }
 
-FinancialAssumption FinancialAssumption::ofRate(AssumptionKind kind, double annualRate) {
+bool FinancialAssumption::isValidRate(AssumptionKind kind, double annualRate) {
   switch (kind) {
     case AssumptionKind::bondYield:
-      if (!std::isfinite(annualRate) || annualRate <= -1.0) {
-        throw ArgumentError("Bond total return must be finite and greater than -100%.", "annualRate");
-      }
-      break;
+      return std::isfinite(annualRate) && annualRate > -1.0;
     case AssumptionKind::bondInterestYield:
-      if (!std::isfinite(annualRate) || annualRate < 0.0) {
-        throw ArgumentError("Bond interest yield must be finite and nonnegative.", "annualRate");
-      }
-      break;
+      return std::isfinite(annualRate) && annualRate >= 0.0;
     case AssumptionKind::dividendReinvestFlag:
-      throw ArgumentError("DividendReinvestFlag has no annual rate", "kind");
+      return false;
     default:
-      break;
+      return true;
   }
-  return {kind, annualRate, 1.0, false};
+}
+
+FinancialAssumption FinancialAssumption::ofRate(AssumptionKind kind, double annualRate) {
+  if (isValidRate(kind, annualRate)) return {kind, annualRate, 1.0, false};
+  switch (kind) {
+    case AssumptionKind::bondYield:
+      throw ArgumentError("Bond total return must be finite and greater than -100%.", "annualRate");
+    case AssumptionKind::bondInterestYield:
+      throw ArgumentError("Bond interest yield must be finite and nonnegative.", "annualRate");
+    default:
+      throw ArgumentError("DividendReinvestFlag has no annual rate", "kind");
+  }
 }
 
 Json FinancialAssumption::toJson() const {

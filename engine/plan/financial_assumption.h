@@ -62,6 +62,8 @@ struct FinancialAssumption {
   static FinancialAssumption dividendReinvestFlag(bool isReinvested);
   // The value of a rate kind, with the kind's constraint checked (inflation gets index 1.0).
   static FinancialAssumption ofRate(AssumptionKind kind, double annualRate);
+  // Whether ofRate accepts `annualRate` for `kind`.
+  static bool isValidRate(AssumptionKind kind, double annualRate);
 
   std::string_view name() const { return assumptionKindNames[static_cast<size_t>(kind)].name; }
   std::string_view typeName() const { return assumptionTypeName(kind); }

@@ -19,6 +19,9 @@ public:
   virtual FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) = 0;
   // The kind every generate call produces; never draws from the random source.
   virtual AssumptionKind assumptionType() const = 0;
+  // Whether generate gives the same value for the same date and span, never throws and changes
+  // nothing: then a caller may leave out a call whose value it does not read.
+  virtual bool isPure() const { return false; }
 };
 
 // A generator that a plan document stores: {"type": generatorType(), "params": {...}}.

@@ -136,9 +136,15 @@ FinancialSnapshot FinancialPlan::startSnapshot() const {
 std::vector<FinancialAssumption> FinancialPlan::generateAssumptions(const DateTime& date,
                                                                     const TimeSpan& timeSpan) const {
   std::vector<FinancialAssumption> values;
+  generateAssumptionsInto(date, timeSpan, values);
+  return values;
+}
+
+void FinancialPlan::generateAssumptionsInto(const DateTime& date, const TimeSpan& timeSpan,
+                                            std::vector<FinancialAssumption>& values) const {
+  values.clear();
   values.reserve(assumptionGenerators.size());
   for (const auto& generator : assumptionGenerators) values.push_back(generator->generate(date, timeSpan));
-  return values;
 }
 
 std::string FinancialPlan::toString() const {

@@ -105,6 +105,9 @@ struct FinancialPlan {
   FinancialSnapshot startSnapshot() const;
   // Every generator's value at `date` over `timeSpan`, in generator order.
   std::vector<FinancialAssumption> generateAssumptions(const DateTime& date, const TimeSpan& timeSpan) const;
+  // generateAssumptions into `values`, which is cleared first and keeps its storage.
+  void generateAssumptionsInto(const DateTime& date, const TimeSpan& timeSpan,
+                               std::vector<FinancialAssumption>& values) const;
 
   // Reads any JSON object into a plan, repairing what it must and recording each repair;
   // never throws.

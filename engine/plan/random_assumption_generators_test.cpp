@@ -249,5 +249,10 @@ TEST(RandomAssumptionGeneratorsThreadTest, SeededRatesAreTheSameOnEveryThread) {
   EXPECT_EQ(there, here);
 }
 
+// A draw advances the random source: no call may be left out.
+TEST_F(RandomAssumptionGeneratorsTest, IsNeverPure) {
+  EXPECT_FALSE(RandomCapitalGrowthRateGenerator(0.06, 0.15).isPure());
+}
+
 }  // namespace
 }  // namespace kestrova::engine

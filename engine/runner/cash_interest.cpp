@@ -1,7 +1,6 @@
 #include "engine/runner/cash_interest.h"
 
 #include <memory>
-#include <vector>
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
@@ -18,11 +17,9 @@ namespace {
 
 // The cash interest rate of the span; without one the run cannot value cash and ends.
 double cashInterestRate(RunContext& run, const DateTime& instant, const TimeSpan& span) {
-  std::vector<FinancialAssumption> found;
-  if (auto rate = run.assumptions().generateAssumptionByType(AssumptionKind::cashInterestRate, instant, span)) {
-    found.push_back(*rate);
-  }
-  return requiredAssumptionOfType(found, AssumptionKind::cashInterestRate).annualRate;
+  const auto rate = run.assumptions().generateAssumptionByType(AssumptionKind::cashInterestRate, instant, span);
+  if (!rate) throw MissingAssumptionException(AssumptionKind::cashInterestRate);
+  return rate->annualRate;
 }
 
 }  // namespace

@@ -7,11 +7,12 @@
 
 namespace kestrova::engine {
 
-// The ids and names of the entities derived from one source entity. Built on demand: joining
-// the texts costs no more than looking them up in a cache, and the entity needs its own copy.
+// The ids and names of the entities derived from one source entity, which must outlive the
+// labels. Built on demand: joining the texts costs no more than looking them up in a cache, and
+// the entity needs its own copy.
 struct DerivedEntityLabels {
-  std::string sourceId;
-  std::string sourceName;
+  std::string_view sourceId;
+  std::string_view sourceName;
 
   static DerivedEntityLabels of(const Entity& source) { return {source.id, source.name}; }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,22 @@ constexpr std::array<DerivedEntityKind, 5> slotKinds{{
     {"bond_price_change", "Bond Price Change", EntityType::capitalGain, Frequency::monthly},
 }};
 
+// The assumptions the lean valuation of each kind of holding reads.
+constexpr std::array stockAssumptionKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+constexpr std::array bondAssumptionKinds{AssumptionKind::bondYield, AssumptionKind::bondInterestYield};
+constexpr std::array cashAssumptionKinds{AssumptionKind::cashInterestRate};
+
+std::span<const AssumptionKind> leanAssumptionKinds(EntityType type) {
+  switch (type) {
+    case EntityType::stock:
+      return stockAssumptionKinds;
+    case EntityType::bond:
+      return bondAssumptionKinds;
+    default:
+      return cashAssumptionKinds;
+  }
+}
+
 bool isSheltered(TaxTreatment treatment) {
   return treatment == TaxTreatment::taxFree || treatment == TaxTreatment::taxDeferred;
 }
@@ -92,21 +109,16 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
   return reinvested;
 }
 
-// Keeps the holding's long- and short-term split in step with its new value; reinvested income
-// is a purchase made at the checkpoint.
-void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& holdingId, const DateTime& instant,
-                                        const Entity& before, const Entity& after, double reinvested) {
-  const auto* held = dynCast<BasicEntity>(&before);
-  if (held == nullptr || (held->entityType() != EntityType::stock && held->entityType() != EntityType::bond) ||
-      basicEntityOfType(&after, held->entityType()) == nullptr) {
-    return;
-  }
+// Keeps the long- and short-term split of a stock or bond holding worth `valueBefore` in step
+// with its new value; reinvested income is a purchase made at the checkpoint.
+void updateHoldingLedger(RunState& state, const std::string& holdingId, const DateTime& instant, double valueBefore,
+                         const Entity& after, double reinvested) {
   requireFiniteValue(after, instant);
   HoldingPeriodLedger& ledger = state.holdingLedgers[holdingId];
   ledger.matureUntil(instant);
   const double grown = maxKeepNan(after.value - reinvested, 0.0);
-  if (before.value > tolerance) {
-    ledger.scaleExisting(grown / before.value);
+  if (valueBefore > tolerance) {
+    ledger.scaleExisting(grown / valueBefore);
     ledger.normalizeTo(grown);
   } else {
     // Nothing to scale: whatever the holding is worth now was bought now.
@@ -116,6 +128,17 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& hold
   if (reinvested > tolerance) ledger.addAcquisition(instant, instant, reinvested);
   ledger.normalizeTo(after.value);
   if (ledger.totalValue() <= ledgerDepletionLimit) state.holdingLedgers.erase(holdingId);
+}
+
+// updateHoldingLedger when `before` is a stock or bond holding and `after` one of the same type.
+void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& holdingId, const DateTime& instant,
+                                        const Entity& before, const Entity& after, double reinvested) {
+  const auto* held = dynCast<BasicEntity>(&before);
+  if (held == nullptr || (held->entityType() != EntityType::stock && held->entityType() != EntityType::bond) ||
+      basicEntityOfType(&after, held->entityType()) == nullptr) {
+    return;
+  }
+  updateHoldingLedger(state, holdingId, instant, before.value, after, reinvested);
 }
 
 // The first cash holding of `accountId` in the run's entities, other than `exceptId`.
@@ -169,27 +192,38 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
 // derived entities, reporting the same amounts for tax as the full valuation.
 class LeanAccrual {
  public:
-  LeanAccrual(RunContext& run, RunState& state, const BasicEntity& before, const DateTime& start,
-              const DateTime& time, const TimeSpan& span, std::vector<FinancialAssumption> assumptions)
+  // `holding` is the run's entry for a stock, bond or cash holding.
+  LeanAccrual(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& start, const DateTime& time,
+              const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
       : run_(run),
         state_(state),
-        before_(before),
-        labels_(DerivedEntityLabels::of(before)),
+        profile_(run.previewAccrualProfiles().profileFor(
+            holding->id, [&run, &holding] { return run.reinvestDividendsForEntity(holding->id); })),
+        inPlace_(heldByRunAlone(profile_.holding, holding)),
+        kept_(inPlace_ ? nullptr : holding),
+        before_(static_cast<const BasicEntity&>(*holding)),
+        valueBefore_(before_.value),
+        labels_(DerivedEntityLabels::of(before_)),
         start_(start),
         time_(time),
         span_(span),
-        assumptions_(std::move(assumptions)),
-        profile_(run.previewAccrualProfiles().profileFor(
-            before.id, [&run, &before] { return run.reinvestDividendsForEntity(before.id); })) {}
+        assumptions_(assumptions) {}
 
   int64_t stock() {
-    if (before_.value < 0) return 0;
+    if (valueBefore_ < 0) return 0;
     const double dividendYield = requiredAssumptionOfType(assumptions_, AssumptionKind::dividendYield).annualRate;
     const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
     const bool reinvests = profile_.previewProfileReinvests;
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
-                                                             growthRate, dividendYield, before_.value, before_.id);
-    replaceHolding(BasicEntity::stock(before_.id, before_.name, result.newValue, before_.eventFrequency));
+                                                             growthRate, dividendYield, valueBefore_, before_.id);
+    if (inPlace_) {
+      // The entity was made below, so it differs from a new one only in its values.
+      profile_.holding->value = result.newValue;
+      profile_.holding->inflationAdjustedValue = result.newValue;
+      after_ = profile_.holding;
+    } else {
+      replaceHolding(BasicEntity::stock(before_.id, before_.name, result.newValue, before_.eventFrequency));
+    }
     const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
     const double reinvested = reinvests && paysDividends ? result.dividends : 0;
     if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);
@@ -208,8 +242,8 @@ class LeanAccrual {
   }
 
   int64_t bond() {
-    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, before_.value, before_.id);
-    replaceHolding(before_.copyWith({.value = result.newValue}));
+    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
+    changeValue(result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
     if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);
     settleHolding(reinvested);
@@ -219,21 +253,40 @@ class LeanAccrual {
   }
 
   int64_t cash() {
-    const CompoundResult result = CashCalculator::accrue(span_, assumptions_, before_.value);
-    replaceHolding(before_.copyWith({.value = result.balance}));
+    const CompoundResult result = CashCalculator::accrue(span_, assumptions_, valueBefore_);
+    changeValue(result.balance);
     run_.taxProcessorManager().forYear(time_.year());
     record(PreviewDerivedSlot::cashInterest, result.growth, PlanActionCategory::interestAccrual);
     return count_;
   }
 
  private:
+  // Whether `holding` is the entity this profile made at the holding's last lean checkpoint and
+  // only the run's entities map and the profile own it: then no recorded result, no other run
+  // and not the set-up's state can see it change, and it is changed in place.
+  static bool heldByRunAlone(const std::shared_ptr<BasicEntity>& made, const EntityPtr& holding) {
+    return made != nullptr && made.get() == holding.get() && made.use_count() == 2;
+  }
+
+  // The holding as copyWith({.value = value}) makes it.
+  void changeValue(double value) {
+    if (inPlace_) {
+      profile_.holding->value = value;
+      after_ = profile_.holding;
+    } else {
+      replaceHolding(before_.copyWith({.value = value}));
+    }
+  }
+
+  // A new entity for the holding, which the profile keeps to change in place next time.
   void replaceHolding(BasicEntity advanced) {
-    after_ = std::make_shared<const BasicEntity>(std::move(advanced));
+    profile_.holding = std::make_shared<BasicEntity>(std::move(advanced));
+    after_ = profile_.holding;
     state_.entitiesById.insertOrAssign(before_.id, after_);
   }
 
   void settleHolding(double reinvested) {
-    updateHoldingLedgerAfterCheckpoint(state_, before_.id, time_, before_, *after_, reinvested);
+    updateHoldingLedger(state_, before_.id, time_, valueBefore_, *after_, reinvested);
     run_.taxProcessorManager().forYear(time_.year());
   }
 
@@ -269,20 +322,27 @@ class LeanAccrual {
 
   RunContext& run_;
   RunState& state_;
+  PreviewAccrualProfile& profile_;
+  const bool inPlace_;
+  // Keeps the holding alive when a new entity replaces it in the map.
+  const EntityPtr kept_;
   const BasicEntity& before_;
+  const double valueBefore_;
   const DerivedEntityLabels labels_;
   const DateTime start_;
   const DateTime time_;
   const TimeSpan span_;
-  const std::vector<FinancialAssumption> assumptions_;
-  PreviewAccrualProfile& profile_;
+  // The run's assumption buffer: read first thing in stock, bond and cash, before anything else
+  // can ask for assumptions.
+  const std::vector<FinancialAssumption>& assumptions_;
   EntityPtr after_;
   int64_t count_ = 0;
 };
 
 // The lean valuation of a cash, stock or bond holding; none when the full one must run.
 std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, const DateTime& from,
-                                               const DateTime& time, const BasicEntity& holding) {
+                                               const DateTime& time, const EntityPtr& entry,
+                                               const BasicEntity& holding) {
   const EntityType type = holding.entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return std::nullopt;
   DateTime start = run.setup().plan().startDate;
@@ -294,7 +354,8 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
-  LeanAccrual accrual(run, state, holding, start, time, span, run.assumptions().generateAssumptions(time, span));
+  LeanAccrual accrual(run, state, entry, start, time, span,
+                      run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));
   state.lastProcessedById.insert_or_assign(holding.id, time);
   switch (type) {
     case EntityType::stock: return accrual.stock();
@@ -345,14 +406,14 @@ int64_t accrueHolding(RunContext& run, RunState& state, const DateTime& from, co
 
 int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
   const EntityPtr* current = state.entitiesById.find(event.entity->id);
-  // Copied: the handlers below replace the map's entry.
-  const EntityPtr holding = current != nullptr ? *current : event.entity;
-  const auto lastProcessed = state.lastProcessedById.find(holding->id);
+  const EntityPtr& entry = current != nullptr ? *current : event.entity;
+  const auto lastProcessed = state.lastProcessedById.find(entry->id);
   const DateTime from = lastProcessed != state.lastProcessedById.end() ? lastProcessed->second : event.windowStart;
-  if (const auto* basic = dynCast<BasicEntity>(holding.get()); basic != nullptr && !state.keepDetail) {
-    if (const auto count = accrueHoldingForPreview(run, state, from, event.time, *basic)) return *count;
+  if (const auto* basic = dynCast<BasicEntity>(entry.get()); basic != nullptr && !state.keepDetail) {
+    if (const auto count = accrueHoldingForPreview(run, state, from, event.time, entry, *basic)) return *count;
   }
-  return accrueHolding(run, state, from, event.time, holding);
+  // Copied: the handlers below replace the map's entry.
+  return accrueHolding(run, state, from, event.time, EntityPtr(entry));
 }
 
 }  // namespace kestrova::engine

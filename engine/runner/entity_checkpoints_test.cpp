@@ -257,6 +257,49 @@ void expectSameRecords(RunContext& full, RunContext& lean, int64_t year) {
   }
 }
 
+// A lean checkpoint may change the holding's entity in place only while the run alone holds it:
+// an entity that anything else still holds, here a recorded copy, keeps its value.
+TEST(CheckpointAccrualsTest, LeanCheckpointChangesInPlaceOnlyWhatTheRunAloneHolds) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, false);
+  const std::string id = "bonds_bond_0";
+  // As the schedule makes it: the event carries the entity the run started with.
+  const EntityPtr scheduled = *state.entitiesById.find(id);
+  const auto checkpointAt = [&](const DateTime& time) {
+    handleCheckPointEvent(*runner, state,
+                          CheckPointEvent(time, scheduled, Frequency::quarterly, eventtag::checkpoint,
+                                          testing::testRunStart, std::nullopt));
+    return *state.entitiesById.find(id);
+  };
+  const auto bondAfter = [](double value, const DateTime& from, const DateTime& to) {
+    return BondCalculator::accrue(computeYearFractionSpan(from, to),
+                                  {FinancialAssumption::bondYield(0.04), FinancialAssumption::bondInterestYield(0.03)},
+                                  value, "b")
+        .newValue;
+  };
+  const double firstValue = bondAfter(3000, testing::testRunStart, firstQuarterEnd);
+  const double secondValue = bondAfter(firstValue, firstQuarterEnd, secondQuarterEnd);
+  const double thirdValue = bondAfter(secondValue, secondQuarterEnd, quarterEnd(2025, 3));
+
+  const EntityPtr first = checkpointAt(firstQuarterEnd);
+  EXPECT_EQ(scheduled->value, 3000);
+  EXPECT_DOUBLE_EQ(first->value, firstValue);
+
+  const Entity* firstAddress = first.get();
+  const EntityPtr recorded = first;
+  EntityPtr second = checkpointAt(secondQuarterEnd);
+  EXPECT_NE(second.get(), firstAddress);
+  EXPECT_DOUBLE_EQ(recorded->value, firstValue);
+  EXPECT_DOUBLE_EQ(second->value, secondValue);
+
+  const Entity* secondAddress = second.get();
+  const double inflationAdjusted = second->inflationAdjustedValue;
+  second.reset();
+  EXPECT_EQ(checkpointAt(quarterEnd(2025, 3)).get(), secondAddress);
+  EXPECT_DOUBLE_EQ(state.entity(id)->value, thirdValue);
+  EXPECT_EQ(state.entity(id)->inflationAdjustedValue, inflationAdjusted);
+}
+
 TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
   const auto fullRunner = makeRunner();
   const auto leanRunner = makeRunner();

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "engine/runner/preview_derived_slot.h"
+#include "engine/state/basic_entity.h"
 #include "engine/tax/tax_treatment.h"
 
 namespace kestrova::engine {
@@ -17,6 +19,8 @@ struct PreviewAccrualProfile {
   bool previewProfileReinvests = true;
   // The tax treatment of each kind of derived amount, by slot; empty until first needed.
   std::array<std::optional<TaxTreatment>, 5> previewSlotTreatments;
+  // The holding as the lean valuation last made it; the run's entities map shares it.
+  std::shared_ptr<BasicEntity> holding;
 
   std::optional<TaxTreatment>& treatment(PreviewDerivedSlot slot) {
     return previewSlotTreatments[static_cast<size_t>(slot)];

@@ -1,12 +1,18 @@
 #include "engine/runner/run_assumptions.h"
 
+#include <algorithm>
+
 #include "engine/base/hash_combine.h"
 #include "engine/base/numbers.h"
 #include "engine/runner/assumption_lookup.h"
 
 namespace kestrova::engine {
 
-RunAssumptions::RunAssumptions(const FinancialPlan& plan, bool cached) : plan_(plan), cached_(cached) {
+RunAssumptions::RunAssumptions(const FinancialPlan& plan, bool cached)
+    : plan_(plan),
+      cached_(cached),
+      allGeneratorsPure_(std::ranges::all_of(
+          plan.assumptionGenerators, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
   for (const AssumptionGeneratorPtr& generator : plan.assumptionGenerators) {
     generatorByType_.insertOrAssign(generator->assumptionType(), generator);
   }
@@ -26,11 +32,28 @@ size_t RunAssumptions::CacheKeyHash::operator()(const TypedCacheKey& key) const 
   return hashCombine((*this)(key.key), static_cast<size_t>(key.type));
 }
 
-std::vector<FinancialAssumption> RunAssumptions::generateAssumptions(const DateTime& date, const TimeSpan& timeSpan) {
-  if (!cached_) return plan_.generateAssumptions(date, timeSpan);
+const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(const DateTime& date,
+                                                                            const TimeSpan& timeSpan) {
+  if (!cached_) {
+    plan_.generateAssumptionsInto(date, timeSpan, buffer_);
+    return buffer_;
+  }
   const CacheKey key = cacheKeyOf(date, timeSpan);
   if (const auto found = listCache_.find(key); found != listCache_.end()) return found->second;
   return listCache_.emplace(key, plan_.generateAssumptions(date, timeSpan)).first->second;
+}
+
+const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,
+                                                                            const DateTime& date,
+                                                                            const TimeSpan& timeSpan) {
+  if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
+  buffer_.clear();
+  for (const AssumptionKind kind : kinds) {
+    if (const AssumptionGeneratorPtr* generator = generatorByType_.find(kind)) {
+      buffer_.push_back((*generator)->generate(date, timeSpan));
+    }
+  }
+  return buffer_;
 }
 
 std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(AssumptionKind type, const DateTime& date,

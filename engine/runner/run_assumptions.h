@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -19,7 +20,14 @@ class RunAssumptions {
 public:
   RunAssumptions(const FinancialPlan& plan, bool cached);
 
-  std::vector<FinancialAssumption> generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
+  // Every generator's value, in generator order. Uncached, the list lives in a buffer of the run
+  // that the next call of this or assumptionsForKinds overwrites.
+  const std::vector<FinancialAssumption>& generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
+  // Enough values to look up the last one of each of `kinds` as generateAssumptions would give
+  // it: when every generator is pure, only the plan's last generator of each kind is asked, into
+  // the run's buffer; otherwise generateAssumptions.
+  const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
+                                                              const DateTime& date, const TimeSpan& timeSpan);
   // The plan's last generator of `type`; a remembered list for the date and span answers first,
   // also when it lacks the kind.
   std::optional<FinancialAssumption> generateAssumptionByType(AssumptionKind type, const DateTime& date,
@@ -48,7 +56,9 @@ private:
 
   const FinancialPlan& plan_;
   bool cached_;
+  bool allGeneratorsPure_;
   OrderedMap<AssumptionKind, AssumptionGeneratorPtr> generatorByType_;
+  std::vector<FinancialAssumption> buffer_;
   std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash> listCache_;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
 };

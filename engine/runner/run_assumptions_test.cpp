@@ -2,10 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "engine/plan/constant_assumption_generators.h"
 
 namespace kestrova::engine {
 namespace {
+
+// A generator that counts its calls and says whether it is pure as told.
+class CountingGenerator final : public FinancialAssumptionGenerator {
+public:
+  CountingGenerator(AssumptionKind kind, double rate, bool pure) : kind_(kind), rate_(rate), pure_(pure) {}
+
+  FinancialAssumption generate(const DateTime&, const TimeSpan&) override {
+    ++calls;
+    return FinancialAssumption::ofRate(kind_, rate_);
+  }
+  AssumptionKind assumptionType() const override { return kind_; }
+  bool isPure() const override { return pure_; }
+
+  int calls = 0;
+
+private:
+  AssumptionKind kind_;
+  double rate_;
+  bool pure_;
+};
+
+FinancialPlan planWith(std::vector<AssumptionGeneratorPtr> generators) {
+  return FinancialPlan::empty("p", "P", DateTime::utc(2026, 1, 1), DateTime::utc(2030, 12, 31))
+      .copyWith({.assumptionGenerators = std::move(generators)});
+}
 
 TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
   const FinancialPlan plan = FinancialPlan::empty("p", "P", DateTime::utc(2026, 1, 1), DateTime::utc(2030, 12, 31))
@@ -23,6 +52,49 @@ TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
   RunAssumptions cached(plan, true);
   cached.generateAssumptions(june, TimeSpan::month());
   EXPECT_FALSE(cached.generateAssumptionByType(AssumptionKind::inflation, june, TimeSpan::month()));
+}
+
+// Pure generators that nobody reads are left out; the value of a kind stays its last generator's.
+TEST(RunAssumptionsTest, ForKindsAsksOnlyTheLastPureGeneratorOfEachKind) {
+  const auto firstGrowth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.01, true);
+  const auto lastGrowth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.02, true);
+  const auto cash = std::make_shared<CountingGenerator>(AssumptionKind::cashInterestRate, 0.03, true);
+  const auto dividend = std::make_shared<CountingGenerator>(AssumptionKind::dividendYield, 0.04, true);
+  const FinancialPlan plan = planWith({firstGrowth, cash, lastGrowth, dividend});
+  constexpr std::array kinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate,
+                             AssumptionKind::bondYield};
+  for (const bool cache : {false, true}) {
+    RunAssumptions assumptions(plan, cache);
+    const std::vector<FinancialAssumption>& values =
+        assumptions.assumptionsForKinds(kinds, DateTime::utc(2026, 6, 30), TimeSpan::month());
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].kind, AssumptionKind::dividendYield);
+    EXPECT_EQ(values[0].annualRate, 0.04);
+    EXPECT_EQ(values[1].kind, AssumptionKind::capitalGrowthRate);
+    EXPECT_EQ(values[1].annualRate, 0.02);
+  }
+  EXPECT_EQ(firstGrowth->calls, 0);
+  EXPECT_EQ(cash->calls, 0);
+  EXPECT_EQ(lastGrowth->calls, 2);
+  EXPECT_EQ(dividend->calls, 2);
+}
+
+// One generator that may draw from a random source: every generator is asked, in plan order, as
+// often as before.
+TEST(RunAssumptionsTest, ForKindsAsksEveryGeneratorWhenOneIsNotPure) {
+  const auto growth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.02, true);
+  const auto drawn = std::make_shared<CountingGenerator>(AssumptionKind::inflation, 0.03, false);
+  const FinancialPlan plan = planWith({growth, drawn});
+  constexpr std::array kinds{AssumptionKind::capitalGrowthRate};
+  RunAssumptions assumptions(plan, false);
+  const DateTime june = DateTime::utc(2026, 6, 30);
+  const std::vector<FinancialAssumption>& values = assumptions.assumptionsForKinds(kinds, june, TimeSpan::month());
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].kind, AssumptionKind::capitalGrowthRate);
+  EXPECT_EQ(values[1].kind, AssumptionKind::inflation);
+  assumptions.assumptionsForKinds(kinds, june, TimeSpan::month());
+  EXPECT_EQ(growth->calls, 2);
+  EXPECT_EQ(drawn->calls, 2);
 }
 
 }  // namespace

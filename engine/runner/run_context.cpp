@@ -68,7 +68,7 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
   const TimeSpan span = computeYearFractionSpan(start, to);
   const FinancialCalculator* calculator = setup_.calculators().forEntity(*entity);
   if (!(spanInDays(span) / 365.0 > 0) || calculator == nullptr) return {entity};
-  const std::vector<FinancialAssumption> assumptions = assumptions_.generateAssumptions(to, span);
+  const std::vector<FinancialAssumption>& assumptions = assumptions_.generateAssumptions(to, span);
   if (entity->entityType() != EntityType::stock) {
     return calculator->transformWithTime(entity, span, assumptions, to, start);
   }
