@@ -36,12 +36,17 @@ BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds) {
 }
 
 BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm) {
-  return shortTerm ? BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_short_term",
-                                              "Short-Term Capital Gain from Sale for " + holding->name, gain,
-                                              Frequency::annual, holding)
-                   : BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_long_term",
-                                              "Long-Term Capital Gain from Sale for " + holding->name, gain,
-                                              Frequency::annual, holding);
+  return BasicEntity::capitalGain(realisedGainId(*holding, shortTerm), realisedGainName(*holding, shortTerm), gain,
+                                  Frequency::annual, holding);
+}
+
+std::string realisedGainId(const Entity& holding, bool shortTerm) {
+  return holding.id + (shortTerm ? "_capital_gain_from_sale_short_term" : "_capital_gain_from_sale_long_term");
+}
+
+std::string realisedGainName(const Entity& holding, bool shortTerm) {
+  return (shortTerm ? "Short-Term Capital Gain from Sale for " : "Long-Term Capital Gain from Sale for ") +
+         holding.name;
 }
 
 HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {

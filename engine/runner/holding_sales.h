@@ -36,6 +36,9 @@ std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::s
 // (a loss is negative).
 BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds);
 BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm);
+// The id and name of that gain.
+std::string realisedGainId(const Entity& holding, bool shortTerm);
+std::string realisedGainName(const Entity& holding, bool shortTerm);
 
 // Sells up to `amount` of `holding`, never more than its value, in the maps of `state`: lowers its
 // value and cost basis and, when `usesLedger`, takes the proceeds out of its holding-period

@@ -15,7 +15,6 @@
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/deposit_cash_targets.h"
-#include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/finite_run_figures.h"
 #include "engine/runner/holding_sales.h"
@@ -97,12 +96,23 @@ TaxTreatment realisedGainTreatment(RunContext& run, const Entity& holding) {
 void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double gain,
                       bool shortTerm, const SaleBooking& booking) {
   if (!(std::abs(gain) > tolerance)) return;
-  const BasicEntity entity = realisedGainEntity(holding, gain, shortTerm);
-  if (booking.retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(entity, time, time));
-  if (booking.recordTaxEffects) {
-    reportDerivedRecord(run, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
-                        realisedGainTreatment(run, *holding), time);
+  if (booking.retainPeriodDerived) {
+    state.periodDerived.push_back(stampDerivedEntity(realisedGainEntity(holding, gain, shortTerm), time, time));
   }
+  if (!booking.recordTaxEffects) return;
+  // The record of the gain entity, made without the entity itself.
+  std::string id = realisedGainId(*holding, shortTerm);
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
+                                              .eventId = id,
+                                              .category = PlanActionCategory::stockGrowth,
+                                              .amount = gain,
+                                              .entityId = std::move(id),
+                                              .name = realisedGainName(*holding, shortTerm),
+                                              .entityType = EntityType::capitalGain,
+                                              .sourceEntityId = holding->id,
+                                              .taxTreatment = realisedGainTreatment(run, *holding),
+                                          }),
+                                          time);
 }
 
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
