@@ -50,7 +50,7 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
   if (!(paid.totalPaid > 0.01)) return asset.loanBalance;
 
   const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
-  deductByPolicy(run, state, event.time, paid.totalPaid, policy, policy.ruleFor(ExpenseType::debt),
+  deductByPolicy(run, state, event.time, paid.totalPaid, policy, run.setup().withdrawalRuleFor(ExpenseType::debt),
                  {.booking = {.retainPeriodDerived = state.keepDetail},
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 

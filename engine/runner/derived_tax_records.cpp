@@ -43,17 +43,17 @@ TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity
 void reportDerivedRecord(RunContext& run, std::string eventId, const Entity& derived,
                          PlanActionCategory category, std::optional<std::string> sourceEntityId, TaxTreatment treatment,
                          const DateTime& time) {
-  const RecordPeriodIncome record({
-      .eventId = std::move(eventId),
-      .category = category,
-      .amount = derived.value,
-      .entityId = derived.id,
-      .name = derived.name,
-      .entityType = derived.entityType(),
-      .sourceEntityId = std::move(sourceEntityId),
-      .taxTreatment = treatment,
-  });
-  run.taxProcessorManager().consumeAction(record, time);
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
+                                              .eventId = std::move(eventId),
+                                              .category = category,
+                                              .amount = derived.value,
+                                              .entityId = derived.id,
+                                              .name = derived.name,
+                                              .entityType = derived.entityType(),
+                                              .sourceEntityId = std::move(sourceEntityId),
+                                              .taxTreatment = treatment,
+                                          }),
+                                          time);
 }
 
 void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time) {

@@ -52,6 +52,15 @@ std::optional<std::string> resolveAccountIdForEntity(RunContext& run, const Enti
   return run.entityAccountResolver().resolveAccountId(entity, accountIdDepth);
 }
 
+bool isHeldInAccount(RunContext& run, const Entity& entity, const std::string& accountId) {
+  const std::string* found = run.entityAccountResolver().findAccountId(entity, accountIdDepth);
+  return found != nullptr && *found == accountId;
+}
+
+bool isHeldInAnAccount(RunContext& run, const Entity& entity) {
+  return run.entityAccountResolver().findAccountId(entity, accountIdDepth) != nullptr;
+}
+
 TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity) {
   const auto type = accountTypeForEntity(run, entity);
   return type ? taxTreatmentForAccountType(*type) : TaxTreatment::unknown;
@@ -60,7 +69,7 @@ TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity)
 double accountBalance(RunContext& run, const std::string& accountId, const RunState& state) {
   double balance = 0.0;
   for (const auto& [id, entity] : state.entitiesById) {
-    if (resolveAccountIdForEntity(run, *entity) == accountId) balance += entity->value;
+    if (isHeldInAccount(run, *entity, accountId)) balance += entity->value;
   }
   return balance;
 }

@@ -23,6 +23,9 @@ const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type);
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity);
 // The id of the account holding `entity`, following its sources over at most six entities.
 std::optional<std::string> resolveAccountIdForEntity(RunContext& run, const Entity& entity);
+// Whether resolveAccountIdForEntity finds `accountId`, or any account, without copying the id.
+bool isHeldInAccount(RunContext& run, const Entity& entity, const std::string& accountId);
+bool isHeldInAnAccount(RunContext& run, const Entity& entity);
 // The treatment of the account holding `entity`; unknown without one.
 TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity);
 // The sum of the values of the run's entities held in `accountId`.

@@ -307,17 +307,17 @@ class LeanAccrual {
 
   void recordIncome(PlanActionCategory category, EntityType type, std::string name, std::string derivedId,
                     double amount, TaxTreatment treatment) {
-    const RecordPeriodIncome record({
-        .eventId = before_.id,
-        .category = category,
-        .amount = amount,
-        .entityId = std::move(derivedId),
-        .name = std::move(name),
-        .entityType = type,
-        .sourceEntityId = before_.id,
-        .taxTreatment = treatment,
-    });
-    run_.taxProcessorManager().consumeAction(record, time_);
+    run_.taxProcessorManager().consumeAction(RecordPeriodIncome({
+                                                 .eventId = before_.id,
+                                                 .category = category,
+                                                 .amount = amount,
+                                                 .entityId = std::move(derivedId),
+                                                 .name = std::move(name),
+                                                 .entityType = type,
+                                                 .sourceEntityId = before_.id,
+                                                 .taxTreatment = treatment,
+                                             }),
+                                             time_);
   }
 
   RunContext& run_;

@@ -23,7 +23,7 @@ void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent&
   if (std::abs(amount) < 1e-9) return;
 
   const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
-  deductByPolicy(run, state, event.time, amount, policy, policy.ruleFor(expense.type),
+  deductByPolicy(run, state, event.time, amount, policy, run.setup().withdrawalRuleFor(expense.type),
                  {.booking = {.retainPeriodDerived = state.keepDetail},
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 

@@ -54,6 +54,12 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   autoInvestmentTargets_ = buildAutoInvestmentTargets(startSnapshot_);
   accountOwnership_.applyHouseholdTransitionsBeforeYear(*householdLifecycle_, plan_.startDate.toUtc().year());
   validateWithdrawalPolicy(withdrawalPolicy());
+  for (size_t type = 0; type < depositRules_.size(); ++type) {
+    depositRules_[type] = incomePolicy().ruleFor(static_cast<IncomeType>(type));
+  }
+  for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
+    withdrawalRules_[type] = withdrawalPolicy().ruleFor(static_cast<ExpenseType>(type));
+  }
 }
 
 FinancialPlan FinancialPlanRunner::resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "engine/runner/calculator_registry.h"
 #include "engine/runner/household_lifecycle.h"
 #include "engine/state/current_financial_state.h"
+#include "engine/state/income_type.h"
 #include "engine/state/tax_filing_status.h"
 #include "engine/state/user_account_context.h"
 #include "engine/tax/rules/required_minimum_distribution_rule.h"
@@ -97,6 +99,11 @@ public:
   const HouseholdLifecycle& householdLifecycle() const { return *householdLifecycle_; }
   const IncomeDepositPolicy& incomePolicy() const { return *plan_.incomePolicy; }
   const ExpenseWithdrawalPolicy& withdrawalPolicy() const { return *plan_.taxPolicy; }
+  // The policies' rule for each income and expense type, resolved once for every run.
+  const DepositRule& depositRuleFor(IncomeType type) const { return depositRules_[static_cast<size_t>(type)]; }
+  const WithdrawalRule& withdrawalRuleFor(ExpenseType type) const {
+    return withdrawalRules_[static_cast<size_t>(type)];
+  }
   const CalculatorRegistry& calculators() const { return calculators_; }
   // The behaviour of the plan's cash policy; whether it does anything at all, and whether it
   // needs its own settlement pass.
@@ -140,6 +147,8 @@ private:
   std::vector<InvestmentAccountPtr> rmdEligibleInvestmentAccounts_;
   AutoInvestmentTargets autoInvestmentTargets_;
   CalculatorRegistry calculators_;
+  std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
+  std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
 };
 
 }  // namespace kestrova::engine

@@ -10,7 +10,6 @@
 namespace kestrova::engine {
 namespace {
 
-constexpr double tolerance = 0.01;
 constexpr double closeToZero = 1e-9;
 
 }  // namespace
@@ -37,20 +36,25 @@ BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds) {
 }
 
 BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm) {
-  return shortTerm ? BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_short_term",
-                                              "Short-Term Capital Gain from Sale for " + holding->name, gain,
-                                              Frequency::annual, holding)
-                   : BasicEntity::capitalGain(holding->id + "_capital_gain_from_sale_long_term",
-                                              "Long-Term Capital Gain from Sale for " + holding->name, gain,
-                                              Frequency::annual, holding);
+  return BasicEntity::capitalGain(realisedGainId(*holding, shortTerm), realisedGainName(*holding, shortTerm), gain,
+                                  Frequency::annual, holding);
+}
+
+std::string realisedGainId(const Entity& holding, bool shortTerm) {
+  return holding.id + (shortTerm ? "_capital_gain_from_sale_short_term" : "_capital_gain_from_sale_long_term");
+}
+
+std::string realisedGainName(const Entity& holding, bool shortTerm) {
+  return (shortTerm ? "Short-Term Capital Gain from Sale for " : "Long-Term Capital Gain from Sale for ") +
+         holding.name;
 }
 
 HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {
   const auto* sold = dynCast<BasicEntity>(holding.get());
-  if (sold == nullptr || amount <= tolerance) return {};
+  if (sold == nullptr || amount <= holdingSaleTolerance) return {};
   const double value = sold->value;
   const double proceeds = std::max(0.0, std::min(amount, value));
-  if (proceeds <= tolerance) return {};
+  if (proceeds <= holdingSaleTolerance) return {};
 
   double gain = 0;
   if (value > 0) {
@@ -80,44 +84,9 @@ HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& 
   HoldingSale sale{.proceeds = proceeds};
   if (std::abs(gain) < closeToZero) return sale;
   const double held = shortTermPart + longTermPart;
-  sale.shortTermGain = held > tolerance ? shortTermPart / held * gain : 0;
+  sale.shortTermGain = held > holdingSaleTolerance ? shortTermPart / held * gain : 0;
   sale.longTermGain = gain - sale.shortTermGain;
   return sale;
-}
-
-void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
-                            const std::vector<EntityPtr>& candidates, const std::vector<EntityType>& sellOrder,
-                            double& remaining, double stopAt,
-                            const std::function<double(const EntityPtr& holding, double amount)>& sell) {
-  for (const EntityType kind : sellOrder) {
-    if (kind == EntityType::cash || remaining <= tolerance) continue;
-    std::vector<EntityPtr> group;
-    double sum = 0.0;
-    for (const EntityPtr& candidate : candidates) {
-      if (candidate->entityType() != kind || !(candidate->value > 0)) continue;
-      group.push_back(candidate);
-      sum += candidate->value;
-    }
-    if (group.empty() || sum <= tolerance) continue;
-    const double target = std::min(remaining, sum);
-    double left = target;
-    for (size_t i = 0; i < group.size(); ++i) {
-      if (remaining <= stopAt || left <= stopAt) break;
-      const EntityPtr* current = entities.find(group[i]->id);
-      if (current == nullptr || dynCast<BasicEntity>(current->get()) == nullptr ||
-          !((*current)->value > 0)) {
-        continue;
-      }
-      const double share = i + 1 == group.size() ? left : std::clamp((*current)->value / sum * target, 0.0, left);
-      if (share <= tolerance) continue;
-      const EntityPtr holding = *current;
-      const double proceeds = sell(holding, share);
-      if (proceeds > 0) {
-        remaining -= proceeds;
-        left = std::max(0.0, left - proceeds);
-      }
-    }
-  }
 }
 
 }  // namespace kestrova::engine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_type.h"
 #include "engine/state/income.h"
@@ -35,6 +36,9 @@ std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::s
 // (a loss is negative).
 BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds);
 BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm);
+// The id and name of that gain.
+std::string realisedGainId(const Entity& holding, bool shortTerm);
+std::string realisedGainName(const Entity& holding, bool shortTerm);
 
 // Sells up to `amount` of `holding`, never more than its value, in the maps of `state`: lowers its
 // value and cost basis and, when `usesLedger`, takes the proceeds out of its holding-period
@@ -42,12 +46,52 @@ BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool short
 // Books nothing; a sale of 0.01 or less does not happen.
 HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger);
 
+// A sale of this much or less does not happen.
+inline constexpr double holdingSaleTolerance = 0.01;
+
 // Sells `candidates` kind by kind in `sellOrder`, each kind in proportion to the values the
-// candidates held when listed, until `remaining` is `stopAt` or less. `sell` sells up to an amount
-// of a holding as `entities` now holds it and returns the proceeds, which lower `remaining`.
+// candidates held when listed, until `remaining` is `stopAt` or less. `sell(holding, amount)`
+// sells up to an amount of a holding as `entities` now holds it and returns the proceeds, which
+// lower `remaining`.
+template <typename Sell>
 void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
                             const std::vector<EntityPtr>& candidates, const std::vector<EntityType>& sellOrder,
-                            double& remaining, double stopAt,
-                            const std::function<double(const EntityPtr& holding, double amount)>& sell);
+                            double& remaining, double stopAt, Sell&& sell) {
+  for (const EntityType kind : sellOrder) {
+    if (kind == EntityType::cash || remaining <= holdingSaleTolerance) continue;
+    // Entities never change, so a candidate stays in its kind's group however the sales go.
+    const auto inGroup = [kind](const EntityPtr& candidate) {
+      return candidate->entityType() == kind && candidate->value > 0;
+    };
+    size_t groupSize = 0;
+    double sum = 0.0;
+    for (const EntityPtr& candidate : candidates) {
+      if (!inGroup(candidate)) continue;
+      ++groupSize;
+      sum += candidate->value;
+    }
+    if (groupSize == 0 || sum <= holdingSaleTolerance) continue;
+    const double target = std::min(remaining, sum);
+    double left = target;
+    size_t position = 0;
+    for (const EntityPtr& candidate : candidates) {
+      if (!inGroup(candidate)) continue;
+      const bool last = ++position == groupSize;
+      if (remaining <= stopAt || left <= stopAt) break;
+      const EntityPtr* current = entities.find(candidate->id);
+      if (current == nullptr || dynCast<BasicEntity>(current->get()) == nullptr || !((*current)->value > 0)) {
+        continue;
+      }
+      const double share = last ? left : std::clamp((*current)->value / sum * target, 0.0, left);
+      if (share <= holdingSaleTolerance) continue;
+      const EntityPtr holding = *current;
+      const double proceeds = sell(holding, share);
+      if (proceeds > 0) {
+        remaining -= proceeds;
+        left = std::max(0.0, left - proceeds);
+      }
+    }
+  }
+}
 
 }  // namespace kestrova::engine

@@ -78,7 +78,7 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
                            : amountForIncomeOccurrence(run, income, event.time);
   if (std::abs(gross) < closeToZero) return 0.0;
 
-  const DepositRule rule = run.setup().incomePolicy().ruleFor(income.type);
+  const DepositRule& rule = run.setup().depositRuleFor(income.type);
   const double withheld = gross * income.withholdingRate.value_or(0.0);
   if (std::abs(withheld) >= closeToZero) run.taxProcessorManager().recordWithholding(event.time, withheld);
   const double net = gross - withheld;

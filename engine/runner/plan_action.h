@@ -37,7 +37,9 @@ class PlanAction {
  protected:
   PlanAction(std::string eventId, PlanActionCategory category, double amount, Json details);
   PlanAction(const PlanAction&) = default;
+  PlanAction(PlanAction&&) = default;
   PlanAction& operator=(const PlanAction&) = default;
+  PlanAction& operator=(PlanAction&&) = default;
 };
 
 }  // namespace kestrova::engine

@@ -128,7 +128,7 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
   }
   if (taken <= tolerance) return 0.0;
 
-  creditCash(run, state, time, taken, setup.incomePolicy().ruleFor(IncomeType::customIncome));
+  creditCash(run, state, time, taken, setup.depositRuleFor(IncomeType::customIncome));
   const EntityPtr firstHolding = account.entities.empty() ? nullptr : account.entities.front();
   const BasicEntity cash = BasicEntity::cash(
       account.id + "_required_minimum_distribution_cash_" + std::to_string(time.microsecondsSinceEpoch()),

@@ -221,17 +221,17 @@ TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params
       entityAccountResolver_(std::make_unique<EntityAccountResolver>(plainMap(params.accounts->accountIdByEntityId),
                                                                      plainMap(params.accounts->accountTypeById))) {}
 
-void TaxProcessor::consumeAction(const RecordPeriodIncome& action, const DateTime& time) {
+void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
   if (isSettled_) return;
-  TaxableRecord record{.id = action.entityId,
-                       .name = action.name,
+  TaxableRecord record{.id = std::move(action.entityId),
+                       .name = std::move(action.name),
                        .amount = action.amount,
                        .entityType = action.entityType,
-                       .generatedFromId = action.sourceEntityId,
+                       .generatedFromId = std::move(action.sourceEntityId),
                        .taxTreatment = action.taxTreatment,
                        .category = action.category,
                        .time = time,
-                       .metadata = action.details};
+                       .metadata = std::move(action.details)};
   if (params_.tracksBasis && countsTowardTaxableBasis(record)) taxableBasisTotal_ += record.amount;
   if (const double distribution = record.retirementDistributionAmount(); distribution != 0) {
     retirementDistributionTotal_ += distribution;
@@ -543,8 +543,8 @@ UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
   return found == processors_.end() ? nullptr : found->second->previewUsaBreakdown();
 }
 
-void TaxProcessorManager::consumeAction(const RecordPeriodIncome& record, const DateTime& time) {
-  forYear(time.year()).consumeAction(record, time);
+void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {
+  forYear(time.year()).consumeAction(std::move(record), time);
 }
 
 void TaxProcessorManager::recordWithholding(const DateTime& time, double amount) {

@@ -77,7 +77,8 @@ public:
 
   int64_t year() const { return year_; }
   // Keeps the record, merged into its bucket where it has one; ignored once the year is settled.
-  void consumeAction(const RecordPeriodIncome& record, const DateTime& time);
+  // Takes the record's texts over: a record handed over as a temporary is not copied.
+  void consumeAction(RecordPeriodIncome record, const DateTime& time);
   // Adds tax withheld in the year; amounts of 0 or less are ignored. Counts also after settlement.
   void recordWithholding(double amount);
   // Settles the year: computes the tax consistent with the income its own payment produces, less
@@ -153,7 +154,7 @@ public:
 
   TaxProcessor& forYear(int64_t year);
   // Hands the record to the processor of `time`'s year.
-  void consumeAction(const RecordPeriodIncome& record, const DateTime& time);
+  void consumeAction(RecordPeriodIncome record, const DateTime& time);
   void recordWithholding(const DateTime& time, double amount);
   // Totals rmdCreditable distributions by year and account; anything else is ignored.
   void recordTaxDeferredDistribution(const DateTime& time, const std::optional<std::string>& accountId,

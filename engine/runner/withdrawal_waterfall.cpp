@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -17,7 +15,6 @@
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/deposit_cash_targets.h"
-#include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/finite_run_figures.h"
 #include "engine/runner/holding_sales.h"
@@ -99,12 +96,23 @@ TaxTreatment realisedGainTreatment(RunContext& run, const Entity& holding) {
 void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double gain,
                       bool shortTerm, const SaleBooking& booking) {
   if (!(std::abs(gain) > tolerance)) return;
-  const BasicEntity entity = realisedGainEntity(holding, gain, shortTerm);
-  if (booking.retainPeriodDerived) state.periodDerived.push_back(stampDerivedEntity(entity, time, time));
-  if (booking.recordTaxEffects) {
-    reportDerivedRecord(run, entity.id, entity, PlanActionCategory::stockGrowth, holding->id,
-                        realisedGainTreatment(run, *holding), time);
+  if (booking.retainPeriodDerived) {
+    state.periodDerived.push_back(stampDerivedEntity(realisedGainEntity(holding, gain, shortTerm), time, time));
   }
+  if (!booking.recordTaxEffects) return;
+  // The record of the gain entity, made without the entity itself.
+  std::string id = realisedGainId(*holding, shortTerm);
+  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
+                                              .eventId = id,
+                                              .category = PlanActionCategory::stockGrowth,
+                                              .amount = gain,
+                                              .entityId = std::move(id),
+                                              .name = realisedGainName(*holding, shortTerm),
+                                              .entityType = EntityType::capitalGain,
+                                              .sourceEntityId = holding->id,
+                                              .taxTreatment = realisedGainTreatment(run, *holding),
+                                          }),
+                                          time);
 }
 
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
@@ -155,7 +163,8 @@ private:
   }
 
   // The cash ids and the other holdings of the map that `keep` accepts, in map order.
-  std::vector<std::string> cashIdsWhere(const std::function<bool(const BasicEntity&)>& keep) const {
+  template <typename Keep>
+  std::vector<std::string> cashIdsWhere(const Keep& keep) const {
     std::vector<std::string> ids;
     for (const auto& [id, entity] : state_.entitiesById) {
       if (const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash); cash && keep(*cash)) {
@@ -164,7 +173,8 @@ private:
     }
     return ids;
   }
-  std::vector<EntityPtr> nonCashWhere(const std::function<bool(const BasicEntity&)>& keep) const {
+  template <typename Keep>
+  std::vector<EntityPtr> nonCashWhere(const Keep& keep) const {
     std::vector<EntityPtr> holdings;
     for (const auto& [id, entity] : state_.entitiesById) {
       const auto* basic = dynCast<BasicEntity>(entity.get());
@@ -216,7 +226,7 @@ private:
   }
 
   bool isAllowedEntityForAccount(const Entity& entity, const std::string& accountId) const {
-    return resolveAccountIdForEntity(run_, entity) == accountId;
+    return isHeldInAccount(run_, entity, accountId);
   }
 
   // The strategy's accounts and holdings in drawing order; cash outside any account and, behind
@@ -224,18 +234,16 @@ private:
   std::vector<std::string> orderedStrategyTargets(const WithdrawStrategy& strategy) const {
     const std::optional<DateTime> time = gateBypassed() ? std::nullopt : std::optional<DateTime>(time_);
     std::vector<std::string> targets;
-    std::unordered_set<std::string> seen;
     std::vector<std::string> deferred;
+    // A handful of accounts and cash ids: a search beats hashing each one.
     const auto add = [&](const std::string& token) {
-      if (seen.insert(token).second) targets.push_back(token);
+      if (std::find(targets.begin(), targets.end(), token) == targets.end()) targets.push_back(token);
     };
     bool addedCashOutsideAccounts = false;
     const auto addCashOutsideAccounts = [&] {
       if (addedCashOutsideAccounts) return;
       addedCashOutsideAccounts = true;
-      const auto outsideAccounts = [this](const BasicEntity& entity) {
-        return !resolveAccountIdForEntity(run_, entity).has_value();
-      };
+      const auto outsideAccounts = [this](const BasicEntity& entity) { return !isHeldInAnAccount(run_, entity); };
       for (const std::string& id : cashIdsWhere(outsideAccounts)) add(id);
     };
 

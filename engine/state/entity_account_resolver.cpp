@@ -38,20 +38,21 @@ const std::optional<std::string>& EntityAccountResolver::accountIdOfId(const std
 }
 
 template <typename T, typename Lookup>
-std::optional<T> EntityAccountResolver::walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity,
-                                             int64_t maxDepth, Lookup lookup) {
-  if (maxDepth <= 0) return std::nullopt;
-  if (const auto it = memo.find(entity.id); it != memo.end()) {
+const T* EntityAccountResolver::walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity,
+                                     int64_t maxDepth, Lookup lookup) {
+  if (maxDepth <= 0) return nullptr;
+  const auto it = memo.find(entity.id);
+  if (it != memo.end()) {
     const Walk<T>& known = it->second;
-    if (known.answer) return maxDepth >= known.foundAt ? known.answer : std::nullopt;
-    if (maxDepth <= known.missHoldsUpTo) return std::nullopt;
+    if (known.answer) return maxDepth >= known.foundAt ? &*known.answer : nullptr;
+    if (maxDepth <= known.missHoldsUpTo) return nullptr;
   }
   Walk<T> result;
   const Entity* current = &entity;
   int64_t position = 1;
   for (; current != nullptr && position <= maxDepth; current = current->generatedFrom.get(), ++position) {
-    if (auto found = lookup(current->id)) {
-      result.answer = std::move(found);
+    if (const T* found = lookup(current->id)) {
+      result.answer = *found;
       result.foundAt = position;
       break;
     }
@@ -60,22 +61,33 @@ std::optional<T> EntityAccountResolver::walk(std::unordered_map<std::string, Wal
     // A chain that ran out before the depth limit misses at every depth.
     result.missHoldsUpTo = current == nullptr ? std::numeric_limits<int64_t>::max() : maxDepth;
   }
-  memo.insert_or_assign(entity.id, result);
-  return result.answer;
+  const Walk<T>& kept =
+      it != memo.end() ? (it->second = std::move(result)) : memo.emplace(entity.id, std::move(result)).first->second;
+  return kept.answer ? &*kept.answer : nullptr;
+}
+
+const std::string* EntityAccountResolver::findAccountId(const Entity& entity, int64_t maxDepth) {
+  return walk(accountIdMemo_, entity, maxDepth, [this](const std::string& id) -> const std::string* {
+    const std::optional<std::string>& accountId = accountIdOfId(id);
+    return accountId ? &*accountId : nullptr;
+  });
 }
 
 std::optional<std::string> EntityAccountResolver::resolveAccountId(const Entity& entity, int64_t maxDepth) {
-  return walk(accountIdMemo_, entity, maxDepth, [this](const std::string& id) { return accountIdOfId(id); });
+  const std::string* accountId = findAccountId(entity, maxDepth);
+  return accountId ? std::optional<std::string>(*accountId) : std::nullopt;
 }
 
 std::optional<InvestmentAccountType> EntityAccountResolver::resolveAccountType(const Entity& entity,
                                                                                int64_t maxDepth) {
-  return walk(accountTypeMemo_, entity, maxDepth, [this](const std::string& id) -> std::optional<InvestmentAccountType> {
-    const auto& accountId = accountIdOfId(id);
-    if (!accountId) return std::nullopt;
-    const auto type = accountTypeById_.find(*accountId);
-    return type == accountTypeById_.end() ? std::nullopt : std::optional(type->second);
-  });
+  const InvestmentAccountType* type =
+      walk(accountTypeMemo_, entity, maxDepth, [this](const std::string& id) -> const InvestmentAccountType* {
+        const std::optional<std::string>& accountId = accountIdOfId(id);
+        if (!accountId) return nullptr;
+        const auto found = accountTypeById_.find(*accountId);
+        return found == accountTypeById_.end() ? nullptr : &found->second;
+      });
+  return type ? std::optional(*type) : std::nullopt;
 }
 
 }  // namespace kestrova::engine

@@ -21,6 +21,9 @@ public:
                         std::unordered_map<std::string, InvestmentAccountType> accountTypeById);
 
   std::optional<std::string> resolveAccountId(const Entity& entity, int64_t maxDepth);
+  // The account id resolveAccountId gives, without copying it: null for none, and valid until the
+  // resolver is next asked or told anything.
+  const std::string* findAccountId(const Entity& entity, int64_t maxDepth);
   std::optional<InvestmentAccountType> resolveAccountType(const Entity& entity, int64_t maxDepth = 6);
 
   // Enters a holding the run made inside an account. Forgets every remembered walk, since any of
@@ -40,9 +43,9 @@ private:
     int64_t missHoldsUpTo = 0;
   };
 
+  // The remembered answer for `entity` at `maxDepth`, or null.
   template <typename T, typename Lookup>
-  std::optional<T> walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity, int64_t maxDepth,
-                        Lookup lookup);
+  const T* walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity, int64_t maxDepth, Lookup lookup);
 
   const std::optional<std::string>& accountIdOfId(const std::string& id);
 

@@ -50,6 +50,17 @@ TEST_F(EntityAccountResolverTest, FollowsTheSourceChainWithinTheDepth) {
   EXPECT_EQ(resolver.resolveAccountId(*interest, 0), std::nullopt);
 }
 
+TEST_F(EntityAccountResolverTest, FindsTheAccountIdThatResolvingCopies) {
+  const auto interest = holding(EntityType::interest, "interest_2033", holding(EntityType::cash, "savings_cash"));
+  // A miss at depth 1 is remembered, then replaced by the answer a deeper walk finds.
+  EXPECT_EQ(resolver.findAccountId(*interest, 1), nullptr);
+  const std::string* found = resolver.findAccountId(*interest, 2);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(*found, "savings");
+  EXPECT_EQ(resolver.findAccountId(*interest, 1), nullptr);
+  EXPECT_EQ(resolver.findAccountId(*holding(EntityType::dividend, "plain"), 6), nullptr);
+}
+
 TEST_F(EntityAccountResolverTest, AMissAtTheDepthLimitDoesNotAnswerADeeperWalk) {
   const auto interest = holding(EntityType::interest, "interest_2032", holding(EntityType::cash, "savings_cash"));
   EXPECT_EQ(resolver.resolveAccountType(*interest, 1), std::nullopt);
