@@ -59,7 +59,8 @@ void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
                             double& remaining, double stopAt, Sell&& sell) {
   for (const EntityType kind : sellOrder) {
     if (kind == EntityType::cash || remaining <= holdingSaleTolerance) continue;
-    // Entities never change, so a candidate stays in its kind's group however the sales go.
+    // The list holds its candidates, so none is changed in place: each stays in its kind's group
+    // however the sales go.
     const auto inGroup = [kind](const EntityPtr& candidate) {
       return candidate->entityType() == kind && candidate->value > 0;
     };
