@@ -140,11 +140,16 @@ std::vector<FinancialAssumption> FinancialPlan::generateAssumptions(const DateTi
   return values;
 }
 
+void generateAssumptionsInto(std::span<const AssumptionGeneratorPtr> generators, const DateTime& date,
+                             const TimeSpan& timeSpan, std::vector<FinancialAssumption>& values) {
+  values.clear();
+  values.reserve(generators.size());
+  for (const auto& generator : generators) values.push_back(generator->generate(date, timeSpan));
+}
+
 void FinancialPlan::generateAssumptionsInto(const DateTime& date, const TimeSpan& timeSpan,
                                             std::vector<FinancialAssumption>& values) const {
-  values.clear();
-  values.reserve(assumptionGenerators.size());
-  for (const auto& generator : assumptionGenerators) values.push_back(generator->generate(date, timeSpan));
+  engine::generateAssumptionsInto(assumptionGenerators, date, timeSpan, values);
 }
 
 std::string FinancialPlan::toString() const {

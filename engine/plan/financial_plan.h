@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ struct FinancialPlanDecodeResult;
 // One plan of the household: everything a projection needs apart from today's financial
 // state and the household. Built once and changed only by copying; shared as FinancialPlanPtr.
 // Two plans are equal when their ids are; compare canonical JSON to compare content.
+// Every generator's value at `date` over `timeSpan`, in generator order, into `values`, which is
+// cleared first and keeps its storage.
+void generateAssumptionsInto(std::span<const AssumptionGeneratorPtr> generators, const DateTime& date,
+                             const TimeSpan& timeSpan, std::vector<FinancialAssumption>& values);
+
 struct FinancialPlan {
   std::string id;
   std::string name;

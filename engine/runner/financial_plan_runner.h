@@ -66,8 +66,11 @@ public:
   FinancialPlanRunner(const FinancialPlanRunner&) = delete;
   FinancialPlanRunner& operator=(const FinancialPlanRunner&) = delete;
 
-  // Starts a run.
-  std::unique_ptr<PlanExecution> createExecution(const PlanExecutionOutputs& outputs) const;
+  // Starts a run. A simulation run brings its own assumption generators (fresh ones, since a
+  // generator remembers what it drew); the others ask the runtime plan's.
+  std::unique_ptr<PlanExecution> createExecution(
+      const PlanExecutionOutputs& outputs,
+      std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators = std::nullopt) const;
 
   const FinancialPlan& plan() const { return plan_; }
   const CurrentFinancialState& currentFinancialState() const { return currentFinancialState_; }

@@ -79,9 +79,11 @@ TEST(FinancialPlanRunnerTest, WithdrawalPolicyMustNameKnownAccounts) {
 // rate they leave, contributions counted against the year's limit, the income pool it opens, the
 // owners a death leaves and the holdings bought into accounts. A second run on the same set-up
 // must start from none of it.
-Json outputsOfRun(const FinancialPlanRunner& runner) {
-  const auto execution = runner.createExecution({.emitSnapshots = true, .emitSummaries = true,
-                                                 .emitFinancialSnapshots = true, .emitYearlyNetWorth = true});
+Json outputsOfRun(const FinancialPlanRunner& runner,
+                  std::optional<std::vector<AssumptionGeneratorPtr>> generators = std::nullopt) {
+  const auto execution = runner.createExecution(
+      {.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true, .emitYearlyNetWorth = true},
+      std::move(generators));
   execution->processAll();
   Json outputs = Json::object();
   for (const ProjectionPeriodSummary& summary : execution->summaries()) {
@@ -137,6 +139,34 @@ TEST(FinancialPlanRunnerTest, ARunOnAUsedSetUpEqualsARunOnAFreshOne) {
   ASSERT_EQ(fresh["summaries"].size(), 8u);
   EXPECT_EQ(first.dump(), fresh.dump());
   EXPECT_EQ(second.dump(), fresh.dump());
+}
+
+// A simulation run brings its own market: its generators, not the set-up plan's, price every
+// period, the tax inflation included.
+TEST(FinancialPlanRunnerTest, ARunsOwnGeneratorsReplaceThePlans) {
+  const char* state = R"json({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 20000.0}],
+    "investmentAccounts": [{"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment",
+                            "balance": 300000.0, "allocation": {"stock": 0.7, "bond": 0.3}}]})json";
+  const Json expenses = Json::parse(R"json({"expenses": [{"id": "living", "name": "Living", "type": "livingExpense",
+    "annualAmount": 30000.0, "frequency": "monthly", "inflationAdjusted": true}]})json");
+  const auto planWith = [&](double inflation, double growth) {
+    Json sections = expenses;
+    sections["assumptions"] = testing::constantAssumptions(inflation, growth);
+    return planOf(2026, 2031, sections);
+  };
+  const FinancialPlan calm = planWith(0.02, 0.03);
+  const FinancialPlan hot = planWith(0.05, 0.09);
+  const auto runnerOf = [&](const FinancialPlan& plan) {
+    return std::make_unique<FinancialPlanRunner>(plan, stateOf(state, DateTime::utc(2026, 1, 1)),
+                                                 PlanExecutionPrecision{}, std::nullopt, std::nullopt);
+  };
+  const auto calmSetUp = runnerOf(calm);
+
+  const Json hotOnCalmSetUp = outputsOfRun(*calmSetUp, hot.assumptionGenerators);
+
+  EXPECT_EQ(hotOnCalmSetUp.dump(), outputsOfRun(*runnerOf(hot)).dump());
+  EXPECT_NE(hotOnCalmSetUp["final"].dump(), outputsOfRun(*calmSetUp)["final"].dump());
 }
 
 }  // namespace

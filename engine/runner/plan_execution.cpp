@@ -68,13 +68,17 @@ bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> typ
 }  // namespace
 
 // Defined beside the execution it makes, so that the set-up needs nothing of the event loop.
-std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(const PlanExecutionOutputs& outputs) const {
-  return std::unique_ptr<PlanExecution>(new PlanExecution(*this, outputs));
+std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(
+    const PlanExecutionOutputs& outputs,
+    std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators) const {
+  return std::unique_ptr<PlanExecution>(new PlanExecution(
+      *this, outputs, assumptionGenerators ? std::move(*assumptionGenerators) : plan().assumptionGenerators));
 }
 
-PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs)
+PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
+                             std::vector<AssumptionGeneratorPtr> assumptionGenerators)
     : runner_(runner),
-      context_(runner, cashPolicySettlementHookFor(runner)),
+      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner)),
       emitSnapshots_(outputs.emitSnapshots),
       emitSummaries_(outputs.emitSummaries),
       emitFinancialSnapshots_(outputs.emitFinancialSnapshots),

@@ -58,7 +58,8 @@ public:
 
 private:
   friend class FinancialPlanRunner;
-  PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs);
+  PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
+                std::vector<AssumptionGeneratorPtr> assumptionGenerators);
 
   bool keepDetail() const { return emitSnapshots_ || emitSummaries_; }
   bool batchMode() const { return !keepDetail(); }

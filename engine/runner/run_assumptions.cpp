@@ -1,6 +1,7 @@
 #include "engine/runner/run_assumptions.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/hash_combine.h"
 #include "engine/base/numbers.h"
@@ -8,12 +9,12 @@
 
 namespace kestrova::engine {
 
-RunAssumptions::RunAssumptions(const FinancialPlan& plan, bool cached)
-    : plan_(plan),
+RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached)
+    : generators_(std::move(generators)),
       cached_(cached),
       allGeneratorsPure_(std::ranges::all_of(
-          plan.assumptionGenerators, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
-  for (const AssumptionGeneratorPtr& generator : plan.assumptionGenerators) {
+          generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
+  for (const AssumptionGeneratorPtr& generator : generators_) {
     generatorByType_.insertOrAssign(generator->assumptionType(), generator);
   }
 }
@@ -35,12 +36,14 @@ size_t RunAssumptions::CacheKeyHash::operator()(const TypedCacheKey& key) const 
 const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(const DateTime& date,
                                                                             const TimeSpan& timeSpan) {
   if (!cached_) {
-    plan_.generateAssumptionsInto(date, timeSpan, buffer_);
+    generateAssumptionsInto(generators_, date, timeSpan, buffer_);
     return buffer_;
   }
   const CacheKey key = cacheKeyOf(date, timeSpan);
   if (const auto found = listCache_.find(key); found != listCache_.end()) return found->second;
-  return listCache_.emplace(key, plan_.generateAssumptions(date, timeSpan)).first->second;
+  std::vector<FinancialAssumption> values;
+  generateAssumptionsInto(generators_, date, timeSpan, values);
+  return listCache_.emplace(key, std::move(values)).first->second;
 }
 
 const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,

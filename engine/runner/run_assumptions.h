@@ -14,25 +14,26 @@
 
 namespace kestrova::engine {
 
-// The market and price assumptions of one run: the plan's generators asked for a date and span,
-// and, when the runner's options say so, remembered for the rest of the run.
+// The market and price assumptions of one run: the run's generators (the plan's, or the ones a
+// simulation run brings) asked for a date and span, and, when the runner's options say so,
+// remembered for the rest of the run.
 class RunAssumptions {
 public:
-  RunAssumptions(const FinancialPlan& plan, bool cached);
+  RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached);
 
   // Every generator's value, in generator order. Uncached, the list lives in a buffer of the run
   // that the next call of this or assumptionsForKinds overwrites.
   const std::vector<FinancialAssumption>& generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
   // Enough values to look up the last one of each of `kinds` as generateAssumptions would give
-  // it: when every generator is pure, only the plan's last generator of each kind is asked, into
+  // it: when every generator is pure, only the last generator of each kind is asked, into
   // the run's buffer; otherwise generateAssumptions.
   const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
                                                               const DateTime& date, const TimeSpan& timeSpan);
-  // The plan's last generator of `type`; a remembered list for the date and span answers first,
+  // The last generator of `type`; a remembered list for the date and span answers first,
   // also when it lacks the kind.
   std::optional<FinancialAssumption> generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                               const TimeSpan& timeSpan);
-  // The plan's inflation value for a span ending at `time`; none without an inflation generator.
+  // The inflation value for a span ending at `time`; none without an inflation generator.
   std::optional<FinancialAssumption> inflationAssumptionForSpan(const DateTime& time, const TimeSpan& span);
   std::optional<double> inflationRateForSpan(const DateTime& time, const TimeSpan& span);
 
@@ -54,7 +55,7 @@ private:
   };
   static CacheKey cacheKeyOf(const DateTime& date, const TimeSpan& timeSpan);
 
-  const FinancialPlan& plan_;
+  std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;
   bool allGeneratorsPure_;
   OrderedMap<AssumptionKind, AssumptionGeneratorPtr> generatorByType_;

@@ -43,13 +43,13 @@ TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
                                                 std::make_shared<ConstantCashInterestRateGenerator>(0.02)}});
   const DateTime june = DateTime::utc(2026, 6, 30);
   for (const bool cache : {false, true}) {
-    RunAssumptions assumptions(plan, cache);
+    RunAssumptions assumptions(plan.assumptionGenerators, cache);
     EXPECT_DOUBLE_EQ(
         assumptions.generateAssumptionByType(AssumptionKind::cashInterestRate, june, TimeSpan::year())->annualRate,
         0.02);
   }
   // A cached list answers for its date and span, also when it lacks the kind.
-  RunAssumptions cached(plan, true);
+  RunAssumptions cached(plan.assumptionGenerators, true);
   cached.generateAssumptions(june, TimeSpan::month());
   EXPECT_FALSE(cached.generateAssumptionByType(AssumptionKind::inflation, june, TimeSpan::month()));
 }
@@ -64,7 +64,7 @@ TEST(RunAssumptionsTest, ForKindsAsksOnlyTheLastPureGeneratorOfEachKind) {
   constexpr std::array kinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate,
                              AssumptionKind::bondYield};
   for (const bool cache : {false, true}) {
-    RunAssumptions assumptions(plan, cache);
+    RunAssumptions assumptions(plan.assumptionGenerators, cache);
     const std::vector<FinancialAssumption>& values =
         assumptions.assumptionsForKinds(kinds, DateTime::utc(2026, 6, 30), TimeSpan::month());
     ASSERT_EQ(values.size(), 2u);
@@ -86,7 +86,7 @@ TEST(RunAssumptionsTest, ForKindsAsksEveryGeneratorWhenOneIsNotPure) {
   const auto drawn = std::make_shared<CountingGenerator>(AssumptionKind::inflation, 0.03, false);
   const FinancialPlan plan = planWith({growth, drawn});
   constexpr std::array kinds{AssumptionKind::capitalGrowthRate};
-  RunAssumptions assumptions(plan, false);
+  RunAssumptions assumptions(plan.assumptionGenerators, false);
   const DateTime june = DateTime::utc(2026, 6, 30);
   const std::vector<FinancialAssumption>& values = assumptions.assumptionsForKinds(kinds, june, TimeSpan::month());
   ASSERT_EQ(values.size(), 2u);

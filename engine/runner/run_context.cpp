@@ -24,11 +24,12 @@ RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccou
 
 }  // namespace
 
-RunContext::RunContext(const FinancialPlanRunner& setup, CashPolicySettlementHook cashPolicySettlement)
+RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
+                       CashPolicySettlementHook cashPolicySettlement)
     : setup_(setup),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
-      assumptions_(setup.plan(), setup.enableAssumptionCache()),
+      assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
       settledTaxYears_(setup.plan().irmaaMagiHistory),
       taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement))),
       snapshotHandler_(setup.startSnapshot(), accounts_.resolver(), [this](const std::string& accountId) {

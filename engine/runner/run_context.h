@@ -40,7 +40,8 @@ using CashPolicySettlementHook = std::function<CashPolicySettlementEffects(
 class RunContext {
 public:
   // `cashPolicySettlement` is needed when the set-up's cash policy requires settlement.
-  explicit RunContext(const FinancialPlanRunner& setup, CashPolicySettlementHook cashPolicySettlement = {});
+  RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
+             CashPolicySettlementHook cashPolicySettlement = {});
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 

@@ -23,7 +23,7 @@ FinancialPlanRunner runnerWith(const FinancialPlan& plan, std::optional<UserAcco
 TEST(RunContextTest, RunByOneEventAdvancesOnlyWhatLiesBetween) {
   const FinancialPlanRunner setup =
       runnerWith(planOf(2026, 2030, {{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.03)}}));
-  RunContext run(setup);
+  RunContext run(setup, setup.plan().assumptionGenerators);
   const auto cash = std::make_shared<BasicEntity>(BasicEntity::cash("c", "Cash", 1000.0));
   const DateTime june = DateTime::utc(2026, 6, 30);
   EXPECT_TRUE(run.runByOneEvent(cash, june, june).empty());
@@ -57,7 +57,7 @@ TEST(RunContextTest, YearlyTaxContextCarriesTheRunsMemory) {
     "irmaaMagiHistory": [{"year": 2024, "magi": 210000.0, "filingStatus": "married_filing_jointly"}],
     "milestones": {"users": [{"userId": "alex", "longevityAge": 91}]}})");
   const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040, sections), couple(), packs.path());
-  RunContext run(setup);
+  RunContext run(setup, setup.plan().assumptionGenerators);
   SettledTaxYears& settled = run.settledTaxYears();
   const TaxContext base = TaxContext::fromUserAccountContext(couple());
   ASSERT_EQ(base.filingStatus, TaxFilingStatus::marriedFilingJointly);

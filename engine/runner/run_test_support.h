@@ -17,7 +17,8 @@ public:
   TestRun() = default;
   explicit TestRun(std::unique_ptr<FinancialPlanRunner> setup)
       : setup_(std::move(setup)),
-        context_(std::make_unique<RunContext>(*setup_, cashPolicySettlementHookFor(*setup_))) {}
+        context_(std::make_unique<RunContext>(*setup_, setup_->plan().assumptionGenerators,
+                                              cashPolicySettlementHookFor(*setup_))) {}
 
   RunContext& operator*() const { return *context_; }
   RunContext* operator->() const { return context_.get(); }
