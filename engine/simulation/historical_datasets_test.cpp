@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/errors.h"
@@ -171,6 +173,23 @@ TEST(HistoricalDatasetFolderTest, KeepsNothingOfAFailedReadAndReadsEachFileOnce)
   // Once read, the data are shared, and a change of the file is not seen.
   temp.writeCpi("date,level\n01/01/2000,170\n");
   EXPECT_EQ(temp.folder().cpi(), first);
+}
+
+TEST(HistoricalDatasetFolderTest, ThreadsAskingAtOnceShareOneReading) {
+  const TempHistoricalDatasetFolder temp;
+  temp.writePerformance("YYYY-MM,sp500,bond_10y\n2000-01,0.01,0.02\n");
+  const std::vector<InvestmentCombo> mix{{"sp500", 0.6}, {"bond_10y", 0.4}};
+  const std::vector<InvestmentCombo> sameMixReordered{{"bond_10y", 0.4}, {"sp500", 0.6}};
+  std::vector<std::shared_ptr<const WeightedMonthlyGrowthIndex>> indices(8);
+  {
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < indices.size(); ++i) {
+      threads.emplace_back(
+          [&, i] { indices[i] = temp.folder().weightedGrowthIndex(i % 2 == 0 ? mix : sameMixReordered); });
+    }
+  }
+  for (const auto& index : indices) EXPECT_EQ(index, indices.front());
+  EXPECT_NEAR(indices.front()->cumulativeGrowthFactor(january2000, january2000), 1.014, 1e-12);
 }
 
 TEST(HistoricalDatasetExtentTest, IntersectsTheDatasetsTheScenarioNeeds) {
