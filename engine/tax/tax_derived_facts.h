@@ -8,8 +8,9 @@
 
 #include "engine/base/ordered_map.h"
 #include "engine/state/income_type.h"
-#include "engine/tax/rules/tax_amount_expression.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/rules/tax_amount_expression.h"
+#include "engine/tax/tax_age_counts.h"
 
 namespace kestrova::engine {
 
@@ -17,8 +18,6 @@ namespace kestrova::engine {
 // for any other key.
 TaxComponentSelector taxComponentSelectorFromConfigKey(std::string_view key);
 
-// Age N to the number of household members at least N years old.
-using TaxAgeCounts = OrderedMap<int64_t, double>;
 using TaxIncomeTypeAmounts = OrderedMap<IncomeType, double>;
 using TaxNamedValues = OrderedMap<std::string, double>;
 
