@@ -18,6 +18,7 @@
 #include "engine/runner/required_minimum_distributions.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/same_time_batch_key.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/financial_snapshot.h"
 
@@ -136,6 +137,9 @@ private:
   std::vector<ProjectionPeriodSummary> summaries_;
   std::vector<YearlyNetWorthPoint> yearlyNetWorth_;
   PlanExecutionStats stats_;
+  // Scratch of the same-time merging, kept from batch to batch so that their memory is reused.
+  std::vector<std::optional<SameTimeBatchKey>> batchKeys_;
+  std::vector<double> mergedExpenseAmounts_;
   std::optional<FinancialSnapshot> finalFinancialSnapshot_;
   std::optional<DateTime> terminalSnapshotTime_;
   int64_t periodCount_ = 0;
