@@ -234,7 +234,7 @@ void PlanExecution::processInOrder(std::span<const EventPtr> events) {
 
 void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
-  context_.settledTaxYears().recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
+  recordTaxInflationIndex(event->time);
   try {
     dispatch(*event);
   } catch (const InsufficientFundsError&) {
@@ -247,6 +247,18 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
     ++stats_.terminationCount;
     ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
     terminateDueToInsufficientFunds(event->time);
+  }
+}
+
+void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
+  const int64_t micros = time.microsecondsSinceEpoch();
+  if (micros >= recordedTaxIndexYear_.startMicros && micros < recordedTaxIndexYear_.endMicros) return;
+  const int64_t year = time.toUtc().year();
+  context_.settledTaxYears().recordTaxInflationIndex(year, inflationIndex_);
+  // A year keeps the first index above 0 it sees: once it has one, its later events add nothing.
+  if (inflationIndex_ > 0) {
+    recordedTaxIndexYear_ = {.startMicros = DateTime::utc(year, 1, 1).microsecondsSinceEpoch(),
+                             .endMicros = DateTime::utc(year + 1, 1, 1).microsecondsSinceEpoch()};
   }
 }
 

@@ -70,6 +70,8 @@ private:
   // Each event in turn, until the run is terminated.
   void processInOrder(std::span<const EventPtr> events);
   void processCurrentEvent(const EventPtr& event);
+  // Gives the UTC year of `time` the run's inflation index as its tax index, unless it has one.
+  void recordTaxInflationIndex(const DateTime& time);
   void dispatch(const BaseEvent& event);
   void processCheckPoint(const CheckPointEvent& event);
   void processAutoInvestment(const AutoInvestmentEvent& event);
@@ -133,6 +135,12 @@ private:
   double periodStartNetWorth_ = 0;
   double inflationIndex_ = 1;
   DateTime inflationIndexDate_;
+  // The instants of the last year given a tax inflation index, end excluded.
+  struct MicrosRange {
+    int64_t startMicros = 0;
+    int64_t endMicros = 0;
+  };
+  MicrosRange recordedTaxIndexYear_;
   std::vector<PlanProjectionSnapshot> snapshots_;
   std::vector<ProjectionPeriodSummary> summaries_;
   std::vector<YearlyNetWorthPoint> yearlyNetWorth_;
