@@ -1,6 +1,7 @@
 #include "engine/runner/event_scheduler.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/base/errors.h"
@@ -186,15 +187,17 @@ const EventPtr& EventScheduler::current() const {
 }
 
 std::vector<EventPtr> EventScheduler::moveNextBatchAtSameTime() {
-  std::vector<EventPtr> batch;
   if (queue_.isEmpty()) {
     current_.reset();
-    return batch;
+    return {};
   }
-  batch.push_back(removeNextAndAdvance());
-  while (queue_.isNotEmpty() && queue_.first()->time == batch.front()->time) batch.push_back(removeNextAndAdvance());
-  current_ = batch.back();
-  return batch;
+  // Gathered in the scheduler's buffer, then moved into a batch of exactly their number.
+  std::vector<EventPtr>& taken = batchBuffer_;
+  taken.clear();
+  taken.push_back(removeNextAndAdvance());
+  while (queue_.isNotEmpty() && queue_.first()->time == taken.front()->time) taken.push_back(removeNextAndAdvance());
+  current_ = taken.back();
+  return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
 }
 
 EventPtr EventScheduler::removeNextAndAdvance() {

@@ -72,6 +72,7 @@ private:
   bool rmdScheduled_ = false;
   StableEventQueue queue_;
   EventPtr current_;
+  std::vector<EventPtr> batchBuffer_;
 };
 
 }  // namespace kestrova::engine

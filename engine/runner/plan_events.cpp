@@ -133,19 +133,19 @@ EventPtr SnapshotEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const SnapshotEvent>(time_);
 }
 
-bool StableEventQueue::later(const QueuedEvent& a, const QueuedEvent& b) {
-  const int byTime = a.event->compareTo(*b.event);
-  return byTime != 0 ? byTime > 0 : a.sequence > b.sequence;
+bool StableEventQueue::Later::operator()(const QueuedEvent& a, const QueuedEvent& b) const {
+  return a.timeMicros != b.timeMicros ? a.timeMicros > b.timeMicros : a.sequence > b.sequence;
 }
 
 void StableEventQueue::add(EventPtr event) {
-  heap_.push_back({std::move(event), nextSequence_++});
-  std::push_heap(heap_.begin(), heap_.end(), later);
+  const int64_t timeMicros = event->time.microsecondsSinceEpoch();
+  heap_.push_back({std::move(event), timeMicros, nextSequence_++});
+  std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
 EventPtr StableEventQueue::removeFirst() {
   if (heap_.empty()) throw StateError("No element");
-  std::pop_heap(heap_.begin(), heap_.end(), later);
+  std::pop_heap(heap_.begin(), heap_.end(), Later{});
   EventPtr event = std::move(heap_.back().event);
   heap_.pop_back();
   return event;

@@ -209,10 +209,15 @@ public:
 private:
   struct QueuedEvent {
     EventPtr event;
+    // The event's instant, kept beside it so that ordering reads no event.
+    int64_t timeMicros;
     int64_t sequence;
   };
-  // True when `a` leaves after `b`.
-  static bool later(const QueuedEvent& a, const QueuedEvent& b);
+  // True when `a` leaves after `b`; an object rather than a function pointer, so that the heap
+  // algorithms inline it.
+  struct Later {
+    bool operator()(const QueuedEvent& a, const QueuedEvent& b) const;
+  };
 
   std::vector<QueuedEvent> heap_;
   int64_t nextSequence_ = 0;

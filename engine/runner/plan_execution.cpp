@@ -1,8 +1,11 @@
 #include "engine/runner/plan_execution.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -56,7 +59,26 @@ private:
   std::chrono::steady_clock::time_point start_;
 };
 
-std::string microsText(const DateTime& time) { return std::to_string(time.microsecondsSinceEpoch()); }
+// The id of the flows of one type merged at `time`: "<prefix><type>_<microseconds>", built in one
+// allocation.
+std::string mergedFlowId(std::string_view prefix, std::string_view typeName, const DateTime& time) {
+  std::array<char, 24> micros{};
+  const std::string_view microsText(
+      micros.data(), std::to_chars(micros.begin(), micros.end(), time.microsecondsSinceEpoch()).ptr - micros.data());
+  std::string id;
+  id.reserve(prefix.size() + typeName.size() + 1 + microsText.size());
+  id.append(prefix).append(typeName).append(1, '_').append(microsText);
+  return id;
+}
+
+// "Batched <type> <kind>", the name of merged flows.
+std::string mergedFlowName(std::string_view typeName, std::string_view kind) {
+  constexpr std::string_view batched = "Batched ";
+  std::string name;
+  name.reserve(batched.size() + typeName.size() + 1 + kind.size());
+  name.append(batched).append(typeName).append(1, ' ').append(kind);
+  return name;
+}
 
 bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> types) {
   for (const EntityType type : types) {
@@ -192,8 +214,8 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
     processInOrder(batch);
     return;
   }
-  std::vector<std::optional<SameTimeBatchKey>> keys;
-  keys.reserve(batch.size());
+  std::vector<std::optional<SameTimeBatchKey>>& keys = batchKeys_;
+  keys.clear();
   for (const EventPtr& event : batch) {
     keys.push_back(
         sameTimeBatchKeyOf(*event, runner_.incomePolicy(), runner_.withdrawalPolicy(), autoInvestmentContexts_));
@@ -216,7 +238,7 @@ void PlanExecution::processInOrder(std::span<const EventPtr> events) {
 
 void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
-  context_.settledTaxYears().recordTaxInflationIndex(event->time.toUtc().year(), inflationIndex_);
+  recordTaxInflationIndex(event->time);
   try {
     dispatch(*event);
   } catch (const InsufficientFundsError&) {
@@ -229,6 +251,18 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
     ++stats_.terminationCount;
     ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
     terminateDueToInsufficientFunds(event->time);
+  }
+}
+
+void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
+  const int64_t micros = time.microsecondsSinceEpoch();
+  if (micros >= recordedTaxIndexYear_.startMicros && micros < recordedTaxIndexYear_.endMicros) return;
+  const int64_t year = time.toUtc().year();
+  context_.settledTaxYears().recordTaxInflationIndex(year, inflationIndex_);
+  // A year keeps the first index above 0 it sees: once it has one, its later events add nothing.
+  if (inflationIndex_ > 0) {
+    recordedTaxIndexYear_ = {.startMicros = DateTime::utc(year, 1, 1).microsecondsSinceEpoch(),
+                             .endMicros = DateTime::utc(year + 1, 1, 1).microsecondsSinceEpoch()};
   }
 }
 
@@ -458,10 +492,11 @@ void PlanExecution::processIncomeBatch(std::span<const EventPtr> events) {
     value += event->entity->value;
     annualAmount += static_cast<const Income&>(*event->entity).annualAmount;
   }
-  const std::string typeName(jsonName(income.type));
-  auto merged = std::make_shared<Income>(income.copyWith(
-      {.id = "batched_income_" + typeName + "_" + microsText(first.time), .name = "Batched " + typeName + " income",
-       .value = value, .annualAmount = annualAmount}));
+  const std::string_view typeName = jsonName(income.type);
+  auto merged = std::make_shared<Income>(income.copyWith({.id = mergedFlowId("batched_income_", typeName, first.time),
+                                                          .name = mergedFlowName(typeName, "income"),
+                                                          .value = value,
+                                                          .annualAmount = annualAmount}));
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
   processCurrentEvent(std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
                                                         first.windowStart, first.settledUntil()));
@@ -472,7 +507,8 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   const auto& expense = static_cast<const Expense&>(*first.entity);
   double value = 0.0;
   double annualAmount = 0.0;
-  std::vector<double> amounts;
+  std::vector<double>& amounts = mergedExpenseAmounts_;
+  amounts.clear();
   for (const EventPtr& event : events) {
     value += event->entity->value;
     amounts.push_back(expenseAmountForEvent(static_cast<const CheckPointEvent&>(*event)));
@@ -480,9 +516,9 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   }
   // The merged expense is paid once: its amount already holds each expense's inflation, growth
   // and proration, so it keeps no growth or inflation of its own and starts at the plan start.
-  const std::string typeName(jsonName(expense.type));
-  Expense mergedExpense = expense.copyWith({.id = "batched_expense_" + typeName + "_" + microsText(first.time),
-                                            .name = "Batched " + typeName + " expense",
+  const std::string_view typeName = jsonName(expense.type);
+  Expense mergedExpense = expense.copyWith({.id = mergedFlowId("batched_expense_", typeName, first.time),
+                                            .name = mergedFlowName(typeName, "expense"),
                                             .value = value,
                                             .frequency = Frequency::oneTime,
                                             .annualAmount = annualAmount});

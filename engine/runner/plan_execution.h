@@ -18,6 +18,7 @@
 #include "engine/runner/required_minimum_distributions.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/same_time_batch_key.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/financial_snapshot.h"
 
@@ -70,6 +71,8 @@ private:
   // Each event in turn, until the run is terminated.
   void processInOrder(std::span<const EventPtr> events);
   void processCurrentEvent(const EventPtr& event);
+  // Gives the UTC year of `time` the run's inflation index as its tax index, unless it has one.
+  void recordTaxInflationIndex(const DateTime& time);
   void dispatch(const BaseEvent& event);
   void processCheckPoint(const CheckPointEvent& event);
   void processAutoInvestment(const AutoInvestmentEvent& event);
@@ -133,10 +136,19 @@ private:
   double periodStartNetWorth_ = 0;
   double inflationIndex_ = 1;
   DateTime inflationIndexDate_;
+  // The instants of the last year given a tax inflation index, end excluded.
+  struct MicrosRange {
+    int64_t startMicros = 0;
+    int64_t endMicros = 0;
+  };
+  MicrosRange recordedTaxIndexYear_;
   std::vector<PlanProjectionSnapshot> snapshots_;
   std::vector<ProjectionPeriodSummary> summaries_;
   std::vector<YearlyNetWorthPoint> yearlyNetWorth_;
   PlanExecutionStats stats_;
+  // Scratch of the same-time merging, kept from batch to batch so that their memory is reused.
+  std::vector<std::optional<SameTimeBatchKey>> batchKeys_;
+  std::vector<double> mergedExpenseAmounts_;
   std::optional<FinancialSnapshot> finalFinancialSnapshot_;
   std::optional<DateTime> terminalSnapshotTime_;
   int64_t periodCount_ = 0;
