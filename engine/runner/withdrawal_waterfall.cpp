@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -285,9 +284,18 @@ private:
     return *totalCash_;
   }
 
+  // A withdrawal touches a handful of cash entities: a search beats hashing each id.
+  CashWithdrawalState* findCashState(const std::string& id) {
+    for (CashWithdrawalState& known : cashStates_) {
+      if (known.entityId == id) return &known;
+    }
+    return nullptr;
+  }
+
   // The entity's withdrawal state, made on first use after crediting its interest up to now.
+  // Making one may move the others.
   CashWithdrawalState* ensureCashState(const std::string& id) {
-    if (const auto found = cashStates_.find(id); found != cashStates_.end()) return &found->second;
+    if (CashWithdrawalState* known = findCashState(id)) return known;
     const BasicEntity* cash = cashEntity(id);
     if (cash == nullptr) return nullptr;
     ensureTotalCashValue();
@@ -295,9 +303,8 @@ private:
     advanceCashEntityTo(run_, state_, id, time_);
     const Entity& advanced = *state_.entitiesById.at(id);
     *totalCash_ += advanced.value - before;
-    return &cashStates_
-                .emplace(id, CashWithdrawalState{id, resolveAccountIdForEntity(run_, advanced), advanced.value})
-                .first->second;
+    return &cashStates_.emplace_back(
+        CashWithdrawalState{id, resolveAccountIdForEntity(run_, advanced), advanced.value});
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
@@ -329,9 +336,11 @@ private:
 
   void deductCashEntities(const std::vector<std::string>& ids) {
     if (ids.empty() || remaining_ <= 0) return;
+    // Every state is made before any is pointed at.
+    for (const std::string& id : ids) ensureCashState(id);
     std::vector<CashWithdrawalState*> states;
     for (const std::string& id : ids) {
-      if (CashWithdrawalState* cash = ensureCashState(id)) states.push_back(cash);
+      if (CashWithdrawalState* cash = findCashState(id)) states.push_back(cash);
     }
     if (!rule_.allowUseAllCashProportionally || states.size() <= 1) {
       for (const CashWithdrawalState* cash : states) {
@@ -392,7 +401,7 @@ private:
   double requested_;
   double remaining_;
   std::optional<double> totalCash_;
-  std::unordered_map<std::string, CashWithdrawalState> cashStates_;
+  std::vector<CashWithdrawalState> cashStates_;
 };
 
 }  // namespace
