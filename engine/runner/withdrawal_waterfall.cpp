@@ -161,15 +161,18 @@ private:
     return basicEntityOfType(state_.entity(id), EntityType::cash);
   }
 
+  // Calls `visit` with the id of each cash entity of the map that `keep` accepts, in map order.
+  template <typename Keep, typename Visit>
+  void forEachCashIdWhere(const Keep& keep, const Visit& visit) const {
+    for (const auto& [id, entity] : state_.entitiesById) {
+      if (const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash); cash && keep(*cash)) visit(id);
+    }
+  }
   // The cash ids and the other holdings of the map that `keep` accepts, in map order.
   template <typename Keep>
   std::vector<std::string> cashIdsWhere(const Keep& keep) const {
     std::vector<std::string> ids;
-    for (const auto& [id, entity] : state_.entitiesById) {
-      if (const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash); cash && keep(*cash)) {
-        ids.push_back(id);
-      }
-    }
+    forEachCashIdWhere(keep, [&ids](const std::string& id) { ids.push_back(id); });
     return ids;
   }
   template <typename Keep>
@@ -232,7 +235,12 @@ private:
   // everything, the pre-tax accounts kept for last while their owners are young.
   std::vector<std::string> orderedStrategyTargets(const WithdrawStrategy& strategy) const {
     const std::optional<DateTime> time = gateBypassed() ? std::nullopt : std::optional<DateTime>(time_);
+    // Room for every account and listed id and a few cash entities outside accounts.
+    const size_t listed = std::holds_alternative<ByAccountOrderWithdrawStrategy>(strategy)
+                              ? std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds.size()
+                              : run_.accounts().accountTypeById.size();
     std::vector<std::string> targets;
+    targets.reserve(listed + 4);
     std::vector<std::string> deferred;
     // A handful of accounts and cash ids: a search beats hashing each one.
     const auto add = [&](const std::string& token) {
@@ -243,7 +251,7 @@ private:
       if (addedCashOutsideAccounts) return;
       addedCashOutsideAccounts = true;
       const auto outsideAccounts = [this](const BasicEntity& entity) { return !isHeldInAnAccount(run_, entity); };
-      for (const std::string& id : cashIdsWhere(outsideAccounts)) add(id);
+      forEachCashIdWhere(outsideAccounts, add);
     };
 
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
