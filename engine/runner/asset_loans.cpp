@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
@@ -54,8 +56,8 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
                  {.booking = {.retainPeriodDerived = state.keepDetail},
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 
-  const std::string paymentId = asset.id + "_loan_payment";
-  const std::string paymentName = "Loan payment for " + asset.name;
+  std::string paymentId = asset.id + "_loan_payment";
+  std::string paymentName = "Loan payment for " + asset.name;
   if (state.keepDetail) {
     const Expense expense({
         .flow = {.id = paymentId,
@@ -74,17 +76,17 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
   details["principalPortion"] = paid.principalPaid;
   details["assetId"] = asset.id;
   run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                                 .eventId = paymentId,
-                                                 .category = PlanActionCategory::expense,
-                                                 .amount = paid.totalPaid,
-                                                 .details = std::move(details),
-                                                 .entityId = paymentId,
-                                                 .name = paymentName,
-                                                 .entityType = EntityType::expense,
-                                                 .sourceEntityId = asset.id,
-                                                 .taxTreatment = TaxTreatment::unknown,
-                                             }),
-                                             event.time);
+                                              .eventId = paymentId,
+                                              .category = PlanActionCategory::expense,
+                                              .amount = paid.totalPaid,
+                                              .details = std::move(details),
+                                              .entityId = std::move(paymentId),
+                                              .name = std::move(paymentName),
+                                              .entityType = EntityType::expense,
+                                              .sourceEntityId = asset.id,
+                                              .taxTreatment = TaxTreatment::unknown,
+                                          }),
+                                          event.time);
   return paid.remainingBalance;
 }
 

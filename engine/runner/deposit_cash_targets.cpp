@@ -1,5 +1,7 @@
 #include "engine/runner/deposit_cash_targets.h"
 
+#include <cstddef>
+
 #include "engine/runner/account_type_treatment.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -14,16 +16,20 @@ bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType) {
 
 std::vector<std::string> depositableCashIds(const OrderedMap<std::string, EntityPtr>& entities,
                                             EntityAccountResolver& resolver) {
-  std::vector<std::string> plainCash;
-  std::vector<std::string> investmentCash;
+  // Plain cash goes in front of the investment cash found so far, all in one list.
+  std::vector<std::string> ids;
+  size_t plainCount = 0;
   for (const auto& [id, entity] : entities) {
     if (dynCast<BasicEntity>(entity.get()) == nullptr || entity->entityType() != EntityType::cash) continue;
     const std::optional<InvestmentAccountType> type = resolver.resolveAccountType(*entity);
     if (!acceptsPlainDeposit(type)) continue;
-    (!type || *type == InvestmentAccountType::cash ? plainCash : investmentCash).push_back(id);
+    if (!type || *type == InvestmentAccountType::cash) {
+      ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(plainCount++), id);
+    } else {
+      ids.push_back(id);
+    }
   }
-  plainCash.insert(plainCash.end(), investmentCash.begin(), investmentCash.end());
-  return plainCash;
+  return ids;
 }
 
 CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds,

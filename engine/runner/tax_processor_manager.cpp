@@ -245,8 +245,9 @@ void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time
     bucket.amount += record.amount;
     bucket.time = record.time;
   } else {
+    // The key looks into the record's metadata, which the bucket's record takes over.
     bucketIndexByKey_.emplace(*key, bucketRecords_.size());
-    bucketRecords_.push_back(TaxableRecord::forBucket(record, *key));
+    bucketRecords_.push_back(TaxableRecord::forBucket(std::move(record), *key));
   }
   breakdownCache_.reset();
 }

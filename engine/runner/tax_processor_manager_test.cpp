@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -212,6 +213,24 @@ TEST_F(TaxProcessorTest, MergesLikeRecordsIntoNamedBuckets) {
   EXPECT_EQ(records[2].metadata.at("ownerId"), "ana");
   // Income, dividends, interest and gains of either sign; expenses are no basis.
   EXPECT_DOUBLE_EQ(manager().forYear(2030).taxableBasisTotal(), 12000 + 50 + 30 - 300 + 700 + 5);
+}
+
+// Buckets are found by the texts of the record that opened them; many buckets opened one after
+// another must each still be found once the year holds them all.
+TEST_F(TaxProcessorTest, EveryBucketIsFoundAgainAfterManyOthersOpened) {
+  const int owners = 40;
+  const auto ownerId = [](int owner) { return "household_member_with_a_long_id_" + std::to_string(owner); };
+  for (int round = 1; round <= 2; ++round) {
+    for (int owner = 0; owner < owners; ++owner) {
+      record(salary(100 * round, {{"incomeType", "pension"}, {"ownerId", ownerId(owner)}}));
+    }
+  }
+  const std::vector<TaxableRecord> records = manager().forYear(2030).records();
+  ASSERT_EQ(records.size(), static_cast<size_t>(owners));
+  for (int owner = 0; owner < owners; ++owner) {
+    EXPECT_EQ(records[owner].id, "agg_income_taxable_pension_" + ownerId(owner));
+    EXPECT_EQ(records[owner].amount, 300);
+  }
 }
 
 TEST_F(TaxProcessorTest, TaxFreeAndTaxDeferredRecordsStayButCountForNothing) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -162,15 +161,18 @@ private:
     return basicEntityOfType(state_.entity(id), EntityType::cash);
   }
 
+  // Calls `visit` with the id of each cash entity of the map that `keep` accepts, in map order.
+  template <typename Keep, typename Visit>
+  void forEachCashIdWhere(const Keep& keep, const Visit& visit) const {
+    for (const auto& [id, entity] : state_.entitiesById) {
+      if (const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash); cash && keep(*cash)) visit(id);
+    }
+  }
   // The cash ids and the other holdings of the map that `keep` accepts, in map order.
   template <typename Keep>
   std::vector<std::string> cashIdsWhere(const Keep& keep) const {
     std::vector<std::string> ids;
-    for (const auto& [id, entity] : state_.entitiesById) {
-      if (const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash); cash && keep(*cash)) {
-        ids.push_back(id);
-      }
-    }
+    forEachCashIdWhere(keep, [&ids](const std::string& id) { ids.push_back(id); });
     return ids;
   }
   template <typename Keep>
@@ -233,7 +235,12 @@ private:
   // everything, the pre-tax accounts kept for last while their owners are young.
   std::vector<std::string> orderedStrategyTargets(const WithdrawStrategy& strategy) const {
     const std::optional<DateTime> time = gateBypassed() ? std::nullopt : std::optional<DateTime>(time_);
+    // Room for every account and listed id and a few cash entities outside accounts.
+    const size_t listed = std::holds_alternative<ByAccountOrderWithdrawStrategy>(strategy)
+                              ? std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds.size()
+                              : run_.accounts().accountTypeById.size();
     std::vector<std::string> targets;
+    targets.reserve(listed + 4);
     std::vector<std::string> deferred;
     // A handful of accounts and cash ids: a search beats hashing each one.
     const auto add = [&](const std::string& token) {
@@ -244,7 +251,7 @@ private:
       if (addedCashOutsideAccounts) return;
       addedCashOutsideAccounts = true;
       const auto outsideAccounts = [this](const BasicEntity& entity) { return !isHeldInAnAccount(run_, entity); };
-      for (const std::string& id : cashIdsWhere(outsideAccounts)) add(id);
+      forEachCashIdWhere(outsideAccounts, add);
     };
 
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
@@ -285,9 +292,18 @@ private:
     return *totalCash_;
   }
 
+  // A withdrawal touches a handful of cash entities: a search beats hashing each id.
+  CashWithdrawalState* findCashState(const std::string& id) {
+    for (CashWithdrawalState& known : cashStates_) {
+      if (known.entityId == id) return &known;
+    }
+    return nullptr;
+  }
+
   // The entity's withdrawal state, made on first use after crediting its interest up to now.
+  // Making one may move the others.
   CashWithdrawalState* ensureCashState(const std::string& id) {
-    if (const auto found = cashStates_.find(id); found != cashStates_.end()) return &found->second;
+    if (CashWithdrawalState* known = findCashState(id)) return known;
     const BasicEntity* cash = cashEntity(id);
     if (cash == nullptr) return nullptr;
     ensureTotalCashValue();
@@ -295,9 +311,8 @@ private:
     advanceCashEntityTo(run_, state_, id, time_);
     const Entity& advanced = *state_.entitiesById.at(id);
     *totalCash_ += advanced.value - before;
-    return &cashStates_
-                .emplace(id, CashWithdrawalState{id, resolveAccountIdForEntity(run_, advanced), advanced.value})
-                .first->second;
+    return &cashStates_.emplace_back(
+        CashWithdrawalState{id, resolveAccountIdForEntity(run_, advanced), advanced.value});
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
@@ -329,9 +344,11 @@ private:
 
   void deductCashEntities(const std::vector<std::string>& ids) {
     if (ids.empty() || remaining_ <= 0) return;
+    // Every state is made before any is pointed at.
+    for (const std::string& id : ids) ensureCashState(id);
     std::vector<CashWithdrawalState*> states;
     for (const std::string& id : ids) {
-      if (CashWithdrawalState* cash = ensureCashState(id)) states.push_back(cash);
+      if (CashWithdrawalState* cash = findCashState(id)) states.push_back(cash);
     }
     if (!rule_.allowUseAllCashProportionally || states.size() <= 1) {
       for (const CashWithdrawalState* cash : states) {
@@ -392,7 +409,7 @@ private:
   double requested_;
   double remaining_;
   std::optional<double> totalCash_;
-  std::unordered_map<std::string, CashWithdrawalState> cashStates_;
+  std::vector<CashWithdrawalState> cashStates_;
 };
 
 }  // namespace

@@ -5,12 +5,20 @@
 #include "engine/base/hash_combine.h"
 
 namespace kestrova::engine {
+namespace {
+
+// The metadata text under `key`, or none when absent or of another kind.
+std::optional<std::string_view> metadataTextView(const Json& metadata, std::string_view key) {
+  const auto found = metadata.find(key);
+  if (found == metadata.end() || !found->is_string()) return std::nullopt;
+  return found->get_ref<const std::string&>();
+}
+
+}  // namespace
 
 std::optional<TaxableAggregationKey> TaxableAggregationKey::forRecord(const TaxableRecord& record) {
-  TaxableAggregationKey key{.entityType = record.entityType,
-                            .taxTreatment = record.taxTreatment,
-                            .category = record.category,
-                            .name = record.name};
+  TaxableAggregationKey key{
+      .entityType = record.entityType, .taxTreatment = record.taxTreatment, .category = record.category};
   switch (record.entityType) {
     case EntityType::cash:
     case EntityType::interest:
@@ -20,13 +28,13 @@ std::optional<TaxableAggregationKey> TaxableAggregationKey::forRecord(const Taxa
       key.isShortTerm = record.id.ends_with("short_term");
       return key;
     case EntityType::income:
-      key.typeName = record.metadataText("incomeType").value_or("");
-      key.socialSecuritySource = record.metadataText("socialSecuritySourceId");
-      key.owner = record.metadataText("ownerId").value_or("");
+      key.typeName = metadataTextView(record.metadata, "incomeType").value_or("");
+      key.socialSecuritySource = metadataTextView(record.metadata, "socialSecuritySourceId");
+      key.owner = metadataTextView(record.metadata, "ownerId").value_or("");
       key.netInvestmentIncome = record.metadataFlag("isNetInvestmentIncome");
       return key;
     case EntityType::expense:
-      key.typeName = record.metadataText("expenseType").value_or("");
+      key.typeName = metadataTextView(record.metadata, "expenseType").value_or("");
       return key;
     default:
       return std::nullopt;
@@ -44,14 +52,15 @@ std::string TaxableAggregationKey::recordId() const {
       return std::string(isRealizedSale ? "agg_capital_gain_from_sale_" : "agg_capital_gain_unrealized_") +
              (isShortTerm ? "short_term" : "long_term");
     case EntityType::income: {
-      std::string id = "agg_income_" + treatment + "_" + typeName;
-      if (socialSecuritySource) id += "_" + *socialSecuritySource;
-      if (!owner.empty()) id += "_" + owner;
+      std::string id = "agg_income_" + treatment + "_";
+      id += typeName;
+      if (socialSecuritySource) (id += "_") += *socialSecuritySource;
+      if (!owner.empty()) (id += "_") += owner;
       if (netInvestmentIncome) id += std::string("_nii") + (*netInvestmentIncome ? "1" : "0");
       return id;
     }
     default:
-      return "agg_expense_" + treatment + "_" + typeName;
+      return "agg_expense_" + treatment + "_" + std::string(typeName);
   }
 }
 
@@ -68,9 +77,9 @@ size_t TaxableAggregationKeyHash::operator()(const TaxableAggregationKey& key) c
   combine(static_cast<size_t>(key.entityType));
   combine(static_cast<size_t>(key.taxTreatment));
   combine(static_cast<size_t>(key.category));
-  combine(std::hash<std::string>{}(key.typeName));
-  combine(key.socialSecuritySource ? std::hash<std::string>{}(*key.socialSecuritySource) : 1);
-  combine(std::hash<std::string>{}(key.owner));
+  combine(std::hash<std::string_view>{}(key.typeName));
+  combine(key.socialSecuritySource ? std::hash<std::string_view>{}(*key.socialSecuritySource) : 1);
+  combine(std::hash<std::string_view>{}(key.owner));
   combine(key.netInvestmentIncome ? 2 + static_cast<size_t>(*key.netInvestmentIncome) : 0);
   combine(static_cast<size_t>(key.isRealizedSale));
   combine(static_cast<size_t>(key.isShortTerm));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/tax/plan_action_category.h"
 #include "engine/state/entity_type.h"
@@ -12,20 +13,20 @@
 namespace kestrova::engine {
 
 // The bucket a tax year merges like records into, so that a year keeps a few records however
-// many events it had.
+// many events it had. Its texts are views into the metadata of the record it was made from, so
+// finding a record's bucket copies nothing; they stay valid while that metadata is neither
+// changed nor destroyed, and moving the record moves the metadata's storage along untouched.
 struct TaxableAggregationKey {
   EntityType entityType = EntityType::cash;
   TaxTreatment taxTreatment = TaxTreatment::unknown;
   PlanActionCategory category = PlanActionCategory::income;
   // The income or expense type name; empty for other kinds.
-  std::string typeName;
-  std::optional<std::string> socialSecuritySource;
-  std::string owner;
+  std::string_view typeName;
+  std::optional<std::string_view> socialSecuritySource;
+  std::string_view owner;
   std::optional<bool> netInvestmentIncome;
   bool isRealizedSale = false;
   bool isShortTerm = false;
-  // Names the bucket's record; takes no part in equality or hashing.
-  std::string name;
 
   // The bucket of `record`; none for kinds that are kept one record each.
   static std::optional<TaxableAggregationKey> forRecord(const TaxableRecord& record);

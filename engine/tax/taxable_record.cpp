@@ -16,11 +16,9 @@ ExpenseType expenseTypeOf(const TaxableRecord& record) {
 
 }  // namespace
 
-TaxableRecord TaxableRecord::forBucket(const TaxableRecord& first, const TaxableAggregationKey& key) {
-  TaxableRecord record = first;
-  record.id = key.recordId();
-  record.name = key.name;
-  return record;
+TaxableRecord TaxableRecord::forBucket(TaxableRecord first, const TaxableAggregationKey& key) {
+  first.id = key.recordId();
+  return first;
 }
 
 std::optional<std::string> TaxableRecord::metadataText(std::string_view key) const {

@@ -33,8 +33,9 @@ struct TaxableRecord {
   // The reporter's details ("incomeType", "ownerId", ...), a JSON object.
   Json metadata = Json::object();
 
-  // The bucket's record opened by `first`: the key's record id and name, all else from `first`.
-  static TaxableRecord forBucket(const TaxableRecord& first, const TaxableAggregationKey& key);
+  // The bucket's record opened by `first`: the key's record id, all else from `first`. The key's
+  // views into `first` then look into the bucket's record.
+  static TaxableRecord forBucket(TaxableRecord first, const TaxableAggregationKey& key);
 
   // taxDeferred and taxFree records stay among the year's records but count for nothing.
   bool counts() const { return taxTreatment != TaxTreatment::taxDeferred && taxTreatment != TaxTreatment::taxFree; }
