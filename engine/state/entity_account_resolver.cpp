@@ -20,12 +20,12 @@ bool EntityAccountResolver::isRealizedSaleEntityId(std::string_view id) {
   return id.find("_capital_gain_from_sale") != std::string_view::npos;
 }
 
-const std::optional<std::string>& EntityAccountResolver::accountIdOfId(const std::string& id) {
-  if (const auto it = accountIdOfIdMemo_.find(id); it != accountIdOfIdMemo_.end()) return it->second;
-  std::optional<std::string> accountId;
-  if (const auto known = accountIdByEntityId_.find(id); known != accountIdByEntityId_.end()) {
-    accountId = known->second;
-  } else {
+const std::string* EntityAccountResolver::accountIdOfId(const std::string& id) {
+  // A known id is answered from the table itself, so only ids read by their markers are remembered.
+  if (const auto known = accountIdByEntityId_.find(id); known != accountIdByEntityId_.end()) return &known->second;
+  auto it = accountIdOfIdMemo_.find(id);
+  if (it == accountIdOfIdMemo_.end()) {
+    std::optional<std::string> accountId;
     for (const std::string_view marker : {"_stock_", "_bond_", "_cash"}) {
       const size_t position = id.find(marker);
       if (position != std::string::npos && position > 0) {
@@ -33,8 +33,9 @@ const std::optional<std::string>& EntityAccountResolver::accountIdOfId(const std
         break;
       }
     }
+    it = accountIdOfIdMemo_.emplace(id, std::move(accountId)).first;
   }
-  return accountIdOfIdMemo_.emplace(id, std::move(accountId)).first->second;
+  return it->second ? &*it->second : nullptr;
 }
 
 template <typename T, typename Lookup>
@@ -67,10 +68,7 @@ const T* EntityAccountResolver::walk(std::unordered_map<std::string, Walk<T>>& m
 }
 
 const std::string* EntityAccountResolver::findAccountId(const Entity& entity, int64_t maxDepth) {
-  return walk(accountIdMemo_, entity, maxDepth, [this](const std::string& id) -> const std::string* {
-    const std::optional<std::string>& accountId = accountIdOfId(id);
-    return accountId ? &*accountId : nullptr;
-  });
+  return walk(accountIdMemo_, entity, maxDepth, [this](const std::string& id) { return accountIdOfId(id); });
 }
 
 std::optional<std::string> EntityAccountResolver::resolveAccountId(const Entity& entity, int64_t maxDepth) {
@@ -82,8 +80,8 @@ std::optional<InvestmentAccountType> EntityAccountResolver::resolveAccountType(c
                                                                                int64_t maxDepth) {
   const InvestmentAccountType* type =
       walk(accountTypeMemo_, entity, maxDepth, [this](const std::string& id) -> const InvestmentAccountType* {
-        const std::optional<std::string>& accountId = accountIdOfId(id);
-        if (!accountId) return nullptr;
+        const std::string* accountId = accountIdOfId(id);
+        if (accountId == nullptr) return nullptr;
         const auto found = accountTypeById_.find(*accountId);
         return found == accountTypeById_.end() ? nullptr : &found->second;
       });

@@ -47,7 +47,8 @@ private:
   template <typename T, typename Lookup>
   const T* walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity, int64_t maxDepth, Lookup lookup);
 
-  const std::optional<std::string>& accountIdOfId(const std::string& id);
+  // The account id the entity id names, or null.
+  const std::string* accountIdOfId(const std::string& id);
 
   std::unordered_map<std::string, std::string> accountIdByEntityId_;
   std::unordered_map<std::string, InvestmentAccountType> accountTypeById_;
