@@ -9,7 +9,6 @@
 #include "engine/runner/stock_calculator.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
-#include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
@@ -88,11 +87,20 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   const TaxCalculatorPtr& calculator = setup_.defaultTaxCalculator();
   const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
   if (!us) return calculator;
-  return std::make_shared<const UsTaxRulePackCalculator>(buildYearSpecificTaxContext(us->context(), year),
-                                                         us->repository());
+  TaxYearContextFacts facts = taxYearContextFacts(us->context(), year);
+  YearTaxCalculator& last = taxCalculatorsByYear_[year];
+  if (last.calculator && last.facts == facts) return last.calculator;
+  last.calculator =
+      std::make_shared<const UsTaxRulePackCalculator>(taxContextForYear(us->context(), facts), us->repository());
+  last.facts = std::move(facts);
+  return last.calculator;
 }
 
 TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64_t year) {
+  return taxContextForYear(base, taxYearContextFacts(base, year));
+}
+
+TaxYearContextFacts RunContext::taxYearContextFacts(const TaxContext& base, int64_t year) {
   TaxYearContextFacts facts{
       .year = year,
       .household = setup_.householdLifecycle().contextForYear(year),
@@ -112,7 +120,7 @@ TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64
     }
     facts.retirementContributions = std::move(merged);
   }
-  return taxContextForYear(base, facts);
+  return facts;
 }
 
 }  // namespace kestrova::engine

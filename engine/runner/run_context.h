@@ -24,6 +24,7 @@
 #include "engine/runner/year_step_product_cache.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_reserve_estimator.h"
+#include "engine/tax/tax_year_context.h"
 
 namespace kestrova::engine {
 
@@ -80,7 +81,8 @@ public:
   // Annual contribution limits resolved so far.
   ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
   // The calculator of one tax year: the rule-pack calculator on that year's context, or the
-  // default calculator unchanged.
+  // default calculator unchanged. The year's last calculator is handed out again while the
+  // facts of its context are the same, so that its caches carry over.
   TaxCalculatorPtr resolveTaxCalculatorForYear(int64_t year);
   // `base` for `year`: the household, filing status, inflation and what earlier years left.
   TaxContext buildYearSpecificTaxContext(const TaxContext& base, int64_t year);
@@ -92,7 +94,15 @@ public:
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
 
 private:
+  // The last calculator made for a year and the facts of its context.
+  struct YearTaxCalculator {
+    TaxYearContextFacts facts;
+    TaxCalculatorPtr calculator;
+  };
+
   TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement);
+  // What the run's memory gives the context of `year`.
+  TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
 
   const FinancialPlanRunner& setup_;
   RunAccounts accounts_;
@@ -101,6 +111,7 @@ private:
   SettledTaxYears settledTaxYears_;
   TaxReserveEstimator taxReserveEstimator_;
   std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
+  std::map<int64_t, YearTaxCalculator> taxCalculatorsByYear_;
   ContributionLimitCache contributionLimitCache_;
   YearStepProductCache inflationStepScales_;
   YearStepProductCache growthStepFactors_;

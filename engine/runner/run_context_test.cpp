@@ -5,6 +5,7 @@
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/tax/temp_rule_pack_folder.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 namespace {
@@ -92,6 +93,42 @@ TEST(RunContextTest, YearlyTaxContextCarriesTheRunsMemory) {
   EXPECT_EQ(run.buildYearSpecificTaxContext(base.copyWith({.filingStatus = TaxFilingStatus::headOfHousehold}), 2032)
                 .filingStatus,
             TaxFilingStatus::headOfHousehold);
+}
+
+const TaxContext& contextOf(const TaxCalculatorPtr& calculator) {
+  return dynamic_cast<const UsTaxRulePackCalculator&>(*calculator).context();
+}
+
+TEST(RunContextTest, AYearsCalculatorIsReusedOnlyWhileItsFactsStayTheSame) {
+  const TempRulePackFolder packs;
+  packs.writeManifest(R"({"current_year": 2026, "jurisdictions": [], "local_jurisdictions": []})");
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040), couple(), packs.path());
+  RunContext run(setup);
+  const TaxCalculatorPtr first = run.resolveTaxCalculatorForYear(2027);
+  ASSERT_NE(first, setup.defaultTaxCalculator()) << "the year has a calculator of its own";
+  EXPECT_EQ(run.resolveTaxCalculatorForYear(2027), first);
+  EXPECT_EQ(contextOf(first).taxYear, 2027);
+  EXPECT_NE(run.resolveTaxCalculatorForYear(2028), first) << "another year";
+  EXPECT_EQ(run.resolveTaxCalculatorForYear(2027), first) << "each year keeps its own";
+
+  // A contribution recorded in the year.
+  run.retirementContributionsByYear()[2027]["sam"][RetirementContributionType::traditional401k] += 5000.0;
+  const TaxCalculatorPtr contributed = run.resolveTaxCalculatorForYear(2027);
+  ASSERT_NE(contributed, first);
+  EXPECT_EQ(contributionOf(contextOf(contributed).perUserRetirementContributions.at("sam"),
+                           RetirementContributionType::traditional401k),
+            5000.0);
+  EXPECT_EQ(run.resolveTaxCalculatorForYear(2027), contributed);
+
+  // The year before settles.
+  run.settledTaxYears().recordCapitalLossCarryforward(2026, {.longTerm = 800.0, .shortTerm = 0.0});
+  const TaxCalculatorPtr settled = run.resolveTaxCalculatorForYear(2027);
+  ASSERT_NE(settled, contributed);
+  ASSERT_TRUE(contextOf(settled).capitalLossCarryforward);
+  EXPECT_EQ(contextOf(settled).capitalLossCarryforward->longTerm, 800.0);
+  EXPECT_EQ(contributionOf(contextOf(settled).perUserRetirementContributions.at("sam"),
+                           RetirementContributionType::traditional401k),
+            5000.0);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct UserAccountContext {
   // Strict reader; FormatError with a fixed message on the first bad value, and for a document
   // nested deeper than maxJsonNesting.
   static UserAccountContext fromJson(const Json& json);
+
+  bool operator==(const UserAccountContext&) const = default;
 };
 
 }  // namespace kestrova::engine

@@ -30,6 +30,8 @@ struct UserProfile {
   Json toJson() const;
   // Strict reader; FormatError with a fixed message on the first bad value.
   static UserProfile fromJson(const Json& json);
+
+  bool operator==(const UserProfile&) const = default;
 };
 
 // The optional text under `key` of a household document: none when missing, null or blank,

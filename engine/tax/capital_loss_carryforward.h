@@ -16,6 +16,8 @@ struct CapitalLossCarryforward {
   CapitalLossCarryforward withoutNegativeTerms() const {
     return {std::max(longTerm, 0.0), std::max(shortTerm, 0.0)};
   }
+
+  bool operator==(const CapitalLossCarryforward&) const = default;
 };
 
 }  // namespace kestrova::engine

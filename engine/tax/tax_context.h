@@ -22,6 +22,8 @@ struct IrmaaLookback {
   // Modified adjusted gross income.
   double magi = 0;
   int64_t year = 0;
+
+  bool operator==(const IrmaaLookback&) const = default;
 };
 
 // A state's capital losses carried in from earlier years.
@@ -29,6 +31,8 @@ struct StateCapitalLossCarryforward {
   double longTerm = 0;
   std::string regionCode;
   double shortTerm = 0;
+
+  bool operator==(const StateCapitalLossCarryforward&) const = default;
 };
 
 // User id to plan kind to the amount contributed in the year.

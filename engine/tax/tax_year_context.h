@@ -23,6 +23,8 @@ struct TaxYearContextFacts {
   std::optional<double> taxInflationRate;
   std::optional<double> taxInflationFactor;
   std::optional<int64_t> taxInflationBaseYear;
+
+  bool operator==(const TaxYearContextFacts&) const = default;
 };
 
 // `base` for the year of `facts`, with its residency normalized and the filing status of the
