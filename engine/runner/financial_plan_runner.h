@@ -108,6 +108,9 @@ public:
     return withdrawalRules_[static_cast<size_t>(type)];
   }
   const CalculatorRegistry& calculators() const { return calculators_; }
+  // What the runs' event schedule depends on besides dates and precision, hashed once for every
+  // run that shares a schedule.
+  uint64_t scheduleFingerprint() const { return scheduleFingerprint_; }
   // The behaviour of the plan's cash policy; whether it does anything at all, and whether it
   // needs its own settlement pass.
   const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
@@ -152,6 +155,7 @@ private:
   CalculatorRegistry calculators_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
+  uint64_t scheduleFingerprint_ = 0;
 };
 
 }  // namespace kestrova::engine

@@ -115,10 +115,8 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
       plan.startDate.isBefore(financialState.currentDate) ? std::optional<DateTime>(financialState.currentDate)
                                                           : std::nullopt;
   if (batchMode() && EventScheduleCache::sharingEnabled()) {
-    scheduleFingerprint_ = scheduleFingerprint(plan, financialState,
-                                               runner_.userContext() ? &*runner_.userContext() : nullptr);
-    cachedBatches_ = EventScheduleCache::lookupFor(scheduleFingerprint_, financialState.currentDate, plan.endDate,
-                                                   runner_.precision(), plan.startDate);
+    cachedBatches_ = EventScheduleCache::lookupFor(runner_.scheduleFingerprint(), financialState.currentDate,
+                                                   plan.endDate, runner_.precision(), plan.startDate);
   }
   if (cachedBatches_ == nullptr) {
     std::vector<EntityPtr> flowEntities;
@@ -185,7 +183,7 @@ void PlanExecution::processAll() {
         if (batch.empty()) break;
         batches.push_back(std::move(batch));
       }
-      EventScheduleCache::storeFor(batches, scheduleFingerprint_, runner_.currentFinancialState().currentDate,
+      EventScheduleCache::storeFor(batches, runner_.scheduleFingerprint(), runner_.currentFinancialState().currentDate,
                                    plan.endDate, runner_.precision(), plan.startDate);
       drainedBatches_ = std::move(batches);
       cachedBatches_ = &drainedBatches_;

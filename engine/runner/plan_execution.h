@@ -128,7 +128,6 @@ private:
   // The schedule this run drained for sharing; it replays from its own copy.
   EventBatches drainedBatches_;
   size_t batchIndex_ = 0;
-  uint64_t scheduleFingerprint_ = 0;
   RunState state_;
   OrderedMap<std::string, AutoInvestmentContext> autoInvestmentContexts_;
   PriorYearEndBalances priorYearEndBalances_;
