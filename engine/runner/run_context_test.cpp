@@ -103,7 +103,7 @@ TEST(RunContextTest, AYearsCalculatorIsReusedOnlyWhileItsFactsStayTheSame) {
   const TempRulePackFolder packs;
   packs.writeManifest(R"({"current_year": 2026, "jurisdictions": [], "local_jurisdictions": []})");
   const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040), couple(), packs.path());
-  RunContext run(setup);
+  RunContext run(setup, setup.plan().assumptionGenerators);
   const TaxCalculatorPtr first = run.resolveTaxCalculatorForYear(2027);
   ASSERT_NE(first, setup.defaultTaxCalculator()) << "the year has a calculator of its own";
   EXPECT_EQ(run.resolveTaxCalculatorForYear(2027), first);
