@@ -4,6 +4,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
+#include "engine/base/text.h"
 #include "engine/simulation/simulation_document_fields.h"
 
 namespace kestrova::engine {
@@ -15,6 +16,34 @@ std::optional<std::string> folderOf(const Json& json, std::string_view key) {
   auto folder = simulationfields::trimmedText(json, key);
   if (folder && folder->empty()) return std::nullopt;
   return folder;
+}
+
+// The household as the payload carries it: members without an id or a birth year are left out,
+// the codes take their defaults; TypeError for a value of the wrong kind. None for an empty map.
+std::optional<UserAccountContext> householdOf(const Json& json) {
+  if (json.empty()) return std::nullopt;
+  UserAccountContext household;
+  if (const Json* users = jsonread::find(json, "users"); users != nullptr && users->is_array()) {
+    for (const Json& element : *users) {
+      const Json user = element.is_object() ? element : Json::object();
+      const std::string id = simulationfields::trimmedText(user, "id").value_or("");
+      const std::optional<int64_t> birthYear = jsonread::optionalWholeNumber(user, "birthYear");
+      const std::optional<int64_t> birthMonth = jsonread::optionalWholeNumber(user, "birthMonth");
+      std::optional<std::string> name = simulationfields::trimmedText(user, "name");
+      if (id.empty() || !birthYear) continue;
+      if (name && name->empty()) name.reset();
+      household.users.push_back(
+          {.id = id, .name = std::move(name), .birthYear = *birthYear, .birthMonth = birthMonth.value_or(1)});
+    }
+  }
+  household.primaryUserId = simulationfields::trimmedText(json, "primaryUserId");
+  household.countryCode = simulationfields::trimmedText(json, "countryCode").value_or("USA");
+  household.stateCode = simulationfields::trimmedText(json, "stateCode");
+  if (const auto locality = simulationfields::trimmedText(json, "localityCode"); locality && !locality->empty()) {
+    household.localityCode = toUpperAscii(*locality);
+  }
+  household.currencyCode = simulationfields::trimmedText(json, "currencyCode").value_or("USD");
+  return household;
 }
 
 }  // namespace
@@ -54,8 +83,7 @@ SimulationWorkerPayload SimulationWorkerPayload::fromJson(const Json& json) {
   payload.request = std::make_shared<const SimulationRequest>(
       SimulationRequest::fromJson(simulationfields::objectOrEmpty(json, "request")));
 
-  const Json household = simulationfields::objectOrEmpty(json, "userContext");
-  if (!household.empty()) payload.userContext = UserAccountContext::fromJson(household);
+  payload.userContext = householdOf(simulationfields::objectOrEmpty(json, "userContext"));
   payload.taxRulePackBaseDirectory = folderOf(json, "taxRulePackBaseDirectory");
 
   if (const Json* specs = jsonread::find(json, "runSpecs"); specs != nullptr) {

@@ -164,7 +164,7 @@ std::vector<SimulationRunSpec> seededSpecs(int64_t count) {
 TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
   const FinancialPlan plan = livingPlan(2030, 2039);
   const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
-  // The plan's own market is 6 % growth and 4 % bonds; both scenarios replace them by 5 % and 3 %.
+  // The plan's own market is 6 % growth and 4 % bonds; the scenarios replace them by 5 % and 3 %.
   const Json constants{{"capitalGrowthRate", constantOf(0.05)}, {"bondYield", constantOf(0.03)}};
   const Json randoms{{"capitalGrowthRate", randomOf(0.05, 0.0)}, {"bondYield", randomOf(0.03, 0.0)}};
   for (const bool summaries : {true, false}) {
@@ -176,6 +176,10 @@ TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
         plan, state, requestOf(scenarioOf("randomAnnualRate", {{"assumptions", randoms}}), execution), seededSpecs(1)));
     const auto planMarket =
         runSimulationWorkerBatch(payloadOf(plan, state, requestOf(scenarioOf("deterministic"), execution)));
+    // Overrides replace the scenario's market as it replaces the plan's.
+    Json overridden = scenarioOf("deterministic", {{"assumptions", {{"capitalGrowthRate", constantOf(0.09)}}}});
+    overridden["assumptionOverrides"] = constants;
+    const auto overrides = runSimulationWorkerBatch(payloadOf(plan, state, requestOf(overridden, execution)));
 
     ASSERT_EQ(deterministic.size(), 1u);
     ASSERT_EQ(random.size(), 1u);
@@ -183,6 +187,7 @@ TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
     EXPECT_EQ(random[0].terminationReason, "completed");
     EXPECT_NEAR(random[0].finalNetWorth, deterministic[0].finalNetWorth, cent);
     EXPECT_NEAR(random[0].finalNetWorthInflationAdjusted, deterministic[0].finalNetWorthInflationAdjusted, cent);
+    EXPECT_EQ(overrides[0].finalNetWorth, deterministic[0].finalNetWorth);
     // The scenario's market really replaced the plan's: 6 % growth ends far richer than 5 %.
     EXPECT_GT(planMarket[0].finalNetWorth, deterministic[0].finalNetWorth + 10000);
     EXPECT_EQ(deterministic[0].summaries.has_value(), summaries);
@@ -562,18 +567,35 @@ TEST(SimulationWorkerPayloadTest, ReadsTheMapsLeniently) {
   Json json{{"plan", plan},
             {"currentFinancialState", Json::object()},
             {"request", requestOf(scenarioOf("deterministic"))->toJson()},
-            {"userContext", Json::object()},
+            {"userContext", Json::parse(R"({"users": [{"id": " sam ", "name": " ", "birthYear": 1981.5},
+                                                      {"id": "kim"}, {"birthYear": 1990}, 3],
+                                            "localityCode": " ny-nyc "})")},
             {"taxRulePackBaseDirectory", "  "},
             {"runSpecs", {7, {{"runIndex", 2.9}}}}};
   const SimulationWorkerPayload read = SimulationWorkerPayload::fromJson(json);
   // Without a date, the state is the plan's start.
   EXPECT_EQ(read.currentFinancialState->currentDate, DateTime::utc(2030, 1, 1));
-  EXPECT_FALSE(read.userContext.has_value());
+  // Members without an id or a birth year are left out; missing codes take their defaults.
+  ASSERT_TRUE(read.userContext.has_value());
+  ASSERT_EQ(read.userContext->users.size(), 1u);
+  EXPECT_EQ(read.userContext->users[0].id, "sam");
+  EXPECT_FALSE(read.userContext->users[0].name.has_value());
+  EXPECT_EQ(read.userContext->users[0].birthYear, 1981);
+  EXPECT_EQ(read.userContext->users[0].birthMonth, 1);
+  EXPECT_EQ(read.userContext->countryCode, "USA");
+  EXPECT_EQ(read.userContext->localityCode, "NY-NYC");
+  EXPECT_EQ(read.userContext->currencyCode, "USD");
   EXPECT_FALSE(read.taxRulePackBaseDirectory.has_value());
   ASSERT_EQ(read.runSpecs.size(), 2u);
   EXPECT_EQ(read.runSpecs[0].toJson(), Json({{"runIndex", 0}}));
   EXPECT_EQ(read.runSpecs[1].runIndex, 2);
 
+  json["userContext"] = Json::object();
+  EXPECT_FALSE(SimulationWorkerPayload::fromJson(json).userContext.has_value());
+  json["userContext"] = Json{{"countryCode", 840}};
+  EXPECT_THROW(SimulationWorkerPayload::fromJson(json), TypeError);
+
+  json["userContext"] = Json::object();
   json["runSpecs"] = Json{{"runIndex", 0}};
   try {
     SimulationWorkerPayload::fromJson(json);
