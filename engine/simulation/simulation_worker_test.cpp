@@ -468,6 +468,16 @@ TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
+
+  // December 2029 comes before the start month: no month to resample.
+  const FinancialPlan backwards = plan.copyWith({.endDate = DateTime::utc(2029, 12, 31)});
+  try {
+    runSimulationWorkerBatch(payloadOf(backwards, state, requestOf(scenarioOf("historicalBlockBootstrap", historical)),
+                                       {{.seed = 1, .runParams = window}}));
+    ADD_FAILURE() << "no error";
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(std::string(error.what()), "Plan duration must be positive for simulation");
+  }
 }
 
 TEST(SimulationRunFailureTest, ReadsTheFailedPaymentFromTheErrorsText) {
