@@ -112,7 +112,7 @@ void projectRepeatedly(benchmark::State& benchmarkState, const FinancialPlanRunn
   int64_t events = 0;
   int64_t settledYears = 0;
   const int64_t allocationsBefore = kestrova::bench::allocationCount();
-  runSimulationWorkerBatch([&] {
+  withSharedEventSchedule([&] {
     for (auto _ : benchmarkState) {
       const ProjectedRun run = project(runner, {});
       // A run cut short would not measure the plan.

@@ -118,7 +118,7 @@ PlanProjectionRun FinanceEngineApi::runPlan(const FinancialPlan& plan,
   std::optional<PlanProjectionRun> replayed;
   // The first run drains the schedule into the cache and the second replays it, as a
   // simulation's later runs do.
-  runSimulationWorkerBatch([&] {
+  withSharedEventSchedule([&] {
     const FinancialPlanRunner drainingRunner = makeRunner();
     runToTheEnd(*drainingRunner.createExecution({}), drainingRunner, plan);
     const FinancialPlanRunner runner = makeRunner();

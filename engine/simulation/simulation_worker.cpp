@@ -1,7 +1,20 @@
 #include "engine/simulation/simulation_worker.h"
 
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "engine/base/global_random.h"
+#include "engine/results/plan_projection_run.h"
 #include "engine/runner/event_schedule_cache.h"
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/plan_execution.h"
+#include "engine/simulation/elapsed_months_inclusive.h"
+#include "engine/simulation/simulation_run_failure.h"
+#include "engine/simulation/simulation_run_generators.h"
+#include "engine/simulation/simulation_success_criterion.h"
 
 namespace kestrova::engine {
 
@@ -20,15 +33,198 @@ private:
   CleanUp cleanUp_;
 };
 
+// What every run of a payload shares: read once, then only read.
+class WorkerSharedInputs {
+public:
+  explicit WorkerSharedInputs(const SimulationWorkerPayload& payload)
+      : payload_(payload),
+        criteria_(buildSimulationCriteria(payload.request->criteria)),
+        generators_(*payload.plan, payload.request->scenario, payload.historicalDatasetBaseDirectory) {
+    // One set-up serves every run; the runs bring their own generators. A set-up that fails
+    // fails each run as a runner made per run would have.
+    try {
+      runner_ = std::make_unique<const FinancialPlanRunner>(
+          *payload.plan, *payload.currentFinancialState, payload.request->execution.precision,
+          payload.taxRulePackBaseDirectory, payload.userContext,
+          FinancialPlanRunnerOptions{.enableAssumptionCache = true,
+                                     .enableExecutionDiagnostics = payload.collectExecutionDiagnostics});
+    } catch (const std::exception&) {
+      runnerError_ = std::current_exception();
+    }
+  }
+
+  SimulationRunResult run(const SimulationRunSpec& spec) const {
+    std::vector<AssumptionGeneratorPtr> generators = generators_.build(spec);
+    SimulationRunResult result;
+    withRunSeed(spec.seed, [&] { result = runSeeded(spec, std::move(generators)); });
+    return result;
+  }
+
+private:
+  const SimulationExecutionOptions& options() const { return payload_.request->execution; }
+  const DateTime& today() const { return payload_.currentFinancialState->currentDate; }
+
+  SimulationRunResult runSeeded(const SimulationRunSpec& spec, std::vector<AssumptionGeneratorPtr> generators) const {
+    std::unique_ptr<PlanExecution> execution;
+    try {
+      if (!runner_) std::rethrow_exception(runnerError_);
+      execution = runner_->createExecution({.emitSnapshots = options().retainRunSnapshots,
+                                            .emitSummaries = options().retainRunSummaries,
+                                            .emitFinancialSnapshots = options().retainRunSnapshots,
+                                            .emitYearlyNetWorth = options().retainYearlyNetWorth},
+                                           generators);
+      execution->processAll();
+      return completedResult(spec, *execution, std::move(generators));
+    } catch (const std::exception& error) {
+      return failedResult(spec, SimulationRunFailure::of(error), execution.get());
+    }
+  }
+
+  SimulationRunResult completedResult(const SimulationRunSpec& spec, const PlanExecution& execution,
+                                      std::vector<AssumptionGeneratorPtr> generators) const {
+    PlanProjectionRun run = projectionRun(execution, std::move(generators));
+    SimulationRunResult result = resultOf(spec, execution);
+    for (const SimulationSuccessCriterion& criterion : criteria_) {
+      result.criterionResults.push_back(evaluate(criterion, SimulationCriterionContext{run}));
+    }
+    result.success = std::ranges::all_of(result.criterionResults, &SimulationCriterionResult::passed);
+    result.terminationReason = result.success ? "completed" : failureReason(result.criterionResults);
+    result.endedAt = run.lastSnapshotTime().value_or(today());
+    result.terminationEventTime = result.endedAt;
+    result.lastSnapshotDate = run.lastSnapshotTime();
+    result.elapsedMonths = elapsedMonthsInclusive(today(), result.endedAt);
+    result.snapshotCount = run.periodCount();
+    result.finalNetWorth = run.finalNetWorth();
+    result.finalNetWorthInflationAdjusted = run.finalNetWorthInflationAdjusted();
+    if (options().retainYearlyNetWorth) result.yearlyNetWorth = execution.yearlyNetWorth();
+    if (!run.summaries.empty()) result.summaries = std::move(run.summaries);
+    return result;
+  }
+
+  SimulationRunResult failedResult(const SimulationRunSpec& spec, const SimulationRunFailure& failure,
+                                   const PlanExecution* execution) const {
+    SimulationRunResult result = execution != nullptr ? resultOf(spec, *execution) : resultOf(spec);
+    if (execution != nullptr) {
+      result.lastSnapshotDate = lastSnapshotTime(*execution);
+      result.snapshotCount = execution->periodCount();
+      result.finalNetWorth = netWorthOf(execution->currentEntitiesById());
+      result.finalNetWorthInflationAdjusted =
+          netWorthOf(execution->currentEntitiesById(), &Entity::inflationAdjustedValue);
+      if (!execution->summaries().empty()) result.summaries = execution->summaries();
+      if (options().retainYearlyNetWorth && !execution->yearlyNetWorth().empty()) {
+        result.yearlyNetWorth = execution->yearlyNetWorth();
+      }
+    } else {
+      result.snapshotCount = 0;
+    }
+    result.success = false;
+    result.endedAt = failure.failureTime(today());
+    result.terminationEventTime = result.endedAt;
+    result.terminationReason = failure.reason;
+    result.elapsedMonths = elapsedMonthsInclusive(today(), result.endedAt);
+    for (const SimulationSuccessCriterion& criterion : criteria_) {
+      result.criterionResults.push_back({.criterionId = criterionId(criterion),
+                                         .passed = false,
+                                         .reason = failure.reason,
+                                         .details = failure.details});
+    }
+    return result;
+  }
+
+  // The fields every run takes from its spec.
+  static SimulationRunResult resultOf(const SimulationRunSpec& spec) {
+    SimulationRunResult result;
+    result.runIndex = spec.runIndex;
+    result.seed = spec.seed;
+    result.runParams = spec.runParams;
+    return result;
+  }
+
+  // The fields a completed and a failed run with an execution read alike.
+  SimulationRunResult resultOf(const SimulationRunSpec& spec, const PlanExecution& execution) const {
+    SimulationRunResult result = resultOf(spec);
+    result.totalRelativeInflationIndex = execution.inflationIndex();
+    if (options().retainRunSnapshots) {
+      std::vector<Json> snapshots;
+      snapshots.reserve(execution.snapshots().size());
+      for (const PlanProjectionSnapshot& snapshot : execution.snapshots())
+        snapshots.push_back(snapshot.toDetailsJson());
+      result.snapshots = std::move(snapshots);
+    }
+    return result;
+  }
+
+  PlanProjectionRun projectionRun(const PlanExecution& execution,
+                                  std::vector<AssumptionGeneratorPtr> generators) const {
+    const FinancialPlan& plan = *payload_.plan;
+    const auto& entities = execution.currentEntitiesById();
+    return PlanProjectionRun{
+        .runId = plan.id + "_" + std::to_string(DateTime::now().millisecondsSinceEpoch()),
+        .baseSnapshot = runner_->startSnapshot(),
+        .snapshots = execution.snapshots(),
+        .summaries = execution.summaries(),
+        .assumptionGenerators = std::move(generators),
+        .startDate = today(),
+        .endDate = runner_->plan().endDate,
+        .runDate = DateTime::now().toLocal(),
+        .description = "Simulation worker run for " + plan.name,
+        .terminalPeriodCount = execution.periodCount(),
+        .terminalNetWorth = netWorthOf(entities),
+        .terminalNetWorthInflationAdjusted = netWorthOf(entities, &Entity::inflationAdjustedValue),
+        .terminalRelativeInflationIndex = execution.inflationIndex(),
+        .terminalSnapshotTime = lastSnapshotTime(execution),
+    };
+  }
+
+  // The last year end the run closed, else the date of its last financial snapshot.
+  static std::optional<DateTime> lastSnapshotTime(const PlanExecution& execution) {
+    if (execution.terminalSnapshotTime()) return execution.terminalSnapshotTime();
+    if (execution.finalFinancialSnapshot()) return execution.finalFinancialSnapshot()->date;
+    return std::nullopt;
+  }
+
+  // The reason of the first failed criterion that gives one.
+  static std::string failureReason(const std::vector<SimulationCriterionResult>& results) {
+    for (const SimulationCriterionResult& result : results) {
+      if (!result.passed && result.reason && !result.reason->empty()) return *result.reason;
+    }
+    return "criterion_failed";
+  }
+
+  const SimulationWorkerPayload& payload_;
+  std::vector<SimulationSuccessCriterion> criteria_;
+  SimulationRunGenerators generators_;
+  std::unique_ptr<const FinancialPlanRunner> runner_;
+  std::exception_ptr runnerError_;
+};
+
 }  // namespace
 
-void runSimulationWorkerBatch(const std::function<void()>& runBatch) {
+std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorkerPayload& payload) {
+  const WorkerSharedInputs shared(payload);
+  std::vector<SimulationRunResult> results;
+  results.reserve(payload.runSpecs.size());
+  withSharedEventSchedule([&] {
+    for (const SimulationRunSpec& spec : payload.runSpecs) {
+      if (payload.stopToken.stop_requested()) return;
+      results.push_back(shared.run(spec));
+      if (payload.runFinished) payload.runFinished();
+    }
+  });
+  return results;
+}
+
+SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload, const SimulationRunSpec& spec) {
+  return WorkerSharedInputs(payload).run(spec);
+}
+
+void withSharedEventSchedule(const std::function<void()>& runBatch) {
   EventScheduleCache::beginSharing();
   const Finally endSharing([] { EventScheduleCache::endSharing(); });
   runBatch();
 }
 
-void runSimulationWorkerWithShared(std::optional<int64_t> seed, const std::function<void()>& run) {
+void withRunSeed(std::optional<int64_t> seed, const std::function<void()>& run) {
   if (!seed) {
     run();
     return;

@@ -3,16 +3,33 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include "engine/simulation/simulation_run_result.h"
+#include "engine/simulation/simulation_run_spec.h"
+#include "engine/simulation/simulation_worker_payload.h"
 
 namespace kestrova::engine {
+
+// Makes the payload's runs in order on the calling thread; stops before the next run when a stop
+// is requested, and calls the payload's runFinished after each run, completed or failed.
+// Each run's generators are built from the payload's scenario and the run's spec; a run the plan
+// runner cannot finish (its set-up included) comes back as a failed run. Throws, ending the
+// batch, for a request or scenario the runs cannot be built from: the criteria's and the combos'
+// ArgumentErrors, a random generator in a deterministic scenario, a resampled-history run without
+// its seed or dataset window, and the dataset files' errors.
+std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorkerPayload& payload);
+// Makes one run with every output the payload's request keeps; the summaries as records.
+// Throws as a batch does.
+SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload, const SimulationRunSpec& spec);
 
 // Runs one worker's batch of runs of one plan: the schedule the first run drains is replayed by
 // the others. Sharing ends and the stored schedule is dropped when the batch ends, also when it
 // fails (the error is passed on).
-void runSimulationWorkerBatch(const std::function<void()>& runBatch);
+void withSharedEventSchedule(const std::function<void()>& runBatch);
 
 // Runs one simulation run. With a seed the worker's shared random source follows it for the run
 // and is unseeded again afterwards, also when the run fails; without one it is left alone.
-void runSimulationWorkerWithShared(std::optional<int64_t> seed, const std::function<void()>& run);
+void withRunSeed(std::optional<int64_t> seed, const std::function<void()>& run);
 
 }  // namespace kestrova::engine

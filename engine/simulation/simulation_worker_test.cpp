@@ -2,20 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <stop_token>
+#include <string>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/base/global_random.h"
 #include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/simulation/historical_dataset_test_support.h"
+#include "engine/simulation/simulation_run_failure.h"
 
 namespace kestrova::engine {
 namespace {
 
 using testing::planOf;
 using testing::stateOf;
+
+// A cent: runs that take different paths to the same figures round differently.
+constexpr double cent = 0.01;
 
 double netWorth(const PlanExecution& execution) {
   double total = 0.0;
@@ -24,9 +34,9 @@ double netWorth(const PlanExecution& execution) {
 }
 
 TEST(SimulationWorkerTest, BatchSharesTheScheduleOnlyWhileItRuns) {
-  runSimulationWorkerBatch([] { EXPECT_TRUE(EventScheduleCache::sharingEnabled()); });
+  withSharedEventSchedule([] { EXPECT_TRUE(EventScheduleCache::sharingEnabled()); });
   EXPECT_FALSE(EventScheduleCache::sharingEnabled());
-  EXPECT_THROW(runSimulationWorkerBatch([] { throw std::runtime_error("run failed"); }), std::runtime_error);
+  EXPECT_THROW(withSharedEventSchedule([] { throw std::runtime_error("run failed"); }), std::runtime_error);
   EXPECT_FALSE(EventScheduleCache::sharingEnabled());
 }
 
@@ -38,11 +48,11 @@ TEST(SimulationWorkerTest, SeededRunsRepeatAndLeaveTheSourceUnseeded) {
   };
   std::vector<double> first;
   std::vector<double> second;
-  runSimulationWorkerWithShared(42, [&] { first = draws(); });
-  runSimulationWorkerWithShared(42, [&] { second = draws(); });
+  withRunSeed(42, [&] { first = draws(); });
+  withRunSeed(42, [&] { second = draws(); });
   EXPECT_EQ(first, second);
 
-  EXPECT_THROW(runSimulationWorkerWithShared(42, [] { throw std::runtime_error("run failed"); }), std::runtime_error);
+  EXPECT_THROW(withRunSeed(42, [] { throw std::runtime_error("run failed"); }), std::runtime_error);
   // Unseeded again: the next draws are not the seeded ones.
   EXPECT_NE(draws(), first);
 }
@@ -76,7 +86,7 @@ TEST(SimulationWorkerTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
   // The second run of the worker's batch replays the schedule the first one drained.
   std::vector<double> batchNetWorths;
   std::vector<int64_t> reduced;
-  runSimulationWorkerBatch([&] {
+  withSharedEventSchedule([&] {
     for (int run = 0; run < 2; ++run) {
       FinancialPlanRunner batchRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
       const auto batch = batchRunner.createExecution({});
@@ -91,6 +101,531 @@ TEST(SimulationWorkerTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
   EXPECT_EQ(detail->stats().batchedEventsReduced, 0);
   EXPECT_GT(reduced[0], 0);
   EXPECT_EQ(reduced[0], reduced[1]);
+}
+
+// The worker's runs.
+
+const DateTime newYear2030 = DateTime::utc(2030, 1, 1);
+
+// A household that lives on its brokerage: 30,000 a year of spending against 300,000 invested.
+const char* const investedHousehold = R"({
+  "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 10000.0}],
+  "investmentAccounts": [{"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 300000.0,
+                          "costBasis": 200000.0, "allocation": {"stock": 0.8, "bond": 0.2},
+                          "defaultFrequency": "quarterly"}]})";
+const char* const livingExpenses = R"({
+  "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 30000.0,
+                "frequency": "monthly", "inflationAdjusted": true}]})";
+
+Json constantOf(double value) { return Json{{"type", "constant"}, {"params", {{"value", value}}}}; }
+Json randomOf(double mean, double stdDev) {
+  return Json{{"type", "random"}, {"params", {{"mean", mean}, {"stdDev", stdDev}}}};
+}
+
+Json scenarioOf(const char* factoryType, Json factoryParams = Json::object()) {
+  return Json{{"id", "s1"},
+              {"name", "Scenario"},
+              {"factoryType", factoryType},
+              {"runCount", 4},
+              {"factoryParams", std::move(factoryParams)}};
+}
+
+// Never out of funds, and a final net worth of at least `minimum`.
+std::shared_ptr<const SimulationRequest> requestOf(Json scenario, Json execution = Json::object(),
+                                                   double minimum = 0.0) {
+  const Json criteria = Json::array(
+      {{{"id", "funded"}, {"type", "neverOutOfFunds"}},
+       {{"id", "comfortable"}, {"type", "minFinalNetWorth"}, {"params", {{"minimumFinalNetWorth", minimum}}}}});
+  return std::make_shared<const SimulationRequest>(SimulationRequest::fromJson(
+      {{"scenario", std::move(scenario)}, {"criteria", criteria}, {"percentiles", {50}}, {"execution", execution}}));
+}
+
+SimulationWorkerPayload payloadOf(const FinancialPlan& plan, const CurrentFinancialState& state,
+                                  std::shared_ptr<const SimulationRequest> request,
+                                  std::vector<SimulationRunSpec> specs = {{}}) {
+  SimulationWorkerPayload payload;
+  payload.plan = std::make_shared<const FinancialPlan>(plan);
+  payload.currentFinancialState = std::make_shared<const CurrentFinancialState>(state);
+  payload.request = std::move(request);
+  payload.runSpecs = std::move(specs);
+  return payload;
+}
+
+FinancialPlan livingPlan(int64_t firstYear, int64_t lastYear) {
+  return planOf(firstYear, lastYear, Json::parse(livingExpenses));
+}
+
+std::vector<SimulationRunSpec> seededSpecs(int64_t count) {
+  std::vector<SimulationRunSpec> specs;
+  for (int64_t i = 0; i < count; ++i) specs.push_back({.runIndex = i, .seed = 7 + i * 1'048'583});
+  return specs;
+}
+
+TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
+  const FinancialPlan plan = livingPlan(2030, 2039);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  // The plan's own market is 6 % growth and 4 % bonds; the scenarios replace them by 5 % and 3 %.
+  const Json constants{{"capitalGrowthRate", constantOf(0.05)}, {"bondYield", constantOf(0.03)}};
+  const Json randoms{{"capitalGrowthRate", randomOf(0.05, 0.0)}, {"bondYield", randomOf(0.03, 0.0)}};
+  for (const bool summaries : {true, false}) {
+    SCOPED_TRACE(summaries ? "with summaries" : "batch mode");
+    const Json execution{{"retainRunSummaries", summaries}};
+    const auto deterministic = runSimulationWorkerBatch(
+        payloadOf(plan, state, requestOf(scenarioOf("deterministic", {{"assumptions", constants}}), execution)));
+    const auto random = runSimulationWorkerBatch(payloadOf(
+        plan, state, requestOf(scenarioOf("randomAnnualRate", {{"assumptions", randoms}}), execution), seededSpecs(1)));
+    const auto planMarket =
+        runSimulationWorkerBatch(payloadOf(plan, state, requestOf(scenarioOf("deterministic"), execution)));
+    // Overrides replace the scenario's market as it replaces the plan's.
+    Json overridden = scenarioOf("deterministic", {{"assumptions", {{"capitalGrowthRate", constantOf(0.09)}}}});
+    overridden["assumptionOverrides"] = constants;
+    const auto overrides = runSimulationWorkerBatch(payloadOf(plan, state, requestOf(overridden, execution)));
+
+    ASSERT_EQ(deterministic.size(), 1u);
+    ASSERT_EQ(random.size(), 1u);
+    EXPECT_TRUE(deterministic[0].success);
+    EXPECT_EQ(random[0].terminationReason, "completed");
+    EXPECT_NEAR(random[0].finalNetWorth, deterministic[0].finalNetWorth, cent);
+    EXPECT_NEAR(random[0].finalNetWorthInflationAdjusted, deterministic[0].finalNetWorthInflationAdjusted, cent);
+    EXPECT_EQ(overrides[0].finalNetWorth, deterministic[0].finalNetWorth);
+    // The scenario's market really replaced the plan's: 6 % growth ends far richer than 5 %.
+    EXPECT_GT(planMarket[0].finalNetWorth, deterministic[0].finalNetWorth + 10000);
+    EXPECT_EQ(deterministic[0].summaries.has_value(), summaries);
+  }
+}
+
+TEST(SimulationWorkerRunTest, ASeededBatchGivesTheSameRunsAgainAndInAnySplit) {
+  const FinancialPlan plan = livingPlan(2030, 2039);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  const auto request =
+      requestOf(scenarioOf("randomAnnualRate", {{"assumptions", {{"capitalGrowthRate", randomOf(0.05, 0.15)}}}}),
+                {{"retainRunSummaries", false}});
+  const std::vector<SimulationRunSpec> specs = seededSpecs(4);
+
+  const auto whole = runSimulationWorkerBatch(payloadOf(plan, state, request, specs));
+  const auto again = runSimulationWorkerBatch(payloadOf(plan, state, request, specs));
+  // Dealt round robin over two workers, and one run on its own.
+  const auto evens = runSimulationWorkerBatch(payloadOf(plan, state, request, {specs[0], specs[2]}));
+  const auto odds = runSimulationWorkerBatch(payloadOf(plan, state, request, {specs[3], specs[1]}));
+  const auto single = runSimulationWorker(payloadOf(plan, state, request), specs[2]);
+
+  ASSERT_EQ(whole.size(), 4u);
+  const std::vector<const SimulationRunResult*> split{&evens[0], &odds[1], &evens[1], &odds[0]};
+  for (size_t i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(whole[i].runIndex, static_cast<int64_t>(i));
+    EXPECT_EQ(whole[i].seed, specs[i].seed);
+    EXPECT_EQ(again[i].finalNetWorth, whole[i].finalNetWorth);
+    EXPECT_EQ(split[i]->runIndex, whole[i].runIndex);
+    EXPECT_EQ(split[i]->finalNetWorth, whole[i].finalNetWorth);
+    EXPECT_EQ(split[i]->finalNetWorthInflationAdjusted, whole[i].finalNetWorthInflationAdjusted);
+  }
+  EXPECT_EQ(single.finalNetWorth, whole[2].finalNetWorth);
+  // The seeds matter: with a 15 % deviation no two runs end alike.
+  EXPECT_NE(whole[0].finalNetWorth, whole[1].finalNetWorth);
+  EXPECT_NE(whole[1].finalNetWorth, whole[2].finalNetWorth);
+}
+
+TEST(SimulationWorkerRunTest, TheTerminationReasonNamesTheFirstFailedCriterion) {
+  const FinancialPlan plan = livingPlan(2030, 2034);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  struct Case {
+    const char* name;
+    double minimum;
+    bool success;
+    const char* reason;
+  };
+  // 310,000 at the start, 30,000 a year out and growth on top: well above 100,000, below 10 million.
+  const Case cases[] = {{"every criterion passes", 100000.0, true, "completed"},
+                        {"the net worth falls short", 10'000'000.0, false, "final_net_worth_below_minimum"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto results = runSimulationWorkerBatch(
+        payloadOf(plan, state, requestOf(scenarioOf("deterministic"), Json::object(), c.minimum)));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].success, c.success);
+    EXPECT_EQ(results[0].terminationReason, c.reason);
+    ASSERT_EQ(results[0].criterionResults.size(), 2u);
+    EXPECT_TRUE(results[0].criterionResults[0].passed);
+    EXPECT_EQ(results[0].criterionResults[1].passed, c.success);
+  }
+}
+
+// 5,500 of cash and nothing else, 1,000 spent at each month end from January 2030.
+TEST(SimulationWorkerRunTest, AFailedWithdrawalEndsTheRunAtItsPayment) {
+  Json sections = Json::parse(R"({"expenses": [{"id": "living", "name": "Living", "type": "livingExpense",
+                                                "annualAmount": 12000.0, "frequency": "monthly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.0, 0.0, 0.0);
+  const FinancialPlan plan = planOf(2030, 2034, sections);
+  const CurrentFinancialState state = stateOf(
+      R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 5500.0}]})", newYear2030);
+  const auto results = runSimulationWorkerBatch(
+      payloadOf(plan, state, requestOf(scenarioOf("deterministic"), {{"retainYearlyNetWorth", true}})));
+
+  ASSERT_EQ(results.size(), 1u);
+  const SimulationRunResult& run = results[0];
+  EXPECT_FALSE(run.success);
+  EXPECT_EQ(run.terminationReason, "insufficient_funds");
+  // January to May leave 500; June's 1,000 finds only those.
+  ASSERT_EQ(run.criterionResults.size(), 2u);
+  for (const SimulationCriterionResult& criterion : run.criterionResults) {
+    EXPECT_FALSE(criterion.passed);
+    EXPECT_EQ(criterion.reason, "insufficient_funds");
+    EXPECT_EQ(criterion.details["fundingFailureCategory"], "expenseWithdrawal");
+    EXPECT_EQ(criterion.details["requested"], 1000.0);
+    EXPECT_EQ(criterion.details["funded"], 500.0);
+    EXPECT_EQ(criterion.details["remaining"], 500.0);
+  }
+  EXPECT_EQ(run.criterionResults[0].criterionId, "funded");
+  EXPECT_EQ(run.criterionResults[1].criterionId, "comfortable");
+  EXPECT_EQ(run.endedAt.toUtc().year(), 2030);
+  EXPECT_EQ(run.endedAt.toUtc().month(), 6);
+  EXPECT_EQ(run.endedAt.toUtc().day(), 30);
+  EXPECT_EQ(run.terminationEventTime, run.endedAt);
+  EXPECT_EQ(run.elapsedMonths, 6);
+  // No year end was reached.
+  EXPECT_EQ(run.snapshotCount, 0);
+  EXPECT_FALSE(run.lastSnapshotDate.has_value());
+  EXPECT_FALSE(run.yearlyNetWorth.has_value());
+}
+
+TEST(SimulationWorkerRunTest, ASetUpThatFailsFailsEveryRunWithoutAnExecution) {
+  const FinancialPlan funded = livingPlan(2030, 2034);
+  ExpenseWithdrawalPolicy policy = *funded.taxPolicy;
+  policy.minimumCashByAccountId.insertOrAssign("nowhere", 100.0);
+  const FinancialPlan plan = funded.copyWith({.taxPolicy = std::make_shared<const ExpenseWithdrawalPolicy>(policy)});
+  const CurrentFinancialState state = stateOf(investedHousehold, DateTime::utc(2030, 3, 10));
+  const auto results = runSimulationWorkerBatch(payloadOf(plan, state, requestOf(scenarioOf("deterministic")),
+                                                          {{.runIndex = 0}, {.runIndex = 1, .runParams = {{"k", 1}}}}));
+
+  ASSERT_EQ(results.size(), 2u);
+  for (const SimulationRunResult& run : results) {
+    EXPECT_FALSE(run.success);
+    EXPECT_EQ(run.terminationReason, "run_exception");
+    EXPECT_EQ(run.endedAt, state.currentDate);
+    EXPECT_EQ(run.elapsedMonths, 1);
+    EXPECT_EQ(run.snapshotCount, 0);
+    EXPECT_FALSE(run.lastSnapshotDate.has_value());
+    EXPECT_EQ(run.finalNetWorth, 0.0);
+    EXPECT_EQ(run.finalNetWorthInflationAdjusted, 0.0);
+    EXPECT_EQ(run.totalRelativeInflationIndex, 1.0);
+    EXPECT_FALSE(run.summaries.has_value());
+    ASSERT_EQ(run.criterionResults.size(), 2u);
+    for (const SimulationCriterionResult& criterion : run.criterionResults) {
+      EXPECT_FALSE(criterion.passed);
+      EXPECT_EQ(criterion.reason, "run_exception");
+      EXPECT_EQ(criterion.details, Json({{"error", "Unknown cash floor account id: nowhere"}}));
+    }
+  }
+  EXPECT_EQ(results[1].runIndex, 1);
+  EXPECT_EQ(results[1].runParams, Json({{"k", 1}}));
+}
+
+TEST(SimulationWorkerRunTest, APlanThatEndsMidYearSucceedsWhenFundedToItsEnd) {
+  Json sections = Json::parse(livingExpenses);
+  sections["endDate"] = "2032-06-30T00:00:00Z";
+  const FinancialPlan plan = planOf(2030, 2032, sections);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  for (const bool summaries : {true, false}) {
+    SCOPED_TRACE(summaries ? "with summaries" : "batch mode");
+    const auto results = runSimulationWorkerBatch(
+        payloadOf(plan, state, requestOf(scenarioOf("deterministic"), {{"retainRunSummaries", summaries}})));
+    ASSERT_EQ(results.size(), 1u);
+    const SimulationRunResult& run = results[0];
+    EXPECT_TRUE(run.success) << run.terminationReason.value_or("");
+    EXPECT_EQ(run.terminationReason, "completed");
+    ASSERT_TRUE(run.lastSnapshotDate.has_value());
+    EXPECT_FALSE(run.lastSnapshotDate->isBefore(plan.endDate)) << run.lastSnapshotDate->toIso8601String();
+    // The run closes its last period on the plan's last day: two year ends, then half a year.
+    EXPECT_EQ(run.lastSnapshotDate->toUtc().month(), 6);
+    EXPECT_EQ(run.lastSnapshotDate->toUtc().day(), 30);
+    EXPECT_EQ(run.snapshotCount, 3);
+    // January 2030 through June 2032.
+    EXPECT_EQ(run.elapsedMonths, 30);
+  }
+}
+
+TEST(SimulationWorkerRunTest, AStopRequestEndsTheBatchBeforeItsNextRun) {
+  const FinancialPlan plan = livingPlan(2030, 2032);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  SimulationWorkerPayload payload = payloadOf(plan, state, requestOf(scenarioOf("deterministic")),
+                                              {{.runIndex = 0}, {.runIndex = 1}, {.runIndex = 2}});
+  std::stop_source stop;
+  int finished = 0;
+  payload.stopToken = stop.get_token();
+  payload.runFinished = [&] {
+    if (++finished == 2) stop.request_stop();
+  };
+
+  const auto results = runSimulationWorkerBatch(payload);
+  EXPECT_EQ(finished, 2);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].runIndex, 1);
+  EXPECT_FALSE(EventScheduleCache::sharingEnabled());
+}
+
+// January to December 2001: the stock return is 10 % in May and 0 otherwise, the dividend yield
+// 2 % every month.
+void writeOneYearOfReturns(const TempHistoricalDatasetFolder& temp) {
+  std::string text = "YYYY-MM,sp500,bond_10y,sp500_dividend_yield\n";
+  for (int month = 1; month <= 12; ++month) {
+    text += "2001-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "," + (month == 5 ? "0.1" : "0") +
+            ",0,0.02\n";
+  }
+  temp.writePerformance(text);
+}
+
+TEST(SimulationWorkerRunTest, AResampledHistoryRunRepeatsWithItsSeed) {
+  const TempHistoricalDatasetFolder temp;
+  writeOneYearOfReturns(temp);
+  const FinancialPlan plan = livingPlan(2030, 2034);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  const Json params{{"includeInflation", false},
+                    {"stockInvestmentCombos", {{{"columnName", "sp500"}, {"weight", 1.0}}}}};
+  SimulationWorkerPayload payload = payloadOf(plan, state, requestOf(scenarioOf("historicalBlockBootstrap", params)));
+  payload.historicalDatasetBaseDirectory = temp.path();
+  // January 2001 is month index 2001 * 12.
+  const SimulationRunSpec spec{
+      .runIndex = 3,
+      .seed = 11,
+      .runParams = {
+          {"datasetMinMonthIndex", 24012}, {"datasetMonths", 12}, {"meanBlockMonths", 6}, {"bootstrapVersion", 2}}};
+
+  const SimulationRunResult first = runSimulationWorker(payload, spec);
+  const SimulationRunResult second = runSimulationWorker(payload, spec);
+  EXPECT_TRUE(first.success);
+  EXPECT_EQ(first.runParams, spec.runParams);
+  EXPECT_EQ(first.seed, 11);
+  EXPECT_EQ(second.finalNetWorth, first.finalNetWorth);
+  // Its market is the dataset's, not the plan's 6 % a year with no dividends.
+  const SimulationRunResult planMarket =
+      runSimulationWorker(payloadOf(plan, state, requestOf(scenarioOf("deterministic"))), {});
+  EXPECT_NE(first.finalNetWorth, planMarket.finalNetWorth);
+}
+
+TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
+  const FinancialPlan plan = livingPlan(2030, 2034);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  const Json stocks = Json::array({{{"columnName", "sp500"}, {"weight", 1.0}}});
+  const Json historical{{"includeInflation", false}, {"stockInvestmentCombos", stocks}};
+  const Json window{{"datasetMinMonthIndex", 24012}, {"datasetMonths", 12}};
+  struct Case {
+    const char* name;
+    Json scenario;
+    Json spec;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"historical run without a seed",
+       scenarioOf("historicalBlockBootstrap", historical),
+       {{"runParams", window}},
+       "historicalBlockBootstrap runSpec.seed is required; unseeded runs would redraw their blocks on every "
+       "evaluation"},
+      {"historical run without its dataset months",
+       scenarioOf("historicalBlockBootstrap", historical),
+       {{"seed", 1}, {"runParams", {{"datasetMinMonthIndex", 24012}}}},
+       "historicalBlockBootstrap runSpec.runParams requires datasetMinMonthIndex and datasetMonths"},
+      {"unknown bootstrap version",
+       scenarioOf("historicalBlockBootstrap", historical),
+       {{"seed", 1}, {"runParams", {{"datasetMinMonthIndex", 24012}, {"datasetMonths", 12}, {"bootstrapVersion", 3}}}},
+       "Unsupported historicalBlockBootstrap bootstrapVersion: 3"},
+      {"bond yield asked for without bond mixes",
+       scenarioOf("historicalBlockBootstrap", {{"includeBondYield", true}, {"stockInvestmentCombos", stocks}}),
+       {{"seed", 1}, {"runParams", window}},
+       "historicalBlockBootstrap requires non-empty factoryParams.bondInvestmentCombos"},
+      {"older stock key with an unknown column",
+       scenarioOf("historicalBlockBootstrap", {{"investmentCombos", {{{"columnName", " gold "}, {"weight", 1.0}}}}}),
+       {{"seed", 1}, {"runParams", window}},
+       "investmentCombos[].columnName \"gold\" is not supported"},
+      {"older stock key with a weight as text",
+       scenarioOf("historicalBlockBootstrap", {{"investmentCombos", {{{"columnName", "sp500"}, {"weight", "1"}}}}}),
+       {{"seed", 1}, {"runParams", window}},
+       "investmentCombos[].weight must be numeric"},
+      {"older stock key without a column",
+       scenarioOf("historicalBlockBootstrap", {{"investmentCombos", {{{"weight", 1.0}}}}}),
+       {{"seed", 1}, {"runParams", window}},
+       "investmentCombos[].columnName must be non-empty"},
+      {"empty stock mixes",
+       scenarioOf("historicalBlockBootstrap", {{"stockInvestmentCombos", Json::array()}}),
+       {{"seed", 1}, {"runParams", window}},
+       "historicalBlockBootstrap requires non-empty factoryParams.stockInvestmentCombos"},
+      // Without a list under the current key the older one is read, and named.
+      {"no stock mixes at all",
+       scenarioOf("historicalBlockBootstrap", {{"stockInvestmentCombos", "sp500"}}),
+       {{"seed", 1}, {"runParams", window}},
+       "historicalBlockBootstrap requires non-empty factoryParams.investmentCombos"},
+      {"random generator in a deterministic scenario",
+       scenarioOf("deterministic",
+                  {{"assumptions", {{"inflation", constantOf(0.02)}, {"capitalGrowthRate", randomOf(0.05, 0.1)}}}}),
+       Json::object(), "Deterministic scenario cannot include random generator for CapitalGrowthRate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      runSimulationWorkerBatch(payloadOf(plan, state, requestOf(c.scenario), {SimulationRunSpec::fromJson(c.spec)}));
+      ADD_FAILURE() << "no error";
+    } catch (const ArgumentError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+
+  // December 2029 comes before the start month: no month to resample.
+  const FinancialPlan backwards = plan.copyWith({.endDate = DateTime::utc(2029, 12, 31)});
+  try {
+    runSimulationWorkerBatch(payloadOf(backwards, state, requestOf(scenarioOf("historicalBlockBootstrap", historical)),
+                                       {{.seed = 1, .runParams = window}}));
+    ADD_FAILURE() << "no error";
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(std::string(error.what()), "Plan duration must be positive for simulation");
+  }
+}
+
+TEST(SimulationRunFailureTest, ReadsTheFailedPaymentFromTheErrorsText) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  const std::string taxPayment =
+      "Insufficient funds to cover tax payment. requested=90.5 funded=40 remaining=50.5 "
+      "eventTime=2031-04-15T00:00:00.000Z strategy=byTaxBucket";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+    Json fields;  // beside "error"
+    DateTime failureTime;
+  };
+  const Case cases[] = {
+      {"tax payment",
+       taxPayment,
+       "insufficient_funds",
+       {{"fundingFailureCategory", "taxPayment"},
+        {"requested", 90.5},
+        {"funded", 40.0},
+        {"remaining", 50.5},
+        {"eventTime", "2031-04-15T00:00:00.000Z"},
+        {"strategy", "byTaxBucket"}},
+       DateTime::utc(2031, 4, 15)},
+      {"wrapped in another message",
+       "Run failed: " + taxPayment + " (settling 2031)",
+       "insufficient_funds",
+       {{"fundingFailureCategory", "taxPayment"},
+        {"requested", 90.5},
+        {"funded", 40.0},
+        {"remaining", 50.5},
+        {"eventTime", "2031-04-15T00:00:00.000Z"},
+        {"strategy", "byTaxBucket"}},
+       DateTime::utc(2031, 4, 15)},
+      {"expense withdrawal without the rest", "Insufficient funds to cover expense withdrawal", "insufficient_funds",
+       Json::object(), today},
+      {"a figure that is no number",
+       "Insufficient funds to cover expense withdrawal. requested=1.2.3 funded=0 remaining=1e3 eventTime=soon "
+       "strategy=byAccountOrder",
+       "insufficient_funds",
+       {{"fundingFailureCategory", "expenseWithdrawal"},
+        {"funded", 0.0},
+        {"remaining", 1000.0},
+        {"eventTime", "soon"},
+        {"strategy", "byAccountOrder"}},
+       today},
+      {"another payment", "Insufficient funds to cover a gift", "run_exception", Json::object(), today},
+      {"any other error", "Cash boundaries must be finite and nonnegative", "run_exception", Json::object(), today},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SimulationRunFailure failure = SimulationRunFailure::of(std::runtime_error(c.text));
+    Json expected{{"error", c.text}};
+    expected.update(c.fields);
+    EXPECT_EQ(failure.reason, c.reason);
+    EXPECT_EQ(failure.details, expected);
+    EXPECT_EQ(failure.failureTime(today), c.failureTime);
+  }
+}
+
+TEST(SimulationRunFailureTest, ReadsTheSameFieldsFromTheErrorItself) {
+  const InsufficientFundsError error("expense withdrawal", 1200.25, 200.5, DateTime::utc(2031, 6, 30, 23, 59, 59),
+                                     "byTaxBucket");
+  const SimulationRunFailure typed = SimulationRunFailure::of(error);
+  const SimulationRunFailure fromText = SimulationRunFailure::of(std::runtime_error(error.what()));
+  EXPECT_EQ(typed.reason, "insufficient_funds");
+  EXPECT_EQ(typed.details, fromText.details);
+  EXPECT_EQ(typed.details["funded"], 999.75);
+  EXPECT_EQ(typed.failureTime(DateTime::utc(2030, 1, 1)), DateTime::utc(2031, 6, 30, 23, 59, 59));
+}
+
+TEST(SimulationWorkerPayloadTest, CrossesAsJsonAndBack) {
+  const FinancialPlan plan = livingPlan(2030, 2034);
+  SimulationWorkerPayload payload =
+      payloadOf(plan, stateOf(investedHousehold, DateTime::utc(2030, 3, 10, 12)),
+                requestOf(scenarioOf("randomAnnualRate"), {{"parallelism", 3}}),
+                {{.runIndex = 2, .seed = 9, .runParams = {{"datasetMonths", 12}}}, {.runIndex = 5}});
+  payload.userContext = UserAccountContext{.users = {{.id = "alex", .birthYear = 1970}}, .stateCode = "NY"};
+  payload.taxRulePackBaseDirectory = "/packs";
+  payload.historicalDatasetBaseDirectory = "/history";
+  payload.collectExecutionDiagnostics = true;
+
+  const Json json = payload.toJson();
+  const SimulationWorkerPayload read = SimulationWorkerPayload::fromJson(json);
+  EXPECT_EQ(read.toJson(), json);
+  EXPECT_EQ(read.currentFinancialState->currentDate, DateTime::utc(2030, 3, 10, 12));
+  ASSERT_EQ(read.runSpecs.size(), 2u);
+  EXPECT_EQ(read.runSpecs[0].seed, 9);
+  EXPECT_EQ(read.runSpecs[1].toJson(), Json({{"runIndex", 5}}));
+  EXPECT_EQ(read.request->execution.parallelism, 3);
+  EXPECT_TRUE(read.collectExecutionDiagnostics);
+}
+
+TEST(SimulationWorkerPayloadTest, ReadsTheMapsLeniently) {
+  const Json plan = livingPlan(2030, 2034).toJson();
+  Json json{{"plan", plan},
+            {"currentFinancialState", Json::object()},
+            {"request", requestOf(scenarioOf("deterministic"))->toJson()},
+            {"userContext", Json::parse(R"({"users": [{"id": " sam ", "name": " ", "birthYear": 1981.5},
+                                                      {"id": "kim"}, {"birthYear": 1990}, 3],
+                                            "localityCode": " ny-nyc "})")},
+            {"taxRulePackBaseDirectory", "  "},
+            {"runSpecs", {7, {{"runIndex", 2.9}}}}};
+  const SimulationWorkerPayload read = SimulationWorkerPayload::fromJson(json);
+  // Without a date, the state is the plan's start.
+  EXPECT_EQ(read.currentFinancialState->currentDate, DateTime::utc(2030, 1, 1));
+  // Members without an id or a birth year are left out; missing codes take their defaults.
+  ASSERT_TRUE(read.userContext.has_value());
+  ASSERT_EQ(read.userContext->users.size(), 1u);
+  EXPECT_EQ(read.userContext->users[0].id, "sam");
+  EXPECT_FALSE(read.userContext->users[0].name.has_value());
+  EXPECT_EQ(read.userContext->users[0].birthYear, 1981);
+  EXPECT_EQ(read.userContext->users[0].birthMonth, 1);
+  EXPECT_EQ(read.userContext->countryCode, "USA");
+  EXPECT_EQ(read.userContext->localityCode, "NY-NYC");
+  EXPECT_EQ(read.userContext->currencyCode, "USD");
+  EXPECT_FALSE(read.taxRulePackBaseDirectory.has_value());
+  ASSERT_EQ(read.runSpecs.size(), 2u);
+  EXPECT_EQ(read.runSpecs[0].toJson(), Json({{"runIndex", 0}}));
+  EXPECT_EQ(read.runSpecs[1].runIndex, 2);
+
+  json["userContext"] = Json::object();
+  EXPECT_FALSE(SimulationWorkerPayload::fromJson(json).userContext.has_value());
+  json["userContext"] = Json{{"countryCode", 840}};
+  EXPECT_THROW(SimulationWorkerPayload::fromJson(json), TypeError);
+
+  json["userContext"] = Json::object();
+  json["runSpecs"] = Json{{"runIndex", 0}};
+  try {
+    SimulationWorkerPayload::fromJson(json);
+    ADD_FAILURE() << "no error";
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(std::string(error.what()), "worker payload runSpecs must be an array");
+  }
+}
+
+TEST(SimulationRunSpecTest, WritesTheSeedAndParametersOnlyWhenSet) {
+  EXPECT_EQ(SimulationRunSpec{.runIndex = 4}.toJson().dump(), R"({"runIndex":4})");
+  EXPECT_EQ((SimulationRunSpec{.runIndex = 1, .seed = 3, .runParams = {{"datasetMonths", 12}}}.toJson().dump()),
+            R"({"runIndex":1,"seed":3,"runParams":{"datasetMonths":12}})");
+  EXPECT_NO_THROW(SimulationRunDetailSpec{.runIndex = 0}.validate());
+  try {
+    SimulationRunDetailSpec{.runIndex = -1}.validate();
+    ADD_FAILURE() << "no error";
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(std::string(error.what()), "simulation.detail.runIndex must be non-negative, got -1");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/json.h"
+#include "engine/plan/assumption_marshaller.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/simulation/historical_dataset_folder.h"
+#include "engine/simulation/investment_combo.h"
+#include "engine/simulation/simulation_run_spec.h"
+#include "engine/simulation/simulation_scenario.h"
+
+namespace kestrova::engine {
+
+// The stock and bond mixes of a resampled-history scenario; none for another scenario or for a
+// market the scenario leaves out.
+struct HistoricalInvestmentCombos {
+  std::optional<std::vector<InvestmentCombo>> stocks;
+  std::optional<std::vector<InvestmentCombo>> bonds;
+
+  // Stocks come from "stockInvestmentCombos", else from the older "investmentCombos"; bonds from
+  // "bondInvestmentCombos". ArgumentError naming the parameter actually read for a list that is
+  // empty or holds a bad column name or weight, and the weights' own check.
+  static HistoricalInvestmentCombos parse(const SimulationScenario& scenario);
+};
+
+// Makes each run's assumption generators: fresh copies of the plan's own, the scenario's market
+// for the run, then the scenario's overrides, each replacing the generators of its kind that came
+// before it. What does not depend on the run is read once, at construction.
+class SimulationRunGenerators {
+public:
+  // Throws the combos' ArgumentErrors.
+  SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
+                          const std::optional<std::string>& historicalDatasetBaseDirectory);
+
+  // The run's generators, in order: the plan's surviving ones, then the market's, then the
+  // overrides. ArgumentError for a random generator in a deterministic scenario, and for a
+  // resampled-history run without its seed, its dataset window or a known bootstrap version;
+  // the bootstrap's and the dataset files' errors.
+  std::vector<AssumptionGeneratorPtr> build(const SimulationRunSpec& spec) const;
+
+private:
+  std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunSpec& spec,
+                                                       const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
+  std::vector<AssumptionGeneratorPtr> deterministicGenerators() const;
+  std::vector<AssumptionGeneratorPtr> historicalGenerators(
+      const SimulationRunSpec& spec, const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
+
+  DateTime planStart_;
+  DateTime planEnd_;
+  SimulationScenario scenario_;
+  AssumptionMarshaller marshaller_;
+  Json planAssumptions_;
+  HistoricalInvestmentCombos combos_;
+  HistoricalDatasetFolder datasetFolder_;
+};
+
+}  // namespace kestrova::engine
