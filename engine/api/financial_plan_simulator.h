@@ -17,6 +17,7 @@ class FinancialPlanSimulator {
 public:
   // The simulator of the default engine.
   FinancialPlanSimulator() : engine_(SimulationEngine::defaultEngine()) {}
+  // `engine` must outlive the simulator.
   explicit FinancialPlanSimulator(const SimulationEngine& engine) : engine_(engine) {}
 
   // SimulationEngine::run with the same arguments; the options carry the household, the folders,

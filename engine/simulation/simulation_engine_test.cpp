@@ -70,14 +70,14 @@ std::vector<int64_t> indicesOf(const std::vector<SimulationRunResult>& runs) {
 }
 
 // A worker that makes each run's result from its spec at once, and remembers every batch it was
-// given and the thread it ran on.
+// given and whether it ran on the thread that made the worker.
 class RecordingWorker {
 public:
   std::vector<SimulationRunResult> runBatch(const SimulationWorkerPayload& payload) {
     {
       const std::lock_guard lock(mutex_);
       batches.push_back(payload.runSpecs);
-      threads.insert(std::this_thread::get_id());
+      onCallingThread.push_back(std::this_thread::get_id() == callingThread_);
       payloads.push_back(payload);
     }
     std::vector<SimulationRunResult> results;
@@ -100,11 +100,12 @@ public:
   }
 
   std::vector<std::vector<SimulationRunSpec>> batches;
-  std::set<std::thread::id> threads;
+  std::vector<bool> onCallingThread;
   std::vector<SimulationWorkerPayload> payloads;
 
 private:
   std::mutex mutex_;
+  std::thread::id callingThread_ = std::this_thread::get_id();
 };
 
 class SimulationEngineTest : public ::testing::Test {
@@ -190,12 +191,9 @@ TEST_F(SimulationEngineTest, DealsTheRunsOverAtMostOneWorkerPerRun) {
     for (const auto& batch : recording.batches) batches.push_back(indicesOf(batch));
     std::sort(batches.begin(), batches.end());
     EXPECT_EQ(batches, c.batches) << c.name;
-    if (c.batches.size() == 1) {
-      EXPECT_THAT(recording.threads, ElementsAre(std::this_thread::get_id())) << c.name << ": on the calling thread";
-    } else {
-      EXPECT_EQ(recording.threads.size(), c.batches.size()) << c.name << ": one thread per batch";
-      EXPECT_FALSE(recording.threads.contains(std::this_thread::get_id())) << c.name;
-    }
+    // One batch runs on the calling thread, several each on a thread of its own.
+    const bool sequential = c.batches.size() == 1;
+    EXPECT_EQ(recording.onCallingThread, std::vector<bool>(c.batches.size(), sequential)) << c.name;
   }
 }
 
@@ -212,6 +210,19 @@ TEST_F(SimulationEngineTest, ResultHoldsTheRunsInRunOrderWithTheirSeeds) {
   EXPECT_EQ(result.scenario.id, "s1");
   // Runs 0, 2, 4 and 6 succeed: 4 of 7.
   EXPECT_DOUBLE_EQ(result.metrics.successRate, 4.0 / 7.0);
+}
+
+TEST_F(SimulationEngineTest, TheResultIsTheSameOnAnyNumberOfWorkers) {
+  SimulationRequest request = randomRequest(11, 1);
+  request.baseSeed = 3;
+  const Json alone = run(worker.engine(), request).toJson();
+  for (const int64_t workers : {2, 3, 5}) {
+    request.execution.parallelism = workers;
+    Json shared = run(worker.engine(), request).toJson();
+    // Stamped with the clock.
+    for (const char* key : {"resultId", "runDate"}) shared[key] = alone[key];
+    EXPECT_EQ(shared, alone) << workers << " workers";
+  }
 }
 
 TEST_F(SimulationEngineTest, RunsOnlyTheSelectedRunsWithTheirScenarioSeeds) {
@@ -290,7 +301,7 @@ TEST_F(SimulationEngineTest, ReportsRunsOneAtATimeInOrderFromEveryWorker) {
     EXPECT_EQ(events[static_cast<size_t>(completed)],
               SimulationProgressEvent(SimulationRunCompletedEvent{completed, 40}));
   }
-  EXPECT_EQ(worker.threads.size(), 4u);
+  EXPECT_EQ(worker.batches.size(), 4u);
 }
 
 TEST_F(SimulationEngineTest, RequestAndRunSpecFailuresComeBeforeTheStartedEvent) {
