@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,13 +19,11 @@
 #include "engine/simulation/simulation_cancelled.h"
 #include "engine/state/casting.h"
 #include "engine/state/investment_summary_account.h"
-#include "engine/state/saving_account.h"
 
 namespace kestrova::engine {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
