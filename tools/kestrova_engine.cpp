@@ -13,6 +13,7 @@
 #include "tools/roundtrip_commands.h"
 #include "tools/run_command.h"
 #include "tools/schedule_command.h"
+#include "tools/simulate_command.h"
 #include "tools/tax_command.h"
 #include "tools/tax_year_command.h"
 
@@ -51,6 +52,11 @@ const Command commands[] = {
     {"run", kestrova::tools::runUsage, kestrova::tools::runDetails,
      [](const Arguments& a) {
        kestrova::tools::runCommand(a, std::cout, std::cerr);
+       return 0;
+     }},
+    {"simulate", kestrova::tools::simulateUsage, kestrova::tools::simulateDetails,
+     [](const Arguments& a) {
+       kestrova::tools::simulateCommand(a, std::cout, std::cerr);
        return 0;
      }},
     {"lint-rule-packs", kestrova::tools::lintRulePacksUsage, kestrova::tools::lintRulePacksDetails,

@@ -1,0 +1,148 @@
+// Whole simulations of 500 runs, random annual rates and resampled history, of the reference
+// plan (a working couple in California, federal and state tax from the rule packs) and of the
+// retiree plan, on 1, 2 and 5 workers: the wall time of a simulation, runs per second, and the
+// time spent outside the runs: the wall time less the slowest worker's time in its batch, which
+// is what dealing runs out, waiting for threads, sorting and aggregating cost.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "engine/base/json.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/simulation/simulation_engine.h"
+#include "engine/state/current_financial_state.h"
+#include "engine/state/user_account_context.h"
+
+namespace {
+
+using namespace kestrova::engine;
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t runsPerSimulation = 500;
+constexpr int64_t baseSeed = 20'260'101;
+
+Json example(const std::string& name) {
+  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/" + name);
+  return Json::parse(file);
+}
+
+struct ExampleSimulation {
+  FinancialPlanPtr plan;
+  CurrentFinancialState state;
+  UserAccountContext household;
+};
+
+ExampleSimulation exampleSimulation(const std::string& planFile, const std::string& stateFile,
+                                    const std::string& householdFile) {
+  return {.plan = std::make_shared<const FinancialPlan>(FinancialPlan::decode(example(planFile)).plan),
+          .state = CurrentFinancialState::fromJson(example(stateFile), DateTime::utc(2026, 1, 1)),
+          .household = UserAccountContext::fromJson(example(householdFile))};
+}
+
+const ExampleSimulation& referenceSimulation() {
+  static const ExampleSimulation simulation = exampleSimulation("reference_plan.json", "state.json", "household.json");
+  return simulation;
+}
+
+const ExampleSimulation& retireeSimulation() {
+  static const ExampleSimulation simulation =
+      exampleSimulation("retiree_plan.json", "retiree_state.json", "retiree_household.json");
+  return simulation;
+}
+
+// Random yearly stock, bond and inflation rates around long-run means.
+Json randomMarkets() {
+  const auto random = [](double mean, double stdDev) {
+    return Json{{"type", "random"}, {"params", {{"mean", mean}, {"stdDev", stdDev}}}};
+  };
+  return Json{{"assumptions",
+               {{"capitalGrowthRate", random(0.07, 0.16)},
+                {"bondYield", random(0.04, 0.06)},
+                {"inflation", random(0.03, 0.01)}}}};
+}
+
+SimulationRequest requestOf(SimulationScenarioFactoryType type, Json factoryParams, int64_t workers) {
+  SimulationRequest request;
+  request.scenario = {.id = "bench",
+                      .name = "Bench",
+                      .factoryType = type,
+                      .factoryParams = std::move(factoryParams),
+                      .runCount = runsPerSimulation};
+  request.criteria = {{.id = "funds"}};
+  request.percentiles = {10, 50, 90};
+  request.execution.parallelism = workers;
+  request.execution.retainRunSummaries = false;
+  request.baseSeed = baseSeed;
+  return request;
+}
+
+// The time of the slowest batch of the simulation under way, from the batches' own clocks.
+class SlowestBatch {
+public:
+  std::vector<SimulationRunResult> run(const SimulationWorkerPayload& payload) {
+    const Clock::time_point start = Clock::now();
+    std::vector<SimulationRunResult> results = runSimulationWorkerBatch(payload);
+    const Clock::duration took = Clock::now() - start;
+    const std::lock_guard lock(mutex_);
+    slowest_ = std::max(slowest_, took);
+    return results;
+  }
+
+  Clock::duration take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(slowest_, Clock::duration::zero());
+  }
+
+private:
+  std::mutex mutex_;
+  Clock::duration slowest_ = Clock::duration::zero();
+};
+
+void simulate(benchmark::State& benchmarkState, const ExampleSimulation& inputs, const SimulationRequest& request) {
+  SlowestBatch slowest;
+  const SimulationEngine engine(
+      {.runBatch = [&slowest](const SimulationWorkerPayload& payload) { return slowest.run(payload); }});
+  const SimulationRunOptions options{.household = inputs.household,
+                                     .taxRulePackBaseDirectory = KESTROVA_RULE_PACKS,
+                                     .historicalDatasetBaseDirectory = KESTROVA_HISTORICAL_DATASETS};
+  double outsideRunsSeconds = 0;
+  for (auto _ : benchmarkState) {
+    const Clock::time_point start = Clock::now();
+    const SimulationResult result = engine.run(inputs.plan, inputs.state, request, options);
+    const Clock::duration wall = Clock::now() - start;
+    outsideRunsSeconds += std::chrono::duration<double>(wall - slowest.take()).count();
+    benchmark::DoNotOptimize(result.metrics.successRate);
+  }
+  const auto iterations = static_cast<double>(benchmarkState.iterations());
+  benchmarkState.counters["runs"] =
+      benchmark::Counter(iterations * static_cast<double>(runsPerSimulation), benchmark::Counter::kIsRate);
+  benchmarkState.counters["outsideRunsMs"] = benchmark::Counter(outsideRunsSeconds * 1000.0 / iterations);
+}
+
+void randomAnnualRates(benchmark::State& state, const ExampleSimulation& inputs) {
+  simulate(state, inputs, requestOf(SimulationScenarioFactoryType::randomAnnualRate, randomMarkets(), state.range(0)));
+}
+
+void resampledHistory(benchmark::State& state, const ExampleSimulation& inputs) {
+  simulate(state, inputs,
+           requestOf(SimulationScenarioFactoryType::historicalBlockBootstrap, Json::object(), state.range(0)));
+}
+
+void BM_SimulateReferencePlanRandom(benchmark::State& state) { randomAnnualRates(state, referenceSimulation()); }
+void BM_SimulateReferencePlanHistorical(benchmark::State& state) { resampledHistory(state, referenceSimulation()); }
+void BM_SimulateRetireePlanRandom(benchmark::State& state) { randomAnnualRates(state, retireeSimulation()); }
+void BM_SimulateRetireePlanHistorical(benchmark::State& state) { resampledHistory(state, retireeSimulation()); }
+
+// The argument is the number of workers.
+BENCHMARK(BM_SimulateReferencePlanRandom)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulateReferencePlanHistorical)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulateRetireePlanRandom)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulateRetireePlanHistorical)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
