@@ -15,7 +15,7 @@
 #include "engine/simulation/simulation_result.h"
 #include "engine/simulation/simulation_run_result.h"
 #include "engine/simulation/simulation_run_spec.h"
-#include "engine/simulation/simulation_worker_entry_points.h"
+#include "engine/simulation/simulation_worker.h"
 #include "engine/simulation/simulation_worker_payload.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
