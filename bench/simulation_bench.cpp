@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/base/json.h"
+#include "engine/plan/assumption_marshaller.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/simulation_engine.h"
 #include "engine/state/current_financial_state.h"
@@ -131,7 +132,8 @@ void randomAnnualRates(benchmark::State& state, const ExampleSimulation& inputs)
 
 void resampledHistory(benchmark::State& state, const ExampleSimulation& inputs) {
   simulate(state, inputs,
-           requestOf(SimulationScenarioFactoryType::historicalBlockBootstrap, Json::object(), state.range(0)));
+           requestOf(SimulationScenarioFactoryType::historicalBlockBootstrap, defaultHistoricalSimulationFactoryParams(),
+                     state.range(0)));
 }
 
 void BM_SimulateReferencePlanRandom(benchmark::State& state) { randomAnnualRates(state, referenceSimulation()); }
