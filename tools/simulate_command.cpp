@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/api/finance_engine_api.h"
+#include "engine/api/financial_plan_simulator.h"
 #include "tools/command_line.h"
 #include "tools/json_file.h"
 #include "tools/run_inputs.h"
@@ -34,8 +35,8 @@ void simulateCommand(const std::vector<std::string>& arguments, std::ostream& ou
     options.onProgress = [&notes](const SimulationProgressEvent& event) { notes << toJson(event).dump() << '\n'; };
   }
   const SimulationEngine engine(std::move(collaborators));
-  const SimulationResult result =
-      engine.run(std::make_shared<const FinancialPlan>(std::move(inputs.plan)), inputs.state, request, options);
+  const SimulationResult result = FinancialPlanSimulator(engine).simulate(
+      std::make_shared<const FinancialPlan>(std::move(inputs.plan)), inputs.state, request, options);
   out << result.toJson().dump() << '\n';
 }
 
