@@ -14,7 +14,7 @@
 #include "engine/simulation/simulation_request.h"
 #include "engine/simulation/simulation_result.h"
 #include "engine/simulation/simulation_run_result.h"
-#include "engine/simulation/simulation_run_spec.h"
+#include "engine/simulation/simulation_run_assignment.h"
 #include "engine/simulation/simulation_worker.h"
 #include "engine/simulation/simulation_worker_payload.h"
 #include "engine/state/current_financial_state.h"
@@ -67,7 +67,7 @@ public:
                        const SimulationRequest& request, const SimulationRunOptions& options = {}) const;
 
   // Runs one run again, on this thread, keeping its snapshots, summaries and yearly net worth:
-  // the detail spec's seed and run parameters are used as they are.
+  // the SimulationRunDetailSpec's seed and run parameters are used as they are.
   SimulationRunResult runDetail(const FinancialPlanPtr& plan, const CurrentFinancialState& state,
                                 const SimulationRequest& request, const SimulationRunDetailSpec& detailSpec,
                                 const SimulationRunOptions& options = {}) const;

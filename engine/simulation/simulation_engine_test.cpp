@@ -47,18 +47,18 @@ SimulationRequest randomRequest(int64_t runCount, int64_t parallelism) {
   return requestOf(SimulationScenarioFactoryType::randomAnnualRate, runCount, parallelism);
 }
 
-SimulationRunResult resultOf(const SimulationRunSpec& spec) {
+SimulationRunResult resultOf(const SimulationRunSpec& runSpec) {
   SimulationRunResult result;
-  result.runIndex = spec.runIndex;
-  result.seed = spec.seed;
-  result.success = spec.runIndex % 2 == 0;
-  result.finalNetWorth = 1000.0 * static_cast<double>(spec.runIndex);
+  result.runIndex = runSpec.runIndex;
+  result.seed = runSpec.seed;
+  result.success = runSpec.runIndex % 2 == 0;
+  result.finalNetWorth = 1000.0 * static_cast<double>(runSpec.runIndex);
   return result;
 }
 
 std::vector<int64_t> indicesOf(const std::vector<SimulationRunSpec>& specs) {
   std::vector<int64_t> indices;
-  for (const SimulationRunSpec& spec : specs) indices.push_back(spec.runIndex);
+  for (const SimulationRunSpec& runSpec : specs) indices.push_back(runSpec.runIndex);
   return indices;
 }
 
@@ -68,7 +68,7 @@ std::vector<int64_t> indicesOf(const std::vector<SimulationRunResult>& runs) {
   return indices;
 }
 
-// A worker that makes each run's result from its spec at once, and remembers every batch it was
+// A worker that makes each run's result from its SimulationRunSpec at once, and remembers every batch it was
 // given and whether it ran on the thread that made the worker.
 class RecordingWorker {
 public:
@@ -80,8 +80,8 @@ public:
       payloads.push_back(payload);
     }
     std::vector<SimulationRunResult> results;
-    for (const SimulationRunSpec& spec : payload.runSpecs) {
-      results.push_back(resultOf(spec));
+    for (const SimulationRunSpec& runSpec : payload.runSpecs) {
+      results.push_back(resultOf(runSpec));
       if (payload.runFinished) payload.runFinished();
     }
     // Handed back last run first: the engine, not the worker, puts runs in order.
@@ -389,10 +389,10 @@ TEST_F(SimulationEngineTest, RunDetailRerunsOneRunKeepingEverything) {
   const SimulationEngine engine({.baseSeedSource = {},
                                  .runBatch = {},
                                  .runOne =
-                                     [&](const SimulationWorkerPayload& payload, const SimulationRunSpec& spec) {
+                                     [&](const SimulationWorkerPayload& payload, const SimulationRunSpec& runSpec) {
                                        given = payload;
-                                       givenSpec = spec;
-                                       return resultOf(spec);
+                                       givenSpec = runSpec;
+                                       return resultOf(runSpec);
                                      },
                                  .diagnosticLog = {}});
   SimulationRequest request = requestOf(SimulationScenarioFactoryType::historicalBlockBootstrap, 250, 4);

@@ -10,7 +10,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/historical_dataset_folder.h"
 #include "engine/simulation/investment_combo.h"
-#include "engine/simulation/simulation_run_spec.h"
+#include "engine/simulation/simulation_run_assignment.h"
 #include "engine/simulation/simulation_scenario.h"
 
 namespace kestrova::engine {
@@ -40,14 +40,14 @@ public:
   // overrides. ArgumentError for a random generator in a deterministic scenario, and for a
   // resampled-history run without its seed, its dataset window or a known bootstrap version;
   // the bootstrap's and the dataset files' errors.
-  std::vector<AssumptionGeneratorPtr> build(const SimulationRunSpec& spec) const;
+  std::vector<AssumptionGeneratorPtr> build(const SimulationRunSpec& runSpec) const;
 
 private:
-  std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunSpec& spec,
+  std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunSpec& runSpec,
                                                        const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
   std::vector<AssumptionGeneratorPtr> deterministicGenerators() const;
   std::vector<AssumptionGeneratorPtr> historicalGenerators(
-      const SimulationRunSpec& spec, const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
+      const SimulationRunSpec& runSpec, const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
 
   DateTime planStart_;
   DateTime planEnd_;

@@ -9,12 +9,12 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/historical_dataset_folder.h"
 #include "engine/simulation/simulation_diagnostic_log.h"
-#include "engine/simulation/simulation_run_spec.h"
+#include "engine/simulation/simulation_run_assignment.h"
 #include "engine/simulation/simulation_scenario.h"
 
 namespace kestrova::engine {
 
-// Makes one run spec per run of a scenario: no seed for deterministic runs, base + i * stride
+// Makes one SimulationRunSpec per run of a scenario: no seed for deterministic runs, base + i * stride
 // for seeded random runs, and for resampled history a seed per run and the dataset window the
 // bootstrap samples. Holds nothing but where its diagnostic lines go.
 class SimulationScenarioFactory {

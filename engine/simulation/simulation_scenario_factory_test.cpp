@@ -35,13 +35,13 @@ SimulationScenario randomRuns(int64_t runCount) {
 
 std::vector<int64_t> indicesOf(const std::vector<SimulationRunSpec>& specs) {
   std::vector<int64_t> indices;
-  for (const SimulationRunSpec& spec : specs) indices.push_back(spec.runIndex);
+  for (const SimulationRunSpec& runSpec : specs) indices.push_back(runSpec.runIndex);
   return indices;
 }
 
 std::vector<std::optional<int64_t>> seedsOf(const std::vector<SimulationRunSpec>& specs) {
   std::vector<std::optional<int64_t>> seeds;
-  for (const SimulationRunSpec& spec : specs) seeds.push_back(spec.seed);
+  for (const SimulationRunSpec& runSpec : specs) seeds.push_back(runSpec.seed);
   return seeds;
 }
 
@@ -88,7 +88,7 @@ TEST_F(SimulationScenarioFactoryTest, SeedsRunsAStrideApartFromTheBaseSeed) {
     const std::vector<SimulationRunSpec> specs = build(c.baseSeed, randomRuns(c.runCount));
     EXPECT_EQ(seedsOf(specs), c.seeds) << c.name;
     EXPECT_EQ(indicesOf(specs).size(), static_cast<size_t>(c.runCount)) << c.name;
-    for (const SimulationRunSpec& spec : specs) EXPECT_EQ(spec.runParams, Json::object()) << c.name;
+    for (const SimulationRunSpec& runSpec : specs) EXPECT_EQ(runSpec.runParams, Json::object()) << c.name;
   }
   EXPECT_TRUE(log.empty());
 }
@@ -178,14 +178,14 @@ TEST_F(HistoricalRunSpecsTest, EveryRunSamplesTheMonthsItsDatasetsShare) {
   for (const Case& c : cases) {
     const std::vector<SimulationRunSpec> specs = build(11, historical(3, c.factoryParams));
     EXPECT_EQ(seedsOf(specs), (std::vector<std::optional<int64_t>>{11, 11 + stride, 11 + 2 * stride})) << c.name;
-    for (const SimulationRunSpec& spec : specs) {
-      EXPECT_EQ(spec.runParams, (Json{{"datasetMinMonthIndex", c.firstMonthIndex},
+    for (const SimulationRunSpec& runSpec : specs) {
+      EXPECT_EQ(runSpec.runParams, (Json{{"datasetMinMonthIndex", c.firstMonthIndex},
                                       {"datasetMonths", c.months},
                                       {"meanBlockMonths", c.meanBlockMonths},
                                       {"bootstrapVersion", 2},
                                       {"prehistoryMonths", 12}}))
           << c.name;
-      EXPECT_EQ(spec.runParams.begin().key(), "datasetMinMonthIndex") << c.name;
+      EXPECT_EQ(runSpec.runParams.begin().key(), "datasetMinMonthIndex") << c.name;
     }
   }
 }

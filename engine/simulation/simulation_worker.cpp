@@ -53,10 +53,10 @@ public:
     }
   }
 
-  SimulationRunResult run(const SimulationRunSpec& spec) const {
-    std::vector<AssumptionGeneratorPtr> generators = generators_.build(spec);
+  SimulationRunResult run(const SimulationRunSpec& runSpec) const {
+    std::vector<AssumptionGeneratorPtr> generators = generators_.build(runSpec);
     SimulationRunResult result;
-    withRunSeed(spec.seed, [&] { result = runSeeded(spec, std::move(generators)); });
+    withRunSeed(runSpec.seed, [&] { result = runSeeded(runSpec, std::move(generators)); });
     return result;
   }
 
@@ -64,7 +64,7 @@ private:
   const SimulationExecutionOptions& options() const { return payload_.request->execution; }
   const DateTime& today() const { return payload_.currentFinancialState->currentDate; }
 
-  SimulationRunResult runSeeded(const SimulationRunSpec& spec, std::vector<AssumptionGeneratorPtr> generators) const {
+  SimulationRunResult runSeeded(const SimulationRunSpec& runSpec, std::vector<AssumptionGeneratorPtr> generators) const {
     std::unique_ptr<PlanExecution> execution;
     try {
       if (!runner_) std::rethrow_exception(runnerError_);
@@ -74,16 +74,16 @@ private:
                                             .emitYearlyNetWorth = options().retainYearlyNetWorth},
                                            generators);
       execution->processAll();
-      return completedResult(spec, *execution, std::move(generators));
+      return completedResult(runSpec, *execution, std::move(generators));
     } catch (const std::exception& error) {
-      return failedResult(spec, SimulationRunFailure::of(error), execution.get());
+      return failedResult(runSpec, SimulationRunFailure::of(error), execution.get());
     }
   }
 
-  SimulationRunResult completedResult(const SimulationRunSpec& spec, const PlanExecution& execution,
+  SimulationRunResult completedResult(const SimulationRunSpec& runSpec, const PlanExecution& execution,
                                       std::vector<AssumptionGeneratorPtr> generators) const {
     PlanProjectionRun run = projectionRun(execution, std::move(generators));
-    SimulationRunResult result = resultOf(spec, execution);
+    SimulationRunResult result = resultOf(runSpec, execution);
     for (const SimulationSuccessCriterion& criterion : criteria_) {
       result.criterionResults.push_back(evaluate(criterion, SimulationCriterionContext{run}));
     }
@@ -101,9 +101,9 @@ private:
     return result;
   }
 
-  SimulationRunResult failedResult(const SimulationRunSpec& spec, const SimulationRunFailure& failure,
+  SimulationRunResult failedResult(const SimulationRunSpec& runSpec, const SimulationRunFailure& failure,
                                    const PlanExecution* execution) const {
-    SimulationRunResult result = execution != nullptr ? resultOf(spec, *execution) : resultOf(spec);
+    SimulationRunResult result = execution != nullptr ? resultOf(runSpec, *execution) : resultOf(runSpec);
     if (execution != nullptr) {
       result.lastSnapshotDate = lastSnapshotTime(*execution);
       result.snapshotCount = execution->periodCount();
@@ -131,18 +131,18 @@ private:
     return result;
   }
 
-  // The fields every run takes from its spec.
-  static SimulationRunResult resultOf(const SimulationRunSpec& spec) {
+  // The fields every run takes from its SimulationRunSpec.
+  static SimulationRunResult resultOf(const SimulationRunSpec& runSpec) {
     SimulationRunResult result;
-    result.runIndex = spec.runIndex;
-    result.seed = spec.seed;
-    result.runParams = spec.runParams;
+    result.runIndex = runSpec.runIndex;
+    result.seed = runSpec.seed;
+    result.runParams = runSpec.runParams;
     return result;
   }
 
   // The fields a completed and a failed run with an execution read alike.
-  SimulationRunResult resultOf(const SimulationRunSpec& spec, const PlanExecution& execution) const {
-    SimulationRunResult result = resultOf(spec);
+  SimulationRunResult resultOf(const SimulationRunSpec& runSpec, const PlanExecution& execution) const {
+    SimulationRunResult result = resultOf(runSpec);
     result.totalRelativeInflationIndex = execution.inflationIndex();
     if (options().retainRunSnapshots) {
       std::vector<Json> snapshots;
@@ -205,17 +205,17 @@ std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorker
   std::vector<SimulationRunResult> results;
   results.reserve(payload.runSpecs.size());
   withSharedEventSchedule([&] {
-    for (const SimulationRunSpec& spec : payload.runSpecs) {
+    for (const SimulationRunSpec& runSpec : payload.runSpecs) {
       if (payload.stopToken.stop_requested()) return;
-      results.push_back(shared.run(spec));
+      results.push_back(shared.run(runSpec));
       if (payload.runFinished) payload.runFinished();
     }
   });
   return results;
 }
 
-SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload, const SimulationRunSpec& spec) {
-  return WorkerSharedInputs(payload).run(spec);
+SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload, const SimulationRunSpec& runSpec) {
+  return WorkerSharedInputs(payload).run(runSpec);
 }
 
 void withSharedEventSchedule(const std::function<void()>& runBatch) {

@@ -52,7 +52,7 @@ Json SimulationWorkerPayload::toJson() const {
   Json state = currentFinancialState->toJson();
   state["currentDate"] = currentFinancialState->currentDate.toIso8601String();
   Json specs = Json::array();
-  for (const SimulationRunSpec& spec : runSpecs) specs.push_back(spec.toJson());
+  for (const SimulationRunSpec& runSpec : runSpecs) specs.push_back(runSpec.toJson());
 
   Json json = Json::object();
   json["plan"] = plan->toJson();
@@ -88,7 +88,7 @@ SimulationWorkerPayload SimulationWorkerPayload::fromJson(const Json& json) {
 
   if (const Json* specs = jsonread::find(json, "runSpecs"); specs != nullptr) {
     if (!specs->is_array()) throw ArgumentError("worker payload runSpecs must be an array");
-    for (const Json& spec : *specs) payload.runSpecs.push_back(SimulationRunSpec::fromJson(spec));
+    for (const Json& runSpec : *specs) payload.runSpecs.push_back(SimulationRunSpec::fromJson(runSpec));
   }
   payload.collectExecutionDiagnostics = jsonread::optionalBool(json, "collectExecutionDiagnostics").value_or(false);
   return payload;

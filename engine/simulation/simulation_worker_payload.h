@@ -10,7 +10,7 @@
 #include "engine/base/json.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/simulation_request.h"
-#include "engine/simulation/simulation_run_spec.h"
+#include "engine/simulation/simulation_run_assignment.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 

@@ -385,16 +385,16 @@ TEST(SimulationWorkerRunTest, AResampledHistoryRunRepeatsWithItsSeed) {
   SimulationWorkerPayload payload = payloadOf(plan, state, requestOf(scenarioOf("historicalBlockBootstrap", params)));
   payload.historicalDatasetBaseDirectory = temp.path();
   // January 2001 is month index 2001 * 12.
-  const SimulationRunSpec spec{
+  const SimulationRunSpec runSpec{
       .runIndex = 3,
       .seed = 11,
       .runParams = {
           {"datasetMinMonthIndex", 24012}, {"datasetMonths", 12}, {"meanBlockMonths", 6}, {"bootstrapVersion", 2}}};
 
-  const SimulationRunResult first = runSimulationWorker(payload, spec);
-  const SimulationRunResult second = runSimulationWorker(payload, spec);
+  const SimulationRunResult first = runSimulationWorker(payload, runSpec);
+  const SimulationRunResult second = runSimulationWorker(payload, runSpec);
   EXPECT_TRUE(first.success);
-  EXPECT_EQ(first.runParams, spec.runParams);
+  EXPECT_EQ(first.runParams, runSpec.runParams);
   EXPECT_EQ(first.seed, 11);
   EXPECT_EQ(second.finalNetWorth, first.finalNetWorth);
   // Its market is the dataset's, not the plan's 6 % a year with no dividends.
@@ -412,7 +412,7 @@ TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
   struct Case {
     const char* name;
     Json scenario;
-    Json spec;
+    Json runSpec;
     std::string message;
   };
   const Case cases[] = {
@@ -462,7 +462,7 @@ TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      runSimulationWorkerBatch(payloadOf(plan, state, requestOf(c.scenario), {SimulationRunSpec::fromJson(c.spec)}));
+      runSimulationWorkerBatch(payloadOf(plan, state, requestOf(c.scenario), {SimulationRunSpec::fromJson(c.runSpec)}));
       ADD_FAILURE() << "no error";
     } catch (const ArgumentError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);

@@ -1,4 +1,4 @@
-#include "engine/simulation/simulation_run_spec.h"
+#include "engine/simulation/simulation_run_assignment.h"
 
 #include <string>
 
@@ -24,11 +24,11 @@ Json SimulationRunSpec::toJson() const { return runSpecJson(runIndex, seed, runP
 
 SimulationRunSpec SimulationRunSpec::fromJson(const Json& json) {
   static const Json empty = Json::object();
-  const Json& spec = json.is_object() ? json : empty;
+  const Json& runSpec = json.is_object() ? json : empty;
   return SimulationRunSpec{
-      .runIndex = jsonread::optionalWholeNumber(spec, "runIndex").value_or(0),
-      .seed = jsonread::optionalWholeNumber(spec, "seed"),
-      .runParams = simulationfields::objectOrEmpty(spec, "runParams"),
+      .runIndex = jsonread::optionalWholeNumber(runSpec, "runIndex").value_or(0),
+      .seed = jsonread::optionalWholeNumber(runSpec, "seed"),
+      .runParams = simulationfields::objectOrEmpty(runSpec, "runParams"),
   };
 }
 
