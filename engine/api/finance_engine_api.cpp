@@ -40,12 +40,6 @@ PreparedRun prepareForRunStart(const FinancialPlan& plan, const CurrentFinancial
           plan.copyWith({.startDate = start, .assumptionGenerators = std::move(generators)})};
 }
 
-std::optional<DateTime> lastSnapshotTime(const PlanExecution& execution) {
-  if (execution.terminalSnapshotTime()) return execution.terminalSnapshotTime();
-  if (execution.finalFinancialSnapshot()) return execution.finalFinancialSnapshot()->date;
-  return std::nullopt;
-}
-
 PlanProjectionRun buildProjectionRun(const PlanExecution& execution, const FinancialPlanRunner& runner,
                                      const FinancialPlan& plan) {
   const auto& entities = execution.currentEntitiesById();
@@ -64,7 +58,7 @@ PlanProjectionRun buildProjectionRun(const PlanExecution& execution, const Finan
       .terminalNetWorth = netWorthOf(entities),
       .terminalNetWorthInflationAdjusted = netWorthOf(entities, &Entity::inflationAdjustedValue),
       .terminalRelativeInflationIndex = execution.inflationIndex(),
-      .terminalSnapshotTime = lastSnapshotTime(execution),
+      .terminalSnapshotTime = execution.lastSnapshotTime(),
   };
 }
 
@@ -82,12 +76,12 @@ PlanProjectionRun runToTheEnd(PlanExecution& execution, const FinancialPlanRunne
     std::optional<OutOfFundsStop> stop = OutOfFundsStop::parse(error);
     if (!stop) throw;
     PlanProjectionRun run = buildProjectionRun(execution, runner, plan);
-    markOutOfFunds(run, stop->eventTime ? stop->eventTime : lastSnapshotTime(execution));
+    markOutOfFunds(run, stop->eventTime ? stop->eventTime : execution.lastSnapshotTime());
     run.stopDetails = std::move(stop->details);
     return run;
   }
   PlanProjectionRun run = buildProjectionRun(execution, runner, plan);
-  if (execution.terminated()) markOutOfFunds(run, lastSnapshotTime(execution));
+  if (execution.terminated()) markOutOfFunds(run, execution.lastSnapshotTime());
   return run;
 }
 

@@ -49,6 +49,12 @@ public:
   const RunContext& context() const { return context_; }
   const std::optional<FinancialSnapshot>& finalFinancialSnapshot() const { return finalFinancialSnapshot_; }
   const std::optional<DateTime>& terminalSnapshotTime() const { return terminalSnapshotTime_; }
+  // The last year end the run closed, else the date of its last financial snapshot.
+  std::optional<DateTime> lastSnapshotTime() const {
+    if (terminalSnapshotTime_) return terminalSnapshotTime_;
+    if (finalFinancialSnapshot_) return finalFinancialSnapshot_->date;
+    return std::nullopt;
+  }
   int64_t periodCount() const { return periodCount_; }
   bool terminated() const { return terminated_; }
   double inflationIndex() const { return inflationIndex_; }

@@ -105,7 +105,7 @@ private:
                                    const PlanExecution* execution) const {
     SimulationRunResult result = execution != nullptr ? resultOf(runSpec, *execution) : resultOf(runSpec);
     if (execution != nullptr) {
-      result.lastSnapshotDate = lastSnapshotTime(*execution);
+      result.lastSnapshotDate = execution->lastSnapshotTime();
       result.snapshotCount = execution->periodCount();
       result.finalNetWorth = netWorthOf(execution->currentEntitiesById());
       result.finalNetWorthInflationAdjusted =
@@ -172,15 +172,8 @@ private:
         .terminalNetWorth = netWorthOf(entities),
         .terminalNetWorthInflationAdjusted = netWorthOf(entities, &Entity::inflationAdjustedValue),
         .terminalRelativeInflationIndex = execution.inflationIndex(),
-        .terminalSnapshotTime = lastSnapshotTime(execution),
+        .terminalSnapshotTime = execution.lastSnapshotTime(),
     };
-  }
-
-  // The last year end the run closed, else the date of its last financial snapshot.
-  static std::optional<DateTime> lastSnapshotTime(const PlanExecution& execution) {
-    if (execution.terminalSnapshotTime()) return execution.terminalSnapshotTime();
-    if (execution.finalFinancialSnapshot()) return execution.finalFinancialSnapshot()->date;
-    return std::nullopt;
   }
 
   // The reason of the first failed criterion that gives one.
