@@ -21,8 +21,8 @@ struct QuickPlanPersonInputs {
   double annualIncome = 0;
   // At most annualIncome.
   double annualSavings = 0;
-  std::optional<int64_t> retirementAge;          // the larger of currentAge and 65
-  std::optional<int64_t> longevityAge;           // 95
+  std::optional<int64_t> retirementAge;           // the larger of currentAge and 65
+  std::optional<int64_t> longevityAge;            // 95
   std::optional<int64_t> socialSecurityClaimAge;  // 67
   // Estimated from birth year, claim age and income when absent.
   std::optional<double> annualSocialSecurity;

@@ -12,10 +12,13 @@ namespace kestrova::engine {
 // (a floor on ending net worth is a simulation criterion instead).
 enum class SolverConstraintType { minSuccessRate, minTerminalNetWorth, projectionNeverDepletes };
 
-inline constexpr EnumNames<SolverConstraintType, 3> solverConstraintTypeNames{"SolverConstraintType", {"minSuccessRate", "minTerminalNetWorth", "projectionNeverDepletes"}};
+inline constexpr EnumNames<SolverConstraintType, 3> solverConstraintTypeNames{
+    "SolverConstraintType", {"minSuccessRate", "minTerminalNetWorth", "projectionNeverDepletes"}};
 
 inline std::string_view jsonName(SolverConstraintType value) { return solverConstraintTypeNames.name(value); }
 inline std::string textForm(SolverConstraintType value) { return solverConstraintTypeNames.textForm(value); }
-inline std::optional<SolverConstraintType> parseSolverConstraintType(std::string_view text) { return solverConstraintTypeNames.parse(text); }
+inline std::optional<SolverConstraintType> parseSolverConstraintType(std::string_view text) {
+  return solverConstraintTypeNames.parse(text);
+}
 
 }  // namespace kestrova::engine

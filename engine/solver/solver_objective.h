@@ -15,7 +15,9 @@ inline constexpr EnumNames<SolverObjective, 2> solverObjectiveNames{"SolverObjec
 
 inline std::string_view jsonName(SolverObjective value) { return solverObjectiveNames.name(value); }
 inline std::string textForm(SolverObjective value) { return solverObjectiveNames.textForm(value); }
-inline std::optional<SolverObjective> parseSolverObjective(std::string_view text) { return solverObjectiveNames.parse(text); }
+inline std::optional<SolverObjective> parseSolverObjective(std::string_view text) {
+  return solverObjectiveNames.parse(text);
+}
 
 // The end of a search range at which an automatic range is widened.
 enum class SolverDomainEdge { lower, upper };
@@ -24,7 +26,9 @@ inline constexpr EnumNames<SolverDomainEdge, 2> solverDomainEdgeNames{"SolverDom
 
 inline std::string_view jsonName(SolverDomainEdge value) { return solverDomainEdgeNames.name(value); }
 inline std::string textForm(SolverDomainEdge value) { return solverDomainEdgeNames.textForm(value); }
-inline std::optional<SolverDomainEdge> parseSolverDomainEdge(std::string_view text) { return solverDomainEdgeNames.parse(text); }
+inline std::optional<SolverDomainEdge> parseSolverDomainEdge(std::string_view text) {
+  return solverDomainEdgeNames.parse(text);
+}
 
 // The edge at which a better answer lies: upper when maximising, lower when minimising.
 inline SolverDomainEdge favourableEdge(SolverObjective objective) {

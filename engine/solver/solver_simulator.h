@@ -12,10 +12,13 @@ namespace kestrova::engine {
 // history. `infer` stands only in a request: the solver then chooses.
 enum class SolverSimulator { infer, deterministic, randomAnnualRate, historicalBlockBootstrap };
 
-inline constexpr EnumNames<SolverSimulator, 4> solverSimulatorNames{"SolverSimulator", {"infer", "deterministic", "randomAnnualRate", "historicalBlockBootstrap"}};
+inline constexpr EnumNames<SolverSimulator, 4> solverSimulatorNames{
+    "SolverSimulator", {"infer", "deterministic", "randomAnnualRate", "historicalBlockBootstrap"}};
 
 inline std::string_view jsonName(SolverSimulator value) { return solverSimulatorNames.name(value); }
 inline std::string textForm(SolverSimulator value) { return solverSimulatorNames.textForm(value); }
-inline std::optional<SolverSimulator> parseSolverSimulator(std::string_view text) { return solverSimulatorNames.parse(text); }
+inline std::optional<SolverSimulator> parseSolverSimulator(std::string_view text) {
+  return solverSimulatorNames.parse(text);
+}
 
 }  // namespace kestrova::engine

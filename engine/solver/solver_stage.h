@@ -11,7 +11,8 @@ namespace kestrova::engine {
 // The step of a search that evaluated a candidate, in the order the steps can occur.
 enum class SolverStage { preSolve, directionProbe, expand, bisect, verify };
 
-inline constexpr EnumNames<SolverStage, 5> solverStageNames{"SolverStage", {"preSolve", "directionProbe", "expand", "bisect", "verify"}};
+inline constexpr EnumNames<SolverStage, 5> solverStageNames{
+    "SolverStage", {"preSolve", "directionProbe", "expand", "bisect", "verify"}};
 
 inline std::string_view jsonName(SolverStage value) { return solverStageNames.name(value); }
 inline std::string textForm(SolverStage value) { return solverStageNames.textForm(value); }
