@@ -9,7 +9,7 @@
 #include "engine/base/json.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/simulation_request.h"
-#include "engine/solver/quick_plan_build_result.h"
+#include "engine/solver/resolved_quick_plan_inputs.h"
 #include "engine/solver/solver_result_records.h"
 #include "engine/solver/solver_simulator.h"
 #include "engine/solver/solver_status.h"
