@@ -40,8 +40,11 @@ TEST(SolverConstraintResultTest, ReadsBackWhatItWrites) {
 
 TEST(SolverConstraintResultTest, MissingValuesTakeTheirDefaultsAndIntegersReadAsReals) {
   const auto result = SolverConstraintResult::fromJson(Json{{"type", "minSuccessRate"}, {"observed", 3}});
-  EXPECT_EQ(result, (SolverConstraintResult{.constraintId = "", .type = SolverConstraintType::minSuccessRate,
-                                            .satisfied = false, .observed = 3.0, .threshold = 0,
+  EXPECT_EQ(result, (SolverConstraintResult{.constraintId = "",
+                                            .type = SolverConstraintType::minSuccessRate,
+                                            .satisfied = false,
+                                            .observed = 3.0,
+                                            .threshold = 0,
                                             .reason = std::nullopt}));
 }
 
@@ -73,10 +76,8 @@ TEST(SolverConstraintResultTest, RefusesAMissingOrUnknownType) {
 
 TEST(SolverConstraintResultTest, RefusesAValueOfTheWrongKind) {
   const Json cases[] = {
-      {{"type", "minSuccessRate"}, {"constraintId", 5}},
-      {{"type", "minSuccessRate"}, {"satisfied", "yes"}},
-      {{"type", "minSuccessRate"}, {"observed", "0.9"}},
-      {{"type", "minSuccessRate"}, {"threshold", true}},
+      {{"type", "minSuccessRate"}, {"constraintId", 5}}, {{"type", "minSuccessRate"}, {"satisfied", "yes"}},
+      {{"type", "minSuccessRate"}, {"observed", "0.9"}}, {{"type", "minSuccessRate"}, {"threshold", true}},
       {{"type", "minSuccessRate"}, {"reason", 7}},
   };
   for (const auto& document : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
+#include "engine/base/json_document_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -93,12 +94,8 @@ TEST(SolverProgressEventTest, CutsWholeNumbersAndIgnoresMetricsThatAreNoObject) 
 TEST(SolverProgressEventTest, RefusesAValueOfTheWrongKindInsideAnEvent) {
   const Json event = {{"type", "solverProgress"}, {"stage", "bisect"}, {"candidate", 1500}};
   const std::pair<const char*, Json> cases[] = {
-      {"evaluationIndex", "1"},
-      {"feasible", 1},
-      {"metrics", {{"successRate", nullptr}}},
-      {"bestFeasible", "5000"},
-      {"firstInfeasible", true},
-      {"remainingGridSteps", Json::array()},
+      {"evaluationIndex", "1"}, {"feasible", 1},           {"metrics", {{"successRate", nullptr}}},
+      {"bestFeasible", "5000"}, {"firstInfeasible", true}, {"remainingGridSteps", Json::array()},
       {"provisional", "no"},
   };
   for (const auto& [key, value] : cases) {
@@ -106,6 +103,13 @@ TEST(SolverProgressEventTest, RefusesAValueOfTheWrongKindInsideAnEvent) {
     message[key] = value;
     EXPECT_THROW(decodeSolverProgressEvent(message), TypeError) << key;
   }
+}
+
+TEST(SolverProgressEventTest, RefusesAnEventNestedTooDeeplyWithoutExhaustingAWorkersStack) {
+  Json message = {{"type", "solverProgress"}, {"stage", "bisect"}, {"candidate", 1500}};
+  // Moved in: copying a value this deep would itself recurse through every level.
+  message["metrics"]["successRate"] = testing::nestedArrays(100'000);
+  EXPECT_THROW(testing::runOnWorkerStack([&] { decodeSolverProgressEvent(message); }), FormatError);
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(SolverEvaluationSummaryTest, WritesEveryKeyInOrderAndKeepsTheMetricsOrder) 
 TEST(SolverEvaluationSummaryTest, IgnoresMetricsAndConstraintResultsOfAnotherKind) {
   const auto summary = SolverEvaluationSummary::fromJson(
       Json{{"candidate", 12}, {"metrics", Json::array({1, 2})}, {"constraintResults", "none"}});
-  EXPECT_EQ(summary, (SolverEvaluationSummary{.candidate = 12.0, .feasible = false, .metrics = {},
-                                              .constraintResults = {}}));
+  EXPECT_EQ(summary,
+            (SolverEvaluationSummary{.candidate = 12.0, .feasible = false, .metrics = {}, .constraintResults = {}}));
 }
 
 TEST(SolverEvaluationSummaryTest, RefusesBadMetricValuesAndBadConstraintResults) {
@@ -68,8 +68,11 @@ TEST(SolverEvaluationSummaryTest, RefusesBadMetricValuesAndBadConstraintResults)
       {Json::array({nullptr}), "solver.constraints[].type is required"},
   };
   for (const auto& [results, message] : badResults) {
-    EXPECT_THAT([&] { SolverEvaluationSummary::fromJson(Json{{"constraintResults", results}}); },
-                ThrowsMessage<ArgumentError>(StrEq(message)))
+    EXPECT_THAT(
+        [&] {
+          SolverEvaluationSummary::fromJson(Json{{"constraintResults", results}});
+        },
+        ThrowsMessage<ArgumentError>(StrEq(message)))
         << results.dump();
   }
 }
@@ -150,10 +153,16 @@ TEST(ResolvedSolverAssumptionsTest, WritesDeviationsAndSimulatorParamsOnlyWhenNo
 
 TEST(ResolvedSolverAssumptionsTest, ReadsAbsentValuesAsEmptyAndRefusesParamsThatAreNoObject) {
   EXPECT_EQ(ResolvedSolverAssumptions::fromJson(Json{{"simulatorParams", nullptr}}), ResolvedSolverAssumptions{});
-  EXPECT_THAT([] { ResolvedSolverAssumptions::fromJson(Json{{"simulatorParams", "fast"}}); },
-              ThrowsMessage<ArgumentError>(StrEq("Expected an object but got: fast")));
-  EXPECT_THAT([] { ResolvedSolverAssumptions::fromJson(Json{{"simulatorParams", Json::array({1})}}); },
-              ThrowsMessage<ArgumentError>(StrEq("Expected an object but got: [1]")));
+  EXPECT_THAT(
+      [] {
+        ResolvedSolverAssumptions::fromJson(Json{{"simulatorParams", "fast"}});
+      },
+      ThrowsMessage<ArgumentError>(StrEq("Expected an object but got: fast")));
+  EXPECT_THAT(
+      [] {
+        ResolvedSolverAssumptions::fromJson(Json{{"simulatorParams", Json::array({1})}});
+      },
+      ThrowsMessage<ArgumentError>(StrEq("Expected an object but got: [1]")));
   EXPECT_THROW(ResolvedSolverAssumptions::fromJson(Json{{"rates", {{"inflation", true}}}}), TypeError);
 }
 
