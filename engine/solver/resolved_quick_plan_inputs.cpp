@@ -19,7 +19,9 @@ ResolvedQuickPlanInputs ResolvedQuickPlanInputs::fromJson(const Json& json) {
   };
   ResolvedQuickPlanInputs inputs;
   inputs.values = objectAt("values");
-  for (const auto& [key, stored] : objectAt("sources").items()) {
+  // items() refers to its object, so the object must outlive the loop.
+  const Json sourcesJson = objectAt("sources");
+  for (const auto& [key, stored] : sourcesJson.items()) {
     const auto source = stored.is_string() ? quickPlanValueSourceNames.parse(stored.get<std::string>()) : std::nullopt;
     inputs.sources.insertOrAssign(key, source.value_or(QuickPlanValueSource::productDefault));
   }

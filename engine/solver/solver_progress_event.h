@@ -28,6 +28,7 @@ struct SolverProgressEvent {
   // (when not empty), "bestFeasible" and "firstInfeasible" (when known), "remainingGridSteps",
   // "provisional"}.
   Json toJson() const;
+  bool operator==(const SolverProgressEvent&) const = default;
 };
 
 // The event a message holds; none when the message is no progress event. TypeError for a value

@@ -33,6 +33,7 @@ struct SolverEvaluationSummary {
 
   Json toJson() const;
   static SolverEvaluationSummary fromJson(const Json& json);
+  bool operator==(const SolverEvaluationSummary&) const = default;
 };
 
 // One step of the search trace.
@@ -49,6 +50,7 @@ struct SolverIteration {
   Json toJson() const;
   // ArgumentError "solverIteration.stage is required" or "Unknown solverIteration.stage: …".
   static SolverIteration fromJson(const Json& json);
+  bool operator==(const SolverIteration&) const = default;
 };
 
 // The counters of one solve.
@@ -75,6 +77,7 @@ struct ResolvedSolverAssumptions {
 
   Json toJson() const;
   static ResolvedSolverAssumptions fromJson(const Json& json);
+  bool operator==(const ResolvedSolverAssumptions&) const = default;
 };
 
 }  // namespace kestrova::engine

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/base/enum_names.h"
+#include "engine/base/json.h"
 
 namespace kestrova::engine {
 
@@ -20,5 +21,8 @@ inline std::string textForm(SolverSimulator value) { return solverSimulatorNames
 inline std::optional<SolverSimulator> parseSolverSimulator(std::string_view text) {
   return solverSimulatorNames.parse(text);
 }
+// The simulator a document names at `field`, infer included. ArgumentError "<field> must be a
+// string" for a value that is not a text, "Unknown <field>: <text>" for a text naming none.
+SolverSimulator parseSolverSimulator(const Json& value, std::string_view field);
 
 }  // namespace kestrova::engine
