@@ -19,7 +19,9 @@ ResolvedQuickPlanInputs ResolvedQuickPlanInputs::fromJson(const Json& json) {
   };
   ResolvedQuickPlanInputs inputs;
   inputs.values = objectAt("values");
-  for (const auto& [key, stored] : objectAt("sources").items()) {
+  // Held in a named value: a range over items() of a temporary would outlive it.
+  const Json sources = objectAt("sources");
+  for (const auto& [key, stored] : sources.items()) {
     const auto source = stored.is_string() ? quickPlanValueSourceNames.parse(stored.get<std::string>()) : std::nullopt;
     inputs.sources.insertOrAssign(key, source.value_or(QuickPlanValueSource::productDefault));
   }
