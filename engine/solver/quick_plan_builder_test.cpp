@@ -610,7 +610,7 @@ TEST(QuickPlanBuilderTest, InvalidInputsFailBeforeAnythingIsBuilt) {
             "quickInputs.primary.currentAge must be between 18 and 100");
 }
 
-TEST(QuickPlanBuilderTest, DocumentListsItsPartsAndWarningsOnlyWhenThereAreAny) {
+TEST(QuickPlanBuilderTest, DocumentListsItsPiecesAndWarningsOnlyWhenThereAreAny) {
   auto result = onePerson().build(noAccounts(), std::nullopt);
   Json json = result.toJson();
   std::vector<std::string> keys;
