@@ -53,31 +53,34 @@ SavingsRateVariable::SavingsRateVariable(std::vector<std::string> targetRuleIds,
       referenceAnnualIncome_(referenceAnnualIncome),
       domain_(std::move(domain)) {}
 
-bool SavingsRateVariable::isTargetRule(const AutoInvestment& rule) const {
-  return std::find(targetRuleIds_.begin(), targetRuleIds_.end(), rule.id) != targetRuleIds_.end();
+const FixedAmountAutoInvestment* SavingsRateVariable::asTargetRule(const AutoInvestment& rule) const {
+  const auto* fixed = dynamic_cast<const FixedAmountAutoInvestment*>(&rule);
+  const bool named = std::find(targetRuleIds_.begin(), targetRuleIds_.end(), rule.id) != targetRuleIds_.end();
+  return named ? fixed : nullptr;
 }
 
 SolverMutation SavingsRateVariable::apply(const SolverMutationContext& context, double candidate) const {
   const FinancialPlan& plan = *context.plan;
   const double target = candidate * referenceAnnualIncome_;
 
-  std::vector<FixedAmountAutoInvestmentPtr> targetRules;
-  for (const auto& rule : plan.autoInvestments) {
-    auto fixed = std::dynamic_pointer_cast<const FixedAmountAutoInvestment>(rule);
-    if (fixed && isTargetRule(*fixed)) targetRules.push_back(std::move(fixed));
-  }
+  size_t targetCount = 0;
   double total = 0;
-  for (const auto& rule : targetRules) total += annualAmountOf(*rule);
+  for (const auto& rule : plan.autoInvestments) {
+    const auto* fixed = asTargetRule(*rule);
+    if (fixed == nullptr) continue;
+    ++targetCount;
+    total += annualAmountOf(*fixed);
+  }
 
   std::vector<FixedAmountAutoInvestmentPtr> rescaledRules;
   std::vector<AutoInvestmentPtr> autoInvestments;
   for (const auto& rule : plan.autoInvestments) {
-    const auto* fixed = dynamic_cast<const FixedAmountAutoInvestment*>(rule.get());
-    if (fixed == nullptr || !isTargetRule(*fixed)) {
+    const auto* fixed = asTargetRule(*rule);
+    if (fixed == nullptr) {
       autoInvestments.push_back(rule);
       continue;
     }
-    rescaledRules.push_back(rescaledRule(*fixed, targetRules.size(), total, target));
+    rescaledRules.push_back(rescaledRule(*fixed, targetCount, total, target));
     autoInvestments.push_back(rescaledRules.back());
   }
 

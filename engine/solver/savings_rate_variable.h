@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/plan/auto_investment.h"
 #include "engine/solver/solver_variable.h"
 
 namespace kestrova::engine {
@@ -48,7 +49,8 @@ public:
   Json toJson() const override;
 
 private:
-  bool isTargetRule(const AutoInvestment& rule) const;
+  // The rule as a fixed-amount rule when it is one the candidate sets, else null.
+  const FixedAmountAutoInvestment* asTargetRule(const AutoInvestment& rule) const;
   // The highest rate the offset rows and the baseline can pay for, at most 1.
   double offsetCeiling(const FinancialPlan& plan, double baseline) const;
 
