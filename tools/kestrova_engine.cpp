@@ -14,6 +14,7 @@
 #include "tools/run_command.h"
 #include "tools/schedule_command.h"
 #include "tools/simulate_command.h"
+#include "tools/solve_command.h"
 #include "tools/tax_command.h"
 #include "tools/tax_year_command.h"
 
@@ -57,6 +58,11 @@ const Command commands[] = {
     {"simulate", kestrova::tools::simulateUsage, kestrova::tools::simulateDetails,
      [](const Arguments& a) {
        kestrova::tools::simulateCommand(a, std::cout, std::cerr);
+       return 0;
+     }},
+    {"solve", kestrova::tools::solveUsage, kestrova::tools::solveDetails,
+     [](const Arguments& a) {
+       kestrova::tools::solveCommand(a, std::cout, std::cerr);
        return 0;
      }},
     {"lint-rule-packs", kestrova::tools::lintRulePacksUsage, kestrova::tools::lintRulePacksDetails,

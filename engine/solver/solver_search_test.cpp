@@ -71,7 +71,9 @@ protected:
 };
 
 TEST_F(SolverSearchTest, BracketsFromBothEndsAndBisectsToAdjacentCandidates) {
-  const SolverSearchOutcome outcome = search(inputs());
+  SolverSearchInputs stillClock = inputs();
+  stillClock.clock = [] { return std::chrono::steady_clock::time_point{}; };
+  const SolverSearchOutcome outcome = search(std::move(stillClock));
 
   EXPECT_EQ(outcome.status, SolverStatus::solved);
   EXPECT_EQ(outcome.answer, 4300.0);
