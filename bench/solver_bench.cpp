@@ -120,6 +120,8 @@ SolverRequest requestFor(const Subject& subject, Question question, SolverSimula
     request.evaluation.simulatorParams = {
         {"assumptions", {{"capitalGrowthRate", random(0.06, 0.16)}, {"inflation", random(0.025, 0.01)}}}};
   }
+  // One worker per core of the 8-core machine the aims are set for.
+  if (simulated) request.evaluation.simulatorParams["parallelismCap"] = 8;
   request.evaluation.criteria = {SimulationCriterionConfig{"funds", SimulationCriterionType::neverOutOfFunds, {}}};
   request.evaluation.parallelism = 8;
   request.options.determineDomainAutomatically = true;
