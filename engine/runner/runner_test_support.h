@@ -33,6 +33,12 @@ inline CurrentFinancialState stateOf(const std::string& json, const DateTime& to
   return CurrentFinancialState::fromJson(Json::parse(json), today);
 }
 
+// Cash and a taxable brokerage account: a quarter of a million to live from.
+inline const char* const investedHousehold = R"({
+  "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 10000.0}],
+  "investmentAccounts": [{"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 250000.0,
+                          "costBasis": 200000.0, "allocation": {"stock": 0.7, "bond": 0.3}}]})";
+
 inline const char* const checkingOnly =
     R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 5000.0}]})";
 

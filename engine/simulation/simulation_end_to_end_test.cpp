@@ -13,13 +13,10 @@
 namespace kestrova::engine {
 namespace {
 
+using testing::investedHousehold;
 using testing::planOf;
 using testing::stateOf;
 
-const char* const investedHousehold = R"({
-  "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 10000.0}],
-  "investmentAccounts": [{"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 250000.0,
-                          "costBasis": 200000.0, "allocation": {"stock": 0.7, "bond": 0.3}}]})";
 // Spending heavy enough that some markets run the household dry before the end.
 const char* const livingExpenses = R"({
   "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 24000.0,

@@ -1,14 +1,13 @@
 #include "engine/solver/solver_evaluation.h"
 
+#include "engine/solver/solver_document_fields.h"
+
 namespace kestrova::engine {
 
 namespace {
 
 void putWhenNotEmpty(Json& json, const char* key, const OrderedMap<std::string, double>& map) {
-  if (map.empty()) return;
-  Json object = Json::object();
-  for (const auto& [name, value] : map) object[name] = value;
-  json[key] = std::move(object);
+  if (!map.empty()) json[key] = solverfields::doubleMapToJson(map);
 }
 
 }  // namespace
