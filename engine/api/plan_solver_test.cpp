@@ -24,7 +24,6 @@ using testing::investedHousehold;
 using testing::planOf;
 using testing::stateOf;
 
-
 Json livingExpense(double annualAmount) {
   return {{"expenses",
            {{{"id", "living"},

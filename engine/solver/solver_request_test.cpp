@@ -363,17 +363,17 @@ TEST(SolverRequestTest, WritesItsSixPartsInOrder) {
 }
 
 TEST(SolverEvaluationSpecTest, WritesParametersWhenGivenAndNeverTheSearchOrVerifyCounts) {
-  SolverEvaluationSpec spec;
-  spec.simulator = SolverSimulator::historicalBlockBootstrap;
-  spec.simulatorParams = Json{{"blockLength", 5}};
-  spec.searchRunCount = 200;
-  spec.verifyRunCount = 200;
-  spec.criteria = {SimulationCriterionConfig{"floor", SimulationCriterionType::minFinalNetWorth,
-                                             Json{{"minimumFinalNetWorth", 100000}}}};
-  spec.percentiles = {50.0};
-  spec.precision = PlanExecutionPrecision::interval(3);
-  spec.parallelism = 4;
-  EXPECT_EQ(spec.toJson().dump(),
+  SolverEvaluationSpec evaluation;
+  evaluation.simulator = SolverSimulator::historicalBlockBootstrap;
+  evaluation.simulatorParams = Json{{"blockLength", 5}};
+  evaluation.searchRunCount = 200;
+  evaluation.verifyRunCount = 200;
+  evaluation.criteria = {SimulationCriterionConfig{"floor", SimulationCriterionType::minFinalNetWorth,
+                                                   Json{{"minimumFinalNetWorth", 100000}}}};
+  evaluation.percentiles = {50.0};
+  evaluation.precision = PlanExecutionPrecision::interval(3);
+  evaluation.parallelism = 4;
+  EXPECT_EQ(evaluation.toJson().dump(),
             R"({"simulator":"historicalBlockBootstrap","simulatorParams":{"blockLength":5},)"
             R"("criteria":[{"id":"floor","type":"minFinalNetWorth","params":{"minimumFinalNetWorth":100000}}],)"
             R"("percentiles":[50.0],"precision":{"mode":"interval","intervalMonths":3},"parallelism":4,)"
