@@ -316,10 +316,7 @@ private:
 
 SolverSimulator resolveSolverSimulator(const SolverRequest& request) {
   if (request.evaluation.simulator != SolverSimulator::infer) return request.evaluation.simulator;
-  const bool needsDistribution = std::any_of(request.constraints.begin(), request.constraints.end(), [](const auto& c) {
-    return !std::holds_alternative<ProjectionNeverDepletes>(c);
-  });
-  return needsDistribution ? SolverSimulator::historicalBlockBootstrap : SolverSimulator::deterministic;
+  return request.needsDistribution() ? SolverSimulator::historicalBlockBootstrap : SolverSimulator::deterministic;
 }
 
 PlanSolver::PlanSolver(std::optional<std::string> taxRulePackBaseDirectory,

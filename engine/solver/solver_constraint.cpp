@@ -7,15 +7,6 @@
 
 namespace kestrova::engine {
 
-namespace {
-
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
-}  // namespace
-
 void MinSuccessRate::validate(std::string_view label) const {
   const std::string prefix = std::string(label) + "[" + id + "].threshold";
   if (!std::isfinite(threshold) || threshold < 0 || threshold > 1) {
@@ -58,9 +49,7 @@ const std::string& constraintId(const SolverConstraint& constraint) {
 }
 
 bool needsDistribution(const SolverConstraint& constraint) {
-  return std::visit(
-      Overloaded{[](const MinSuccessRate&) { return true; }, [](const ProjectionNeverDepletes&) { return false; }},
-      constraint);
+  return std::holds_alternative<MinSuccessRate>(constraint);
 }
 
 void validateConstraint(const SolverConstraint& constraint, std::string_view label) {
