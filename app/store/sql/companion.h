@@ -25,6 +25,7 @@ public:
 
   bool present() const { return value_.has_value(); }
   const T& value() const { return *value_; }
+  const std::optional<T>& asOptional() const { return value_; }
   std::optional<SqlValue> sqlSlot() const {
     if (!value_) return std::nullopt;
     return sqlValue(*value_);

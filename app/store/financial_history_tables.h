@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/store/slot_types.h"
+#include "app/store/sql/row_reader.h"
+#include "app/store/sql/table_definition.h"
+
+// The tables of the recorded net-worth history: financial_entities, financial_snapshots and
+// financial_snapshot_items.
+namespace kestrova::app {
+
+struct FinancialEntity {
+  std::string localId;
+  NullableText remoteId;
+  std::string entityKind;
+  std::string name;
+  std::string entityType;
+  NullableText ownerIdsJson;
+  std::string metadataJson;
+  std::string createdAt;
+  std::string updatedAt;
+  NullableText deletedAt;
+  std::string syncState;
+  int64_t version = 0;
+  NullableText lastSyncedAt;
+
+  static FinancialEntity read(const sql::RowReader& row);
+  bool operator==(const FinancialEntity&) const = default;
+};
+
+struct FinancialEntitiesCompanion {
+  TextSlot localId;
+  NullableTextSlot remoteId;
+  TextSlot entityKind;
+  TextSlot name;
+  TextSlot entityType;
+  NullableTextSlot ownerIdsJson;
+  TextSlot metadataJson;
+  TextSlot createdAt;
+  TextSlot updatedAt;
+  NullableTextSlot deletedAt;
+  TextSlot syncState;
+  IntegerSlot version;
+  NullableTextSlot lastSyncedAt;
+  IntegerSlot rowid;
+
+  static FinancialEntitiesCompanion insert(std::string localId, std::string entityKind, std::string name,
+                                           std::string entityType, std::string metadataJson, std::string createdAt,
+                                           std::string updatedAt, std::string syncState, int64_t version);
+  sql::Companion values() const;
+};
+
+struct FinancialSnapshotRow {
+  std::string localId;
+  NullableText remoteId;
+  std::string snapshotDay;
+  std::string source;
+  NullableText note;
+  double totalCash = 0;
+  double totalInvestments = 0;
+  double totalOtherAssets = 0;
+  double totalAssets = 0;
+  double totalDebts = 0;
+  double netWorth = 0;
+  std::string createdAt;
+  std::string updatedAt;
+  NullableText deletedAt;
+  std::string syncState;
+  int64_t version = 0;
+  NullableText lastSyncedAt;
+
+  static FinancialSnapshotRow read(const sql::RowReader& row);
+  bool operator==(const FinancialSnapshotRow&) const = default;
+};
+
+struct FinancialSnapshotsCompanion {
+  TextSlot localId;
+  NullableTextSlot remoteId;
+  TextSlot snapshotDay;
+  TextSlot source;
+  NullableTextSlot note;
+  RealSlot totalCash;
+  RealSlot totalInvestments;
+  RealSlot totalOtherAssets;
+  RealSlot totalAssets;
+  RealSlot totalDebts;
+  RealSlot netWorth;
+  TextSlot createdAt;
+  TextSlot updatedAt;
+  NullableTextSlot deletedAt;
+  TextSlot syncState;
+  IntegerSlot version;
+  NullableTextSlot lastSyncedAt;
+  IntegerSlot rowid;
+
+  // Absent totals are written as 0.0 by the database.
+  static FinancialSnapshotsCompanion insert(std::string localId, std::string snapshotDay, std::string source,
+                                            std::string createdAt, std::string updatedAt, std::string syncState,
+                                            int64_t version);
+  sql::Companion values() const;
+};
+
+struct FinancialSnapshotItem {
+  std::string localId;
+  NullableText remoteId;
+  std::string snapshotId;
+  std::string entityId;
+  std::string entityKind;
+  std::string nameAtSnapshot;
+  std::string typeAtSnapshot;
+  double value = 0;
+  std::string metadataJson;
+  std::string createdAt;
+  std::string updatedAt;
+  NullableText deletedAt;
+  std::string syncState;
+  int64_t version = 0;
+  NullableText lastSyncedAt;
+
+  static FinancialSnapshotItem read(const sql::RowReader& row);
+  bool operator==(const FinancialSnapshotItem&) const = default;
+};
+
+// The arguments of FinancialSnapshotItemsCompanion::insert, all required.
+struct FinancialSnapshotItemValues {
+  std::string localId;
+  std::string snapshotId;
+  std::string entityId;
+  std::string entityKind;
+  std::string nameAtSnapshot;
+  std::string typeAtSnapshot;
+  double value = 0;
+  std::string metadataJson;
+  std::string createdAt;
+  std::string updatedAt;
+  std::string syncState;
+  int64_t version = 0;
+};
+
+struct FinancialSnapshotItemsCompanion {
+  TextSlot localId;
+  NullableTextSlot remoteId;
+  TextSlot snapshotId;
+  TextSlot entityId;
+  TextSlot entityKind;
+  TextSlot nameAtSnapshot;
+  TextSlot typeAtSnapshot;
+  RealSlot value;
+  TextSlot metadataJson;
+  TextSlot createdAt;
+  TextSlot updatedAt;
+  NullableTextSlot deletedAt;
+  TextSlot syncState;
+  IntegerSlot version;
+  NullableTextSlot lastSyncedAt;
+  IntegerSlot rowid;
+
+  static FinancialSnapshotItemsCompanion insert(FinancialSnapshotItemValues item);
+  sql::Companion values() const;
+};
+
+const sql::TableDefinition& financialEntitiesTable();
+const sql::TableDefinition& financialSnapshotsTable();
+const sql::TableDefinition& financialSnapshotItemsTable();
+
+}  // namespace kestrova::app

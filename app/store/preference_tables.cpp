@@ -1,0 +1,52 @@
+#include "app/store/preference_tables.h"
+
+#include "app/store/column_helpers.h"
+
+namespace kestrova::app {
+
+using namespace columns;
+
+namespace {
+
+sql::TableDefinition keyValueTable(std::string name, std::string companionName, std::string valueColumn,
+                                   std::string valueField) {
+  return {.name = std::move(name),
+          .companionName = std::move(companionName),
+          .columns = {text("key", "key"), text(std::move(valueColumn), std::move(valueField)),
+                      text("updated_at", "updatedAt")},
+          .primaryKey = "key"};
+}
+
+}  // namespace
+
+const sql::TableDefinition& localPreferencesTable() {
+  static const sql::TableDefinition table =
+      keyValueTable("local_preferences", "LocalPreferencesCompanion", "value_json", "valueJson");
+  return table;
+}
+
+const sql::TableDefinition& syncMetadataTable() {
+  static const sql::TableDefinition table = keyValueTable("sync_metadata", "SyncMetadataCompanion", "value", "value");
+  return table;
+}
+
+const sql::TableDefinition& schemaMetadataTable() {
+  static const sql::TableDefinition table =
+      keyValueTable("schema_metadata", "SchemaMetadataCompanion", "value", "value");
+  return table;
+}
+
+LocalPreference LocalPreference::read(const sql::RowReader& row) {
+  return {row.text("key"), row.text("value_json"), row.text("updated_at")};
+}
+
+LocalPreferencesCompanion LocalPreferencesCompanion::insert(std::string key, std::string valueJson,
+                                                            std::string updatedAt) {
+  return {.key = std::move(key), .valueJson = std::move(valueJson), .updatedAt = std::move(updatedAt)};
+}
+
+sql::Companion LocalPreferencesCompanion::values() const {
+  return {&localPreferencesTable(), {key.sqlSlot(), valueJson.sqlSlot(), updatedAt.sqlSlot()}, rowid.asOptional()};
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "app/store/slot_types.h"
+#include "app/store/sql/row_reader.h"
+#include "app/store/sql/table_definition.h"
+
+// The key-value tables: local_preferences, and sync_metadata and schema_metadata, which the
+// schema carries but the app writes no rows into.
+namespace kestrova::app {
+
+struct LocalPreference {
+  std::string key;
+  std::string valueJson;
+  std::string updatedAt;
+
+  static LocalPreference read(const sql::RowReader& row);
+  bool operator==(const LocalPreference&) const = default;
+};
+
+struct LocalPreferencesCompanion {
+  TextSlot key;
+  TextSlot valueJson;
+  TextSlot updatedAt;
+  IntegerSlot rowid;
+
+  static LocalPreferencesCompanion insert(std::string key, std::string valueJson, std::string updatedAt);
+  sql::Companion values() const;
+};
+
+const sql::TableDefinition& localPreferencesTable();
+const sql::TableDefinition& syncMetadataTable();
+const sql::TableDefinition& schemaMetadataTable();
+
+}  // namespace kestrova::app

@@ -1,0 +1,89 @@
+#include "app/store/tavorin_database.h"
+
+#include "app/store/financial_history_tables.h"
+#include "app/store/plan_tables.h"
+#include "app/store/preference_tables.h"
+#include "app/store/sql/transaction.h"
+#include "app/store/store_errors.h"
+#include "engine/base/errors.h"
+
+namespace kestrova::app {
+
+TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) { migrate(); }
+
+TavorinDatabase TavorinDatabase::inMemory() { return TavorinDatabase(sql::Connection::inMemoryPath); }
+
+const std::vector<const sql::TableDefinition*>& TavorinDatabase::allSchemaEntities() {
+  static const std::vector<const sql::TableDefinition*> tables = {
+      &planRowsTable(),
+      &financialEntitiesTable(),
+      &financialSnapshotsTable(),
+      &financialSnapshotItemsTable(),
+      &currentFinancialStatesTable(),
+      &financialSettingsTable(),
+      &simulationSettingsRowsTable(),
+      &localPreferencesTable(),
+      &syncMetadataTable(),
+      &schemaMetadataTable(),
+  };
+  return tables;
+}
+
+const std::vector<std::string>& TavorinDatabase::indexStatements() {
+  static const std::vector<std::string> statements = {
+      "CREATE INDEX IF NOT EXISTS idx_plans_updated_at ON plans (updated_at)",
+      "CREATE INDEX IF NOT EXISTS idx_plans_deleted_at ON plans (deleted_at)",
+      "CREATE INDEX IF NOT EXISTS idx_financial_entities_kind ON financial_entities (entity_kind)",
+      "CREATE INDEX IF NOT EXISTS idx_financial_entities_updated_at ON financial_entities (updated_at)",
+      "CREATE INDEX IF NOT EXISTS idx_financial_entities_deleted_at ON financial_entities (deleted_at)",
+      "CREATE UNIQUE INDEX IF NOT EXISTS uniq_financial_snapshots_active_day ON financial_snapshots (snapshot_day) "
+      "WHERE deleted_at IS NULL",
+      "CREATE INDEX IF NOT EXISTS idx_financial_snapshots_day ON financial_snapshots (snapshot_day)",
+      "CREATE INDEX IF NOT EXISTS idx_financial_snapshots_updated_at ON financial_snapshots (updated_at)",
+      "CREATE INDEX IF NOT EXISTS idx_financial_snapshots_deleted_at ON financial_snapshots (deleted_at)",
+      "CREATE UNIQUE INDEX IF NOT EXISTS uniq_snapshot_item_active_entity ON financial_snapshot_items "
+      "(snapshot_id, entity_id) WHERE deleted_at IS NULL",
+      "CREATE INDEX IF NOT EXISTS idx_snapshot_items_snapshot ON financial_snapshot_items (snapshot_id)",
+      "CREATE INDEX IF NOT EXISTS idx_snapshot_items_entity ON financial_snapshot_items (entity_id)",
+      "CREATE INDEX IF NOT EXISTS idx_snapshot_items_kind ON financial_snapshot_items (entity_kind)",
+      "CREATE INDEX IF NOT EXISTS idx_snapshot_items_entity_snapshot ON financial_snapshot_items "
+      "(entity_id, snapshot_id)",
+      "CREATE INDEX IF NOT EXISTS idx_simulation_settings_plan ON simulation_settings (plan_id)",
+  };
+  return statements;
+}
+
+void TavorinDatabase::migrate() {
+  sql::Statement versionQuery = connection_.prepare("PRAGMA user_version");
+  versionQuery.step();
+  const int64_t storedVersion = *versionQuery.integer(0);
+  if (storedVersion == 0) {
+    sql::Transaction transaction(connection_);
+    for (const sql::TableDefinition* table : allSchemaEntities()) connection_.exec(table->createStatement());
+    for (const std::string& statement : indexStatements()) connection_.exec(statement);
+    connection_.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+    transaction.commit();
+  } else if (storedVersion != schemaVersion) {
+    throw UnsupportedSchemaVersion(storedVersion, schemaVersion);
+  }
+  // Outside any transaction, where SQLite honours it.
+  connection_.exec("PRAGMA foreign_keys = ON");
+}
+
+const sql::TableDefinition& TavorinDatabase::planRows() const { return planRowsTable(); }
+const sql::TableDefinition& TavorinDatabase::financialEntities() const { return financialEntitiesTable(); }
+const sql::TableDefinition& TavorinDatabase::financialSnapshots() const { return financialSnapshotsTable(); }
+const sql::TableDefinition& TavorinDatabase::financialSnapshotItems() const { return financialSnapshotItemsTable(); }
+const sql::TableDefinition& TavorinDatabase::currentFinancialStates() const { return currentFinancialStatesTable(); }
+const sql::TableDefinition& TavorinDatabase::financialSettings() const { return financialSettingsTable(); }
+const sql::TableDefinition& TavorinDatabase::simulationSettingsRows() const { return simulationSettingsRowsTable(); }
+const sql::TableDefinition& TavorinDatabase::localPreferences() const { return localPreferencesTable(); }
+const sql::TableDefinition& TavorinDatabase::syncMetadata() const { return syncMetadataTable(); }
+const sql::TableDefinition& TavorinDatabase::schemaMetadata() const { return schemaMetadataTable(); }
+
+TavorinDatabase& requireInjectedDatabase(TavorinDatabase* database) {
+  if (!database) throw engine::ArgumentError("Must not be null", "database");
+  return *database;
+}
+
+}  // namespace kestrova::app
