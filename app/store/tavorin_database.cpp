@@ -81,6 +81,28 @@ const sql::TableDefinition& TavorinDatabase::localPreferences() const { return l
 const sql::TableDefinition& TavorinDatabase::syncMetadata() const { return syncMetadataTable(); }
 const sql::TableDefinition& TavorinDatabase::schemaMetadata() const { return schemaMetadataTable(); }
 
+void TavorinDatabase::requireNoUnitRunning() const {
+  if (unitRunning_) {
+    throw engine::StateError("A write unit was started inside another without the running unit's context");
+  }
+}
+
+void TavorinDatabase::writeStep(UserDataWriteContext& unit, const std::function<void()>& run) {
+  if (userDataWriteHook_) {
+    userDataWriteHook_(unit, run);
+    return;
+  }
+  sql::Transaction transaction(connection_);
+  run();
+  transaction.commit();
+  unit.markUserDataCommitted();
+}
+
+void TavorinDatabase::afterUserDataWrite(const std::function<void()>& callback) {
+  requireNoUnitRunning();
+  callback();
+}
+
 TavorinDatabase& requireInjectedDatabase(TavorinDatabase* database) {
   if (!database) throw engine::ArgumentError("Must not be null", "database");
   return *database;

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/store/persistence_outcome.h"
 #include "app/store/sql/connection.h"
 #include "app/store/sql/table_definition.h"
+#include "app/store/user_data_write.h"
+#include "app/store/user_data_write_context.h"
 
 namespace kestrova::app {
 
@@ -46,12 +52,62 @@ public:
   bool hasUnsavedSessionChanges() const { return hasUnsavedSessionChanges_; }
   void setHasUnsavedSessionChanges(bool unsaved) { hasUnsavedSessionChanges_ = unsaved; }
 
+  // Runs an outermost unit's action in the session's transaction and copies it to disk: it must
+  // call unit.markUserDataCommitted() right after the in-memory commit, before the disk copy.
+  using UserDataWriteHook = std::function<void(UserDataWriteContext& unit, const std::function<void()>& action)>;
+  void setUserDataWriteHook(UserDataWriteHook hook) { userDataWriteHook_ = std::move(hook); }
+
+  // Runs `action` as an outermost write unit and yields its value. Without a hook the unit is
+  // one transaction. Fails with the error of the action, the transaction or the disk copy;
+  // after a disk failure the change stays in the session and the callbacks have run.
+  template <typename Action>
+  auto writeUserData(Action&& action) -> std::invoke_result_t<Action&, UserDataWriteContext&> {
+    auto write = writeUnit(action);
+    if (write.error) std::rethrow_exception(write.error);
+    return std::move(write.value);
+  }
+
+  // The same unit, but a failure of only the disk copy is returned in `error`.
+  template <typename Action>
+  auto writeUserDataReportingDiskFailure(Action&& action)
+      -> UserDataWrite<std::invoke_result_t<Action&, UserDataWriteContext&>> {
+    return writeUnit(action);
+  }
+
+  // Outside any unit the callback runs at once; inside one, use the unit's context instead.
+  void afterUserDataWrite(const std::function<void()>& callback);
+
 private:
   void migrate();
+  // Work that would silently escape a running unit is a programming error.
+  void requireNoUnitRunning() const;
+  // Runs `run` in a transaction, or through the hook, and marks the unit committed.
+  void writeStep(UserDataWriteContext& unit, const std::function<void()>& run);
+
+  template <typename Action>
+  auto writeUnit(Action& action) -> UserDataWrite<std::invoke_result_t<Action&, UserDataWriteContext&>> {
+    requireNoUnitRunning();
+    UserDataWriteContext unit(connection_);
+    std::optional<std::invoke_result_t<Action&, UserDataWriteContext&>> value;
+    std::exception_ptr diskError;
+    unitRunning_ = true;
+    try {
+      writeStep(unit, [&] { value.emplace(action(unit)); });
+    } catch (...) {
+      unitRunning_ = false;
+      if (!unit.committed_) throw;
+      diskError = std::current_exception();
+    }
+    unitRunning_ = false;
+    unit.publish();
+    return {std::move(*value), diskError};
+  }
 
   sql::Connection connection_;
   PersistenceOutcome lastPersistenceOutcome_ = PersistenceOutcome::persisted;
   bool hasUnsavedSessionChanges_ = false;
+  UserDataWriteHook userDataWriteHook_;
+  bool unitRunning_ = false;
 };
 
 // The database a repository or service was given; throws ArgumentError("Must not be null",
