@@ -1,0 +1,257 @@
+#include "app/data/plans_repository.h"
+
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "app/data/external_plan_errors.h"
+#include "app/data/plan_row_decoding.h"
+#include "app/data/row_time_texts.h"
+#include "app/store/sql/row_reader.h"
+#include "app/store/sql/table_writes.h"
+
+namespace kestrova::app {
+
+using engine::DateTime;
+using engine::FinancialPlan;
+using engine::Json;
+using Revisions = engine::OrderedMap<std::string, std::string>;
+
+namespace {
+
+constexpr const char* dirty = "dirty";
+constexpr const char* deleted = "deleted";
+
+// Runs `body` as a write unit nested in `unit`. Units yield a value, so a body without one
+// yields an empty one.
+template <typename Body>
+auto nestedUnit(UserDataWriteContext& unit, Body&& body) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+    unit.writeUserData([&](UserDataWriteContext&) {
+      body();
+      return std::monostate{};
+    });
+  } else {
+    return unit.writeUserData([&](UserDataWriteContext&) { return body(); });
+  }
+}
+
+// Runs `operation` with a unit of its own.
+template <typename Operation>
+auto ownUnit(TavorinDatabase& database, Operation&& operation) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Operation&, UserDataWriteContext&>>) {
+    database.writeUserData([&](UserDataWriteContext& unit) {
+      operation(unit);
+      return std::monostate{};
+    });
+  } else {
+    return database.writeUserData(operation);
+  }
+}
+
+std::string compactJson(const FinancialPlan& plan) { return plan.toJson().dump(); }
+
+// A revision after `current` (when it is one), so that revisions of a plan never repeat or go back.
+DateTime revisionAfter(const std::optional<std::string>& current, const DateTime& now) {
+  if (!current) return now;
+  try {
+    const DateTime stored = DateTime::parse(*current);
+    return now.isAfter(stored) ? now : stored.add(DateTime::Duration(1));
+  } catch (const engine::KestrovaError&) {
+    return now;
+  }
+}
+
+}  // namespace
+
+PlansRepository::PlansRepository(TavorinDatabase* database, PlanLoadDiagnosticSink* diagnosticSink, Clock clock)
+    : database_(requireInjectedDatabase(database)), diagnosticSink_(diagnosticSink), clock_(std::move(clock)) {}
+
+std::vector<FinancialPlan> PlansRepository::loadAll() const {
+  std::vector<FinancialPlan> plans;
+  for (auto& record : loadBackedUpPlanRecords()) plans.push_back(std::move(record.plan));
+  return plans;
+}
+
+std::vector<BackedUpPlanRecord> PlansRepository::loadBackedUpPlanRecords() const {
+  std::vector<BackedUpPlanRecord> records;
+  for (const PlanRow& row : activeRowsOldestFirst()) records.push_back({decode(row), row.updatedAt});
+  return records;
+}
+
+std::vector<RawPlanDocument> PlansRepository::loadRawPlanDocuments() const {
+  std::vector<RawPlanDocument> documents;
+  for (const PlanRow& row : activeRowsOldestFirst()) documents.push_back({row.planJson, row.updatedAt});
+  return documents;
+}
+
+FinancialPlan PlansRepository::create(const FinancialPlan& plan) {
+  return ownUnit(database_, [&](UserDataWriteContext& unit) { return create(unit, plan); });
+}
+
+FinancialPlan PlansRepository::create(UserDataWriteContext& unit, const FinancialPlan& plan) {
+  nestedUnit(unit, [&] {
+    const std::string now = nowText();
+    insertPlan(plan, compactJson(plan), now, now);
+  });
+  return plan;
+}
+
+void PlansRepository::update(const FinancialPlan& plan) {
+  ownUnit(database_, [&](UserDataWriteContext& unit) { update(unit, plan); });
+}
+
+void PlansRepository::update(UserDataWriteContext& unit, const FinancialPlan& plan) {
+  nestedUnit(unit, [&] { writePlan(findRow(plan.id), plan, compactJson(plan), nowText()); });
+}
+
+void PlansRepository::deletePlan(const std::string& planId) {
+  ownUnit(database_, [&](UserDataWriteContext& unit) { deletePlan(unit, planId); });
+}
+
+void PlansRepository::deletePlan(UserDataWriteContext& unit, const std::string& planId) {
+  nestedUnit(unit, [&] {
+    const std::optional<PlanRow> row = findRow(planId);
+    if (row && !row->deletedAt) softDelete(*row, nowText());
+  });
+}
+
+void PlansRepository::replaceAll(const std::vector<FinancialPlan>& plans,
+                                 const std::unordered_set<std::string>& changedPlanIds) {
+  ownUnit(database_, [&](UserDataWriteContext& unit) { replaceAll(unit, plans, changedPlanIds); });
+}
+
+void PlansRepository::replaceAll(UserDataWriteContext& unit, const std::vector<FinancialPlan>& plans,
+                                 const std::unordered_set<std::string>& changedPlanIds) {
+  nestedUnit(unit, [&] {
+    const std::vector<PlanRow> rows = selectRows("");
+    std::unordered_map<std::string, const PlanRow*> rowsById;
+    for (const PlanRow& row : rows) rowsById.emplace(row.localId, &row);
+    std::unordered_set<std::string> listedIds;
+    for (const FinancialPlan& plan : plans) listedIds.insert(plan.id);
+    const std::string now = nowText();
+
+    for (const FinancialPlan& plan : plans) {
+      const auto stored = rowsById.find(plan.id);
+      const std::optional<PlanRow> row =
+          stored == rowsById.end() ? std::nullopt : std::optional<PlanRow>(*stored->second);
+      const std::string revision = row && !changedPlanIds.contains(plan.id) ? row->updatedAt : now;
+      writePlan(row, plan, compactJson(plan), revision);
+    }
+    for (const PlanRow& row : rows) {
+      if (!row.deletedAt && !listedIds.contains(row.localId)) softDelete(row, now);
+    }
+  });
+}
+
+void PlansRepository::replaceAllBackedUpPlanRecords(const std::vector<BackedUpPlanRecord>& records) {
+  ownUnit(database_, [&](UserDataWriteContext& unit) { replaceAllBackedUpPlanRecords(unit, records); });
+}
+
+void PlansRepository::replaceAllBackedUpPlanRecords(UserDataWriteContext& unit,
+                                                    const std::vector<BackedUpPlanRecord>& records) {
+  nestedUnit(unit, [&] {
+    const std::string now = nowText();
+    database_.connection().prepare("DELETE FROM " + sql::quoted(planRowsTable().name)).run();
+    for (const BackedUpPlanRecord& record : records) {
+      const std::string revision = record.lastModified && !record.lastModified->empty() ? *record.lastModified : now;
+      insertPlan(record.plan, compactJson(record.plan), revision, revision);
+    }
+  });
+}
+
+Revisions PlansRepository::applyExternalChanges(const std::vector<ExternalPlanChange>& changes) {
+  return ownUnit(database_, [&](UserDataWriteContext& unit) { return applyExternalChanges(unit, changes); });
+}
+
+Revisions PlansRepository::applyExternalChanges(UserDataWriteContext& unit,
+                                                const std::vector<ExternalPlanChange>& changes) {
+  return nestedUnit(unit, [&] {
+    Revisions revisions;
+    for (const ExternalPlanChange& change : changes) applyExternalChange(change, revisions);
+    return revisions;
+  });
+}
+
+void PlansRepository::applyExternalChange(const ExternalPlanChange& change, Revisions& revisions) {
+  const std::optional<PlanRow> row = findRow(change.id);
+  const std::optional<std::string> currentRevision =
+      row && !row->deletedAt ? std::optional<std::string>(row->updatedAt) : std::nullopt;
+  if (change.baseLastModified != currentRevision) throw ExternalPlanConflict(change.id);
+  const std::string revision = timestampText(revisionAfter(currentRevision, clock_()));
+
+  if (!change.plan) {
+    if (currentRevision) softDelete(*row, revision);
+    return;
+  }
+  Json document = *change.plan;
+  if (document.is_object()) document.erase("lastModified");
+  const FinancialPlan plan = FinancialPlan::decode(document).plan;
+  if (plan.id != change.id) throw InvalidExternalPlan(change.id);
+  revisions.insertOrAssign(change.id, revision);
+  // Stored as the assistant sent it, not as this app would write the decoded plan.
+  writePlan(row, plan, document.dump(), revision);
+}
+
+std::optional<PlanRow> PlansRepository::findRow(const std::string& planId) const {
+  sql::Statement statement = database_.connection().prepare("SELECT " + sql::selectList(planRowsTable()) + " FROM " +
+                                                            sql::quoted(planRowsTable().name) + " WHERE " +
+                                                            sql::quoted(planRowsTable().primaryKey) + " = ?");
+  statement.bind(1, planId);
+  if (!statement.step()) return std::nullopt;
+  return PlanRow::read(sql::RowReader(statement));
+}
+
+std::vector<PlanRow> PlansRepository::selectRows(const std::string& condition) const {
+  sql::Statement statement = database_.connection().prepare("SELECT " + sql::selectList(planRowsTable()) + " FROM " +
+                                                            sql::quoted(planRowsTable().name) + condition);
+  std::vector<PlanRow> rows;
+  while (statement.step()) rows.push_back(PlanRow::read(sql::RowReader(statement)));
+  return rows;
+}
+
+std::vector<PlanRow> PlansRepository::activeRowsOldestFirst() const {
+  return selectRows(" WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" ASC");
+}
+
+FinancialPlan PlansRepository::decode(const PlanRow& row) const {
+  DecodedPlanRow decoded = decodePlanRow(row, clock_());
+  if (decoded.diagnostic && diagnosticSink_) diagnosticSink_->write(*decoded.diagnostic);
+  return std::move(decoded.plan);
+}
+
+std::string PlansRepository::nowText() const { return timestampText(clock_()); }
+
+void PlansRepository::writePlan(const std::optional<PlanRow>& stored, const FinancialPlan& plan,
+                                const std::string& planJson, const std::string& revision) {
+  if (!stored) {
+    insertPlan(plan, planJson, revision, revision);
+    return;
+  }
+  const PlanRowsCompanion content{.name = plan.name,
+                                  .planJson = planJson,
+                                  .startDay = utcDayText(plan.startDate),
+                                  .endDay = utcDayText(plan.endDate),
+                                  .updatedAt = revision,
+                                  .deletedAt = std::nullopt,
+                                  .syncState = dirty,
+                                  .version = stored->version + 1};
+  sql::update(database_.connection(), content.values(), stored->localId);
+}
+
+void PlansRepository::insertPlan(const FinancialPlan& plan, const std::string& planJson, const std::string& createdAt,
+                                 const std::string& updatedAt) {
+  PlanRowsCompanion record = PlanRowsCompanion::insert(plan.id, plan.name, planJson, createdAt, updatedAt, 1);
+  record.startDay = utcDayText(plan.startDate);
+  record.endDay = utcDayText(plan.endDate);
+  sql::insert(database_.connection(), record.values());
+}
+
+void PlansRepository::softDelete(const PlanRow& row, const std::string& deletedAt) {
+  const PlanRowsCompanion deletion{
+      .updatedAt = deletedAt, .deletedAt = deletedAt, .syncState = deleted, .version = row.version + 1};
+  sql::update(database_.connection(), deletion.values(), row.localId);
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/base/date_time.h"
+
+// The texts in which stored rows hold times and days.
+namespace kestrova::app {
+
+// The instant in UTC, "2025-03-01T08:15:30.125Z", with three more digits when the
+// microseconds are not zero. Lists ordered by these texts compare them as text, so within one
+// millisecond "…125Z" sorts after "…125042Z".
+std::string timestampText(const engine::DateTime& time);
+
+// The UTC calendar day of `date`, "2025-01-01", the year in plain digits.
+std::string utcDayText(const engine::DateTime& date);
+
+// UTC midnight of the calendar day written in `text` (an ISO-8601 date or date-time; with a
+// zone, the day in UTC); none for an absent, blank or unreadable text.
+std::optional<engine::DateTime> parseStoredDay(const std::optional<std::string>& text);
+
+}  // namespace kestrova::app
