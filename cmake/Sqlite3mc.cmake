@@ -21,5 +21,7 @@ set_target_properties(sqlite3mc PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF POSITI
 target_compile_definitions(sqlite3mc PRIVATE ${SQLITE3MC_DEFINES})
 # Third-party code: its warnings are not ours, and it is always optimised (it dominates a clean build).
 target_compile_options(sqlite3mc PRIVATE -w -O2)
-target_include_directories(sqlite3mc SYSTEM PUBLIC ${SQLITE3MC_DIR})
+# Only the header is published: the cache folder's "version" file would shadow C++'s <version>.
+configure_file(${SQLITE3MC_DIR}/sqlite3.h ${CMAKE_BINARY_DIR}/sqlite3mc_include/sqlite3.h COPYONLY)
+target_include_directories(sqlite3mc SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/sqlite3mc_include)
 target_link_libraries(sqlite3mc PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -22,4 +22,11 @@ private:
   int64_t storedVersion_;
 };
 
+// The SQLite library was built without cipher support, so no encrypted file can be opened.
+class EncryptionUnavailable : public engine::KestrovaError {
+public:
+  EncryptionUnavailable() : engine::KestrovaError("EncryptionUnavailable: SQLite cipher support missing") {}
+  const char* typeName() const noexcept override { return "EncryptionUnavailable"; }
+};
+
 }  // namespace kestrova::app
