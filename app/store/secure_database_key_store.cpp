@@ -2,7 +2,13 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <functional>
+#include <future>
+#include <memory>
 
 #include "app/store/store_errors.h"
 
@@ -10,37 +16,67 @@ namespace kestrova::app {
 
 namespace {
 
-// Runs the job to its end on a local event loop, so that any thread can call the store.
-void runToEnd(QKeychain::Job& job) {
-  job.setAutoDelete(false);
-  job.setInsecureFallback(false);
-  job.setKey(SecureDatabaseKeyStore::item);
-  QEventLoop loop;
-  bool finished = false;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-    finished = true;
-    loop.quit();
+// QtKeychain queues every job on an executor that lives in the thread of the first job. All jobs
+// therefore start on this one thread with its own event loop, so that a caller on any thread,
+// the main thread included, can wait for an answer.
+class KeyringThread {
+public:
+  KeyringThread() {
+    context_.moveToThread(&thread_);
+    thread_.start();
+  }
+  ~KeyringThread() {
+    thread_.quit();
+    thread_.wait();
+  }
+  QObject* context() { return &context_; }
+
+private:
+  QThread thread_;
+  QObject context_;
+};
+
+struct JobOutcome {
+  QKeychain::Error error = QKeychain::NoError;
+  QString errorString;
+  QString text;
+};
+
+// Starts the job made by `makeJob` on the keyring thread and blocks until it has finished.
+JobOutcome runOnKeyringThread(std::function<QKeychain::Job*()> makeJob) {
+  static KeyringThread keyringThread;
+  auto outcome = std::make_shared<std::promise<JobOutcome>>();
+  std::future<JobOutcome> answer = outcome->get_future();
+  QMetaObject::invokeMethod(keyringThread.context(), [makeJob = std::move(makeJob), outcome] {
+    QKeychain::Job* job = makeJob();
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(SecureDatabaseKeyStore::item);
+    QObject::connect(job, &QKeychain::Job::finished, [outcome](QKeychain::Job* finished) {
+      const auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished);
+      outcome->set_value({finished->error(), finished->errorString(), read ? read->textData() : QString()});
+    });
+    job->start();
   });
-  job.start();
-  // A job that fails at once finishes inside start(), before the loop could see the quit.
-  if (!finished) loop.exec();
+  return answer.get();
 }
 
 }  // namespace
 
 std::optional<std::string> SecureDatabaseKeyStore::read() {
-  QKeychain::ReadPasswordJob job(service);
-  runToEnd(job);
-  if (job.error() == QKeychain::EntryNotFound) return std::nullopt;
-  if (job.error() != QKeychain::NoError) throw DatabaseKeyStoreError(job.errorString().toStdString());
-  return job.textData().toStdString();
+  const JobOutcome outcome = runOnKeyringThread([] { return new QKeychain::ReadPasswordJob(service); });
+  if (outcome.error == QKeychain::EntryNotFound) return std::nullopt;
+  if (outcome.error != QKeychain::NoError) throw DatabaseKeyStoreError(outcome.errorString.toStdString());
+  return outcome.text.toStdString();
 }
 
 void SecureDatabaseKeyStore::write(const std::string& key) {
-  QKeychain::WritePasswordJob job(service);
-  job.setTextData(QString::fromStdString(key));
-  runToEnd(job);
-  if (job.error() != QKeychain::NoError) throw DatabaseKeyStoreError(job.errorString().toStdString());
+  const JobOutcome outcome = runOnKeyringThread([text = QString::fromStdString(key)] {
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setTextData(text);
+    return job;
+  });
+  if (outcome.error != QKeychain::NoError) throw DatabaseKeyStoreError(outcome.errorString.toStdString());
 }
 
 }  // namespace kestrova::app
