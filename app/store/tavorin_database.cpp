@@ -1,17 +1,28 @@
 #include "app/store/tavorin_database.h"
 
+#include "app/store/database_cipher.h"
 #include "app/store/financial_history_tables.h"
 #include "app/store/plan_tables.h"
 #include "app/store/preference_tables.h"
 #include "app/store/sql/transaction.h"
 #include "app/store/store_errors.h"
+#include "app/store/user_data_location.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
 
 TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) { migrate(); }
 
+TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key) : connection_(path) {
+  applyDatabaseKey(connection_, key);
+  migrate();
+}
+
 TavorinDatabase TavorinDatabase::inMemory() { return TavorinDatabase(sql::Connection::inMemoryPath); }
+
+TavorinDatabase TavorinDatabase::encrypted(const std::string& key) {
+  return TavorinDatabase(defaultDomainDatabasePath().string(), key);
+}
 
 const std::vector<const sql::TableDefinition*>& TavorinDatabase::allSchemaEntities() {
   static const std::vector<const sql::TableDefinition*> tables = {

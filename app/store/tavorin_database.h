@@ -25,7 +25,11 @@ public:
   // Opens the database at `path` (created when missing), creates the schema in a new database
   // and refuses one of another schema version (UnsupportedSchemaVersion).
   explicit TavorinDatabase(const std::string& path);
+  // Opens the encrypted database at `path` with `key`, keyed before the schema is read.
+  TavorinDatabase(const std::string& path, const std::string& key);
   static TavorinDatabase inMemory();
+  // The encrypted database file in the application-support folder.
+  static TavorinDatabase encrypted(const std::string& key);
 
   // The ten tables in schema order, the order in which they are created.
   static const std::vector<const sql::TableDefinition*>& allSchemaEntities();

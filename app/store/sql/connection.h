@@ -14,8 +14,11 @@ class Connection {
 public:
   static constexpr const char* inMemoryPath = ":memory:";
 
-  // Opens (creating when needed) the database at `path`, or an in-memory one for `inMemoryPath`.
-  explicit Connection(const std::string& path = inMemoryPath);
+  enum class Mode { readWriteCreate, readOnly };
+
+  // Opens the database at `path` (created when missing unless read-only), or an in-memory one
+  // for `inMemoryPath`.
+  explicit Connection(const std::string& path = inMemoryPath, Mode mode = Mode::readWriteCreate);
 
   void exec(const std::string& sql);
   Statement prepare(const std::string& sql);

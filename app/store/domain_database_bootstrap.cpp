@@ -1,0 +1,111 @@
+#include "app/store/domain_database_bootstrap.h"
+
+#include <thread>
+
+#include "app/store/database_cipher.h"
+#include "app/store/database_creation_lock.h"
+#include "app/store/domain_database_file.h"
+#include "app/store/sql/connection.h"
+#include "app/store/sql/sql_errors.h"
+#include "app/store/store_errors.h"
+
+namespace kestrova::app {
+
+namespace {
+
+constexpr int notADatabase = 26;
+
+// Whether `key` opens the file: false for SQLite's "not a database"; other failures propagate.
+bool opens(const std::filesystem::path& file, const std::string& key) {
+  try {
+    sql::Connection connection(file.string(), sql::Connection::Mode::readOnly);
+    applyDatabaseKey(connection, key);
+    return true;
+  } catch (const sql::SqliteError& error) {
+    if (error.primaryResultCode() == notADatabase) return false;
+    throw;
+  }
+}
+
+// Runs a key store call on a thread of its own and waits for it at most `timeout`; a store that
+// never answers is left behind, and its still-running call becomes the error's `pending`.
+template <typename Call>
+auto withinTimeout(std::chrono::milliseconds timeout, Call call) -> std::invoke_result_t<Call&> {
+  using Result = std::invoke_result_t<Call&>;
+  auto answer = std::make_shared<std::promise<Result>>();
+  std::future<Result> result = answer->get_future();
+  auto finished = std::make_shared<std::promise<void>>();
+  std::shared_future<void> pending = finished->get_future().share();
+  std::thread([call = std::move(call), answer, finished]() mutable {
+    try {
+      answer->set_value(call());
+    } catch (...) {
+      answer->set_exception(std::current_exception());
+    }
+    finished->set_value();
+  }).detach();
+  if (result.wait_for(timeout) == std::future_status::timeout) throw DomainDatabaseLocked(pending);
+  return result.get();
+}
+
+}  // namespace
+
+DomainDatabaseBootstrap::DomainDatabaseBootstrap(Settings settings) : settings_(std::move(settings)) {}
+
+std::future<std::optional<std::string>> DomainDatabaseBootstrap::existingKey() {
+  return chain_.run([this] {
+    if (!knownKey_) knownKey_ = inspect();
+    return knownKey_;
+  });
+}
+
+std::future<std::string> DomainDatabaseBootstrap::keyForWrite() {
+  return chain_.run([this] {
+    std::optional<std::string> key = knownKey_ ? knownKey_ : inspect();
+    if (!key) {
+      withCreationLock(path().string() + ".keylock", [&] { key = storedOrNewKey(); });
+    }
+    knownKey_ = key;
+    return *key;
+  });
+}
+
+std::optional<std::string> DomainDatabaseBootstrap::readStoredKey() const {
+  std::optional<std::string> key;
+  try {
+    key = withinTimeout(settings_.keyStoreTimeout, [store = settings_.keyStore] { return store->read(); });
+  } catch (const DomainDatabaseLocked&) {
+    throw;
+  } catch (...) {
+    // Only a definite "not found" is no key: a failing store must not get the file moved aside.
+    throw DomainDatabaseLocked();
+  }
+  if (key && !isValidDatabaseKey(*key)) return std::nullopt;
+  return key;
+}
+
+std::optional<std::string> DomainDatabaseBootstrap::inspect() const {
+  const std::filesystem::path file = path();
+  const DomainDatabaseFileState state = detectDomainDatabaseFile(file);
+  if (state == DomainDatabaseFileState::absent) return std::nullopt;
+  if (state == DomainDatabaseFileState::encrypted) {
+    std::optional<std::string> key = readStoredKey();
+    if (key && opens(file, *key)) return key;
+  }
+  const std::filesystem::path target = moveDomainDatabaseFileAside(file, settings_.currentTime());
+  settings_.onUnreadable(target);
+  return std::nullopt;
+}
+
+std::string DomainDatabaseBootstrap::storedOrNewKey() const {
+  // Another process may have made the key while we waited for the lock.
+  if (std::optional<std::string> stored = readStoredKey()) return *stored;
+  std::string key = generateDatabaseKey();
+  withinTimeout(settings_.keyStoreTimeout, [store = settings_.keyStore, key] {
+    store->write(key);
+    return true;
+  });
+  return key;
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,214 @@
+#include "app/store/domain_database_bootstrap.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/store/database_cipher.h"
+#include "app/store/fake_database_key_store.h"
+#include "app/store/sql/sql_test_support.h"
+#include "app/store/store_errors.h"
+#include "app/store/store_file_test_support.h"
+#include "app/store/tavorin_database.h"
+
+namespace kestrova::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::InMemoryDatabaseKeyStore;
+using testing::ScratchFolder;
+
+const std::string storedKey(64, 'b');
+const std::string otherKey(64, 'c');
+
+class DomainDatabaseBootstrapTest : public ::testing::Test {
+protected:
+  ScratchFolder scratch;
+  std::filesystem::path database = scratch.path("tavorin_domain.sqlite");
+  std::filesystem::path movedAside = scratch.path("tavorin_domain.unreadable-2026-12-15T04-30-43-123Z.sqlite");
+  std::shared_ptr<InMemoryDatabaseKeyStore> store = std::make_shared<InMemoryDatabaseKeyStore>();
+  std::vector<std::filesystem::path> unreadable;
+
+  std::unique_ptr<DomainDatabaseBootstrap> bootstrap(std::shared_ptr<DatabaseKeyStore> keyStore,
+                                                     std::chrono::milliseconds timeout = 20s) {
+    return std::make_unique<DomainDatabaseBootstrap>(DomainDatabaseBootstrap::Settings{
+        .keyStoreTimeout = timeout,
+        .keyStore = std::move(keyStore),
+        .databasePath = [this] { return database; },
+        .currentTime = [] { return engine::DateTime::utc(2026, 12, 15, 4, 30, 43, 123); },
+        .onUnreadable = [this](const std::filesystem::path& target) { unreadable.push_back(target); },
+    });
+  }
+
+  void createEncrypted(const std::string& key) {
+    TavorinDatabase created(database.string(), key);
+    created.connection().exec(
+        "INSERT INTO local_preferences (key, value_json, updated_at) VALUES ('theme', '\"dark\"', 'now')");
+  }
+};
+
+TEST_F(DomainDatabaseBootstrapTest, NoFileOrAnEmptyOneYieldsNoKeyWithoutAskingTheStore) {
+  EXPECT_EQ(bootstrap(store)->existingKey().get(), std::nullopt);
+  ScratchFolder::write(database, "");
+  EXPECT_EQ(bootstrap(store)->existingKey().get(), std::nullopt);
+  EXPECT_EQ(store->reads, 0);
+  EXPECT_TRUE(unreadable.empty());
+
+  // The first write takes the empty file as a new database.
+  const std::string key = bootstrap(store)->keyForWrite().get();
+  createEncrypted(key);
+  EXPECT_TRUE(unreadable.empty());
+  EXPECT_EQ(bootstrap(store)->existingKey().get(), key);
+}
+
+TEST_F(DomainDatabaseBootstrapTest, MadeKeyIsStoredRememberedAndOpensTheNewFile) {
+  auto first = bootstrap(store);
+  const std::string key = first->keyForWrite().get();
+  EXPECT_TRUE(isValidDatabaseKey(key));
+  EXPECT_EQ(store->stored(), key);
+  EXPECT_EQ(first->keyForWrite().get(), key);
+  EXPECT_EQ(store->writes, 1);
+
+  createEncrypted(key);
+  EXPECT_EQ(bootstrap(store)->existingKey().get(), key);
+  EXPECT_TRUE(std::filesystem::exists(database));
+}
+
+// Each case leaves a file the session cannot open: it is moved aside with its companions and the
+// session starts empty; a stored valid key survives for the new file, anything else is replaced.
+TEST_F(DomainDatabaseBootstrapTest, UnopenableFileIsMovedAsideWithItsCompanionsAndTheSessionStartsEmpty) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;
+    bool plaintext;
+    bool storeRead;
+    bool keyReused;
+  };
+  const Case cases[] = {
+      {"plaintext", storedKey, true, false, true},
+      {"no stored key", std::nullopt, false, true, false},
+      {"wrong stored key", otherKey, false, true, true},
+      {"stored value is no key", std::string(64, 'C'), false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(movedAside);
+    std::filesystem::remove(movedAside.string() + "-wal");
+    unreadable.clear();
+    if (c.plaintext) {
+      TavorinDatabase plain(database.string());
+    } else {
+      createEncrypted(storedKey);
+    }
+    ScratchFolder::write(database.string() + "-wal", "wal");
+    store = std::make_shared<InMemoryDatabaseKeyStore>(c.stored);
+    auto session = bootstrap(store);
+
+    EXPECT_EQ(session->existingKey().get(), std::nullopt);
+    EXPECT_EQ(store->reads > 0, c.storeRead);
+    EXPECT_EQ(unreadable, std::vector{movedAside});
+    EXPECT_FALSE(std::filesystem::exists(database));
+    EXPECT_EQ(ScratchFolder::read(movedAside.string() + "-wal"), "wal");
+
+    const std::string key = session->keyForWrite().get();
+    EXPECT_EQ(key == c.stored, c.keyReused);
+    EXPECT_EQ(store->stored(), key);
+    TavorinDatabase fresh(database.string(), key);
+    EXPECT_EQ(sql::testing::countRows(fresh.connection(), "SELECT count(*) FROM local_preferences"), 0);
+    std::filesystem::remove(database);
+  }
+}
+
+TEST_F(DomainDatabaseBootstrapTest, SilentKeyStoreIsLockedWithAPendingReadAndTheFileStays) {
+  createEncrypted(storedKey);
+  auto silent = std::make_shared<testing::SilentDatabaseKeyStore>();
+  auto session = bootstrap(silent, 50ms);
+
+  std::optional<std::shared_future<void>> pending;
+  try {
+    session->existingKey().get();
+    FAIL() << "a silent key store gave an answer";
+  } catch (const DomainDatabaseLocked& error) {
+    EXPECT_STREQ(error.what(), "DomainDatabaseLocked");
+    pending = error.pending();
+  }
+  ASSERT_TRUE(pending.has_value());
+  EXPECT_EQ(pending->wait_for(0ms), std::future_status::timeout);
+  EXPECT_TRUE(std::filesystem::exists(database));
+  EXPECT_TRUE(unreadable.empty());
+
+  silent->answer();
+  EXPECT_EQ(pending->wait_for(5s), std::future_status::ready);
+}
+
+TEST_F(DomainDatabaseBootstrapTest, FailingKeyStoreIsLockedWithoutPendingAndNoKeyIsMade) {
+  createEncrypted(storedKey);
+  auto session = bootstrap(std::make_shared<testing::FailingDatabaseKeyStore>());
+  for (auto operation : {+[](DomainDatabaseBootstrap& b) { b.existingKey().get(); },
+                         +[](DomainDatabaseBootstrap& b) { b.keyForWrite().get(); }}) {
+    try {
+      operation(*session);
+      ADD_FAILURE() << "a failing key store gave an answer";
+    } catch (const DomainDatabaseLocked& error) {
+      EXPECT_FALSE(error.pending().has_value());
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(database));
+  EXPECT_TRUE(unreadable.empty());
+}
+
+TEST_F(DomainDatabaseBootstrapTest, FailedKeyWriteFailsTheCallAndRemembersNoKey) {
+  auto session = bootstrap(store);
+  store->failWrites = true;
+  EXPECT_THROW(session->keyForWrite().get(), DatabaseKeyStoreError);
+  store->failWrites = false;
+  const std::string key = session->keyForWrite().get();
+  EXPECT_EQ(store->stored(), key);
+  EXPECT_EQ(store->writes, 1);
+}
+
+TEST_F(DomainDatabaseBootstrapTest, ConcurrentKeyForWriteCallsInOneProcessMakeOneKey) {
+  // A slow write leaves room for a second creator to find no key, unless creation is serialised.
+  store->writeDelay = 50ms;
+  auto first = bootstrap(store);
+  auto second = bootstrap(store);
+  auto fromFirst = first->keyForWrite();
+  auto fromSecond = second->keyForWrite();
+  auto againFromFirst = first->keyForWrite();
+  const std::string key = fromFirst.get();
+  EXPECT_EQ(fromSecond.get(), key);
+  EXPECT_EQ(againFromFirst.get(), key);
+  EXPECT_EQ(store->writes, 1);
+}
+
+TEST_F(DomainDatabaseBootstrapTest, KeyCreationWaitsForTheFileLockAndKeepsTheLockFileContent) {
+  const std::string lockFile = database.string() + ".keylock";
+  ScratchFolder::write(lockFile, "left by an earlier run");
+  // flock locks belong to the open file, so a second open in this process stands for another process.
+  const int otherHolder = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(otherHolder, 0);
+  ASSERT_EQ(::flock(otherHolder, LOCK_EX), 0);
+
+  auto session = bootstrap(store);
+  auto key = session->keyForWrite();
+  EXPECT_EQ(key.wait_for(200ms), std::future_status::timeout);
+  store->write(storedKey);  // made by the other holder meanwhile
+  ::flock(otherHolder, LOCK_UN);
+  ::close(otherHolder);
+
+  EXPECT_EQ(key.get(), storedKey);
+  EXPECT_EQ(store->writes, 1);
+  EXPECT_EQ(ScratchFolder::read(lockFile), "left by an earlier run");
+}
+
+}  // namespace
+}  // namespace kestrova::app
