@@ -18,16 +18,16 @@ using engine::Json;
 
 const std::string examples = KESTROVA_TOOLS_EXAMPLES;
 
-// Makes each run's result from its SimulationRunSpec (final net worth 1,000 per run index), reports it and
+// Makes each run's result from its SimulationRunAssignment (final net worth 1,000 per run index), reports it and
 // hands the batch back: the command's printing is under test here, not the runs.
 std::vector<engine::SimulationRunResult> echoBatch(const engine::SimulationWorkerPayload& payload) {
   std::vector<engine::SimulationRunResult> results;
-  for (const engine::SimulationRunSpec& runSpec : payload.runSpecs) {
+  for (const engine::SimulationRunAssignment& runAssignment : payload.runAssignments) {
     engine::SimulationRunResult result;
-    result.runIndex = runSpec.runIndex;
-    result.seed = runSpec.seed;
+    result.runIndex = runAssignment.runIndex;
+    result.seed = runAssignment.seed;
     result.success = true;
-    result.finalNetWorth = 1000.0 * static_cast<double>(runSpec.runIndex);
+    result.finalNetWorth = 1000.0 * static_cast<double>(runAssignment.runIndex);
     results.push_back(result);
     if (payload.runFinished) payload.runFinished();
   }

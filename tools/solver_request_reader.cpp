@@ -148,10 +148,10 @@ SolverPlanSource readPlanSource(const JsonFields& fields) {
   throw ArgumentError(fields.pathOf("type") + " \"" + type + "\" is not one of existingPlan, quickInputs");
 }
 
-SolverEvaluationSpec readEvaluation(const JsonFields& fields) {
+SolverEvaluationSettings readEvaluation(const JsonFields& fields) {
   fields.allowOnly({"simulator", "simulatorParams", "runCount", "criteria", "percentiles", "precision", "parallelism",
                     "measureAchievedSuccessRate", "enablePerPathPruning"});
-  SolverEvaluationSpec evaluation;
+  SolverEvaluationSettings evaluation;
   evaluation.simulator = fields.requiredEnum("simulator", solverSimulatorNames);
   if (fields.has("simulatorParams")) evaluation.simulatorParams = fields.requiredObject("simulatorParams").value();
   evaluation.runCount = fields.optionalWholeNumber("runCount");

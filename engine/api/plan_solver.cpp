@@ -91,7 +91,7 @@ SolverRequest withQuickEvaluationDefaults(const SolverRequest& request, const Js
       params[key] = value;
     }
   }
-  SolverEvaluationSpec evaluation;
+  SolverEvaluationSettings evaluation;
   evaluation.simulator = request.evaluation.simulator;
   evaluation.simulatorParams = std::move(params);
   evaluation.runCount = request.evaluation.runCount;

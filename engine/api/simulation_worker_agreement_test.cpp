@@ -51,7 +51,7 @@ SimulationWorkerPayload deterministicPayload(const FinancialPlan& plan, const Cu
   payload.request = std::make_shared<const SimulationRequest>(SimulationRequest::fromJson(request));
   payload.userContext = household;
   payload.taxRulePackBaseDirectory = packs;
-  payload.runSpecs = {{.runIndex = 0}, {.runIndex = 1}};
+  payload.runAssignments = {{.runIndex = 0}, {.runIndex = 1}};
   return payload;
 }
 

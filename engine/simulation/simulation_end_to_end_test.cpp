@@ -130,9 +130,10 @@ TEST_F(SimulationEndToEndTest, ADetailRerunOfAHistoricalRunEndsWhereTheRunEnded)
   SimulationRunOptions options;
   options.historicalDatasetBaseDirectory = temp_.path();
   for (const SimulationRunResult& run : result.runResults) {
-    const SimulationRunDetailSpec runSpec{.runIndex = run.runIndex, .seed = run.seed, .runParams = run.runParams};
+    const SimulationRunDetailRequest runAssignment{
+        .runIndex = run.runIndex, .seed = run.seed, .runParams = run.runParams};
     const SimulationRunResult detail =
-        SimulationEngine::defaultEngine().runDetail(plan_, state_, request, runSpec, options);
+        SimulationEngine::defaultEngine().runDetail(plan_, state_, request, runAssignment, options);
     EXPECT_EQ(detail.finalNetWorth, run.finalNetWorth) << "run " << run.runIndex;
     EXPECT_EQ(detail.success, run.success) << "run " << run.runIndex;
     EXPECT_TRUE(detail.summaries.has_value());

@@ -42,7 +42,7 @@ FinancialPlanPtr preparePlan(const FinancialPlanPtr& plan, const SimulationRunOp
   return resolvePlanRuntimeHorizon(resolveDateAnchors(plan, householdOf(options)), householdOf(options));
 }
 
-// The payload parts every worker of one simulation shares read-only, without run specs.
+// The payload parts every worker of one simulation shares read-only, without run assignments.
 SimulationWorkerPayload sharedPayload(FinancialPlanPtr plan, const CurrentFinancialState& state,
                                       const SimulationRequest& request, const SimulationRunOptions& options) {
   return SimulationWorkerPayload{
@@ -53,7 +53,7 @@ SimulationWorkerPayload sharedPayload(FinancialPlanPtr plan, const CurrentFinanc
       .userContext = options.household,
       .taxRulePackBaseDirectory = options.taxRulePackBaseDirectory,
       .historicalDatasetBaseDirectory = options.historicalDatasetBaseDirectory,
-      .runSpecs = {},
+      .runAssignments = {},
       .collectExecutionDiagnostics = false,
       .runFinished = {},
       .stopToken = options.stopToken,
@@ -83,7 +83,7 @@ private:
 // Runs each batch on its own thread and gives their results in batch order. A failed batch asks
 // the others to stop; once every thread has ended, the first failure in batch order is thrown.
 std::vector<SimulationRunResult> runParallel(const SimulationWorkerPayload& shared,
-                                             std::vector<std::vector<SimulationRunSpec>> batches,
+                                             std::vector<std::vector<SimulationRunAssignment>> batches,
                                              const SimulationWorkerBatch& runBatch) {
   std::stop_source stopAll;
   const std::stop_callback forwardCallerStop(shared.stopToken, [&stopAll] { stopAll.request_stop(); });
@@ -95,7 +95,7 @@ std::vector<SimulationRunResult> runParallel(const SimulationWorkerPayload& shar
     try {
       for (size_t i = 0; i < batches.size(); ++i) {
         SimulationWorkerPayload payload = shared;
-        payload.runSpecs = std::move(batches[i]);
+        payload.runAssignments = std::move(batches[i]);
         payload.stopToken = stopAll.get_token();
         workers.emplace_back([&results, &errors, &stopAll, &runBatch, i, payload = std::move(payload)] {
           try {
@@ -148,15 +148,16 @@ SimulationResult SimulationEngine::run(const FinancialPlanPtr& plan, const Curre
   request.validate();
   FinancialPlanPtr prepared = preparePlan(plan, options);
   const std::optional<int64_t> resolvedBaseSeed = resolveResampledBaseSeed(request, collaborators_.baseSeedSource);
-  const std::vector<SimulationRunSpec> specs =
+  const std::vector<SimulationRunAssignment> assignments =
       SimulationScenarioFactory(collaborators_.diagnosticLog)
-          .buildRunSpecs(resolvedBaseSeed ? resolvedBaseSeed : request.baseSeed, *prepared, request.runIndexSubset,
-                         request.scenario, HistoricalDatasetFolder(options.historicalDatasetBaseDirectory));
-  if (specs.empty()) {
+          .buildRunAssignments(resolvedBaseSeed ? resolvedBaseSeed : request.baseSeed, *prepared,
+                               request.runIndexSubset, request.scenario,
+                               HistoricalDatasetFolder(options.historicalDatasetBaseDirectory));
+  if (assignments.empty()) {
     throw ArgumentError(request.runIndexSubset ? "simulation.runIndexSubset did not select any scenario runs"
                                                : "No run specs were produced for simulation request");
   }
-  const auto totalRuns = static_cast<int64_t>(specs.size());
+  const auto totalRuns = static_cast<int64_t>(assignments.size());
   if (options.onProgress) options.onProgress(SimulationStartedEvent{totalRuns});
 
   SimulationWorkerPayload shared = sharedPayload(std::move(prepared), state, request, options);
@@ -169,10 +170,10 @@ SimulationResult SimulationEngine::run(const FinancialPlanPtr& plan, const Curre
       request.execution.executionModel, std::min(request.execution.parallelism, totalRuns), request.scenario);
   std::vector<SimulationRunResult> runs;
   if (workers <= 1) {
-    shared.runSpecs = specs;
+    shared.runAssignments = assignments;
     runs = collaborators_.runBatch(shared);
   } else {
-    runs = runParallel(shared, buildPayloadBatches(specs, workers), collaborators_.runBatch);
+    runs = runParallel(shared, buildPayloadBatches(assignments, workers), collaborators_.runBatch);
   }
   if (options.stopToken.stop_requested()) throw SimulationCancelled();
 
@@ -192,13 +193,13 @@ SimulationResult SimulationEngine::run(const FinancialPlanPtr& plan, const Curre
 
 SimulationRunResult SimulationEngine::runDetail(const FinancialPlanPtr& plan, const CurrentFinancialState& state,
                                                 const SimulationRequest& request,
-                                                const SimulationRunDetailSpec& detailSpec,
+                                                const SimulationRunDetailRequest& detailRequest,
                                                 const SimulationRunOptions& options) const {
   request.validate();
-  detailSpec.validate();
+  detailRequest.validate();
   const SimulationWorkerPayload payload =
       sharedPayload(preparePlan(plan, options), state, requestWithDetailRetention(request), options);
-  return collaborators_.runOne(payload, detailSpec.asRunSpec());
+  return collaborators_.runOne(payload, detailRequest.asRunAssignment());
 }
 
 int64_t SimulationEngine::resolveEffectiveParallelism(SimulationExecutionModel model, int64_t requested,
@@ -209,11 +210,11 @@ int64_t SimulationEngine::resolveEffectiveParallelism(SimulationExecutionModel m
   return std::min(requested, cap.value_or(defaultParallelismCap));
 }
 
-std::vector<std::vector<SimulationRunSpec>> buildPayloadBatches(const std::vector<SimulationRunSpec>& specs,
-                                                                int64_t workers) {
-  std::vector<std::vector<SimulationRunSpec>> batches(
-      std::min(static_cast<size_t>(std::max<int64_t>(workers, 1)), specs.size()));
-  for (size_t i = 0; i < specs.size(); ++i) batches[i % batches.size()].push_back(specs[i]);
+std::vector<std::vector<SimulationRunAssignment>> buildPayloadBatches(
+    const std::vector<SimulationRunAssignment>& assignments, int64_t workers) {
+  std::vector<std::vector<SimulationRunAssignment>> batches(
+      std::min(static_cast<size_t>(std::max<int64_t>(workers, 1)), assignments.size()));
+  for (size_t i = 0; i < assignments.size(); ++i) batches[i % batches.size()].push_back(assignments[i]);
   return batches;
 }
 

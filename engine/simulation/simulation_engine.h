@@ -13,8 +13,8 @@
 #include "engine/simulation/simulation_progress.h"
 #include "engine/simulation/simulation_request.h"
 #include "engine/simulation/simulation_result.h"
-#include "engine/simulation/simulation_run_result.h"
 #include "engine/simulation/simulation_run_assignment.h"
+#include "engine/simulation/simulation_run_result.h"
 #include "engine/simulation/simulation_worker.h"
 #include "engine/simulation/simulation_worker_payload.h"
 #include "engine/state/current_financial_state.h"
@@ -38,7 +38,7 @@ struct SimulationRunOptions {
 // A worker's two entry points, as the engine calls them.
 using SimulationWorkerBatch = std::function<std::vector<SimulationRunResult>(const SimulationWorkerPayload&)>;
 using SimulationWorkerRun =
-    std::function<SimulationRunResult(const SimulationWorkerPayload&, const SimulationRunSpec&)>;
+    std::function<SimulationRunResult(const SimulationWorkerPayload&, const SimulationRunAssignment&)>;
 
 // What the engine works with. The defaults are the real ones; tests put in their own.
 struct SimulationEngineCollaborators {
@@ -61,15 +61,15 @@ public:
   // Validates the request, prepares the plan (date anchors, runtime horizon), works out the seeds
   // and runs the request's runs on worker threads (or on this thread for the in-process model or a
   // single worker), then puts them in run order and aggregates them. Returns when every worker has
-  // ended. Throws the request's and the run specs' errors before any run starts, the first error
+  // ended. Throws the request's and the run assignments' errors before any run starts, the first error
   // of a worker (in batch order) once all have ended, and SimulationCancelled after a stop.
   SimulationResult run(const FinancialPlanPtr& plan, const CurrentFinancialState& state,
                        const SimulationRequest& request, const SimulationRunOptions& options = {}) const;
 
   // Runs one run again, on this thread, keeping its snapshots, summaries and yearly net worth:
-  // the SimulationRunDetailSpec's seed and run parameters are used as they are.
+  // the SimulationRunDetailRequest's seed and run parameters are used as they are.
   SimulationRunResult runDetail(const FinancialPlanPtr& plan, const CurrentFinancialState& state,
-                                const SimulationRequest& request, const SimulationRunDetailSpec& detailSpec,
+                                const SimulationRequest& request, const SimulationRunDetailRequest& detailRequest,
                                 const SimulationRunOptions& options = {}) const;
 
   // How many workers share the runs: 1 for the in-process model or at most one requested, else
@@ -83,7 +83,7 @@ private:
 };
 
 // Deals the runs round robin over min(workers, runs) batches, keeping their order in each.
-std::vector<std::vector<SimulationRunSpec>> buildPayloadBatches(const std::vector<SimulationRunSpec>& specs,
-                                                                int64_t workers);
+std::vector<std::vector<SimulationRunAssignment>> buildPayloadBatches(
+    const std::vector<SimulationRunAssignment>& assignments, int64_t workers);
 
 }  // namespace kestrova::engine

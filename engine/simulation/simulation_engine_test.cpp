@@ -47,18 +47,18 @@ SimulationRequest randomRequest(int64_t runCount, int64_t parallelism) {
   return requestOf(SimulationScenarioFactoryType::randomAnnualRate, runCount, parallelism);
 }
 
-SimulationRunResult resultOf(const SimulationRunSpec& runSpec) {
+SimulationRunResult resultOf(const SimulationRunAssignment& runAssignment) {
   SimulationRunResult result;
-  result.runIndex = runSpec.runIndex;
-  result.seed = runSpec.seed;
-  result.success = runSpec.runIndex % 2 == 0;
-  result.finalNetWorth = 1000.0 * static_cast<double>(runSpec.runIndex);
+  result.runIndex = runAssignment.runIndex;
+  result.seed = runAssignment.seed;
+  result.success = runAssignment.runIndex % 2 == 0;
+  result.finalNetWorth = 1000.0 * static_cast<double>(runAssignment.runIndex);
   return result;
 }
 
-std::vector<int64_t> indicesOf(const std::vector<SimulationRunSpec>& specs) {
+std::vector<int64_t> indicesOf(const std::vector<SimulationRunAssignment>& assignments) {
   std::vector<int64_t> indices;
-  for (const SimulationRunSpec& runSpec : specs) indices.push_back(runSpec.runIndex);
+  for (const SimulationRunAssignment& runAssignment : assignments) indices.push_back(runAssignment.runIndex);
   return indices;
 }
 
@@ -68,20 +68,20 @@ std::vector<int64_t> indicesOf(const std::vector<SimulationRunResult>& runs) {
   return indices;
 }
 
-// A worker that makes each run's result from its SimulationRunSpec at once, and remembers every batch it was
+// A worker that makes each run's result from its SimulationRunAssignment at once, and remembers every batch it was
 // given and whether it ran on the thread that made the worker.
 class RecordingWorker {
 public:
   std::vector<SimulationRunResult> runBatch(const SimulationWorkerPayload& payload) {
     {
       const std::lock_guard lock(mutex_);
-      batches.push_back(payload.runSpecs);
+      batches.push_back(payload.runAssignments);
       onCallingThread.push_back(std::this_thread::get_id() == callingThread_);
       payloads.push_back(payload);
     }
     std::vector<SimulationRunResult> results;
-    for (const SimulationRunSpec& runSpec : payload.runSpecs) {
-      results.push_back(resultOf(runSpec));
+    for (const SimulationRunAssignment& runAssignment : payload.runAssignments) {
+      results.push_back(resultOf(runAssignment));
       if (payload.runFinished) payload.runFinished();
     }
     // Handed back last run first: the engine, not the worker, puts runs in order.
@@ -98,7 +98,7 @@ public:
                              .diagnosticLog = {}});
   }
 
-  std::vector<std::vector<SimulationRunSpec>> batches;
+  std::vector<std::vector<SimulationRunAssignment>> batches;
   std::vector<bool> onCallingThread;
   std::vector<SimulationWorkerPayload> payloads;
 
@@ -149,8 +149,8 @@ TEST(EffectiveParallelismTest, IsTheRequestCappedByTheScenario) {
 }
 
 TEST(PayloadBatchesTest, DealsRunsRoundRobin) {
-  std::vector<SimulationRunSpec> specs;
-  for (int64_t i = 0; i < 10; ++i) specs.push_back({.runIndex = i});
+  std::vector<SimulationRunAssignment> assignments;
+  for (int64_t i = 0; i < 10; ++i) assignments.push_back({.runIndex = i});
   struct Case {
     size_t runs;
     int64_t workers;
@@ -162,7 +162,8 @@ TEST(PayloadBatchesTest, DealsRunsRoundRobin) {
       {3, 1, {{0, 1, 2}}},
   };
   for (const Case& c : cases) {
-    const std::vector<SimulationRunSpec> runs(specs.begin(), specs.begin() + static_cast<std::ptrdiff_t>(c.runs));
+    const std::vector<SimulationRunAssignment> runs(assignments.begin(),
+                                                    assignments.begin() + static_cast<std::ptrdiff_t>(c.runs));
     std::vector<std::vector<int64_t>> batches;
     for (const auto& batch : buildPayloadBatches(runs, c.workers)) batches.push_back(indicesOf(batch));
     EXPECT_EQ(batches, c.batches) << c.runs << " runs on " << c.workers;
@@ -303,7 +304,7 @@ TEST_F(SimulationEngineTest, ReportsRunsOneAtATimeInOrderFromEveryWorker) {
   EXPECT_EQ(worker.batches.size(), 4u);
 }
 
-TEST_F(SimulationEngineTest, RequestAndRunSpecFailuresComeBeforeTheStartedEvent) {
+TEST_F(SimulationEngineTest, RequestAndRunAssignmentFailuresComeBeforeTheStartedEvent) {
   SimulationRequest request = randomRequest(5, 2);
   request.baseSeed = -1;
   bool told = false;
@@ -330,7 +331,7 @@ TEST_F(SimulationEngineTest, ACancelledSimulationStopsEveryWorkerAndThrowsOnceAl
                                  .runBatch =
                                      [&](const SimulationWorkerPayload& payload) {
                                        ++running;
-                                       std::vector<SimulationRunResult> results{resultOf(payload.runSpecs[0])};
+                                       std::vector<SimulationRunResult> results{resultOf(payload.runAssignments[0])};
                                        payload.runFinished();
                                        // The other runs wait for a stop.
                                        if (awaitStop(payload)) ++stoppedWorkers;
@@ -363,7 +364,7 @@ TEST_F(SimulationEngineTest, AWorkersErrorStopsTheOthersAndTheFirstInBatchOrderI
            std::atomic<int>& running;
            ~Leave() { --running; }
          } leave{running};
-         switch (payload.runSpecs[0].runIndex) {
+         switch (payload.runAssignments[0].runIndex) {
            case 0:
              firstBatchStopped = awaitStop(payload);
              return {};
@@ -385,28 +386,29 @@ TEST_F(SimulationEngineTest, AWorkersErrorStopsTheOthersAndTheFirstInBatchOrderI
 
 TEST_F(SimulationEngineTest, RunDetailRerunsOneRunKeepingEverything) {
   std::optional<SimulationWorkerPayload> given;
-  std::optional<SimulationRunSpec> givenSpec;
-  const SimulationEngine engine({.baseSeedSource = {},
-                                 .runBatch = {},
-                                 .runOne =
-                                     [&](const SimulationWorkerPayload& payload, const SimulationRunSpec& runSpec) {
-                                       given = payload;
-                                       givenSpec = runSpec;
-                                       return resultOf(runSpec);
-                                     },
-                                 .diagnosticLog = {}});
+  std::optional<SimulationRunAssignment> givenAssignment;
+  const SimulationEngine engine(
+      {.baseSeedSource = {},
+       .runBatch = {},
+       .runOne =
+           [&](const SimulationWorkerPayload& payload, const SimulationRunAssignment& runAssignment) {
+             given = payload;
+             givenAssignment = runAssignment;
+             return resultOf(runAssignment);
+           },
+       .diagnosticLog = {}});
   SimulationRequest request = requestOf(SimulationScenarioFactoryType::historicalBlockBootstrap, 250, 4);
   request.runIndexSubset = std::set<int64_t>{3};
   request.execution.retainRunSummaries = false;
   request.execution.precision = PlanExecutionPrecision::interval(3);
   const Json runParams{{"datasetMinMonthIndex", 23400}, {"datasetMonths", 900}};
   // A seed no resampled simulation of 250 runs could start from: the detail takes it as it is.
-  const SimulationRunDetailSpec detail{.runIndex = 3, .seed = 9'223'372'036'854'775'807, .runParams = runParams};
+  const SimulationRunDetailRequest detail{.runIndex = 3, .seed = 9'223'372'036'854'775'807, .runParams = runParams};
   const SimulationRunResult result = engine.runDetail(plan, state, request, detail);
   EXPECT_EQ(result.runIndex, 3);
-  ASSERT_TRUE(given && givenSpec);
-  EXPECT_EQ(givenSpec->seed, 9'223'372'036'854'775'807);
-  EXPECT_EQ(givenSpec->runParams, runParams);
+  ASSERT_TRUE(given && givenAssignment);
+  EXPECT_EQ(givenAssignment->seed, 9'223'372'036'854'775'807);
+  EXPECT_EQ(givenAssignment->runParams, runParams);
   const SimulationExecutionOptions& execution = given->request->execution;
   EXPECT_EQ(execution.parallelism, 1);
   EXPECT_EQ(execution.executionModel, SimulationExecutionModel::inProcess);

@@ -10,7 +10,7 @@ namespace kestrova::engine {
 
 namespace {
 
-Json runSpecJson(int64_t runIndex, const std::optional<int64_t>& seed, const Json& runParams) {
+Json runAssignmentJson(int64_t runIndex, const std::optional<int64_t>& seed, const Json& runParams) {
   Json json = Json::object();
   json["runIndex"] = runIndex;
   if (seed) json["seed"] = *seed;
@@ -20,24 +20,24 @@ Json runSpecJson(int64_t runIndex, const std::optional<int64_t>& seed, const Jso
 
 }  // namespace
 
-Json SimulationRunSpec::toJson() const { return runSpecJson(runIndex, seed, runParams); }
+Json SimulationRunAssignment::toJson() const { return runAssignmentJson(runIndex, seed, runParams); }
 
-SimulationRunSpec SimulationRunSpec::fromJson(const Json& json) {
+SimulationRunAssignment SimulationRunAssignment::fromJson(const Json& json) {
   static const Json empty = Json::object();
-  const Json& runSpec = json.is_object() ? json : empty;
-  return SimulationRunSpec{
-      .runIndex = jsonread::optionalWholeNumber(runSpec, "runIndex").value_or(0),
-      .seed = jsonread::optionalWholeNumber(runSpec, "seed"),
-      .runParams = simulationfields::objectOrEmpty(runSpec, "runParams"),
+  const Json& runAssignment = json.is_object() ? json : empty;
+  return SimulationRunAssignment{
+      .runIndex = jsonread::optionalWholeNumber(runAssignment, "runIndex").value_or(0),
+      .seed = jsonread::optionalWholeNumber(runAssignment, "seed"),
+      .runParams = simulationfields::objectOrEmpty(runAssignment, "runParams"),
   };
 }
 
-void SimulationRunDetailSpec::validate() const {
+void SimulationRunDetailRequest::validate() const {
   if (runIndex < 0) {
     throw ArgumentError("simulation.detail.runIndex must be non-negative, got " + std::to_string(runIndex));
   }
 }
 
-Json SimulationRunDetailSpec::toJson() const { return runSpecJson(runIndex, seed, runParams); }
+Json SimulationRunDetailRequest::toJson() const { return runAssignmentJson(runIndex, seed, runParams); }
 
 }  // namespace kestrova::engine

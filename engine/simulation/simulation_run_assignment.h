@@ -10,7 +10,7 @@ namespace kestrova::engine {
 // One run of a simulation as the scenario factory makes it: its position in the scenario, its
 // seed (none for an unseeded run) and the factory's parameters for it (an object; empty for
 // deterministic and random runs).
-struct SimulationRunSpec {
+struct SimulationRunAssignment {
   int64_t runIndex = 0;
   std::optional<int64_t> seed;
   Json runParams = Json::object();
@@ -19,11 +19,11 @@ struct SimulationRunSpec {
   Json toJson() const;
   // The worker's reading: anything but an object reads as {}, a missing index as 0, a number
   // is truncated; TypeError for a present value of the wrong kind.
-  static SimulationRunSpec fromJson(const Json& json);
+  static SimulationRunAssignment fromJson(const Json& json);
 };
 
 // The run to re-run in detail: the same three fields.
-struct SimulationRunDetailSpec {
+struct SimulationRunDetailRequest {
   int64_t runIndex = 0;
   std::optional<int64_t> seed;
   Json runParams = Json::object();
@@ -31,7 +31,7 @@ struct SimulationRunDetailSpec {
   // ArgumentError "simulation.detail.runIndex must be non-negative, got <index>".
   void validate() const;
   Json toJson() const;
-  SimulationRunSpec asRunSpec() const { return {runIndex, seed, runParams}; }
+  SimulationRunAssignment asRunAssignment() const { return {runIndex, seed, runParams}; }
 };
 
 }  // namespace kestrova::engine

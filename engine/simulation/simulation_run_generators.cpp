@@ -131,22 +131,22 @@ SimulationRunGenerators::SimulationRunGenerators(const FinancialPlan& plan, Simu
       combos_(HistoricalInvestmentCombos::parse(scenario_)),
       datasetFolder_(historicalDatasetBaseDirectory) {}
 
-std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::build(const SimulationRunSpec& runSpec) const {
+std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::build(const SimulationRunAssignment& runAssignment) const {
   std::vector<AssumptionGeneratorPtr> generators = marshaller_.parseAssumptions(planAssumptions_);
-  overlay(generators, marketGenerators(runSpec, generators));
+  overlay(generators, marketGenerators(runAssignment, generators));
   if (!scenario_.assumptionOverrides.empty()) overlay(generators, scenario_.parseOverrideGenerators(marshaller_));
   return generators;
 }
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::marketGenerators(
-    const SimulationRunSpec& runSpec, const std::vector<AssumptionGeneratorPtr>& planGenerators) const {
+    const SimulationRunAssignment& runAssignment, const std::vector<AssumptionGeneratorPtr>& planGenerators) const {
   switch (scenario_.factoryType) {
     case SimulationScenarioFactoryType::deterministic:
       return deterministicGenerators();
     case SimulationScenarioFactoryType::randomAnnualRate:
       return marshaller_.parseAssumptions(simulationfields::objectOrEmpty(scenario_.factoryParams, "assumptions"));
     case SimulationScenarioFactoryType::historicalBlockBootstrap:
-      return historicalGenerators(runSpec, planGenerators);
+      return historicalGenerators(runAssignment, planGenerators);
   }
   return {};
 }
@@ -165,7 +165,7 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::deterministicGenera
 }
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::historicalGenerators(
-    const SimulationRunSpec& runSpec, const std::vector<AssumptionGeneratorPtr>& planGenerators) const {
+    const SimulationRunAssignment& runAssignment, const std::vector<AssumptionGeneratorPtr>& planGenerators) const {
   const Json& params = scenario_.factoryParams;
   const bool includeInflation = includedUnlessFalse(params, "includeInflation");
   const bool includeCapitalGrowth = includedUnlessFalse(params, "includeCapitalGrowth");
@@ -173,24 +173,25 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::historicalGenerator
 
   const int64_t planMonths = (planEnd_.year() - planStart_.year()) * 12 + planEnd_.month() - planStart_.month();
   if (planMonths < 0) throw ArgumentError("Plan duration must be positive for simulation");
-  if (!runSpec.seed) {
+  if (!runAssignment.seed) {
     throw ArgumentError(std::string(historicalName) +
                         " runSpec.seed is required; unseeded runs would redraw their blocks on every evaluation");
   }
-  const auto datasetMinMonthIndex = wholeRunParam(runSpec.runParams, "datasetMinMonthIndex");
-  const auto datasetMonths = wholeRunParam(runSpec.runParams, "datasetMonths");
+  const auto datasetMinMonthIndex = wholeRunParam(runAssignment.runParams, "datasetMinMonthIndex");
+  const auto datasetMonths = wholeRunParam(runAssignment.runParams, "datasetMonths");
   if (!datasetMinMonthIndex || !datasetMonths) {
     throw ArgumentError(std::string(historicalName) +
                         " runSpec.runParams requires datasetMinMonthIndex and datasetMonths");
   }
-  const int64_t version = wholeRunParam(runSpec.runParams, "bootstrapVersion").value_or(1);
+  const int64_t version = wholeRunParam(runAssignment.runParams, "bootstrapVersion").value_or(1);
   if (version != 1 && version != 2) {
     throw ArgumentError("Unsupported " + std::string(historicalName) + " bootstrapVersion: " + std::to_string(version));
   }
-  const int64_t meanBlockMonths = wholeRunParam(runSpec.runParams, "meanBlockMonths").value_or(180);
-  const int64_t prehistoryMonths = version == 2 ? wholeRunParam(runSpec.runParams, "prehistoryMonths").value_or(12) : 0;
+  const int64_t meanBlockMonths = wholeRunParam(runAssignment.runParams, "meanBlockMonths").value_or(180);
+  const int64_t prehistoryMonths =
+      version == 2 ? wholeRunParam(runAssignment.runParams, "prehistoryMonths").value_or(12) : 0;
   const auto path = std::make_shared<HistoricalPath>(HistoricalPath::bootstrap(
-      *datasetMinMonthIndex, *datasetMonths, planMonths + 1, meanBlockMonths, prehistoryMonths, *runSpec.seed));
+      *datasetMinMonthIndex, *datasetMonths, planMonths + 1, meanBlockMonths, prehistoryMonths, *runAssignment.seed));
 
   std::vector<AssumptionGeneratorPtr> generators;
   if (includeInflation) {

@@ -40,14 +40,14 @@ public:
   // overrides. ArgumentError for a random generator in a deterministic scenario, and for a
   // resampled-history run without its seed, its dataset window or a known bootstrap version;
   // the bootstrap's and the dataset files' errors.
-  std::vector<AssumptionGeneratorPtr> build(const SimulationRunSpec& runSpec) const;
+  std::vector<AssumptionGeneratorPtr> build(const SimulationRunAssignment& runAssignment) const;
 
 private:
-  std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunSpec& runSpec,
+  std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunAssignment& runAssignment,
                                                        const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
   std::vector<AssumptionGeneratorPtr> deterministicGenerators() const;
   std::vector<AssumptionGeneratorPtr> historicalGenerators(
-      const SimulationRunSpec& runSpec, const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
+      const SimulationRunAssignment& runAssignment, const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
 
   DateTime planStart_;
   DateTime planEnd_;

@@ -77,16 +77,15 @@ int64_t meanBlockMonths(const Json& factoryParams) {
   return months;
 }
 
-std::vector<SimulationRunSpec> unseededRuns(const std::vector<int64_t>& indices) {
-  std::vector<SimulationRunSpec> specs;
-  for (const int64_t index : indices) specs.push_back({.runIndex = index});
-  return specs;
+std::vector<SimulationRunAssignment> unseededRuns(const std::vector<int64_t>& indices) {
+  std::vector<SimulationRunAssignment> assignments;
+  for (const int64_t index : indices) assignments.push_back({.runIndex = index});
+  return assignments;
 }
 
-std::vector<SimulationRunSpec> buildHistoricalBootstrapRuns(std::optional<int64_t> baseSeed, const FinancialPlan& plan,
-                                                            const std::optional<std::set<int64_t>>& runIndexSubset,
-                                                            const SimulationScenario& scenario,
-                                                            const HistoricalDatasetFolder& datasets) {
+std::vector<SimulationRunAssignment> buildHistoricalBootstrapRuns(
+    std::optional<int64_t> baseSeed, const FinancialPlan& plan, const std::optional<std::set<int64_t>>& runIndexSubset,
+    const SimulationScenario& scenario, const HistoricalDatasetFolder& datasets) {
   const Json& params = scenario.factoryParams;
   const bool includeInflation = includedUnlessFalse(params, "includeInflation");
   const bool includeCapitalGrowth = includedUnlessFalse(params, "includeCapitalGrowth");
@@ -112,22 +111,22 @@ std::vector<SimulationRunSpec> buildHistoricalBootstrapRuns(std::optional<int64_
   requireNonNegativeBaseSeed(*baseSeed);
   if (!seedsFitFrom(*baseSeed, runCount)) throw ArgumentError(beyondRangeMessage(*baseSeed, runCount));
 
-  std::vector<SimulationRunSpec> specs;
+  std::vector<SimulationRunAssignment> assignments;
   for (const int64_t index : selectedRunIndices(runCount, runIndexSubset)) {
-    specs.push_back({.runIndex = index,
-                     .seed = seedOfRun(*baseSeed, index),
-                     .runParams = Json{{"datasetMinMonthIndex", datasetMinMonthIndex},
-                                       {"datasetMonths", datasetMonths},
-                                       {"meanBlockMonths", blockMonths},
-                                       {"bootstrapVersion", bootstrapVersion},
-                                       {"prehistoryMonths", prehistoryMonths}}});
+    assignments.push_back({.runIndex = index,
+                           .seed = seedOfRun(*baseSeed, index),
+                           .runParams = Json{{"datasetMinMonthIndex", datasetMinMonthIndex},
+                                             {"datasetMonths", datasetMonths},
+                                             {"meanBlockMonths", blockMonths},
+                                             {"bootstrapVersion", bootstrapVersion},
+                                             {"prehistoryMonths", prehistoryMonths}}});
   }
-  return specs;
+  return assignments;
 }
 
 }  // namespace
 
-std::vector<SimulationRunSpec> SimulationScenarioFactory::buildRunSpecs(
+std::vector<SimulationRunAssignment> SimulationScenarioFactory::buildRunAssignments(
     std::optional<int64_t> baseSeed, const FinancialPlan& plan, const std::optional<std::set<int64_t>>& runIndexSubset,
     const SimulationScenario& scenario, const HistoricalDatasetFolder& datasets) const {
   switch (scenario.factoryType) {
@@ -141,17 +140,17 @@ std::vector<SimulationRunSpec> SimulationScenarioFactory::buildRunSpecs(
   throw UnsupportedError("Unknown simulation scenario factory type");
 }
 
-std::vector<SimulationRunSpec> SimulationScenarioFactory::buildRandomRuns(
+std::vector<SimulationRunAssignment> SimulationScenarioFactory::buildRandomRuns(
     std::optional<int64_t> baseSeed, const std::optional<std::set<int64_t>>& runIndexSubset,
     const SimulationScenario& scenario) const {
   const int64_t runCount = requirePositiveRunCount(scenario);
   // A single run takes the base seed as it is: there is no later seed to overflow.
   const bool seeded = baseSeed && (runCount == 1 || keepsRandomBaseSeed(*baseSeed, runCount));
-  std::vector<SimulationRunSpec> specs;
+  std::vector<SimulationRunAssignment> assignments;
   for (const int64_t index : selectedRunIndices(runCount, runIndexSubset)) {
-    specs.push_back({.runIndex = index, .seed = seeded ? seedOfRun(*baseSeed, index) : std::optional<int64_t>()});
+    assignments.push_back({.runIndex = index, .seed = seeded ? seedOfRun(*baseSeed, index) : std::optional<int64_t>()});
   }
-  return specs;
+  return assignments;
 }
 
 bool SimulationScenarioFactory::keepsRandomBaseSeed(int64_t baseSeed, int64_t runCount) const {

@@ -33,15 +33,15 @@ SimulationScenario randomRuns(int64_t runCount) {
   return scenarioOf(SimulationScenarioFactoryType::randomAnnualRate, runCount);
 }
 
-std::vector<int64_t> indicesOf(const std::vector<SimulationRunSpec>& specs) {
+std::vector<int64_t> indicesOf(const std::vector<SimulationRunAssignment>& assignments) {
   std::vector<int64_t> indices;
-  for (const SimulationRunSpec& runSpec : specs) indices.push_back(runSpec.runIndex);
+  for (const SimulationRunAssignment& runAssignment : assignments) indices.push_back(runAssignment.runIndex);
   return indices;
 }
 
-std::vector<std::optional<int64_t>> seedsOf(const std::vector<SimulationRunSpec>& specs) {
+std::vector<std::optional<int64_t>> seedsOf(const std::vector<SimulationRunAssignment>& assignments) {
   std::vector<std::optional<int64_t>> seeds;
-  for (const SimulationRunSpec& runSpec : specs) seeds.push_back(runSpec.seed);
+  for (const SimulationRunAssignment& runAssignment : assignments) seeds.push_back(runAssignment.seed);
   return seeds;
 }
 
@@ -52,9 +52,9 @@ struct LogLine {
 
 class SimulationScenarioFactoryTest : public ::testing::Test {
 protected:
-  std::vector<SimulationRunSpec> build(std::optional<int64_t> baseSeed, const SimulationScenario& scenario,
-                                       const std::optional<std::set<int64_t>>& subset = std::nullopt) {
-    return factory.buildRunSpecs(baseSeed, plan, subset, scenario, datasets.folder());
+  std::vector<SimulationRunAssignment> build(std::optional<int64_t> baseSeed, const SimulationScenario& scenario,
+                                             const std::optional<std::set<int64_t>>& subset = std::nullopt) {
+    return factory.buildRunAssignments(baseSeed, plan, subset, scenario, datasets.folder());
   }
 
   std::vector<LogLine> log;
@@ -85,18 +85,19 @@ TEST_F(SimulationScenarioFactoryTest, SeedsRunsAStrideApartFromTheBaseSeed) {
       {"single run, top", maxSeed, 1, {maxSeed}},
   };
   for (const Case& c : cases) {
-    const std::vector<SimulationRunSpec> specs = build(c.baseSeed, randomRuns(c.runCount));
-    EXPECT_EQ(seedsOf(specs), c.seeds) << c.name;
-    EXPECT_EQ(indicesOf(specs).size(), static_cast<size_t>(c.runCount)) << c.name;
-    for (const SimulationRunSpec& runSpec : specs) EXPECT_EQ(runSpec.runParams, Json::object()) << c.name;
+    const std::vector<SimulationRunAssignment> assignments = build(c.baseSeed, randomRuns(c.runCount));
+    EXPECT_EQ(seedsOf(assignments), c.seeds) << c.name;
+    EXPECT_EQ(indicesOf(assignments).size(), static_cast<size_t>(c.runCount)) << c.name;
+    for (const SimulationRunAssignment& runAssignment : assignments)
+      EXPECT_EQ(runAssignment.runParams, Json::object()) << c.name;
   }
   EXPECT_TRUE(log.empty());
 }
 
 TEST_F(SimulationScenarioFactoryTest, RandomRunsWhoseSeedsWouldOverflowRunUnseededAndSaySo) {
   const int64_t baseSeed = maxSeed - 2 * stride;  // 9223372036852678641: room for three runs, not four
-  const std::vector<SimulationRunSpec> specs = build(baseSeed, randomRuns(4));
-  EXPECT_EQ(seedsOf(specs),
+  const std::vector<SimulationRunAssignment> assignments = build(baseSeed, randomRuns(4));
+  EXPECT_EQ(seedsOf(assignments),
             (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].logger, "SimulationScenarioFactory");
@@ -106,9 +107,9 @@ TEST_F(SimulationScenarioFactoryTest, RandomRunsWhoseSeedsWouldOverflowRunUnseed
 }
 
 TEST_F(SimulationScenarioFactoryTest, ASubsetKeepsTheSeedsOfTheFullScenario) {
-  const std::vector<SimulationRunSpec> specs = build(7, randomRuns(5), std::set<int64_t>{3, 1});
-  EXPECT_THAT(indicesOf(specs), ElementsAre(1, 3));
-  EXPECT_EQ(seedsOf(specs), (std::vector<std::optional<int64_t>>{7 + stride, 7 + 3 * stride}));
+  const std::vector<SimulationRunAssignment> assignments = build(7, randomRuns(5), std::set<int64_t>{3, 1});
+  EXPECT_THAT(indicesOf(assignments), ElementsAre(1, 3));
+  EXPECT_EQ(seedsOf(assignments), (std::vector<std::optional<int64_t>>{7 + stride, 7 + 3 * stride}));
 }
 
 TEST_F(SimulationScenarioFactoryTest, RefusesBadRunCountsSeedsAndSubsets) {
@@ -139,13 +140,13 @@ TEST_F(SimulationScenarioFactoryTest, RefusesBadRunCountsSeedsAndSubsets) {
 }
 
 TEST_F(SimulationScenarioFactoryTest, DeterministicRunsHaveNoSeed) {
-  const std::vector<SimulationRunSpec> specs =
+  const std::vector<SimulationRunAssignment> assignments =
       build(7, scenarioOf(SimulationScenarioFactoryType::deterministic, 3), std::set<int64_t>{2, 0});
-  EXPECT_THAT(indicesOf(specs), ElementsAre(0, 2));
-  EXPECT_EQ(seedsOf(specs), (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+  EXPECT_THAT(indicesOf(assignments), ElementsAre(0, 2));
+  EXPECT_EQ(seedsOf(assignments), (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
 }
 
-class HistoricalRunSpecsTest : public SimulationScenarioFactoryTest {
+class HistoricalRunAssignmentsTest : public SimulationScenarioFactoryTest {
 protected:
   void SetUp() override {
     // CPI from June 1990 to December 1991, returns from January 1990 to March 1992.
@@ -158,7 +159,7 @@ protected:
   }
 };
 
-TEST_F(HistoricalRunSpecsTest, EveryRunSamplesTheMonthsItsDatasetsShare) {
+TEST_F(HistoricalRunAssignmentsTest, EveryRunSamplesTheMonthsItsDatasetsShare) {
   struct Case {
     const char* name;
     Json factoryParams;
@@ -176,21 +177,21 @@ TEST_F(HistoricalRunSpecsTest, EveryRunSamplesTheMonthsItsDatasetsShare) {
        23880, 27, 180},
   };
   for (const Case& c : cases) {
-    const std::vector<SimulationRunSpec> specs = build(11, historical(3, c.factoryParams));
-    EXPECT_EQ(seedsOf(specs), (std::vector<std::optional<int64_t>>{11, 11 + stride, 11 + 2 * stride})) << c.name;
-    for (const SimulationRunSpec& runSpec : specs) {
-      EXPECT_EQ(runSpec.runParams, (Json{{"datasetMinMonthIndex", c.firstMonthIndex},
-                                      {"datasetMonths", c.months},
-                                      {"meanBlockMonths", c.meanBlockMonths},
-                                      {"bootstrapVersion", 2},
-                                      {"prehistoryMonths", 12}}))
+    const std::vector<SimulationRunAssignment> assignments = build(11, historical(3, c.factoryParams));
+    EXPECT_EQ(seedsOf(assignments), (std::vector<std::optional<int64_t>>{11, 11 + stride, 11 + 2 * stride})) << c.name;
+    for (const SimulationRunAssignment& runAssignment : assignments) {
+      EXPECT_EQ(runAssignment.runParams, (Json{{"datasetMinMonthIndex", c.firstMonthIndex},
+                                               {"datasetMonths", c.months},
+                                               {"meanBlockMonths", c.meanBlockMonths},
+                                               {"bootstrapVersion", 2},
+                                               {"prehistoryMonths", 12}}))
           << c.name;
-      EXPECT_EQ(runSpec.runParams.begin().key(), "datasetMinMonthIndex") << c.name;
+      EXPECT_EQ(runAssignment.runParams.begin().key(), "datasetMinMonthIndex") << c.name;
     }
   }
 }
 
-TEST_F(HistoricalRunSpecsTest, RefusesWhatCannotBeResampled) {
+TEST_F(HistoricalRunAssignmentsTest, RefusesWhatCannotBeResampled) {
   const Json nothingIncluded{{"includeInflation", false}, {"includeCapitalGrowth", false}};
   struct Case {
     const char* name;
@@ -215,7 +216,7 @@ TEST_F(HistoricalRunSpecsTest, RefusesWhatCannotBeResampled) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(HistoricalRunSpecsTest, APlanEndingBeforeItStartsHasNoMonthsToResample) {
+TEST_F(HistoricalRunAssignmentsTest, APlanEndingBeforeItStartsHasNoMonthsToResample) {
   plan = plan.copyWith({.startDate = DateTime::utc(2030, 5, 1), .endDate = DateTime::utc(2030, 4, 30)});
   EXPECT_THAT([&] { build(11, historical(3)); },
               ThrowsMessage<ArgumentError>(StrEq("Plan duration must be positive for simulation")));

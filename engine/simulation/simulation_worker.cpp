@@ -53,10 +53,10 @@ public:
     }
   }
 
-  SimulationRunResult run(const SimulationRunSpec& runSpec) const {
-    std::vector<AssumptionGeneratorPtr> generators = generators_.build(runSpec);
+  SimulationRunResult run(const SimulationRunAssignment& runAssignment) const {
+    std::vector<AssumptionGeneratorPtr> generators = generators_.build(runAssignment);
     SimulationRunResult result;
-    withRunSeed(runSpec.seed, [&] { result = runSeeded(runSpec, std::move(generators)); });
+    withRunSeed(runAssignment.seed, [&] { result = runSeeded(runAssignment, std::move(generators)); });
     return result;
   }
 
@@ -64,7 +64,8 @@ private:
   const SimulationExecutionOptions& options() const { return payload_.request->execution; }
   const DateTime& today() const { return payload_.currentFinancialState->currentDate; }
 
-  SimulationRunResult runSeeded(const SimulationRunSpec& runSpec, std::vector<AssumptionGeneratorPtr> generators) const {
+  SimulationRunResult runSeeded(const SimulationRunAssignment& runAssignment,
+                                std::vector<AssumptionGeneratorPtr> generators) const {
     std::unique_ptr<PlanExecution> execution;
     try {
       if (!runner_) std::rethrow_exception(runnerError_);
@@ -74,16 +75,16 @@ private:
                                             .emitYearlyNetWorth = options().retainYearlyNetWorth},
                                            generators);
       execution->processAll();
-      return completedResult(runSpec, *execution, std::move(generators));
+      return completedResult(runAssignment, *execution, std::move(generators));
     } catch (const std::exception& error) {
-      return failedResult(runSpec, SimulationRunFailure::of(error), execution.get());
+      return failedResult(runAssignment, SimulationRunFailure::of(error), execution.get());
     }
   }
 
-  SimulationRunResult completedResult(const SimulationRunSpec& runSpec, const PlanExecution& execution,
+  SimulationRunResult completedResult(const SimulationRunAssignment& runAssignment, const PlanExecution& execution,
                                       std::vector<AssumptionGeneratorPtr> generators) const {
     PlanProjectionRun run = projectionRun(execution, std::move(generators));
-    SimulationRunResult result = resultOf(runSpec, execution);
+    SimulationRunResult result = resultOf(runAssignment, execution);
     for (const SimulationSuccessCriterion& criterion : criteria_) {
       result.criterionResults.push_back(evaluate(criterion, SimulationCriterionContext{run}));
     }
@@ -101,9 +102,9 @@ private:
     return result;
   }
 
-  SimulationRunResult failedResult(const SimulationRunSpec& runSpec, const SimulationRunFailure& failure,
+  SimulationRunResult failedResult(const SimulationRunAssignment& runAssignment, const SimulationRunFailure& failure,
                                    const PlanExecution* execution) const {
-    SimulationRunResult result = execution != nullptr ? resultOf(runSpec, *execution) : resultOf(runSpec);
+    SimulationRunResult result = execution != nullptr ? resultOf(runAssignment, *execution) : resultOf(runAssignment);
     if (execution != nullptr) {
       result.lastSnapshotDate = execution->lastSnapshotTime();
       result.snapshotCount = execution->periodCount();
@@ -131,18 +132,18 @@ private:
     return result;
   }
 
-  // The fields every run takes from its SimulationRunSpec.
-  static SimulationRunResult resultOf(const SimulationRunSpec& runSpec) {
+  // The fields every run takes from its SimulationRunAssignment.
+  static SimulationRunResult resultOf(const SimulationRunAssignment& runAssignment) {
     SimulationRunResult result;
-    result.runIndex = runSpec.runIndex;
-    result.seed = runSpec.seed;
-    result.runParams = runSpec.runParams;
+    result.runIndex = runAssignment.runIndex;
+    result.seed = runAssignment.seed;
+    result.runParams = runAssignment.runParams;
     return result;
   }
 
   // The fields a completed and a failed run with an execution read alike.
-  SimulationRunResult resultOf(const SimulationRunSpec& runSpec, const PlanExecution& execution) const {
-    SimulationRunResult result = resultOf(runSpec);
+  SimulationRunResult resultOf(const SimulationRunAssignment& runAssignment, const PlanExecution& execution) const {
+    SimulationRunResult result = resultOf(runAssignment);
     result.totalRelativeInflationIndex = execution.inflationIndex();
     if (options().retainRunSnapshots) {
       std::vector<Json> snapshots;
@@ -196,19 +197,20 @@ private:
 std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorkerPayload& payload) {
   const WorkerSharedInputs shared(payload);
   std::vector<SimulationRunResult> results;
-  results.reserve(payload.runSpecs.size());
+  results.reserve(payload.runAssignments.size());
   withSharedEventSchedule([&] {
-    for (const SimulationRunSpec& runSpec : payload.runSpecs) {
+    for (const SimulationRunAssignment& runAssignment : payload.runAssignments) {
       if (payload.stopToken.stop_requested()) return;
-      results.push_back(shared.run(runSpec));
+      results.push_back(shared.run(runAssignment));
       if (payload.runFinished) payload.runFinished();
     }
   });
   return results;
 }
 
-SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload, const SimulationRunSpec& runSpec) {
-  return WorkerSharedInputs(payload).run(runSpec);
+SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload,
+                                        const SimulationRunAssignment& runAssignment) {
+  return WorkerSharedInputs(payload).run(runAssignment);
 }
 
 void withSharedEventSchedule(const std::function<void()>& runBatch) {

@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
-#include "engine/simulation/simulation_run_result.h"
 #include "engine/simulation/simulation_run_assignment.h"
+#include "engine/simulation/simulation_run_result.h"
 #include "engine/simulation/simulation_worker_payload.h"
 
 namespace kestrova::engine {
 
 // Makes the payload's runs in order on the calling thread; stops before the next run when a stop
 // is requested, and calls the payload's runFinished after each run, completed or failed.
-// Each run's generators are built from the payload's scenario and the run's runSpec; a run the plan
+// Each run's generators are built from the payload's scenario and the run's runAssignment; a run the plan
 // runner cannot finish (its set-up included) comes back as a failed run. Throws, ending the
 // batch, for a request or scenario the runs cannot be built from: the criteria's and the combos'
 // ArgumentErrors, a random generator in a deterministic scenario, a resampled-history run without
@@ -21,7 +21,8 @@ namespace kestrova::engine {
 std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorkerPayload& payload);
 // Makes one run with every output the payload's request keeps; the summaries as records.
 // Throws as a batch does.
-SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload, const SimulationRunSpec& runSpec);
+SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload,
+                                        const SimulationRunAssignment& runAssignment);
 
 // Runs one worker's batch of runs of one plan: the schedule the first run drains is replayed by
 // the others. Sharing ends and the stored schedule is dropped when the batch ends, also when it

@@ -51,8 +51,8 @@ std::optional<UserAccountContext> householdOf(const Json& json) {
 Json SimulationWorkerPayload::toJson() const {
   Json state = currentFinancialState->toJson();
   state["currentDate"] = currentFinancialState->currentDate.toIso8601String();
-  Json specs = Json::array();
-  for (const SimulationRunSpec& runSpec : runSpecs) specs.push_back(runSpec.toJson());
+  Json assignments = Json::array();
+  for (const SimulationRunAssignment& runAssignment : runAssignments) assignments.push_back(runAssignment.toJson());
 
   Json json = Json::object();
   json["plan"] = plan->toJson();
@@ -61,7 +61,7 @@ Json SimulationWorkerPayload::toJson() const {
   json["userContext"] = userContext ? userContext->toJson() : Json::object();
   if (taxRulePackBaseDirectory) json["taxRulePackBaseDirectory"] = *taxRulePackBaseDirectory;
   if (historicalDatasetBaseDirectory) json["historicalDatasetBaseDirectory"] = *historicalDatasetBaseDirectory;
-  json["runSpecs"] = std::move(specs);
+  json["runSpecs"] = std::move(assignments);
   json["collectExecutionDiagnostics"] = collectExecutionDiagnostics;
   return json;
 }
@@ -86,9 +86,10 @@ SimulationWorkerPayload SimulationWorkerPayload::fromJson(const Json& json) {
   payload.userContext = householdOf(simulationfields::objectOrEmpty(json, "userContext"));
   payload.taxRulePackBaseDirectory = folderOf(json, "taxRulePackBaseDirectory");
 
-  if (const Json* specs = jsonread::find(json, "runSpecs"); specs != nullptr) {
-    if (!specs->is_array()) throw ArgumentError("worker payload runSpecs must be an array");
-    for (const Json& runSpec : *specs) payload.runSpecs.push_back(SimulationRunSpec::fromJson(runSpec));
+  if (const Json* assignments = jsonread::find(json, "runSpecs"); assignments != nullptr) {
+    if (!assignments->is_array()) throw ArgumentError("worker payload runSpecs must be an array");
+    for (const Json& runAssignment : *assignments)
+      payload.runAssignments.push_back(SimulationRunAssignment::fromJson(runAssignment));
   }
   payload.collectExecutionDiagnostics = jsonread::optionalBool(json, "collectExecutionDiagnostics").value_or(false);
   return payload;

@@ -26,7 +26,7 @@ struct SimulationWorkerPayload {
   std::optional<std::string> taxRulePackBaseDirectory;
   std::optional<std::string> historicalDatasetBaseDirectory;
   // The batch's runs, in the order they are made.
-  std::vector<SimulationRunSpec> runSpecs;
+  std::vector<SimulationRunAssignment> runAssignments;
   bool collectExecutionDiagnostics = false;
   // Called after each finished run, completed or failed, on the worker's thread.
   std::function<void()> runFinished;
@@ -36,8 +36,8 @@ struct SimulationWorkerPayload {
   // The payload map: "plan", "currentFinancialState" (with "currentDate"), "request",
   // "userContext", the two folders when set, "runSpecs", "collectExecutionDiagnostics".
   Json toJson() const;
-  // Reads the payload map back (the plan with the tolerant plan reader); ArgumentError "worker
-  // payload runSpecs must be an array" for a "runSpecs" that is not a list.
+  // Reads the payload map back (the plan with the tolerant plan reader); ArgumentError when the
+  // list of run assignments is not an array.
   static SimulationWorkerPayload fromJson(const Json& json);
 };
 

@@ -80,7 +80,8 @@ TEST(SimulationWorkerTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
   const auto stateValue = stateOf(state, today);
 
   FinancialPlanRunner detailRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
-  const auto detail = detailRunner.createExecution({.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true});
+  const auto detail =
+      detailRunner.createExecution({.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true});
   detail->processAll();
 
   // The second run of the worker's batch replays the schedule the first one drained.
@@ -97,7 +98,8 @@ TEST(SimulationWorkerTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
   });
 
   ASSERT_FALSE(detail->terminated());
-  for (const double batchNetWorth : batchNetWorths) EXPECT_NEAR(batchNetWorth, netWorth(*detail), 1e-6 * netWorth(*detail));
+  for (const double batchNetWorth : batchNetWorths)
+    EXPECT_NEAR(batchNetWorth, netWorth(*detail), 1e-6 * netWorth(*detail));
   EXPECT_EQ(detail->stats().batchedEventsReduced, 0);
   EXPECT_GT(reduced[0], 0);
   EXPECT_EQ(reduced[0], reduced[1]);
@@ -142,12 +144,12 @@ std::shared_ptr<const SimulationRequest> requestOf(Json scenario, Json execution
 
 SimulationWorkerPayload payloadOf(const FinancialPlan& plan, const CurrentFinancialState& state,
                                   std::shared_ptr<const SimulationRequest> request,
-                                  std::vector<SimulationRunSpec> specs = {{}}) {
+                                  std::vector<SimulationRunAssignment> assignments = {{}}) {
   SimulationWorkerPayload payload;
   payload.plan = std::make_shared<const FinancialPlan>(plan);
   payload.currentFinancialState = std::make_shared<const CurrentFinancialState>(state);
   payload.request = std::move(request);
-  payload.runSpecs = std::move(specs);
+  payload.runAssignments = std::move(assignments);
   return payload;
 }
 
@@ -155,10 +157,10 @@ FinancialPlan livingPlan(int64_t firstYear, int64_t lastYear) {
   return planOf(firstYear, lastYear, Json::parse(livingExpenses));
 }
 
-std::vector<SimulationRunSpec> seededSpecs(int64_t count) {
-  std::vector<SimulationRunSpec> specs;
-  for (int64_t i = 0; i < count; ++i) specs.push_back({.runIndex = i, .seed = 7 + i * 1'048'583});
-  return specs;
+std::vector<SimulationRunAssignment> seededAssignments(int64_t count) {
+  std::vector<SimulationRunAssignment> assignments;
+  for (int64_t i = 0; i < count; ++i) assignments.push_back({.runIndex = i, .seed = 7 + i * 1'048'583});
+  return assignments;
 }
 
 TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
@@ -172,8 +174,9 @@ TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
     const Json execution{{"retainRunSummaries", summaries}};
     const auto deterministic = runSimulationWorkerBatch(
         payloadOf(plan, state, requestOf(scenarioOf("deterministic", {{"assumptions", constants}}), execution)));
-    const auto random = runSimulationWorkerBatch(payloadOf(
-        plan, state, requestOf(scenarioOf("randomAnnualRate", {{"assumptions", randoms}}), execution), seededSpecs(1)));
+    const auto random = runSimulationWorkerBatch(
+        payloadOf(plan, state, requestOf(scenarioOf("randomAnnualRate", {{"assumptions", randoms}}), execution),
+                  seededAssignments(1)));
     const auto planMarket =
         runSimulationWorkerBatch(payloadOf(plan, state, requestOf(scenarioOf("deterministic"), execution)));
     // Overrides replace the scenario's market as it replaces the plan's.
@@ -200,21 +203,21 @@ TEST(SimulationWorkerRunTest, ASeededBatchGivesTheSameRunsAgainAndInAnySplit) {
   const auto request =
       requestOf(scenarioOf("randomAnnualRate", {{"assumptions", {{"capitalGrowthRate", randomOf(0.05, 0.15)}}}}),
                 {{"retainRunSummaries", false}});
-  const std::vector<SimulationRunSpec> specs = seededSpecs(4);
+  const std::vector<SimulationRunAssignment> assignments = seededAssignments(4);
 
-  const auto whole = runSimulationWorkerBatch(payloadOf(plan, state, request, specs));
-  const auto again = runSimulationWorkerBatch(payloadOf(plan, state, request, specs));
+  const auto whole = runSimulationWorkerBatch(payloadOf(plan, state, request, assignments));
+  const auto again = runSimulationWorkerBatch(payloadOf(plan, state, request, assignments));
   // Dealt round robin over two workers, and one run on its own.
-  const auto evens = runSimulationWorkerBatch(payloadOf(plan, state, request, {specs[0], specs[2]}));
-  const auto odds = runSimulationWorkerBatch(payloadOf(plan, state, request, {specs[3], specs[1]}));
-  const auto single = runSimulationWorker(payloadOf(plan, state, request), specs[2]);
+  const auto evens = runSimulationWorkerBatch(payloadOf(plan, state, request, {assignments[0], assignments[2]}));
+  const auto odds = runSimulationWorkerBatch(payloadOf(plan, state, request, {assignments[3], assignments[1]}));
+  const auto single = runSimulationWorker(payloadOf(plan, state, request), assignments[2]);
 
   ASSERT_EQ(whole.size(), 4u);
   const std::vector<const SimulationRunResult*> split{&evens[0], &odds[1], &evens[1], &odds[0]};
   for (size_t i = 0; i < whole.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(whole[i].runIndex, static_cast<int64_t>(i));
-    EXPECT_EQ(whole[i].seed, specs[i].seed);
+    EXPECT_EQ(whole[i].seed, assignments[i].seed);
     EXPECT_EQ(again[i].finalNetWorth, whole[i].finalNetWorth);
     EXPECT_EQ(split[i]->runIndex, whole[i].runIndex);
     EXPECT_EQ(split[i]->finalNetWorth, whole[i].finalNetWorth);
@@ -385,16 +388,16 @@ TEST(SimulationWorkerRunTest, AResampledHistoryRunRepeatsWithItsSeed) {
   SimulationWorkerPayload payload = payloadOf(plan, state, requestOf(scenarioOf("historicalBlockBootstrap", params)));
   payload.historicalDatasetBaseDirectory = temp.path();
   // January 2001 is month index 2001 * 12.
-  const SimulationRunSpec runSpec{
+  const SimulationRunAssignment runAssignment{
       .runIndex = 3,
       .seed = 11,
       .runParams = {
           {"datasetMinMonthIndex", 24012}, {"datasetMonths", 12}, {"meanBlockMonths", 6}, {"bootstrapVersion", 2}}};
 
-  const SimulationRunResult first = runSimulationWorker(payload, runSpec);
-  const SimulationRunResult second = runSimulationWorker(payload, runSpec);
+  const SimulationRunResult first = runSimulationWorker(payload, runAssignment);
+  const SimulationRunResult second = runSimulationWorker(payload, runAssignment);
   EXPECT_TRUE(first.success);
-  EXPECT_EQ(first.runParams, runSpec.runParams);
+  EXPECT_EQ(first.runParams, runAssignment.runParams);
   EXPECT_EQ(first.seed, 11);
   EXPECT_EQ(second.finalNetWorth, first.finalNetWorth);
   // Its market is the dataset's, not the plan's 6 % a year with no dividends.
@@ -412,7 +415,7 @@ TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
   struct Case {
     const char* name;
     Json scenario;
-    Json runSpec;
+    Json runAssignment;
     std::string message;
   };
   const Case cases[] = {
@@ -462,7 +465,8 @@ TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      runSimulationWorkerBatch(payloadOf(plan, state, requestOf(c.scenario), {SimulationRunSpec::fromJson(c.runSpec)}));
+      runSimulationWorkerBatch(
+          payloadOf(plan, state, requestOf(c.scenario), {SimulationRunAssignment::fromJson(c.runAssignment)}));
       ADD_FAILURE() << "no error";
     } catch (const ArgumentError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
@@ -565,9 +569,9 @@ TEST(SimulationWorkerPayloadTest, CrossesAsJsonAndBack) {
   const SimulationWorkerPayload read = SimulationWorkerPayload::fromJson(json);
   EXPECT_EQ(read.toJson(), json);
   EXPECT_EQ(read.currentFinancialState->currentDate, DateTime::utc(2030, 3, 10, 12));
-  ASSERT_EQ(read.runSpecs.size(), 2u);
-  EXPECT_EQ(read.runSpecs[0].seed, 9);
-  EXPECT_EQ(read.runSpecs[1].toJson(), Json({{"runIndex", 5}}));
+  ASSERT_EQ(read.runAssignments.size(), 2u);
+  EXPECT_EQ(read.runAssignments[0].seed, 9);
+  EXPECT_EQ(read.runAssignments[1].toJson(), Json({{"runIndex", 5}}));
   EXPECT_EQ(read.request->execution.parallelism, 3);
   EXPECT_TRUE(read.collectExecutionDiagnostics);
 }
@@ -596,9 +600,9 @@ TEST(SimulationWorkerPayloadTest, ReadsTheMapsLeniently) {
   EXPECT_EQ(read.userContext->localityCode, "NY-NYC");
   EXPECT_EQ(read.userContext->currencyCode, "USD");
   EXPECT_FALSE(read.taxRulePackBaseDirectory.has_value());
-  ASSERT_EQ(read.runSpecs.size(), 2u);
-  EXPECT_EQ(read.runSpecs[0].toJson(), Json({{"runIndex", 0}}));
-  EXPECT_EQ(read.runSpecs[1].runIndex, 2);
+  ASSERT_EQ(read.runAssignments.size(), 2u);
+  EXPECT_EQ(read.runAssignments[0].toJson(), Json({{"runIndex", 0}}));
+  EXPECT_EQ(read.runAssignments[1].runIndex, 2);
 
   json["userContext"] = Json::object();
   EXPECT_FALSE(SimulationWorkerPayload::fromJson(json).userContext.has_value());
@@ -615,13 +619,13 @@ TEST(SimulationWorkerPayloadTest, ReadsTheMapsLeniently) {
   }
 }
 
-TEST(SimulationRunSpecTest, WritesTheSeedAndParametersOnlyWhenSet) {
-  EXPECT_EQ(SimulationRunSpec{.runIndex = 4}.toJson().dump(), R"({"runIndex":4})");
-  EXPECT_EQ((SimulationRunSpec{.runIndex = 1, .seed = 3, .runParams = {{"datasetMonths", 12}}}.toJson().dump()),
+TEST(SimulationRunAssignmentTest, WritesTheSeedAndParametersOnlyWhenSet) {
+  EXPECT_EQ(SimulationRunAssignment{.runIndex = 4}.toJson().dump(), R"({"runIndex":4})");
+  EXPECT_EQ((SimulationRunAssignment{.runIndex = 1, .seed = 3, .runParams = {{"datasetMonths", 12}}}.toJson().dump()),
             R"({"runIndex":1,"seed":3,"runParams":{"datasetMonths":12}})");
-  EXPECT_NO_THROW(SimulationRunDetailSpec{.runIndex = 0}.validate());
+  EXPECT_NO_THROW(SimulationRunDetailRequest{.runIndex = 0}.validate());
   try {
-    SimulationRunDetailSpec{.runIndex = -1}.validate();
+    SimulationRunDetailRequest{.runIndex = -1}.validate();
     ADD_FAILURE() << "no error";
   } catch (const ArgumentError& error) {
     EXPECT_EQ(std::string(error.what()), "simulation.detail.runIndex must be non-negative, got -1");

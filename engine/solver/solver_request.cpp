@@ -14,7 +14,7 @@ namespace {
 
 std::string countText(const std::optional<int64_t>& count) { return count ? std::to_string(*count) : "null"; }
 
-void checkRunCountFidelity(const SolverEvaluationSpec& evaluation) {
+void checkRunCountFidelity(const SolverEvaluationSettings& evaluation) {
   const auto check = [&evaluation](std::string_view field, const std::optional<int64_t>& count) {
     if (!count || count == evaluation.runCount) return;
     throw ArgumentError("solver.evaluation." + std::string(field) + " (" + std::to_string(*count) +

@@ -6,7 +6,7 @@
 #include "engine/base/json.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/solver/solver_constraint.h"
-#include "engine/solver/solver_evaluation_spec.h"
+#include "engine/solver/solver_evaluation_settings.h"
 #include "engine/solver/solver_objective.h"
 #include "engine/solver/solver_plan_source.h"
 #include "engine/solver/solver_search_options.h"
@@ -25,7 +25,7 @@ struct SolverRequest {
   SolverObjective objective = SolverObjective::maxFeasible;
   SolverVariablePtr variable;
   std::vector<SolverConstraint> constraints;
-  SolverEvaluationSpec evaluation;
+  SolverEvaluationSettings evaluation;
   SolverSearchOptions options;
 
   // The same request with another variable and, when given, other options.

@@ -362,8 +362,8 @@ TEST(SolverRequestTest, WritesItsSixPartsInOrder) {
             R"("verifyNeighbour":true,"neighbourReportRadius":2}})");
 }
 
-TEST(SolverEvaluationSpecTest, WritesParametersWhenGivenAndNeverTheSearchOrVerifyCounts) {
-  SolverEvaluationSpec evaluation;
+TEST(SolverEvaluationSettingsTest, WritesParametersWhenGivenAndNeverTheSearchOrVerifyCounts) {
+  SolverEvaluationSettings evaluation;
   evaluation.simulator = SolverSimulator::historicalBlockBootstrap;
   evaluation.simulatorParams = Json{{"blockLength", 5}};
   evaluation.searchRunCount = 200;

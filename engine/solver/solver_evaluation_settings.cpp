@@ -1,8 +1,8 @@
-#include "engine/solver/solver_evaluation_spec.h"
+#include "engine/solver/solver_evaluation_settings.h"
 
 namespace kestrova::engine {
 
-Json SolverEvaluationSpec::toJson() const {
+Json SolverEvaluationSettings::toJson() const {
   Json json = Json::object();
   json["simulator"] = jsonName(simulator);
   if (!simulatorParams.empty()) json["simulatorParams"] = simulatorParams;

@@ -12,7 +12,7 @@
 namespace kestrova::engine {
 
 // How every candidate of a solve is measured.
-struct SolverEvaluationSpec {
+struct SolverEvaluationSettings {
   SolverSimulator simulator = SolverSimulator::infer;
   // The scenario factory's parameters; always a JSON object.
   Json simulatorParams = Json::object();
