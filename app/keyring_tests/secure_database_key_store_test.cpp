@@ -42,7 +42,7 @@ TEST_F(KeyringTest, UnlockedKeyringStoresTheKeyAndReadsItBack) {
   // Through the bootstrap, the store is called from its worker threads.
   const std::string key = bootstrap().keyForWrite().get();
   EXPECT_EQ(store.read(), key);
-  { TavorinDatabase created(database.string(), key); }
+  TavorinDatabase(database.string(), key).open();
   EXPECT_EQ(bootstrap().existingKey().get(), key);
 
   const std::string replacement = generateDatabaseKey();
@@ -51,7 +51,7 @@ TEST_F(KeyringTest, UnlockedKeyringStoresTheKeyAndReadsItBack) {
 }
 
 TEST_F(KeyringTest, WithoutSecretServiceTheKeyIsLockedNotMissing) {
-  { TavorinDatabase created(database.string(), generateDatabaseKey()); }
+  TavorinDatabase(database.string(), generateDatabaseKey()).open();
   try {
     bootstrap().existingKey().get();
     FAIL() << "a missing keyring gave an answer";

@@ -77,7 +77,7 @@ TEST_F(EncryptedFileTest, EncryptedDatabaseHidesTheHeaderAndReopensWithItsKey) {
 TEST_F(EncryptedFileTest, WrongKeyOrPlainFileFailsAtFirstReadWithCode26AndNoKeyInTheMessage) {
   createEncrypted(key);
   ScratchFolder::write(scratch.path("plain.sqlite"), "");
-  { TavorinDatabase plain(scratch.path("plain.sqlite").string()); }
+  TavorinDatabase(scratch.path("plain.sqlite").string()).open();
 
   for (const auto& file : {database, scratch.path("plain.sqlite")}) {
     sql::Connection connection(file.string(), sql::Connection::Mode::readOnly);

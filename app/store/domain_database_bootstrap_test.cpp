@@ -105,7 +105,7 @@ TEST_F(DomainDatabaseBootstrapTest, UnopenableFileIsMovedAsideWithItsCompanionsA
     std::filesystem::remove(movedAside.string() + "-wal");
     unreadable.clear();
     if (c.plaintext) {
-      TavorinDatabase plain(database.string());
+      TavorinDatabase(database.string()).open();
     } else {
       createEncrypted(storedKey);
     }

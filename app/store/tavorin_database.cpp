@@ -11,11 +11,10 @@
 
 namespace kestrova::app {
 
-TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) { migrate(); }
+TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) {}
 
 TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key) : connection_(path) {
   applyDatabaseKey(connection_, key);
-  migrate();
 }
 
 TavorinDatabase TavorinDatabase::inMemory() { return TavorinDatabase(sql::Connection::inMemoryPath); }
@@ -64,6 +63,41 @@ const std::vector<std::string>& TavorinDatabase::indexStatements() {
   return statements;
 }
 
+sql::Connection& TavorinDatabase::connection() {
+  switch (openState_) {
+    case OpenState::open:
+    case OpenState::opening:  // the before-open hook fills the database through it
+      return connection_;
+    case OpenState::failed:
+      std::rethrow_exception(openError_);
+    case OpenState::shut:
+      throw engine::StateError("The database is closed");
+    case OpenState::closed:
+      break;
+  }
+  openState_ = OpenState::opening;
+  try {
+    migrate();
+    if (beforeOpenHook_) beforeOpenHook_(*this);
+  } catch (...) {
+    openError_ = std::current_exception();
+    openState_ = OpenState::failed;
+    throw;
+  }
+  openState_ = OpenState::open;
+  return connection_;
+}
+
+void TavorinDatabase::close() {
+  connection_.close();
+  openState_ = OpenState::shut;
+}
+
+PersistenceOutcome TavorinDatabase::persistCurrentSession() {
+  requireNoUnitRunning();
+  return persistSessionHook_ ? persistSessionHook_() : lastPersistenceOutcome_;
+}
+
 void TavorinDatabase::migrate() {
   sql::Statement versionQuery = connection_.prepare("PRAGMA user_version");
   versionQuery.step();
@@ -103,7 +137,7 @@ void TavorinDatabase::writeStep(UserDataWriteContext& unit, const std::function<
     userDataWriteHook_(unit, run);
     return;
   }
-  sql::Transaction transaction(connection_);
+  sql::Transaction transaction(connection());
   run();
   transaction.commit();
   unit.markUserDataCommitted();

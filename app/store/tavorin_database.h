@@ -22,10 +22,10 @@ class TavorinDatabase {
 public:
   static constexpr int64_t schemaVersion = 1;
 
-  // Opens the database at `path` (created when missing), creates the schema in a new database
-  // and refuses one of another schema version (UnsupportedSchemaVersion).
+  // A database over `path` (created when missing). It opens at its first statement: a new
+  // database gets the schema, one of another schema version is refused (UnsupportedSchemaVersion).
   explicit TavorinDatabase(const std::string& path);
-  // Opens the encrypted database at `path` with `key`, keyed before the schema is read.
+  // The encrypted database at `path`, keyed with `key` at once, before anything reads the file.
   TavorinDatabase(const std::string& path, const std::string& key);
   static TavorinDatabase inMemory();
   // The encrypted database file in the application-support folder.
@@ -47,7 +47,16 @@ public:
   const sql::TableDefinition& syncMetadata() const;
   const sql::TableDefinition& schemaMetadata() const;
 
-  sql::Connection& connection() { return connection_; }
+  // The open connection; the first call opens the database (schema, then the before-open hook).
+  // A failed open fails this and every later call with the same error.
+  sql::Connection& connection();
+  // Opens the database now, as its first statement would.
+  void open() { connection(); }
+  // Closes the connection; every later statement fails.
+  void close();
+
+  // Called with the database while it opens, after foreign keys are on; its failure fails the open.
+  void setBeforeOpenHook(std::function<void(TavorinDatabase&)> hook) { beforeOpenHook_ = std::move(hook); }
 
   // Whether the last write reached the encrypted file; set by the session persistence.
   PersistenceOutcome lastPersistenceOutcome() const { return lastPersistenceOutcome_; }
@@ -60,6 +69,14 @@ public:
   // call unit.markUserDataCommitted() right after the in-memory commit, before the disk copy.
   using UserDataWriteHook = std::function<void(UserDataWriteContext& unit, const std::function<void()>& action)>;
   void setUserDataWriteHook(UserDataWriteHook hook) { userDataWriteHook_ = std::move(hook); }
+
+  // Copies every change the encrypted file lacks to it now.
+  using PersistSessionHook = std::function<PersistenceOutcome()>;
+  void setPersistSessionHook(PersistSessionHook hook) { persistSessionHook_ = std::move(hook); }
+  // Whether the session is mirrored to an encrypted file.
+  bool hasSessionPersistence() const { return static_cast<bool>(persistSessionHook_); }
+  // Copies pending changes through the installed persistence; without one there is nothing to copy.
+  PersistenceOutcome persistCurrentSession();
 
   // Runs `action` as an outermost write unit and yields its value. Without a hook the unit is
   // one transaction. Fails with the error of the action, the transaction or the disk copy;
@@ -91,7 +108,7 @@ private:
   template <typename Action>
   auto writeUnit(Action& action) -> UserDataWrite<std::invoke_result_t<Action&, UserDataWriteContext&>> {
     requireNoUnitRunning();
-    UserDataWriteContext unit(connection_);
+    UserDataWriteContext unit(connection());
     std::optional<std::invoke_result_t<Action&, UserDataWriteContext&>> value;
     std::exception_ptr diskError;
     unitRunning_ = true;
@@ -107,7 +124,13 @@ private:
     return {std::move(*value), diskError};
   }
 
+  enum class OpenState { closed, opening, open, failed, shut };
+
   sql::Connection connection_;
+  OpenState openState_ = OpenState::closed;
+  std::exception_ptr openError_;
+  std::function<void(TavorinDatabase&)> beforeOpenHook_;
+  PersistSessionHook persistSessionHook_;
   PersistenceOutcome lastPersistenceOutcome_ = PersistenceOutcome::persisted;
   bool hasUnsavedSessionChanges_ = false;
   UserDataWriteHook userDataWriteHook_;

@@ -163,7 +163,7 @@ TEST(TavorinDatabaseTest, StoredDatabaseOfAnotherVersionRefusesToOpen) {
     connection.exec("PRAGMA user_version = 2");
   }
   try {
-    TavorinDatabase db(file.path());
+    TavorinDatabase(file.path()).open();
     FAIL() << "a version 2 database was opened";
   } catch (const UnsupportedSchemaVersion& error) {
     EXPECT_EQ(error.storedVersion(), 2);

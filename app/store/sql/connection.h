@@ -20,6 +20,9 @@ public:
   // for `inMemoryPath`.
   explicit Connection(const std::string& path = inMemoryPath, Mode mode = Mode::readWriteCreate);
 
+  // Closes the connection now; it must not be used afterwards.
+  void close() { db_.reset(); }
+
   void exec(const std::string& sql);
   Statement prepare(const std::string& sql);
   bool inTransaction() const;

@@ -42,6 +42,8 @@ void Statement::run() {
   }
 }
 
+void Statement::reset() { sqlite3_reset(statement_.get()); }
+
 int Statement::columnCount() const { return sqlite3_column_count(statement_.get()); }
 
 std::string Statement::columnName(int column) const { return sqlite3_column_name(statement_.get(), column); }

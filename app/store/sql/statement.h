@@ -22,6 +22,8 @@ public:
   bool step();
   // Runs a statement that yields no rows to its end.
   void run();
+  // Makes the statement ready to run again; its bindings stay until bound anew.
+  void reset();
 
   int columnCount() const;
   std::string columnName(int column) const;

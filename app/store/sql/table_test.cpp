@@ -3,11 +3,13 @@
 #include "app/store/sql/companion.h"
 #include "app/store/sql/connection.h"
 #include "app/store/sql/integrity_check.h"
+#include "app/store/sql/row_image.h"
 #include "app/store/sql/row_reader.h"
 #include "app/store/sql/sql_errors.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_definition.h"
 #include "app/store/sql/table_writes.h"
+#include "engine/base/errors.h"
 
 namespace kestrova::app::sql {
 namespace {
@@ -156,6 +158,31 @@ TEST_F(TableWritesTest, UpdateSetsOnlyPresentSlotsAndAnEmptyOneRunsNothing) {
                                 .primaryKey = "id"};
   EXPECT_NO_THROW(update(db, Companion{.table = &missing, .slots = {absent}}, SqlValue{std::string("x")}));
   EXPECT_THROW(update(db, Companion{.table = &missing, .slots = {text("y")}}, SqlValue{std::string("x")}), SqliteError);
+}
+
+TEST_F(TableWritesTest, UpsertInsertsOrOverwritesWithTheTablesOwnColumnsOnly) {
+  // Images as a foreign file's "SELECT *" could give them: another column order, a column the
+  // table lacks (a name that would break out of its quotes if it were ever spliced in).
+  const RowImage first = {{"version", int64_t{1}},
+                          {"x\" TEXT); DROP TABLE owners; --", std::string("evil")},
+                          {"local_id", std::string("n1")},
+                          {"owner_id", std::string("o1")},
+                          {"body", SqlValue{}}};
+  upsert(db, notes, first);
+  upsert(db, notes,
+         {{"local_id", std::string("n1")},
+          {"owner_id", std::string("o1")},
+          {"body", std::string("new")},
+          {"version", int64_t{2}}});
+  EXPECT_EQ(firstText(db, "SELECT body || ' ' || weight || ' ' || priority || ' ' || version FROM notes"),
+            "new 0.0 7 2");
+  EXPECT_EQ(countRows(db, "SELECT count(*) FROM owners"), 1);
+
+  // A key alone inserts a missing row's defaults and leaves an existing one as it is.
+  upsert(db, owners, {{"id", std::string("o2")}});
+  upsert(db, owners, {{"id", std::string("o2")}});
+  EXPECT_EQ(countRows(db, "SELECT count(*) FROM owners"), 2);
+  EXPECT_THROW(upsert(db, notes, {{"body", std::string("no key")}}), engine::ArgumentError);
 }
 
 TEST_F(TableWritesTest, RowReaderFindsColumnsWithAndWithoutPrefix) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/store/sql/integrity_check.h"
+#include "engine/base/errors.h"
 
 namespace kestrova::app::sql {
 
@@ -46,6 +47,33 @@ void update(Connection& connection, const Companion& companion, const SqlValue& 
                                            " WHERE " + quoted(companion.table->primaryKey) + " = ?");
   for (size_t i = 0; i < columns.size(); ++i) statement.bind(static_cast<int>(i) + 1, columns[i].second);
   statement.bind(static_cast<int>(columns.size()) + 1, key);
+  statement.run();
+}
+
+void upsert(Connection& connection, const TableDefinition& table, const RowImage& image) {
+  std::string names;
+  std::string placeholders;
+  std::string assignments;
+  std::vector<SqlValue> values;
+  bool hasKey = false;
+  for (const ColumnDefinition& column : table.columns) {
+    std::optional<SqlValue> value = imageValue(image, column.name);
+    if (!value) continue;
+    const std::string name = quoted(column.name);
+    names += (values.empty() ? "" : ", ") + name;
+    placeholders += values.empty() ? "?" : ", ?";
+    if (column.name == table.primaryKey) {
+      hasKey = true;
+    } else {
+      assignments += (assignments.empty() ? "" : ", ") + name + " = excluded." + name;
+    }
+    values.push_back(std::move(*value));
+  }
+  if (!hasKey) throw engine::ArgumentError("The row has no " + table.primaryKey + " column", "image");
+  Statement statement = connection.prepare("INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" +
+                                           placeholders + ") ON CONFLICT (" + quoted(table.primaryKey) + ") " +
+                                           (assignments.empty() ? "DO NOTHING" : "DO UPDATE SET " + assignments));
+  for (size_t i = 0; i < values.size(); ++i) statement.bind(static_cast<int>(i) + 1, values[i]);
   statement.run();
 }
 
