@@ -95,7 +95,11 @@ void SessionPersistence::initialize() {
   for (const sql::TableDefinition* table : sessionTableOrder()) {
     const auto rows = stored.find(table->name);
     if (rows == stored.end()) continue;
-    for (const sql::RowImage& image : rows->second) sql::upsert(connection, *table, image);
+    std::optional<sql::RowUpsert> write;
+    for (const sql::RowImage& image : rows->second) {
+      if (!write || !write->fits(image)) write.emplace(connection, *table, image);
+      write->run(image);
+    }
   }
   load.commit();
   // Created after the load, so that loaded rows are not recorded as changes.

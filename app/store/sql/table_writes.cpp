@@ -1,5 +1,6 @@
 #include "app/store/sql/table_writes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,31 +51,60 @@ void update(Connection& connection, const Companion& companion, const SqlValue& 
   statement.run();
 }
 
-void upsert(Connection& connection, const TableDefinition& table, const RowImage& image) {
+namespace {
+
+std::string upsertStatement(const TableDefinition& table, const RowImage& shape, std::vector<size_t>& positions) {
   std::string names;
   std::string placeholders;
   std::string assignments;
-  std::vector<SqlValue> values;
   bool hasKey = false;
   for (const ColumnDefinition& column : table.columns) {
-    std::optional<SqlValue> value = imageValue(image, column.name);
-    if (!value) continue;
+    const auto found =
+        std::find_if(shape.begin(), shape.end(), [&](const auto& entry) { return entry.first == column.name; });
+    if (found == shape.end()) continue;
     const std::string name = quoted(column.name);
-    names += (values.empty() ? "" : ", ") + name;
-    placeholders += values.empty() ? "?" : ", ?";
+    names += (positions.empty() ? "" : ", ") + name;
+    placeholders += positions.empty() ? "?" : ", ?";
     if (column.name == table.primaryKey) {
       hasKey = true;
     } else {
       assignments += (assignments.empty() ? "" : ", ") + name + " = excluded." + name;
     }
-    values.push_back(std::move(*value));
+    positions.push_back(static_cast<size_t>(found - shape.begin()));
   }
   if (!hasKey) throw engine::ArgumentError("The row has no " + table.primaryKey + " column", "image");
-  Statement statement = connection.prepare("INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" +
-                                           placeholders + ") ON CONFLICT (" + quoted(table.primaryKey) + ") " +
-                                           (assignments.empty() ? "DO NOTHING" : "DO UPDATE SET " + assignments));
-  for (size_t i = 0; i < values.size(); ++i) statement.bind(static_cast<int>(i) + 1, values[i]);
-  statement.run();
+  return "INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + placeholders + ") ON CONFLICT (" +
+         quoted(table.primaryKey) + ") " + (assignments.empty() ? "DO NOTHING" : "DO UPDATE SET " + assignments);
+}
+
+std::vector<std::string> columnNames(const RowImage& image) {
+  std::vector<std::string> names;
+  names.reserve(image.size());
+  for (const auto& entry : image) names.push_back(entry.first);
+  return names;
+}
+
+}  // namespace
+
+RowUpsert::RowUpsert(Connection& connection, const TableDefinition& table, const RowImage& shape)
+    : shapeColumns_(columnNames(shape)), statement_(connection.prepare(upsertStatement(table, shape, positions_))) {}
+
+bool RowUpsert::fits(const RowImage& image) const {
+  if (image.size() != shapeColumns_.size()) return false;
+  for (size_t i = 0; i < image.size(); ++i) {
+    if (image[i].first != shapeColumns_[i]) return false;
+  }
+  return true;
+}
+
+void RowUpsert::run(const RowImage& image) {
+  for (size_t i = 0; i < positions_.size(); ++i) statement_.bind(static_cast<int>(i) + 1, image[positions_[i]].second);
+  statement_.run();
+  statement_.reset();
+}
+
+void upsert(Connection& connection, const TableDefinition& table, const RowImage& image) {
+  RowUpsert(connection, table, image).run(image);
 }
 
 }  // namespace kestrova::app::sql

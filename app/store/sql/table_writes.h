@@ -14,9 +14,27 @@ void insert(Connection& connection, const Companion& companion);
 // integrity check has passed. A companion with no present slot runs no statement.
 void update(Connection& connection, const Companion& companion, const SqlValue& key);
 
-// Writes `image` as the row of `table` with its key: inserted when missing, otherwise overwritten
-// column by column. Only the table's own columns are written, in declaration order, so a row read
-// from a foreign file can name no other column; the image must hold the key column.
+// Writes row images of `table` with the columns of `shape`, each inserted when its key is missing
+// and otherwise overwritten column by column. Only the table's own columns are written, in
+// declaration order, so a row read from a foreign file can name no other column; the shape must
+// hold the key column. Prepared once for many rows of one shape.
+class RowUpsert {
+public:
+  RowUpsert(Connection& connection, const TableDefinition& table, const RowImage& shape);
+
+  // Whether `image` has the shape's columns in the shape's order.
+  bool fits(const RowImage& image) const;
+  // Writes `image`, which must fit.
+  void run(const RowImage& image);
+
+private:
+  std::vector<std::string> shapeColumns_;
+  // For each bound parameter, the index of its value in an image.
+  std::vector<size_t> positions_;
+  Statement statement_;
+};
+
+// One RowUpsert of one row.
 void upsert(Connection& connection, const TableDefinition& table, const RowImage& image);
 
 }  // namespace kestrova::app::sql
