@@ -5,10 +5,12 @@
 namespace kestrova::app {
 
 using namespace columns;
+using sql::sqlValue;
 
 const sql::TableDefinition& financialEntitiesTable() {
   static const sql::TableDefinition table{
       .name = "financial_entities",
+      .rowName = "FinancialEntity",
       .companionName = "FinancialEntitiesCompanion",
       .columns =
           withBookkeeping({text("entity_kind", "entityKind"), text("name", "name"), text("entity_type", "entityType"),
@@ -21,6 +23,7 @@ const sql::TableDefinition& financialEntitiesTable() {
 const sql::TableDefinition& financialSnapshotsTable() {
   static const sql::TableDefinition table{
       .name = "financial_snapshots",
+      .rowName = "FinancialSnapshot",
       .companionName = "FinancialSnapshotsCompanion",
       .columns = withBookkeeping(
           {text("snapshot_day", "snapshotDay"), text("source", "source"), nullableText("note", "note"),
@@ -35,6 +38,7 @@ const sql::TableDefinition& financialSnapshotsTable() {
 const sql::TableDefinition& financialSnapshotItemsTable() {
   static const sql::TableDefinition table{
       .name = "financial_snapshot_items",
+      .rowName = "FinancialSnapshotItem",
       .companionName = "FinancialSnapshotItemsCompanion",
       .columns = withBookkeeping({textReference("snapshot_id", "snapshotId", "financial_snapshots (local_id)"),
                                   textReference("entity_id", "entityId", "financial_entities (local_id)"),
@@ -60,6 +64,13 @@ FinancialEntity FinancialEntity::read(const sql::RowReader& row) {
           row.text("sync_state"),
           row.integer("version"),
           row.nullableText("last_synced_at")};
+}
+
+sql::RowValues FinancialEntity::values() const {
+  return {&financialEntitiesTable(),
+          {sqlValue(localId), sqlValue(remoteId), sqlValue(entityKind), sqlValue(name), sqlValue(entityType),
+           sqlValue(ownerIdsJson), sqlValue(metadataJson), sqlValue(createdAt), sqlValue(updatedAt),
+           sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
 }
 
 FinancialEntitiesCompanion FinancialEntitiesCompanion::insert(std::string localId, std::string entityKind,
@@ -106,6 +117,14 @@ FinancialSnapshotRow FinancialSnapshotRow::read(const sql::RowReader& row) {
           row.nullableText("last_synced_at")};
 }
 
+sql::RowValues FinancialSnapshotRow::values() const {
+  return {&financialSnapshotsTable(),
+          {sqlValue(localId), sqlValue(remoteId), sqlValue(snapshotDay), sqlValue(source), sqlValue(note),
+           sqlValue(totalCash), sqlValue(totalInvestments), sqlValue(totalOtherAssets), sqlValue(totalAssets),
+           sqlValue(totalDebts), sqlValue(netWorth), sqlValue(createdAt), sqlValue(updatedAt), sqlValue(deletedAt),
+           sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+}
+
 FinancialSnapshotsCompanion FinancialSnapshotsCompanion::insert(std::string localId, std::string snapshotDay,
                                                                 std::string source, std::string createdAt,
                                                                 std::string updatedAt, std::string syncState,
@@ -144,6 +163,14 @@ FinancialSnapshotItem FinancialSnapshotItem::read(const sql::RowReader& row) {
           row.text("sync_state"),
           row.integer("version"),
           row.nullableText("last_synced_at")};
+}
+
+sql::RowValues FinancialSnapshotItem::values() const {
+  return {
+      &financialSnapshotItemsTable(),
+      {sqlValue(localId), sqlValue(remoteId), sqlValue(snapshotId), sqlValue(entityId), sqlValue(entityKind),
+       sqlValue(nameAtSnapshot), sqlValue(typeAtSnapshot), sqlValue(value), sqlValue(metadataJson), sqlValue(createdAt),
+       sqlValue(updatedAt), sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
 }
 
 FinancialSnapshotItemsCompanion FinancialSnapshotItemsCompanion::insert(FinancialSnapshotItemValues item) {

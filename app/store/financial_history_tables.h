@@ -5,6 +5,7 @@
 
 #include "app/store/slot_types.h"
 #include "app/store/sql/row_reader.h"
+#include "app/store/sql/row_values.h"
 #include "app/store/sql/table_definition.h"
 
 // The tables of the recorded net-worth history: financial_entities, financial_snapshots and
@@ -27,6 +28,10 @@ struct FinancialEntity {
   NullableText lastSyncedAt;
 
   static FinancialEntity read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const FinancialEntity&) const = default;
 };
 
@@ -72,6 +77,10 @@ struct FinancialSnapshotRow {
   NullableText lastSyncedAt;
 
   static FinancialSnapshotRow read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const FinancialSnapshotRow&) const = default;
 };
 
@@ -120,6 +129,10 @@ struct FinancialSnapshotItem {
   NullableText lastSyncedAt;
 
   static FinancialSnapshotItem read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const FinancialSnapshotItem&) const = default;
 };
 

@@ -5,6 +5,7 @@
 namespace kestrova::app {
 
 using namespace columns;
+using sql::sqlValue;
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr const char* dirty = "dirty";
 const sql::TableDefinition& planRowsTable() {
   static const sql::TableDefinition table{
       .name = "plans",
+      .rowName = "PlanRow",
       .companionName = "PlanRowsCompanion",
       .columns = withBookkeeping({text("name", "name"), text("plan_json", "planJson"),
                                   nullableText("start_day", "startDay"), nullableText("end_day", "endDay")}),
@@ -26,6 +28,7 @@ const sql::TableDefinition& planRowsTable() {
 const sql::TableDefinition& simulationSettingsRowsTable() {
   static const sql::TableDefinition table{
       .name = "simulation_settings",
+      .rowName = "SimulationSettingsRow",
       .companionName = "SimulationSettingsRowsCompanion",
       .columns = withBookkeeping(
           {textReference("plan_id", "planId", "plans (local_id)"), text("settings_json", "settingsJson")}),
@@ -37,6 +40,7 @@ const sql::TableDefinition& simulationSettingsRowsTable() {
 const sql::TableDefinition& financialSettingsTable() {
   static const sql::TableDefinition table{
       .name = "financial_settings",
+      .rowName = "FinancialSetting",
       .companionName = "FinancialSettingsCompanion",
       .columns = withBookkeeping({text("settings_json", "settingsJson")}),
       .primaryKey = "local_id",
@@ -47,6 +51,7 @@ const sql::TableDefinition& financialSettingsTable() {
 const sql::TableDefinition& currentFinancialStatesTable() {
   static const sql::TableDefinition table{
       .name = "current_financial_state",
+      .rowName = "CurrentFinancialStateRow",
       .companionName = "CurrentFinancialStatesCompanion",
       .columns =
           {
@@ -66,6 +71,13 @@ PlanRow PlanRow::read(const sql::RowReader& row) {
           row.text("plan_json"),  row.nullableText("start_day"), row.nullableText("end_day"),
           row.text("created_at"), row.text("updated_at"),        row.nullableText("deleted_at"),
           row.text("sync_state"), row.integer("version"),        row.nullableText("last_synced_at")};
+}
+
+sql::RowValues PlanRow::values() const {
+  return {&planRowsTable(),
+          {sqlValue(localId), sqlValue(remoteId), sqlValue(name), sqlValue(planJson), sqlValue(startDay),
+           sqlValue(endDay), sqlValue(createdAt), sqlValue(updatedAt), sqlValue(deletedAt), sqlValue(syncState),
+           sqlValue(version), sqlValue(lastSyncedAt)}};
 }
 
 PlanRowsCompanion PlanRowsCompanion::insert(std::string localId, std::string name, std::string planJson,
@@ -100,6 +112,12 @@ SimulationSettingsRow SimulationSettingsRow::read(const sql::RowReader& row) {
           row.nullableText("last_synced_at")};
 }
 
+sql::RowValues SimulationSettingsRow::values() const {
+  return {&simulationSettingsRowsTable(),
+          {sqlValue(localId), sqlValue(remoteId), sqlValue(planId), sqlValue(settingsJson), sqlValue(createdAt),
+           sqlValue(updatedAt), sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+}
+
 SimulationSettingsRowsCompanion SimulationSettingsRowsCompanion::insert(std::string localId, std::string planId,
                                                                         std::string settingsJson, std::string createdAt,
                                                                         std::string updatedAt) {
@@ -125,6 +143,12 @@ FinancialSetting FinancialSetting::read(const sql::RowReader& row) {
           row.text("sync_state"), row.integer("version"),        row.nullableText("last_synced_at")};
 }
 
+sql::RowValues FinancialSetting::values() const {
+  return {&financialSettingsTable(),
+          {sqlValue(localId), sqlValue(remoteId), sqlValue(settingsJson), sqlValue(createdAt), sqlValue(updatedAt),
+           sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+}
+
 FinancialSettingsCompanion FinancialSettingsCompanion::insert(std::string settingsJson, std::string createdAt,
                                                               std::string updatedAt) {
   return {.localId = "financial_settings",
@@ -145,6 +169,11 @@ sql::Companion FinancialSettingsCompanion::values() const {
 CurrentFinancialStateRow CurrentFinancialStateRow::read(const sql::RowReader& row) {
   return {row.text("id"), row.text("snapshot_id"), row.text("current_day"), row.text("created_at"),
           row.text("updated_at")};
+}
+
+sql::RowValues CurrentFinancialStateRow::values() const {
+  return {&currentFinancialStatesTable(),
+          {sqlValue(id), sqlValue(snapshotId), sqlValue(currentDay), sqlValue(createdAt), sqlValue(updatedAt)}};
 }
 
 CurrentFinancialStatesCompanion CurrentFinancialStatesCompanion::insert(std::string snapshotId, std::string currentDay,

@@ -5,6 +5,7 @@
 
 #include "app/store/slot_types.h"
 #include "app/store/sql/row_reader.h"
+#include "app/store/sql/row_values.h"
 #include "app/store/sql/table_definition.h"
 
 // The tables of plans and settings: plans, simulation_settings, financial_settings and
@@ -26,6 +27,10 @@ struct PlanRow {
   NullableText lastSyncedAt;
 
   static PlanRow read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const PlanRow&) const = default;
 };
 
@@ -63,6 +68,10 @@ struct SimulationSettingsRow {
   NullableText lastSyncedAt;
 
   static SimulationSettingsRow read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const SimulationSettingsRow&) const = default;
 };
 
@@ -97,6 +106,10 @@ struct FinancialSetting {
   NullableText lastSyncedAt;
 
   static FinancialSetting read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const FinancialSetting&) const = default;
 };
 
@@ -125,6 +138,10 @@ struct CurrentFinancialStateRow {
   std::string updatedAt;
 
   static CurrentFinancialStateRow read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const CurrentFinancialStateRow&) const = default;
 };
 

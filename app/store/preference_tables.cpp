@@ -5,12 +5,14 @@
 namespace kestrova::app {
 
 using namespace columns;
+using sql::sqlValue;
 
 namespace {
 
-sql::TableDefinition keyValueTable(std::string name, std::string companionName, std::string valueColumn,
-                                   std::string valueField) {
+sql::TableDefinition keyValueTable(std::string name, std::string rowName, std::string companionName,
+                                   std::string valueColumn, std::string valueField) {
   return {.name = std::move(name),
+          .rowName = std::move(rowName),
           .companionName = std::move(companionName),
           .columns = {text("key", "key"), text(std::move(valueColumn), std::move(valueField)),
                       text("updated_at", "updatedAt")},
@@ -21,23 +23,28 @@ sql::TableDefinition keyValueTable(std::string name, std::string companionName, 
 
 const sql::TableDefinition& localPreferencesTable() {
   static const sql::TableDefinition table =
-      keyValueTable("local_preferences", "LocalPreferencesCompanion", "value_json", "valueJson");
+      keyValueTable("local_preferences", "LocalPreference", "LocalPreferencesCompanion", "value_json", "valueJson");
   return table;
 }
 
 const sql::TableDefinition& syncMetadataTable() {
-  static const sql::TableDefinition table = keyValueTable("sync_metadata", "SyncMetadataCompanion", "value", "value");
+  static const sql::TableDefinition table =
+      keyValueTable("sync_metadata", {}, "SyncMetadataCompanion", "value", "value");
   return table;
 }
 
 const sql::TableDefinition& schemaMetadataTable() {
   static const sql::TableDefinition table =
-      keyValueTable("schema_metadata", "SchemaMetadataCompanion", "value", "value");
+      keyValueTable("schema_metadata", {}, "SchemaMetadataCompanion", "value", "value");
   return table;
 }
 
 LocalPreference LocalPreference::read(const sql::RowReader& row) {
   return {row.text("key"), row.text("value_json"), row.text("updated_at")};
+}
+
+sql::RowValues LocalPreference::values() const {
+  return {&localPreferencesTable(), {sqlValue(key), sqlValue(valueJson), sqlValue(updatedAt)}};
 }
 
 LocalPreferencesCompanion LocalPreferencesCompanion::insert(std::string key, std::string valueJson,

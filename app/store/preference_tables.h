@@ -4,6 +4,7 @@
 
 #include "app/store/slot_types.h"
 #include "app/store/sql/row_reader.h"
+#include "app/store/sql/row_values.h"
 #include "app/store/sql/table_definition.h"
 
 // The key-value tables: local_preferences, and sync_metadata and schema_metadata, which the
@@ -16,6 +17,10 @@ struct LocalPreference {
   std::string updatedAt;
 
   static LocalPreference read(const sql::RowReader& row);
+  sql::RowValues values() const;
+  std::string textForm() const { return values().textForm(); }
+  engine::Json toJson() const { return values().toJson(); }
+  size_t hash() const { return values().hash(); }
   bool operator==(const LocalPreference&) const = default;
 };
 

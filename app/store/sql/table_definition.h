@@ -26,6 +26,7 @@ struct ColumnDefinition {
 // A table as data: the only source of identifiers in our SQL.
 struct TableDefinition {
   std::string name;
+  std::string rowName;        // the name the row record's text form starts with; empty without one
   std::string companionName;  // the class name the companion's text form starts with
   std::vector<ColumnDefinition> columns;
   std::string primaryKey;
