@@ -14,12 +14,24 @@ namespace kestrova::app {
 namespace {
 
 constexpr int notADatabase = 26;
+constexpr int readOnlyDatabase = 8;
+
+void probe(const std::filesystem::path& file, const std::string& key, sql::Connection::Mode mode) {
+  sql::Connection connection(file.string(), mode);
+  applyDatabaseKey(connection, key);
+}
 
 // Whether `key` opens the file: false for SQLite's "not a database"; other failures propagate.
 bool opens(const std::filesystem::path& file, const std::string& key) {
   try {
-    sql::Connection connection(file.string(), sql::Connection::Mode::readOnly);
-    applyDatabaseKey(connection, key);
+    try {
+      probe(file, key, sql::Connection::Mode::readOnly);
+    } catch (const sql::SqliteError& error) {
+      // A write cut short (a crash, a power loss) left a journal that only a writer may roll
+      // back; read-only, the file would never open again.
+      if (error.primaryResultCode() != readOnlyDatabase) throw;
+      probe(file, key, sql::Connection::Mode::readWrite);
+    }
     return true;
   } catch (const sql::SqliteError& error) {
     if (error.primaryResultCode() == notADatabase) return false;

@@ -1,4 +1,5 @@
 #include "app/store/domain_database_bootstrap.h"
+#include "app/store/stored_rows.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,6 +82,32 @@ TEST_F(DomainDatabaseBootstrapTest, MadeKeyIsStoredRememberedAndOpensTheNewFile)
   createEncrypted(key);
   EXPECT_EQ(bootstrap(store)->existingKey().get(), key);
   EXPECT_TRUE(std::filesystem::exists(database));
+}
+
+TEST_F(DomainDatabaseBootstrapTest, FileLeftByAnInterruptedWriteIsRolledBackAndOpens) {
+  createEncrypted(storedKey);
+  store = std::make_shared<InMemoryDatabaseKeyStore>(storedKey);
+  {
+    // The file and its journal as a crash halfway through a large write leaves them.
+    const std::filesystem::path writing = scratch.path("writing.sqlite");
+    std::filesystem::copy_file(database, writing);
+    TavorinDatabase writer(writing.string(), storedKey);
+    sql::Connection& connection = writer.connection();
+    connection.exec("PRAGMA cache_size = 1");
+    connection.exec("BEGIN");
+    for (int i = 0; i < 500; ++i) {
+      connection.exec("INSERT INTO local_preferences VALUES ('k" + std::to_string(i) + "', '" + std::string(400, 'v') +
+                      "', 'now')");
+    }
+    std::filesystem::copy_file(writing, database, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(writing.string() + "-journal", database.string() + "-journal");
+    connection.exec("ROLLBACK");
+  }
+
+  EXPECT_EQ(bootstrap(store)->existingKey().get(), storedKey);
+  EXPECT_TRUE(unreadable.empty());
+  const StoredRows rows = loadLocalRows(storedKey, database);
+  EXPECT_EQ(rows.at("local_preferences").size(), 1u);
 }
 
 // Each case leaves a file the session cannot open: it is moved aside with its companions and the

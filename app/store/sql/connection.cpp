@@ -10,7 +10,9 @@ void Connection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 Connection::Connection(const std::string& path, Mode mode) {
   sqlite3* db = nullptr;
-  const int flags = mode == Mode::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int flags = mode == Mode::readOnly    ? SQLITE_OPEN_READONLY
+                    : mode == Mode::readWrite ? SQLITE_OPEN_READWRITE
+                                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   const int resultCode = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   db_.reset(db);
   if (resultCode != SQLITE_OK) {

@@ -14,9 +14,9 @@ class Connection {
 public:
   static constexpr const char* inMemoryPath = ":memory:";
 
-  enum class Mode { readWriteCreate, readOnly };
+  enum class Mode { readWriteCreate, readWrite, readOnly };
 
-  // Opens the database at `path` (created when missing unless read-only), or an in-memory one
+  // Opens the database at `path` (created when missing only in readWriteCreate), or an in-memory one
   // for `inMemoryPath`.
   explicit Connection(const std::string& path = inMemoryPath, Mode mode = Mode::readWriteCreate);
 
