@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/errors.h"
+
 namespace kestrova::app {
 namespace {
 
@@ -54,6 +56,39 @@ TEST(RowTimeTextsTest, StoredDaysReadAsUtcMidnightOrNothing) {
       {"2025-03-01T08:15:30.125Z", DateTime::utc(2025, 3, 1)},
   };
   for (const auto& c : cases) EXPECT_EQ(parseStoredDay(c.text), c.day) << c.text.value_or("<null>");
+}
+
+TEST(RowTimeTextsTest, CalendarDaysKeepTheDatesOwnFields) {
+  // Late and early hours of a local date: converted to UTC they would fall on the day after in a
+  // zone west of UTC, or the day before east of it.
+  EXPECT_EQ(calendarDayText(DateTime::local(2025, 1, 1, 23, 30)), "2025-01-01");
+  EXPECT_EQ(calendarDayText(DateTime::local(2025, 1, 1, 0, 30)), "2025-01-01");
+  EXPECT_EQ(calendarDayText(DateTime::utc(999, 3, 5, 23, 59)), "999-03-05");
+}
+
+TEST(RowTimeTextsTest, DayTextsReadAsUtcMidnight) {
+  const struct {
+    std::string text;
+    DateTime day;
+  } cases[] = {
+      {"2025-03-01", DateTime::utc(2025, 3, 1)},
+      {"999-03-05", DateTime::utc(999, 3, 5)},
+      // Only the first three parts count, and the fields roll over as calendar fields do.
+      {"2025-03-01-extra", DateTime::utc(2025, 3, 1)},
+      {"2025-13-01", DateTime::utc(2026, 1, 1)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseDayText(c.text), c.day) << c.text;
+}
+
+TEST(RowTimeTextsTest, DayTextsWithoutThreeIntegersAreRefused) {
+  for (const std::string text : {"", "2025-03", "2025-03-", "2025-03-01T00:00", "2025-0x-01", "-2025-03-01", "a-b-c"}) {
+    try {
+      parseDayText(text);
+      ADD_FAILURE() << "no error for " << text;
+    } catch (const engine::FormatError& error) {
+      EXPECT_EQ(error.what(), "Invalid day text: " + text);
+    }
+  }
 }
 
 }  // namespace
