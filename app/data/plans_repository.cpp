@@ -1,12 +1,11 @@
 #include "app/data/plans_repository.h"
 
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 
 #include "app/data/external_plan_errors.h"
 #include "app/data/plan_row_decoding.h"
+#include "app/data/repository_write_units.h"
 #include "app/data/row_time_texts.h"
 #include "app/store/sql/row_reader.h"
 #include "app/store/sql/table_writes.h"
@@ -19,36 +18,6 @@ using engine::Json;
 using Revisions = engine::OrderedMap<std::string, std::string>;
 
 namespace {
-
-constexpr const char* dirty = "dirty";
-constexpr const char* deleted = "deleted";
-
-// Runs `body` as a write unit nested in `unit`. Units yield a value, so a body without one
-// yields an empty one.
-template <typename Body>
-auto nestedUnit(UserDataWriteContext& unit, Body&& body) {
-  if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
-    unit.writeUserData([&](UserDataWriteContext&) {
-      body();
-      return std::monostate{};
-    });
-  } else {
-    return unit.writeUserData([&](UserDataWriteContext&) { return body(); });
-  }
-}
-
-// Runs `operation` with a unit of its own.
-template <typename Operation>
-auto ownUnit(TavorinDatabase& database, Operation&& operation) {
-  if constexpr (std::is_void_v<std::invoke_result_t<Operation&, UserDataWriteContext&>>) {
-    database.writeUserData([&](UserDataWriteContext& unit) {
-      operation(unit);
-      return std::monostate{};
-    });
-  } else {
-    return database.writeUserData(operation);
-  }
-}
 
 std::string compactJson(const FinancialPlan& plan) { return plan.toJson().dump(); }
 
@@ -235,7 +204,7 @@ void PlansRepository::writePlan(const std::optional<PlanRow>& stored, const Fina
                                   .endDay = utcDayText(plan.endDate),
                                   .updatedAt = revision,
                                   .deletedAt = std::nullopt,
-                                  .syncState = dirty,
+                                  .syncState = dirtySyncState,
                                   .version = stored->version + 1};
   sql::update(database_.connection(), content.values(), stored->localId);
 }
@@ -250,7 +219,7 @@ void PlansRepository::insertPlan(const FinancialPlan& plan, const std::string& p
 
 void PlansRepository::softDelete(const PlanRow& row, const std::string& deletedAt) {
   const PlanRowsCompanion deletion{
-      .updatedAt = deletedAt, .deletedAt = deletedAt, .syncState = deleted, .version = row.version + 1};
+      .updatedAt = deletedAt, .deletedAt = deletedAt, .syncState = deletedSyncState, .version = row.version + 1};
   sql::update(database_.connection(), deletion.values(), row.localId);
 }
 
