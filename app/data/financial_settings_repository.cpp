@@ -1,0 +1,73 @@
+#include "app/data/financial_settings_repository.h"
+
+#include <string>
+#include <utility>
+
+#include "app/data/repository_write_units.h"
+#include "app/data/row_sync_states.h"
+#include "app/data/row_time_texts.h"
+#include "app/store/sql/row_reader.h"
+#include "app/store/sql/table_writes.h"
+#include "engine/base/json_document.h"
+
+namespace kestrova::app {
+
+using engine::Json;
+
+namespace {
+
+constexpr const char* settingsRowId = "financial_settings";
+
+// The settings as the row holds them: the appearance is a local preference of this machine.
+std::string storedSettingsJson(const GlobalSettings& settings) {
+  Json document = settings.toJson();
+  document.erase("appearance");
+  return document.dump();
+}
+
+}  // namespace
+
+FinancialSettingsRepository::FinancialSettingsRepository(TavorinDatabase* database, Clock clock)
+    : database_(requireInjectedDatabase(database)), clock_(std::move(clock)) {}
+
+GlobalSettings FinancialSettingsRepository::loadSettings() const {
+  const std::optional<FinancialSetting> row = findRow();
+  if (!row || row->deletedAt) return {};
+  const Json document = engine::parseJsonDocument(row->settingsJson);
+  if (!document.is_object()) return {};
+  return GlobalSettings::fromJson(document);
+}
+
+void FinancialSettingsRepository::saveSettings(const GlobalSettings& settings) {
+  ownUnit(database_, [&](UserDataWriteContext& unit) { saveSettings(unit, settings); });
+}
+
+void FinancialSettingsRepository::saveSettings(UserDataWriteContext& unit, const GlobalSettings& settings) {
+  nestedUnit(unit, [&] {
+    const std::string now = timestampText(clock_());
+    const std::string settingsJson = storedSettingsJson(settings);
+    const std::optional<FinancialSetting> row = findRow();
+    if (!row) {
+      sql::insert(database_.connection(), FinancialSettingsCompanion::insert(settingsJson, now, now).values());
+      return;
+    }
+    const FinancialSettingsCompanion content{.settingsJson = settingsJson,
+                                             .updatedAt = now,
+                                             .deletedAt = std::nullopt,
+                                             .syncState = dirtySyncState,
+                                             .version = row->version + 1};
+    sql::update(database_.connection(), content.values(), row->localId);
+  });
+}
+
+std::optional<FinancialSetting> FinancialSettingsRepository::findRow() const {
+  const sql::TableDefinition& table = financialSettingsTable();
+  sql::Statement statement =
+      database_.connection().prepare("SELECT " + sql::selectList(table) + " FROM " + sql::quoted(table.name) +
+                                     " WHERE " + sql::quoted(table.primaryKey) + " = ?");
+  statement.bind(1, std::string(settingsRowId));
+  if (!statement.step()) return std::nullopt;
+  return FinancialSetting::read(sql::RowReader(statement));
+}
+
+}  // namespace kestrova::app

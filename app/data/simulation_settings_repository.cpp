@@ -1,0 +1,84 @@
+#include "app/data/simulation_settings_repository.h"
+
+#include <utility>
+
+#include "app/data/repository_write_units.h"
+#include "app/data/row_sync_states.h"
+#include "app/data/row_time_texts.h"
+#include "app/plan/id_generator.h"
+#include "app/store/sql/row_reader.h"
+#include "app/store/sql/table_writes.h"
+#include "engine/base/errors.h"
+#include "engine/base/json_document.h"
+
+namespace kestrova::app {
+
+using engine::Json;
+
+namespace {
+
+SimulationSettings decode(const SimulationSettingsRow& row) {
+  const Json document = engine::parseJsonDocument(row.settingsJson);
+  if (!document.is_object()) throw engine::FormatError("Stored simulation settings must be a JSON object.");
+  return SimulationSettings::fromJson(document);
+}
+
+}  // namespace
+
+SimulationSettingsRepository::SimulationSettingsRepository(TavorinDatabase* database, Clock clock)
+    : database_(requireInjectedDatabase(database)), clock_(std::move(clock)) {}
+
+std::optional<SimulationSettings> SimulationSettingsRepository::getFor(const std::string& planId) const {
+  const std::vector<SimulationSettingsRow> rows =
+      selectRows(" WHERE \"plan_id\" = ? AND \"deleted_at\" IS NULL LIMIT 1", planId);
+  if (rows.empty()) return std::nullopt;
+  return decode(rows.front());
+}
+
+engine::OrderedMap<std::string, SimulationSettings> SimulationSettingsRepository::loadAll() const {
+  engine::OrderedMap<std::string, SimulationSettings> settingsByPlan;
+  for (const SimulationSettingsRow& row : selectRows(" WHERE \"deleted_at\" IS NULL", std::nullopt)) {
+    settingsByPlan.insertOrAssign(row.planId, decode(row));
+  }
+  return settingsByPlan;
+}
+
+void SimulationSettingsRepository::upsert(const SimulationSettings& settings) {
+  ownUnit(database_, [&](UserDataWriteContext& unit) { upsert(unit, settings); });
+}
+
+void SimulationSettingsRepository::upsert(UserDataWriteContext& unit, const SimulationSettings& settings) {
+  nestedUnit(unit, [&] {
+    const std::string now = timestampText(clock_());
+    const std::string settingsJson = settings.toJson().dump();
+    const std::vector<SimulationSettingsRow> rows = selectRows(" WHERE \"plan_id\" = ?", settings.planId);
+    if (rows.size() > 1) {
+      throw engine::StateError("More than one simulation settings row for plan " + settings.planId + ".");
+    }
+    if (rows.empty()) {
+      sql::insert(database_.connection(), SimulationSettingsRowsCompanion::insert(
+                                              IdGenerator::generate(), settings.planId, settingsJson, now, now)
+                                              .values());
+      return;
+    }
+    const SimulationSettingsRowsCompanion content{.settingsJson = settingsJson,
+                                                  .updatedAt = now,
+                                                  .deletedAt = std::nullopt,
+                                                  .syncState = dirtySyncState,
+                                                  .version = rows.front().version + 1};
+    sql::update(database_.connection(), content.values(), rows.front().localId);
+  });
+}
+
+std::vector<SimulationSettingsRow> SimulationSettingsRepository::selectRows(
+    const std::string& condition, const std::optional<std::string>& planId) const {
+  const sql::TableDefinition& table = simulationSettingsRowsTable();
+  sql::Statement statement = database_.connection().prepare("SELECT " + sql::selectList(table) + " FROM " +
+                                                            sql::quoted(table.name) + condition);
+  if (planId) statement.bind(1, *planId);
+  std::vector<SimulationSettingsRow> rows;
+  while (statement.step()) rows.push_back(SimulationSettingsRow::read(sql::RowReader(statement)));
+  return rows;
+}
+
+}  // namespace kestrova::app
