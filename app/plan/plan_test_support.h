@@ -22,7 +22,7 @@ inline UserIdSet ids(std::initializer_list<std::string> values) {
   return set;
 }
 
-struct FlowSpec {
+struct FlowFields {
   std::optional<std::string> ownerId;
   std::optional<DateAnchor> startAnchor;
   std::optional<DateAnchor> endAnchor;
@@ -30,25 +30,25 @@ struct FlowSpec {
   std::optional<DateTime> endDate;
 };
 
-inline engine::IncomePtr income(const std::string& id, const FlowSpec& spec = {}) {
+inline engine::IncomePtr income(const std::string& id, const FlowFields& fields = {}) {
   return std::make_shared<const engine::Income>(engine::IncomeParams{.flow = {.id = id,
                                                                               .name = "Income " + id,
                                                                               .annualAmount = 60000,
-                                                                              .endDate = spec.endDate,
-                                                                              .ownerId = spec.ownerId,
-                                                                              .startAnchor = spec.startAnchor,
-                                                                              .endAnchor = spec.endAnchor},
-                                                                     .type = spec.type});
+                                                                              .endDate = fields.endDate,
+                                                                              .ownerId = fields.ownerId,
+                                                                              .startAnchor = fields.startAnchor,
+                                                                              .endAnchor = fields.endAnchor},
+                                                                     .type = fields.type});
 }
 
-inline engine::ExpensePtr expense(const std::string& id, const FlowSpec& spec = {}) {
+inline engine::ExpensePtr expense(const std::string& id, const FlowFields& fields = {}) {
   return std::make_shared<const engine::Expense>(engine::ExpenseParams{.flow = {.id = id,
                                                                                 .name = "Expense " + id,
                                                                                 .annualAmount = 24000,
-                                                                                .endDate = spec.endDate,
-                                                                                .ownerId = spec.ownerId,
-                                                                                .startAnchor = spec.startAnchor,
-                                                                                .endAnchor = spec.endAnchor}});
+                                                                                .endDate = fields.endDate,
+                                                                                .ownerId = fields.ownerId,
+                                                                                .startAnchor = fields.startAnchor,
+                                                                                .endAnchor = fields.endAnchor}});
 }
 
 inline engine::AutoInvestmentPtr investment(const std::string& name, const std::string& sourceCashEntityId,
