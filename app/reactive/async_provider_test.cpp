@@ -108,6 +108,7 @@ TEST(AsyncProviderTest, ABuildWhoseNodeWasDisposedMeanwhileIsDroppedAndItsRefRef
 
   EXPECT_TRUE(refused);
   EXPECT_EQ(describe(container.read(runProvider)), "loading") << "a new node, not the dropped result";
+  gate.open(6);  // lets the new node's build end
 }
 
 TEST(AsyncProviderTest, WatchFutureWaitsForTheValueAndRebuildsWhenANewLoadStarts) {
