@@ -1,0 +1,55 @@
+#include "app/reactive/node.h"
+
+#include "app/reactive/container_core.h"
+#include "app/reactive/liveness_token.h"
+#include "app/reactive/ref.h"
+
+namespace kestrova::app::reactive {
+
+bool LivenessToken::isLive() const {
+  const auto node = node_.lock();
+  return node && !node->isDisposed() && node->generation() == generation_;
+}
+
+namespace detail {
+
+NodeBase::NodeBase(ContainerCore& core, NodeKey key, std::string name)
+    : core_(&core), key_(std::move(key)), name_(std::move(name)) {}
+
+void NodeBase::rebuild() {
+  ++generation_;
+  endBuild();
+  dirty_ = false;
+  keptAlive_ = false;
+  currentRef_ = std::make_shared<Ref>(weak_from_this(), generation_, name_);
+  building_ = true;
+  runBuild(currentRef_);
+  building_ = false;
+}
+
+void NodeBase::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  ++generation_;
+  endBuild();
+  notifyWaitersOfDisposal();
+}
+
+void NodeBase::endBuild() {
+  const auto callbacks = std::exchange(disposeCallbacks_, {});
+  for (const auto& callback : callbacks) {
+    try {
+      callback();
+    } catch (...) {
+      report(std::current_exception(), "a dispose callback of " + name_);
+    }
+  }
+  buildSubscriptions_.clear();
+}
+
+void NodeBase::report(std::exception_ptr error, const std::string& context) const {
+  if (core_ != nullptr) core_->report(std::move(error), context);
+}
+
+}  // namespace detail
+}  // namespace kestrova::app::reactive

@@ -1,0 +1,297 @@
+#include "app/reactive/provider_container.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/reactive/reactive_test_support.h"
+
+namespace kestrova::app::reactive {
+namespace {
+
+using testing::runQueuedTurns;
+
+struct Household {
+  std::string name;
+  int members = 0;
+};
+
+// A counter notifier whose every publication is a new value, and a dependant that counts its
+// builds: the fixture for what rebuilds a node.
+class HouseholdNotifier : public Notifier<Household> {
+public:
+  Household build(Ref&) override { return {"Lee", 2}; }
+  void set(Household household) { setState(std::move(household)); }
+};
+
+const NotifierProvider<HouseholdNotifier> householdProvider("householdProvider");
+
+TEST(ProviderContainerTest, ADependantRebuildsAtEveryPublicationOfAWatchedProviderEvenAnEqualOne) {
+  int builds = 0;
+  const Provider<int> membersProvider("membersProvider", [&](Ref& ref) {
+    ++builds;
+    return ref.watch(householdProvider).members;
+  });
+  ProviderContainer container;
+  const auto subscription = container.listen(membersProvider, [](const auto&, const auto&) {});
+  ASSERT_EQ(container.read(membersProvider), 2);
+
+  container.notifier(householdProvider)->set({"Lee", 2});
+  runQueuedTurns();
+  EXPECT_EQ(builds, 2);
+
+  container.notifier(householdProvider)->set({"Lee", 3});
+  runQueuedTurns();
+  EXPECT_EQ(builds, 3);
+  EXPECT_EQ(container.read(membersProvider), 3);
+}
+
+TEST(ProviderContainerTest, ASelectingDependantRebuildsOnlyWhenItsProjectionChanges) {
+  struct Case {
+    const char* label;
+    Household next;
+    int expectedBuilds;
+  };
+  const Case cases[] = {
+      {"same household", {"Lee", 2}, 1},
+      {"other field changed", {"Park", 2}, 1},
+      {"selected field changed", {"Lee", 4}, 2},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.label);
+    int builds = 0;
+    const Provider<int> membersProvider("membersProvider", [&](Ref& ref) {
+      ++builds;
+      return ref.select(householdProvider, [](const Household& household) { return household.members; });
+    });
+    ProviderContainer container;
+    const auto subscription = container.listen(membersProvider, [](const auto&, const auto&) {});
+
+    container.notifier(householdProvider)->set(testCase.next);
+    runQueuedTurns();
+
+    EXPECT_EQ(builds, testCase.expectedBuilds);
+    EXPECT_EQ(container.read(membersProvider), testCase.next.members);
+  }
+}
+
+TEST(ProviderContainerTest, AReadMakesNoDependency) {
+  int builds = 0;
+  const Provider<std::string> nameProvider("nameProvider", [&](Ref& ref) {
+    ++builds;
+    return ref.read(householdProvider).name;
+  });
+  ProviderContainer container;
+  const auto subscription = container.listen(nameProvider, [](const auto&, const auto&) {});
+
+  container.notifier(householdProvider)->set({"Park", 2});
+  runQueuedTurns();
+
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(container.read(nameProvider), "Lee");
+}
+
+TEST(ProviderContainerTest, InvalidationsInOneTurnGiveOneRebuildOnTheNextTurn) {
+  int builds = 0;
+  const Provider<int> countingProvider("countingProvider", [&](Ref&) { return ++builds; });
+  ProviderContainer container;
+  std::vector<int> published;
+  const auto subscription = container.listen(
+      countingProvider, [&](const auto&, const AsyncValue<int>& next) { published.push_back(next.value()); });
+
+  container.invalidate(countingProvider);
+  container.invalidate(countingProvider);
+  EXPECT_EQ(builds, 1) << "a rebuild waits for the next turn";
+  runQueuedTurns();
+
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(published, std::vector<int>{2});
+}
+
+TEST(ProviderContainerTest, ADependantOfTwoInvalidatedProvidersRebuildsOnce) {
+  int baseBuilds = 0;
+  int sumBuilds = 0;
+  const Provider<int> baseProvider("baseProvider", [&](Ref&) { return ++baseBuilds * 10; });
+  const Provider<int> doubledProvider("doubledProvider", [&](Ref& ref) { return ref.watch(baseProvider) * 2; });
+  const Provider<int> sumProvider("sumProvider", [&](Ref& ref) {
+    ++sumBuilds;
+    return ref.watch(baseProvider) + ref.watch(doubledProvider);
+  });
+  ProviderContainer container;
+  const auto subscription = container.listen(sumProvider, [](const auto&, const auto&) {});
+  ASSERT_EQ(container.read(sumProvider), 30);
+
+  container.invalidate(baseProvider);
+  runQueuedTurns();
+
+  EXPECT_EQ(sumBuilds, 2);
+  EXPECT_EQ(container.read(sumProvider), 60) << "never a sum of a new base and an old double";
+}
+
+TEST(ProviderContainerTest, ListenGetsThePreviousAndTheNextState) {
+  ProviderContainer container;
+  std::vector<std::pair<int, int>> changes;
+  const auto subscription = container.listen(householdProvider, [&](const auto& previous, const auto& next) {
+    changes.emplace_back(previous.value().members, next.value().members);
+  });
+
+  container.notifier(householdProvider)->set({"Lee", 3});
+  container.notifier(householdProvider)->set({"Lee", 5});
+
+  EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 3}, {3, 5}}));
+}
+
+TEST(ProviderContainerTest, FamilyMembersHaveTheirOwnNodesAndInvalidation) {
+  std::vector<std::string> builds;
+  const Family<Provider<std::string>, std::string> planTitleProvider("planTitleProvider",
+                                                                     [&](Ref& ref, const std::string& planId) {
+                                                                       builds.push_back(planId);
+                                                                       return ref.name();
+                                                                     });
+  ProviderContainer container;
+  const auto first = container.listen(planTitleProvider("a1"), [](const auto&, const auto&) {});
+  const auto second = container.listen(planTitleProvider("b2"), [](const auto&, const auto&) {});
+  EXPECT_EQ(container.read(planTitleProvider("a1")), "planTitleProvider(a1)");
+  EXPECT_EQ(container.read(planTitleProvider("b2")), "planTitleProvider(b2)");
+
+  container.invalidate(planTitleProvider("b2"));
+  runQueuedTurns();
+  EXPECT_EQ(builds, (std::vector<std::string>{"a1", "b2", "b2"}));
+
+  container.invalidate(planTitleProvider);
+  runQueuedTurns();
+  EXPECT_EQ(builds.size(), 5u) << "invalidating the family rebuilds every member once";
+}
+
+TEST(ProviderContainerTest, AnUnlistenedNodeIsDisposedATurnLaterAndItsDisposeCallbacksRun) {
+  int builds = 0;
+  int disposals = 0;
+  const Provider<int> sessionProvider("sessionProvider", [&](Ref& ref) {
+    ref.onDispose([&] { ++disposals; });
+    return ++builds;
+  });
+  ProviderContainer container;
+  auto subscription = container.listen(sessionProvider, [](const auto&, const auto&) {});
+  runQueuedTurns();
+  EXPECT_EQ(disposals, 0) << "a listened node stays";
+
+  subscription.cancel();
+  EXPECT_EQ(disposals, 0) << "disposal waits for the next turn";
+  runQueuedTurns();
+  EXPECT_EQ(disposals, 1);
+
+  EXPECT_EQ(container.read(sessionProvider), 2) << "the next read builds a new node";
+}
+
+TEST(ProviderContainerTest, AListenerThatComesBackWithinTheTurnKeepsTheNode) {
+  int disposals = 0;
+  const Provider<int> sessionProvider("sessionProvider", [&](Ref& ref) {
+    ref.onDispose([&] { ++disposals; });
+    return 1;
+  });
+  ProviderContainer container;
+  auto subscription = container.listen(sessionProvider, [](const auto&, const auto&) {});
+  subscription = container.listen(sessionProvider, [](const auto&, const auto&) {});
+  runQueuedTurns();
+  EXPECT_EQ(disposals, 0);
+}
+
+TEST(ProviderContainerTest, AKeptAliveNodeOutlivesItsListenersAndDisposingItReleasesWhatItWatched) {
+  int householdDisposals = 0;
+  const Provider<int> householdSizeProvider("householdSizeProvider", [&](Ref& ref) {
+    ref.onDispose([&] { ++householdDisposals; });
+    return 2;
+  });
+  const Provider<int> keptProvider("keptProvider", [&](Ref& ref) {
+    ref.keepAlive();
+    return ref.watch(householdSizeProvider);
+  });
+  const Provider<int> passingProvider("passingProvider", [&](Ref& ref) { return ref.watch(householdSizeProvider); });
+
+  ProviderContainer container;
+  container.read(keptProvider);
+  runQueuedTurns();
+  EXPECT_EQ(householdDisposals, 0) << "the kept node keeps what it watches";
+  {
+    ProviderContainer other;
+    other.read(passingProvider);
+    runQueuedTurns();
+  }
+  EXPECT_EQ(householdDisposals, 1) << "the passing node and then what it watched are disposed";
+}
+
+TEST(ProviderContainerTest, OverridesReplaceAProviderAFamilyMemberOrAWholeFamily) {
+  const Provider<std::string> endpointProvider("endpointProvider", [](Ref&) { return std::string("https://live"); });
+  const Family<Provider<int>, int> squareProvider("squareProvider", [](Ref&, const int& n) { return n * n; });
+
+  ProviderContainer container({endpointProvider.overrideWithValue("http://127.0.0.1:8080"),
+                               squareProvider(3).overrideWith([](Ref&) { return -1; })});
+  EXPECT_EQ(container.read(endpointProvider), "http://127.0.0.1:8080");
+  EXPECT_EQ(container.read(squareProvider(3)), -1);
+  EXPECT_EQ(container.read(squareProvider(4)), 16);
+
+  ProviderContainer wholeFamily({squareProvider.overrideWith([](Ref&, const int& n) { return n + 1; })});
+  EXPECT_EQ(wholeFamily.read(squareProvider(3)), 4);
+  EXPECT_EQ(wholeFamily.read(endpointProvider), "https://live");
+}
+
+TEST(ProviderContainerTest, ABuildThatThrowsHoldsTheErrorAndWatchersRethrowIt) {
+  const Provider<int> failingProvider("failingProvider", [](Ref&) -> int { throw std::runtime_error("no rules"); });
+  const Provider<int> dependantProvider("dependantProvider", [&](Ref& ref) { return ref.watch(failingProvider) + 1; });
+  ProviderContainer container;
+
+  EXPECT_THROW(container.read(failingProvider), std::runtime_error);
+  const Subscription subscription = container.listen(dependantProvider, [](const auto&, const auto&) {});
+  try {
+    container.read(dependantProvider);
+    FAIL() << "the dependant's build failed with the same error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "no rules");
+  }
+}
+
+TEST(ProviderContainerTest, AProviderThatWatchesItselfFailsWithAStateError) {
+  const Provider<int>* self = nullptr;
+  const Provider<int> loopProvider("loopProvider", [&](Ref& ref) { return ref.watch(*self); });
+  self = &loopProvider;
+  ProviderContainer container;
+  try {
+    container.read(loopProvider);
+    FAIL();
+  } catch (const engine::StateError& error) {
+    EXPECT_STREQ(error.what(), "loopProvider depends on itself.");
+  }
+}
+
+TEST(ProviderContainerTest, ThrowingListenersAndDisposeCallbacksAreReportedAndTheOthersStillRun) {
+  const Provider<int> sessionProvider("sessionProvider", [](Ref& ref) {
+    ref.onDispose([] { throw std::runtime_error("close failed"); });
+    return 1;
+  });
+  ProviderContainer container;
+  std::vector<std::string> reports;
+  container.setErrorReporter([&](std::exception_ptr error, const std::string& context) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+      reports.push_back(context + ": " + exception.what());
+    }
+  });
+  int laterListenerCalls = 0;
+  const auto failing = container.listen(householdProvider,
+                                        [](const auto&, const auto&) { throw std::runtime_error("listener failed"); });
+  const auto later = container.listen(householdProvider, [&](const auto&, const auto&) { ++laterListenerCalls; });
+
+  container.notifier(householdProvider)->set({"Lee", 3});
+  container.read(sessionProvider);
+  runQueuedTurns();
+
+  EXPECT_EQ(laterListenerCalls, 1);
+  EXPECT_EQ(reports, (std::vector<std::string>{"a listener of householdProvider: listener failed",
+                                               "a dispose callback of sessionProvider: close failed"}));
+}
+
+}  // namespace
+}  // namespace kestrova::app::reactive
