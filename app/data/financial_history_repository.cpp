@@ -23,7 +23,7 @@ constexpr const char* manualSource = "manual";
 // A companion that writes every column of a row as it is.
 sql::Companion wholeRow(const sql::RowValues& row) {
   sql::Companion companion{row.table, {}, std::nullopt};
-  for (const sql::SqlValue& value : row.values) companion.slots.emplace_back(value);
+  for (const sql::SqlValue& value : row.values) companion.columnSlots.emplace_back(value);
   return companion;
 }
 

@@ -12,16 +12,16 @@ std::string slotText(const std::optional<SqlValue>& slot) {
 
 engine::OrderedMap<std::string, SqlValue> Companion::toColumns() const {
   engine::OrderedMap<std::string, SqlValue> columns;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i]) columns.insertOrAssign(table->columns[i].name, *slots[i]);
+  for (size_t i = 0; i < columnSlots.size(); ++i) {
+    if (columnSlots[i]) columns.insertOrAssign(table->columns[i].name, *columnSlots[i]);
   }
   return columns;
 }
 
 std::string Companion::textForm() const {
   std::string text = table->companionName + "(";
-  for (size_t i = 0; i < slots.size(); ++i) {
-    text += table->columns[i].field + ": " + slotText(slots[i]) + ", ";
+  for (size_t i = 0; i < columnSlots.size(); ++i) {
+    text += table->columns[i].field + ": " + slotText(columnSlots[i]) + ", ";
   }
   const std::optional<SqlValue> rowidSlot = rowid ? std::optional<SqlValue>(*rowid) : std::nullopt;
   return text + "rowid: " + slotText(rowidSlot) + ")";

@@ -39,7 +39,7 @@ private:
 // Only present slots are ever written.
 struct Companion {
   const TableDefinition* table = nullptr;
-  std::vector<std::optional<SqlValue>> slots;
+  std::vector<std::optional<SqlValue>> columnSlots;
   std::optional<int64_t> rowid;
 
   // SQL column name to value, for the present slots in declaration order.

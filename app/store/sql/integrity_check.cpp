@@ -6,9 +6,9 @@ namespace kestrova::app::sql {
 
 std::vector<IntegrityFailure> validateIntegrity(const Companion& companion, bool isInserting) {
   std::vector<IntegrityFailure> failures;
-  for (size_t i = 0; i < companion.slots.size(); ++i) {
+  for (size_t i = 0; i < companion.columnSlots.size(); ++i) {
     const ColumnDefinition& column = companion.table->columns[i];
-    const std::optional<SqlValue>& slot = companion.slots[i];
+    const std::optional<SqlValue>& slot = companion.columnSlots[i];
     if (slot && isNull(*slot) && !column.nullable) {
       failures.push_back({column.field, "must not be null"});
     } else if (!slot && isInserting && column.isRequired()) {

@@ -42,7 +42,7 @@ const TableDefinition notes{
 };
 
 Companion notesCompanion(std::vector<std::optional<SqlValue>> slots) {
-  return Companion{.table = &notes, .slots = std::move(slots)};
+  return Companion{.table = &notes, .columnSlots = std::move(slots)};
 }
 
 const std::optional<SqlValue> absent;
@@ -123,7 +123,7 @@ protected:
     db.exec("PRAGMA foreign_keys = ON");
     db.exec(owners.createStatement());
     db.exec(notes.createStatement());
-    insert(db, Companion{.table = &owners, .slots = {text("o1")}});
+    insert(db, Companion{.table = &owners, .columnSlots = {text("o1")}});
   }
   Connection db;
 };
@@ -156,8 +156,9 @@ TEST_F(TableWritesTest, UpdateSetsOnlyPresentSlotsAndAnEmptyOneRunsNothing) {
                                 .companionName = "MissingCompanion",
                                 .columns = {{.name = "id", .field = "id"}},
                                 .primaryKey = "id"};
-  EXPECT_NO_THROW(update(db, Companion{.table = &missing, .slots = {absent}}, SqlValue{std::string("x")}));
-  EXPECT_THROW(update(db, Companion{.table = &missing, .slots = {text("y")}}, SqlValue{std::string("x")}), SqliteError);
+  EXPECT_NO_THROW(update(db, Companion{.table = &missing, .columnSlots = {absent}}, SqlValue{std::string("x")}));
+  EXPECT_THROW(update(db, Companion{.table = &missing, .columnSlots = {text("y")}}, SqlValue{std::string("x")}),
+               SqliteError);
 }
 
 TEST_F(TableWritesTest, UpsertInsertsOrOverwritesWithTheTablesOwnColumnsOnly) {

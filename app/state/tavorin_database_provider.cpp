@@ -1,0 +1,71 @@
+#include "app/state/tavorin_database_provider.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "app/reactive/ref.h"
+#include "app/state/unreadable_database_notice.h"
+#include "app/store/domain_database_bootstrap.h"
+#include "app/store/secure_database_key_store.h"
+#include "app/store/session_persistence.h"
+#include "app/store/user_data_location.h"
+
+namespace kestrova::app {
+
+namespace {
+
+// What the container owns for one session database, torn down persistence first.
+struct DatabaseSession {
+  std::shared_ptr<TavorinDatabase> database;
+  std::unique_ptr<DomainDatabaseBootstrap> bootstrap;
+  std::unique_ptr<SessionPersistence> persistence;
+};
+
+// The bootstrap reports a moved-aside file on its own thread; the notice lives on the main thread.
+std::function<void(const std::filesystem::path&)> raiseNoticeOnMainThread(
+    const std::shared_ptr<UnreadableDatabaseNotice>& notice) {
+  return [weakNotice = std::weak_ptr(notice)](const std::filesystem::path&) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weakNotice] {
+          const auto notice = weakNotice.lock();
+          if (notice && notice->isLive()) notice->show();
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+std::shared_ptr<TavorinDatabase> buildTavorinDatabase(reactive::Ref& ref) {
+  ref.keepAlive();
+  auto session = std::make_shared<DatabaseSession>();
+  session->database = std::make_shared<TavorinDatabase>(TavorinDatabase::inMemory());
+  session->bootstrap = std::make_unique<DomainDatabaseBootstrap>(DomainDatabaseBootstrap::Settings{
+      .keyStoreTimeout = std::chrono::seconds(20),
+      .keyStore = ref.read(databaseKeyStoreProvider),
+      .databasePath = [path = ref.read(domainDatabasePathProvider)] { return path; },
+      .currentTime = &engine::DateTime::now,
+      .onUnreadable = raiseNoticeOnMainThread(ref.notifier(unreadableDatabaseNoticeProvider)),
+  });
+  session->persistence = SessionPersistence::defaults(*session->bootstrap, *session->database);
+  ref.onDispose([session] {
+    session->persistence->close();
+    session->persistence.reset();
+  });
+  return session->database;
+}
+
+}  // namespace
+
+const reactive::Provider<std::shared_ptr<DatabaseKeyStore>> databaseKeyStoreProvider(
+    "databaseKeyStoreProvider",
+    [](reactive::Ref&) -> std::shared_ptr<DatabaseKeyStore> { return std::make_shared<SecureDatabaseKeyStore>(); });
+
+const reactive::Provider<std::filesystem::path> domainDatabasePathProvider("domainDatabasePathProvider",
+                                                                           [](reactive::Ref&) {
+                                                                             return defaultDomainDatabasePath();
+                                                                           });
+
+const reactive::Provider<std::shared_ptr<TavorinDatabase>> tavorinDatabaseProvider("tavorinDatabaseProvider",
+                                                                                   &buildTavorinDatabase);
+
+}  // namespace kestrova::app
