@@ -38,7 +38,7 @@ std::optional<SimulationProgressEvent> decodeSimulationProgressEvent(const Json&
 // How far a running simulation has come: (0, n) once started, (c, n) after run c.
 struct SimulationProgress {
   int64_t completed = 0;
-  int64_t total = 0;
+  int64_t totalRuns = 0;
 
   bool operator==(const SimulationProgress&) const = default;
 };

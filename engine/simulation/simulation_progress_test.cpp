@@ -51,5 +51,11 @@ TEST(SimulationProgressTest, EventsReadBackAsThemselves) {
   }
 }
 
+TEST(SimulationProgressTest, ProgressIsEqualOnlyWithBothCountsEqual) {
+  EXPECT_EQ((SimulationProgress{3, 10}), (SimulationProgress{3, 10}));
+  EXPECT_NE((SimulationProgress{3, 10}), (SimulationProgress{4, 10}));
+  EXPECT_NE((SimulationProgress{3, 10}), (SimulationProgress{3, 11}));
+}
+
 }  // namespace
 }  // namespace kestrova::engine
