@@ -79,6 +79,55 @@ TEST(SimulationRunRankingTest, WorstOutcomeFirstWithTiesOnRunIndex) {
   EXPECT_EQ(indicesOf(runs), (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
+// Each pair differs only in what one tie-break looks at; the pair is ranked in both input orders.
+TEST(SimulationRunRankingTest, EachTieBreakDecidesWhenTheEarlierOnesTie) {
+  using Basis = SimulationRunRankingBasis;
+  const DateTime year2030 = DateTime::utc(2030, 1, 1);
+  const DateTime year2035 = DateTime::utc(2035, 1, 1);
+  const DateTime year2040 = DateTime::utc(2040, 1, 1);
+  const auto ranOut = [](int64_t index, std::optional<DateTime> eventTime, std::optional<DateTime> lastSnapshot,
+                         DateTime endedAt, double netWorth) {
+    SimulationRunResult run = runOf(index, false, "insufficient_funds", netWorth, netWorth);
+    run.terminationEventTime = eventTime;
+    run.lastSnapshotDate = lastSnapshot;
+    run.endedAt = endedAt;
+    return run;
+  };
+  struct Case {
+    const char* name;
+    Basis basis;
+    SimulationRunResult first;
+    SimulationRunResult second;
+  };
+  const Case cases[] = {
+      {"nominal tie, lower inflation-adjusted first", Basis::nominal, runOf(1, true, "completed", 500, 400),
+       runOf(0, true, "completed", 500, 410)},
+      {"inflation-adjusted tie, lower nominal first", Basis::inflationAdjusted, runOf(1, true, "completed", 500, 400),
+       runOf(0, true, "completed", 510, 400)},
+      {"both figures tie, lower index first", Basis::nominal, runOf(0, true, "completed", 500, 400),
+       runOf(1, true, "completed", 500, 400)},
+      {"both figures tie on the other basis too", Basis::inflationAdjusted, runOf(0, true, "completed", 500, 400),
+       runOf(1, true, "completed", 500, 400)},
+      {"ran out: earlier end first despite more money", Basis::nominal,
+       ranOut(1, year2035, std::nullopt, year2040, 1000), ranOut(0, year2040, std::nullopt, year2040, 900)},
+      {"ran out at the same time: lower index first despite more money", Basis::nominal,
+       ranOut(0, year2035, std::nullopt, year2040, 900), ranOut(1, year2035, std::nullopt, year2040, 100)},
+      {"the event time outranks an earlier last snapshot", Basis::nominal,
+       ranOut(1, std::nullopt, year2035, year2040, 900), ranOut(0, year2040, year2030, year2040, 900)},
+      {"the last snapshot outranks an earlier end time", Basis::nominal,
+       ranOut(1, std::nullopt, std::nullopt, year2035, 900), ranOut(0, std::nullopt, year2040, year2030, 900)},
+      {"running out comes before a negative net worth", Basis::inflationAdjusted,
+       ranOut(1, year2040, std::nullopt, year2040, 5000), runOf(0, true, "completed", -100, -100)},
+      {"missing the minimum only is ranked by net worth", Basis::nominal, runOf(0, true, "completed", 100, 100),
+       runOf(1, false, "final_net_worth_below_minimum", 150, 150)},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int64_t> expected{c.first.runIndex, c.second.runIndex};
+    EXPECT_EQ(indicesOf(rankSimulationRuns({c.first, c.second}, c.basis)), expected) << c.name;
+    EXPECT_EQ(indicesOf(rankSimulationRuns({c.second, c.first}, c.basis)), expected) << c.name;
+  }
+}
+
 TEST(SimulationRunRankingTest, NegativeZeroComesBeforeZeroAndNotANumberLast) {
   const std::vector<SimulationRunResult> runs{
       runOf(0, true, "completed", std::nan(""), 0),
