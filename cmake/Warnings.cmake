@@ -13,7 +13,7 @@ endfunction()
 # A time zone west of UTC, written as a POSIX rule so that it needs no time-zone database.
 set(KESTROVA_WEST_ZONE "EST5EDT,M3.2.0,M11.1.0")
 
-# Registers a test executable with CTest. Engine tests run twice, under UTC and under a zone
+# Registers a test executable with CTest. With BOTH_ZONES its tests run twice, under UTC and under a zone
 # west of UTC, because date arithmetic must not depend on the machine's zone.
 function(kestrova_add_tests target)
   cmake_parse_arguments(ARG "BOTH_ZONES;ENGINE" "" "ENVIRONMENT" ${ARGN})
@@ -23,9 +23,9 @@ function(kestrova_add_tests target)
   endif()
   if(ARG_BOTH_ZONES)
     gtest_discover_tests(${target} TEST_PREFIX "utc." DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "TZ=UTC;${ARG_ENVIRONMENT}" LABELS engine)
+                         PROPERTIES ENVIRONMENT "TZ=UTC;${ARG_ENVIRONMENT}" ${ARG_LABELS})
     gtest_discover_tests(${target} TEST_PREFIX "west." DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "TZ=${KESTROVA_WEST_ZONE};${ARG_ENVIRONMENT}" LABELS engine)
+                         PROPERTIES ENVIRONMENT "TZ=${KESTROVA_WEST_ZONE};${ARG_ENVIRONMENT}" ${ARG_LABELS})
   else()
     # An empty ENVIRONMENT value would swallow the label that follows it.
     set(environment)
