@@ -1,12 +1,13 @@
 #include "app/data/financial_settings_repository.h"
 
+#include "app/data/row_queries.h"
+
 #include <string>
 #include <utility>
 
 #include "app/data/repository_write_units.h"
 #include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
-#include "app/store/sql/row_reader.h"
 #include "app/store/sql/table_writes.h"
 #include "engine/base/json_document.h"
 
@@ -61,13 +62,8 @@ void FinancialSettingsRepository::saveSettings(UserDataWriteContext& unit, const
 }
 
 std::optional<FinancialSetting> FinancialSettingsRepository::findRow() const {
-  const sql::TableDefinition& table = financialSettingsTable();
-  sql::Statement statement =
-      database_.connection().prepare("SELECT " + sql::selectList(table) + " FROM " + sql::quoted(table.name) +
-                                     " WHERE " + sql::quoted(table.primaryKey) + " = ?");
-  statement.bind(1, std::string(settingsRowId));
-  if (!statement.step()) return std::nullopt;
-  return FinancialSetting::read(sql::RowReader(statement));
+  return selectFirstRow<FinancialSetting>(database_.connection(), financialSettingsTable(), "WHERE \"local_id\" = ?",
+                                          {std::string(settingsRowId)});
 }
 
 }  // namespace kestrova::app

@@ -6,9 +6,9 @@
 #include "app/data/external_plan_errors.h"
 #include "app/data/plan_row_decoding.h"
 #include "app/data/repository_write_units.h"
+#include "app/data/row_queries.h"
 #include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
-#include "app/store/sql/row_reader.h"
 #include "app/store/sql/table_writes.h"
 
 namespace kestrova::app {
@@ -95,7 +95,7 @@ void PlansRepository::replaceAll(const std::vector<FinancialPlan>& plans,
 void PlansRepository::replaceAll(UserDataWriteContext& unit, const std::vector<FinancialPlan>& plans,
                                  const std::unordered_set<std::string>& changedPlanIds) {
   nestedUnit(unit, [&] {
-    const std::vector<PlanRow> rows = selectRows("");
+    const std::vector<PlanRow> rows = selectRows<PlanRow>(database_.connection(), planRowsTable(), "");
     std::unordered_map<std::string, const PlanRow*> rowsById;
     for (const PlanRow& row : rows) rowsById.emplace(row.localId, &row);
     std::unordered_set<std::string> listedIds;
@@ -165,24 +165,12 @@ void PlansRepository::applyExternalChange(const ExternalPlanChange& change, Revi
 }
 
 std::optional<PlanRow> PlansRepository::findRow(const std::string& planId) const {
-  sql::Statement statement = database_.connection().prepare("SELECT " + sql::selectList(planRowsTable()) + " FROM " +
-                                                            sql::quoted(planRowsTable().name) + " WHERE " +
-                                                            sql::quoted(planRowsTable().primaryKey) + " = ?");
-  statement.bind(1, planId);
-  if (!statement.step()) return std::nullopt;
-  return PlanRow::read(sql::RowReader(statement));
-}
-
-std::vector<PlanRow> PlansRepository::selectRows(const std::string& condition) const {
-  sql::Statement statement = database_.connection().prepare("SELECT " + sql::selectList(planRowsTable()) + " FROM " +
-                                                            sql::quoted(planRowsTable().name) + condition);
-  std::vector<PlanRow> rows;
-  while (statement.step()) rows.push_back(PlanRow::read(sql::RowReader(statement)));
-  return rows;
+  return selectFirstRow<PlanRow>(database_.connection(), planRowsTable(), "WHERE \"local_id\" = ?", {planId});
 }
 
 std::vector<PlanRow> PlansRepository::activeRowsOldestFirst() const {
-  return selectRows(" WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" ASC");
+  return selectRows<PlanRow>(database_.connection(), planRowsTable(),
+                             "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" ASC");
 }
 
 FinancialPlan PlansRepository::decode(const PlanRow& row) const {

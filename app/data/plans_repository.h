@@ -73,7 +73,6 @@ public:
 
 private:
   std::optional<PlanRow> findRow(const std::string& planId) const;
-  std::vector<PlanRow> selectRows(const std::string& condition) const;
   std::vector<PlanRow> activeRowsOldestFirst() const;
   engine::FinancialPlan decode(const PlanRow& row) const;
   std::string nowText() const;

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "app/data/repository_write_units.h"
+#include "app/data/row_queries.h"
 #include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
 #include "app/plan/id_generator.h"
-#include "app/store/sql/row_reader.h"
 #include "app/store/sql/table_writes.h"
 #include "engine/base/errors.h"
 #include "engine/base/json_document.h"
@@ -29,15 +29,17 @@ SimulationSettingsRepository::SimulationSettingsRepository(TavorinDatabase* data
     : database_(requireInjectedDatabase(database)), clock_(std::move(clock)) {}
 
 std::optional<SimulationSettings> SimulationSettingsRepository::getFor(const std::string& planId) const {
-  const std::vector<SimulationSettingsRow> rows =
-      selectRows(" WHERE \"plan_id\" = ? AND \"deleted_at\" IS NULL LIMIT 1", planId);
-  if (rows.empty()) return std::nullopt;
-  return decode(rows.front());
+  const std::optional<SimulationSettingsRow> row =
+      selectFirstRow<SimulationSettingsRow>(database_.connection(), simulationSettingsRowsTable(),
+                                            "WHERE \"plan_id\" = ? AND \"deleted_at\" IS NULL", {planId});
+  if (!row) return std::nullopt;
+  return decode(*row);
 }
 
 engine::OrderedMap<std::string, SimulationSettings> SimulationSettingsRepository::loadAll() const {
   engine::OrderedMap<std::string, SimulationSettings> settingsByPlan;
-  for (const SimulationSettingsRow& row : selectRows(" WHERE \"deleted_at\" IS NULL", std::nullopt)) {
+  for (const SimulationSettingsRow& row : selectRows<SimulationSettingsRow>(
+           database_.connection(), simulationSettingsRowsTable(), "WHERE \"deleted_at\" IS NULL")) {
     settingsByPlan.insertOrAssign(row.planId, decode(row));
   }
   return settingsByPlan;
@@ -51,7 +53,8 @@ void SimulationSettingsRepository::upsert(UserDataWriteContext& unit, const Simu
   nestedUnit(unit, [&] {
     const std::string now = timestampText(clock_());
     const std::string settingsJson = settings.toJson().dump();
-    const std::vector<SimulationSettingsRow> rows = selectRows(" WHERE \"plan_id\" = ?", settings.planId);
+    const std::vector<SimulationSettingsRow> rows = selectRows<SimulationSettingsRow>(
+        database_.connection(), simulationSettingsRowsTable(), "WHERE \"plan_id\" = ?", {settings.planId});
     if (rows.size() > 1) {
       throw engine::StateError("More than one simulation settings row for plan " + settings.planId + ".");
     }
@@ -68,17 +71,6 @@ void SimulationSettingsRepository::upsert(UserDataWriteContext& unit, const Simu
                                                   .version = rows.front().version + 1};
     sql::update(database_.connection(), content.values(), rows.front().localId);
   });
-}
-
-std::vector<SimulationSettingsRow> SimulationSettingsRepository::selectRows(
-    const std::string& condition, const std::optional<std::string>& planId) const {
-  const sql::TableDefinition& table = simulationSettingsRowsTable();
-  sql::Statement statement = database_.connection().prepare("SELECT " + sql::selectList(table) + " FROM " +
-                                                            sql::quoted(table.name) + condition);
-  if (planId) statement.bind(1, *planId);
-  std::vector<SimulationSettingsRow> rows;
-  while (statement.step()) rows.push_back(SimulationSettingsRow::read(sql::RowReader(statement)));
-  return rows;
 }
 
 }  // namespace kestrova::app

@@ -36,9 +36,6 @@ public:
   void upsert(UserDataWriteContext& unit, const SimulationSettings& settings);
 
 private:
-  std::vector<SimulationSettingsRow> selectRows(const std::string& condition,
-                                                const std::optional<std::string>& planId) const;
-
   TavorinDatabase& database_;
   Clock clock_;
 };
