@@ -10,7 +10,7 @@
 #include "app/data/row_time_texts.h"
 #include "app/data/row_upsert.h"
 #include "app/data/snapshot_totals.h"
-#include "app/plan/id_generator.h"
+#include "app/data/id_generator.h"
 #include "app/store/plan_tables.h"
 #include "app/store/sql/table_writes.h"
 

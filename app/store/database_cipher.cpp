@@ -1,10 +1,8 @@
 #include "app/store/database_cipher.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
-#include <array>
 
+#include "app/store/secure_random_hex.h"
 #include "app/store/store_errors.h"
 #include "engine/base/errors.h"
 
@@ -12,22 +10,9 @@ namespace kestrova::app {
 
 namespace {
 constexpr size_t keyBytes = 32;
-constexpr const char* hexDigits = "0123456789abcdef";
 }  // namespace
 
-std::string generateDatabaseKey() {
-  std::array<unsigned char, keyBytes> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw engine::StateError("The secure random source failed");
-  }
-  std::string key;
-  key.reserve(2 * keyBytes);
-  for (const unsigned char byte : bytes) {
-    key.push_back(hexDigits[byte >> 4]);
-    key.push_back(hexDigits[byte & 0xf]);
-  }
-  return key;
-}
+std::string generateDatabaseKey() { return secureRandomHex(keyBytes); }
 
 bool isValidDatabaseKey(const std::string& key) {
   return key.size() == 2 * keyBytes &&

@@ -1,4 +1,4 @@
-#include "app/plan/id_generator.h"
+#include "app/data/id_generator.h"
 
 #include <set>
 
