@@ -6,7 +6,6 @@
 #include "app/store/preference_tables.h"
 #include "app/store/sql/transaction.h"
 #include "app/store/store_errors.h"
-#include "app/store/user_data_location.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
@@ -18,10 +17,6 @@ TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key
 }
 
 TavorinDatabase TavorinDatabase::inMemory() { return TavorinDatabase(sql::Connection::inMemoryPath); }
-
-TavorinDatabase TavorinDatabase::encrypted(const std::string& key) {
-  return TavorinDatabase(defaultDomainDatabasePath().string(), key);
-}
 
 const std::vector<const sql::TableDefinition*>& TavorinDatabase::allSchemaEntities() {
   static const std::vector<const sql::TableDefinition*> tables = {

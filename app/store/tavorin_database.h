@@ -28,8 +28,6 @@ public:
   // The encrypted database at `path`, keyed with `key` at once, before anything reads the file.
   TavorinDatabase(const std::string& path, const std::string& key);
   static TavorinDatabase inMemory();
-  // The encrypted database file in the application-support folder.
-  static TavorinDatabase encrypted(const std::string& key);
 
   // The ten tables in schema order, the order in which they are created.
   static const std::vector<const sql::TableDefinition*>& allSchemaEntities();
@@ -73,8 +71,6 @@ public:
   // Copies every change the encrypted file lacks to it now.
   using PersistSessionHook = std::function<PersistenceOutcome()>;
   void setPersistSessionHook(PersistSessionHook hook) { persistSessionHook_ = std::move(hook); }
-  // Whether the session is mirrored to an encrypted file.
-  bool hasSessionPersistence() const { return static_cast<bool>(persistSessionHook_); }
   // Copies pending changes through the installed persistence; without one there is nothing to copy.
   PersistenceOutcome persistCurrentSession();
 
