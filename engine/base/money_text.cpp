@@ -14,15 +14,19 @@ std::string moneyText(double amount) {
   const std::string whole = fixed.substr(0, point);
   const std::string decimals = point == std::string::npos ? "00" : fixed.substr(point + 1);
 
-  std::string grouped = whole;
-  if (std::all_of(whole.begin(), whole.end(), [](unsigned char c) { return std::isdigit(c); })) {
-    grouped.clear();
-    for (size_t i = 0; i < whole.size(); ++i) {
-      if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
-      grouped += whole[i];
-    }
-  }
+  const bool allDigits = std::all_of(whole.begin(), whole.end(), [](unsigned char c) { return std::isdigit(c); });
+  const std::string grouped = allDigits ? groupThousands(whole) : whole;
   return (std::signbit(amount) ? "-" : "") + grouped + "." + decimals;
+}
+
+std::string groupThousands(std::string_view digits) {
+  std::string grouped;
+  grouped.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 }  // namespace kestrova::engine

@@ -18,5 +18,13 @@ TEST(MoneyTextTest, GroupsThousandsAndKeepsTheSignOfNegatives) {
   for (const auto& c : cases) EXPECT_EQ(moneyText(c.amount), c.text) << c.amount;
 }
 
+TEST(MoneyTextTest, GroupsAnyDigitsFromTheRight) {
+  EXPECT_EQ(groupThousands(""), "");
+  EXPECT_EQ(groupThousands("123"), "123");
+  EXPECT_EQ(groupThousands("1234"), "1,234");
+  EXPECT_EQ(groupThousands("1234567"), "1,234,567");
+  EXPECT_EQ(groupThousands("00012"), "00,012");
+}
+
 }  // namespace
 }  // namespace kestrova::engine
