@@ -12,10 +12,10 @@
 namespace {
 
 using namespace kestrova;
-using engine::Json;
 using bench::flow;
 using bench::largePlanDocument;
 using bench::planOf;
+using engine::Json;
 
 // Mine changes an income and inserts an expense; theirs renames the plan and changes another expense.
 void BM_MergeEditsOfBothSides(benchmark::State& state) {

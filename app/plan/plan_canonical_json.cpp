@@ -14,7 +14,9 @@ struct CanonicalTexts {
   PlanJsonText calculation;
 };
 
-PlanJsonText textOf(const engine::Json& json) { return std::make_shared<const std::string>(json.dump()); }
+PlanJsonText textOf(const engine::Json& json) {
+  return std::make_shared<const std::string>(json.dump());
+}
 
 CanonicalTexts computeCanonicalTexts(const engine::FinancialPlan& plan, const Household* household) {
   engine::PlanMilestones milestones = canonicalizeMilestonesForComparison(plan.milestones, household);
@@ -32,7 +34,8 @@ CanonicalTexts canonicalTexts(const engine::FinancialPlanPtr& plan, const std::s
 
 }  // namespace
 
-PlanJsonText canonicalPlanJson(const engine::FinancialPlanPtr& plan, const std::shared_ptr<const Household>& household) {
+PlanJsonText canonicalPlanJson(const engine::FinancialPlanPtr& plan,
+                               const std::shared_ptr<const Household>& household) {
   return canonicalTexts(plan, household).plan;
 }
 

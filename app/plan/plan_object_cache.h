@@ -13,7 +13,7 @@ namespace kestrova::app {
 // freed objects are swept as the cache grows.
 template <typename Plan, typename Context, typename Value>
 class PlanObjectCache {
-public:
+ public:
   template <typename Compute>
   Value get(const std::shared_ptr<const Plan>& plan, const std::shared_ptr<const Context>& context, Compute compute) {
     const Key key{plan.get(), context.get()};
@@ -29,7 +29,7 @@ public:
     return value;
   }
 
-private:
+ private:
   using Key = std::pair<const Plan*, const Context*>;
   struct Entry {
     std::weak_ptr<const Plan> plan;

@@ -39,24 +39,16 @@ std::optional<double> parseNumber(std::string_view text) {
 int64_t periodsPerYear(engine::Frequency frequency) {
   using engine::Frequency;
   switch (frequency) {
-    case Frequency::semiAnnual:
-      return 2;
-    case Frequency::quarterly:
-      return 4;
-    case Frequency::monthly:
-      return 12;
-    case Frequency::semiMonthly:
-      return 24;
-    case Frequency::biWeekly:
-      return 26;
-    case Frequency::weekly:
-      return 52;
-    case Frequency::daily:
-      return 365;
+    case Frequency::semiAnnual: return 2;
+    case Frequency::quarterly: return 4;
+    case Frequency::monthly: return 12;
+    case Frequency::semiMonthly: return 24;
+    case Frequency::biWeekly: return 26;
+    case Frequency::weekly: return 52;
+    case Frequency::daily: return 365;
     case Frequency::annual:
     case Frequency::oneTime:
-    case Frequency::never:
-      break;
+    case Frequency::never: break;
   }
   return 1;
 }

@@ -2,9 +2,10 @@
 
 namespace kestrova::app {
 
-const reactive::Provider<AnalyticsEventSink> analyticsEventSinkProvider(
-    "analyticsEventSinkProvider", [](reactive::Ref&) -> AnalyticsEventSink {
-      return [](const std::string&, const engine::Json&) {};
-    });
+const reactive::Provider<AnalyticsEventSink> analyticsEventSinkProvider("analyticsEventSinkProvider",
+                                                                        [](reactive::Ref&) -> AnalyticsEventSink {
+                                                                          return [](const std::string&,
+                                                                                    const engine::Json&) {};
+                                                                        });
 
 }  // namespace kestrova::app

@@ -5,7 +5,8 @@
 namespace kestrova::app {
 
 const reactive::NotifierProvider<AppStateNotifier> appStateProvider("appStateProvider");
-const reactive::Provider<std::string> appTitleProvider("appTitleProvider",
-                                                       [](reactive::Ref& ref) { return ref.watch(appStateProvider).title; });
+const reactive::Provider<std::string> appTitleProvider("appTitleProvider", [](reactive::Ref& ref) {
+  return ref.watch(appStateProvider).title;
+});
 
 }  // namespace kestrova::app

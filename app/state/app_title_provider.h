@@ -12,7 +12,7 @@ struct AppState {
 };
 
 class AppStateNotifier : public reactive::Notifier<AppState> {
-public:
+ public:
   AppState build(reactive::Ref&) override { return {}; }
 };
 

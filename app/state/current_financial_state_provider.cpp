@@ -14,8 +14,7 @@ namespace {
 
 template <typename Holdings>
 bool holdsNothing(const Holdings& state) {
-  return state.cashAccounts.empty() && state.investmentAccounts.empty() && state.assets.empty() &&
-         state.debts.empty();
+  return state.cashAccounts.empty() && state.investmentAccounts.empty() && state.assets.empty() && state.debts.empty();
 }
 
 CurrentFinancialStatePtr shared(engine::CurrentFinancialState state) {

@@ -19,7 +19,7 @@ using CurrentFinancialStatePtr = std::shared_ptr<const engine::CurrentFinancialS
 // fresh read of storage, made after the enclosing write unit commits.
 class CurrentFinancialStateNotifier : public reactive::AsyncNotifier<CurrentFinancialStatePtr>,
                                       public std::enable_shared_from_this<CurrentFinancialStateNotifier> {
-public:
+ public:
   QCoro::Task<CurrentFinancialStatePtr> build(reactive::Ref& ref) override;
 
   // Stores the state dated today's local date, then publishes what storage holds, also when the
@@ -29,7 +29,7 @@ public:
   // Records the state as the history snapshot of its own day; publishes nothing.
   QCoro::Task<> recordSnapshot(engine::CurrentFinancialState state);
 
-private:
+ private:
   CurrentFinancialStateService& service();
   TavorinDatabase& database();
   void show(CurrentFinancialStatePtr state);

@@ -33,7 +33,7 @@ std::tm localToday() {
 }
 
 class CurrentFinancialStateProviderTest : public StateTest {
-protected:
+ protected:
   explicit CurrentFinancialStateProviderTest(std::vector<reactive::Override> overrides = {})
       : StateTest(std::move(overrides)) {}
 
@@ -93,7 +93,7 @@ PlanList plansWithASnapshotInTheSecond() {
 }
 
 class SeededCurrentFinancialStateTest : public CurrentFinancialStateProviderTest {
-protected:
+ protected:
   SeededCurrentFinancialStateTest()
       : CurrentFinancialStateProviderTest({plansProvider.overrideWithValue(plansWithASnapshotInTheSecond())}) {}
 };

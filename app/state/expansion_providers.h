@@ -13,7 +13,7 @@ using ExpandedIds = std::set<std::string>;
 // The unfolded items of one plan's screen, empty at first and kept for the life of the
 // process. Every operation publishes a new set.
 class ExpansionSetNotifier : public reactive::Notifier<ExpandedIds> {
-public:
+ public:
   ExpandedIds build(reactive::Ref& ref) override;
   void expand(const std::string& id);
   void collapse(const std::string& id);
@@ -22,13 +22,13 @@ public:
 
 // The unfolded "Assumptions used" panels of a plan's result views.
 class AssumptionsExpansion : public ExpansionSetNotifier {
-public:
+ public:
   explicit AssumptionsExpansion(const std::string&) {}
 };
 
 // The unfolded Roth conversion strategies of a plan.
 class RothConversionExpansion : public ExpansionSetNotifier {
-public:
+ public:
   explicit RothConversionExpansion(const std::string&) {}
   // Restores the unfolded strategies after the user reordered them.
   void replace(ExpandedIds ids) { setState(std::move(ids)); }

@@ -74,11 +74,10 @@ QCoro::Task<> GlobalSettingsNotifier::updateDefaultPlanId(std::optional<std::str
 
 const reactive::AsyncNotifierProvider<GlobalSettingsNotifier> globalSettingsProvider("globalSettingsProvider");
 
-const reactive::Provider<MoneyDisplayMode> moneyDisplayModeProvider(
-    "moneyDisplayModeProvider", [](reactive::Ref& ref) {
-      const GlobalSettings* settings = loadedSettings(ref.watch(globalSettingsProvider));
-      return settings ? settings->moneyDisplayMode : MoneyDisplayMode::futureMoney;
-    });
+const reactive::Provider<MoneyDisplayMode> moneyDisplayModeProvider("moneyDisplayModeProvider", [](reactive::Ref& ref) {
+  const GlobalSettings* settings = loadedSettings(ref.watch(globalSettingsProvider));
+  return settings ? settings->moneyDisplayMode : MoneyDisplayMode::futureMoney;
+});
 
 const reactive::Provider<std::shared_ptr<const engine::UserAccountContext>> currentUserContextProvider(
     "currentUserContextProvider", [](reactive::Ref& ref) -> std::shared_ptr<const engine::UserAccountContext> {

@@ -16,7 +16,7 @@ namespace kestrova::app {
 // caller, so no screen shows settings as applied that were not kept.
 class GlobalSettingsNotifier : public reactive::AsyncNotifier<GlobalSettings>,
                                public std::enable_shared_from_this<GlobalSettingsNotifier> {
-public:
+ public:
   QCoro::Task<GlobalSettings> build(reactive::Ref& ref) override;
 
   // Publishes settings that the caller already stored.
@@ -31,7 +31,7 @@ public:
   QCoro::Task<> updateSuccessRateTarget(double target);
   QCoro::Task<> updateDefaultPlanId(std::optional<std::string> planId);
 
-private:
+ private:
   // The settings once loaded; the load's error when it failed.
   QCoro::Task<GlobalSettings> currentSettings();
   // Publishes `changed` (unless it is none) and stores it.

@@ -12,14 +12,14 @@ namespace {
 using testing::StateTest;
 
 class GlobalSettingsProviderTest : public StateTest {
-protected:
+ protected:
   GlobalSettings stored() { return GlobalSettingsService(database.get()).loadSettings(); }
   void store(const GlobalSettings& settings) { GlobalSettingsService(database.get()).saveSettings(settings); }
 
   // Every value the container publishes from now on.
   std::vector<GlobalSettings> published;
-  reactive::Subscription recording = container->listen(
-      globalSettingsProvider, [this](const auto&, const reactive::AsyncValue<GlobalSettings>& next) {
+  reactive::Subscription recording =
+      container->listen(globalSettingsProvider, [this](const auto&, const reactive::AsyncValue<GlobalSettings>& next) {
         if (!next.isLoading() && !next.hasError()) published.push_back(next.value());
       });
 };
@@ -48,8 +48,7 @@ TEST_F(GlobalSettingsProviderTest, SingleFieldUpdatesPublishAndStoreOnlyARealCha
       {"NaN target is the default", defaults, [](auto& n) { return n.updateSuccessRateTarget(std::nan("")); },
        std::nullopt},
       {"default plan cleared", withDefaultPlan, [](auto& n) { return n.updateDefaultPlanId(std::nullopt); }, defaults},
-      {"no default plan to clear", defaults, [](auto& n) { return n.updateDefaultPlanId(std::nullopt); },
-       std::nullopt},
+      {"no default plan to clear", defaults, [](auto& n) { return n.updateDefaultPlanId(std::nullopt); }, std::nullopt},
       {"same default plan", withDefaultPlan, [](auto& n) { return n.updateDefaultPlanId("p1"); }, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -75,7 +74,8 @@ TEST_F(GlobalSettingsProviderTest, AFailedStorePublishesTheStoredSettingsAgainAn
   ASSERT_EQ(settled(globalSettingsProvider).moneyDisplayMode, MoneyDisplayMode::futureMoney);
   refuseWritesTo("financial_settings");
 
-  const auto outcome = run(container->notifier(globalSettingsProvider)->updateMoneyDisplayMode(MoneyDisplayMode::todayMoney));
+  const auto outcome =
+      run(container->notifier(globalSettingsProvider)->updateMoneyDisplayMode(MoneyDisplayMode::todayMoney));
   ASSERT_TRUE(outcome.hasError());
   ASSERT_EQ(published.size(), 2u);  // the change, then the stored value
   EXPECT_EQ(published[0].moneyDisplayMode, MoneyDisplayMode::todayMoney);
@@ -94,7 +94,7 @@ TEST_F(GlobalSettingsProviderTest, AdoptPublishesWithoutWriting) {
 
 // Settings whose load waits until the test opens the gate, with the stored settings or a failure.
 class GatedGlobalSettings : public GlobalSettingsNotifier {
-public:
+ public:
   explicit GatedGlobalSettings(reactive::testing::Gate<bool>& gate) : gate_(gate) {}
   QCoro::Task<GlobalSettings> build(reactive::Ref& ref) override {
     const bool succeeds = co_await gate_.wait();
@@ -102,14 +102,15 @@ public:
     co_return co_await GlobalSettingsNotifier::build(ref);
   }
 
-private:
+ private:
   reactive::testing::Gate<bool>& gate_;
 };
 
 class GatedGlobalSettingsTest : public StateTest {
-protected:
+ protected:
   GatedGlobalSettingsTest()
-      : StateTest({globalSettingsProvider.overrideWith([this] { return std::make_shared<GatedGlobalSettings>(gate); })}) {}
+      : StateTest(
+            {globalSettingsProvider.overrideWith([this] { return std::make_shared<GatedGlobalSettings>(gate); })}) {}
 
   reactive::testing::Gate<bool> gate;
 

@@ -18,8 +18,8 @@ namespace kestrova::app {
 namespace {
 
 // The stored current state: the container's, else read directly when the container failed.
-QCoro::Task<CurrentFinancialStatePtr> currentStateForSave(reactive::Ref& ref,
-                                                          const std::shared_ptr<CurrentFinancialStateService>& service) {
+QCoro::Task<CurrentFinancialStatePtr> currentStateForSave(
+    reactive::Ref& ref, const std::shared_ptr<CurrentFinancialStateService>& service) {
   try {
     co_return co_await ref.readFuture(currentFinancialStateProvider);
   } catch (...) {

@@ -20,16 +20,15 @@ using testing::member;
 using testing::StateTest;
 
 class HouseholdSaveTest : public StateTest {
-protected:
+ protected:
   void SetUp() override {
     GlobalSettingsService(database.get()).saveSettings(settingsWith({"u1", "u2"}));
     storePlan(emptyPlan("a").copyWith({.incomes = std::vector{income("salary", {.ownerId = "u2"})}}));
     storePlan(emptyPlan("b").copyWith({.expenses = std::vector{testing::expense("rent", {.ownerId = "u2"})}}));
     storePlan(emptyPlan("c"));
-    states.save(engine::CurrentFinancialState{
-        .currentDate = DateTime::utc(2024, 3, 15),
-        .cashAccounts = {std::make_shared<const engine::SavingAccount>("joint", "Joint", 100,
-                                                                       std::vector<std::string>{"u1", "u2"})}});
+    states.save(engine::CurrentFinancialState{.currentDate = DateTime::utc(2024, 3, 15),
+                                              .cashAccounts = {std::make_shared<const engine::SavingAccount>(
+                                                  "joint", "Joint", 100, std::vector<std::string>{"u1", "u2"})}});
   }
 
   static GlobalSettings settingsWith(std::initializer_list<const char*> memberIds) {
@@ -42,7 +41,9 @@ protected:
   QCoro::Task<> save(const GlobalSettings& settings, const UserIdSet& removed) {
     return container->notifier(globalSettingsProvider)->saveSettings(settings, removed);
   }
-  std::vector<std::string> owners(const engine::CurrentFinancialState& state) { return state.cashAccounts[0]->ownerIds; }
+  std::vector<std::string> owners(const engine::CurrentFinancialState& state) {
+    return state.cashAccounts[0]->ownerIds;
+  }
 
   CurrentFinancialStateService states{database.get()};
   int plansPublished = 0;

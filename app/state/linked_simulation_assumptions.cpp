@@ -46,20 +46,13 @@ double settingOf(const SimulationSettings& settings, const LinkedRate& rate) {
 
 engine::AssumptionGeneratorPtr constantGenerator(Kind kind, double rate, const engine::DateTime& startDate) {
   switch (kind) {
-    case Kind::inflation:
-      return std::make_shared<engine::ConstantInflationGenerator>(rate, startDate);
-    case Kind::capitalGrowthRate:
-      return std::make_shared<engine::ConstantCapitalGrowthRateGenerator>(rate);
-    case Kind::dividendYield:
-      return std::make_shared<engine::ConstantDividendYieldGenerator>(rate);
-    case Kind::cashInterestRate:
-      return std::make_shared<engine::ConstantCashInterestRateGenerator>(rate);
-    case Kind::bondYield:
-      return std::make_shared<engine::ConstantBondYieldGenerator>(rate);
-    case Kind::bondInterestYield:
-      return std::make_shared<engine::ConstantBondInterestYieldGenerator>(rate);
-    default:
-      break;
+    case Kind::inflation: return std::make_shared<engine::ConstantInflationGenerator>(rate, startDate);
+    case Kind::capitalGrowthRate: return std::make_shared<engine::ConstantCapitalGrowthRateGenerator>(rate);
+    case Kind::dividendYield: return std::make_shared<engine::ConstantDividendYieldGenerator>(rate);
+    case Kind::cashInterestRate: return std::make_shared<engine::ConstantCashInterestRateGenerator>(rate);
+    case Kind::bondYield: return std::make_shared<engine::ConstantBondYieldGenerator>(rate);
+    case Kind::bondInterestYield: return std::make_shared<engine::ConstantBondInterestYieldGenerator>(rate);
+    default: break;
   }
   throw engine::ArgumentError("Not a linked market rate", "kind");
 }
@@ -118,7 +111,8 @@ engine::FinancialPlanPtr replacePlanAssumptionGenerators(const engine::Financial
     generators.push_back(constantGenerator(kind, rates.*found->planRate, plan.startDate));
   }
   for (std::size_t index = 0; index < linked.size(); ++index) {
-    if (!placed[index]) generators.push_back(constantGenerator(linked[index].kind, rates.*linked[index].planRate, plan.startDate));
+    if (!placed[index])
+      generators.push_back(constantGenerator(linked[index].kind, rates.*linked[index].planRate, plan.startDate));
   }
   return std::make_shared<const engine::FinancialPlan>(plan.copyWith({.assumptionGenerators = std::move(generators)}));
 }

@@ -46,9 +46,9 @@ TEST(LinkedSimulationAssumptionsTest, ASettingFollowsThePlanRateOnlyWhileItEqual
 
 TEST(LinkedSimulationAssumptionsTest, ASimulationRateEditMakesAllSixPlanRatesConstantInTheirPlaces) {
   const auto salaryRaise = std::make_shared<engine::ConstantSalaryRaiseRateGenerator>(0.02);
-  const auto draft = testing::share(planWith({std::make_shared<engine::ConstantDividendYieldGenerator>(0.01),
-                                              salaryRaise, inflationAt(0.025),
-                                              std::make_shared<engine::ConstantDividendYieldGenerator>(0.09)}));
+  const auto draft =
+      testing::share(planWith({std::make_shared<engine::ConstantDividendYieldGenerator>(0.01), salaryRaise,
+                               inflationAt(0.025), std::make_shared<engine::ConstantDividendYieldGenerator>(0.09)}));
   const SimulationSettings current;
   SimulationSettings edited = current;
   edited.assumptions.capitalGrowthRate.mean = 0.08;

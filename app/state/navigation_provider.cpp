@@ -10,7 +10,9 @@ SettingsTab SettingsTabNotifier::build(reactive::Ref& ref) {
   return SettingsTab::household;
 }
 
-NavigationState NavigationNotifier::build(reactive::Ref&) { return {}; }
+NavigationState NavigationNotifier::build(reactive::Ref&) {
+  return {};
+}
 
 void NavigationNotifier::show(ShellDestination destination) {
   const NavigationState current = state();

@@ -12,8 +12,7 @@ namespace kestrova::app {
 enum class ShellDestination { dashboard, currentFinancials, history, solver, planWorkspace, help, settings };
 
 inline constexpr engine::EnumNames<ShellDestination, 7> shellDestinationNames{
-    "ShellDestination",
-    {"dashboard", "currentFinancials", "history", "solver", "planWorkspace", "help", "settings"}};
+    "ShellDestination", {"dashboard", "currentFinancials", "history", "solver", "planWorkspace", "help", "settings"}};
 
 // The tabs of the settings page.
 enum class SettingsTab { household, preferences, backupRestore, about };
@@ -40,7 +39,7 @@ struct NavigationState {
 
 // The open tab of the settings page; it stays when the page closes.
 class SettingsTabNotifier : public reactive::Notifier<SettingsTab> {
-public:
+ public:
   SettingsTab build(reactive::Ref& ref) override;
   void set(SettingsTab tab) { setState(tab); }
 };
@@ -52,7 +51,7 @@ extern const reactive::NotifierProvider<SettingsTabNotifier> settingsTabProvider
 // with the destination's name. The operations never ask about unsaved work: the shell does
 // before it calls them.
 class NavigationNotifier : public reactive::Notifier<NavigationState> {
-public:
+ public:
   NavigationState build(reactive::Ref& ref) override;
 
   void showDashboard() { show(ShellDestination::dashboard); }
@@ -65,7 +64,7 @@ public:
   void showSettings(SettingsTab tab = SettingsTab::household);
   void toggleNavigationExpansion();
 
-private:
+ private:
   void show(ShellDestination destination);
 };
 

@@ -11,7 +11,7 @@ namespace {
 using testing::StateTest;
 
 class NavigationTest : public StateTest {
-protected:
+ protected:
   NavigationTest()
       : StateTest({analyticsEventSinkProvider.overrideWithValue(
             [this](const std::string& name, const engine::Json& properties) {
@@ -52,8 +52,8 @@ TEST_F(NavigationTest, OnlyTheRegisteredGuardItselfIsUnregisteredAndItDecidesWhe
 
   bool unsaved = true;
   bool confirms = false;
-  auto guard = std::make_shared<const SettingsNavigationGuard>(SettingsNavigationGuard{
-      [&] { return unsaved; }, [&]() -> QCoro::Task<bool> { co_return confirms; }});
+  auto guard = std::make_shared<const SettingsNavigationGuard>(
+      SettingsNavigationGuard{[&] { return unsaved; }, [&]() -> QCoro::Task<bool> { co_return confirms; }});
   auto otherPage = std::make_shared<const SettingsNavigationGuard>(*guard);
   registry->registerGuard(guard);
   registry->unregisterGuard(otherPage);

@@ -41,7 +41,9 @@ TEST(PlanChecksTest, TheFirstYearIncomeFallsShortOfSpendingIsTheCrossover) {
        {incomeOf(60000, DateTime::utc(2040, 6, 30))},
        {expenseOf(24000)},
        Verdict{"Your portfolio starts covering the gap in 2041.", "$24K a year in 2041, before inflation"}},
-      {"always covered", {incomeOf(60000)}, {expenseOf(24000)},
+      {"always covered",
+       {incomeOf(60000)},
+       {expenseOf(24000)},
        Verdict{"Your income covers your expenses through 2065.", std::nullopt}},
   };
   for (const Case& c : cases) {
@@ -57,8 +59,8 @@ TEST(PlanChecksTest, SnapshotTotalsCountAssetLoansAsLiabilities) {
       .cashAccounts = {std::make_shared<const engine::SavingAccount>("cash", "Cash", 1000)},
       .investmentAccounts = {std::make_shared<const engine::InvestmentSummaryAccount>(
           engine::InvestmentSummaryAccountParams{.id = "brokerage", .name = "Brokerage", .totalBalance = 5000})},
-      .assets = {std::make_shared<const engine::Asset>(engine::AssetParams{
-          .id = "house", .name = "House", .currentValue = 300000, .loanBalance = 200000})},
+      .assets = {std::make_shared<const engine::Asset>(
+          engine::AssetParams{.id = "house", .name = "House", .currentValue = 300000, .loanBalance = 200000})},
       .debts = {std::make_shared<const engine::Debt>(
           engine::DebtParams{.id = "card", .name = "Card", .currentBalance = 2000})},
   };

@@ -24,7 +24,9 @@ void PlanDirtyNotifier::markAllClean() {
   publish();
 }
 
-void PlanDirtyNotifier::publish() { setState(!dirtyPlanIds_.empty()); }
+void PlanDirtyNotifier::publish() {
+  setState(!dirtyPlanIds_.empty());
+}
 
 const reactive::NotifierProvider<PlanDirtyNotifier> planDirtyProvider("planDirtyProvider");
 

@@ -12,7 +12,7 @@ namespace kestrova::app {
 // Each plan raises and lowers only its own share, so one plan's clean publication never lowers
 // the flag while another plan's draft is dirty.
 class PlanDirtyNotifier : public reactive::Notifier<bool> {
-public:
+ public:
   bool build(reactive::Ref& ref) override;
 
   void markDirty(const std::string& planId);
@@ -23,7 +23,7 @@ public:
 
   bool isDirty(const std::string& planId) const { return dirtyPlanIds_.contains(planId); }
 
-private:
+ private:
   void publish();
 
   std::set<std::string> dirtyPlanIds_;

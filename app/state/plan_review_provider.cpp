@@ -23,7 +23,9 @@ engine::FinancialPlanPtr findPlan(const PlanList& plans, const std::string& plan
   return found == plans.end() ? nullptr : *found;
 }
 
-engine::StateError noPlanWithId(const std::string& planId) { return engine::StateError("No plan with id " + planId); }
+engine::StateError noPlanWithId(const std::string& planId) {
+  return engine::StateError("No plan with id " + planId);
+}
 
 }  // namespace
 
@@ -38,8 +40,7 @@ QCoro::Task<PlanReviewState> PlanReviewNotifier::build(reactive::Ref& ref) {
   if (!ref.isLive()) throw engine::StateError("The review of plan " + planId_ + " was rebuilt meanwhile.");
 
   const PlanReviewState fresh{plan, plan, settings, settings, std::move(household), false};
-  const bool keepsDraft =
-      lastState_ && lastState_->isDirty() && ref.notifier(planDirtyProvider)->isDirty(planId_);
+  const bool keepsDraft = lastState_ && lastState_->isDirty() && ref.notifier(planDirtyProvider)->isDirty(planId_);
   PlanReviewState result = keepsDraft ? keepDraft(*lastState_, fresh) : fresh;
   lastState_ = result;
   co_return result;
@@ -87,8 +88,7 @@ void PlanReviewNotifier::publishState(UserDataWriteContext* unit, PlanReviewStat
 
 void PlanReviewNotifier::updateDraftPlan(engine::FinancialPlanPtr plan) {
   const PlanReviewState state = current();
-  SimulationSettings settings =
-      syncLinkedSimulationAssumptions(*plan, *state.draftPlan, state.draftSimulationSettings);
+  SimulationSettings settings = syncLinkedSimulationAssumptions(*plan, *state.draftPlan, state.draftSimulationSettings);
   publishState(nullptr, state.copyWith({.draftPlan = std::move(plan), .draftSimulationSettings = std::move(settings)}));
 }
 
@@ -96,7 +96,8 @@ void PlanReviewNotifier::updateDraftSimulationSettings(SimulationSettings settin
   const PlanReviewState state = current();
   engine::FinancialPlanPtr draft =
       syncPlanAssumptionsForSimulationSettingsEdit(settings, state.draftPlan, state.draftSimulationSettings);
-  publishState(nullptr, state.copyWith({.draftPlan = std::move(draft), .draftSimulationSettings = std::move(settings)}));
+  publishState(nullptr,
+               state.copyWith({.draftPlan = std::move(draft), .draftSimulationSettings = std::move(settings)}));
 }
 
 void PlanReviewNotifier::discard() {

@@ -20,7 +20,7 @@ namespace kestrova::app {
 // conflicts.
 class PlanReviewNotifier : public reactive::AsyncNotifier<PlanReviewState>,
                            public std::enable_shared_from_this<PlanReviewNotifier> {
-public:
+ public:
   explicit PlanReviewNotifier(std::string planId) : planId_(std::move(planId)) {}
 
   QCoro::Task<PlanReviewState> build(reactive::Ref& ref) override;
@@ -39,7 +39,7 @@ public:
   // plan's draft to its saved version. On failure as save.
   QCoro::Task<engine::FinancialPlanPtr> saveDraftAsNewPlan(std::string name);
 
-private:
+ private:
   PlanReviewState current() const { return state().value(); }
   // Publishes in step with the unit (none: at once) and moves the plan's share of the flag.
   void publishState(UserDataWriteContext* unit, PlanReviewState state);
@@ -54,7 +54,7 @@ extern const reactive::Family<reactive::AsyncNotifierProvider<PlanReviewNotifier
 
 // The draft the editors read and write.
 class DraftPlanNotifier : public reactive::Notifier<engine::FinancialPlanPtr> {
-public:
+ public:
   explicit DraftPlanNotifier(std::string planId) : planId_(std::move(planId)) {}
 
   // The review state's draft; else the stored plan; else the value before; else the state error
@@ -64,7 +64,7 @@ public:
   // Shows the plan at once and hands it to the review state as the new draft.
   void update(engine::FinancialPlanPtr plan);
 
-private:
+ private:
   std::string planId_;
 };
 

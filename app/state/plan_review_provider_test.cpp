@@ -24,7 +24,7 @@ engine::RothConversionStrategyPtr fillBracket(const std::string& name) {
 }
 
 class PlanReviewTest : public StateTest {
-protected:
+ protected:
   void SetUp() override {
     GlobalSettingsService(database.get())
         .saveSettings(GlobalSettings{}.copyWith({.userContext = std::make_shared<const engine::UserAccountContext>(
@@ -71,7 +71,8 @@ TEST_F(PlanReviewTest, AnEditRaisesTheDirtyFlagAndUndoingItClearsIt) {
 }
 
 TEST_F(PlanReviewTest, WhatCountsAsAChangeAndAsACalculationChange) {
-  const engine::FinancialPlan saved = emptyPlan("a").copyWith({.rothConversionStrategies = std::vector{fillBracket("Fill 22%")}});
+  const engine::FinancialPlan saved =
+      emptyPlan("a").copyWith({.rothConversionStrategies = std::vector{fillBracket("Fill 22%")}});
   storePlan(saved);
   open("a");
   struct Case {
@@ -86,14 +87,27 @@ TEST_F(PlanReviewTest, WhatCountsAsAChangeAndAsACalculationChange) {
   const std::vector<Case> cases{
       // The household's member born 1970 gives the end of 2065 whatever the stored end date.
       {"end date only", {.endDate = engine::DateTime::utc(2070, 12, 31)}, false, false, false},
-      {"milestones at the household defaults", {.milestones = engine::PlanMilestones{{spelledOutDefaults}}}, false,
-       false, false},
-      {"an earlier retirement", {.milestones = engine::PlanMilestones{{{.userId = "u1", .retirementYear = 2030}}}},
-       true, true, false},
-      {"Roth conversion renamed", {.rothConversionStrategies = std::vector{fillBracket("Renamed")}}, true, false,
+      {"milestones at the household defaults",
+       {.milestones = engine::PlanMilestones{{spelledOutDefaults}}},
+       false,
+       false,
        false},
-      {"projection view", {.projectionViewSettings = engine::ProjectionViewSettings{.selectedFields = std::vector<std::string>{"netWorth"}}},
-       true, false, true},
+      {"an earlier retirement",
+       {.milestones = engine::PlanMilestones{{{.userId = "u1", .retirementYear = 2030}}}},
+       true,
+       true,
+       false},
+      {"Roth conversion renamed",
+       {.rothConversionStrategies = std::vector{fillBracket("Renamed")}},
+       true,
+       false,
+       false},
+      {"projection view",
+       {.projectionViewSettings =
+            engine::ProjectionViewSettings{.selectedFields = std::vector<std::string>{"netWorth"}}},
+       true,
+       false,
+       true},
       {"an income added", {.incomes = std::vector{income("salary")}}, true, true, false},
   };
   for (const Case& c : cases) {

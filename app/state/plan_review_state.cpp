@@ -6,7 +6,9 @@ namespace kestrova::app {
 
 namespace {
 
-bool sameText(const PlanJsonText& a, const PlanJsonText& b) { return a == b || *a == *b; }
+bool sameText(const PlanJsonText& a, const PlanJsonText& b) {
+  return a == b || *a == *b;
+}
 
 engine::Json projectionViewJson(const engine::FinancialPlan& plan) {
   return plan.projectionViewSettings ? plan.projectionViewSettings->toJson() : engine::Json();

@@ -18,13 +18,13 @@ inline constexpr engine::EnumNames<PlanWorkspaceTab, 4> planWorkspaceTabNames{
 
 // The id the user last chose; it may name a plan that no longer exists.
 class SelectedPlanIdNotifier : public reactive::Notifier<std::optional<std::string>> {
-public:
+ public:
   std::optional<std::string> build(reactive::Ref&) override { return std::nullopt; }
   void set(std::optional<std::string> planId) { setState(std::move(planId)); }
 };
 
 class PlanWorkspaceTabNotifier : public reactive::Notifier<PlanWorkspaceTab> {
-public:
+ public:
   PlanWorkspaceTab build(reactive::Ref&) override { return PlanWorkspaceTab::projection; }
   void set(PlanWorkspaceTab tab) { setState(tab); }
 };

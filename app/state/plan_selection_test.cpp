@@ -16,7 +16,7 @@ std::optional<std::string> idOf(const engine::FinancialPlanPtr& plan) {
 }
 
 class PlanSelectionTest : public StateTest {
-protected:
+ protected:
   struct Picks {
     std::optional<std::string> selected;
     std::optional<std::string> effective;
@@ -28,7 +28,9 @@ protected:
     return {idOf(container->read(selectedPlanProvider)), container->read(effectiveSelectedPlanIdProvider),
             idOf(container->read(defaultPlanProvider))};
   }
-  void select(std::optional<std::string> planId) { container->notifier(selectedPlanIdProvider)->set(std::move(planId)); }
+  void select(std::optional<std::string> planId) {
+    container->notifier(selectedPlanIdProvider)->set(std::move(planId));
+  }
   std::vector<reactive::Subscription> screens{
       container->listen(selectedPlanIdProvider, [](auto&&, auto&&) {}),
       container->listen(effectiveSelectedPlanIdProvider, [](auto&&, auto&&) {}),

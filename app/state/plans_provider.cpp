@@ -65,13 +65,15 @@ TavorinDatabase& PlansNotifier::database() {
   return requireInjectedDatabase(database_.get());
 }
 
-PlanList PlansNotifier::loadAll() { return sharedPlans(plansService().loadAll()); }
+PlanList PlansNotifier::loadAll() {
+  return sharedPlans(plansService().loadAll());
+}
 
 void PlansNotifier::show(UserDataWriteContext* unit, PlanList plans) {
   if (!isLive()) return;
-  publishAfterUserDataWrite(database(), unit, shared_from_this(), ref().liveness(), [plans = std::move(plans)](PlansNotifier& self) {
-    self.setState(reactive::AsyncValue<PlanList>::data(plans));
-  });
+  publishAfterUserDataWrite(
+      database(), unit, shared_from_this(), ref().liveness(),
+      [plans = std::move(plans)](PlansNotifier& self) { self.setState(reactive::AsyncValue<PlanList>::data(plans)); });
 }
 
 template <typename Mutation>

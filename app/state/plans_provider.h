@@ -22,7 +22,7 @@ using PlanList = std::vector<engine::FinancialPlanPtr>;
 //
 // Operations that take a write unit join the caller's unit; the others open one of their own.
 class PlansNotifier : public reactive::AsyncNotifier<PlanList>, public std::enable_shared_from_this<PlansNotifier> {
-public:
+ public:
   using UnlessTest = std::function<bool()>;
 
   // Loads the list and re-points plan references to members the household lost, writing each
@@ -56,7 +56,7 @@ public:
   // Copies every pending change to the encrypted file now.
   QCoro::Task<> persistCurrentState();
 
-private:
+ private:
   PlansService& plansService();
   TavorinDatabase& database();
   PlanList loadAll();

@@ -25,13 +25,13 @@ std::vector<std::string> idsOf(const PlanList& plans) {
 }
 
 class RecordingSink : public PlanLoadDiagnosticSink {
-public:
+ public:
   void write(const PlanLoadDiagnostic& diagnostic) override { diagnostics.push_back(diagnostic); }
   std::vector<PlanLoadDiagnostic> diagnostics;
 };
 
 class PlansProviderTest : public StateTest {
-protected:
+ protected:
   // The plans service reports to the recording sink.
   explicit PlansProviderTest(std::vector<reactive::Override> overrides = {})
       : StateTest(withRecordingSink(this, std::move(overrides))) {}
@@ -62,8 +62,8 @@ protected:
 
 TEST_F(PlansProviderTest, APlanNamingAMemberTheHouseholdLacksIsRepointedWrittenBackOnceAndReported) {
   GlobalSettingsService(database.get())
-      .saveSettings(GlobalSettings{}.copyWith({.userContext = std::make_shared<const engine::UserAccountContext>(
-                                                   household({member("u1")}, "u1"))}));
+      .saveSettings(GlobalSettings{}.copyWith(
+          {.userContext = std::make_shared<const engine::UserAccountContext>(household({member("u1")}, "u1"))}));
   storePlan(emptyPlan("a").copyWith({.incomes = std::vector{income("salary", {.ownerId = "quick-primary"})}}));
   storePlan(emptyPlan("b"));
 
@@ -73,8 +73,9 @@ TEST_F(PlansProviderTest, APlanNamingAMemberTheHouseholdLacksIsRepointedWrittenB
   EXPECT_EQ(PlansService(database.get(), sink).loadAll()[0].incomes[0]->ownerId, "u1");
   ASSERT_EQ(sink->diagnostics.size(), 1u);
   EXPECT_EQ(sink->diagnostics[0],
-            (PlanLoadDiagnostic{"a", "Re-pointed 1 plan user reference(s) missing from the household to household "
-                                     "users and saved the plan."}));
+            (PlanLoadDiagnostic{"a",
+                                "Re-pointed 1 plan user reference(s) missing from the household to household "
+                                "users and saved the plan."}));
 
   container->invalidate(plansProvider);  // a second load finds nothing to re-point
   settled(plansProvider);
@@ -82,7 +83,7 @@ TEST_F(PlansProviderTest, APlanNamingAMemberTheHouseholdLacksIsRepointedWrittenB
 }
 
 class FailingGlobalSettings : public GlobalSettingsNotifier {
-public:
+ public:
   QCoro::Task<GlobalSettings> build(reactive::Ref&) override {
     throw engine::StateError("settings unreadable");
     co_return GlobalSettings{};
@@ -90,7 +91,7 @@ public:
 };
 
 class PlansWithoutSettingsTest : public PlansProviderTest {
-protected:
+ protected:
   PlansWithoutSettingsTest()
       : PlansProviderTest(
             {globalSettingsProvider.overrideWith([] { return std::make_shared<FailingGlobalSettings>(); })}) {}

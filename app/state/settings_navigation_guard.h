@@ -20,7 +20,7 @@ using SettingsNavigationGuardPtr = std::shared_ptr<const SettingsNavigationGuard
 
 // The one guard of the settings page, known by identity.
 class SettingsNavigationGuardRegistry {
-public:
+ public:
   // Replaces any guard registered before.
   void registerGuard(SettingsNavigationGuardPtr guard) { guard_ = std::move(guard); }
   // Removes the registered guard only when it is this very guard.
@@ -34,7 +34,7 @@ public:
   // or unsaved changes at once, else the guard's confirmation.
   QCoro::Task<bool> mayLeave() const;
 
-private:
+ private:
   SettingsNavigationGuardPtr guard_;
 };
 

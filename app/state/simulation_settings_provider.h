@@ -14,7 +14,7 @@ namespace kestrova::app {
 // first save. Lives until the process ends or the family is invalidated.
 class SimulationSettingsNotifier : public reactive::AsyncNotifier<SimulationSettings>,
                                    public std::enable_shared_from_this<SimulationSettingsNotifier> {
-public:
+ public:
   explicit SimulationSettingsNotifier(std::string planId) : planId_(std::move(planId)) {}
 
   QCoro::Task<SimulationSettings> build(reactive::Ref& ref) override;
@@ -27,7 +27,7 @@ public:
   // Publishes in step with the caller's unit (none: at once) without storing.
   void show(UserDataWriteContext* unit, SimulationSettings settings);
 
-private:
+ private:
   std::string planId_;
 };
 

@@ -1,8 +1,8 @@
 #include "app/state/simulation_settings_provider.h"
 
 #include "app/data/simulation_settings_service.h"
-#include "app/store/sql/sql_test_support.h"
 #include "app/state/state_test_support.h"
+#include "app/store/sql/sql_test_support.h"
 
 namespace kestrova::app {
 namespace {
@@ -11,7 +11,7 @@ using testing::emptyPlan;
 using testing::StateTest;
 
 class SimulationSettingsProviderTest : public StateTest {
-protected:
+ protected:
   void SetUp() override { storePlan(emptyPlan("a")); }
 
   std::shared_ptr<SimulationSettingsNotifier> settingsOf(const std::string& planId) {

@@ -21,7 +21,7 @@ using reactive::testing::runQueuedTurns;
 using reactive::testing::waitForOutcome;
 
 class StateTest : public ::testing::Test {
-protected:
+ protected:
   // Overrides that a fixture adds to the database's.
   explicit StateTest(std::vector<reactive::Override> overrides = {}) : container(makeContainer(std::move(overrides))) {}
 
