@@ -9,7 +9,9 @@
 namespace kestrova::app {
 namespace {
 
+using testing::runQueuedTurns;
 using testing::StateTest;
+using testing::waitForOutcome;
 
 class GlobalSettingsProviderTest : public StateTest {
  protected:

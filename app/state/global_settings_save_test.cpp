@@ -17,7 +17,9 @@ using testing::household;
 using testing::ids;
 using testing::income;
 using testing::member;
+using testing::runQueuedTurns;
 using testing::StateTest;
+using testing::waitForOutcome;
 
 class HouseholdSaveTest : public StateTest {
  protected:

@@ -58,11 +58,18 @@ TEST(PlanChecksTest, SnapshotTotalsCountAssetLoansAsLiabilities) {
       .date = DateTime::utc(2025, 1, 1),
       .cashAccounts = {std::make_shared<const engine::SavingAccount>("cash", "Cash", 1000)},
       .investmentAccounts = {std::make_shared<const engine::InvestmentSummaryAccount>(
-          engine::InvestmentSummaryAccountParams{.id = "brokerage", .name = "Brokerage", .totalBalance = 5000})},
-      .assets = {std::make_shared<const engine::Asset>(
-          engine::AssetParams{.id = "house", .name = "House", .currentValue = 300000, .loanBalance = 200000})},
-      .debts = {std::make_shared<const engine::Debt>(
-          engine::DebtParams{.id = "card", .name = "Card", .currentBalance = 2000})},
+          engine::InvestmentSummaryAccountParams{
+              .allocation = engine::EntityAllocation::fromLists({engine::EntityType::stock}, {1.0}),
+              .id = "brokerage",
+              .name = "Brokerage",
+              .totalBalance = 5000})},
+      .assets = {std::make_shared<const engine::Asset>(engine::AssetParams{.id = "house",
+                                                                           .name = "House",
+                                                                           .purchaseDate = DateTime::utc(2015, 6, 1),
+                                                                           .currentValue = 300000,
+                                                                           .loanBalance = 200000})},
+      .debts = {std::make_shared<const engine::Debt>(engine::DebtParams{
+          .id = "card", .name = "Card", .currentBalance = 2000, .originationDate = DateTime::utc(2024, 1, 1)})},
   };
   const SnapshotTotals totals = calculateSnapshotTotals(snapshot);
   EXPECT_EQ(totals.assets, 306000);

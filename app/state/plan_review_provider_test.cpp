@@ -16,7 +16,9 @@ using testing::household;
 using testing::income;
 using testing::member;
 using testing::share;
+using testing::runQueuedTurns;
 using testing::StateTest;
+using testing::waitForOutcome;
 
 engine::RothConversionStrategyPtr fillBracket(const std::string& name) {
   return std::make_shared<const engine::FillBracketRothConversion>(

@@ -9,7 +9,9 @@ namespace kestrova::app {
 namespace {
 
 using testing::emptyPlan;
+using testing::runQueuedTurns;
 using testing::StateTest;
+using testing::waitForOutcome;
 
 std::optional<std::string> idOf(const engine::FinancialPlanPtr& plan) {
   return plan ? std::optional(plan->id) : std::nullopt;
@@ -31,11 +33,10 @@ class PlanSelectionTest : public StateTest {
   void select(std::optional<std::string> planId) {
     container->notifier(selectedPlanIdProvider)->set(std::move(planId));
   }
-  std::vector<reactive::Subscription> screens{
-      container->listen(selectedPlanIdProvider, [](auto&&, auto&&) {}),
-      container->listen(effectiveSelectedPlanIdProvider, [](auto&&, auto&&) {}),
-      container->listen(defaultPlanProvider, [](auto&&, auto&&) {}),
-  };
+  // The shell listens to the selection and the derived plans.
+  reactive::Subscription selectionShown = container->listen(selectedPlanIdProvider, [](auto&&, auto&&) {});
+  reactive::Subscription effectiveShown = container->listen(effectiveSelectedPlanIdProvider, [](auto&&, auto&&) {});
+  reactive::Subscription defaultShown = container->listen(defaultPlanProvider, [](auto&&, auto&&) {});
 };
 
 TEST_F(PlanSelectionTest, SelectionAndDefaultFallBackToTheFirstPlanAndToNoneWithoutPlans) {
