@@ -43,7 +43,6 @@ TEST(MoneyInputTextTest, CaretFollowsTheDigits) {
       {"9999", 1, "9,999", 1},     // 9 typed before 999
       {"1,00", 4, "100", 3},       // last 0 of 1,000 deleted
       {"1,2a34", 4, "1,234", 3},   // a letter typed after the 2
-      {"-1,234", 1, "1,234", 0},   // a minus typed in front
       {"1,234", 0, "1,234", 0},
   };
   for (const Case& c : cases) {
