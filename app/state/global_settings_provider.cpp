@@ -75,18 +75,21 @@ QCoro::Task<> GlobalSettingsNotifier::updateDefaultPlanId(std::optional<std::str
 const reactive::AsyncNotifierProvider<GlobalSettingsNotifier> globalSettingsProvider("globalSettingsProvider");
 
 const reactive::Provider<MoneyDisplayMode> moneyDisplayModeProvider("moneyDisplayModeProvider", [](reactive::Ref& ref) {
-  const GlobalSettings* settings = loadedSettings(ref.watch(globalSettingsProvider));
+  const reactive::AsyncValue<GlobalSettings> state = ref.watch(globalSettingsProvider);
+  const GlobalSettings* settings = loadedSettings(state);
   return settings ? settings->moneyDisplayMode : MoneyDisplayMode::futureMoney;
 });
 
 const reactive::Provider<std::shared_ptr<const engine::UserAccountContext>> currentUserContextProvider(
     "currentUserContextProvider", [](reactive::Ref& ref) -> std::shared_ptr<const engine::UserAccountContext> {
-      const GlobalSettings* settings = loadedSettings(ref.watch(globalSettingsProvider));
+      const reactive::AsyncValue<GlobalSettings> state = ref.watch(globalSettingsProvider);
+      const GlobalSettings* settings = loadedSettings(state);
       return settings ? settings->userContext : nullptr;
     });
 
 const reactive::Provider<AppearanceSettings> appearanceProvider("appearanceProvider", [](reactive::Ref& ref) {
-  const GlobalSettings* settings = loadedSettings(ref.watch(globalSettingsProvider));
+  const reactive::AsyncValue<GlobalSettings> state = ref.watch(globalSettingsProvider);
+  const GlobalSettings* settings = loadedSettings(state);
   return settings ? settings->appearance : AppearanceSettings{};
 });
 

@@ -77,15 +77,14 @@ QCoro::Task<> GlobalSettingsNotifier::saveSettings(GlobalSettings settings, User
     failure = std::current_exception();
   }
 
+  // The stored settings go back first: the plans list reconciles with the household it reads.
+  if (failure) republishStored(before);
   if (self->isLive()) {
     if (plansChanged) co_await reload(ref(), plansProvider);
     const bool stateFailed = ref().read(currentFinancialStateProvider).hasError();
     if (self->isLive() && (stateChanged || stateFailed)) co_await reload(ref(), currentFinancialStateProvider);
   }
-  if (failure) {
-    republishStored(before);
-    std::rethrow_exception(failure);
-  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kestrova::app
