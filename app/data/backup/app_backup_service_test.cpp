@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/data/debug_plan_load_diagnostic_sink.h"
+#include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/transaction.h"
 #include "engine/base/errors.h"
 #include "engine/state/saving_account.h"
@@ -63,14 +64,18 @@ struct Session {
 };
 
 // A document read back through its text: the comparison ignores the export time and the
-// bookkeeping the current state's save rewrites on its own day.
+// bookkeeping that the restore's save of the current state rewrites (its day's snapshot and
+// items, and the entities it holds, which that save writes anew).
 Json comparable(const AppBackupEnvelope& envelope) {
   Json json = Json::parse(AppBackupService::encodeBackupEnvelope(envelope));
   json.erase("exportedAt");
   const auto dropBookkeeping = [](Json& row) {
     for (const char* key : {"updated_at", "version", "sync_state"}) row.erase(key);
   };
-  for (Json& entity : json["financial_entities"]) dropBookkeeping(entity);
+  for (Json& entity : json["financial_entities"]) {
+    dropBookkeeping(entity);
+    entity.erase("created_at");
+  }
   for (Json& snapshot : json["financial_snapshots"]) {
     dropBookkeeping(snapshot);
     for (Json& item : snapshot["items"]) dropBookkeeping(item);
