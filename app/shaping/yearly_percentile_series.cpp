@@ -84,13 +84,13 @@ YearlyPercentileSeries computeYearlyPercentiles(const YearlyPercentilePayload& p
   for (const auto& vector : payload.vectors) {
     std::map<int64_t, size_t> pointOfYear;  // a repeated year keeps the later point
     for (size_t i = 0; i < vector.years.size(); ++i) pointOfYear[vector.years[i]] = i;
-    const std::optional<int64_t> lastYear =
-        vector.years.empty() ? std::nullopt : std::optional<int64_t>(vector.years.back());
+    const bool hasPoints = !vector.years.empty();
+    const int64_t lastYear = hasPoints ? vector.years.back() : 0;
     for (const int64_t year : series.years) {
       if (const auto point = pointOfYear.find(year); point != pointOfYear.end()) {
         nominal[year].push_back({vector.nominalValues[point->second], std::nullopt, vector.runIndex});
         real[year].push_back({vector.realValues[point->second], std::nullopt, vector.runIndex});
-      } else if (vector.depleted && (!lastYear || *lastYear < year)) {
+      } else if (vector.depleted && (!hasPoints || lastYear < year)) {
         nominal[year].push_back({0, vector.depletionDate, vector.runIndex});
         real[year].push_back({0, vector.depletionDate, vector.runIndex});
       }
