@@ -195,6 +195,8 @@ void AppShell::renderContent(const ShellViewModel& previous, bool first) {
   if (samePage && content_) return;
   if (content_) {
     contentHolder_->removeWidget(content_);
+    content_->hide();
+    content_->setParent(nullptr);
     content_->deleteLater();
   }
   content_ = buildPage();

@@ -20,7 +20,12 @@ NavigationSurface::NavigationSurface(QWidget* parent)
 
 void NavigationSurface::setContent(QWidget* sidebar, QWidget* rail) {
   while (QLayoutItem* item = stack_->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
+    if (QWidget* old = item->widget()) {
+      // Out of the tree now, deleted later: a button of it may be running the call that replaced it.
+      old->hide();
+      old->setParent(nullptr);
+      old->deleteLater();
+    }
     delete item;
   }
   sidebar_ = sidebar;
