@@ -1,6 +1,7 @@
 #include "app/shaping/yearly_percentile_series.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string_view>
 
@@ -79,26 +80,33 @@ YearlyPercentileSeries computeYearlyPercentiles(const YearlyPercentilePayload& p
   YearlyPercentileSeries series{.years = {allYears.begin(), allYears.end()},
                                 .percentiles = payload.percentiles,
                                 .runCount = static_cast<int64_t>(payload.vectors.size())};
-  std::map<int64_t, std::vector<YearlySample>> nominal;
-  std::map<int64_t, std::vector<YearlySample>> real;
+  // Samples by the year's position in the sorted years.
+  const auto positionOf = [&](int64_t year) {
+    return static_cast<size_t>(std::lower_bound(series.years.begin(), series.years.end(), year) - series.years.begin());
+  };
+  std::vector<std::vector<YearlySample>> nominal(series.years.size());
+  std::vector<std::vector<YearlySample>> real(series.years.size());
+  constexpr size_t noPoint = SIZE_MAX;
+  std::vector<size_t> pointAt(series.years.size());
   for (const auto& vector : payload.vectors) {
-    std::map<int64_t, size_t> pointOfYear;  // a repeated year keeps the later point
-    for (size_t i = 0; i < vector.years.size(); ++i) pointOfYear[vector.years[i]] = i;
+    std::fill(pointAt.begin(), pointAt.end(), noPoint);
+    // A repeated year keeps the later point.
+    for (size_t i = 0; i < vector.years.size(); ++i) pointAt[positionOf(vector.years[i])] = i;
     const bool hasPoints = !vector.years.empty();
     const int64_t lastYear = hasPoints ? vector.years.back() : 0;
-    for (const int64_t year : series.years) {
-      if (const auto point = pointOfYear.find(year); point != pointOfYear.end()) {
-        nominal[year].push_back({vector.nominalValues[point->second], std::nullopt, vector.runIndex});
-        real[year].push_back({vector.realValues[point->second], std::nullopt, vector.runIndex});
-      } else if (vector.depleted && (!hasPoints || lastYear < year)) {
-        nominal[year].push_back({0, vector.depletionDate, vector.runIndex});
-        real[year].push_back({0, vector.depletionDate, vector.runIndex});
+    for (size_t position = 0; position < series.years.size(); ++position) {
+      if (const size_t point = pointAt[position]; point != noPoint) {
+        nominal[position].push_back({vector.nominalValues[point], std::nullopt, vector.runIndex});
+        real[position].push_back({vector.realValues[point], std::nullopt, vector.runIndex});
+      } else if (vector.depleted && (!hasPoints || lastYear < series.years[position])) {
+        nominal[position].push_back({0, vector.depletionDate, vector.runIndex});
+        real[position].push_back({0, vector.depletionDate, vector.runIndex});
       }
     }
   }
-  for (const int64_t year : series.years) {
-    series.nominalValues[year] = valuesAtPercentiles(nominal[year], series.percentiles);
-    series.realValues[year] = valuesAtPercentiles(real[year], series.percentiles);
+  for (size_t position = 0; position < series.years.size(); ++position) {
+    series.nominalValues[series.years[position]] = valuesAtPercentiles(nominal[position], series.percentiles);
+    series.realValues[series.years[position]] = valuesAtPercentiles(real[position], series.percentiles);
   }
   return series;
 }
