@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/data/snapshot_totals.h"
-#include "app/data/verdict.h"
+#include "app/shaping/verdict.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/state/financial_snapshot.h"
 #include "engine/state/user_account_context.h"
