@@ -40,10 +40,10 @@ TEST_F(KeyringTest, UnlockedKeyringStoresTheKeyAndReadsItBack) {
   EXPECT_EQ(store.read(), std::nullopt);
 
   // Through the bootstrap, the store is called from its worker threads.
-  const std::string key = bootstrap().keyForWrite().get();
+  const std::string key = bootstrap().keyForWrite().result();
   EXPECT_EQ(store.read(), key);
   TavorinDatabase(database.string(), key).open();
-  EXPECT_EQ(bootstrap().existingKey().get(), key);
+  EXPECT_EQ(bootstrap().existingKey().result(), key);
 
   const std::string replacement = generateDatabaseKey();
   store.write(replacement);
@@ -53,7 +53,7 @@ TEST_F(KeyringTest, UnlockedKeyringStoresTheKeyAndReadsItBack) {
 TEST_F(KeyringTest, WithoutSecretServiceTheKeyIsLockedNotMissing) {
   TavorinDatabase(database.string(), generateDatabaseKey()).open();
   try {
-    bootstrap().existingKey().get();
+    bootstrap().existingKey().result();
     FAIL() << "a missing keyring gave an answer";
   } catch (const DomainDatabaseLocked& error) {
     // A failure, not the 20-second limit running out.

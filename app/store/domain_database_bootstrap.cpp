@@ -1,5 +1,6 @@
 #include "app/store/domain_database_bootstrap.h"
 
+#include <future>
 #include <thread>
 
 #include "app/store/database_cipher.h"
@@ -64,14 +65,14 @@ auto withinTimeout(std::chrono::milliseconds timeout, Call call) -> std::invoke_
 
 DomainDatabaseBootstrap::DomainDatabaseBootstrap(Settings settings) : settings_(std::move(settings)) {}
 
-std::future<std::optional<std::string>> DomainDatabaseBootstrap::existingKey() {
+QFuture<std::optional<std::string>> DomainDatabaseBootstrap::existingKey() {
   return chain_.run([this] {
     if (!knownKey_) knownKey_ = inspect();
     return knownKey_;
   });
 }
 
-std::future<std::string> DomainDatabaseBootstrap::keyForWrite() {
+QFuture<std::string> DomainDatabaseBootstrap::keyForWrite() {
   return chain_.run([this] {
     std::optional<std::string> key = knownKey_ ? knownKey_ : inspect();
     if (!key) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/store/database_cipher.h"
@@ -58,29 +59,29 @@ protected:
 };
 
 TEST_F(DomainDatabaseBootstrapTest, NoFileOrAnEmptyOneYieldsNoKeyWithoutAskingTheStore) {
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), std::nullopt);
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), std::nullopt);
   ScratchFolder::write(database, "");
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), std::nullopt);
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), std::nullopt);
   EXPECT_EQ(store->reads, 0);
   EXPECT_TRUE(unreadable.empty());
 
   // The first write takes the empty file as a new database.
-  const std::string key = bootstrap(store)->keyForWrite().get();
+  const std::string key = bootstrap(store)->keyForWrite().result();
   createEncrypted(key);
   EXPECT_TRUE(unreadable.empty());
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), key);
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), key);
 }
 
 TEST_F(DomainDatabaseBootstrapTest, MadeKeyIsStoredRememberedAndOpensTheNewFile) {
   auto first = bootstrap(store);
-  const std::string key = first->keyForWrite().get();
+  const std::string key = first->keyForWrite().result();
   EXPECT_TRUE(isValidDatabaseKey(key));
   EXPECT_EQ(store->stored(), key);
-  EXPECT_EQ(first->keyForWrite().get(), key);
+  EXPECT_EQ(first->keyForWrite().result(), key);
   EXPECT_EQ(store->writes, 1);
 
   createEncrypted(key);
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), key);
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), key);
   EXPECT_TRUE(std::filesystem::exists(database));
 }
 
@@ -104,7 +105,7 @@ TEST_F(DomainDatabaseBootstrapTest, FileLeftByAnInterruptedWriteIsRolledBackAndO
     connection.exec("ROLLBACK");
   }
 
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), storedKey);
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), storedKey);
   EXPECT_TRUE(unreadable.empty());
   const StoredRows rows = loadLocalRows(storedKey, database);
   EXPECT_EQ(rows.at("local_preferences").size(), 1u);
@@ -140,13 +141,13 @@ TEST_F(DomainDatabaseBootstrapTest, UnopenableFileIsMovedAsideWithItsCompanionsA
     store = std::make_shared<InMemoryDatabaseKeyStore>(c.stored);
     auto session = bootstrap(store);
 
-    EXPECT_EQ(session->existingKey().get(), std::nullopt);
+    EXPECT_EQ(session->existingKey().result(), std::nullopt);
     EXPECT_EQ(store->reads > 0, c.storeRead);
     EXPECT_EQ(unreadable, std::vector{movedAside});
     EXPECT_FALSE(std::filesystem::exists(database));
     EXPECT_EQ(ScratchFolder::read(movedAside.string() + "-wal"), "wal");
 
-    const std::string key = session->keyForWrite().get();
+    const std::string key = session->keyForWrite().result();
     EXPECT_EQ(key == c.stored, c.keyReused);
     EXPECT_EQ(store->stored(), key);
     TavorinDatabase fresh(database.string(), key);
@@ -162,7 +163,7 @@ TEST_F(DomainDatabaseBootstrapTest, SilentKeyStoreIsLockedWithAPendingReadAndThe
 
   std::optional<std::shared_future<void>> pending;
   try {
-    session->existingKey().get();
+    session->existingKey().result();
     FAIL() << "a silent key store gave an answer";
   } catch (const DomainDatabaseLocked& error) {
     EXPECT_STREQ(error.what(), "DomainDatabaseLocked");
@@ -180,8 +181,8 @@ TEST_F(DomainDatabaseBootstrapTest, SilentKeyStoreIsLockedWithAPendingReadAndThe
 TEST_F(DomainDatabaseBootstrapTest, FailingKeyStoreIsLockedWithoutPendingAndNoKeyIsMade) {
   createEncrypted(storedKey);
   auto session = bootstrap(std::make_shared<testing::FailingDatabaseKeyStore>());
-  for (auto operation : {+[](DomainDatabaseBootstrap& b) { b.existingKey().get(); },
-                         +[](DomainDatabaseBootstrap& b) { b.keyForWrite().get(); }}) {
+  for (auto operation : {+[](DomainDatabaseBootstrap& b) { b.existingKey().result(); },
+                         +[](DomainDatabaseBootstrap& b) { b.keyForWrite().result(); }}) {
     try {
       operation(*session);
       ADD_FAILURE() << "a failing key store gave an answer";
@@ -196,9 +197,9 @@ TEST_F(DomainDatabaseBootstrapTest, FailingKeyStoreIsLockedWithoutPendingAndNoKe
 TEST_F(DomainDatabaseBootstrapTest, FailedKeyWriteFailsTheCallAndRemembersNoKey) {
   auto session = bootstrap(store);
   store->failWrites = true;
-  EXPECT_THROW(session->keyForWrite().get(), DatabaseKeyStoreError);
+  EXPECT_THROW(session->keyForWrite().result(), DatabaseKeyStoreError);
   store->failWrites = false;
-  const std::string key = session->keyForWrite().get();
+  const std::string key = session->keyForWrite().result();
   EXPECT_EQ(store->stored(), key);
   EXPECT_EQ(store->writes, 1);
 }
@@ -211,9 +212,9 @@ TEST_F(DomainDatabaseBootstrapTest, ConcurrentKeyForWriteCallsInOneProcessMakeOn
   auto fromFirst = first->keyForWrite();
   auto fromSecond = second->keyForWrite();
   auto againFromFirst = first->keyForWrite();
-  const std::string key = fromFirst.get();
-  EXPECT_EQ(fromSecond.get(), key);
-  EXPECT_EQ(againFromFirst.get(), key);
+  const std::string key = fromFirst.result();
+  EXPECT_EQ(fromSecond.result(), key);
+  EXPECT_EQ(againFromFirst.result(), key);
   EXPECT_EQ(store->writes, 1);
 }
 
@@ -227,12 +228,13 @@ TEST_F(DomainDatabaseBootstrapTest, KeyCreationWaitsForTheFileLockAndKeepsTheLoc
 
   auto session = bootstrap(store);
   auto key = session->keyForWrite();
-  EXPECT_EQ(key.wait_for(200ms), std::future_status::timeout);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(key.isFinished());
   store->write(storedKey);  // made by the other holder meanwhile
   ::flock(otherHolder, LOCK_UN);
   ::close(otherHolder);
 
-  EXPECT_EQ(key.get(), storedKey);
+  EXPECT_EQ(key.result(), storedKey);
   EXPECT_EQ(store->writes, 1);
   EXPECT_EQ(ScratchFolder::read(lockFile), "left by an earlier run");
 }

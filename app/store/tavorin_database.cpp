@@ -88,9 +88,26 @@ void TavorinDatabase::close() {
   openState_ = OpenState::shut;
 }
 
-PersistenceOutcome TavorinDatabase::persistCurrentSession() {
-  requireNoUnitRunning();
-  return persistSessionHook_ ? persistSessionHook_() : lastPersistenceOutcome_;
+QCoro::Task<PersistenceOutcome> TavorinDatabase::persistCurrentSession() {
+  requireNoActionRunning();
+  return persistInTurn();
+}
+
+QCoro::Task<PersistenceOutcome> TavorinDatabase::persistInTurn() {
+  if (!persistSessionHook_) co_return lastPersistenceOutcome_;
+  const std::weak_ptr<void> alive = alive_;
+  const WriteUnitTurns::Turn turn = co_await turns_.next();
+  requireAlive(alive);
+  co_return co_await persistSessionHook_();
+}
+
+QCoro::Task<> TavorinDatabase::openWithoutBlocking() {
+  if (openState_ == OpenState::closed && prepareOpenHook_) {
+    const std::weak_ptr<void> alive = alive_;
+    co_await prepareOpenHook_();
+    requireAlive(alive);
+  }
+  open();
 }
 
 void TavorinDatabase::migrate() {
@@ -121,25 +138,40 @@ const sql::TableDefinition& TavorinDatabase::localPreferences() const { return l
 const sql::TableDefinition& TavorinDatabase::syncMetadata() const { return syncMetadataTable(); }
 const sql::TableDefinition& TavorinDatabase::schemaMetadata() const { return schemaMetadataTable(); }
 
-void TavorinDatabase::requireNoUnitRunning() const {
-  if (unitRunning_) {
+void TavorinDatabase::requireNoActionRunning() const {
+  if (actionRunning_) {
     throw engine::StateError("A write unit was started inside another without the running unit's context");
   }
 }
 
-void TavorinDatabase::writeStep(UserDataWriteContext& unit, const std::function<void()>& run) {
+void TavorinDatabase::requireAlive(const std::weak_ptr<void>& alive) {
+  if (alive.expired()) throw engine::StateError("The database is closed");
+}
+
+QCoro::Task<> TavorinDatabase::writeStep(UserDataWriteContext& unit, std::function<void()> run) {
+  // While the action runs, the unit is reached only through its context.
+  auto guarded = [this, run = std::move(run)] {
+    actionRunning_ = true;
+    try {
+      run();
+    } catch (...) {
+      actionRunning_ = false;
+      throw;
+    }
+    actionRunning_ = false;
+  };
   if (userDataWriteHook_) {
-    userDataWriteHook_(unit, run);
-    return;
+    co_await userDataWriteHook_(unit, guarded);
+    co_return;
   }
   sql::Transaction transaction(connection());
-  run();
+  guarded();
   transaction.commit();
   unit.markUserDataCommitted();
 }
 
 void TavorinDatabase::afterUserDataWrite(const std::function<void()>& callback) {
-  requireNoUnitRunning();
+  requireNoActionRunning();
   callback();
 }
 
