@@ -1,5 +1,6 @@
 #include "app/data/plans_repository.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -170,8 +171,21 @@ std::optional<PlanRow> PlansRepository::findRow(const std::string& planId) const
 }
 
 std::vector<PlanRow> PlansRepository::activeRowsOldestFirst() const {
-  return selectRows<PlanRow>(database_.connection(), planRowsTable(),
-                             "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" ASC");
+  std::vector<PlanRow> rows = selectRows<PlanRow>(database_.connection(), planRowsTable(),
+                                                  "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" ASC");
+  // By instant: creation times of differing precision sort wrongly as text. A time that cannot
+  // be read goes last, in text order.
+  std::vector<std::pair<std::optional<int64_t>, size_t>> order;
+  for (size_t index = 0; index < rows.size(); ++index)
+    order.emplace_back(timestampInstant(rows[index].createdAt), index);
+  std::stable_sort(order.begin(), order.end(), [](const auto& left, const auto& right) {
+    if (left.first.has_value() != right.first.has_value()) return left.first.has_value();
+    return left.first < right.first;
+  });
+  std::vector<PlanRow> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& [instant, index] : order) sorted.push_back(std::move(rows[index]));
+  return sorted;
 }
 
 FinancialPlan PlansRepository::decode(const PlanRow& row) const {

@@ -96,6 +96,25 @@ TEST_F(PlansRepositoryTest, PlansLoadOldestCreatedFirstAndDeletedOnesAreLeftOut)
   EXPECT_TRUE(sink.diagnostics.empty());
 }
 
+// Creation times are written with microseconds only when there are some, so the texts of one
+// millisecond differ in length; a later plan never loads before an earlier one.
+TEST_F(PlansRepositoryTest, PlansCreatedWithinOneMillisecondKeepTheirCreationOrder) {
+  const int64_t start = DateTime::utc(2025, 3, 1, 8, 15, 30, 125).microsecondsSinceEpoch();
+  const std::vector<std::pair<std::string, int64_t>> creations = {
+      {"z-first", 0}, {"y-second", 42}, {"x-third", 999}, {"w-fourth", 1'000}};
+  for (const auto& [id, microsecondsLater] : creations) {
+    now = DateTime::fromMicrosecondsSinceEpoch(start + microsecondsLater, true);
+    waitForTask(repository.create(testPlan(id)));
+  }
+  PlanRowsCompanion unreadable = PlanRowsCompanion::insert(
+      "a-unreadable-time", "Old", testPlan("a-unreadable-time").toJson().dump(), "yesterday", "yesterday", 1);
+  sql::insert(db.connection(), unreadable.values());
+
+  EXPECT_EQ(loadedIds(), (std::vector<std::string>{"z-first", "y-second", "x-third", "w-fourth", "a-unreadable-time"}));
+  EXPECT_EQ(row("z-first")->createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(row("y-second")->createdAt, "2025-03-01T08:15:30.125042Z");
+}
+
 TEST_F(PlansRepositoryTest, RawDocumentsAreTheStoredTextUntouched) {
   storeRawRow("p1", "Old", R"({"id": "p1",   "name": "Old"})");
   EXPECT_EQ(repository.loadRawPlanDocuments(),
