@@ -19,7 +19,7 @@ namespace kestrova::app {
 class DomainDatabaseBootstrap {
 public:
   struct Settings {
-    // Longest wait for one read of the key store.
+    // Longest wait for one read of the key store, and for the lock under which a key is made.
     std::chrono::milliseconds keyStoreTimeout = std::chrono::seconds(20);
     std::shared_ptr<DatabaseKeyStore> keyStore;
     std::function<std::filesystem::path()> databasePath;

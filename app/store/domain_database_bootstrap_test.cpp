@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,7 +57,66 @@ protected:
     created.connection().exec(
         "INSERT INTO local_preferences (key, value_json, updated_at) VALUES ('theme', '\"dark\"', 'now')");
   }
+
+  // The file with `key` and its journal as a crash halfway through a large write leaves them.
+  void createInterruptedWrite(const std::string& key) {
+    createEncrypted(key);
+    const std::filesystem::path writing = scratch.path("writing.sqlite");
+    std::filesystem::copy_file(database, writing);
+    TavorinDatabase writer(writing.string(), key);
+    sql::Connection& connection = writer.connection();
+    connection.exec("PRAGMA cache_size = 1");
+    connection.exec("BEGIN");
+    for (int i = 0; i < 500; ++i) {
+      connection.exec("INSERT INTO local_preferences VALUES ('k" + std::to_string(i) + "', '" + std::string(400, 'v') +
+                      "', 'now')");
+    }
+    std::filesystem::copy_file(writing, database, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(writing.string() + "-journal", database.string() + "-journal");
+    connection.exec("ROLLBACK");
+    writer.close();
+    std::filesystem::remove(writing);
+  }
 };
+
+// A file that no key opens, or that opens but is not whole, is moved aside with its journal,
+// byte for byte, and the session starts empty: a start-up never fails on it every time.
+TEST_F(DomainDatabaseBootstrapTest, InterruptedWriteUnderAnotherKeyOrADamagedFileIsMovedAsideUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"a journal left by a write under another key", [this] { createInterruptedWrite(otherKey); }},
+      {"an index over the pages of a table",
+       [this] {
+         createEncrypted(storedKey);
+         TavorinDatabase damaged(database.string(), storedKey);
+         damaged.connection().exec("PRAGMA writable_schema = ON");
+         damaged.connection().exec(
+             "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+             "'local_preferences') WHERE name = 'idx_plans_updated_at'");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& file : std::filesystem::directory_iterator(scratch.path(""))) std::filesystem::remove(file);
+    unreadable.clear();
+    c.leave();
+    const bool withJournal = std::filesystem::exists(database.string() + "-journal");
+    const std::string file = ScratchFolder::read(database);
+    const std::string journal = withJournal ? ScratchFolder::read(database.string() + "-journal") : "";
+
+    EXPECT_EQ(bootstrap(std::make_shared<InMemoryDatabaseKeyStore>(storedKey))->existingKey().result(), std::nullopt);
+    ASSERT_EQ(unreadable, std::vector<std::filesystem::path>{movedAside});
+    EXPECT_FALSE(std::filesystem::exists(database));
+    EXPECT_EQ(ScratchFolder::read(movedAside), file);
+    if (withJournal) {
+      EXPECT_EQ(ScratchFolder::read(movedAside.string() + "-journal"), journal);
+    }
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"));
+  }
+}
 
 TEST_F(DomainDatabaseBootstrapTest, NoFileOrAnEmptyOneYieldsNoKeyWithoutAskingTheStore) {
   EXPECT_EQ(bootstrap(store)->existingKey().result(), std::nullopt);
@@ -86,24 +146,8 @@ TEST_F(DomainDatabaseBootstrapTest, MadeKeyIsStoredRememberedAndOpensTheNewFile)
 }
 
 TEST_F(DomainDatabaseBootstrapTest, FileLeftByAnInterruptedWriteIsRolledBackAndOpens) {
-  createEncrypted(storedKey);
+  createInterruptedWrite(storedKey);
   store = std::make_shared<InMemoryDatabaseKeyStore>(storedKey);
-  {
-    // The file and its journal as a crash halfway through a large write leaves them.
-    const std::filesystem::path writing = scratch.path("writing.sqlite");
-    std::filesystem::copy_file(database, writing);
-    TavorinDatabase writer(writing.string(), storedKey);
-    sql::Connection& connection = writer.connection();
-    connection.exec("PRAGMA cache_size = 1");
-    connection.exec("BEGIN");
-    for (int i = 0; i < 500; ++i) {
-      connection.exec("INSERT INTO local_preferences VALUES ('k" + std::to_string(i) + "', '" + std::string(400, 'v') +
-                      "', 'now')");
-    }
-    std::filesystem::copy_file(writing, database, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(writing.string() + "-journal", database.string() + "-journal");
-    connection.exec("ROLLBACK");
-  }
 
   EXPECT_EQ(bootstrap(store)->existingKey().result(), storedKey);
   EXPECT_TRUE(unreadable.empty());
@@ -215,6 +259,33 @@ TEST_F(DomainDatabaseBootstrapTest, ConcurrentKeyForWriteCallsInOneProcessMakeOn
   const std::string key = fromFirst.result();
   EXPECT_EQ(fromSecond.result(), key);
   EXPECT_EQ(againFromFirst.result(), key);
+  EXPECT_EQ(store->writes, 1);
+}
+
+// Another process that holds the key-creation lock for as long as it lives costs one bounded
+// wait, then "locked" with a pending that completes once the lock is free.
+TEST_F(DomainDatabaseBootstrapTest, KeyCreationGivesUpOnALockHeldTooLongAndTellsWhenItIsFree) {
+  const std::string lockFile = database.string() + ".keylock";
+  const int otherHolder = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(otherHolder, 0);
+  ASSERT_EQ(::flock(otherHolder, LOCK_EX), 0);
+
+  auto session = bootstrap(store, 300ms);
+  std::optional<std::shared_future<void>> pending;
+  try {
+    session->keyForWrite().result();
+    ADD_FAILURE() << "the key was made under another holder's lock";
+  } catch (const DomainDatabaseLocked& error) {
+    pending = error.pending();
+  }
+  ASSERT_TRUE(pending.has_value());
+  EXPECT_EQ(pending->wait_for(100ms), std::future_status::timeout);
+  EXPECT_EQ(store->writes, 0);
+
+  ::flock(otherHolder, LOCK_UN);
+  ::close(otherHolder);
+  EXPECT_EQ(pending->wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(session->keyForWrite().result(), store->stored());
   EXPECT_EQ(store->writes, 1);
 }
 

@@ -163,6 +163,18 @@ TEST_F(SessionPersistenceTest, ACopiedRowCarriesAlongTheRowsItNeedsAndDeletionsF
   EXPECT_EQ(count(session.connection(), "session_changes"), 0);
 }
 
+// No column of ours holds a blob, but a file of another version may: it goes back as a blob.
+TEST_F(SessionPersistenceTest, ABlobOfAnotherVersionsFileIsCopiedBackAsTheSameBytes) {
+  stored["sync_metadata"] = {{{"key", std::string("k")},
+                              {"value", sql::SqlBlob{std::string("\0\xff" "A", 3)}},
+                              {"updated_at", std::string("t0")}}};
+  write({"UPDATE sync_metadata SET updated_at = 't1' WHERE key = 'k'"});
+  sql::Connection file = disk();
+  EXPECT_EQ(firstText(file, "SELECT typeof(value) FROM sync_metadata"), "blob");
+  EXPECT_EQ(firstText(file, "SELECT hex(value) FROM sync_metadata"), "00FF41");
+  EXPECT_EQ(firstText(file, "SELECT updated_at FROM sync_metadata"), "t1");
+}
+
 TEST_F(SessionPersistenceTest, FailedCopyKeepsTheChangePendingUntilPersistCurrentSession) {
   write(householdRows);
   refusePlansOnDisk(true);

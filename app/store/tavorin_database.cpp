@@ -2,6 +2,7 @@
 
 #include "app/store/database_cipher.h"
 #include "app/store/financial_history_tables.h"
+#include "app/store/owner_only_file.h"
 #include "app/store/plan_tables.h"
 #include "app/store/preference_tables.h"
 #include "app/store/sql/transaction.h"
@@ -10,9 +11,13 @@
 
 namespace kestrova::app {
 
-TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) {}
+TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) {
+  // Sorts and temporary tables of user data never spill to a temporary file in clear.
+  connection_.exec("PRAGMA temp_store = MEMORY");
+}
 
-TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key) : connection_(path) {
+TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key)
+    : connection_(ownerOnlyFile(path).string()) {
   applyDatabaseKey(connection_, key);
 }
 

@@ -31,6 +31,7 @@ public:
   // database gets the schema, one of another schema version is refused (UnsupportedSchemaVersion).
   explicit TavorinDatabase(const std::string& path);
   // The encrypted database at `path`, keyed with `key` at once, before anything reads the file.
+  // The file and its companions are its owner's only.
   TavorinDatabase(const std::string& path, const std::string& key);
   static TavorinDatabase inMemory();
 
