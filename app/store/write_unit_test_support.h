@@ -14,21 +14,23 @@ namespace kestrova::app::testing {
 template <typename T>
 T waitForTask(QCoro::Task<T> task) {
   using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-  auto catching = [](QCoro::Task<T> awaited) -> QCoro::Task<std::variant<Value, std::exception_ptr>> {
+  // Default-constructible, as QCoro::waitFor needs.
+  using Outcome = std::variant<std::monostate, Value, std::exception_ptr>;
+  auto catching = [](QCoro::Task<T> awaited) -> QCoro::Task<Outcome> {
     try {
       if constexpr (std::is_void_v<T>) {
         co_await awaited;
-        co_return Value{};
+        co_return Outcome(std::in_place_index<1>);
       } else {
-        co_return co_await awaited;
+        co_return Outcome(std::in_place_index<1>, co_await awaited);
       }
     } catch (...) {
-      co_return std::current_exception();
+      co_return Outcome(std::in_place_index<2>, std::current_exception());
     }
   };
   auto outcome = QCoro::waitFor(catching(std::move(task)));
   if (auto* error = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*error);
-  if constexpr (!std::is_void_v<T>) return std::move(std::get<Value>(outcome));
+  if constexpr (!std::is_void_v<T>) return std::move(std::get<1>(outcome));
 }
 
 }  // namespace kestrova::app::testing
