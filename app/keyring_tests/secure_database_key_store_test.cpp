@@ -1,6 +1,12 @@
 // Runs the keyring store against a real Secret Service, or against none. Each case is run by its
 // own CTest entry in the environment it needs (scripts/with-keyring, or a bare session bus).
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +54,68 @@ TEST_F(KeyringTest, UnlockedKeyringStoresTheKeyAndReadsItBack) {
   const std::string replacement = generateDatabaseKey();
   store.write(replacement);
   EXPECT_EQ(SecureDatabaseKeyStore().read(), replacement);
+}
+
+QDBusMessage callSecretService(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                     "org.freedesktop.Secret.Service", method);
+  call.setArguments(arguments);
+  return QDBusConnection::sessionBus().call(call);
+}
+
+// Locks the collection the key is kept in, as the desktop does when the screen locks.
+void lockDefaultCollection() {
+  const QDBusMessage alias = callSecretService("ReadAlias", {QStringLiteral("default")});
+  ASSERT_EQ(alias.type(), QDBusMessage::ReplyMessage) << alias.errorMessage().toStdString();
+  const auto collection = qvariant_cast<QDBusObjectPath>(alias.arguments().constFirst());
+  const QDBusMessage locked =
+      callSecretService("Lock", {QVariant::fromValue(QList<QDBusObjectPath>{collection})});
+  ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString();
+}
+
+// The user unlocks the keyring: a new daemon opens it with its (empty) password.
+void unlockKeyring() {
+  QProcess daemon;
+  daemon.start("gnome-keyring-daemon", {"--replace", "--unlock", "--components=secrets"});
+  ASSERT_TRUE(daemon.waitForStarted());
+  daemon.write("\n");
+  daemon.closeWriteChannel();
+  ASSERT_TRUE(daemon.waitForFinished(10000));
+  QDeadlineTimer deadline(10000);
+  while (callSecretService("ReadAlias", {QStringLiteral("default")}).type() != QDBusMessage::ReplyMessage &&
+         !deadline.hasExpired()) {
+    QThread::msleep(50);
+  }
+}
+
+TEST_F(KeyringTest, LockedKeyringIsLockedAndTheFileWaitsForTheUnlock) {
+  const std::string key = bootstrap().keyForWrite().result();
+  TavorinDatabase(database.string(), key)
+      .connection()
+      .exec("INSERT INTO local_preferences (key, value_json, updated_at) VALUES ('theme', '\"dark\"', 'now')");
+  const std::string stored = ScratchFolder::read(database);
+
+  lockDefaultCollection();
+  EXPECT_THROW(SecureDatabaseKeyStore().read(), DatabaseKeyStoreError);
+  for (const bool forWrite : {false, true}) {
+    SCOPED_TRACE(forWrite ? "key for a write" : "key of the stored file");
+    try {
+      forWrite ? static_cast<void>(bootstrap().keyForWrite().result())
+               : static_cast<void>(bootstrap().existingKey().result());
+      ADD_FAILURE() << "a locked keyring gave an answer";
+    } catch (const DomainDatabaseLocked& error) {
+      EXPECT_FALSE(error.pending().has_value());
+    }
+  }
+  EXPECT_EQ(ScratchFolder::read(database), stored);
+  EXPECT_TRUE(unreadable.empty());
+
+  unlockKeyring();
+  EXPECT_EQ(bootstrap().existingKey().result(), key);
+  TavorinDatabase reopened(database.string(), key);
+  sql::Statement count = reopened.connection().prepare("SELECT count(*) FROM local_preferences");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.integer(0), 1);
 }
 
 TEST_F(KeyringTest, WithoutSecretServiceTheKeyIsLockedNotMissing) {
