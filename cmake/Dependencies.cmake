@@ -15,7 +15,7 @@ kestrova_require(nlohmann_json 3.10)
 kestrova_require(GTest)
 kestrova_require(benchmark)
 kestrova_require(OpenSSL 3)
-kestrova_require(Qt6 COMPONENTS Core DBus Gui Widgets Network Svg Test Xml)
+kestrova_require(Qt6 COMPONENTS Core Gui Widgets Network Svg Test Xml DBus)
 kestrova_require(Qt6Keychain)
 kestrova_require(QCoro6 COMPONENTS Core Network)
 

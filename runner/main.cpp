@@ -1,0 +1,92 @@
+// The program kestrova: the application, its one window with the app inside, and the rule that
+// a quit request ends the process only once the app has approved it.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSettings>
+#include <QStandardPaths>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "runner/main_window.h"
+#include "runner/signal_pipe.h"
+#include "runner/termination_decision.h"
+#include "runner/window_geometry.h"
+#include "ui/shell/app_root.h"
+#include "ui/shell/policy_links.h"
+#include "ui/text/texts.h"
+
+namespace {
+
+using namespace kestrova;
+
+// The user's settings: kestrova/kestrova.conf in the configuration folder ($XDG_CONFIG_HOME or
+// ~/.config).
+std::shared_ptr<QSettings> openUserDefaults() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return std::make_shared<QSettings>(folder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
+}
+
+// The application-support folder ($XDG_DATA_HOME/kestrova or ~/.local/share/kestrova), readable
+// by the user only.
+void prepareDataFolder() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void placeWindow(runner::MainWindow& window) {
+  window.setMinimumSize(runner::minimumWindowSize);
+  const QScreen* screen = window.screen();
+  const std::optional<QSize> display =
+      screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt;
+  if (const std::optional<QSize> size = runner::defaultWindowSize(display)) {
+    window.resize(*size);
+    const QRect area = screen->availableGeometry();
+    window.move(area.center() - QPoint(size->width() / 2, size->height() / 2));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kestrova"));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(ui::Texts::appTitle));
+  QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+  QApplication::setQuitOnLastWindowClosed(true);
+  prepareDataFolder();
+
+  auto* window = new runner::MainWindow;
+  window->setWindowTitle(QString::fromUtf8(ui::Texts::appTitle));
+  window->setWindowIcon(ui::appIcon());
+  auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
+                                             .closeController = window,
+                                             .exitApp = [] { QCoreApplication::exit(0); }});
+  window->setCentralWidget(root);
+  placeWindow(*window);
+
+  // Signals and the session manager ask like any other quit: approved ends now, otherwise the
+  // window gets a close request that the app's close sequence answers.
+  runner::SignalPipe signalPipe({SIGTERM, SIGINT, SIGHUP});
+  const auto quitRequested = [] {
+    if (runner::applicationShouldTerminate(QApplication::topLevelWidgets()) == runner::TerminationReply::terminateNow) {
+      QCoreApplication::exit(0);
+      return true;
+    }
+    return false;
+  };
+  QObject::connect(&signalPipe, &runner::SignalPipe::received, &application, [quitRequested](int) { quitRequested(); });
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                   [quitRequested](QSessionManager& manager) {
+                     if (!quitRequested() && manager.allowsInteraction()) manager.cancel();
+                   });
+
+  window->show();
+  window->activateWindow();
+  return QApplication::exec();
+}

@@ -1,0 +1,121 @@
+// kestrova-shot: renders one view of the real app into a PNG, for looking at screens.
+//   kestrova-shot [--theme light|dark] [--size WxH] [--seed FILE] VIEW OUT.png
+// VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
+// planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless
+// VIEW is "terms". Run it through scripts/screenshot, which gives it a display and throwaway folders.
+#include <QApplication>
+#include <QImage>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "runner/main_window.h"
+#include "ui/shell/app_root.h"
+#include "ui/shell/navigation_surface.h"
+
+namespace {
+
+using namespace kestrova;
+
+struct Request {
+  app::AppThemeMode theme = app::AppThemeMode::light;
+  QSize size{800, 600};
+  QString view;
+  QString output;
+};
+
+int usage(const char* problem) {
+  std::fprintf(stderr, "kestrova-shot: %s\nusage: kestrova-shot [--theme light|dark] [--size WxH] VIEW OUT.png\n",
+               problem);
+  return 2;
+}
+
+std::optional<QSize> parseSize(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('x'));
+  bool okWidth = false, okHeight = false;
+  if (parts.size() != 2) return std::nullopt;
+  const QSize size(parts[0].toInt(&okWidth), parts[1].toInt(&okHeight));
+  if (!okWidth || !okHeight || size.width() < 320 || size.height() < 240) return std::nullopt;
+  return size;
+}
+
+// Moves the shell to the view's destination and tab; false for an unknown view.
+bool navigate(ui::ShellController& controller, const QString& view) {
+  const QStringList parts = view.split(QLatin1Char('/'));
+  const auto destination = ui::shellDestinationNames.parse(parts[0].toStdString());
+  if (!destination || parts.size() > 2) return false;
+  ui::ShellViewModel model = controller.model();
+  model.destination = *destination;
+  if (parts.size() == 2) {
+    const auto tab = ui::planWorkspaceTabNames.parse(parts[1].toStdString());
+    if (*destination != ui::ShellDestination::planWorkspace || !tab) return false;
+    model.workspaceTab = *tab;
+  }
+  controller.setModel(model);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kestrova"));
+  ui::NavigationSurface::setAnimationsEnabled(false);
+
+  Request request;
+  QStringList arguments = QApplication::arguments().mid(1);
+  while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("--"))) {
+    const QString option = arguments.takeFirst();
+    if (arguments.isEmpty()) return usage("an option lacks its value");
+    const QString value = arguments.takeFirst();
+    if (option == QLatin1String("--theme") && (value == QLatin1String("light") || value == QLatin1String("dark"))) {
+      request.theme = value == QLatin1String("dark") ? app::AppThemeMode::dark : app::AppThemeMode::light;
+    } else if (option == QLatin1String("--size") && parseSize(value)) {
+      request.size = *parseSize(value);
+    } else if (option == QLatin1String("--seed")) {
+      return usage("--seed needs the backup import, which the app does not have yet");
+    } else {
+      return usage("unknown option or value");
+    }
+  }
+  if (arguments.size() != 2) return usage("VIEW and OUT.png are required");
+  request.view = arguments[0];
+  request.output = arguments[1];
+
+  const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  auto defaults = std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
+  if (request.view != QLatin1String("terms")) {
+    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"), QString::fromUtf8(ui::AppRoot::currentTermsVersion));
+    defaults->setValue(QStringLiteral("legal.termsAcceptedAt"), QStringLiteral("2026-12-01T09:00:00.000Z"));
+  } else {
+    defaults->remove(QStringLiteral("legal.termsVersionAccepted"));
+  }
+  defaults->sync();
+
+  auto* window = new runner::MainWindow;
+  window->setWindowTitle(QStringLiteral("Kestrova"));
+  app::AppearanceSettings appearance;
+  appearance.themeMode = request.theme;
+  auto* root = new ui::AppRoot(application, {.userDefaults = defaults, .closeController = window, .appearance = appearance});
+  window->setCentralWidget(root);
+  if (request.view != QLatin1String("terms")) {
+    if (!root->shellController() || !navigate(*root->shellController(), request.view)) return usage("unknown VIEW");
+  }
+  window->resize(request.size);
+  window->show();
+
+  int status = 0;
+  QTimer::singleShot(800, &application, [&] {
+    const QImage image = window->grab().toImage();
+    if (!image.save(request.output)) {
+      std::fprintf(stderr, "kestrova-shot: cannot write %s\n", qPrintable(request.output));
+      status = 1;
+    }
+    window->setPreventClose(false);
+    QApplication::exit(status);
+  });
+  QApplication::exec();
+  return status;
+}

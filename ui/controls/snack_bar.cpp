@@ -1,0 +1,53 @@
+#include "ui/controls/snack_bar.h"
+
+#include <QEvent>
+
+#include "ui/theme/design_scale.h"
+
+namespace kestrova::ui {
+
+SnackBarHost::SnackBarHost(QWidget* window) : QLabel(window) {
+  setObjectName(QStringLiteral("snack-bar"));
+  setWordWrap(true);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::ToolTipBase);
+  setForegroundRole(QPalette::ToolTipText);
+  setContentsMargins(Spacing::lg, Spacing::md, Spacing::lg, Spacing::md);
+  setStyleSheet(QStringLiteral("border-radius: 8px;"));
+  hideTimer_.setSingleShot(true);
+  connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+  window->installEventFilter(this);
+  hide();
+}
+
+SnackBarHost* SnackBarHost::of(const QWidget* context) {
+  if (!context) return nullptr;
+  return context->window()->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SnackBarHost::show(const QString& text, int milliseconds) {
+  setText(text);
+  place();
+  raise();
+  QLabel::show();
+  hideTimer_.start(milliseconds);
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize && isVisible()) place();
+  return QLabel::eventFilter(watched, event);
+}
+
+void SnackBarHost::place() {
+  const QWidget* window = parentWidget();
+  const int width = std::min(560, window->width() - 2 * Spacing::xl);
+  setFixedWidth(width);
+  adjustSize();
+  move((window->width() - width) / 2, window->height() - height() - Spacing::xl);
+}
+
+void showSnackBar(const QWidget* context, const QString& text, int milliseconds) {
+  if (SnackBarHost* host = SnackBarHost::of(context)) host->show(text, milliseconds);
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,52 @@
+#include "ui/shell/app_error_state.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include "ui/text/texts.h"
+#include "ui/theme/design_scale.h"
+#include "ui/theme/icons.h"
+
+namespace kestrova::ui {
+
+AppErrorState::AppErrorState(const QString& action, std::optional<QString> message, std::function<void()> retry,
+                             QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("app-error-state"));
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(Spacing::md);
+  column->addStretch(1);
+  auto* glyph = new QLabel(this);
+  glyph->setPixmap(icon(IconName::error, palette().color(QPalette::PlaceholderText), 40).pixmap(40, 40));
+  glyph->setAlignment(Qt::AlignCenter);
+  column->addWidget(glyph);
+  auto* text = new QLabel(message.value_or(Texts::unexpectedErrorMessage(action)), this);
+  text->setObjectName(QStringLiteral("app-error-message"));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  text->setMaximumWidth(480);
+  column->addWidget(text, 0, Qt::AlignHCenter);
+  auto* button = new QPushButton(icon(IconName::refresh, palette().color(QPalette::Link)), QString::fromUtf8(Texts::retry), this);
+  button->setObjectName(QStringLiteral("app-error-retry"));
+  button->setProperty("variant", "text");
+  connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
+    if (retry) retry();
+  });
+  column->addWidget(button, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+}
+
+QWidget* buildFriendlyErrorWidget(const QString& details) {
+  QTextStream(stderr) << details << Qt::endl;
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  auto* text = new QLabel(QString::fromUtf8(Texts::friendlyError), page);
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  column->addWidget(text);
+  return page;
+}
+
+}  // namespace kestrova::ui

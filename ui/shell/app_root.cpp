@@ -1,0 +1,94 @@
+#include "ui/shell/app_root.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QStackedLayout>
+#include <QTimer>
+
+#include "ui/controls/snack_bar.h"
+#include "ui/shell/placeholder_page.h"
+#include "ui/text/texts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/system_color_scheme.h"
+
+namespace kestrova::ui {
+namespace {
+
+const QString versionKey = QStringLiteral("legal.termsVersionAccepted");
+const QString acceptedAtKey = QStringLiteral("legal.termsAcceptedAt");
+
+}  // namespace
+
+AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* parent)
+    : QWidget(parent),
+      application_(application),
+      options_(std::move(options)),
+      systemColorScheme_(std::make_unique<SystemColorScheme>(QApplication::palette())) {
+  setObjectName(QStringLiteral("appRoot"));
+  setAttribute(Qt::WA_StyledBackground);
+  applyTheme();
+  connect(systemColorScheme_.get(), &SystemColorScheme::changed, this, [this] { applyTheme(); });
+  auto* stack = new QStackedLayout(this);
+  gate_ = new TermsGate([this] { return buildShell(); }, [this] { acceptTerms(); },
+                        [this] {
+                          if (options_.exitApp) options_.exitApp();
+                        });
+  stack->addWidget(gate_);
+  new SnackBarHost(this);
+  readTermsAcceptance();
+}
+
+AppRoot::~AppRoot() = default;
+
+void AppRoot::applyTheme() {
+  const AppTheme theme = themeFor(options_.appearance, systemColorScheme_->prefersDark());
+  application_.setPalette(theme.palette());
+  application_.setStyleSheet(theme.styleSheet());
+}
+
+void AppRoot::readTermsAcceptance() {
+  QSettings& defaults = *options_.userDefaults;
+  const QString version = defaults.value(versionKey).toString();
+  const QDateTime acceptedAt = QDateTime::fromString(defaults.value(acceptedAtKey).toString(), Qt::ISODateWithMs);
+  // A version without a readable time is no acceptance.
+  if (version.isEmpty() || !acceptedAt.isValid()) {
+    gate_->setState(TermsGate::State::firstUse);
+  } else if (version == QLatin1String(currentTermsVersion)) {
+    gate_->setState(TermsGate::State::open);
+  } else {
+    gate_->setState(TermsGate::State::changed, QString::fromUtf8(currentTermsDateLabel));
+  }
+}
+
+void AppRoot::acceptTerms() {
+  QSettings& defaults = *options_.userDefaults;
+  defaults.setValue(versionKey, QString::fromUtf8(currentTermsVersion));
+  defaults.setValue(acceptedAtKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+  defaults.sync();
+  gate_->setState(TermsGate::State::open);
+}
+
+QWidget* AppRoot::buildShell() {
+  ShellGuardEnvironment environment;
+  environment.planDirty = [] { return false; };
+  environment.sessionChangesNotOnDisk = [] { return false; };
+  environment.closeController = options_.closeController;
+  environment.showMessage = [this](const QString& message) { showSnackBar(this, message); };
+  environment.showUnexpectedError = [this](const std::exception&, const QString& action) {
+    showSnackBar(this, Texts::unexpectedErrorMessage(action));
+  };
+  controller_ = new ShellController(std::move(environment),
+                                    [](ShellDestination destination) {
+                                      return new PlaceholderPage(destination == ShellDestination::planWorkspace
+                                                                     ? QString()
+                                                                     : destinationLabel(destination));
+                                    },
+                                    this);
+  // The start-up services run after the shell's first frame and hold nothing up.
+  QTimer::singleShot(0, this, [this] {
+    if (options_.startServices) options_.startServices();
+  });
+  return controller_->shell();
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSettings>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/data/appearance_settings.h"
+#include "ui/shell/shell_controller.h"
+#include "ui/shell/terms_gate.h"
+
+class QApplication;
+
+namespace kestrova::ui {
+
+class SystemColorScheme;
+
+// What the app's root needs of its host.
+struct AppRootOptions {
+  std::shared_ptr<QSettings> userDefaults;
+  WindowCloseController* closeController = nullptr;
+  // Ends the process at once with status 0.
+  std::function<void()> exitApp;
+  // Runs after the shell's first frame: usage analytics, then the update service.
+  std::function<void()> startServices;
+  app::AppearanceSettings appearance;
+};
+
+// The window's content: the theme of the appearance settings applied to the application, the
+// terms gate, and behind it the shell.
+class AppRoot : public QWidget {
+  Q_OBJECT
+
+public:
+  static constexpr const char* currentTermsVersion = "2026-10-08";
+  static constexpr const char* currentTermsDateLabel = "October 8, 2026";
+
+  AppRoot(QApplication& application, AppRootOptions options, QWidget* parent = nullptr);
+  ~AppRoot() override;
+
+  TermsGate* gate() const { return gate_; }
+  ShellController* shellController() const { return controller_; }
+
+private:
+  void applyTheme();
+  void readTermsAcceptance();
+  void acceptTerms();
+  QWidget* buildShell();
+
+  QApplication& application_;
+  AppRootOptions options_;
+  std::unique_ptr<SystemColorScheme> systemColorScheme_;
+  TermsGate* gate_;
+  ShellController* controller_ = nullptr;
+};
+
+}  // namespace kestrova::ui

@@ -1,0 +1,241 @@
+#include "ui/shell/app_shell.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/controls/section_tab_bar.h"
+#include "ui/shell/app_error_state.h"
+#include "ui/shell/navigation_parts.h"
+#include "ui/shell/navigation_surface.h"
+#include "ui/text/texts.h"
+#include "ui/theme/design_scale.h"
+
+namespace kestrova::ui {
+namespace {
+
+constexpr int titleBarHeight = 44;
+constexpr int pickerMaxWidth = 400;
+
+QWidget* centred(QWidget* inner) {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->addStretch(1);
+  layout->addWidget(inner, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return holder;
+}
+
+QString pickerTitle(const ShellViewModel& m) {
+  return m.appTitle + QStringLiteral(" — ") + m.displayedPlanName.value_or(QString::fromUtf8(Texts::noPlanSelected));
+}
+
+}  // namespace
+
+AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
+                   QWidget* parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)), pages_(std::move(pages)) {
+  setObjectName(QStringLiteral("app-shell"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(buildTitleBar());
+  auto* rule = new QFrame;
+  rule->setProperty("divider", true);
+  rule->setFixedHeight(1);
+  column->addWidget(rule);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  surface_ = new NavigationSurface;
+  row->addWidget(surface_);
+  auto* divider = new QFrame;
+  divider->setProperty("divider", true);
+  divider->setFixedWidth(1);
+  row->addWidget(divider);
+
+  auto* contentColumn = new QVBoxLayout;
+  contentColumn->setSpacing(0);
+  selector_ = new MoneyDisplayModeSelector(std::move(saveMoneyDisplayMode));
+  std::vector<SectionTabItem> items;
+  for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
+    items.push_back({QString::fromUtf8(planWorkspaceTabNames.name(item.tab).data()),
+                     icon(item.icon, palette().color(QPalette::WindowText), 18), item.label, workspaceTabKey(item.tab)});
+  }
+  tabs_ = new SectionTabBar(std::move(items), selector_);
+  connect(tabs_, &SectionTabBar::chosen, this, [this](const QString& value) {
+    if (const auto tab = planWorkspaceTabNames.parse(value.toStdString()); tab && callbacks_.setWorkspaceTab) {
+      callbacks_.setWorkspaceTab(*tab);
+    }
+  });
+  header_ = new QWidget;
+  header_->setObjectName(QStringLiteral("plan-workspace-header"));
+  auto* headerLayout = new QVBoxLayout(header_);
+  headerLayout->setContentsMargins(0, Spacing::xs, 0, 0);
+  headerLayout->addWidget(tabs_);
+  contentColumn->addWidget(header_);
+  impactBarSlot_ = new QWidget;
+  impactBarSlot_->setObjectName(QStringLiteral("plan-impact-bar-slot"));
+  new QVBoxLayout(impactBarSlot_);
+  impactBarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  contentColumn->addWidget(impactBarSlot_);
+  contentHolder_ = new QVBoxLayout;
+  contentHolder_->setContentsMargins(0, 0, 0, 0);
+  contentColumn->addLayout(contentHolder_, 1);
+  row->addLayout(contentColumn, 1);
+  column->addLayout(row, 1);
+
+  render(model_);
+  renderContent(model_, true);
+}
+
+QWidget* AppShell::buildTitleBar() {
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("title-bar"));
+  bar->setProperty("surface", "bar");
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setFixedHeight(titleBarHeight);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(Spacing::sm, 0, Spacing::sm, 0);
+  toggle_ = new QToolButton(bar);
+  toggle_->setObjectName(QStringLiteral("navigation-expansion-toggle"));
+  toggle_->setIcon(icon(IconName::navigationToggle, palette().color(QPalette::WindowText)));
+  toggle_->setIconSize(QSize(20, 20));
+  toggle_->setCursor(Qt::PointingHandCursor);
+  connect(toggle_, &QToolButton::clicked, this, [this] {
+    if (callbacks_.toggleNavigation) callbacks_.toggleNavigation();
+  });
+  row->addWidget(toggle_);
+  row->addStretch(1);
+  picker_ = new QToolButton(bar);
+  picker_->setObjectName(QStringLiteral("current-plan-picker"));
+  picker_->setMaximumWidth(pickerMaxWidth);
+  picker_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  picker_->setLayoutDirection(Qt::RightToLeft);
+  picker_->setIcon(icon(IconName::chevronDown, palette().color(QPalette::WindowText), 16));
+  picker_->setPopupMode(QToolButton::InstantPopup);
+  picker_->setCursor(Qt::PointingHandCursor);
+  QFont strong = picker_->font();
+  strong.setWeight(QFont::DemiBold);
+  picker_->setFont(strong);
+  picker_->setMenu(new QMenu(picker_));
+  row->addWidget(picker_);
+  row->addStretch(1);
+  accountSlot_ = new QWidget(bar);
+  accountSlot_->setObjectName(QStringLiteral("account-button-slot"));
+  accountSlot_->setMinimumWidth(toggle_->sizeHint().width());
+  new QHBoxLayout(accountSlot_);
+  accountSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(accountSlot_);
+  return bar;
+}
+
+void AppShell::setPlansListExpanded(bool expanded) {
+  plansListExpanded_ = expanded;
+  renderNavigation();
+}
+
+void AppShell::render(const ShellViewModel& model) {
+  const ShellViewModel previous = model_;
+  model_ = model;
+  renderTitleBar();
+  renderNavigation();
+  renderContent(previous, false);
+}
+
+void AppShell::renderTitleBar() {
+  const bool expanded = model_.navigationExpanded;
+  toggle_->setToolTip(QString::fromUtf8(expanded ? Texts::collapseNavigation : Texts::expandNavigation));
+  toggle_->setAccessibleName(toggle_->toolTip());
+  const QString title = pickerTitle(model_);
+  picker_->setText(picker_->fontMetrics().elidedText(title, Qt::ElideRight, pickerMaxWidth - 40));
+  picker_->setToolTip(QString::fromUtf8(Texts::currentPlanPrefix) +
+                      model_.displayedPlanName.value_or(QString::fromUtf8(Texts::noPlanSelected)));
+  QMenu* menu = picker_->menu();
+  menu->clear();
+  for (const ShellPlanEntry& plan : model_.plans) {
+    const bool ticked = model_.effectiveSelectedPlanId == plan.id;
+    const QString name = ticked && model_.displayedPlanName ? *model_.displayedPlanName : plan.name;
+    QAction* entry = menu->addAction(menu->fontMetrics().elidedText(name, Qt::ElideRight, pickerMaxWidth));
+    entry->setObjectName(QStringLiteral("current-plan-picker-plan-") + plan.id);
+    entry->setCheckable(true);
+    entry->setChecked(ticked);
+    connect(entry, &QAction::triggered, this, [this, id = plan.id] {
+      if (callbacks_.openPlan) callbacks_.openPlan(id);
+    });
+  }
+  if (!model_.plans.empty()) menu->addSeparator();
+  QAction* create = menu->addAction(QString::fromUtf8(Texts::newPlan));
+  create->setObjectName(QStringLiteral("current-plan-picker-new-plan"));
+  connect(create, &QAction::triggered, this, [this] {
+    if (callbacks_.createPlan) callbacks_.createPlan();
+  });
+}
+
+void AppShell::renderNavigation() {
+  surface_->setContent(new Sidebar(model_, plansListExpanded_, callbacks_), new CompactNavigationRail(model_, callbacks_));
+  surface_->setExpanded(model_.navigationExpanded);
+}
+
+void AppShell::renderContent(const ShellViewModel& previous, bool first) {
+  const bool workspace = model_.destination == ShellDestination::planWorkspace;
+  const bool planShown = workspace && model_.effectiveSelectedPlanId && model_.displayedPlanName;
+  header_->setVisible(planShown);
+  impactBarSlot_->setVisible(workspace && model_.effectiveSelectedPlanId);
+  tabs_->setSelectedValue(QString::fromUtf8(planWorkspaceTabNames.name(model_.workspaceTab).data()));
+  // The page is rebuilt only when what it shows changes, so a page keeps its state otherwise.
+  const bool samePage = !first && previous.destination == model_.destination &&
+                        previous.plansState == model_.plansState &&
+                        previous.effectiveSelectedPlanId == model_.effectiveSelectedPlanId &&
+                        previous.workspaceTab == model_.workspaceTab && previous.failureAction == model_.failureAction;
+  if (samePage && content_) return;
+  if (content_) {
+    contentHolder_->removeWidget(content_);
+    content_->hide();
+    content_->setParent(nullptr);
+    content_->deleteLater();
+  }
+  content_ = buildPage();
+  contentHolder_->addWidget(content_);
+}
+
+QWidget* AppShell::buildPage() {
+  const ShellDestination destination = model_.destination;
+  if (destination != ShellDestination::help) {
+    if (model_.plansState == ShellViewModel::PlansState::loading) {
+      auto* busy = new QProgressBar;
+      busy->setObjectName(QStringLiteral("plans-loading"));
+      busy->setRange(0, 0);
+      busy->setTextVisible(false);
+      busy->setFixedWidth(160);
+      return centred(busy);
+    }
+    if (model_.plansState == ShellViewModel::PlansState::failed) {
+      return new AppErrorState(model_.failureAction, model_.failureMessage, [this] {
+        if (callbacks_.retryPlans) callbacks_.retryPlans();
+      });
+    }
+  }
+  if (destination == ShellDestination::planWorkspace) {
+    if (!model_.effectiveSelectedPlanId) {
+      auto* text = new QLabel(QString::fromUtf8(Texts::selectPlanFromSidebar));
+      text->setObjectName(QStringLiteral("no-plan-selected"));
+      text->setProperty("textRole", "muted");
+      text->setAlignment(Qt::AlignCenter);
+      return text;
+    }
+    for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
+      if (item.tab != model_.workspaceTab) continue;
+      QWidget* page = item.builder(*model_.effectiveSelectedPlanId);
+      page->setObjectName(QStringLiteral("plan-workspace-") + *model_.effectiveSelectedPlanId);
+      return page;
+    }
+  }
+  return pages_(destination);
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "ui/controls/money_display_mode_selector.h"
+#include "ui/shell/shell_callbacks.h"
+#include "ui/shell/shell_view_model.h"
+
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kestrova::ui {
+
+class NavigationSurface;
+class SectionTabBar;
+
+// The window's frame once the terms are accepted: the 44-pixel title bar, the navigation
+// surface, and the content column with the plan workspace's header, the impact bar's slot and
+// the destination's page. It renders a view model and hands every request to its callbacks.
+class AppShell : public QWidget {
+  Q_OBJECT
+
+public:
+  // Builds a destination's page; the plan workspace's pages come from the workspace items.
+  using PageBuilder = std::function<QWidget*(ShellDestination)>;
+
+  AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
+           QWidget* parent = nullptr);
+
+  void render(const ShellViewModel& model);
+  const ShellViewModel& model() const { return model_; }
+  bool plansListExpanded() const { return plansListExpanded_; }
+  void setPlansListExpanded(bool expanded);
+  MoneyDisplayModeSelector* moneyDisplayModeSelector() const { return selector_; }
+  // Where the account button goes.
+  QWidget* accountSlot() const { return accountSlot_; }
+  // Where the draft-impact bar goes.
+  QWidget* impactBarSlot() const { return impactBarSlot_; }
+  NavigationSurface* navigationSurface() const { return surface_; }
+
+private:
+  QWidget* buildTitleBar();
+  void renderTitleBar();
+  void renderNavigation();
+  void renderContent(const ShellViewModel& previous, bool first);
+  QWidget* buildPage();
+
+  ShellCallbacks callbacks_;
+  PageBuilder pages_;
+  ShellViewModel model_;
+  bool plansListExpanded_ = true;
+  QToolButton* toggle_ = nullptr;
+  QToolButton* picker_ = nullptr;
+  QWidget* accountSlot_ = nullptr;
+  NavigationSurface* surface_ = nullptr;
+  QWidget* header_ = nullptr;
+  SectionTabBar* tabs_ = nullptr;
+  MoneyDisplayModeSelector* selector_ = nullptr;
+  QWidget* impactBarSlot_ = nullptr;
+  QVBoxLayout* contentHolder_ = nullptr;
+  QWidget* content_ = nullptr;
+};
+
+}  // namespace kestrova::ui

@@ -1,0 +1,120 @@
+#include "ui/shell/app_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QToolButton>
+
+#include "ui/shell/navigation_surface.h"
+#include "ui/shell/shell_destination.h"
+
+namespace kestrova::ui {
+namespace {
+
+// A shell over a view model, recording what it is asked to do.
+struct ShellFixture {
+  std::vector<ShellDestination> opened;
+  std::vector<QString> openedPlans;
+  int creates = 0;
+  int toggles = 0;
+  std::unique_ptr<AppShell> shell;
+
+  ShellFixture() {
+    NavigationSurface::setAnimationsEnabled(false);
+    ShellCallbacks callbacks;
+    callbacks.openDestination = [this](ShellDestination d) { opened.push_back(d); };
+    callbacks.openPlan = [this](const QString& id) { openedPlans.push_back(id); };
+    callbacks.createPlan = [this] { ++creates; };
+    callbacks.toggleNavigation = [this] { ++toggles; };
+    shell = std::make_unique<AppShell>(callbacks, nullptr, [](ShellDestination) { return new QWidget; });
+    shell->resize(1000, 700);
+  }
+  template <typename T = QWidget>
+  T* find(const QString& key) const {
+    return shell->findChild<T*>(key);
+  }
+};
+
+ShellViewModel twoPlans() {
+  ShellViewModel m;
+  m.plansState = ShellViewModel::PlansState::loaded;
+  m.plans = {{"a", "Early retirement", "2026-01-01 - 2065-12-31"}, {"b", "Work longer", "2026-01-01 - 2070-12-31"}};
+  m.effectiveSelectedPlanId = "a";
+  m.displayedPlanName = "Early retirement";
+  return m;
+}
+
+TEST(LabelSlugTest, SidebarKeys) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Dashboard", "dashboard"}, {"Current Financials", "current-financials"}, {"Help & FAQ", "help-faq"},
+      {"Find Answers", "find-answers"}, {"  Odd -- Label!", "odd-label"}};
+  for (const auto& [label, slug] : cases) EXPECT_EQ(labelSlug(label).toStdString(), slug);
+}
+
+TEST(AppShellTest, RailBelowTheBreakpointSidebarAbove) {
+  ShellFixture f;
+  ShellViewModel m = twoPlans();
+  f.shell->render(m);
+  NavigationSurface* surface = f.shell->navigationSurface();
+  EXPECT_EQ(surface->surfaceWidth(), 290);
+  EXPECT_TRUE(f.find("expanded-navigation-sidebar")->isVisibleTo(f.shell.get()));
+  m.navigationExpanded = false;
+  f.shell->render(m);
+  EXPECT_EQ(surface->surfaceWidth(), 72);
+  EXPECT_TRUE(f.find("compact-navigation-rail")->isVisibleTo(f.shell.get()));
+  // The switch happens at 250 pixels while the width moves.
+  for (const auto& [width, sidebar] : {std::pair{251, true}, {250, true}, {249, false}, {120, false}}) {
+    surface->setSurfaceWidth(width);
+    EXPECT_EQ(f.find("expanded-navigation-sidebar")->isVisibleTo(f.shell.get()), sidebar) << width;
+    EXPECT_EQ(f.find("compact-navigation-rail")->isVisibleTo(f.shell.get()), !sidebar) << width;
+  }
+  EXPECT_EQ(f.find<QToolButton>("navigation-expansion-toggle")->toolTip(), "Expand navigation");
+}
+
+TEST(AppShellTest, SelectionKeysAndWorkspaceShortcut) {
+  ShellFixture f;
+  ShellViewModel m = twoPlans();
+  m.destination = ShellDestination::history;
+  f.shell->render(m);
+  EXPECT_NE(f.find<QFrame>("sidebar-selected-history"), nullptr);
+  EXPECT_EQ(f.find<QFrame>("plan-nav-selected-a"), nullptr);
+  EXPECT_NE(f.find<QFrame>("compact-navigation-selected-history"), nullptr);
+  EXPECT_EQ(f.find<QToolButton>("compact-plan-workspace-shortcut")->toolTip(), "Open Early retirement");
+
+  m.destination = ShellDestination::planWorkspace;
+  m.displayedPlanName = "Early retirement (draft)";
+  f.shell->render(m);
+  EXPECT_NE(f.find<QFrame>("plan-nav-selected-a"), nullptr);
+  EXPECT_NE(f.find<QFrame>("compact-navigation-selected-plan-workspace"), nullptr);
+  EXPECT_TRUE(f.find("workspace-tab-projection")->isVisibleTo(f.shell.get()));
+  EXPECT_EQ(f.find<QToolButton>("current-plan-picker")->toolTip(), "Current plan: Early retirement (draft)");
+
+  m.plans.clear();
+  m.effectiveSelectedPlanId.reset();
+  m.displayedPlanName.reset();
+  f.shell->render(m);
+  EXPECT_EQ(f.find<QToolButton>("compact-plan-workspace-shortcut")->toolTip(), "Create a plan");
+  EXPECT_NE(f.find("no-plan-selected"), nullptr);
+  EXPECT_NE(f.find("sidebar-no-plans"), nullptr);
+}
+
+TEST(AppShellTest, EntriesRunTheirOperations) {
+  ShellFixture f;
+  f.shell->render(twoPlans());
+  f.find<QAbstractButton>("sidebar-find-answers")->click();
+  f.find<QAbstractButton>("sidebar-settings")->click();
+  f.find<QToolButton>("sidebar-new-plan")->click();
+  f.find<QToolButton>("navigation-expansion-toggle")->click();
+  EXPECT_EQ(f.opened, (std::vector{ShellDestination::solver, ShellDestination::settings}));
+  EXPECT_EQ(f.creates, 1);
+  EXPECT_EQ(f.toggles, 1);
+  // The plans section closed: no tiles and no empty-list text, the add button still there.
+  f.shell->setPlansListExpanded(false);
+  EXPECT_EQ(f.find("plan-nav-a"), nullptr);
+  f.find<QToolButton>("sidebar-new-plan")->click();
+  EXPECT_EQ(f.creates, 2);
+}
+
+}  // namespace
+}  // namespace kestrova::ui

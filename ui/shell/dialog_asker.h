@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace kestrova::ui {
+
+// A modal question: its buttons from left to right, one of them emphasised.
+struct DialogSpec {
+  QString key;
+  QString title;
+  QString text;
+  QStringList buttons;
+  int filledButton = -1;
+  bool filledIsDanger = false;
+  int maximumWidth = 560;
+};
+
+// Shows a question and answers the index of the button pressed, or none when it was dismissed
+// (Escape, closed). Tests put a scripted answerer in its place.
+using DialogAsker = std::function<QCoro::Task<std::optional<int>>(QWidget* parent, const DialogSpec& spec)>;
+
+// The real one: a dialog opened over the parent, answered when it finishes.
+QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogSpec& spec);
+
+}  // namespace kestrova::ui

@@ -1,0 +1,20 @@
+#include "ui/shell/placeholder_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/theme/design_scale.h"
+
+namespace kestrova::ui {
+
+PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("placeholder-page"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(Spacing::xxl, Spacing::xl, Spacing::xxl, Spacing::xl);
+  auto* heading = new QLabel(title, this);
+  heading->setProperty("textRole", "headline");
+  column->addWidget(heading);
+  column->addStretch(1);
+}
+
+}  // namespace kestrova::ui

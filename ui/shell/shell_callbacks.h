@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "ui/shell/plan_workspace_items.h"
+#include "ui/shell/shell_destination.h"
+
+namespace kestrova::ui {
+
+// The plan tile's menu entries, in menu order after "Set as default" or "Clear default".
+enum class PlanTileAction { solve, duplicate, remove, setDefault };
+
+// What the shell's parts ask for; the shell runs each through its guards.
+struct ShellCallbacks {
+  std::function<void(ShellDestination)> openDestination;
+  std::function<void(const QString& planId)> openPlan;
+  std::function<void()> createPlan;
+  std::function<void()> toggleNavigation;
+  std::function<void()> togglePlansList;
+  std::function<void(PlanWorkspaceTab)> setWorkspaceTab;
+  std::function<void(PlanTileAction, const QString& planId)> planAction;
+  // The failed plans list's "Retry".
+  std::function<void()> retryPlans;
+};
+
+}  // namespace kestrova::ui

@@ -1,0 +1,94 @@
+#include "ui/shell/terms_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "ui/shell/app_root.h"
+
+namespace kestrova::ui {
+namespace {
+
+// An app root over a scratch settings file; counts what starts behind the gate.
+struct RootFixture {
+  QTemporaryDir folder;
+  std::shared_ptr<QSettings> defaults;
+  int exits = 0;
+  int servicesStarted = 0;
+  std::unique_ptr<AppRoot> root;
+
+  explicit RootFixture(const std::map<QString, QString>& stored) {
+    defaults = std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
+    for (const auto& [key, value] : stored) defaults->setValue(key, value);
+    root = std::make_unique<AppRoot>(*static_cast<QApplication*>(QCoreApplication::instance()), AppRootOptions{.userDefaults = defaults,
+                                                           .exitApp = [this] { ++exits; },
+                                                           .startServices = [this] { ++servicesStarted; }});
+  }
+  QString title() const {
+    auto* label = root->findChild<QLabel*>("terms-gate-title");
+    return label ? label->text() : QString();
+  }
+  QString body() const {
+    auto* label = root->findChild<QLabel*>("terms-gate-body");
+    return label ? label->text() : QString();
+  }
+};
+
+TEST(TermsGateTest, StoredAcceptanceDecidesThePage) {
+  struct Case {
+    std::map<QString, QString> stored;
+    TermsGate::State state;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{}, TermsGate::State::firstUse, "Before you start"},
+      {{{"legal.termsVersionAccepted", "2026-10-08"}}, TermsGate::State::firstUse, "Before you start"},
+      {{{"legal.termsVersionAccepted", "2026-10-08"}, {"legal.termsAcceptedAt", "yesterday"}},
+       TermsGate::State::firstUse, "Before you start"},
+      {{{"legal.termsVersionAccepted", "2025-01-01"}, {"legal.termsAcceptedAt", "2025-01-02T08:00:00.000Z"}},
+       TermsGate::State::changed, "Our Terms of Service have changed"},
+      {{{"legal.termsVersionAccepted", "2026-10-08"}, {"legal.termsAcceptedAt", "2026-11-02T08:00:00.000Z"}},
+       TermsGate::State::open, ""},
+  };
+  for (const Case& c : cases) {
+    RootFixture f(c.stored);
+    EXPECT_EQ(f.root->gate()->state(), c.state) << c.title;
+    EXPECT_EQ(f.title().toStdString(), c.title);
+  }
+  RootFixture changed({{"legal.termsVersionAccepted", "2025-01-01"}, {"legal.termsAcceptedAt", "2025-01-02T08:00:00Z"}});
+  EXPECT_EQ(changed.body().toStdString(),
+            "The updated Terms of Service took effect on October 8, 2026. Review them to keep using Kestrova.");
+}
+
+TEST(TermsGateTest, NothingStartsBeforeAgreeAndContinue) {
+  RootFixture f({});
+  f.root->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.servicesStarted, 0);
+  EXPECT_EQ(f.root->shellController(), nullptr);
+  auto* accept = f.root->findChild<QPushButton*>("terms-accept");
+  ASSERT_NE(accept, nullptr);
+  EXPECT_TRUE(accept->hasFocus() || !f.root->isActiveWindow());
+  accept->click();
+  EXPECT_EQ(f.root->gate()->state(), TermsGate::State::open);
+  EXPECT_NE(f.root->shellController(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.servicesStarted, 1);
+  EXPECT_EQ(f.defaults->value("legal.termsVersionAccepted").toString(), "2026-10-08");
+  EXPECT_TRUE(QDateTime::fromString(f.defaults->value("legal.termsAcceptedAt").toString(), Qt::ISODateWithMs).isValid());
+}
+
+TEST(TermsGateTest, QuitExitsWithoutStoring) {
+  RootFixture f({});
+  f.root->findChild<QPushButton*>("terms-quit")->click();
+  EXPECT_EQ(f.exits, 1);
+  EXPECT_FALSE(f.defaults->contains("legal.termsVersionAccepted"));
+  EXPECT_EQ(f.servicesStarted, 0);
+}
+
+}  // namespace
+}  // namespace kestrova::ui

@@ -1,0 +1,171 @@
+#include "ui/theme/app_theme.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "ui/theme/app_color_presets.h"
+#include "ui/theme/design_scale.h"
+
+namespace kestrova::ui {
+namespace {
+
+QString css(QRgb rgb) { return QColor(rgb).name(QColor::HexRgb); }
+
+QString css(QRgb rgb, double opacity) {
+  const QColor c(rgb);
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
+
+QString px(double size, double scale) { return QString::number(std::lround(size * scale)) + QStringLiteral("px"); }
+
+}  // namespace
+
+AppTheme AppTheme::light(SchemeVariant variant, QRgb seedColor, double fontScale) {
+  return {generateScheme(seedColor, variant, false), fontScale};
+}
+
+AppTheme AppTheme::dark(SchemeVariant variant, QRgb seedColor, double fontScale) {
+  return {generateScheme(seedColor, variant, true), fontScale};
+}
+
+QColor AppTheme::positiveValue() const { return QColor::fromRgba(scheme.dark ? 0xFF4CAF50 : 0xFF107C10); }
+QColor AppTheme::negativeValue() const { return QColor::fromRgba(scheme.dark ? 0xFFEF5350 : 0xFFD13438); }
+QColor AppTheme::cautionValue() const { return QColor::fromRgba(scheme.dark ? 0xFFFFB74D : 0xFFB35C00); }
+QColor AppTheme::chartPrimaryLine() const { return QColor(scheme.primary); }
+QColor AppTheme::pageBackground() const {
+  return QColor(scheme.dark ? scheme.surface : scheme.surfaceContainerLowest);
+}
+
+QPalette AppTheme::palette() const {
+  const ColorScheme& s = scheme;
+  QPalette p;
+  const auto both = [&p](QPalette::ColorRole role, QRgb rgb) { p.setColor(role, QColor(rgb)); };
+  p.setColor(QPalette::Window, pageBackground());
+  both(QPalette::WindowText, s.onSurface);
+  both(QPalette::Base, s.surfaceContainerLowest);
+  both(QPalette::AlternateBase, s.surfaceContainerLow);
+  both(QPalette::Text, s.onSurface);
+  both(QPalette::Button, s.surfaceContainerHigh);
+  both(QPalette::ButtonText, s.onSurface);
+  both(QPalette::BrightText, s.onError);
+  both(QPalette::Highlight, s.primary);
+  both(QPalette::HighlightedText, s.onPrimary);
+  both(QPalette::PlaceholderText, s.onSurfaceVariant);
+  both(QPalette::Link, s.primary);
+  both(QPalette::LinkVisited, s.tertiary);
+  both(QPalette::ToolTipBase, s.inverseSurface);
+  both(QPalette::ToolTipText, s.onInverseSurface);
+  both(QPalette::Light, s.surfaceContainerLowest);
+  both(QPalette::Midlight, s.surfaceContainerHigh);
+  both(QPalette::Mid, s.outlineVariant);
+  both(QPalette::Dark, s.outline);
+  both(QPalette::Shadow, s.shadow);
+  const QColor disabledText = QColor::fromRgbF(QColor(s.onSurface).redF(), QColor(s.onSurface).greenF(),
+                                               QColor(s.onSurface).blueF(), 0.38f);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    p.setColor(QPalette::Disabled, role, disabledText);
+  }
+  return p;
+}
+
+QString AppTheme::styleSheet() const {
+  const ColorScheme& s = scheme;
+  const double f = fontScale;
+  QStringList rules;
+  // Text.
+  rules << QStringLiteral("QWidget { font-size: %1; }").arg(px(TypeScale::body, f));
+  rules << QStringLiteral("QWidget#appRoot, QWidget[page=\"true\"] { background: %1; }").arg(pageBackground().name());
+  rules << QStringLiteral("QLabel[textRole=\"display\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::display, f));
+  rules << QStringLiteral("QLabel[textRole=\"headline\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::headline, f));
+  rules << QStringLiteral("QLabel[textRole=\"title\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::title, f));
+  rules << QStringLiteral("QLabel[textRole=\"label\"] { font-size: %1; font-weight: 500; }").arg(px(TypeScale::label, f));
+  rules << QStringLiteral("QLabel[textRole=\"small\"] { font-size: %1; color: %2; }")
+               .arg(px(TypeScale::small, f), css(s.onSurfaceVariant));
+  rules << QStringLiteral("QLabel[textRole=\"muted\"] { color: %1; }").arg(css(s.onSurfaceVariant));
+  rules << QStringLiteral("QLabel[textRole=\"error\"] { color: %1; }").arg(css(s.error));
+  // Surfaces.
+  rules << QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 24px; }")
+               .arg(css(s.dark ? s.surfaceContainerHigh : s.surface), css(s.outlineVariant, 0.55));
+  rules << QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; }").arg(css(s.outlineVariant));
+  rules << QStringLiteral("QWidget[surface=\"bar\"] { background: %1; }").arg(css(s.surfaceContainerLow));
+  rules << QStringLiteral("QDialog { background: %1; }").arg(css(s.surfaceContainerHigh));
+  rules << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px 8px; }")
+               .arg(css(s.inverseSurface), css(s.onInverseSurface));
+  rules << QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; }")
+               .arg(css(s.surfaceContainer), css(s.outlineVariant));
+  rules << QStringLiteral("QMenu::item { padding: 6px 24px 6px 12px; color: %1; }").arg(css(s.onSurface));
+  rules << QStringLiteral("QMenu::item:selected { background: %1; color: %2; }")
+               .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
+  rules << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 0; }").arg(css(s.outlineVariant));
+  // Buttons: outlined by default; filled, text, danger and icon by variant. Focus draws a ring.
+  rules << QStringLiteral(
+               "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; "
+               "padding: 7px 16px; }")
+               .arg(css(s.primary), css(s.outline));
+  rules << QStringLiteral("QPushButton:hover { background: %1; }").arg(css(s.primary, 0.08));
+  rules << QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 6px 15px; }").arg(css(s.primary));
+  rules << QStringLiteral(
+               "QPushButton[variant=\"filled\"] { background: %1; color: %2; border: 2px solid %1; "
+               "border-radius: 18px; padding: 12px 16px; font-weight: 600; }")
+               .arg(css(s.primary), css(s.onPrimary));
+  rules << QStringLiteral("QPushButton[variant=\"filled\"]:hover { background: %1; border-color: %1; }")
+               .arg(QColor(s.primary).lighter(s.dark ? 92 : 115).name());
+  rules << QStringLiteral("QPushButton[variant=\"filled\"]:focus { border: 2px solid %1; }").arg(css(s.onSurface));
+  rules << QStringLiteral("QPushButton[variant=\"danger\"] { background: %1; color: %2; border: 2px solid %1; "
+                          "border-radius: 18px; padding: 12px 16px; font-weight: 600; }")
+               .arg(css(s.error), css(s.onError));
+  rules << QStringLiteral("QPushButton[variant=\"danger\"]:focus { border: 2px solid %1; }").arg(css(s.onSurface));
+  rules << QStringLiteral("QPushButton[variant=\"text\"] { border: 2px solid transparent; padding: 6px 10px; }");
+  rules << QStringLiteral("QPushButton[variant=\"text\"]:focus { border: 2px solid %1; }").arg(css(s.primary));
+  rules << QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; background: %3; }")
+               .arg(css(s.onSurface, 0.38), css(s.onSurface, 0.12), css(s.onSurface, 0.06));
+  rules << QStringLiteral("QPushButton[segment] { border-radius: 0; padding: 5px 12px; font-weight: 500; color: %1; }")
+               .arg(css(s.onSurface));
+  rules << QStringLiteral("QPushButton[segment=\"start\"] { border-top-left-radius: 16px; border-bottom-left-radius: 16px; }");
+  rules << QStringLiteral("QPushButton[segment=\"end\"] { border-top-right-radius: 16px; border-bottom-right-radius: 16px; "
+                          "border-left: none; }");
+  rules << QStringLiteral("QPushButton[segment]:checked { background: %1; color: %2; }")
+               .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
+  rules << QStringLiteral("QToolButton { background: transparent; color: %1; border: 2px solid transparent; "
+                          "border-radius: 8px; padding: 4px; }")
+               .arg(css(s.onSurfaceVariant));
+  rules << QStringLiteral("QToolButton:hover { background: %1; }").arg(css(s.onSurface, 0.08));
+  rules << QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(css(s.primary));
+  rules << QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }");
+  // Text fields: filled, rounded, a thicker primary border with focus.
+  rules << QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; "
+                          "padding: 7px 11px; selection-background-color: %4; selection-color: %5; }")
+               .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.outline), css(s.primary),
+                    css(s.onPrimary));
+  rules << QStringLiteral("QLineEdit:hover { background: %1; }")
+               .arg(QColor(s.surfaceContainerLowest).name());
+  rules << QStringLiteral("QLineEdit:focus { border: 2px solid %1; padding: 6px 10px; }").arg(css(s.primary));
+  rules << QStringLiteral("QLineEdit:disabled { background: %1; border: 1px solid %2; color: %3; }")
+               .arg(css(s.dark ? s.surfaceContainerHigh : s.surfaceContainerLow), css(s.outlineVariant),
+                    css(s.onSurface, 0.38));
+  rules << QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }").arg(css(s.error));
+  rules << QStringLiteral("QLineEdit[error=\"true\"]:focus { border: 2px solid %1; }").arg(css(s.error));
+  rules << QStringLiteral("QLabel[affix=\"true\"] { color: %1; }").arg(css(s.onSurfaceVariant));
+  return rules.join(QLatin1Char('\n'));
+}
+
+double fontScaleFactor(app::AppFontScale scale) {
+  switch (scale) {
+    case app::AppFontScale::small: return 0.9;
+    case app::AppFontScale::regular: return 1.0;
+    case app::AppFontScale::large: return 1.2;
+    case app::AppFontScale::extraLarge: return 1.4;
+  }
+  return 1.0;
+}
+
+AppTheme themeFor(const app::AppearanceSettings& appearance, bool systemPrefersDark) {
+  const AppColorPreset& preset = presetById(QString::fromStdString(appearance.colorPresetId));
+  const bool dark = appearance.themeMode == app::AppThemeMode::dark ||
+                    (appearance.themeMode == app::AppThemeMode::system && systemPrefersDark);
+  const double scale = fontScaleFactor(appearance.fontScale);
+  return dark ? AppTheme::dark(preset.variant, preset.seedColor, scale)
+              : AppTheme::light(preset.variant, preset.seedColor, scale);
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,111 @@
+#include "ui/theme/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace kestrova::ui {
+namespace {
+
+void drawOn(QPainter& p, IconName name) {
+  QPainterPath path;
+  switch (name) {
+    case IconName::add:
+      path.moveTo(12, 5); path.lineTo(12, 19); path.moveTo(5, 12); path.lineTo(19, 12);
+      break;
+    case IconName::analyticsBars:
+      path.moveTo(6, 19); path.lineTo(6, 13); path.moveTo(12, 19); path.lineTo(12, 6);
+      path.moveTo(18, 19); path.lineTo(18, 10); path.moveTo(3, 21); path.lineTo(21, 21);
+      break;
+    case IconName::chevronDown:
+      path.moveTo(7, 10); path.lineTo(12, 15); path.lineTo(17, 10);
+      break;
+    case IconName::chevronRight:
+      path.moveTo(10, 7); path.lineTo(15, 12); path.lineTo(10, 17);
+      break;
+    case IconName::dashboard:
+      path.addRoundedRect(4, 4, 7, 9, 1.5, 1.5); path.addRoundedRect(13, 4, 7, 5, 1.5, 1.5);
+      path.addRoundedRect(4, 15, 7, 5, 1.5, 1.5); path.addRoundedRect(13, 11, 7, 9, 1.5, 1.5);
+      break;
+    case IconName::error:
+      path.addEllipse(QPointF(12, 12), 9, 9); path.moveTo(12, 7); path.lineTo(12, 13);
+      path.moveTo(12, 16.5); path.lineTo(12, 17);
+      break;
+    case IconName::findAnswers:
+      path.addEllipse(QPointF(10.5, 10.5), 6, 6); path.moveTo(15, 15); path.lineTo(20, 20);
+      break;
+    case IconName::help:
+      path.addEllipse(QPointF(12, 12), 9, 9); path.moveTo(9.5, 9.5);
+      path.cubicTo(9.5, 6.5, 14.5, 6.5, 14.5, 9.5); path.cubicTo(14.5, 11.5, 12, 11.5, 12, 14);
+      path.moveTo(12, 16.8); path.lineTo(12, 17.2);
+      break;
+    case IconName::history:
+      path.addEllipse(QPointF(12, 12), 8.5, 8.5); path.moveTo(12, 7.5); path.lineTo(12, 12); path.lineTo(15, 14);
+      break;
+    case IconName::lineChart:
+      path.moveTo(3, 20); path.lineTo(21, 20); path.moveTo(4, 16); path.lineTo(9, 10); path.lineTo(13, 13);
+      path.lineTo(20, 5);
+      break;
+    case IconName::moreVertical:
+      for (const double y : {6.0, 12.0, 18.0}) path.addEllipse(QPointF(12, y), 0.9, 0.9);
+      break;
+    case IconName::navigationToggle:
+      path.addRoundedRect(3.5, 5, 17, 14, 2, 2); path.moveTo(9, 5); path.lineTo(9, 19);
+      break;
+    case IconName::refresh:
+      path.moveTo(19, 12); path.arcTo(5, 5, 14, 14, 0, 300); path.moveTo(19, 6); path.lineTo(19, 12);
+      path.lineTo(13, 12);
+      break;
+    case IconName::settings:
+      path.addEllipse(QPointF(12, 12), 3, 3);
+      for (int i = 0; i < 8; ++i) {
+        const QTransform turn = QTransform().translate(12, 12).rotate(45.0 * i);
+        path.moveTo(turn.map(QPointF(0, -6))); path.lineTo(turn.map(QPointF(0, -9)));
+      }
+      path.addEllipse(QPointF(12, 12), 6, 6);
+      break;
+    case IconName::swapVertical:
+      path.moveTo(8, 19); path.lineTo(8, 5); path.moveTo(4.5, 8.5); path.lineTo(8, 5); path.lineTo(11.5, 8.5);
+      path.moveTo(16, 5); path.lineTo(16, 19); path.moveTo(12.5, 15.5); path.lineTo(16, 19); path.lineTo(19.5, 15.5);
+      break;
+    case IconName::tune:
+      path.moveTo(4, 7); path.lineTo(20, 7); path.moveTo(4, 12); path.lineTo(20, 12); path.moveTo(4, 17);
+      path.lineTo(20, 17); path.addEllipse(QPointF(9, 7), 1.8, 1.8); path.addEllipse(QPointF(15, 12), 1.8, 1.8);
+      path.addEllipse(QPointF(7, 17), 1.8, 1.8);
+      break;
+    case IconName::wallet:
+      path.addRoundedRect(3.5, 6, 17, 13, 2.5, 2.5); path.moveTo(15, 12.5); path.lineTo(20.5, 12.5);
+      path.moveTo(6, 6); path.lineTo(15, 3.5); path.lineTo(16.5, 6);
+      break;
+    case IconName::workspace:
+      path.addRoundedRect(4, 4, 16, 16, 2.5, 2.5); path.moveTo(4, 9); path.lineTo(20, 9);
+      path.moveTo(10, 9); path.lineTo(10, 20);
+      break;
+    case IconName::check:
+      path.moveTo(5, 12.5); path.lineTo(10, 17); path.lineTo(19, 7);
+      break;
+  }
+  p.drawPath(path);
+}
+
+}  // namespace
+
+QIcon icon(IconName name, const QColor& color, int size) {
+  QIcon result;
+  for (const int scale : {1, 2}) {
+    QPixmap pixmap(size * scale, size * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 24.0, size / 24.0);
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    drawOn(painter, name);
+    painter.end();
+    result.addPixmap(pixmap);
+  }
+  return result;
+}
+
+}  // namespace kestrova::ui
