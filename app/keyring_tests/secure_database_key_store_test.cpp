@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -81,11 +83,19 @@ void unlockKeyring() {
   daemon.write("\n");
   daemon.closeWriteChannel();
   ASSERT_TRUE(daemon.waitForFinished(10000));
+  // The old daemon answers until the new one has taken over.
+  const auto locked = [] {
+    QDBusMessage get = QDBusMessage::createMethodCall("org.freedesktop.secrets",
+                                                      "/org/freedesktop/secrets/aliases/default",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
+    return reply.type() != QDBusMessage::ReplyMessage ||
+           qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+  };
   QDeadlineTimer deadline(10000);
-  while (callSecretService("ReadAlias", {QStringLiteral("default")}).type() != QDBusMessage::ReplyMessage &&
-         !deadline.hasExpired()) {
-    QThread::msleep(50);
-  }
+  while (locked() && !deadline.hasExpired()) QThread::msleep(50);
+  ASSERT_FALSE(locked());
 }
 
 TEST_F(KeyringTest, LockedKeyringIsLockedAndTheFileWaitsForTheUnlock) {
@@ -111,11 +121,10 @@ TEST_F(KeyringTest, LockedKeyringIsLockedAndTheFileWaitsForTheUnlock) {
   EXPECT_TRUE(unreadable.empty());
 
   unlockKeyring();
-  EXPECT_EQ(bootstrap().existingKey().result(), key);
-  TavorinDatabase reopened(database.string(), key);
-  sql::Statement count = reopened.connection().prepare("SELECT count(*) FROM local_preferences");
-  ASSERT_TRUE(count.step());
-  EXPECT_EQ(count.integer(0), 1);
+  // Started again: a new process, as this one's keyring client still knows the old daemon.
+  EXPECT_EQ(QProcess::execute(QCoreApplication::applicationFilePath(),
+                              {"--start-again", QString::fromStdString(database.string())}),
+            0);
 }
 
 TEST_F(KeyringTest, WithoutSecretServiceTheKeyIsLockedNotMissing) {
@@ -134,8 +143,28 @@ TEST_F(KeyringTest, WithoutSecretServiceTheKeyIsLockedNotMissing) {
 }  // namespace
 }  // namespace kestrova::app
 
+// "--start-again <database>": starts as the app does and succeeds when the stored key opens the
+// file and its one row is there.
+int startAgain(const std::filesystem::path& database) {
+  using namespace kestrova::app;
+  try {
+    DomainDatabaseBootstrap bootstrap({.keyStore = std::make_shared<SecureDatabaseKeyStore>(),
+                                       .databasePath = [database] { return database; },
+                                       .onUnreadable = [](const std::filesystem::path&) {}});
+    const std::optional<std::string> key = bootstrap.existingKey().result();
+    if (!key) return 1;
+    TavorinDatabase reopened(database.string(), *key);
+    sql::Statement count = reopened.connection().prepare("SELECT count(*) FROM local_preferences");
+    return count.step() && count.integer(0) == 1 ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "start again: %s\n", error.what());
+    return 1;
+  }
+}
+
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--start-again") return startAgain(argv[2]);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -285,7 +285,8 @@ TEST_F(DomainDatabaseBootstrapTest, KeyCreationGivesUpOnALockHeldTooLongAndTells
   ::flock(otherHolder, LOCK_UN);
   ::close(otherHolder);
   EXPECT_EQ(pending->wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(session->keyForWrite().result(), store->stored());
+  const std::string key = session->keyForWrite().result();
+  EXPECT_EQ(store->stored(), key);
   EXPECT_EQ(store->writes, 1);
 }
 

@@ -108,7 +108,9 @@ QCoro::Task<> SessionPersistence::write(UserDataWriteContext& unit, std::functio
   unit.markUserDataCommitted();
   database_.setLastPersistenceOutcome(PersistenceOutcome::sessionOnly);
   database_.setHasUnsavedSessionChanges(true);
-  co_await persist(changes(before));
+  // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+  QCoro::Task<PersistenceOutcome> copying = persist(changes(before));
+  co_await copying;
 }
 
 QCoro::Task<PersistenceOutcome> SessionPersistence::persistCurrentSession() {
@@ -122,7 +124,8 @@ QCoro::Task<PersistenceOutcome> SessionPersistence::persist(Changes pending) {
     copySessionRows(*rows, nullptr, pending);
     rows->stopRecording();
     const std::weak_ptr<void> alive = alive_;
-    CopiedRows copied = co_await disk_.run([this, rows, pending] { return copyToDisk(*rows, pending); });
+    QFuture<CopiedRows> copying = disk_.run([this, rows, pending] { return copyToDisk(*rows, pending); });
+    CopiedRows copied = co_await copying;
     if (alive.expired()) throw engine::StateError("The database is closed");
     for (const auto& [table, keys] : pending) copied[table].insert(keys.begin(), keys.end());
     sql::Statement clear =

@@ -103,13 +103,15 @@ QCoro::Task<PersistenceOutcome> TavorinDatabase::persistInTurn() {
   const std::weak_ptr<void> alive = alive_;
   const WriteUnitTurns::Turn turn = co_await turns_.next();
   requireAlive(alive);
-  co_return co_await persistSessionHook_();
+  QCoro::Task<PersistenceOutcome> persisting = persistSessionHook_();
+  co_return co_await persisting;
 }
 
 QCoro::Task<> TavorinDatabase::openWithoutBlocking() {
   if (openState_ == OpenState::closed && prepareOpenHook_) {
     const std::weak_ptr<void> alive = alive_;
-    co_await prepareOpenHook_();
+    QCoro::Task<> preparing = prepareOpenHook_();
+    co_await preparing;
     requireAlive(alive);
   }
   open();
@@ -166,7 +168,8 @@ QCoro::Task<> TavorinDatabase::writeStep(UserDataWriteContext& unit, std::functi
     actionRunning_ = false;
   };
   if (userDataWriteHook_) {
-    co_await userDataWriteHook_(unit, guarded);
+    QCoro::Task<> writing = userDataWriteHook_(unit, guarded);
+    co_await writing;
     co_return;
   }
   sql::Transaction transaction(connection());

@@ -143,15 +143,17 @@ private:
     UserDataWriteContext unit(connection());
     std::optional<UnitValue<Result>> value;
     std::exception_ptr diskError;
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    QCoro::Task<> step = writeStep(unit, [&] {
+      if constexpr (std::is_void_v<Result>) {
+        action(unit);
+        value.emplace();
+      } else {
+        value.emplace(action(unit));
+      }
+    });
     try {
-      co_await writeStep(unit, [&] {
-        if constexpr (std::is_void_v<Result>) {
-          action(unit);
-          value.emplace();
-        } else {
-          value.emplace(action(unit));
-        }
-      });
+      co_await step;
     } catch (...) {
       if (!unit.committed_) throw;
       diskError = std::current_exception();

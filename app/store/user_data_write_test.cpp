@@ -198,7 +198,8 @@ TEST_F(UserDataWriteTest, UnitsStartedWhileOneWaitsRunAfterItInTheirOrder) {
         action();
         transaction.commit();
         unit.markUserDataCommitted();
-        co_await QFuture<void>(copied);
+        QFuture<void> copyEnds = copied;
+        co_await copyEnds;
       });
   const auto unitWriting = [&](const std::string& name) {
     return db.writeUserData([&, name](UserDataWriteContext& unit) {

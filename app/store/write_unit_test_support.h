@@ -22,7 +22,8 @@ T waitForTask(QCoro::Task<T> task) {
         co_await awaited;
         co_return Outcome(std::in_place_index<1>);
       } else {
-        co_return Outcome(std::in_place_index<1>, co_await awaited);
+        auto value = co_await awaited;
+        co_return Outcome(std::in_place_index<1>, std::move(value));
       }
     } catch (...) {
       co_return Outcome(std::in_place_index<2>, std::current_exception());
