@@ -37,6 +37,9 @@ public:
   QCoro::Task<> upsert(SimulationSettings settings);
   void upsert(UserDataWriteContext& unit, const SimulationSettings& settings);
 
+  // Removes every row, active or soft-deleted, for good.
+  void deleteAll(UserDataWriteContext& unit);
+
 private:
   TavorinDatabase& database_;
   Clock clock_;

@@ -194,19 +194,25 @@ TEST(HistoricalInflationGeneratorTest, FollowsTheSampledMonthsPastTheEndOfTheCpi
     double index;
   };
   const auto alternating = pathInOneBlock(2, 4);
-  // Path months 1 to 551 read the anchor's other month 276 times and the anchor's own 275 times.
-  const double alternatingIndex =
-      std::pow(1.02 * 1.01, 275) * (alternating->anchorMonthIndex() == january2001 ? 1.01 : 1.02);
+  // Path months 1 to 552 read each of the two months 276 times.
+  const double alternatingIndex = std::pow(1.02 * 1.01, 276);
   const Case cases[] = {
       // Every month reads January 2001: 2 % a month wherever the plan is, 60 years after the data end.
+      // The last day of a plan year has seen twelve months of price growth, of sixty-one years 732.
       {pathOnOneMonth(january2001), DateTime::utc(2030, 12, 31), TimeSpan::year(), std::pow(1.02, 12) - 1,
-       std::pow(1.02, 11)},
+       std::pow(1.02, 12)},
       {pathOnOneMonth(january2001), DateTime::utc(2090, 12, 31), TimeSpan::year(), std::pow(1.02, 12) - 1,
-       std::pow(1.02, 731)},
-      // A month span ending in a historical February covers two months, annualised as two.
-      {pathOnOneMonth(january2001), DateTime::utc(2030, 2, 28), TimeSpan::month(), std::pow(1.02, 12) - 1, 1.02},
-      // The year up to path month 0 lies in the prehistory.
-      {pathOnOneMonth(january2001), DateTime::utc(2030, 1, 31), TimeSpan::year(), std::pow(1.02, 12) - 1, 1.0},
+       std::pow(1.02, 732)},
+      // A month span ending in a historical February covers two months, annualised as two; the
+      // index counts the two months since the plan's start.
+      {pathOnOneMonth(january2001), DateTime::utc(2030, 2, 28), TimeSpan::month(), std::pow(1.02, 12) - 1,
+       std::pow(1.02, 2)},
+      // The year up to path month 0 lies in the prehistory; the index has seen one month.
+      {pathOnOneMonth(january2001), DateTime::utc(2030, 1, 31), TimeSpan::year(), std::pow(1.02, 12) - 1, 1.02},
+      // The plan's first moment has seen no price growth; the middle of a month rounds to its start.
+      {pathOnOneMonth(january2001), planStart, TimeSpan::month(), std::pow(1.02, 12) - 1, 1.0},
+      {pathOnOneMonth(january2001), DateTime::utc(2030, 3, 16), TimeSpan::month(), std::pow(1.02, 12) - 1,
+       std::pow(1.02, 2)},
       // January and February 2001 in turn: six months of each in a year.
       {alternating, DateTime::utc(2075, 12, 31), TimeSpan::year(), std::pow(1.02 * 1.01, 6) - 1, alternatingIndex},
   };

@@ -7,6 +7,22 @@
 #include "engine/base/numbers.h"
 
 namespace kestrova::engine {
+namespace {
+
+// The path month whose end lies nearest to `date`: the date is laid onto the historical calendar
+// by whole days from the plan's start and rounded to the nearer month start (its own on a tie).
+// The last moment of a plan year thus counts all twelve of its months.
+int64_t nearestPathMonthEnd(const DateTime& date, const DateTime& startDate, const DateTime& anchorDate) {
+  const int64_t wholeDays = date.difference(startDate).count() / DateTime::microsecondsPerDay;
+  const DateTime historical = anchorDate.add(DateTime::Duration(wholeDays * DateTime::microsecondsPerDay));
+  const DateTime monthStart = DateTime::utc(historical.year(), historical.month());
+  const DateTime nextMonthStart = DateTime::utc(historical.year(), historical.month() + 1);
+  const bool nextIsNearer = nextMonthStart.difference(historical) < historical.difference(monthStart);
+  return (historical.year() - anchorDate.year()) * 12 + (historical.month() - anchorDate.month()) +
+         (nextIsNearer ? 1 : 0);
+}
+
+}  // namespace
 
 HistoricalInflationGenerator::HistoricalInflationGenerator(std::shared_ptr<HistoricalPath> path,
                                                            const DateTime& startDate,
@@ -34,7 +50,8 @@ FinancialAssumption HistoricalInflationGenerator::compute(const DateTime& date, 
   HistoricalPath& path = mapping_.path();
   const double ratio = path.cpiRatio(startK - 1, endK, *cpi_);
   const double rate = std::pow(ratio, 12.0 / static_cast<double>(endK - startK + 1)) - 1;
-  return FinancialAssumption::inflation(rate, path.cpiRatio(0, endK, *cpi_));
+  const int64_t indexMonth = nearestPathMonthEnd(date, mapping_.startDate(), path.anchorDate());
+  return FinancialAssumption::inflation(rate, path.cpiRatio(0, indexMonth, *cpi_));
 }
 
 }  // namespace kestrova::engine

@@ -13,12 +13,13 @@ namespace kestrova::engine {
 
 // Inflation read from the CPI changes of the months a run's resampled path samples. A period's
 // rate is the CPI growth over the path months of its window, annualised over those months; its
-// index is the CPI growth from path month 0 to the window's last month. Like the return
+// index is the CPI growth from the end of path month 0 to the month end nearest the date, so
+// that the last moment of a plan year counts its twelve months. Like the return
 // generators it follows the path's months everywhere, also past the end of the CPI data.
 //
 // Belongs to one run on one thread: it shares the path's lookup hint and keeps a cache.
 class HistoricalInflationGenerator final : public FinancialAssumptionGenerator {
-public:
+ public:
   // Reads the folder's CPI file (its errors stop the construction).
   HistoricalInflationGenerator(std::shared_ptr<HistoricalPath> path, const DateTime& startDate,
                                const HistoricalDatasetFolder& folder);
@@ -28,7 +29,7 @@ public:
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return AssumptionKind::inflation; }
 
-private:
+ private:
   struct CacheKey {
     int64_t dateMicros;
     TimeUnit unit;

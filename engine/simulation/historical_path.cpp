@@ -1,6 +1,7 @@
 #include "engine/simulation/historical_path.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -40,11 +41,16 @@ Segments mainBlocks(int64_t datasetMinMonthIndex, int64_t datasetMonths, int64_t
     for (int64_t month = 0; month < horizonMonths; ++month) addBlock(month);
     return blocks;
   }
+  // From a mean of about 2^53 months, 1 - 1/mean rounds to 1: such a block never ends.
   const double logStay = std::log(1 - 1.0 / static_cast<double>(meanBlockMonths));
   for (int64_t month = 0; month < horizonMonths;) {
     addBlock(month);
     const double draw = random.nextDouble();
-    month += std::max<int64_t>(1, toInt64Checked(std::ceil(std::log(1 - draw) / logStay)));
+    const double length =
+        logStay < 0 ? std::ceil(std::log(1 - draw) / logStay) : std::numeric_limits<double>::infinity();
+    // A block that reaches the horizon ends the path; cut there, no length is too long to count.
+    const int64_t remaining = horizonMonths - month;
+    month += length < static_cast<double>(remaining) ? std::max<int64_t>(1, toInt64Checked(length)) : remaining;
   }
   return blocks;
 }
@@ -107,9 +113,13 @@ HistoricalPath HistoricalPath::bootstrap(int64_t datasetMinMonthIndex, int64_t d
   return HistoricalPath(std::move(path.starts), std::move(path.sources), datasetMinMonthIndex, datasetMonths);
 }
 
-DateTime HistoricalPath::anchorDate() const { return calendarMonthStart(anchorMonthIndex_); }
+DateTime HistoricalPath::anchorDate() const {
+  return calendarMonthStart(anchorMonthIndex_);
+}
 
-int64_t HistoricalPath::sourceOf(int64_t pathMonth) { return sourceIn(blockIndexFor(pathMonth), pathMonth); }
+int64_t HistoricalPath::sourceOf(int64_t pathMonth) {
+  return sourceIn(blockIndexFor(pathMonth), pathMonth);
+}
 
 int64_t HistoricalPath::sourceIn(size_t segment, int64_t pathMonth) const {
   const int64_t offset = segmentSources_[segment] + pathMonth - segmentStarts_[segment] - datasetMinMonthIndex_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,21 @@ TEST(HistoricalPathTest, BlocksOfOneMonthMakeEveryMonthItsOwnSegment) {
   for (const int64_t source : withPrehistory.segmentSources()) {
     EXPECT_GE(source, january2000);
     EXPECT_LT(source, january2000 + 600);
+  }
+}
+
+TEST(HistoricalPathTest, AMeanBlockTooLongToDrawIsOneBlock) {
+  // From a mean of 2e16 months, 1 - 1/mean rounds to 1 and a drawn length would not be a number.
+  for (const int64_t mean :
+       {int64_t{20'000'000'000'000'000}, int64_t{4'000'000'000'000'000'000}, std::numeric_limits<int64_t>::max()}) {
+    for (const int64_t seed : {0, 1, 7, 12345}) {
+      EXPECT_THAT(HistoricalPath::bootstrap(january2000, 600, 480, mean, 0, seed).segmentStarts(), ElementsAre(0))
+          << mean << " seed " << seed;
+      // The prehistory leads into month 0, and the one block runs on to the horizon.
+      HistoricalPath path = HistoricalPath::bootstrap(january2000, 600, 480, mean, 12, seed);
+      EXPECT_THAT(path.segmentStarts(), ElementsAre(-12)) << mean << " seed " << seed;
+      EXPECT_EQ(path.sourceOf(479), january2000 + (path.anchorMonthIndex() - january2000 + 479) % 600);
+    }
   }
 }
 

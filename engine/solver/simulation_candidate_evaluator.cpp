@@ -59,14 +59,10 @@ OrderedMap<std::string, double> outcomeMetrics(const SimulationMetrics& metrics)
 
 SimulationScenarioFactoryType toFactoryType(SolverSimulator simulator) {
   switch (simulator) {
-    case SolverSimulator::deterministic:
-      return SimulationScenarioFactoryType::deterministic;
-    case SolverSimulator::randomAnnualRate:
-      return SimulationScenarioFactoryType::randomAnnualRate;
-    case SolverSimulator::historicalBlockBootstrap:
-      return SimulationScenarioFactoryType::historicalBlockBootstrap;
-    case SolverSimulator::infer:
-      break;
+    case SolverSimulator::deterministic: return SimulationScenarioFactoryType::deterministic;
+    case SolverSimulator::randomAnnualRate: return SimulationScenarioFactoryType::randomAnnualRate;
+    case SolverSimulator::historicalBlockBootstrap: return SimulationScenarioFactoryType::historicalBlockBootstrap;
+    case SolverSimulator::infer: break;
   }
   throw StateError(
       "SolverSimulator.infer must be resolved to a concrete simulator before building a SimulationRequest");
@@ -129,10 +125,6 @@ SolverCandidateOutcome SimulationCandidateEvaluator::evaluate(double candidate, 
   return outcome;
 }
 
-int64_t SimulationCandidateEvaluator::stochasticRunCount() const {
-  return request_.evaluation.runCount.value_or(defaultStochasticRunCount);
-}
-
 SimulationRequest SimulationCandidateEvaluator::requestFor(SimulationScenario scenario,
                                                            bool retainYearlyNetWorth) const {
   SimulationRequest request;
@@ -164,7 +156,7 @@ SimulationRequest SimulationCandidateEvaluator::buildRequest(
   scenario.factoryType = toFactoryType(simulator);
   scenario.factoryParams = deterministic ? Json::object() : request_.evaluation.simulatorParams;
   scenario.assumptionOverrides = assumptionOverridesToJson(overrides);
-  scenario.runCount = deterministic ? 1 : stochasticRunCount();
+  scenario.runCount = deterministic ? 1 : request_.evaluation.stochasticRunCount();
   return requestFor(std::move(scenario), stage == SolverStage::verify);
 }
 
@@ -183,7 +175,7 @@ std::optional<double> SimulationCandidateEvaluator::measureAchievedSuccessRate(d
   scenario.factoryParams = request_.evaluation.simulatorParams;
   scenario.assumptionOverrides =
       assumptionOverridesToJson(mutation.assumptionOverrides.value_or(std::vector<AssumptionGeneratorPtr>{}));
-  scenario.runCount = stochasticRunCount();
+  scenario.runCount = request_.evaluation.stochasticRunCount();
   achievedRateRequest_ = requestFor(std::move(scenario), false);
 
   const SimulationMetrics metrics = runner_.run(state_, mutation.plan, *achievedRateRequest_, userContext_);

@@ -22,10 +22,7 @@ SimulationScenarioFactoryType toFactoryType(SolverSimulator simulator);
 // evaluator runs the same per-run seeds, so two candidates differ only by their value. One per
 // search pass; not shared between threads.
 class SimulationCandidateEvaluator final : public SolverCandidateEvaluator {
-public:
-  // The runs of a stochastic candidate when the request names no run count.
-  static constexpr int64_t defaultStochasticRunCount = 500;
-
+ public:
   // Throws the ArgumentError of a random factory assumption without a mean. `runner` must
   // outlive the evaluator.
   SimulationCandidateEvaluator(FinancialPlanPtr plan, CurrentFinancialState state, SolverRequest request,
@@ -47,12 +44,11 @@ public:
   int64_t executedRuns() const { return executedRuns_; }
   const std::optional<SimulationRequest>& achievedRateRequest() const { return achievedRateRequest_; }
 
-private:
+ private:
   SolverMutation applyCandidate(double candidate, SolverSimulator simulator) const;
   SimulationRequest buildRequest(SolverSimulator simulator, SolverStage stage,
                                  const std::optional<std::vector<AssumptionGeneratorPtr>>& candidateOverrides) const;
   SimulationRequest requestFor(SimulationScenario scenario, bool retainYearlyNetWorth) const;
-  int64_t stochasticRunCount() const;
   void recordRunCount(int64_t runs);
 
   FinancialPlanPtr plan_;

@@ -19,15 +19,25 @@ void SolverDomain::validate(std::string_view label) const {
     throw ArgumentError(name + ".min (" + doubleText(min) + ") must be less than " + name + ".max (" + doubleText(max) +
                         ")");
   }
-  // A step equal to the width still leaves the two ends to compare.
   const double width = max - min;
+  if (!std::isfinite(width)) {
+    throw ArgumentError(name + " width (" + name + ".max - " + name + ".min) must be finite, got " + doubleText(width));
+  }
+  // A step equal to the width still leaves the two ends to compare.
   if (step > width) {
     throw ArgumentError(name + ".step (" + doubleText(step) + ") must not exceed the domain width (" +
                         doubleText(width) + "); the domain would hold a single point");
   }
+  if (const double steps = width / step; !(steps <= maxSteps)) {
+    throw ArgumentError(name + ".step (" + doubleText(step) + ") divides the domain width (" + doubleText(width) +
+                        ") into " + doubleText(steps) + " steps; a search can index at most " + doubleText(maxSteps) +
+                        ". Use a larger step or a narrower range.");
+  }
 }
 
-Json SolverDomain::toJson() const { return Json{{"min", min}, {"max", max}, {"step", step}, {"unitLabel", unitLabel}}; }
+Json SolverDomain::toJson() const {
+  return Json{{"min", min}, {"max", max}, {"step", step}, {"unitLabel", unitLabel}};
+}
 
 double roundDomainEdge(double value, bool up, double step) {
   const double steps = value / step;

@@ -15,8 +15,12 @@ struct SolverDomain {
   double step = 1;
   std::string unitLabel;
 
+  // The most steps a range may hold: grid indices beyond 2^53 no longer map to distinct doubles.
+  static constexpr double maxSteps = 9007199254740992.0;
+
   // Throws ArgumentError, every message starting with `label`: finite ends, a positive finite
-  // step, min below max and a step no wider than the range, in this order.
+  // step, min below max, a finite width, a step no wider than the range and at most maxSteps
+  // steps in it, in this order.
   void validate(std::string_view label = "solver.variable.domain") const;
   // "min", "max", "step", "unitLabel".
   Json toJson() const;

@@ -32,6 +32,18 @@ TEST(SolverDomainTest, ValidationReportsTheFirstFailedCheck) {
       {{.min = 6, .max = 5, .step = 1}, "d.min (6.0) must be less than d.max (5.0)"},
       {{.min = 0, .max = 0.5, .step = 0.75},
        "d.step (0.75) must not exceed the domain width (0.5); the domain would hold a single point"},
+      // Both ends finite, their distance not: the grid could not be counted.
+      {{.min = -1e308, .max = 1e308, .step = 1}, "d width (d.max - d.min) must be finite, got Infinity"},
+      // 1e308 / 500 = 2e305 steps, and 10 / 5e-324 overflows to Infinity.
+      {{.min = 0, .max = 1e308, .step = 500},
+       "d.step (500.0) divides the domain width (1e+308) into 2e+305 steps; a search can index at most "
+       "9007199254740992.0. Use a larger step or a narrower range."},
+      {{.min = 0, .max = 10, .step = 5e-324},
+       "d.step (5e-324) divides the domain width (10.0) into Infinity steps; a search can index at most "
+       "9007199254740992.0. Use a larger step or a narrower range."},
+      {{.min = 0, .max = 9007199254740994.0, .step = 1},
+       "d.step (1.0) divides the domain width (9007199254740994.0) into 9007199254740994.0 steps; a search can "
+       "index at most 9007199254740992.0. Use a larger step or a narrower range."},
   };
   for (const auto& [domain, message] : cases) {
     EXPECT_THAT([&] { domain.validate("d"); }, ThrowsMessage<ArgumentError>(StrEq(message))) << message;
@@ -40,6 +52,7 @@ TEST(SolverDomainTest, ValidationReportsTheFirstFailedCheck) {
 
 TEST(SolverDomainTest, AStepAsWideAsTheRangePasses) {
   EXPECT_NO_THROW((SolverDomain{.min = 1000, .max = 3000, .step = 2000}.validate()));
+  EXPECT_NO_THROW((SolverDomain{.min = 0, .max = 9007199254740992.0, .step = 1}.validate()));
   const SolverDomain tooCoarse{.min = 0, .max = 1, .step = 2};
   EXPECT_THAT([&] { tooCoarse.validate(); },
               ThrowsMessage<ArgumentError>(StrEq("solver.variable.domain.step (2.0) must not exceed the domain width "

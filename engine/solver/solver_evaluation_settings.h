@@ -27,6 +27,10 @@ struct SolverEvaluationSettings {
   bool measureAchievedSuccessRate = true;
   bool enablePerPathPruning = false;
 
+  // The simulations a stochastic candidate runs: the run count, 500 when absent.
+  static constexpr int64_t defaultStochasticRunCount = 500;
+  int64_t stochasticRunCount() const { return runCount.value_or(defaultStochasticRunCount); }
+
   // "simulator", "simulatorParams" (when not empty), "runCount" (when present), "criteria",
   // "percentiles", "precision", "parallelism", "measureAchievedSuccessRate",
   // "enablePerPathPruning". The search and verify run counts are never written.

@@ -6,13 +6,16 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
+#include "engine/simulation/simulation_request.h"
 #include "engine/simulation/simulation_seed_stride.h"
 
 namespace kestrova::engine {
 
 namespace {
 
-std::string countText(const std::optional<int64_t>& count) { return count ? std::to_string(*count) : "null"; }
+std::string countText(const std::optional<int64_t>& count) {
+  return count ? std::to_string(*count) : "null";
+}
 
 void checkRunCountFidelity(const SolverEvaluationSettings& evaluation) {
   const auto check = [&evaluation](std::string_view field, const std::optional<int64_t>& count) {
@@ -80,13 +83,14 @@ void checkSimulatorCompatibility(const SolverRequest& request) {
 }
 
 // Every run of a candidate is seeded baseSeed + stride * runIndex; a seed past the 63-bit range
-// would make the engine drop the seed and re-randomise between candidates.
-void checkSeedSafety(const SolverSearchOptions& options) {
+// would make the engine drop the seed and re-randomise between candidates. Counted on the runs a
+// candidate really makes.
+void checkSeedSafety(const SolverSearchOptions& options, int64_t runCount) {
   if (!options.baseSeed) return;
   const int64_t seed = *options.baseSeed;
-  if (seed >= 0 && seedsFitFrom(seed, SolverRequest::maxCandidateRunCount)) return;
+  if (seed >= 0 && seedsFitFrom(seed, runCount)) return;
   throw ArgumentError("solver.options.baseSeed (" + std::to_string(seed) + ") is too large for a run count of " +
-                      std::to_string(SolverRequest::maxCandidateRunCount) + ": per-run seeds are baseSeed + " +
+                      std::to_string(runCount) + ": per-run seeds are baseSeed + " +
                       std::to_string(simulationSeedStride) +
                       " * runIndex, and the last one would leave 63-bit range. The engine would silently fall back "
                       "to unseeded runs, which re-randomise between candidates and break the search. Use a smaller "
@@ -126,9 +130,18 @@ void SolverRequest::validate(const FinancialPlanPtr& plan, const std::optional<U
   if (evaluation.runCount && *evaluation.runCount < 1) {
     throw ArgumentError("solver.evaluation.runCount must be positive, got " + std::to_string(*evaluation.runCount));
   }
+  // The candidates' simulations would refuse these mid-search; refused here, the answer says why.
+  if (evaluation.runCount && *evaluation.runCount > SimulationRequest::maxRunCount) {
+    throw ArgumentError("solver.evaluation.runCount must be at most " + std::to_string(SimulationRequest::maxRunCount) +
+                        ", got " + std::to_string(*evaluation.runCount));
+  }
+  if (evaluation.parallelism < 1) {
+    throw ArgumentError("solver.evaluation.parallelism must be positive, got " +
+                        std::to_string(evaluation.parallelism));
+  }
   checkRunCountFidelity(evaluation);
   checkSimulatorCompatibility(*this);
-  checkSeedSafety(options);
+  checkSeedSafety(options, evaluation.stochasticRunCount());
   variable->validateAgainstPlan(plan, variableLabel, userContext);
 }
 

@@ -18,9 +18,6 @@ namespace kestrova::engine {
 // One solver question: where the plan comes from, the variable searched, the conditions every
 // candidate must meet, how candidates are measured and how the search runs.
 struct SolverRequest {
-  // The most simulations one candidate runs; the seed-safety check counts on it.
-  static constexpr int64_t maxCandidateRunCount = 500;
-
   SolverPlanSource planSource;
   SolverObjective objective = SolverObjective::maxFeasible;
   SolverVariablePtr variable;

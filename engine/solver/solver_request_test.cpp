@@ -25,7 +25,7 @@ struct FakeVariableSettings {
 };
 
 class FakeVariable : public SolverVariable {
-public:
+ public:
   explicit FakeVariable(FakeVariableSettings settings) : settings_(settings) {}
 
   SolverVariableType type() const override { return settings_.type; }
@@ -52,12 +52,14 @@ public:
   Json toJson() const override { return Json{{"type", jsonName(settings_.type)}}; }
   std::optional<double> annualStandardDeviation() const override { return settings_.annualStandardDeviation; }
 
-private:
+ private:
   FakeVariableSettings settings_;
   SolverDomain domain_{1000, 9000, 500, "$/month"};
 };
 
-SolverVariablePtr fakeVariable(FakeVariableSettings settings = {}) { return std::make_shared<FakeVariable>(settings); }
+SolverVariablePtr fakeVariable(FakeVariableSettings settings = {}) {
+  return std::make_shared<FakeVariable>(settings);
+}
 
 SolverVariablePtr returnVariable(std::optional<double> annualStandardDeviation) {
   return fakeVariable(
@@ -80,7 +82,8 @@ FinancialPlanPtr samplePlan() {
       FinancialPlan::empty("plan-7", "Retire at 60", DateTime::utc(2026, 1, 1), DateTime::utc(2070, 12, 31)));
 }
 
-constexpr int64_t largestSafeSeed = 9'223'372'036'331'532'890;  // 2^63 - 1 - 499 * 1048583
+constexpr int64_t largestSafeSeed = 9'223'372'036'331'532'890;        // 2^63 - 1 - 499 * 1048583
+constexpr int64_t largestSafeSeedFor600 = 9'223'372'036'226'674'590;  // 2^63 - 1 - 599 * 1048583
 
 const std::string fidelityTail =
     "). Reduced-fidelity search is not implemented: a lower run count is a different function over a smaller "
@@ -92,7 +95,9 @@ struct RequestCase {
   std::string message;
 };
 
-std::ostream& operator<<(std::ostream& out, const RequestCase& row) { return out << row.what; }
+std::ostream& operator<<(std::ostream& out, const RequestCase& row) {
+  return out << row.what;
+}
 
 class SolverRequestRejectsTest : public ::testing::TestWithParam<RequestCase> {};
 
@@ -162,6 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
                       r.evaluation.searchRunCount = 500;
                     },
                     "solver.evaluation.runCount must be positive, got -3"},
+        RequestCase{"run count above what a simulation runs, before fidelity",
+                    [](SolverRequest& r) {
+                      r.evaluation.runCount = 100'001;
+                      r.evaluation.searchRunCount = 500;
+                    },
+                    "solver.evaluation.runCount must be at most 100000, got 100001"},
+        RequestCase{"no parallel worker, before fidelity",
+                    [](SolverRequest& r) {
+                      r.evaluation.parallelism = 0;
+                      r.evaluation.searchRunCount = 250;
+                    },
+                    "solver.evaluation.parallelism must be positive, got 0"},
+        RequestCase{"negative parallelism", [](SolverRequest& r) { r.evaluation.parallelism = -2; },
+                    "solver.evaluation.parallelism must be positive, got -2"},
         RequestCase{
             "search run count without a run count",
             [](SolverRequest& r) {
@@ -253,6 +272,36 @@ INSTANTIATE_TEST_SUITE_P(
             "baseSeed + 1048583 * runIndex, and the last one would leave 63-bit range. The engine would silently "
             "fall back to unseeded runs, which re-randomise between candidates and break the search. Use a "
             "smaller seed."},
+        RequestCase{
+            "seed safe for 500 runs when candidates run 600",
+            [](SolverRequest& r) {
+              r.evaluation.runCount = 600;
+              r.options.baseSeed = largestSafeSeed;
+            },
+            "solver.options.baseSeed (9223372036331532890) is too large for a run count of 600: per-run seeds are "
+            "baseSeed + 1048583 * runIndex, and the last one would leave 63-bit range. The engine would silently "
+            "fall back to unseeded runs, which re-randomise between candidates and break the search. Use a "
+            "smaller seed."},
+        RequestCase{
+            "seed one past the last safe one for 600 runs",
+            [](SolverRequest& r) {
+              r.evaluation.runCount = 600;
+              r.options.baseSeed = largestSafeSeedFor600 + 1;
+            },
+            "solver.options.baseSeed (9223372036226674591) is too large for a run count of 600: per-run seeds are "
+            "baseSeed + 1048583 * runIndex, and the last one would leave 63-bit range. The engine would silently "
+            "fall back to unseeded runs, which re-randomise between candidates and break the search. Use a "
+            "smaller seed."},
+        RequestCase{
+            "seed one past the last safe one without a run count, which runs 500",
+            [](SolverRequest& r) {
+              r.evaluation.runCount.reset();
+              r.options.baseSeed = largestSafeSeed + 1;
+            },
+            "solver.options.baseSeed (9223372036331532891) is too large for a run count of 500: per-run seeds are "
+            "baseSeed + 1048583 * runIndex, and the last one would leave 63-bit range. The engine would silently "
+            "fall back to unseeded runs, which re-randomise between candidates and break the search. Use a "
+            "smaller seed."},
         RequestCase{"variable against the plan",
                     [](SolverRequest& r) { r.variable = fakeVariable({.failsAgainstPlan = true}); },
                     "solver.variable does not fit plan plan-7 without a household"}));
@@ -305,7 +354,21 @@ INSTANTIATE_TEST_SUITE_P(
                           "resampled-history spending",
                           [](SolverRequest& r) { r.evaluation.simulator = SolverSimulator::historicalBlockBootstrap; }},
                       RequestCase{"seed zero", [](SolverRequest& r) { r.options.baseSeed = 0; }},
-                      RequestCase{"last safe seed", [](SolverRequest& r) { r.options.baseSeed = largestSafeSeed; }}));
+                      RequestCase{"last safe seed", [](SolverRequest& r) { r.options.baseSeed = largestSafeSeed; }},
+                      RequestCase{"largest run count and one worker",
+                                  [](SolverRequest& r) {
+                                    r.evaluation.runCount = 100'000;
+                                    r.evaluation.parallelism = 1;
+                                  }},
+                      RequestCase{"last safe seed for 600 runs",
+                                  [](SolverRequest& r) {
+                                    r.evaluation.runCount = 600;
+                                    r.options.baseSeed = largestSafeSeedFor600;
+                                  }},
+                      RequestCase{"last safe seed for a single run", [](SolverRequest& r) {
+                                    r.evaluation.runCount = 1;
+                                    r.options.baseSeed = std::numeric_limits<int64_t>::max();
+                                  }}));
 
 TEST(SolverRequestTest, HandsThePlanAndHouseholdToTheVariable) {
   SolverRequest request = validRequest();
