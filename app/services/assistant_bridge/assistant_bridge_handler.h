@@ -40,7 +40,7 @@ public:
 
 private:
   std::string listPlans();
-  std::string commit(const engine::Json& params);
+  QCoro::Task<std::string> commit(engine::Json params);
   void record(std::string description);
 
   TavorinDatabase& database_;

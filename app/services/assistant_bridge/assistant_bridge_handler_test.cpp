@@ -1,4 +1,5 @@
 #include "app/services/assistant_bridge/assistant_bridge_handler.h"
+#include "app/store/write_unit_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 using engine::Json;
@@ -69,7 +72,7 @@ protected:
 
 TEST_F(AssistantBridgeHandlerTest, ListsTheStoredDocumentsVerbatim) {
   EXPECT_EQ(call("plans.list").result, Json::parse(R"({"plans":[]})"));
-  PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire at 60")).plan);
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire at 60")).plan));
   // A member the application does not know, and spacing of its own, go out as stored.
   const std::string stored = R"({"id": "p1",  "name": "Retire at 60", "futureMember": [1, 2]})";
   db.connection().exec("UPDATE plans SET plan_json = '" + stored + "'");
@@ -197,12 +200,13 @@ TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
   struct DiskFull : std::runtime_error {
     DiskFull() : std::runtime_error("disk full") {}
   };
-  db.setUserDataWriteHook([this](UserDataWriteContext& unit, const std::function<void()>& action) {
+  db.setUserDataWriteHook([this](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
     sql::Transaction transaction(db.connection());
     action();
     transaction.commit();
     unit.markUserDataCommitted();
     throw DiskFull();
+    co_return;
   });
   const Outcome outcome = commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "A")}}}));
   ASSERT_TRUE(outcome.result) << outcome.message;
