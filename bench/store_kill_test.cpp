@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
     }
     const std::size_t before = committedPlans(folder).size();
     // Fresh starts die early, among the key and file creation; the others mid-stream.
-    const int waitMicroseconds = freshStart ? std::uniform_int_distribution(0, 30'000)(random)
-                                            : std::uniform_int_distribution(5'000, 300'000)(random);
+    const int waitMicroseconds = freshStart ? std::uniform_int_distribution(0, 400'000)(random)
+                                            : std::uniform_int_distribution(100'000, 1'500'000)(random);
     const pid_t child = ::fork();
     if (child == 0) {
       const std::string roundText = std::to_string(round);

@@ -207,12 +207,13 @@ TEST_F(AppBackupServiceTest, ARestoreThatMissesTheDiskReportsSessionOnly) {
   struct DiskFull : std::runtime_error {
     DiskFull() : std::runtime_error("disk full") {}
   };
-  target.db.setUserDataWriteHook([&](UserDataWriteContext& unit, const std::function<void()>& action) {
+  target.db.setUserDataWriteHook([&](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
     sql::Transaction transaction(target.db.connection());
     action();
     transaction.commit();
     unit.markUserDataCommitted();
     throw DiskFull();
+    co_return;
   });
   const BackupRestoreOutcome outcome = waitForTask(target.backups.restoreBackupEnvelope(envelope));
   EXPECT_EQ(outcome.persistence, PersistenceOutcome::sessionOnly);
