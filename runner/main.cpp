@@ -1,6 +1,7 @@
 // The program kestrova: the application, its one window with the app inside, and the rule that
 // a quit request ends the process only once the app has approved it.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -11,11 +12,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/update/app_update_service.h"
 #include "runner/main_window.h"
 #include "runner/signal_pipe.h"
 #include "runner/termination_decision.h"
 #include "runner/window_geometry.h"
 #include "ui/shell/app_root.h"
+#include "ui/shell/dialog_asker.h"
 #include "ui/shell/policy_links.h"
 #include "ui/text/texts.h"
 
@@ -37,6 +40,21 @@ void prepareDataFolder() {
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Announces a newer release; the user may open its download page. Nothing is downloaded here.
+void announceUpdates(app::AppUpdateService& updates, QWidget* window) {
+  QObject::connect(&updates, &app::AppUpdateService::updateAvailable, window,
+                   [&updates, window](const app::AppcastRelease& release, bool) {
+                     ui::DialogSpec spec{.key = QStringLiteral("update-available"),
+                                         .title = QStringLiteral("Kestrova %1 is available").arg(release.version),
+                                         .text = QStringLiteral("Open the download page to get the new version."),
+                                         .buttons = {QStringLiteral("Not now"), QStringLiteral("Open download page")},
+                                         .filledButton = 1};
+                     QCoro::connect(ui::askWithDialog(window, spec), window, [&updates, release](std::optional<int> answer) {
+                       if (answer == 1) updates.openDownloadPage(release);
+                     });
+                   });
 }
 
 void placeWindow(runner::MainWindow& window) {
@@ -64,9 +82,14 @@ int main(int argc, char** argv) {
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QString::fromUtf8(ui::Texts::appTitle));
   window->setWindowIcon(ui::appIcon());
+  app::AppUpdateService updates(QStringLiteral(KESTROVA_VERSION), [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+  announceUpdates(updates, window);
   auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
                                              .closeController = window,
-                                             .exitApp = [] { QCoreApplication::exit(0); }});
+                                             .exitApp = [] { QCoreApplication::exit(0); },
+                                             .startServices = [&updates] {
+                                               updates.initialize(app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED)));
+                                             }});
   window->setCentralWidget(root);
   placeWindow(*window);
 

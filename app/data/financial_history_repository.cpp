@@ -27,10 +27,6 @@ sql::Companion wholeRow(const sql::RowValues& row) {
   return companion;
 }
 
-void deleteAllRows(sql::Connection& connection, const sql::TableDefinition& table) {
-  connection.prepare("DELETE FROM " + sql::quoted(table.name)).run();
-}
-
 }  // namespace
 
 FinancialHistoryRepository::FinancialHistoryRepository(TavorinDatabase* database, Clock clock)
@@ -104,7 +100,7 @@ void FinancialHistoryRepository::replaceAllBackedUpHistory(
     // Referring rows go before the rows they refer to.
     for (const sql::TableDefinition* table : {&currentFinancialStatesTable(), &financialSnapshotItemsTable(),
                                               &financialSnapshotsTable(), &financialEntitiesTable()}) {
-      deleteAllRows(connection, *table);
+      sql::deleteAllRows(connection, *table);
     }
     for (const BackedUpFinancialEntityRecord& entity : entities) sql::insert(connection, wholeRow(entity.values()));
     for (const BackedUpFinancialSnapshotRecord& record : snapshots) {

@@ -1,5 +1,6 @@
 #include "app/data/plan_row_decoding.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -15,7 +16,16 @@ using engine::FinancialPlan;
 
 namespace {
 
-DateTime thirtyYearsAfter(const DateTime& start) { return DateTime::utc(start.toUtc().year() + 30, 12, 31); }
+// The recovered window stays inside the calendar: a start no later than 1 January of the last
+// year that has a 31 December, an end thirty years on or at that 31 December.
+DateTime clampedRecoveryStart(const DateTime& start) {
+  const DateTime latest = DateTime::utc(DateTime::lastYearEndYear, 1, 1);
+  return start.isAfter(latest) ? latest : start;
+}
+
+DateTime thirtyYearsAfter(const DateTime& start) {
+  return DateTime::utc(std::min(start.toUtc().year() + 30, DateTime::lastYearEndYear), 12, 31);
+}
 
 PlanLoadDiagnostic diagnosticFor(const PlanRow& row, const std::string& reason) {
   return {.planId = row.localId, .message = "Plan " + row.localId + " " + reason};
@@ -28,7 +38,8 @@ DecodedPlanRow recovered(const PlanRow& row, const DateTime& now, const std::str
 }  // namespace
 
 FinancialPlan recoveredPlanFromRow(const PlanRow& row, const DateTime& now) {
-  const DateTime start = parseStoredDay(row.startDay).value_or(DateTime::utc(now.toUtc().year(), 1, 1));
+  const DateTime start =
+      clampedRecoveryStart(parseStoredDay(row.startDay).value_or(DateTime::utc(now.toUtc().year(), 1, 1)));
   const std::optional<DateTime> storedEnd = parseStoredDay(row.endDay);
   const DateTime end = storedEnd && storedEnd->isAfter(start) ? *storedEnd : thirtyYearsAfter(start);
   const std::string name = engine::trim(row.name).empty() ? "Recovered Plan" : row.name;

@@ -123,7 +123,7 @@ void PlansRepository::replaceAllBackedUpPlanRecords(UserDataWriteContext& unit,
                                                     const std::vector<BackedUpPlanRecord>& records) {
   nestedUnit(unit, [&] {
     const std::string now = nowText();
-    database_.connection().prepare("DELETE FROM " + sql::quoted(planRowsTable().name)).run();
+    sql::deleteAllRows(database_.connection(), planRowsTable());
     for (const BackedUpPlanRecord& record : records) {
       const std::string revision = record.lastModified && !record.lastModified->empty() ? *record.lastModified : now;
       insertPlan(record.plan, compactJson(record.plan), revision, revision);

@@ -241,6 +241,11 @@ TEST_F(PlansRepositoryTest, ARecoveredPlanTakesItsWindowFromTheRowOrAThirtyYearH
       // An end not after the start.
       {"2030-06-15", "2030-06-15", DateTime::utc(2030, 6, 15), DateTime::utc(2060, 12, 31)},
       {"2030-06-15", "2029-01-01", DateTime::utc(2030, 6, 15), DateTime::utc(2060, 12, 31)},
+      // Near the calendar's end: the horizon stops at the last 31 December, 275759-12-31, and a
+      // start after 275759-01-01 moves back to that day, so that the end still follows it.
+      {"+275759-01-01", std::nullopt, DateTime::utc(275759, 1, 1), DateTime::utc(275759, 12, 31)},
+      {"+275740-03-01", std::nullopt, DateTime::utc(275740, 3, 1), DateTime::utc(275759, 12, 31)},
+      {"+275759-12-31", std::nullopt, DateTime::utc(275759, 1, 1), DateTime::utc(275759, 12, 31)},
   };
   int index = 0;
   for (const auto& c : cases) {
@@ -253,6 +258,7 @@ TEST_F(PlansRepositoryTest, ARecoveredPlanTakesItsWindowFromTheRowOrAThirtyYearH
     EXPECT_EQ(plans[i].startDate, cases[i].start) << i;
     EXPECT_EQ(plans[i].endDate, cases[i].end) << i;
   }
+  EXPECT_EQ(sink.diagnostics.size(), std::size(cases)) << "one diagnostic per damaged row";
 }
 
 TEST_F(PlansRepositoryTest, ADamagedRowStaysAsStoredAfterLoading) {

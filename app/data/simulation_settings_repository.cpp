@@ -73,4 +73,8 @@ void SimulationSettingsRepository::upsert(UserDataWriteContext& unit, const Simu
   });
 }
 
+void SimulationSettingsRepository::deleteAll(UserDataWriteContext& unit) {
+  nestedUnit(unit, [&] { sql::deleteAllRows(database_.connection(), simulationSettingsRowsTable()); });
+}
+
 }  // namespace kestrova::app

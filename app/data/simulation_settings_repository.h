@@ -35,6 +35,9 @@ public:
   void upsert(const SimulationSettings& settings);
   void upsert(UserDataWriteContext& unit, const SimulationSettings& settings);
 
+  // Removes every row, active or soft-deleted, for good.
+  void deleteAll(UserDataWriteContext& unit);
+
 private:
   TavorinDatabase& database_;
   Clock clock_;

@@ -242,5 +242,33 @@ TEST(AsyncProviderTest, AnOverriddenNotifierReplacesTheBuild) {
   EXPECT_EQ(waitForOutcome(container.readFuture(planNotesProvider("p1"))).value(), std::vector<std::string>{"fake"});
 }
 
+TEST(AsyncProviderTest, AsyncProvidersThatAwaitEachOtherFailNamingTheCycleInsteadOfLoadingForEver) {
+  Gate<int> gate;
+  const FutureProvider<int>* second = nullptr;
+  const FutureProvider<int> firstProvider("firstProvider", [&](Ref& ref) -> QCoro::Task<int> {
+    co_await gate.wait();
+    co_return co_await ref.watchFuture(*second) + 1;
+  });
+  const FutureProvider<int> secondProvider("secondProvider", [&](Ref& ref) -> QCoro::Task<int> {
+    co_return co_await ref.watchFuture(firstProvider) + 1;
+  });
+  second = &secondProvider;
+  ProviderContainer container;
+  const auto subscription = container.listen(firstProvider, [](const auto&, const auto&) {});
+
+  gate.open(0);
+  runQueuedTurns();
+
+  EXPECT_EQ(describe(container.read(firstProvider)), "error in firstProvider");
+  EXPECT_EQ(describe(container.read(secondProvider)), "error in secondProvider");
+  try {
+    container.read(firstProvider).value();
+    FAIL();
+  } catch (const engine::StateError& error) {
+    EXPECT_STREQ(error.what(),
+                 "The providers depend on each other in a cycle: firstProvider -> secondProvider -> firstProvider.");
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::app::reactive

@@ -1,6 +1,7 @@
 #include "app/reactive/container_core.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <iostream>
 
 namespace kestrova::app::reactive::detail {
@@ -93,13 +94,26 @@ void ContainerCore::flush() {
   disposeUnlistenedNodes();
 }
 
-// A dirty node that nobody listens to waits for its next read.
+// A dirty node that nobody listens to waits for its next read. Each node rebuilds at most once
+// per turn: a build that dirties itself again, directly or through what it watches, rebuilds on
+// the next turn, so the event loop keeps turning.
 void ContainerCore::rebuildDirtyNodes() {
+  std::vector<const NodeBase*> rebuilt;
+  std::vector<std::weak_ptr<NodeBase>> nextTurn;
   while (!dirty_.empty()) {
     for (const auto& node : takeLive(dirty_)) {
-      if (node->isDirty() && node->hasSubscribers()) node->rebuild();
+      if (!node->isDirty() || !node->hasSubscribers()) continue;
+      if (std::find(rebuilt.begin(), rebuilt.end(), node.get()) != rebuilt.end()) {
+        nextTurn.push_back(node);
+        continue;
+      }
+      rebuilt.push_back(node.get());
+      node->rebuild();
     }
   }
+  if (nextTurn.empty()) return;
+  dirty_ = std::move(nextTurn);
+  scheduleFlush();
 }
 
 // Disposing a node ends its subscriptions, which may leave what it watched unlistened: repeat.

@@ -58,6 +58,11 @@ public:
   // Queues a check, next turn, whether the node has lost its last listener.
   void scheduleDisposalCheck(NodeBase& node);
   void report(std::exception_ptr error, const std::string& context) const;
+  // The nodes whose builds run now, outermost first: a build starts the builds of what it
+  // watches for the first time inside its own.
+  void enterBuild(const NodeBase& node) { buildStack_.push_back(&node); }
+  void leaveBuild() { buildStack_.pop_back(); }
+  const std::vector<const NodeBase*>& buildStack() const { return buildStack_; }
   void setErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
 
 private:
@@ -85,6 +90,7 @@ private:
   std::vector<Override> overrides_;
   std::vector<std::weak_ptr<NodeBase>> dirty_;
   std::vector<std::weak_ptr<NodeBase>> disposalCandidates_;
+  std::vector<const NodeBase*> buildStack_;
   // Owns the queued flush: it dies with the container, and a queued flush with it.
   QObject flushContext_;
   bool flushScheduled_ = false;

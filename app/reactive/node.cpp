@@ -23,7 +23,9 @@ void NodeBase::rebuild() {
   keptAlive_ = false;
   currentRef_ = std::make_shared<Ref>(weak_from_this(), generation_, name_);
   building_ = true;
+  core_->enterBuild(*this);
   runBuild(currentRef_);
+  core_->leaveBuild();
   building_ = false;
 }
 
@@ -45,6 +47,29 @@ void NodeBase::endBuild() {
     }
   }
   buildSubscriptions_.clear();
+  dependencies_.clear();
+}
+
+std::vector<const NodeBase*> NodeBase::dependencyPathTo(const NodeBase& target) const {
+  std::vector<const NodeBase*> path;
+  std::vector<const NodeBase*> visited;
+  findPathTo(target, path, visited);
+  return path;
+}
+
+bool NodeBase::findPathTo(const NodeBase& target, std::vector<const NodeBase*>& path,
+                          std::vector<const NodeBase*>& visited) const {
+  path.push_back(this);
+  if (this == &target) return true;
+  if (std::find(visited.begin(), visited.end(), this) == visited.end()) {
+    visited.push_back(this);
+    for (const auto& weak : dependencies_) {
+      const auto dependency = weak.lock();
+      if (dependency && !dependency->isDisposed() && dependency->findPathTo(target, path, visited)) return true;
+    }
+  }
+  path.pop_back();
+  return false;
 }
 
 void NodeBase::report(std::exception_ptr error, const std::string& context) const {

@@ -48,6 +48,10 @@ public:
   void detachFromContainer() { core_ = nullptr; }
 
   // What the current build registers through its Ref.
+  void addDependency(const std::shared_ptr<NodeBase>& dependency) { dependencies_.push_back(dependency); }
+  // The nodes from this one to `target` along what the current builds watch, both ends
+  // included; empty when `target` is not reached.
+  std::vector<const NodeBase*> dependencyPathTo(const NodeBase& target) const;
   void addBuildSubscription(Subscription subscription) { buildSubscriptions_.push_back(std::move(subscription)); }
   void addDisposeCallback(std::function<void()> callback) { disposeCallbacks_.push_back(std::move(callback)); }
   void keepAlive() { keptAlive_ = true; }
@@ -61,6 +65,8 @@ protected:
 
 private:
   void endBuild();
+  bool findPathTo(const NodeBase& target, std::vector<const NodeBase*>& path,
+                  std::vector<const NodeBase*>& visited) const;
 
   ContainerCore* core_;
   NodeKey key_;
@@ -71,6 +77,7 @@ private:
   bool building_ = false;
   bool keptAlive_ = false;
   std::shared_ptr<Ref> currentRef_;
+  std::vector<std::weak_ptr<NodeBase>> dependencies_;
   std::vector<Subscription> buildSubscriptions_;
   std::vector<std::function<void()>> disposeCallbacks_;
 };
@@ -97,12 +104,16 @@ public:
 
   const AsyncValue<T>& state() const { return *state_; }
 
-  // Replaces the state and tells every subscriber, each behind its own catch.
+  // Replaces the state and tells every subscriber, each behind its own catch. A listener may
+  // end the container: the node lives to the end of the publication, and a disposed node tells
+  // nobody more.
   void publish(AsyncValue<T> next) {
+    const auto alive = shared_from_this();
     auto previous = std::exchange(state_, std::make_shared<const AsyncValue<T>>(std::move(next)));
     const auto current = state_;
     const auto subscribers = subscribers_;
     for (const auto& subscriber : subscribers) {
+      if (isDisposed()) return;
       if (!subscriber->active) continue;
       try {
         subscriber->changed(*previous, *current);

@@ -29,17 +29,17 @@ protected:
   NotifierBase() = default;
 
   // The Ref of the node's current build.
-  Ref& ref() const { return liveNode().currentRef(); }
-  AsyncValue<T> asyncState() const { return liveNode().state(); }
-  void publish(AsyncValue<T> state) { liveNode().publish(std::move(state)); }
+  Ref& ref() const { return liveNode()->currentRef(); }
+  AsyncValue<T> asyncState() const { return liveNode()->state(); }
+  void publish(AsyncValue<T> state) { liveNode()->publish(std::move(state)); }
 
 private:
   friend struct NotifierAttachment;
 
-  Node<T>& liveNode() const {
-    const auto node = node_.lock();
+  std::shared_ptr<Node<T>> liveNode() const {
+    auto node = node_.lock();
     if (!node || node->isDisposed()) throw engine::StateError("The notifier's container node was disposed.");
-    return *node;
+    return node;
   }
 
   std::weak_ptr<Node<T>> node_;

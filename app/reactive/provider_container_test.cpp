@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -291,6 +295,113 @@ TEST(ProviderContainerTest, ThrowingListenersAndDisposeCallbacksAreReportedAndTh
   EXPECT_EQ(laterListenerCalls, 1);
   EXPECT_EQ(reports, (std::vector<std::string>{"a listener of householdProvider: listener failed",
                                                "a dispose callback of sessionProvider: close failed"}));
+}
+
+TEST(ProviderContainerTest, ACycleThroughOtherProvidersFailsWithAnErrorNamingIt) {
+  const Provider<int>* first = nullptr;
+  const Provider<int> cProvider("cProvider", [&](Ref& ref) { return ref.watch(*first) + 1; });
+  const Provider<int> bProvider("bProvider", [&](Ref& ref) { return ref.watch(cProvider) + 1; });
+  const Provider<int> aProvider("aProvider", [&](Ref& ref) { return ref.watch(bProvider) + 1; });
+  first = &aProvider;
+  ProviderContainer container;
+  try {
+    container.read(aProvider);
+    FAIL();
+  } catch (const engine::StateError& error) {
+    EXPECT_STREQ(error.what(), "The providers depend on each other in a cycle: aProvider -> bProvider -> cProvider -> aProvider.");
+  }
+}
+
+class SwitchNotifier : public Notifier<bool> {
+public:
+  bool build(Ref&) override { return false; }
+  void turnOn() { setState(true); }
+};
+
+TEST(ProviderContainerTest, AWatchThatClosesACycleBetweenBuiltProvidersIsRefusedAndNothingRebuildsForEver) {
+  const NotifierProvider<SwitchNotifier> switchProvider("switchProvider");
+  const Provider<int>* second = nullptr;
+  int firstBuilds = 0;
+  const Provider<int> firstProvider("firstProvider", [&](Ref& ref) {
+    ++firstBuilds;
+    return ref.watch(switchProvider) ? ref.watch(*second) + 1 : 0;
+  });
+  const Provider<int> secondProvider("secondProvider", [&](Ref& ref) { return ref.watch(firstProvider) + 1; });
+  second = &secondProvider;
+  ProviderContainer container;
+  const auto firstSubscription = container.listen(firstProvider, [](const auto&, const auto&) {});
+  const auto secondSubscription = container.listen(secondProvider, [](const auto&, const auto&) {});
+  ASSERT_EQ(container.read(secondProvider), 1);
+
+  container.notifier(switchProvider)->turnOn();
+  runQueuedTurns();
+  runQueuedTurns();
+
+  EXPECT_EQ(firstBuilds, 2);
+  try {
+    container.read(secondProvider);
+    FAIL() << "the second provider holds the first one's error";
+  } catch (const engine::StateError& error) {
+    EXPECT_STREQ(error.what(),
+                 "The providers depend on each other in a cycle: firstProvider -> secondProvider -> firstProvider.");
+  }
+}
+
+class CounterNotifier : public Notifier<int> {
+public:
+  int build(Ref&) override { return 0; }
+  void increment() { setState(state() + 1); }
+};
+
+TEST(ProviderContainerTest, ABuildThatDirtiesItselfRebuildsAtMostOncePerTurnAndTheEventLoopKeepsTurning) {
+  const NotifierProvider<CounterNotifier> counterProvider("counterProvider");
+  const struct {
+    const char* label;
+    std::function<void(Ref&)> dirtyItself;
+  } cases[] = {
+      {"invalidates itself", [](Ref& ref) { ref.invalidateSelf(); }},
+      {"writes a notifier it watches",
+       [&](Ref& ref) {
+         ref.watch(counterProvider);
+         ref.notifier(counterProvider)->increment();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    int builds = 0;
+    const Provider<int> restlessProvider("restlessProvider", [&](Ref& ref) {
+      c.dirtyItself(ref);
+      return ++builds;
+    });
+    ProviderContainer container;
+    const auto subscription = container.listen(restlessProvider, [](const auto&, const auto&) {});
+    ASSERT_EQ(builds, 1);
+    bool otherEventRan = false;
+    QTimer::singleShot(0, [&] { otherEventRan = true; });
+
+    for (int turn = 1; turn <= 3; ++turn) QCoreApplication::processEvents();
+
+    EXPECT_TRUE(otherEventRan);
+    EXPECT_GE(builds, 2);
+    EXPECT_LE(builds, 4) << "at most one rebuild in each of three turns";
+  }
+}
+
+TEST(ProviderContainerTest, AListenerMayEndTheContainerDuringAPublication) {
+  auto container = std::make_unique<ProviderContainer>();
+  int laterListenerCalls = 0;
+  const auto ending = container->listen(householdProvider, [&](const auto&, const auto&) { container.reset(); });
+  const auto later = container->listen(householdProvider, [&](const auto&, const auto&) {
+    ++laterListenerCalls;
+    throw std::runtime_error("a listener of an ended container");
+  });
+  const auto notifier = container->notifier(householdProvider);
+
+  notifier->set({"Lee", 3});
+
+  EXPECT_EQ(container, nullptr);
+  EXPECT_EQ(laterListenerCalls, 0) << "an ended container tells nobody more";
+  EXPECT_THROW(notifier->set({"Lee", 4}), engine::StateError);
 }
 
 }  // namespace

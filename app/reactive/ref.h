@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "app/reactive/liveness_token.h"
 #include "app/reactive/provider_access.h"
@@ -28,7 +29,7 @@ public:
   // The provider's current view; a new publication of it rebuilds this node.
   template <detail::ProviderObject P>
   auto watch(const P& provider) {
-    const auto node = dependencyNode(provider);
+    const auto node = watchedNode(provider);
     self().addBuildSubscription(node->subscribe(rebuildSelfOnChange<typename P::ValueType>()));
     return detail::viewOf<P>(node->state());
   }
@@ -44,7 +45,7 @@ public:
   template <detail::ProviderObject P, typename Projection>
   auto select(const P& provider, Projection projection) {
     using Selected = std::decay_t<std::invoke_result_t<Projection&, const detail::ViewOf<P>&>>;
-    const auto node = dependencyNode(provider);
+    const auto node = watchedNode(provider);
     auto selected = std::make_shared<std::optional<Selected>>();
     auto rebuild = rebuildSelfOnChange<typename P::ValueType>();
     self().addBuildSubscription(
@@ -72,7 +73,7 @@ public:
   // load settles.
   template <detail::AsyncProviderObject P>
   QCoro::Task<typename P::ValueType> watchFuture(const P& provider) {
-    const auto node = dependencyNode(provider);
+    const auto node = watchedNode(provider);
     auto rebuild = rebuildSelfOnChange<typename P::ValueType>();
     self().addBuildSubscription(node->subscribe([rebuild](const auto& previous, const auto& next) {
       if (next.isLoading() || !previous.isLoading()) rebuild(previous, next);
@@ -92,7 +93,7 @@ public:
       bool settled = false;  // the first settled value is the one this build awaits
       std::optional<Selected> value;
     };
-    const auto node = dependencyNode(provider);
+    const auto node = watchedNode(provider);
     auto selection = std::make_shared<Selection>();
     auto remember = [selection, projection](const AsyncValue<T>& state) {
       selection->settled = true;
@@ -142,12 +143,31 @@ private:
   detail::NodeBase& self() const;
   detail::ContainerCore& core() const;
 
+  // The provider's node, refused when it is building now: it would depend on this build.
   template <detail::ProviderObject P>
   std::shared_ptr<detail::Node<typename P::ValueType>> dependencyNode(const P& provider) {
     auto node = detail::nodeOf(core(), provider);
-    if (node->isBuilding()) throw engine::StateError(node->name() + " depends on itself.");
+    if (node->isBuilding()) throwCycle(buildingCycle(*node));
     return node;
   }
+
+  // The provider's node as a dependency of this build, refused when it depends on this node
+  // already: the two would rebuild each other, or wait for each other, for ever.
+  template <detail::ProviderObject P>
+  std::shared_ptr<detail::Node<typename P::ValueType>> watchedNode(const P& provider) {
+    auto node = dependencyNode(provider);
+    auto& watcher = self();
+    if (auto cycle = node->dependencyPathTo(watcher); !cycle.empty()) {
+      cycle.insert(cycle.begin(), &watcher);
+      throwCycle(cycle);
+    }
+    watcher.addDependency(node);
+    return node;
+  }
+
+  // From `building` through the builds it started to `building` again.
+  std::vector<const detail::NodeBase*> buildingCycle(const detail::NodeBase& building) const;
+  [[noreturn]] static void throwCycle(const std::vector<const detail::NodeBase*>& cycle);
 
   template <typename T, typename Selected, typename Projection>
   static QCoro::Task<Selected> projectSettled(std::shared_ptr<detail::Node<T>> node, Projection projection) {

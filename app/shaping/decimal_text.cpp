@@ -1,5 +1,7 @@
 #include "app/shaping/decimal_text.h"
 
+#include <charconv>
+
 #include "engine/base/numbers.h"
 
 namespace kestrova::app {
@@ -12,6 +14,13 @@ std::string twoDecimalsWithoutTrailingZeros(double value) {
   const size_t cut = lastNonZero == std::string::npos ? 0 : (text[lastNonZero] == '.' ? lastNonZero : lastNonZero + 1);
   text.erase(cut);
   return text;
+}
+
+std::optional<double> parseDecimal(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace kestrova::app

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrova::app {
 
@@ -8,5 +10,9 @@ namespace kestrova::app {
 // the point too when only zeros followed it: 12.5 gives "12.5", 100 gives "100", 99.999 gives
 // "100". The form of percentage points and of the per-period amounts typed into fields.
 std::string twoDecimalsWithoutTrailingZeros(double value);
+
+// The number a whole text writes in the C locale ("12.5", "-3", "1e6"), whatever the
+// machine's locale; none for anything else.
+std::optional<double> parseDecimal(std::string_view text);
 
 }  // namespace kestrova::app

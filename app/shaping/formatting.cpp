@@ -1,7 +1,6 @@
 #include "app/shaping/formatting.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "app/shaping/decimal_text.h"
@@ -39,13 +38,6 @@ std::string compact(double value, int megaDecimals, int kiloDecimals) {
     amount = engine::fixedText(b, 0);
   }
   return signFor(value) + "$" + amount;
-}
-
-std::optional<double> parseDecimal(const std::string& text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 constexpr std::array<std::string_view, 12> monthNames{"January", "February", "March",     "April",   "May",      "June",

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -38,8 +39,25 @@ AppErrorState::AppErrorState(const QString& action, std::optional<QString> messa
   column->addStretch(1);
 }
 
-QWidget* buildFriendlyErrorWidget(const QString& details) {
-  QTextStream(stderr) << details << Qt::endl;
+QString friendlyErrorReport(const QString& typeName, const QString& context, const QString& details,
+                            bool developmentBuild) {
+  static QSet<QString> printed;
+  QString report = typeName + QStringLiteral(" in ") + context;
+  if (developmentBuild && !details.isEmpty()) report += QStringLiteral(": ") + details;
+  if (printed.contains(report)) return {};
+  printed.insert(report);
+  return report;
+}
+
+QWidget* buildFriendlyErrorWidget(const QString& typeName, const QString& context, const QString& details) {
+#ifdef NDEBUG
+  constexpr bool developmentBuild = false;
+#else
+  constexpr bool developmentBuild = true;
+#endif
+  if (const QString report = friendlyErrorReport(typeName, context, details, developmentBuild); !report.isEmpty()) {
+    QTextStream(stderr) << report << Qt::endl;
+  }
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   auto* text = new QLabel(QString::fromUtf8(Texts::friendlyError), page);

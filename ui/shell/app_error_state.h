@@ -16,7 +16,13 @@ public:
                 QWidget* parent = nullptr);
 };
 
-// The view shown where a part of the screen could not be built.
-QWidget* buildFriendlyErrorWidget(const QString& details);
+// What a failed part of the screen prints: its error's type and where it happened, and the
+// details (which may hold user data) only in development builds; each distinct failure once,
+// not on every repaint. Empty when this failure was printed before.
+QString friendlyErrorReport(const QString& typeName, const QString& context, const QString& details,
+                            bool developmentBuild);
+
+// The view shown where a part of the screen could not be built; prints the failure once.
+QWidget* buildFriendlyErrorWidget(const QString& typeName, const QString& context, const QString& details);
 
 }  // namespace kestrova::ui

@@ -107,4 +107,8 @@ void upsert(Connection& connection, const TableDefinition& table, const RowImage
   RowUpsert(connection, table, image).run(image);
 }
 
+void deleteAllRows(Connection& connection, const TableDefinition& table) {
+  connection.prepare("DELETE FROM " + quoted(table.name)).run();
+}
+
 }  // namespace kestrova::app::sql

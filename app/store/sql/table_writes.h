@@ -37,4 +37,7 @@ private:
 // One RowUpsert of one row.
 void upsert(Connection& connection, const TableDefinition& table, const RowImage& image);
 
+// Deletes every row of `table`: a plain delete without a condition.
+void deleteAllRows(Connection& connection, const TableDefinition& table);
+
 }  // namespace kestrova::app::sql

@@ -1,0 +1,236 @@
+#include "app/data/backup/app_backup_envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/data/backup/backed_up_record_json.h"
+#include "engine/base/errors.h"
+
+namespace kestrova::app {
+namespace {
+
+using engine::DateTime;
+using engine::Json;
+
+Json entityJson() {
+  return Json::parse(R"({"local_id": "e1", "entity_kind": "account", "name": "Checking", "entity_type": "cash",
+    "metadata_json": "{}", "created_at": "2031-01-01T00:00:00.000Z", "updated_at": "2031-01-02T00:00:00.000Z",
+    "sync_state": "dirty", "version": 1})");
+}
+
+Json itemJson() {
+  return Json::parse(R"({"local_id": "i1", "snapshot_id": "s1", "entity_id": "e1", "entity_kind": "account",
+    "name_at_snapshot": "Checking", "type_at_snapshot": "cash", "value": 100, "metadata_json": "{}",
+    "created_at": "2031-01-01T00:00:00.000Z", "updated_at": "2031-01-01T00:00:00.000Z", "sync_state": "dirty",
+    "version": 1})");
+}
+
+Json snapshotJson() {
+  Json snapshot = Json::parse(R"({"local_id": "s1", "snapshot_day": "2031-01-01", "source": "manual",
+    "total_cash": 100, "total_investments": 0, "total_other_assets": 0, "total_assets": 100, "total_debts": 0,
+    "net_worth": 100, "created_at": "2031-01-01T00:00:00.000Z", "updated_at": "2031-01-01T00:00:00.000Z",
+    "sync_state": "dirty", "version": 1})");
+  snapshot["items"] = Json::array({itemJson()});
+  return snapshot;
+}
+
+// A complete, valid document, written by hand.
+Json documentJson() {
+  Json document = Json::parse(R"({"schemaVersion": 1, "exportedAt": "2031-03-31T10:15:00.000Z",
+    "current_date": "2031-03-31T00:00:00.000Z",
+    "current_financial_state": {"cashAccounts": [], "investmentAccounts": [], "assets": [], "debts": []},
+    "appVersion": "1.0.0+1", "globalSettings": {}, "plans": []})");
+  document["financial_entities"] = Json::array({entityJson()});
+  document["financial_snapshots"] = Json::array({snapshotJson()});
+  return document;
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void(Json&)> damage;
+  std::string message;
+};
+
+TEST(AppBackupEnvelopeTest, EachCheckFailsWithItsExactMessage) {
+  const std::vector<FailureCase> cases = {
+      {"schema version 2", [](Json& d) { d["schemaVersion"] = 2; }, "Unsupported backup schema version: 2."},
+      {"schema version as text", [](Json& d) { d["schemaVersion"] = "1"; }, "Backup file is missing schemaVersion."},
+      {"schema version 1.0", [](Json& d) { d["schemaVersion"] = 1.0; }, "Backup file is missing schemaVersion."},
+      {"no schema version", [](Json& d) { d.erase("schemaVersion"); }, "Backup file is missing schemaVersion."},
+      {"empty exportedAt", [](Json& d) { d["exportedAt"] = ""; }, "Backup file is missing exportedAt."},
+      {"exportedAt is checked before appVersion",
+       [](Json& d) {
+         d.erase("appVersion");
+         d["exportedAt"] = 5;
+       },
+       "Backup file is missing exportedAt."},
+      {"no appVersion", [](Json& d) { d.erase("appVersion"); }, "Backup file is missing appVersion."},
+      {"settings a list", [](Json& d) { d["globalSettings"] = Json::array(); },
+       "Backup file is missing a globalSettings object."},
+      {"empty current_date", [](Json& d) { d["current_date"] = ""; }, "Backup file is missing current_date."},
+      {"state null", [](Json& d) { d["current_financial_state"] = nullptr; },
+       "Backup file is missing current_financial_state."},
+      {"plans an object", [](Json& d) { d["plans"] = Json::object(); }, "Backup file is missing a plans list."},
+      {"plans are checked before the entities",
+       [](Json& d) {
+         d.erase("plans");
+         d["financial_entities"] = Json::object();
+       },
+       "Backup file is missing a plans list."},
+      {"entities an object", [](Json& d) { d["financial_entities"] = Json::object(); },
+       "Backup financial_entities must be a list."},
+      {"snapshots a text", [](Json& d) { d["financial_snapshots"] = "none"; },
+       "Backup financial_snapshots must be a list."},
+      {"simulation settings a number", [](Json& d) { d["simulationSettings"] = 1; },
+       "Backup simulationSettings must be a list."},
+      {"lists are checked before the date is read",
+       [](Json& d) {
+         d["current_date"] = "yesterday";
+         d["simulationSettings"] = 1;
+       },
+       "Backup simulationSettings must be a list."},
+      {"date that does not parse", [](Json& d) { d["current_date"] = "yesterday"; }, "Invalid date format: yesterday"},
+      {"plan entry a list", [](Json& d) { d["plans"] = Json::array({Json::array()}); },
+       "Backup plan entry must be a JSON object."},
+      {"plan entry without a plan", [](Json& d) { d["plans"] = Json::array({Json{{"lastModified", "t"}}}); },
+       "Backup plan entry is missing a plan object."},
+      {"entity a number", [](Json& d) { d["financial_entities"] = Json::array({1}); },
+       "Backup financial entity must be a JSON object."},
+      {"entity with an empty name", [](Json& d) { d["financial_entities"][0]["name"] = ""; },
+       "Backup field name must be a non-empty string."},
+      {"entity version 1.5", [](Json& d) { d["financial_entities"][0]["version"] = 1.5; },
+       "Backup field version must be an integer."},
+      {"entity without a version", [](Json& d) { d["financial_entities"][0].erase("version"); },
+       "Backup field version must be an integer."},
+      {"entity fields are read in order",
+       [](Json& d) {
+         d["financial_entities"][0].erase("sync_state");
+         d["financial_entities"][0]["entity_kind"] = 3;
+       },
+       "Backup field entity_kind must be a non-empty string."},
+      {"snapshot a text", [](Json& d) { d["financial_snapshots"] = Json::array({"s1"}); },
+       "Backup financial snapshot must be a JSON object."},
+      {"snapshot total as text", [](Json& d) { d["financial_snapshots"][0]["total_cash"] = "100"; },
+       "Backup field total_cash must be a number."},
+      {"snapshot items are required first",
+       [](Json& d) {
+         d["financial_snapshots"][0].erase("items");
+         d["financial_snapshots"][0].erase("local_id");
+       },
+       "Backup snapshot is missing items."},
+      {"snapshot item a number", [](Json& d) { d["financial_snapshots"][0]["items"] = Json::array({3}); },
+       "Backup snapshot item must be an object."},
+      {"item without a value", [](Json& d) { d["financial_snapshots"][0]["items"][0].erase("value"); },
+       "Backup field value must be a number."},
+      {"item entity id a number", [](Json& d) { d["financial_snapshots"][0]["items"][0]["entity_id"] = 5; },
+       "Backup field entity_id must be a non-empty string."},
+      {"items are read after the snapshot's own fields",
+       [](Json& d) {
+         d["financial_snapshots"][0]["items"][0].erase("value");
+         d["financial_snapshots"][0]["net_worth"] = nullptr;
+       },
+       "Backup field net_worth must be a number."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json document = documentJson();
+    c.damage(document);
+    try {
+      AppBackupEnvelope::fromJson(document);
+      ADD_FAILURE() << "read a damaged document";
+    } catch (const engine::FormatError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST(AppBackupEnvelopeTest, OptionalTextsOfAnotherKindAreTypeErrors) {
+  const std::vector<std::function<void(Json&)>> damages = {
+      [](Json& d) { d["financial_entities"][0]["remote_id"] = 5; },
+      [](Json& d) { d["financial_snapshots"][0]["note"] = Json::array(); },
+      [](Json& d) { d["financial_snapshots"][0]["items"][0]["deleted_at"] = true; },
+      [](Json& d) {
+        d["plans"] = Json::array({Json{{"plan", Json{{"id", "p1"}, {"name", "Plan"}}}, {"lastModified", 5}}});
+      },
+  };
+  for (size_t i = 0; i < damages.size(); ++i) {
+    SCOPED_TRACE(i);
+    Json document = documentJson();
+    damages[i](document);
+    EXPECT_THROW(AppBackupEnvelope::fromJson(document), engine::TypeError);
+  }
+}
+
+TEST(AppBackupEnvelopeTest, ReadsWhatMayBeMissingOrDamaged) {
+  Json document = documentJson();
+  document.erase("financial_snapshots");
+  document["financial_entities"] = nullptr;
+  // A plan document with a name of the wrong kind is repaired by the plan decoder.
+  document["plans"] = Json::array({Json{{"plan", Json{{"id", "p1"}, {"name", 5}}}, {"lastModified", nullptr}}});
+  document["simulationSettings"] = Json::array(
+      {Json{{"planId", "p1"}, {"runCount", 500}}, Json{{"planId", ""}}, Json::object(), 5,
+       Json{{"planId", "p2"}, {"runCount", "many"}}, Json{{"planId", "p3"}}});
+
+  const AppBackupEnvelope envelope = AppBackupEnvelope::fromJson(document);
+  EXPECT_TRUE(envelope.financialEntities.empty());
+  EXPECT_TRUE(envelope.financialSnapshots.empty());
+  ASSERT_EQ(envelope.plans.size(), 1U);
+  EXPECT_EQ(envelope.plans[0].plan.id, "p1");
+  EXPECT_EQ(envelope.plans[0].lastModified, std::nullopt);
+  ASSERT_EQ(envelope.simulationSettings.size(), 2U);
+  EXPECT_EQ(envelope.simulationSettings[0].planId, "p1");
+  EXPECT_EQ(envelope.simulationSettings[0].runCount, 500);
+  EXPECT_EQ(envelope.simulationSettings[1].planId, "p3");
+  // The state takes the document's date, in UTC.
+  EXPECT_EQ(envelope.currentFinancialState.currentDate, DateTime::utc(2031, 3, 31));
+}
+
+TEST(AppBackupEnvelopeTest, WritesKeysInTheirOrderAndLeavesOutWhatIsEmpty) {
+  Json document = documentJson();
+  document["plans"] = Json::array({Json{{"plan", Json{{"id", "p1"}, {"name", "Plan"}}}, {"lastModified", ""}}});
+  const Json written = AppBackupEnvelope::fromJson(document).toJson();
+
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : written.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"schemaVersion", "exportedAt", "current_date", "current_financial_state",
+                                            "appVersion", "globalSettings", "plans", "financial_entities",
+                                            "financial_snapshots"}));
+  std::vector<std::string> planRecordKeys;
+  for (const auto& [key, value] : written["plans"][0].items()) planRecordKeys.push_back(key);
+  EXPECT_EQ(planRecordKeys, std::vector<std::string>{"plan"});
+  // An integer total or value reads as a real and is written as one.
+  EXPECT_EQ(written["financial_snapshots"][0]["total_cash"].dump(), "100.0");
+  EXPECT_EQ(written["financial_snapshots"][0]["items"][0]["value"].dump(), "100.0");
+}
+
+TEST(AppBackupEnvelopeTest, RowRecordsCarryEveryColumnUnderItsNameAndReadBack) {
+  BackedUpFinancialEntityRecord entity = readBackedUpEntityRecord(entityJson());
+  EXPECT_EQ(backupJson(entity).dump(),
+            R"({"local_id":"e1","entity_kind":"account","name":"Checking","entity_type":"cash","metadata_json":"{}",)"
+            R"("created_at":"2031-01-01T00:00:00.000Z","updated_at":"2031-01-02T00:00:00.000Z","sync_state":"dirty",)"
+            R"("version":1})");
+  entity.remoteId = "r1";
+  entity.ownerIdsJson = "[\"u1\"]";
+  entity.deletedAt = "2031-02-01T00:00:00.000Z";
+  entity.lastSyncedAt = "2031-01-15T00:00:00.000Z";
+  EXPECT_EQ(readBackedUpEntityRecord(backupJson(entity)), entity);
+
+  BackedUpFinancialSnapshotRecord snapshot = readBackedUpSnapshotRecord(snapshotJson());
+  snapshot.snapshot.note = "year end";
+  snapshot.snapshot.totalCash = 0.1;
+  snapshot.items[0].remoteId = "r2";
+  snapshot.items[0].value = -2.5e-7;
+  const Json written = backupJson(snapshot);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : written.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"local_id", "snapshot_day", "source", "note", "total_cash",
+                                            "total_investments", "total_other_assets", "total_assets", "total_debts",
+                                            "net_worth", "created_at", "updated_at", "sync_state", "version", "items"}));
+  EXPECT_EQ(readBackedUpSnapshotRecord(written), snapshot);
+}
+
+}  // namespace
+}  // namespace kestrova::app

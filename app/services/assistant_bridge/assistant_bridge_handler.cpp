@@ -1,0 +1,173 @@
+#include "app/services/assistant_bridge/assistant_bridge_handler.h"
+
+#include <cmath>
+#include <optional>
+
+#include "app/data/external_plan_errors.h"
+#include "app/services/assistant_bridge/assistant_bridge_error.h"
+#include "app/shaping/projection_messages.h"
+#include "engine/base/errors.h"
+#include "engine/base/json_read.h"
+
+namespace kestrova::app {
+
+using engine::Json;
+
+namespace {
+
+[[noreturn]] void invalidChanges() { throw AssistantBridgeError(-32602, "Invalid changes"); }
+
+ExternalPlanChange parseChange(const Json& item) {
+  if (!item.is_object()) invalidChanges();
+  const Json* id = engine::jsonread::find(item, "id");
+  const Json* op = engine::jsonread::find(item, "op");
+  const Json* base = engine::jsonread::find(item, "baseLastModified");
+  if (id == nullptr || !id->is_string() || id->get_ref<const std::string&>().empty()) invalidChanges();
+  if (base != nullptr && !base->is_null() && !base->is_string()) invalidChanges();
+  ExternalPlanChange change{id->get<std::string>(), std::nullopt, std::nullopt};
+  if (base != nullptr && base->is_string()) change.baseLastModified = base->get<std::string>();
+  if (op != nullptr && *op == "delete") return change;
+  const Json* plan = engine::jsonread::find(item, "plan");
+  if (op == nullptr || *op != "upsert" || plan == nullptr || !plan->is_object()) invalidChanges();
+  change.plan = *plan;
+  return change;
+}
+
+std::string activityOf(const ExternalPlanChange& change) {
+  if (!change.plan) return "Deleted a plan";
+  const Json* name = engine::jsonread::find(*change.plan, "name");
+  const std::string nameText = name == nullptr ? "null" : engine::jsonread::valueText(*name);
+  return (change.baseLastModified ? "Updated plan \"" : "Created plan \"") + nameText + "\"";
+}
+
+double finite(double value) {
+  if (!std::isfinite(value)) throw engine::UnsupportedError("A projection value is not a finite number.");
+  return value;
+}
+
+// One summary as the assistant reads it; `cashFlow` is the net cash flow of the snapshot of the
+// same index, when there is one.
+Json yearSummary(const engine::ProjectionPeriodSummary& summary, const engine::PlanProjectionSnapshot* snapshot) {
+  double netWorth = 0;
+  for (const auto& [owner, amount] : summary.networthByOwner) netWorth += amount;
+  const double index = summary.relativeInflationIndex;
+  Json year = Json::object();
+  year["year"] = summary.period.start.year();
+  year["netWorth"] = finite(netWorth);
+  year["netWorthInflationAdjusted"] = finite(index > 0 ? netWorth / index : netWorth);
+  year["cashFlow"] = snapshot == nullptr ? Json() : Json(finite(snapshot->netCashFlow));
+  year["taxPaid"] = finite(summary.netTaxAmount);
+  return year;
+}
+
+}  // namespace
+
+AssistantBridgeHandler::AssistantBridgeHandler(TavorinDatabase* database, Callbacks callbacks, Clock clock)
+    : database_(requireInjectedDatabase(database)),
+      callbacks_(std::move(callbacks)),
+      clock_(std::move(clock)),
+      plans_(&database_) {}
+
+QCoro::Task<std::string> AssistantBridgeHandler::handle(std::string method, Json params) {
+  if (callbacks_.access() == AssistantAccess::off) throw AssistantBridgeError(503, "Assistant access is off");
+  if (method == "plans.list") {
+    record("Read your plans");
+    co_return listPlans();
+  }
+  if (method == "plans.project") {
+    QCoro::Task<std::string> projected = projectPlan(std::move(params));
+    co_return co_await projected;
+  }
+  if (method == "plans.commit") co_return commit(params);
+  throw AssistantBridgeError(-32601, "Unknown method");
+}
+
+std::vector<ExternalPlanChange> AssistantBridgeHandler::parseChanges(const Json* value) {
+  if (value == nullptr || !value->is_array()) invalidChanges();
+  std::vector<ExternalPlanChange> changes;
+  changes.reserve(value->size());
+  for (const Json& item : *value) changes.push_back(parseChange(item));
+  return changes;
+}
+
+std::string AssistantBridgeHandler::listPlans() {
+  // Each stored document goes out byte for byte, neither decoded nor encoded again.
+  std::string result = R"({"plans":[)";
+  bool first = true;
+  for (const RawPlanDocument& document : plans_.loadRawPlanDocuments()) {
+    if (!first) result += ',';
+    first = false;
+    result += R"({"lastModified":)" + Json(document.lastModified).dump() + R"(,"plan":)" + document.planJson + "}";
+  }
+  return result + "]}";
+}
+
+QCoro::Task<std::string> AssistantBridgeHandler::projectPlan(Json params) {
+  const Json* id = engine::jsonread::find(params, "id");
+  if (id == nullptr || !id->is_string() || id->get_ref<const std::string&>().empty()) invalidChanges();
+  std::optional<engine::FinancialPlan> plan;
+  for (engine::FinancialPlan& stored : plans_.loadAll()) {
+    if (stored.id == id->get_ref<const std::string&>()) plan = std::move(stored);
+  }
+  if (!plan) throw AssistantBridgeError(404, "Plan not found", Json{{"id", *id}});
+  record("Ran a projection of plan \"" + plan->name + "\"");
+
+  // Copies: this handler may be gone once the run is back.
+  const Callbacks callbacks = callbacks_;
+  std::optional<engine::PlanProjectionRun> run;
+  std::string failure;
+  try {
+    QCoro::Task<engine::PlanProjectionRun> running = callbacks.projector(*plan);
+    run = co_await running;
+  } catch (const std::exception& error) {
+    callbacks.reportUnexpectedError(std::current_exception(), "Assistant projection");
+    failure = error.what();
+  }
+  if (!run) throw AssistantBridgeError(500, projectionFailureMessage(failure));
+
+  Json years = Json::array();
+  for (size_t i = 0; i < run->summaries.size(); ++i) {
+    years.push_back(yearSummary(run->summaries[i], i < run->snapshots.size() ? &run->snapshots[i] : nullptr));
+  }
+  Json result = Json::object();
+  result["years"] = std::move(years);
+  if (run->status == engine::PlanProjectionStatus::outOfFunds) {
+    result["stopped"] = Json{{"year", run->stoppedAt ? Json(run->stoppedAt->year()) : Json()},
+                             {"message", projectionStoppedMessage(*run)}};
+  }
+  co_return result.dump();
+}
+
+std::string AssistantBridgeHandler::commit(const Json& params) {
+  if (callbacks_.access() != AssistantAccess::readWrite) throw AssistantBridgeError(403, "Assistant access is read-only");
+  if (callbacks_.hasUnsavedEdits()) throw AssistantBridgeError(423, "The plan has unsaved edits in the app");
+  const std::vector<ExternalPlanChange> changes = parseChanges(engine::jsonread::find(params, "changes"));
+  if (changes.empty()) return R"({"persistence":"persisted"})";
+
+  UserDataWrite<engine::OrderedMap<std::string, std::string>> write;
+  try {
+    write = database_.writeUserDataReportingDiskFailure(
+        [&](UserDataWriteContext& unit) { return plans_.applyExternalChanges(unit, changes); });
+  } catch (const ExternalPlanConflict& conflict) {
+    throw AssistantBridgeError(409, "Plan changed in the app", Json{{"id", conflict.planId()}});
+  } catch (const InvalidExternalPlan& invalid) {
+    throw AssistantBridgeError(422, "Plan could not be read", Json{{"id", invalid.planId()}});
+  }
+  for (const ExternalPlanChange& change : changes) record(activityOf(change));
+  callbacks_.scheduleRefresh();
+
+  Json result = Json::object();
+  result["persistence"] =
+      std::string(write.error ? "sessionOnly" : persistenceOutcomeNames.name(database_.lastPersistenceOutcome()));
+  if (write.error) result["diskSaveFailed"] = true;
+  Json revisions = Json::object();
+  for (const auto& [planId, revision] : write.value) revisions[planId] = revision;
+  result["revisions"] = std::move(revisions);
+  return result.dump();
+}
+
+void AssistantBridgeHandler::record(std::string description) {
+  callbacks_.recordActivity(AssistantActivity{clock_().toLocal(), std::move(description)});
+}
+
+}  // namespace kestrova::app

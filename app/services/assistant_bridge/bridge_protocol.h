@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/services/assistant_bridge/assistant_bridge_error.h"
+#include "engine/base/json.h"
+
+// The JSON-RPC 2.0 framing of the assistant bridge: one request line in, one answer line out.
+namespace kestrova::app::bridgeprotocol {
+
+// The request object of a line, or none when the line gets no answer at all: bytes that are not
+// UTF-8, text that does not begin with "{" after leading white space or is not JSON, a value
+// that is not an object, or an object whose "jsonrpc" is not "2.0".
+std::optional<engine::Json> parseRequestLine(std::string_view line);
+
+// {"jsonrpc":"2.0","id":<id>,"result":<result>} and a line feed; `resultJson` goes in unchanged.
+std::string successAnswer(const engine::Json& id, std::string_view resultJson);
+// {"jsonrpc":"2.0","id":<id>,"error":{"code":..,"message":..,"data":.. when present}} and a line feed.
+std::string errorAnswer(const engine::Json& id, const AssistantBridgeError& error);
+
+}  // namespace kestrova::app::bridgeprotocol
