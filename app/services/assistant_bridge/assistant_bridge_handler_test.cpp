@@ -233,7 +233,7 @@ TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
 }
 
 TEST_F(AssistantBridgeHandlerTest, ProjectsAStoredPlanYearByYear) {
-  PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan);
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan));
   for (const Json& params : {Json{{"token", "t"}}, Json{{"id", ""}}, Json{{"id", 7}}}) {
     SCOPED_TRACE(params.dump());
     const Outcome outcome = call("plans.project", params);
@@ -274,7 +274,7 @@ TEST_F(AssistantBridgeHandlerTest, ProjectsAStoredPlanYearByYear) {
 }
 
 TEST_F(AssistantBridgeHandlerTest, AFailedProjectionIsLoggedAndAnsweredWithItsFriendlyText) {
-  PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan);
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan));
   projectionError = "engine exploded";
   const Outcome outcome = call("plans.project", Json{{"id", "p1"}});
   EXPECT_EQ(outcome.code, 500);
