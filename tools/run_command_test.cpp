@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/base/json.h"
+#include "engine/plan/financial_plan.h"
 #include "tools/command_line.h"
+#include "tools/json_file.h"
 
 namespace kestrova::tools {
 namespace {
@@ -44,6 +46,20 @@ engine::Json runPrinted(const std::string& out) {
   run.erase("runId");
   run.erase("runDate");
   return run;
+}
+
+TEST(RunCommandTest, TheShippedExamplesReadAsWritten) {
+  for (const char* name : {"reference_plan.json", "retiree_plan.json", "schedule_plan.json"}) {
+    const engine::Json document = readJsonFile(examples + "/" + name);
+    const engine::FinancialPlanDecodeResult decoded = engine::FinancialPlan::decode(document);
+    for (const engine::PlanDecodeWarning& warning : decoded.warnings) {
+      ADD_FAILURE() << name << ": " << warning.path << ": " << warning.message;
+    }
+    if (!document.contains("incomePolicy")) continue;
+    // Incomes go where the plan says, not merely where the first cash account happens to be.
+    EXPECT_EQ(decoded.plan.incomePolicy->preferredCashEntityIds, std::vector<std::string>{"checking_cash"}) << name;
+  }
+  EXPECT_EQ(printedBy(referenceRun()).notes, "");
 }
 
 TEST(RunCommandTest, BatchRunOfTheReferencePlanEndsWhereTheDetailRunEnds) {

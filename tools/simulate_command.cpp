@@ -10,6 +10,7 @@
 #include "tools/json_file.h"
 #include "tools/run_inputs.h"
 #include "tools/run_notes.h"
+#include "tools/simulation_request_reader.h"
 
 namespace kestrova::tools {
 
@@ -19,7 +20,7 @@ void simulateCommand(const std::vector<std::string>& arguments, std::ostream& ou
                      SimulationEngineCollaborators collaborators) {
   const CommandLine line(arguments, {"plan", "state", "household", "request", "datasets", "rule-packs"}, {"progress"});
   if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
-  const SimulationRequest request = SimulationRequest::fromJson(readJsonFile(line.requiredOption("request")));
+  const SimulationRequest request = readSimulationRequest(readJsonFile(line.requiredOption("request")));
   RunInputs inputs = RunInputs::read(line);
   writeRunNotes(inputs, RunPlanOptions{}, notes);
 

@@ -9,6 +9,8 @@
 #include "engine/base/errors.h"
 #include "engine/base/json.h"
 #include "tools/command_line.h"
+#include "tools/json_file.h"
+#include "tools/simulation_request_reader.h"
 #include "tools/temporary_file.h"
 
 namespace kestrova::tools {
@@ -52,7 +54,7 @@ struct Printed {
 };
 
 class SimulateCommandTest : public ::testing::Test {
-protected:
+ protected:
   Printed simulate(const Json& request, const std::vector<std::string>& flags = {}) {
     const TemporaryFile requestFile("simulate-request.json", request.dump());
     std::vector<std::string> arguments{
@@ -104,6 +106,52 @@ TEST_F(SimulateCommandTest, TellsWhyRandomRunsGoUnseeded) {
 TEST_F(SimulateCommandTest, RefusesABadRequest) {
   EXPECT_THROW(simulate(requestDocument(0, 7)), engine::ArgumentError);
   EXPECT_THROW(simulate(requestDocument(3, 7), {"extra"}), UsageError);
+}
+
+TEST_F(SimulateCommandTest, TheExampleRequestsRunTheirSeededRuns) {
+  for (const char* name : {"simulate_random_request.json", "simulate_historical_request.json"}) {
+    const Json request = readJsonFile(examples + "/" + name);
+    const Json result = Json::parse(simulate(request).out);
+    ASSERT_EQ(result["runResults"].size(), 20u) << name;
+    EXPECT_EQ(result["runResults"][19]["seed"], 2026 + 19 * 1'048'583) << name;
+    EXPECT_EQ(readSimulationRequest(request).toJson(),
+              readSimulationRequest(readSimulationRequest(request).toJson()).toJson())
+        << name << " writes back to itself";
+  }
+}
+
+TEST_F(SimulateCommandTest, RefusesAMisspeltFieldInsteadOfRunningWithoutIt) {
+  const struct {
+    const char* pointer;
+    const char* message;
+  } cases[] = {
+      {"/investmentAllocationOveride",
+       "Unknown key \"investmentAllocationOveride\"; the keys are scenario, criteria, percentiles, execution, "
+       "baseSeed, randomSeed, investmentAllocationOverride, runIndexSubset"},
+      {"/scenario/runcount",
+       "Unknown key \"scenario.runcount\"; the keys of scenario are id, name, factoryType, factoryParams, "
+       "assumptionOverrides, runCount"},
+      {"/criteria/0/param", "Unknown key \"criteria[0].param\"; the keys of criteria[0] are id, type, params"},
+      {"/criteria/0/params/minimumNetWorth",
+       "Unknown key \"criteria[0].params.minimumNetWorth\"; the keys of criteria[0].params are "
+       "minimumFinalNetWorth, minFinalNetWorth, basis"},
+      {"/execution/retainRunSummary",
+       "Unknown key \"execution.retainRunSummary\"; the keys of execution are parallelism, executionModel, "
+       "retainRunSnapshots, retainRunSummaries, retainYearlyNetWorth, precision"},
+      {"/execution/precision/months",
+       "Unknown key \"execution.precision.months\"; the keys of execution.precision are mode, intervalMonths"},
+  };
+  for (const auto& c : cases) {
+    Json request = requestDocument(3, 7);
+    request["execution"]["precision"] = {{"mode", "real"}};
+    request[Json::json_pointer(c.pointer)] = Json::object();
+    try {
+      simulate(request);
+      ADD_FAILURE() << c.pointer << " accepted";
+    } catch (const engine::FormatError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
 }
 
 }  // namespace

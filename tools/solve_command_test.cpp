@@ -10,6 +10,8 @@
 #include "engine/base/json.h"
 #include "engine/solver/solver_progress_event.h"
 #include "engine/solver/solver_result.h"
+#include "tools/json_file.h"
+#include "tools/solver_request_reader.h"
 #include "tools/temporary_file.h"
 
 namespace kestrova::tools {
@@ -104,6 +106,13 @@ TEST(SolveCommandTest, ABadRequestDocumentNamesItsField) {
     } catch (const engine::KestrovaError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
     }
+  }
+}
+
+TEST(SolveCommandTest, TheExampleRequestsWriteBackToThemselves) {
+  for (const char* name : {"solve_spending_request.json", "solve_quick_request.json"}) {
+    const Json written = readSolverRequest(readJsonFile(examples + "/" + name)).toJson();
+    EXPECT_EQ(readSolverRequest(written).toJson().dump(), written.dump()) << name;
   }
 }
 

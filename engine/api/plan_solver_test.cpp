@@ -64,7 +64,7 @@ void expectGapFreeTrace(const SolverResult& result) {
 }
 
 class PlanSolverTest : public ::testing::Test {
-protected:
+ protected:
   SolverResult solve(const SolverRequest& request, const SolverCancellationToken* token = nullptr,
                      const SolverProgressCallback& onProgress = {}) const {
     return solver_.solve(request, plan_, state_, std::nullopt, token, onProgress);
@@ -175,6 +175,11 @@ TEST_F(PlanSolverTest, BadRequestsAnswerInvalidRequestWithTheirMessage) {
   SolverRequest missingRow = deterministicSpending({0, 5000, 50, "$/month"});
   missingRow.variable = std::make_shared<MonthlySpendingVariable>(std::vector<std::string>{"living", "nope"},
                                                                   SolverDomain{0, 5000, 50, "$/month"});
+  SolverRequest noWorker = deterministicSpending({0, 5000, 50, "$/month"});
+  noWorker.evaluation.parallelism = 0;
+  SolverRequest tooManyRuns =
+      spendingQuestion({0, 5000, 50, "$/month"}, SolverSimulator::randomAnnualRate, MinSuccessRate{"often", 0.9});
+  tooManyRuns.evaluation.runCount = 200'000;
   SolverRequest badQuick = deterministicSpending({0, 5000, 50, "$/month"});
   QuickPlanInputs inputs;
   inputs.primary.currentAge = 17;
@@ -191,6 +196,13 @@ TEST_F(PlanSolverTest, BadRequestsAnswerInvalidRequestWithTheirMessage) {
       {"bad quick inputs", badQuick, nullptr, "quickInputs.primary.currentAge must be between 18 and 100"},
       {"missing row", missingRow, plan_,
        "solver.variable.targetExpenseIds names expense row(s) not present in plan \"p1\": nope"},
+      // Each of these once stopped the solve without an answer.
+      {"range too wide to count", deterministicSpending({-1e308, 1e308, 50, "$/month"}), plan_,
+       "solver.variable.domain width (solver.variable.domain.max - solver.variable.domain.min) must be finite, got "
+       "Infinity"},
+      {"no simulation worker", noWorker, plan_, "solver.evaluation.parallelism must be positive, got 0"},
+      {"more runs than a simulation makes", tooManyRuns, plan_,
+       "solver.evaluation.runCount must be at most 100000, got 200000"},
   };
   for (const auto& c : cases) {
     const SolverResult result = solver_.solve(c.request, c.plan, state_, std::nullopt);

@@ -57,7 +57,7 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
   const BasicEntity interest = BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth,
                                                      Frequency::monthly, advanced);
   keepPeriodDerived(state, interest, start, instant);
-  if (reporting == InterestReporting::skip) return;
+  if (reporting == InterestReporting::skip || state.previewCopy) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
     reportDerivedRecord(run, interest.id, interest, *category, id, resolveTaxTreatmentForDerived(run, interest),
                         instant);

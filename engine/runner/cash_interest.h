@@ -15,7 +15,8 @@ bool hasCashInterestAssumption(RunContext& run, const DateTime& instant);
 // run's state that the run never takes over reports nothing.
 enum class InterestReporting { report, skip };
 
-// Books the interest of one cash entity up to `instant`; nothing for an id that is not cash.
+// Books the interest of one cash entity up to `instant` and reports it to the year's tax unless
+// `reporting` skips it or `state` is a preview's copy; nothing for an id that is not cash.
 void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
                          InterestReporting reporting = InterestReporting::report);
 // Books the interest of every run-made cash entity up to `instant`.

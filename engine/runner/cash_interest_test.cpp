@@ -47,6 +47,20 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   EXPECT_EQ(records[0].generatedFromId, "bank_cash");
 }
 
+TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
+  // A settlement preview works on a copy of the holdings; the run books the same interest itself
+  // when it settles, so a report from the copy would tax it twice.
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, true);
+  state.previewCopy = true;
+
+  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashEntityTo(*runner, state, "roth_cash_0", juneEnd);
+
+  EXPECT_NEAR(state.entity("bank_cash")->value, 1000 + 1000 * 0.05 * 30 / 365, 1e-9);
+  EXPECT_TRUE(runner->taxProcessorManager().forYear(2025).records().empty());
+}
+
 TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);

@@ -1,6 +1,7 @@
-#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/income_deposits.h"
+#include "engine/runner/entity_bookkeeping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -25,53 +26,55 @@ const BasicEntity* cashEntity(const RunState& state, const std::string& id) {
   return basicEntityOfType(state.entity(id), EntityType::cash);
 }
 
-void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time,
-                 double amount) {
+void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
   advanceCashEntityTo(run, state, id, time);
   if (const BasicEntity* cash = cashEntity(state, id)) {
-    state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount})));
+    state.entitiesById.insertOrAssign(id,
+                                      std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount})));
   }
 }
 
-// Shares in proportion to the balances; the last target takes what rounding left over.
+// Shares in proportion to the balances, an overdrawn balance counting as none, so that the shares
+// add up to the amount; the last target with a share takes what rounding left over.
 void depositProportionally(RunContext& run, RunState& state, const std::vector<std::string>& targets,
                            const DateTime& time, double amount) {
   for (const std::string& id : targets) advanceCashEntityTo(run, state, id, time);
+  std::vector<double> weights;
   double total = 0.0;
-  for (const std::string& id : targets) total += state.entity(id)->value;
-  if (total <= 0) {
+  for (const std::string& id : targets) total += weights.emplace_back(std::max(0.0, state.entity(id)->value));
+  if (!(total > 0)) {
     const double each = amount / static_cast<double>(targets.size());
     for (const std::string& id : targets) depositInto(run, state, id, time, each);
     return;
   }
+  size_t last = targets.size() - 1;
+  while (!(weights[last] > 0)) --last;
   double shared = 0.0;
-  for (size_t i = 0; i + 1 < targets.size(); ++i) {
-    const double share = amount * state.entity(targets[i])->value / total;
+  for (size_t i = 0; i < last; ++i) {
+    const double share = amount * weights[i] / total;
     depositInto(run, state, targets[i], time, share);
     shared += share;
   }
-  depositInto(run, state, targets.back(), time, amount - shared);
+  depositInto(run, state, targets[last], time, amount - shared);
 }
 
-void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross,
-                      double net) {
+void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross, double net) {
   const EntityPtr source = event.entity.get() == &income ? event.entity : std::make_shared<Income>(income);
   state.periodDerived.push_back(std::make_shared<Income>(income.copyWith({.value = gross,
                                                                           .generatedFrom = source,
                                                                           .frequency = Frequency::oneTime,
                                                                           .startDate = event.windowStart,
                                                                           .endDate = event.time})));
-  const BasicEntity deposit =
-      BasicEntity::cash(income.id + "_cash_income", "Income deposit from " + income.name, net, Frequency::monthly, source);
+  const BasicEntity deposit = BasicEntity::cash(income.id + "_cash_income", "Income deposit from " + income.name, net,
+                                                Frequency::monthly, source);
   state.periodDerived.push_back(stampDerivedEntity(deposit, event.windowStart, event.time));
 }
 
 }  // namespace
 
-double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
-                         const Income& income) {
+double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income) {
   if (!run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, event.time.year())) return 0.0;
   const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
                            ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
@@ -100,8 +103,7 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
   return net;
 }
 
-void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount,
-                const DepositRule& rule) {
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule) {
   if (amount <= 0) return;
   if (!rule.allowSplitProportionally) {
     for (const std::string& id : rule.preferredCashEntityIds) {
@@ -115,8 +117,8 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
 }
 
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
-  state.entitiesById.insertOrAssign(incomeCashPoolId,
-                                    std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
+  state.entitiesById.insertOrAssign(
+      incomeCashPoolId, std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
   run.runtimeCashEntityIds().insert(incomeCashPoolId);
   state.lastProcessedById.insert_or_assign(incomeCashPoolId, time);
 }

@@ -17,13 +17,14 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime at(int64_t year, int64_t month, int64_t day) { return DateTime::utc(year, month, day); }
+DateTime at(int64_t year, int64_t month, int64_t day) {
+  return DateTime::utc(year, month, day);
+}
 DateTime incomeTime(int64_t year, int64_t month, int64_t day) {
   return DateTime::utc(year, month, day, 23, 59, 59, eventtag::incomeCheckpoint);
 }
 
-SavingAccountPtr account(std::string id, double balance,
-                         InvestmentAccountType type = InvestmentAccountType::cash) {
+SavingAccountPtr account(std::string id, double balance, InvestmentAccountType type = InvestmentAccountType::cash) {
   return std::make_shared<SavingAccount>(SavingAccount::withType(type, id, id, {"me"}, balance));
 }
 
@@ -42,7 +43,7 @@ std::shared_ptr<const Income> monthlyIncome(double annualAmount, std::optional<d
 // A runner over the given cash accounts, with a zero cash interest rate, and a run seeded from
 // its start snapshot.
 class IncomeDepositsTest : public ::testing::Test {
-protected:
+ protected:
   void start(std::vector<SavingAccountPtr> accounts, IncomeDepositPolicy policy = {},
              PlanExecutionPrecision precision = {}, std::optional<UserAccountContext> household = std::nullopt) {
     FinancialPlan plan = FinancialPlan::empty("plan", "Plan", at(2025, 1, 1), at(2030, 12, 31))
@@ -50,8 +51,8 @@ protected:
                                             std::make_shared<ConstantCashInterestRateGenerator>(0.0)}});
     plan.incomePolicy = std::make_shared<IncomeDepositPolicy>(std::move(policy));
     runner_ = testing::TestRun(std::make_unique<FinancialPlanRunner>(
-        plan, CurrentFinancialState::empty(at(2025, 1, 1)).copyWith({.cashAccounts = std::move(accounts)}),
-        precision, std::nullopt, std::move(household)));
+        plan, CurrentFinancialState::empty(at(2025, 1, 1)).copyWith({.cashAccounts = std::move(accounts)}), precision,
+        std::nullopt, std::move(household)));
     for (const EntityPtr& entity : collectSnapshotEntities(runner_.setup().startSnapshot())) {
       state_.entitiesById.insertOrAssign(entity->id, entity);
     }
@@ -84,8 +85,7 @@ TEST_F(IncomeDepositsTest, WithholdsDepositsTheNetAndRecordsTheGross) {
   EXPECT_DOUBLE_EQ(records[0].amount, 1000);
   EXPECT_EQ(records[0].category, PlanActionCategory::income);
   EXPECT_EQ(records[0].taxTreatment, TaxTreatment::taxable);
-  EXPECT_EQ(records[0].metadata.dump(),
-            R"({"incomeType":"salary","ownerId":"me","socialSecuritySourceId":"salary"})");
+  EXPECT_EQ(records[0].metadata.dump(), R"({"incomeType":"salary","ownerId":"me","socialSecuritySourceId":"salary"})");
 
   ASSERT_EQ(state_.periodDerived.size(), 2u);
   const Entity& paid = *state_.periodDerived[0];
@@ -120,9 +120,9 @@ TEST_F(IncomeDepositsTest, IncomeOfADeceasedOwnerPaysAndRecordsNothing) {
 
 TEST_F(IncomeDepositsTest, AggregatedBucketPaysAllItsOccurrences) {
   start({account("checking", 0)}, {}, PlanExecutionPrecision::interval(3));
-  EXPECT_DOUBLE_EQ(pay(monthlyIncome(12000), incomeTime(2025, 2, 14), at(2025, 1, 1), Frequency::quarterly,
-                       incomeTime(2025, 3, 31)),
-                   3000);
+  EXPECT_DOUBLE_EQ(
+      pay(monthlyIncome(12000), incomeTime(2025, 2, 14), at(2025, 1, 1), Frequency::quarterly, incomeTime(2025, 3, 31)),
+      3000);
   EXPECT_DOUBLE_EQ(value("checking_cash"), 3000);
 }
 
@@ -172,6 +172,11 @@ TEST_F(IncomeDepositsTest, ProportionalSplitFollowsTheBalances) {
   } cases[] = {
       {"by balance", {100, 200, 0}, {100, 200, 0}},
       {"all empty", {0, 0, 0}, {100, 100, 100}},
+      // An overdrawn balance takes no share and gives none away: the deposits add up to the income.
+      {"first overdrawn", {-100, 300, 0}, {0, 300, 0}},
+      {"last overdrawn", {200, 100, -100}, {200, 100, 0}},
+      {"middle overdrawn", {100, -400, 200}, {100, 0, 200}},
+      {"all overdrawn or empty", {-100, -50, 0}, {100, 100, 100}},
   };
   for (const auto& c : cases) {
     state_ = RunState{};
@@ -182,6 +187,9 @@ TEST_F(IncomeDepositsTest, ProportionalSplitFollowsTheBalances) {
     EXPECT_DOUBLE_EQ(value("a_cash") - c.balances[0], c.received[0]) << c.label;
     EXPECT_DOUBLE_EQ(value("b_cash") - c.balances[1], c.received[1]) << c.label;
     EXPECT_DOUBLE_EQ(value("c_cash") - c.balances[2], c.received[2]) << c.label;
+    EXPECT_DOUBLE_EQ(
+        value("a_cash") + value("b_cash") + value("c_cash") - c.balances[0] - c.balances[1] - c.balances[2], 300)
+        << c.label;
   }
 }
 

@@ -415,6 +415,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     }
 
     RunState scratch;
+    scratch.previewCopy = true;
     scratch.entitiesById = state.entitiesById;
     scratch.valuesById = state.valuesById;
     scratch.holdingLedgers = state.holdingLedgers;

@@ -30,7 +30,8 @@ std::string joinPath(const std::string& first, const std::string& second) {
 }
 
 std::string toLowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
   return text;
 }
 
@@ -101,7 +102,9 @@ std::string jurisdictionFolderIn(const std::string& baseDirectory, const TaxJuri
   return joinPath(joinPath(joinPath(folder, "local"), toLowerAscii(*key.region())), toLowerAscii(*key.locality()));
 }
 
-std::string packFile(const std::string& folder, int64_t year) { return joinPath(folder, std::to_string(year) + ".json"); }
+std::string packFile(const std::string& folder, int64_t year) {
+  return joinPath(folder, std::to_string(year) + ".json");
+}
 
 std::shared_ptr<const TaxRulePack> loadRulePack(const TaxJurisdictionKey& key, int64_t year, const std::string& file) {
   const std::string subject = key.storageKey() + " " + std::to_string(year);
@@ -201,7 +204,9 @@ std::optional<std::string> TaxRulePackRepository::findDefaultDirectory(bool sear
       if (folder == folder.parent_path()) break;
     }
   }
-  return absoluteFolder(packs.string());
+  // Like every other candidate, the working directory's folder counts only with a manifest.
+  if (const std::string relative = absoluteFolder(packs.string()); holdsManifest(relative)) return relative;
+  return std::nullopt;
 }
 
 TaxRulePackRepository::TaxRulePackRepository(const std::optional<std::string>& baseDirectory) {
@@ -235,9 +240,8 @@ std::shared_ptr<const TaxRulePackManifest> TaxRulePackRepository::manifest() con
   return loaded;
 }
 
-std::shared_ptr<const TaxRulePack> TaxRulePackRepository::getRulePack(int64_t year,
-                                                                      const std::optional<std::string>& regionCode,
-                                                                      const std::optional<std::string>& localityCode) const {
+std::shared_ptr<const TaxRulePack> TaxRulePackRepository::getRulePack(
+    int64_t year, const std::optional<std::string>& regionCode, const std::optional<std::string>& localityCode) const {
   if (year <= 0) throw ArgumentError("Year must be positive", "year");
   return getRulePack(TaxJurisdictionKey::normalized("US", regionCode, localityCode), year);
 }
@@ -276,7 +280,8 @@ bool TaxRulePackRepository::supports(const std::optional<std::string>& regionCod
   const TaxJurisdictionKey key = TaxJurisdictionKey::normalized("US", regionCode, localityCode);
   const auto manifest = this->manifest();
   if (!key.locality()) {
-    return std::find(manifest->jurisdictions.begin(), manifest->jurisdictions.end(), key) != manifest->jurisdictions.end();
+    return std::find(manifest->jurisdictions.begin(), manifest->jurisdictions.end(), key) !=
+           manifest->jurisdictions.end();
   }
   return std::any_of(manifest->localJurisdictions.begin(), manifest->localJurisdictions.end(),
                      [&key](const LocalTaxJurisdictionEntry& entry) { return entry.key == key; });

@@ -27,20 +27,47 @@ TEST(TaxRulePackRepositoryTest, BaseDirectoryIsMadeAbsoluteWithoutResolving) {
   if (fallback) {
     EXPECT_EQ(TaxRulePackRepository().baseDirectory(), TaxRulePackRepository(fallback).baseDirectory());
   } else {
-    // A build that is not a development build, run without TAVORIN_TAX_RULE_PACKS.
+    // Run without TAVORIN_TAX_RULE_PACKS, a build that is not a development build or one whose
+    // program and working directory lie outside the source tree.
     EXPECT_EQ(TaxRulePackRepository().baseDirectory(), "");
     EXPECT_THROW(TaxRulePackRepository().getRulePack(2025), MissingTaxRulePackError);
   }
   EXPECT_EQ(&TaxRulePackRepository::defaultDirectory(), &fallback) << "worked out once";
 }
 
+// Changes the working directory for the life of the object.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 TEST(TaxRulePackRepositoryTest, OnlyDevelopmentBuildsLookForPacksBesideTheProgram) {
   ::unsetenv("TAVORIN_TAX_RULE_PACKS");
   EXPECT_EQ(TaxRulePackRepository::findDefaultDirectory(false), std::nullopt);
-  // The test program lives in the build tree below the sources' assets/rule_packs.
-  const auto development = TaxRulePackRepository::findDefaultDirectory(true);
-  ASSERT_TRUE(development);
-  EXPECT_TRUE(std::filesystem::is_regular_file(*development + "/manifest.json")) << *development;
+  // The program's folders are searched first: in a build below the sources they find the sources'
+  // packs, in a build elsewhere nothing, and then the working directory's folder counts only with
+  // a manifest, however the build was configured.
+  const TempRulePackFolder workingDirectory;
+  workingDirectory.writeFile("assets/rule_packs/us/README.md", "no manifest here");
+  {
+    const WorkingDirectory inside(workingDirectory.path());
+    const auto development = TaxRulePackRepository::findDefaultDirectory(true);
+    if (development) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(*development + "/manifest.json")) << *development;
+    }
+    workingDirectory.writeFile("assets/rule_packs/manifest.json", kManifest2025);
+    const auto withManifest = TaxRulePackRepository::findDefaultDirectory(true);
+    ASSERT_TRUE(withManifest);
+    EXPECT_TRUE(std::filesystem::is_regular_file(*withManifest + "/manifest.json")) << *withManifest;
+  }
 
   const TempRulePackFolder folder;
   folder.writeManifest(R"({"current_year": 2025, "jurisdictions": []})");
@@ -287,7 +314,8 @@ TEST(TaxRulePackRepositoryTest, DeepFilesAreConfigurationErrorsOnAWorkerSizedSta
 
 TEST(TaxRulePackRepositoryTest, SupportsWhatTheManifestLists) {
   const TempRulePackFolder folder;
-  folder.writeManifest(R"({"current_year": 2025, "jurisdictions": [{"country": "US"}, {"country": "US", "region": "CA"}],
+  folder.writeManifest(
+      R"({"current_year": 2025, "jurisdictions": [{"country": "US"}, {"country": "US", "region": "CA"}],
     "local_jurisdictions": [{"country": "US", "region": "NY", "locality": "NYC", "name": "New York City",
                              "locality_type": "city"}]})");
   const TaxRulePackRepository repository(folder.path());

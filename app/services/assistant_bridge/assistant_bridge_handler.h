@@ -10,6 +10,8 @@
 #include "app/services/assistant_bridge/assistant_activity.h"
 #include "app/services/assistant_bridge/assistant_bridge_request_handler.h"
 #include "app/store/tavorin_database.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/results/plan_projection_run.h"
 
 namespace kestrova::app {
 
@@ -25,13 +27,17 @@ public:
     std::function<bool()> hasUnsavedEdits;
     std::function<void(const AssistantActivity&)> recordActivity;
     std::function<void()> scheduleRefresh;
+    // The run of a stored plan, computed as the application computes its own projection.
+    std::function<QCoro::Task<engine::PlanProjectionRun>(engine::FinancialPlan)> projector;
+    // The error log, given the error and its context.
+    std::function<void(std::exception_ptr, const std::string&)> reportUnexpectedError;
   };
   using Clock = std::function<engine::DateTime()>;
 
   // Throws the argument error of requireInjectedDatabase without a database.
   AssistantBridgeHandler(TavorinDatabase* database, Callbacks callbacks, Clock clock = engine::DateTime::now);
 
-  // "plans.list" and "plans.commit"; 503 while access is off, -32601 for any other method.
+  // "plans.list", "plans.project" and "plans.commit"; 503 while access is off, -32601 for any other method.
   QCoro::Task<std::string> handle(std::string method, engine::Json params) override;
 
   // The changes of a commit; -32602 "Invalid changes" unless `value` is a list of well-formed
@@ -40,7 +46,8 @@ public:
 
 private:
   std::string listPlans();
-  std::string commit(const engine::Json& params);
+  QCoro::Task<std::string> projectPlan(engine::Json params);
+  QCoro::Task<std::string> commit(engine::Json params);
   void record(std::string description);
 
   TavorinDatabase& database_;

@@ -1,4 +1,5 @@
 #include "app/services/assistant_bridge/assistant_bridge_handler.h"
+#include "app/store/write_unit_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/transaction.h"
 #include "engine/plan/financial_plan.h"
+#include "engine/results/plan_projection_run.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 using engine::Json;
@@ -59,17 +63,33 @@ protected:
   bool unsavedEdits = false;
   std::vector<AssistantActivity> activities;
   int refreshes = 0;
+  std::vector<std::string> projected;
+  std::optional<std::string> projectionError;
+  std::vector<std::string> reported;
+  engine::PlanProjectionRun nextRun{.baseSnapshot = engine::FinancialSnapshot{.date = DateTime::utc(2031)},
+                                    .startDate = DateTime::utc(2031),
+                                    .endDate = DateTime::utc(2060),
+                                    .runDate = DateTime::utc(2031)};
   AssistantBridgeHandler handler{&db,
                                  {.access = [this] { return access; },
                                   .hasUnsavedEdits = [this] { return unsavedEdits; },
                                   .recordActivity = [this](const AssistantActivity& a) { activities.push_back(a); },
-                                  .scheduleRefresh = [this] { ++refreshes; }},
+                                  .scheduleRefresh = [this] { ++refreshes; },
+                                  .projector = [this](engine::FinancialPlan plan) -> QCoro::Task<engine::PlanProjectionRun> {
+                                    projected.push_back(plan.id);
+                                    if (projectionError) throw std::runtime_error(*projectionError);
+                                    co_return nextRun;
+                                  },
+                                  .reportUnexpectedError =
+                                      [this](std::exception_ptr, const std::string& context) {
+                                        reported.push_back(context);
+                                      }},
                                  [] { return DateTime::utc(2031, 5, 1, 12); }};
 };
 
 TEST_F(AssistantBridgeHandlerTest, ListsTheStoredDocumentsVerbatim) {
   EXPECT_EQ(call("plans.list").result, Json::parse(R"({"plans":[]})"));
-  PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire at 60")).plan);
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire at 60")).plan));
   // A member the application does not know, and spacing of its own, go out as stored.
   const std::string stored = R"({"id": "p1",  "name": "Retire at 60", "futureMember": [1, 2]})";
   db.connection().exec("UPDATE plans SET plan_json = '" + stored + "'");
@@ -197,18 +217,70 @@ TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
   struct DiskFull : std::runtime_error {
     DiskFull() : std::runtime_error("disk full") {}
   };
-  db.setUserDataWriteHook([this](UserDataWriteContext& unit, const std::function<void()>& action) {
+  db.setUserDataWriteHook([this](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
     sql::Transaction transaction(db.connection());
     action();
     transaction.commit();
     unit.markUserDataCommitted();
     throw DiskFull();
+    co_return;
   });
   const Outcome outcome = commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "A")}}}));
   ASSERT_TRUE(outcome.result) << outcome.message;
   EXPECT_EQ((*outcome.result)["persistence"], "sessionOnly");
   EXPECT_EQ((*outcome.result)["diskSaveFailed"], true);
   EXPECT_EQ(descriptions(), std::vector<std::string>{"Created plan \"A\""});
+}
+
+TEST_F(AssistantBridgeHandlerTest, ProjectsAStoredPlanYearByYear) {
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan));
+  for (const Json& params : {Json{{"token", "t"}}, Json{{"id", ""}}, Json{{"id", 7}}}) {
+    SCOPED_TRACE(params.dump());
+    const Outcome outcome = call("plans.project", params);
+    EXPECT_EQ(outcome.code, -32602);
+    EXPECT_EQ(outcome.message, "Invalid changes");
+  }
+  const Outcome missing = call("plans.project", Json{{"id", "gone"}});
+  EXPECT_EQ(missing.code, 404);
+  EXPECT_EQ(missing.message, "Plan not found");
+  EXPECT_EQ(missing.data, (Json{{"id", "gone"}}));
+  EXPECT_TRUE(projected.empty());
+
+  // 150 in all at an index of 1.5 is 100 in today's money; an index of 0 leaves the value as it is.
+  nextRun.summaries.push_back({.period = engine::Period(DateTime::utc(2031), engine::TimeSpan::year()),
+                               .networthByOwner = {{"u1", 100}, {"shared", 50}},
+                               .relativeInflationIndex = 1.5,
+                               .netTaxAmount = 7});
+  nextRun.summaries.push_back({.period = engine::Period(DateTime::utc(2032), engine::TimeSpan::year()),
+                               .networthByOwner = {{"shared", 300}},
+                               .relativeInflationIndex = 0});
+  nextRun.snapshots.push_back({.period = engine::Period(DateTime::utc(2031), engine::TimeSpan::year()),
+                               .projectedSnapshot = engine::FinancialSnapshot{.date = DateTime::utc(2031, 12, 31)},
+                               .netCashFlow = 12.5});
+  const Outcome completed = call("plans.project", Json{{"id", "p1"}});
+  EXPECT_EQ(completed.result, Json::parse(R"({"years":[)"
+                                          R"({"year":2031,"netWorth":150.0,"netWorthInflationAdjusted":100.0,"cashFlow":12.5,"taxPaid":7.0},)"
+                                          R"({"year":2032,"netWorth":300.0,"netWorthInflationAdjusted":300.0,"cashFlow":null,"taxPaid":0.0}]})"));
+  EXPECT_EQ(projected, std::vector<std::string>{"p1"});
+  EXPECT_EQ(descriptions(), std::vector<std::string>{"Ran a projection of plan \"Retire\""});
+
+  nextRun.status = engine::PlanProjectionStatus::outOfFunds;
+  nextRun.stoppedAt = DateTime::utc(2041, 3, 1);
+  nextRun.stopDetails = Json::object();
+  const Outcome stopped = call("plans.project", Json{{"id", "p1"}});
+  ASSERT_TRUE(stopped.result);
+  EXPECT_EQ((*stopped.result)["stopped"],
+            Json::parse(R"({"year":2041,"message":"The plan runs out of funds on 2041-03-01."})"));
+}
+
+TEST_F(AssistantBridgeHandlerTest, AFailedProjectionIsLoggedAndAnsweredWithItsFriendlyText) {
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan));
+  projectionError = "engine exploded";
+  const Outcome outcome = call("plans.project", Json{{"id", "p1"}});
+  EXPECT_EQ(outcome.code, 500);
+  EXPECT_EQ(outcome.message, "The projection could not be completed. Please try again.");
+  EXPECT_EQ(reported, std::vector<std::string>{"Assistant projection"});
+  EXPECT_EQ(descriptions(), std::vector<std::string>{"Ran a projection of plan \"Retire\""});
 }
 
 }  // namespace
