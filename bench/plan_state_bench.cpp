@@ -11,6 +11,7 @@
 #include "app/state/plan_review_state.h"
 #include "app/state/plans_provider.h"
 #include "app/state/tavorin_database_provider.h"
+#include "app/store/write_unit_test_support.h"
 #include "bench/large_plan_document.h"
 
 namespace {
@@ -25,7 +26,7 @@ void BM_PlansListReloadOf100Plans(benchmark::State& state) {
   document["expenses"] = engine::Json::array({document["expenses"][0], document["expenses"][1]});
   for (int i = 0; i < 100; ++i) {
     document["id"] = "plan-" + std::to_string(i);
-    repository.create(*bench::planOf(document));
+    app::testing::waitForTask(repository.create(*bench::planOf(document)));
   }
   app::reactive::ProviderContainer container({app::tavorinDatabaseProvider.overrideWithValue(database)});
   const auto plans = container.notifier(app::plansProvider);

@@ -37,7 +37,7 @@ QCoro::Task<CurrentFinancialStatePtr> CurrentFinancialStateNotifier::build(react
     const engine::FinancialSnapshot snapshot = plan->startSnapshot();
     if (holdsNothing(snapshot)) continue;
     engine::CurrentFinancialState seeded = engine::CurrentFinancialState::fromFinancialSnapshot(snapshot);
-    service->save(seeded);
+    co_await service->save(seeded);
     co_return shared(std::move(seeded));
   }
   co_return shared(std::move(loaded));
@@ -63,19 +63,18 @@ void CurrentFinancialStateNotifier::show(CurrentFinancialStatePtr state) {
 
 QCoro::Task<> CurrentFinancialStateNotifier::saveCurrentFinancialState(engine::CurrentFinancialState state) {
   const engine::CurrentFinancialState dated = state.copyWith({.currentDate = todayLocalDate()});
+  const auto self = shared_from_this();
   try {
-    service().save(dated);
+    co_await service().save(dated);
   } catch (...) {
-    show(shared(service().load()));
+    if (self->isLive()) show(shared(service().load()));
     throw;
   }
-  show(shared(service().load()));
-  co_return;
+  if (self->isLive()) show(shared(service().load()));
 }
 
 QCoro::Task<> CurrentFinancialStateNotifier::recordSnapshot(engine::CurrentFinancialState state) {
-  service().recordSnapshot(state);
-  co_return;
+  co_await service().recordSnapshot(state);
 }
 
 const reactive::AsyncNotifierProvider<CurrentFinancialStateNotifier> currentFinancialStateProvider(

@@ -37,7 +37,7 @@ QCoro::Task<> GlobalSettingsNotifier::publishAndStore(std::optional<GlobalSettin
   const GlobalSettings before = state().value();
   setState(reactive::AsyncValue<GlobalSettings>::data(*changed));
   try {
-    ref().read(globalSettingsServiceProvider)->saveSettings(*changed);
+    co_await ref().read(globalSettingsServiceProvider)->saveSettings(*changed);
   } catch (...) {
     republishStored(before);
     throw;

@@ -16,7 +16,7 @@ using testing::waitForOutcome;
 class GlobalSettingsProviderTest : public StateTest {
  protected:
   GlobalSettings stored() { return GlobalSettingsService(database.get()).loadSettings(); }
-  void store(const GlobalSettings& settings) { GlobalSettingsService(database.get()).saveSettings(settings); }
+  void store(const GlobalSettings& settings) { storeSettings(settings); }
 
   // Every value the container publishes from now on.
   std::vector<GlobalSettings> published;
@@ -127,9 +127,8 @@ class GatedGlobalSettingsTest : public StateTest {
 };
 
 TEST_F(GatedGlobalSettingsTest, DerivedValuesFallBackWhileLoadingAndAfterAFailedLoad) {
-  GlobalSettingsService(database.get())
-      .saveSettings(GlobalSettings{}.copyWith({.moneyDisplayMode = MoneyDisplayMode::todayMoney,
-                                               .appearance = AppearanceSettings{.themeMode = AppThemeMode::dark}}));
+  storeSettings(GlobalSettings{}.copyWith({.moneyDisplayMode = MoneyDisplayMode::todayMoney,
+                                           .appearance = AppearanceSettings{.themeMode = AppThemeMode::dark}}));
   auto listening = container->listen(moneyDisplayModeProvider, [](auto&&, auto&&) {});
   auto listeningToAppearance = container->listen(appearanceProvider, [](auto&&, auto&&) {});
   expectFallbacks();

@@ -59,7 +59,7 @@ QCoro::Task<> GlobalSettingsNotifier::saveSettings(GlobalSettings settings, User
   setState(reactive::AsyncValue<GlobalSettings>::data(settings));
   std::exception_ptr failure;
   try {
-    database.writeUserData([&](UserDataWriteContext& unit) {
+    co_await database.writeUserData([&](UserDataWriteContext& unit) {
       if (plansChanged) {
         std::vector<engine::FinancialPlan> values;
         for (const auto& plan : migratedPlans.plans) values.push_back(*plan);

@@ -24,13 +24,14 @@ using testing::waitForOutcome;
 class HouseholdSaveTest : public StateTest {
  protected:
   void SetUp() override {
-    GlobalSettingsService(database.get()).saveSettings(settingsWith({"u1", "u2"}));
+    storeSettings(settingsWith({"u1", "u2"}));
     storePlan(emptyPlan("a").copyWith({.incomes = std::vector{income("salary", {.ownerId = "u2"})}}));
     storePlan(emptyPlan("b").copyWith({.expenses = std::vector{testing::expense("rent", {.ownerId = "u2"})}}));
     storePlan(emptyPlan("c"));
-    states.save(engine::CurrentFinancialState{.currentDate = DateTime::utc(2024, 3, 15),
-                                              .cashAccounts = {std::make_shared<const engine::SavingAccount>(
-                                                  "joint", "Joint", 100, std::vector<std::string>{"u1", "u2"})}});
+    testing::waitForTask(
+        states.save(engine::CurrentFinancialState{.currentDate = DateTime::utc(2024, 3, 15),
+                                                  .cashAccounts = {std::make_shared<const engine::SavingAccount>(
+                                                      "joint", "Joint", 100, std::vector<std::string>{"u1", "u2"})}}));
   }
 
   static GlobalSettings settingsWith(std::initializer_list<const char*> memberIds) {

@@ -114,7 +114,7 @@ QCoro::Task<PersistenceOutcome> PlanReviewNotifier::save() {
     TavorinDatabase& database = this->database();
     const auto plans = ref().notifier(plansProvider);
     const auto settingsNotifier = ref().notifier(simulationSettingsProvider(planId_));
-    database.writeUserData([&](UserDataWriteContext& unit) {
+    co_await database.writeUserData([&](UserDataWriteContext& unit) {
       const engine::FinancialPlanPtr merged = plans->saveEdits(unit, before.savedPlan, before.draftPlan);
       SimulationSettings settings =
           syncLinkedSimulationAssumptions(*merged, *before.draftPlan, before.draftSimulationSettings);
@@ -139,7 +139,7 @@ QCoro::Task<engine::FinancialPlanPtr> PlanReviewNotifier::saveDraftAsNewPlan(std
   try {
     TavorinDatabase& database = this->database();
     const auto plans = ref().notifier(plansProvider);
-    co_return database.writeUserData([&](UserDataWriteContext& unit) {
+    co_return co_await database.writeUserData([&](UserDataWriteContext& unit) {
       const std::string newId = IdGenerator::generate();
       const engine::FinancialPlanPtr created = plans->create(
           unit, std::make_shared<const engine::FinancialPlan>(before.draftPlan->copyWith({.id = newId, .name = name})));

@@ -15,8 +15,8 @@ using testing::emptyPlan;
 using testing::household;
 using testing::income;
 using testing::member;
-using testing::share;
 using testing::runQueuedTurns;
+using testing::share;
 using testing::StateTest;
 using testing::waitForOutcome;
 
@@ -28,9 +28,8 @@ engine::RothConversionStrategyPtr fillBracket(const std::string& name) {
 class PlanReviewTest : public StateTest {
  protected:
   void SetUp() override {
-    GlobalSettingsService(database.get())
-        .saveSettings(GlobalSettings{}.copyWith({.userContext = std::make_shared<const engine::UserAccountContext>(
-                                                     household({member("u1", 1970, 3)}, "u1"))}));
+    storeSettings(GlobalSettings{}.copyWith(
+        {.userContext = std::make_shared<const engine::UserAccountContext>(household({member("u1", 1970, 3)}, "u1"))}));
   }
 
   std::shared_ptr<PlanReviewNotifier> review(const std::string& planId) {
@@ -49,7 +48,7 @@ class PlanReviewTest : public StateTest {
   }
   // A change of the stored plan made elsewhere (the assistant), then the refresh of the list.
   void changeStoredPlan(const engine::FinancialPlan& plan) {
-    PlansRepository(database.get()).update(plan);
+    testing::waitForTask(PlansRepository(database.get()).update(plan));
     ASSERT_TRUE(run(container->notifier(plansProvider)->reloadFromStorage()).value());
     runQueuedTurns();
   }

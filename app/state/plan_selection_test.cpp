@@ -40,7 +40,7 @@ class PlanSelectionTest : public StateTest {
 };
 
 TEST_F(PlanSelectionTest, SelectionAndDefaultFallBackToTheFirstPlanAndToNoneWithoutPlans) {
-  GlobalSettingsService(database.get()).saveSettings(GlobalSettings{}.copyWith({.defaultPlanId = "b"}));
+  storeSettings(GlobalSettings{}.copyWith({.defaultPlanId = "b"}));
   select("b");
   EXPECT_EQ(picks(), (Picks{}));  // no plans: nothing, whatever is chosen
 

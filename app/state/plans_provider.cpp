@@ -42,7 +42,7 @@ QCoro::Task<PlanList> PlansNotifier::reconcileWithHousehold(reactive::Ref& ref, 
     UserContextPlanMigrationResult reconciled = reconcilePlansWithUserContext(plans, settings.userContext.get());
     for (const auto& plan : reconciled.plans) {
       if (!reconciled.changedPlanIds.contains(plan->id)) continue;
-      service->repository().update(*plan);
+      co_await service->repository().update(*plan);
       const auto* renames = reconciled.userIdRenamesByPlan.find(plan->id);
       service->recordDiagnostic(
           {plan->id, fmt::format("Re-pointed {} plan user reference(s) missing from the household to household users "
@@ -94,13 +94,17 @@ auto PlansNotifier::mutate(UserDataWriteContext& unit, Mutation&& mutation) {
 }
 
 template <typename Mutation>
-auto PlansNotifier::mutateInOwnUnit(Mutation&& mutation) {
+auto PlansNotifier::mutateInOwnUnit(Mutation mutation)
+    -> QCoro::Task<std::invoke_result_t<Mutation&, UserDataWriteContext&>> {
+  const auto self = shared_from_this();
+  std::exception_ptr failure;
   try {
-    return database().writeUserData(mutation);
+    co_return co_await database().writeUserData(mutation);
   } catch (...) {
-    show(nullptr, loadAll());
-    throw;
+    failure = std::current_exception();
   }
+  if (self->isLive()) show(nullptr, loadAll());
+  std::rethrow_exception(failure);
 }
 
 engine::FinancialPlanPtr PlansNotifier::create(UserDataWriteContext& unit, const engine::FinancialPlanPtr& plan) {
@@ -110,7 +114,7 @@ engine::FinancialPlanPtr PlansNotifier::create(UserDataWriteContext& unit, const
 }
 
 QCoro::Task<engine::FinancialPlanPtr> PlansNotifier::create(engine::FinancialPlanPtr plan) {
-  co_return mutateInOwnUnit([&](UserDataWriteContext& unit) { return create(unit, plan); });
+  co_return co_await mutateInOwnUnit([&](UserDataWriteContext& unit) { return create(unit, plan); });
 }
 
 void PlansNotifier::updatePlan(UserDataWriteContext& unit, const engine::FinancialPlanPtr& plan) {
@@ -118,11 +122,10 @@ void PlansNotifier::updatePlan(UserDataWriteContext& unit, const engine::Financi
 }
 
 QCoro::Task<> PlansNotifier::updatePlan(engine::FinancialPlanPtr plan) {
-  mutateInOwnUnit([&](UserDataWriteContext& unit) {
+  co_await mutateInOwnUnit([&](UserDataWriteContext& unit) {
     updatePlan(unit, plan);
     return true;
   });
-  co_return;
 }
 
 engine::FinancialPlanPtr PlansNotifier::loadStoredPlan(const std::string& planId) {
@@ -143,26 +146,24 @@ engine::FinancialPlanPtr PlansNotifier::saveEdits(UserDataWriteContext& unit, co
 
 QCoro::Task<engine::FinancialPlanPtr> PlansNotifier::saveEdits(engine::FinancialPlanPtr base,
                                                                engine::FinancialPlanPtr draft) {
-  co_return mutateInOwnUnit([&](UserDataWriteContext& unit) { return saveEdits(unit, base, draft); });
+  co_return co_await mutateInOwnUnit([&](UserDataWriteContext& unit) { return saveEdits(unit, base, draft); });
 }
 
 QCoro::Task<> PlansNotifier::deletePlan(std::string planId) {
-  mutateInOwnUnit([&](UserDataWriteContext& unit) {
+  co_await mutateInOwnUnit([&](UserDataWriteContext& unit) {
     mutate(unit, [&](PlansRepository& plans) { plans.deletePlan(unit, planId); });
     return true;
   });
-  co_return;
 }
 
 QCoro::Task<> PlansNotifier::replaceAllPlans(PlanList plans, std::unordered_set<std::string> changedPlanIds) {
   std::vector<engine::FinancialPlan> values;
   values.reserve(plans.size());
   for (const auto& plan : plans) values.push_back(*plan);
-  mutateInOwnUnit([&](UserDataWriteContext& unit) {
+  co_await mutateInOwnUnit([&](UserDataWriteContext& unit) {
     mutate(unit, [&](PlansRepository& repository) { repository.replaceAll(unit, values, changedPlanIds); });
     return true;
   });
-  co_return;
 }
 
 QCoro::Task<bool> PlansNotifier::reloadFromStorage(UnlessTest unless) {
@@ -174,8 +175,7 @@ QCoro::Task<bool> PlansNotifier::reloadFromStorage(UnlessTest unless) {
 }
 
 QCoro::Task<> PlansNotifier::persistCurrentState() {
-  database().persistCurrentSession();
-  co_return;
+  co_await database().persistCurrentSession();
 }
 
 const reactive::AsyncNotifierProvider<PlansNotifier> plansProvider("plansProvider");

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -68,7 +69,7 @@ class PlansNotifier : public reactive::AsyncNotifier<PlanList>, public std::enab
   auto mutate(UserDataWriteContext& unit, Mutation&& mutation);
   // Runs the mutation in a unit of its own and publishes the reloaded list, also on failure.
   template <typename Mutation>
-  auto mutateInOwnUnit(Mutation&& mutation);
+  auto mutateInOwnUnit(Mutation mutation) -> QCoro::Task<std::invoke_result_t<Mutation&, UserDataWriteContext&>>;
 
   std::shared_ptr<PlansService> plansService_;
   std::shared_ptr<TavorinDatabase> database_;

@@ -61,9 +61,8 @@ class PlansProviderTest : public StateTest {
 };
 
 TEST_F(PlansProviderTest, APlanNamingAMemberTheHouseholdLacksIsRepointedWrittenBackOnceAndReported) {
-  GlobalSettingsService(database.get())
-      .saveSettings(GlobalSettings{}.copyWith(
-          {.userContext = std::make_shared<const engine::UserAccountContext>(household({member("u1")}, "u1"))}));
+  storeSettings(GlobalSettings{}.copyWith(
+      {.userContext = std::make_shared<const engine::UserAccountContext>(household({member("u1")}, "u1"))}));
   storePlan(emptyPlan("a").copyWith({.incomes = std::vector{income("salary", {.ownerId = "quick-primary"})}}));
   storePlan(emptyPlan("b"));
 
@@ -129,18 +128,18 @@ TEST_F(PlansProviderTest, MutationsPublishTheListAsStoredAlsoWhenTheyFail) {
 
 TEST_F(PlansProviderTest, InsideAUnitTheListIsPublishedOnlyAfterTheCommitAndNeverAfterARollback) {
   recordPublications();
-  database->writeUserData([&](UserDataWriteContext& unit) {
+  testing::waitForTask(database->writeUserData([&](UserDataWriteContext& unit) {
     plans()->create(unit, share(emptyPlan("a")));
     EXPECT_TRUE(published.empty());
     return true;
-  });
+  }));
   EXPECT_EQ(published, (std::vector<std::vector<std::string>>{{"a"}}));
 
   published.clear();
-  EXPECT_THROW(database->writeUserData([&](UserDataWriteContext& unit) -> bool {
-    plans()->create(unit, share(emptyPlan("b")));
-    throw engine::StateError("the unit fails after the mutation");
-  }),
+  EXPECT_THROW(testing::waitForTask(database->writeUserData([&](UserDataWriteContext& unit) -> bool {
+                 plans()->create(unit, share(emptyPlan("b")));
+                 throw engine::StateError("the unit fails after the mutation");
+               })),
                engine::StateError);
   EXPECT_TRUE(published.empty());
   EXPECT_EQ(idsOf(settled(plansProvider)), std::vector<std::string>{"a"});
@@ -159,12 +158,17 @@ TEST_F(PlansProviderTest, SaveEditsMergesWithAStoredPlanThatChangedAndRefusesACo
   const std::vector<Case> cases{
       {"unchanged in storage", [](PlansRepository&) {}, false, "Renamed", 0},
       {"another part changed",
-       [&](PlansRepository& stored) { stored.update(base.copyWith({.incomes = std::vector{income("salary")}})); },
+       [&](PlansRepository& stored) {
+         testing::waitForTask(stored.update(base.copyWith({.incomes = std::vector{income("salary")}})));
+       },
        false, "Renamed", 1},
       {"the same part changed",
-       [&](PlansRepository& stored) { stored.update(base.copyWith({.name = "Assistant's name"})); }, true,
-       "Assistant's name", 0},
-      {"deleted meanwhile", [](PlansRepository& stored) { stored.deletePlan("a"); }, false, "Renamed", 0},
+       [&](PlansRepository& stored) {
+         testing::waitForTask(stored.update(base.copyWith({.name = "Assistant's name"})));
+       },
+       true, "Assistant's name", 0},
+      {"deleted meanwhile", [](PlansRepository& stored) { testing::waitForTask(stored.deletePlan("a")); }, false,
+       "Renamed", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

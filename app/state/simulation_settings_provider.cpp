@@ -30,8 +30,7 @@ void SimulationSettingsNotifier::save(UserDataWriteContext& unit, const Simulati
 
 QCoro::Task<> SimulationSettingsNotifier::save(SimulationSettings settings) {
   show(nullptr, settings);
-  ref().read(simulationSettingsServiceProvider)->upsert(settings);
-  co_return;
+  co_await ref().read(simulationSettingsServiceProvider)->upsert(settings);
 }
 
 const reactive::Family<reactive::AsyncNotifierProvider<SimulationSettingsNotifier>, std::string>

@@ -42,11 +42,11 @@ TEST_F(SimulationSettingsProviderTest, SaveInsideAUnitPublishesOnceAfterTheCommi
   settled(simulationSettingsProvider("a"));
   published.clear();
   const SimulationSettings changed = SimulationSettings{.planId = "a", .runCount = 1000};
-  database->writeUserData([&](UserDataWriteContext& unit) {
+  testing::waitForTask(database->writeUserData([&](UserDataWriteContext& unit) {
     settingsOf("a")->save(unit, changed);
     EXPECT_TRUE(published.empty());
     return true;
-  });
+  }));
   EXPECT_EQ(published, std::vector<int64_t>{1000});
   EXPECT_EQ(SimulationSettingsService(database.get()).getFor("a")->runCount, 1000);
 }
@@ -64,12 +64,12 @@ TEST_F(SimulationSettingsProviderTest, AShowQueuedBeforeAnInvalidationPublishesN
   settled(simulationSettingsProvider("a"));
   const auto notifier = settingsOf("a");
   published.clear();
-  database->writeUserData([&](UserDataWriteContext& unit) {
+  testing::waitForTask(database->writeUserData([&](UserDataWriteContext& unit) {
     notifier->show(&unit, SimulationSettings{.planId = "a", .runCount = 1000});
     container->invalidate(simulationSettingsProvider);
     container->read(simulationSettingsProvider("a"));  // rebuilt before the commit
     return true;
-  });
+  }));
   EXPECT_EQ(published, std::vector<int64_t>{250});  // only the rebuild
 }
 
@@ -78,8 +78,8 @@ TEST_F(SimulationSettingsProviderTest, AfterTheFamilyIsInvalidatedEveryPlanReads
   settled(simulationSettingsProvider("a"));
   settled(simulationSettingsProvider("b"));
   SimulationSettingsService service(database.get());
-  service.upsert(SimulationSettings{.planId = "a", .runCount = 300});
-  service.upsert(SimulationSettings{.planId = "b", .runCount = 400});
+  testing::waitForTask(service.upsert(SimulationSettings{.planId = "a", .runCount = 300}));
+  testing::waitForTask(service.upsert(SimulationSettings{.planId = "b", .runCount = 400}));
   EXPECT_EQ(settled(simulationSettingsProvider("b")).runCount, 250);
 
   container->invalidate(simulationSettingsProvider);

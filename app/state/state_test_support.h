@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/data/global_settings_service.h"
 #include "app/data/plans_repository.h"
 #include "app/plan/plan_test_support.h"
 #include "app/reactive/provider_container.h"
 #include "app/reactive/reactive_test_support.h"
 #include "app/state/tavorin_database_provider.h"
 #include "app/store/tavorin_database.h"
+#include "app/store/write_unit_test_support.h"
 
 // A container over an in-memory session database, with helpers to store rows behind the
 // containers' backs and to make the database refuse writes.
@@ -52,8 +54,12 @@ class StateTest : public ::testing::Test {
   }
 
   engine::FinancialPlanPtr storePlan(engine::FinancialPlan plan) {
-    PlansRepository(database.get()).create(plan);
+    waitForTask(PlansRepository(database.get()).create(plan));
     return share(std::move(plan));
+  }
+
+  void storeSettings(const GlobalSettings& settings) {
+    waitForTask(GlobalSettingsService(database.get()).saveSettings(settings));
   }
 
   // Every later write of `table` fails inside the database, before anything commits.
