@@ -3,7 +3,6 @@
 // (open, decode, restore in one write unit).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include <fstream>
 #include <memory>
@@ -111,13 +110,3 @@ void BM_BackupImportSealed(benchmark::State& state) {
 BENCHMARK(BM_BackupImportSealed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The units are awaited on an event loop.
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // draft is a new object, the saved plan's canonical text is cached).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include "app/data/plans_repository.h"
 #include "app/reactive/provider_container.h"
@@ -54,12 +53,3 @@ void BM_DirtyCheckOfAnUnchangedDraft(benchmark::State& state) {
 BENCHMARK(BM_DirtyCheckOfAnUnchangedDraft)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The containers run on the Qt event loop.
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // into the session database.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include <filesystem>
 #include <fstream>
@@ -108,13 +107,3 @@ void BM_StartUpLoad(benchmark::State& state) {
 BENCHMARK(BM_StartUpLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The units are awaited on an event loop.
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
