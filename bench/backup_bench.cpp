@@ -3,6 +3,7 @@
 // (open, decode, restore in one write unit).
 #include <benchmark/benchmark.h>
 
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,12 +12,14 @@
 #include "app/data/backup/app_backup_service.h"
 #include "app/data/backup/backup_container.h"
 #include "app/data/debug_plan_load_diagnostic_sink.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/plan/financial_plan.h"
 
 namespace {
 
 using namespace kestrova;
 using namespace kestrova::app;
+using kestrova::app::testing::waitForTask;
 
 constexpr int historyDays = 3650;
 constexpr int accounts = 6;
@@ -76,8 +79,8 @@ struct Household {
       &db, {.plans = plans, .globalSettings = std::make_shared<GlobalSettingsService>(&db), .history = history}};
 
   Household() {
-    history->replaceAllBackedUpHistory(entities(), dailyHistory());
-    for (int p = 0; p < 10; ++p) plans->create(referencePlan("p" + std::to_string(p)));
+    waitForTask(history->replaceAllBackedUpHistory(entities(), dailyHistory()));
+    for (int p = 0; p < 10; ++p) waitForTask(plans->create(referencePlan("p" + std::to_string(p))));
   }
 };
 
@@ -101,7 +104,7 @@ void BM_BackupImportSealed(benchmark::State& state) {
   Household target;
   for (auto _ : state) {
     const AppBackupEnvelope envelope = AppBackupService::decodeBackupEnvelope(backupcontainer::decrypt(sealed, password));
-    target.backups.restoreBackupEnvelope(envelope);
+    waitForTask(target.backups.restoreBackupEnvelope(envelope));
   }
 }
 BENCHMARK(BM_BackupImportSealed)->Unit(benchmark::kMillisecond);

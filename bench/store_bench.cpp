@@ -3,6 +3,7 @@
 // into the session database.
 #include <benchmark/benchmark.h>
 
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,12 +13,14 @@
 #include "app/store/database_cipher.h"
 #include "app/store/session_persistence.h"
 #include "app/store/stored_rows.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/plan/financial_plan.h"
 
 namespace {
 
 using namespace kestrova;
 using namespace kestrova::app;
+using kestrova::app::testing::waitForTask;
 
 engine::FinancialPlan referencePlan(const std::string& id) {
   std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/reference_plan.json");
@@ -47,17 +50,17 @@ struct EncryptedFile {
 };
 
 // One save of an existing plan: the in-memory unit and the copy of the plan row (with the rows it
-// carries along) to the encrypted file, which the caller waits for.
+// carries along) to the encrypted file, which the caller awaits.
 void BM_PlanSaveWithEncryptedCopy(benchmark::State& state) {
   EncryptedFile file;
   TavorinDatabase session = TavorinDatabase::inMemory();
   auto persistence = file.persist(session);
   PlansRepository repository(&session);
-  engine::FinancialPlan plan = repository.create(referencePlan("p1"));
+  engine::FinancialPlan plan = waitForTask(repository.create(referencePlan("p1")));
   int64_t saves = 0;
   for (auto _ : state) {
     plan = plan.copyWith({.name = "Retire at " + std::to_string(60 + ++saves % 5)});
-    repository.update(plan);
+    waitForTask(repository.update(plan));
   }
   if (session.lastPersistenceOutcome() != PersistenceOutcome::persisted) state.SkipWithError("the copy failed");
   persistence->close();
@@ -71,7 +74,7 @@ void BM_StartUpLoad(benchmark::State& state) {
     TavorinDatabase session = TavorinDatabase::inMemory();
     auto persistence = file.persist(session);
     PlansRepository repository(&session);
-    session.writeUserData([&](UserDataWriteContext& unit) {
+    waitForTask(session.writeUserData([&](UserDataWriteContext& unit) {
       for (int i = 0; i < 100; ++i) repository.create(unit, referencePlan("p" + std::to_string(i)));
       sql::Connection& db = session.connection();
       // 100 accounts, 29 snapshots of 100 items each, and the 29 snapshots themselves: 3,029 rows.
@@ -91,8 +94,7 @@ void BM_StartUpLoad(benchmark::State& state) {
                   "', 'account', 'Account', 'brokerage', 1234.5, '{}', 't', 't', NULL, 'dirty', 1, NULL)");
         }
       }
-      return 0;
-    });
+    }));
     persistence->close();
   }
   for (auto _ : state) {

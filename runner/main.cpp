@@ -46,12 +46,12 @@ void prepareDataFolder() {
 void announceUpdates(app::AppUpdateService& updates, QWidget* window) {
   QObject::connect(&updates, &app::AppUpdateService::updateAvailable, window,
                    [&updates, window](const app::AppcastRelease& release, bool) {
-                     ui::DialogSpec spec{.key = QStringLiteral("update-available"),
+                     ui::DialogQuestion question{.key = QStringLiteral("update-available"),
                                          .title = QStringLiteral("Kestrova %1 is available").arg(release.version),
                                          .text = QStringLiteral("Open the download page to get the new version."),
                                          .buttons = {QStringLiteral("Not now"), QStringLiteral("Open download page")},
                                          .filledButton = 1};
-                     QCoro::connect(ui::askWithDialog(window, spec), window, [&updates, release](std::optional<int> answer) {
+                     QCoro::connect(ui::askWithDialog(window, question), window, [&updates, release](std::optional<int> answer) {
                        if (answer == 1) updates.openDownloadPage(release);
                      });
                    });

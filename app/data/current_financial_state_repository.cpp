@@ -37,8 +37,8 @@ std::optional<FinancialSnapshotRow> CurrentFinancialStateRepository::getSnapshot
   return history_.getSnapshotForDay(day);
 }
 
-FinancialSnapshotRow CurrentFinancialStateRepository::recordSnapshot(const CurrentFinancialState& state) {
-  return ownUnit(database_, [&](UserDataWriteContext& unit) { return recordSnapshot(unit, state); });
+QCoro::Task<FinancialSnapshotRow> CurrentFinancialStateRepository::recordSnapshot(CurrentFinancialState state) {
+  co_return co_await database_.writeUserData([&](UserDataWriteContext& unit) { return recordSnapshot(unit, state); });
 }
 
 FinancialSnapshotRow CurrentFinancialStateRepository::recordSnapshot(UserDataWriteContext& unit,
@@ -46,8 +46,8 @@ FinancialSnapshotRow CurrentFinancialStateRepository::recordSnapshot(UserDataWri
   return history_.writeSnapshot(unit, snapshotItemInputs(state), calendarDayText(state.currentDate));
 }
 
-void CurrentFinancialStateRepository::save(const CurrentFinancialState& state) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { save(unit, state); });
+QCoro::Task<> CurrentFinancialStateRepository::save(CurrentFinancialState state) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { save(unit, state); });
 }
 
 void CurrentFinancialStateRepository::save(UserDataWriteContext& unit, const CurrentFinancialState& state) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,11 +37,11 @@ public:
   // Records the state as the snapshot of its day without moving "current". TypeError or
   // FormatError, with nothing written, when an entity lacks a text "id", "name" or "type" or a
   // numeric amount.
-  FinancialSnapshotRow recordSnapshot(const engine::CurrentFinancialState& state);
+  QCoro::Task<FinancialSnapshotRow> recordSnapshot(engine::CurrentFinancialState state);
   FinancialSnapshotRow recordSnapshot(UserDataWriteContext& unit, const engine::CurrentFinancialState& state);
 
   // Records the state and points "current" at its snapshot.
-  void save(const engine::CurrentFinancialState& state);
+  QCoro::Task<> save(engine::CurrentFinancialState state);
   void save(UserDataWriteContext& unit, const engine::CurrentFinancialState& state);
 
   // Every active cash and investment account entity ever recorded, also those the current state

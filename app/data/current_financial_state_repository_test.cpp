@@ -12,6 +12,7 @@
 #include "app/store/plan_tables.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_writes.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 #include "engine/state/asset.h"
 #include "engine/state/casting.h"
@@ -21,6 +22,8 @@
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::CurrentFinancialState;
 using engine::DateTime;
@@ -101,7 +104,7 @@ TEST_F(CurrentFinancialStateRepositoryTest, ASavedStateLoadsBackAtUtcMidnightOfI
   CurrentFinancialState state = stateOn(DateTime::local(2025, 3, 1, 23, 30));
   // Lists keep their order, also against the order of the ids.
   state.cashAccounts.insert(state.cashAccounts.begin(), checking("savings", 300));
-  repository.save(state);
+  waitForTask(repository.save(state));
 
   const CurrentFinancialState loaded = repository.load();
   EXPECT_EQ(loaded.currentDate, DateTime::utc(2025, 3, 1));
@@ -122,7 +125,7 @@ TEST_F(CurrentFinancialStateRepositoryTest, ASavedStateLoadsBackAtUtcMidnightOfI
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, TheStatesItemsFollowItsListsWithTheirAmounts) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   const std::vector<FinancialSnapshotItem> items =
       selectRows<FinancialSnapshotItem>(db.connection(), financialSnapshotItemsTable(), "ORDER BY rowid");
   const std::vector<std::vector<std::string>> expected = {
@@ -153,9 +156,9 @@ TEST_F(CurrentFinancialStateRepositoryTest, BeforeTheFirstSaveTheStateIsEmptyAnd
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, SavingTheSameDayTwiceKeepsOneSnapshotAndRaisesItsVersion) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   now = DateTime::utc(2025, 3, 1, 18);
-  repository.save(stateOn(DateTime::utc(2025, 3, 1, 17), 2'000));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1, 17), 2'000)));
 
   EXPECT_EQ(count("financial_snapshots"), 1);
   const FinancialSnapshotRow snapshot = *repository.getSnapshotForDay("2025-03-01");
@@ -168,11 +171,11 @@ TEST_F(CurrentFinancialStateRepositoryTest, SavingTheSameDayTwiceKeepsOneSnapsho
 
 TEST_F(CurrentFinancialStateRepositoryTest, ALaterDayMovesCurrentAndKeepsTheEarlierDayInTheHistory) {
   const CurrentFinancialState march = stateOn(DateTime::utc(2025, 3, 1));
-  repository.save(march);
+  waitForTask(repository.save(march));
   const std::string marchSnapshot = currentRow()->snapshotId;
   CurrentFinancialState april = stateOn(DateTime::utc(2025, 4, 1), 3'000);
   april.debts.clear();
-  repository.save(april);
+  waitForTask(repository.save(april));
 
   EXPECT_EQ(currentRow()->currentDay, "2025-04-01");
   EXPECT_NE(currentRow()->snapshotId, marchSnapshot);
@@ -185,15 +188,15 @@ TEST_F(CurrentFinancialStateRepositoryTest, ALaterDayMovesCurrentAndKeepsTheEarl
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, RecordingASnapshotLeavesCurrentWhereItIs) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   const CurrentFinancialStateRow before = *currentRow();
 
-  repository.recordSnapshot(stateOn(DateTime::utc(2025, 2, 1), 10));
+  waitForTask(repository.recordSnapshot(stateOn(DateTime::utc(2025, 2, 1), 10)));
   EXPECT_EQ(*currentRow(), before);
   EXPECT_EQ(repository.load().cashAccounts[0]->totalBalance(), 1'500);
 
   // The same day as "current": both share the snapshot, so what load returns changes.
-  repository.recordSnapshot(stateOn(DateTime::utc(2025, 3, 1), 20));
+  waitForTask(repository.recordSnapshot(stateOn(DateTime::utc(2025, 3, 1), 20)));
   EXPECT_EQ(*currentRow(), before);
   EXPECT_EQ(repository.load().cashAccounts[0]->totalBalance(), 20);
 }
@@ -229,7 +232,8 @@ TEST_F(CurrentFinancialStateRepositoryTest, AnEntityWithoutItsFieldsFailsTheWrit
     state.investmentAccounts.push_back(std::make_shared<const AccountWithJson>(c.accountJson));
     for (const bool asCurrent : {true, false}) {
       try {
-        asCurrent ? repository.save(state) : static_cast<void>(repository.recordSnapshot(state));
+        asCurrent ? waitForTask(repository.save(state))
+                  : static_cast<void>(waitForTask(repository.recordSnapshot(state)));
         ADD_FAILURE() << "no error for " << c.label;
       } catch (const engine::KestrovaError& error) {
         EXPECT_EQ(error.typeName(), c.errorType) << c.label;
@@ -242,19 +246,19 @@ TEST_F(CurrentFinancialStateRepositoryTest, AnEntityWithoutItsFieldsFailsTheWrit
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, AFailedSaveInTheCallersUnitLeavesTheEarlierState) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext& unit) -> int {
-    repository.save(unit, stateOn(DateTime::utc(2025, 4, 1), 5));
-    EXPECT_EQ(repository.load().currentDate, DateTime::utc(2025, 4, 1));  // reads see the unit's changes
-    throw std::runtime_error("save failed");
-  }),
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext& unit) -> int {
+                 repository.save(unit, stateOn(DateTime::utc(2025, 4, 1), 5));
+                 EXPECT_EQ(repository.load().currentDate, DateTime::utc(2025, 4, 1));  // reads see the unit's changes
+                 throw std::runtime_error("save failed");
+               })),
                std::runtime_error);
   EXPECT_EQ(repository.load().toJson(), stateOn(DateTime::utc(2025, 3, 1)).toJson());
   EXPECT_EQ(count("financial_snapshots"), 1);
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, TheStateComesFromTheStoredEntitiesNotFromTheItemValues) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   db.connection().exec("UPDATE financial_snapshot_items SET value = 1");
   // An item of a kind the state has no list for is left out.
   const std::string snapshotId = currentRow()->snapshotId;
@@ -279,7 +283,7 @@ TEST_F(CurrentFinancialStateRepositoryTest, TheStateComesFromTheStoredEntitiesNo
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, UnreadableStoredRowsFailTheLoad) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   db.connection().exec("UPDATE financial_snapshot_items SET metadata_json = '[1]' WHERE entity_kind = 'debt'");
   EXPECT_THROW(repository.load(), engine::FormatError);
   EXPECT_THROW(repository.loadAsOfDay("2025-03-01"), engine::FormatError);
@@ -293,11 +297,11 @@ TEST_F(CurrentFinancialStateRepositoryTest, UnreadableStoredRowsFailTheLoad) {
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, KnownAccountsAreEveryAccountEverRecordedThatCanBeRead) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   CurrentFinancialState april = stateOn(DateTime::utc(2025, 4, 1));
   april.cashAccounts = {checking("savings", 10)};
   april.investmentAccounts.clear();
-  repository.save(april);
+  waitForTask(repository.save(april));
   // Rows the app cannot read, and a deleted one, name nothing.
   db.connection().exec(
       "INSERT INTO financial_entities (local_id, entity_kind, name, entity_type, metadata_json, created_at, "
@@ -320,16 +324,16 @@ TEST_F(CurrentFinancialStateRepositoryTest, KnownAccountsAreEveryAccountEverReco
 }
 
 TEST_F(CurrentFinancialStateRepositoryTest, AfterAHistoryReplacementTheStateIsEmptyUntilSavedAgain) {
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   FinancialHistoryRepository history(&db);
-  history.replaceAllBackedUpHistory(history.loadBackedUpEntities(), history.loadBackedUpSnapshotRecords());
+  waitForTask(history.replaceAllBackedUpHistory(history.loadBackedUpEntities(), history.loadBackedUpSnapshotRecords()));
 
   now = DateTime::utc(2025, 5, 5, 5);
   EXPECT_EQ(repository.load().toJson(), CurrentFinancialState::empty(now).toJson());
   EXPECT_EQ(repository.load().currentDate, now);
   EXPECT_EQ(repository.loadAsOfDay("2025-03-01")->toJson(), stateOn(DateTime::utc(2025, 3, 1)).toJson());
 
-  repository.save(stateOn(DateTime::utc(2025, 3, 1)));
+  waitForTask(repository.save(stateOn(DateTime::utc(2025, 3, 1))));
   EXPECT_EQ(repository.load().currentDate, DateTime::utc(2025, 3, 1));
 }
 

@@ -14,9 +14,10 @@ public:
   explicit CurrentFinancialStateService(TavorinDatabase* database) : repository_(database) {}
 
   engine::CurrentFinancialState load() const { return repository_.load(); }
-  void save(const engine::CurrentFinancialState& state) { repository_.save(state); }
-  FinancialSnapshotRow recordSnapshot(const engine::CurrentFinancialState& state) {
-    return repository_.recordSnapshot(state);
+  // Each write is a unit of its own, awaited by the caller; the service must outlive it.
+  QCoro::Task<> save(engine::CurrentFinancialState state) { return repository_.save(std::move(state)); }
+  QCoro::Task<FinancialSnapshotRow> recordSnapshot(engine::CurrentFinancialState state) {
+    return repository_.recordSnapshot(std::move(state));
   }
   std::optional<engine::CurrentFinancialState> loadAsOfDay(const std::string& day) const {
     return repository_.loadAsOfDay(day);

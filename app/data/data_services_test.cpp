@@ -9,11 +9,14 @@
 #include "app/data/global_settings_service.h"
 #include "app/data/plans_service.h"
 #include "app/store/sql/sql_test_support.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 #include "engine/state/saving_account.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 using engine::Json;
@@ -30,7 +33,7 @@ TEST_F(DataServicesTest, AppearanceComesFromItsPreferenceOrIsTheDefault) {
   custom.themeMode = AppThemeMode::dark;
   const GlobalSettings saved =
       GlobalSettings{}.copyWith({.appearance = custom, .successRateTarget = 0.8, .defaultPlanId = std::string("p1")});
-  settings.saveSettings(saved);
+  waitForTask(settings.saveSettings(saved));
   EXPECT_EQ(settings.loadSettings(), saved);
 
   // The settings row alone never brings an appearance back; nor does a preference that is no object.
@@ -53,12 +56,12 @@ TEST_F(DataServicesTest, AppearanceComesFromItsPreferenceOrIsTheDefault) {
 }
 
 TEST_F(DataServicesTest, SettingsAndAppearanceAreSavedTogetherOrNotAtAll) {
-  settings.saveSettings(GlobalSettings{}.copyWith({.successRateTarget = 0.8}));
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext& unit) {
-    settings.saveSettings(unit, GlobalSettings{}.copyWith({.successRateTarget = 0.75}));
-    throw engine::StateError("later step failed");
-    return 0;
-  }),
+  waitForTask(settings.saveSettings(GlobalSettings{}.copyWith({.successRateTarget = 0.8})));
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext& unit) {
+                 settings.saveSettings(unit, GlobalSettings{}.copyWith({.successRateTarget = 0.75}));
+                 throw engine::StateError("later step failed");
+                 return 0;
+               })),
                engine::StateError);
   EXPECT_EQ(settings.loadSettings().successRateTarget, 0.8);
   EXPECT_EQ(sql::testing::countRows(db.connection(), "SELECT count(*) FROM local_preferences"), 1);
@@ -67,7 +70,7 @@ TEST_F(DataServicesTest, SettingsAndAppearanceAreSavedTogetherOrNotAtAll) {
 TEST_F(DataServicesTest, SnapshotExistsForTheDatesOwnCalendarDay) {
   CurrentFinancialStateService service(&db);
   const DateTime lateEvening = DateTime::local(2026, 3, 1, 23, 30);
-  service.save(engine::CurrentFinancialState{lateEvening, {}, {}, {}, {}});
+  waitForTask(service.save(engine::CurrentFinancialState{lateEvening, {}, {}, {}, {}}));
   // In a zone west of UTC this instant is already 2 March in UTC; the day is still 1 March.
   EXPECT_TRUE(service.snapshotExistsForDay(DateTime::local(2026, 3, 1, 6, 0)));
   EXPECT_TRUE(service.snapshotExistsForDay(DateTime::utc(2026, 3, 1, 23, 59)));

@@ -37,9 +37,10 @@ std::optional<FinancialSnapshotRow> FinancialHistoryRepository::getSnapshotForDa
                                               "WHERE snapshot_day = ? AND deleted_at IS NULL", {day});
 }
 
-FinancialSnapshotRow FinancialHistoryRepository::writeSnapshot(const std::vector<FinancialSnapshotItemInput>& inputs,
-                                                               const std::string& day) {
-  return ownUnit(database_, [&](UserDataWriteContext& unit) { return writeSnapshot(unit, inputs, day); });
+QCoro::Task<FinancialSnapshotRow> FinancialHistoryRepository::writeSnapshot(
+    std::vector<FinancialSnapshotItemInput> inputs, std::string day) {
+  co_return co_await database_.writeUserData(
+      [&](UserDataWriteContext& unit) { return writeSnapshot(unit, inputs, day); });
 }
 
 FinancialSnapshotRow FinancialHistoryRepository::writeSnapshot(UserDataWriteContext& unit,
@@ -86,10 +87,10 @@ std::vector<BackedUpFinancialSnapshotRecord> FinancialHistoryRepository::loadBac
   return records;
 }
 
-void FinancialHistoryRepository::replaceAllBackedUpHistory(
-    const std::vector<BackedUpFinancialEntityRecord>& entities,
-    const std::vector<BackedUpFinancialSnapshotRecord>& snapshots) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { replaceAllBackedUpHistory(unit, entities, snapshots); });
+QCoro::Task<> FinancialHistoryRepository::replaceAllBackedUpHistory(
+    std::vector<BackedUpFinancialEntityRecord> entities, std::vector<BackedUpFinancialSnapshotRecord> snapshots) {
+  co_await database_.writeUserData(
+      [&](UserDataWriteContext& unit) { replaceAllBackedUpHistory(unit, entities, snapshots); });
 }
 
 void FinancialHistoryRepository::replaceAllBackedUpHistory(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,7 +35,7 @@ public:
   // (or inserted), its items matched by entity id, the entities written, the totals recomputed.
   // Yields the snapshot row as written. Fails whole, for instance on two inputs of one entity
   // that the snapshot did not hold yet, or on unreadable asset metadata.
-  FinancialSnapshotRow writeSnapshot(const std::vector<FinancialSnapshotItemInput>& inputs, const std::string& day);
+  QCoro::Task<FinancialSnapshotRow> writeSnapshot(std::vector<FinancialSnapshotItemInput> inputs, std::string day);
   FinancialSnapshotRow writeSnapshot(UserDataWriteContext& unit, const std::vector<FinancialSnapshotItemInput>& inputs,
                                      const std::string& day);
 
@@ -51,8 +53,8 @@ public:
 
   // Removes the whole history and the current-state pointer, then inserts the records with every
   // column as recorded (totals included).
-  void replaceAllBackedUpHistory(const std::vector<BackedUpFinancialEntityRecord>& entities,
-                                 const std::vector<BackedUpFinancialSnapshotRecord>& snapshots);
+  QCoro::Task<> replaceAllBackedUpHistory(std::vector<BackedUpFinancialEntityRecord> entities,
+                                          std::vector<BackedUpFinancialSnapshotRecord> snapshots);
   void replaceAllBackedUpHistory(UserDataWriteContext& unit, const std::vector<BackedUpFinancialEntityRecord>& entities,
                                  const std::vector<BackedUpFinancialSnapshotRecord>& snapshots);
 

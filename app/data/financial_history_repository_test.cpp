@@ -12,10 +12,13 @@
 #include "app/store/sql/sql_errors.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_writes.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 
@@ -62,7 +65,8 @@ protected:
 };
 
 TEST_F(FinancialHistoryRepositoryTest, AFirstRecordingInsertsTheSnapshotItsItemsAndEntities) {
-  const FinancialSnapshotRow snapshot = repository.writeSnapshot({cash("c1", 100), debt("d1", 40)}, "2025-03-01");
+  const FinancialSnapshotRow snapshot =
+      waitForTask(repository.writeSnapshot({cash("c1", 100), debt("d1", 40)}, "2025-03-01"));
 
   EXPECT_EQ(snapshot.localId.size(), 16u);
   EXPECT_EQ(snapshot, (FinancialSnapshotRow{.localId = snapshot.localId,
@@ -136,7 +140,8 @@ TEST_F(FinancialHistoryRepositoryTest, TotalsSumTheItemsByKindWithAssetLoansAsDe
   };
   for (const auto& c : cases) {
     TavorinDatabase fresh = TavorinDatabase::inMemory();
-    const FinancialSnapshotRow row = FinancialHistoryRepository(&fresh).writeSnapshot(c.inputs, "2025-03-01");
+    const FinancialSnapshotRow row =
+        waitForTask(FinancialHistoryRepository(&fresh).writeSnapshot(c.inputs, "2025-03-01"));
     const SnapshotTotals stored{row.totalCash,   row.totalInvestments, row.totalOtherAssets,
                                 row.totalAssets, row.totalDebts,       row.netWorth};
     EXPECT_EQ(stored, c.expected) << c.label;
@@ -144,7 +149,7 @@ TEST_F(FinancialHistoryRepositoryTest, TotalsSumTheItemsByKindWithAssetLoansAsDe
 }
 
 TEST_F(FinancialHistoryRepositoryTest, UnreadableAssetMetadataFailsTheWholeRecording) {
-  const FinancialSnapshotRow before = repository.writeSnapshot({cash("c1", 100)}, "2025-03-01");
+  const FinancialSnapshotRow before = waitForTask(repository.writeSnapshot({cash("c1", 100)}, "2025-03-01"));
   const struct {
     std::string metadataJson;
     std::string errorType;
@@ -157,7 +162,7 @@ TEST_F(FinancialHistoryRepositoryTest, UnreadableAssetMetadataFailsTheWholeRecor
   now = DateTime::utc(2025, 3, 2);
   for (const auto& c : cases) {
     try {
-      repository.writeSnapshot({cash("c2", 5), asset("a1", 300, c.metadataJson)}, "2025-03-01");
+      waitForTask(repository.writeSnapshot({cash("c2", 5), asset("a1", 300, c.metadataJson)}, "2025-03-01"));
       ADD_FAILURE() << "no error for " << c.metadataJson;
     } catch (const engine::KestrovaError& error) {
       EXPECT_EQ(error.typeName(), c.errorType) << c.metadataJson;
@@ -170,12 +175,12 @@ TEST_F(FinancialHistoryRepositoryTest, UnreadableAssetMetadataFailsTheWholeRecor
 
 TEST_F(FinancialHistoryRepositoryTest, RecordingTheSameDayAgainRewritesItsSnapshotAndMatchesItemsByEntity) {
   const FinancialSnapshotRow first =
-      repository.writeSnapshot({cash("c1", 100), cash("c2", 50), debt("d1", 40)}, "2025-03-01");
+      waitForTask(repository.writeSnapshot({cash("c1", 100), cash("c2", 50), debt("d1", 40)}, "2025-03-01"));
   const std::vector<FinancialSnapshotItem> firstItems = allItems(first.localId);
   now = DateTime::utc(2025, 3, 1, 20);
 
   const FinancialSnapshotRow second =
-      repository.writeSnapshot({debt("d1", 30), cash("c1", 120), cash("c3", 7)}, "2025-03-01");
+      waitForTask(repository.writeSnapshot({debt("d1", 30), cash("c1", 120), cash("c3", 7)}, "2025-03-01"));
 
   EXPECT_EQ(second.localId, first.localId);
   EXPECT_EQ(second.version, 2);
@@ -220,7 +225,7 @@ TEST_F(FinancialHistoryRepositoryTest, RecordingTheSameDayAgainRewritesItsSnapsh
 }
 
 TEST_F(FinancialHistoryRepositoryTest, RewritingAnEntityKeepsItsOwnersAndDeletionMark) {
-  repository.writeSnapshot({cash("c1", 100)}, "2025-03-01");
+  waitForTask(repository.writeSnapshot({cash("c1", 100)}, "2025-03-01"));
   db.connection().exec(
       "UPDATE financial_entities SET owner_ids_json = '[\"u1\"]', deleted_at = 'gone', remote_id = 'r1', "
       "version = 7");
@@ -228,7 +233,7 @@ TEST_F(FinancialHistoryRepositoryTest, RewritingAnEntityKeepsItsOwnersAndDeletio
 
   FinancialSnapshotItemInput renamed = cash("c1", 90);
   renamed.name = "Joint checking";
-  repository.writeSnapshot({renamed}, "2025-04-01");
+  waitForTask(repository.writeSnapshot({renamed}, "2025-04-01"));
 
   const FinancialEntity stored = entity("c1");
   EXPECT_EQ(stored.name, "Joint checking");
@@ -240,11 +245,11 @@ TEST_F(FinancialHistoryRepositoryTest, RewritingAnEntityKeepsItsOwnersAndDeletio
 }
 
 TEST_F(FinancialHistoryRepositoryTest, AnEmptyRecordingClearsTheDayAndADeletedItemIsNeverRevived) {
-  const FinancialSnapshotRow first =
-      repository.writeSnapshot({cash("c1", 100), asset("a1", 300, R"({"loanBalance":1,"loan":{}})")}, "2025-03-01");
+  const FinancialSnapshotRow first = waitForTask(
+      repository.writeSnapshot({cash("c1", 100), asset("a1", 300, R"({"loanBalance":1,"loan":{}})")}, "2025-03-01"));
   now = DateTime::utc(2025, 3, 1, 12);
 
-  const FinancialSnapshotRow cleared = repository.writeSnapshot({}, "2025-03-01");
+  const FinancialSnapshotRow cleared = waitForTask(repository.writeSnapshot({}, "2025-03-01"));
   EXPECT_EQ(cleared.totalCash, 0);
   EXPECT_EQ(cleared.totalOtherAssets, 0);
   EXPECT_EQ(cleared.totalAssets, 0);
@@ -253,7 +258,7 @@ TEST_F(FinancialHistoryRepositoryTest, AnEmptyRecordingClearsTheDayAndADeletedIt
   EXPECT_TRUE(repository.activeItems(first.localId).empty());
 
   now = DateTime::utc(2025, 3, 1, 13);
-  repository.writeSnapshot({cash("c1", 80)}, "2025-03-01");
+  waitForTask(repository.writeSnapshot({cash("c1", 80)}, "2025-03-01"));
   const std::vector<FinancialSnapshotItem> items = allItems(first.localId);
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].syncState, "deleted");
@@ -266,12 +271,12 @@ TEST_F(FinancialHistoryRepositoryTest, AnEmptyRecordingClearsTheDayAndADeletedIt
 
 TEST_F(FinancialHistoryRepositoryTest, TwoInputsOfOneEntity) {
   // New to the snapshot: two active items of one entity break the unique index, and nothing stays.
-  EXPECT_THROW(repository.writeSnapshot({cash("c1", 1), cash("c1", 2)}, "2025-03-01"), sql::SqliteError);
+  EXPECT_THROW(waitForTask(repository.writeSnapshot({cash("c1", 1), cash("c1", 2)}, "2025-03-01")), sql::SqliteError);
   expectHistoryEmpty();
 
   // Already held: both update the one item, the later wins, and the version rises once.
-  const FinancialSnapshotRow snapshot = repository.writeSnapshot({cash("c1", 1)}, "2025-03-01");
-  repository.writeSnapshot({cash("c1", 2), cash("c1", 3)}, "2025-03-01");
+  const FinancialSnapshotRow snapshot = waitForTask(repository.writeSnapshot({cash("c1", 1)}, "2025-03-01"));
+  waitForTask(repository.writeSnapshot({cash("c1", 2), cash("c1", 3)}, "2025-03-01"));
   const std::vector<FinancialSnapshotItem> items = allItems(snapshot.localId);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].value, 3);
@@ -282,7 +287,7 @@ TEST_F(FinancialHistoryRepositoryTest, TwoInputsOfOneEntity) {
 TEST_F(FinancialHistoryRepositoryTest, EachDayHasOneLiveSnapshotAndTheHistoryRunsByDay) {
   const std::vector<std::pair<std::string, double>> recordings = {
       {"2025-03-01", 300}, {"2024-12-31", 100}, {"2025-01-15", 200}, {"2025-03-01", 350}};
-  for (const auto& [day, balance] : recordings) repository.writeSnapshot({cash("c1", balance)}, day);
+  for (const auto& [day, balance] : recordings) waitForTask(repository.writeSnapshot({cash("c1", balance)}, day));
 
   EXPECT_EQ(count("financial_snapshots"), 3);
   EXPECT_EQ(repository.loadNetWorthHistory(),
@@ -292,33 +297,34 @@ TEST_F(FinancialHistoryRepositoryTest, EachDayHasOneLiveSnapshotAndTheHistoryRun
 }
 
 TEST_F(FinancialHistoryRepositoryTest, ADeletedSnapshotNeitherCountsNorBlocksItsDay) {
-  const FinancialSnapshotRow old = repository.writeSnapshot({cash("c1", 100)}, "2025-03-01");
+  const FinancialSnapshotRow old = waitForTask(repository.writeSnapshot({cash("c1", 100)}, "2025-03-01"));
   db.connection().exec("UPDATE financial_snapshots SET deleted_at = 'gone', sync_state = 'deleted'");
 
   EXPECT_EQ(repository.getSnapshotForDay("2025-03-01"), std::nullopt);
   EXPECT_TRUE(repository.loadNetWorthHistory().empty());
-  const FinancialSnapshotRow fresh = repository.writeSnapshot({cash("c1", 70)}, "2025-03-01");
+  const FinancialSnapshotRow fresh = waitForTask(repository.writeSnapshot({cash("c1", 70)}, "2025-03-01"));
   EXPECT_NE(fresh.localId, old.localId);
   EXPECT_EQ(fresh.version, 1);
   EXPECT_EQ(repository.loadNetWorthHistory(), (std::vector<NetWorthHistoryPoint>{{"2025-03-01", 70}}));
 }
 
 TEST_F(FinancialHistoryRepositoryTest, ARecordingInTheCallersUnitGoesWithIt) {
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext& unit) -> int {
-    repository.writeSnapshot(unit, {cash("c1", 100)}, "2025-03-01");
-    EXPECT_EQ(repository.loadNetWorthHistory().size(), 1u);  // reads see the unit's changes
-    throw std::runtime_error("save failed");
-  }),
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext& unit) -> int {
+                 repository.writeSnapshot(unit, {cash("c1", 100)}, "2025-03-01");
+                 EXPECT_EQ(repository.loadNetWorthHistory().size(), 1u);  // reads see the unit's changes
+                 throw std::runtime_error("save failed");
+               })),
                std::runtime_error);
   expectHistoryEmpty();
 }
 
 TEST_F(FinancialHistoryRepositoryTest, TheBackupHoldsEveryRowAndReplacingRestoresItAsRecorded) {
-  const FinancialSnapshotRow march = repository.writeSnapshot({cash("c1", 100), debt("d1", 40)}, "2025-03-01");
+  const FinancialSnapshotRow march =
+      waitForTask(repository.writeSnapshot({cash("c1", 100), debt("d1", 40)}, "2025-03-01"));
   now = DateTime::utc(2025, 3, 2);
-  repository.writeSnapshot({cash("c1", 90)}, "2025-03-01");  // d1's item soft-deleted
+  waitForTask(repository.writeSnapshot({cash("c1", 90)}, "2025-03-01"));  // d1's item soft-deleted
   now = DateTime::utc(2025, 3, 3);
-  repository.writeSnapshot({cash("c9", 5)}, "2025-02-01");
+  waitForTask(repository.writeSnapshot({cash("c9", 5)}, "2025-02-01"));
   sql::insert(db.connection(),
               CurrentFinancialStatesCompanion::insert(march.localId, "2025-03-01", "t0", "t0").values());
 
@@ -338,8 +344,8 @@ TEST_F(FinancialHistoryRepositoryTest, TheBackupHoldsEveryRowAndReplacingRestore
 
   // Totals are restored as recorded, not recomputed from the items.
   snapshots[1].snapshot.netWorth = 12345;
-  repository.writeSnapshot({cash("c2", 1)}, "2025-04-01");
-  repository.replaceAllBackedUpHistory(entities, snapshots);
+  waitForTask(repository.writeSnapshot({cash("c2", 1)}, "2025-04-01"));
+  waitForTask(repository.replaceAllBackedUpHistory(entities, snapshots));
 
   EXPECT_EQ(repository.loadBackedUpEntities(), entities);
   EXPECT_EQ(repository.loadBackedUpSnapshotRecords(), snapshots);
@@ -348,12 +354,12 @@ TEST_F(FinancialHistoryRepositoryTest, TheBackupHoldsEveryRowAndReplacingRestore
 }
 
 TEST_F(FinancialHistoryRepositoryTest, AFailedReplacementKeepsTheHistory) {
-  repository.writeSnapshot({cash("c1", 100)}, "2025-03-01");
+  waitForTask(repository.writeSnapshot({cash("c1", 100)}, "2025-03-01"));
   const auto entities = repository.loadBackedUpEntities();
   auto snapshots = repository.loadBackedUpSnapshotRecords();
   snapshots[0].items[0].entityId = "nobody";  // a dangling reference
 
-  EXPECT_THROW(repository.replaceAllBackedUpHistory(entities, snapshots), sql::SqliteError);
+  EXPECT_THROW(waitForTask(repository.replaceAllBackedUpHistory(entities, snapshots)), sql::SqliteError);
   EXPECT_EQ(repository.loadNetWorthHistory(), (std::vector<NetWorthHistoryPoint>{{"2025-03-01", 100}}));
   EXPECT_EQ(count("financial_snapshot_items"), 1);
 }

@@ -39,8 +39,8 @@ GlobalSettings FinancialSettingsRepository::loadSettings() const {
   return GlobalSettings::fromJson(document);
 }
 
-void FinancialSettingsRepository::saveSettings(const GlobalSettings& settings) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { saveSettings(unit, settings); });
+QCoro::Task<> FinancialSettingsRepository::saveSettings(GlobalSettings settings) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { saveSettings(unit, settings); });
 }
 
 void FinancialSettingsRepository::saveSettings(UserDataWriteContext& unit, const GlobalSettings& settings) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -26,7 +28,7 @@ public:
   GlobalSettings loadSettings() const;
 
   // Writes the settings, without their appearance, reviving the row when it was soft-deleted.
-  void saveSettings(const GlobalSettings& settings);
+  QCoro::Task<> saveSettings(GlobalSettings settings);
   void saveSettings(UserDataWriteContext& unit, const GlobalSettings& settings);
 
 private:

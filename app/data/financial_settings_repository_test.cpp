@@ -7,10 +7,13 @@
 
 #include "app/store/sql/row_reader.h"
 #include "app/store/sql/table_writes.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 using engine::Json;
@@ -55,7 +58,7 @@ TEST_F(FinancialSettingsRepositoryTest, WithoutARowTheDefaultsLoad) {
 }
 
 TEST_F(FinancialSettingsRepositoryTest, FirstSaveInsertsTheRowWithoutTheAppearance) {
-  repository.saveSettings(customised);
+  waitForTask(repository.saveSettings(customised));
 
   EXPECT_EQ(row(), (FinancialSetting{.localId = "financial_settings",
                                      .settingsJson = R"({"moneyDisplayMode":"todayMoney","userContext":)" +
@@ -70,9 +73,9 @@ TEST_F(FinancialSettingsRepositoryTest, FirstSaveInsertsTheRowWithoutTheAppearan
 }
 
 TEST_F(FinancialSettingsRepositoryTest, LaterSaveUpdatesTheRowAndRaisesItsVersion) {
-  repository.saveSettings({});
+  waitForTask(repository.saveSettings({}));
   now = DateTime::utc(2025, 4, 1);
-  repository.saveSettings(customised);
+  waitForTask(repository.saveSettings(customised));
 
   const FinancialSetting stored = *row();
   EXPECT_EQ(stored.createdAt, "2025-03-01T08:15:30.125Z");
@@ -85,7 +88,7 @@ TEST_F(FinancialSettingsRepositoryTest, ASoftDeletedRowLoadsAsTheDefaultsUntilAS
   storeRawRow(R"({"moneyDisplayMode":"todayMoney"})", "2024-06-01T00:00:00.000Z");
   EXPECT_EQ(repository.loadSettings(), GlobalSettings{});
 
-  repository.saveSettings(customised);
+  waitForTask(repository.saveSettings(customised));
   const FinancialSetting revived = *row();
   EXPECT_EQ(revived.deletedAt, std::nullopt);
   EXPECT_EQ(revived.syncState, "dirty");

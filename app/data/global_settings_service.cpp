@@ -13,18 +13,14 @@ GlobalSettings GlobalSettingsService::loadSettings() const {
                                             : AppearanceSettings{}});
 }
 
-void GlobalSettingsService::saveSettings(const GlobalSettings& settings) {
-  database_.writeUserData([&](UserDataWriteContext& unit) {
-    saveSettings(unit, settings);
-    return true;
-  });
+QCoro::Task<> GlobalSettingsService::saveSettings(GlobalSettings settings) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { saveSettings(unit, settings); });
 }
 
 void GlobalSettingsService::saveSettings(UserDataWriteContext& unit, const GlobalSettings& settings) {
   unit.writeUserData([&](UserDataWriteContext& nested) {
     settings_.saveSettings(nested, settings);
     preferences_.setJson(nested, appearancePreferenceKey, settings.appearance.toJson());
-    return true;
   });
 }
 

@@ -16,8 +16,9 @@ public:
   // The stored settings (defaults when none) with the stored appearance, or the default
   // appearance when the preference is missing or no JSON object.
   GlobalSettings loadSettings() const;
-  // The settings row and the appearance, written together or not at all.
-  void saveSettings(const GlobalSettings& settings);
+  // The settings row and the appearance, written together or not at all, in a unit of its own
+  // that the caller awaits; the service must outlive it.
+  QCoro::Task<> saveSettings(GlobalSettings settings);
   void saveSettings(UserDataWriteContext& unit, const GlobalSettings& settings);
 
 private:

@@ -22,8 +22,8 @@ std::optional<Json> LocalPreferencesRepository::getJson(const std::string& key) 
   return engine::parseJsonDocument(*text);
 }
 
-void LocalPreferencesRepository::setJson(const std::string& key, const Json& value) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { setJson(unit, key, value); });
+QCoro::Task<> LocalPreferencesRepository::setJson(std::string key, Json value) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { setJson(unit, key, value); });
 }
 
 void LocalPreferencesRepository::setJson(UserDataWriteContext& unit, const std::string& key, const Json& value) {

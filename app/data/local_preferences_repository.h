@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,7 +28,7 @@ public:
 
   // Stores the object under the key, replacing any earlier value. ArgumentError for a value that
   // is not an object, FormatError for one nested too deeply to be read back.
-  void setJson(const std::string& key, const engine::Json& value);
+  QCoro::Task<> setJson(std::string key, engine::Json value);
   void setJson(UserDataWriteContext& unit, const std::string& key, const engine::Json& value);
 
 private:

@@ -8,10 +8,13 @@
 #include "app/store/sql/row_reader.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_writes.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 using engine::Json;
@@ -42,7 +45,7 @@ TEST_F(LocalPreferencesRepositoryTest, AKeyNeverWrittenHasNoValue) {
 
 TEST_F(LocalPreferencesRepositoryTest, SetJsonStoresCompactJsonWithTheTimeOfTheWrite) {
   const Json window = {{"x", 10}, {"y", 20}, {"maximized", false}};
-  repository.setJson("window_state", window);
+  waitForTask(repository.setJson("window_state", window));
 
   EXPECT_EQ(row("window_state"),
             (LocalPreference{"window_state", R"({"x":10,"y":20,"maximized":false})", "2025-03-01T08:15:30.125Z"}));
@@ -50,9 +53,9 @@ TEST_F(LocalPreferencesRepositoryTest, SetJsonStoresCompactJsonWithTheTimeOfTheW
 }
 
 TEST_F(LocalPreferencesRepositoryTest, SettingAKeyAgainKeepsOneRowWithTheLastValue) {
-  repository.setJson("appearance_settings", {{"themeMode", "light"}});
+  waitForTask(repository.setJson("appearance_settings", {{"themeMode", "light"}}));
   now = DateTime::utc(2025, 4, 1);
-  repository.setJson("appearance_settings", {{"themeMode", "dark"}});
+  waitForTask(repository.setJson("appearance_settings", {{"themeMode", "dark"}}));
 
   EXPECT_EQ(rowCount(), 1);
   EXPECT_EQ(row("appearance_settings"),
@@ -69,7 +72,7 @@ TEST_F(LocalPreferencesRepositoryTest, GetJsonReturnsWhateverJsonIsStored) {
 }
 
 TEST_F(LocalPreferencesRepositoryTest, OnlyObjectsAreStored) {
-  EXPECT_THROW(repository.setJson("window_state", Json::array({1, 2})), engine::ArgumentError);
+  EXPECT_THROW(waitForTask(repository.setJson("window_state", Json::array({1, 2}))), engine::ArgumentError);
   EXPECT_EQ(rowCount(), 0);
 }
 

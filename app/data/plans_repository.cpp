@@ -1,5 +1,6 @@
 #include "app/data/plans_repository.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -56,8 +57,8 @@ std::vector<RawPlanDocument> PlansRepository::loadRawPlanDocuments() const {
   return documents;
 }
 
-FinancialPlan PlansRepository::create(const FinancialPlan& plan) {
-  return ownUnit(database_, [&](UserDataWriteContext& unit) { return create(unit, plan); });
+QCoro::Task<FinancialPlan> PlansRepository::create(FinancialPlan plan) {
+  co_return co_await database_.writeUserData([&](UserDataWriteContext& unit) { return create(unit, plan); });
 }
 
 FinancialPlan PlansRepository::create(UserDataWriteContext& unit, const FinancialPlan& plan) {
@@ -68,16 +69,16 @@ FinancialPlan PlansRepository::create(UserDataWriteContext& unit, const Financia
   return plan;
 }
 
-void PlansRepository::update(const FinancialPlan& plan) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { update(unit, plan); });
+QCoro::Task<> PlansRepository::update(FinancialPlan plan) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { update(unit, plan); });
 }
 
 void PlansRepository::update(UserDataWriteContext& unit, const FinancialPlan& plan) {
   nestedUnit(unit, [&] { writePlan(findRow(plan.id), plan, compactJson(plan), nowText()); });
 }
 
-void PlansRepository::deletePlan(const std::string& planId) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { deletePlan(unit, planId); });
+QCoro::Task<> PlansRepository::deletePlan(std::string planId) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { deletePlan(unit, planId); });
 }
 
 void PlansRepository::deletePlan(UserDataWriteContext& unit, const std::string& planId) {
@@ -87,9 +88,9 @@ void PlansRepository::deletePlan(UserDataWriteContext& unit, const std::string& 
   });
 }
 
-void PlansRepository::replaceAll(const std::vector<FinancialPlan>& plans,
-                                 const std::unordered_set<std::string>& changedPlanIds) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { replaceAll(unit, plans, changedPlanIds); });
+QCoro::Task<> PlansRepository::replaceAll(std::vector<FinancialPlan> plans,
+                                          std::unordered_set<std::string> changedPlanIds) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { replaceAll(unit, plans, changedPlanIds); });
 }
 
 void PlansRepository::replaceAll(UserDataWriteContext& unit, const std::vector<FinancialPlan>& plans,
@@ -115,8 +116,8 @@ void PlansRepository::replaceAll(UserDataWriteContext& unit, const std::vector<F
   });
 }
 
-void PlansRepository::replaceAllBackedUpPlanRecords(const std::vector<BackedUpPlanRecord>& records) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { replaceAllBackedUpPlanRecords(unit, records); });
+QCoro::Task<> PlansRepository::replaceAllBackedUpPlanRecords(std::vector<BackedUpPlanRecord> records) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { replaceAllBackedUpPlanRecords(unit, records); });
 }
 
 void PlansRepository::replaceAllBackedUpPlanRecords(UserDataWriteContext& unit,
@@ -131,8 +132,9 @@ void PlansRepository::replaceAllBackedUpPlanRecords(UserDataWriteContext& unit,
   });
 }
 
-Revisions PlansRepository::applyExternalChanges(const std::vector<ExternalPlanChange>& changes) {
-  return ownUnit(database_, [&](UserDataWriteContext& unit) { return applyExternalChanges(unit, changes); });
+QCoro::Task<Revisions> PlansRepository::applyExternalChanges(std::vector<ExternalPlanChange> changes) {
+  co_return co_await database_.writeUserData(
+      [&](UserDataWriteContext& unit) { return applyExternalChanges(unit, changes); });
 }
 
 Revisions PlansRepository::applyExternalChanges(UserDataWriteContext& unit,
@@ -169,8 +171,21 @@ std::optional<PlanRow> PlansRepository::findRow(const std::string& planId) const
 }
 
 std::vector<PlanRow> PlansRepository::activeRowsOldestFirst() const {
-  return selectRows<PlanRow>(database_.connection(), planRowsTable(),
-                             "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" ASC");
+  std::vector<PlanRow> rows = selectRows<PlanRow>(database_.connection(), planRowsTable(),
+                                                  "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" ASC");
+  // By instant: creation times of differing precision sort wrongly as text. A time that cannot
+  // be read goes last, in text order.
+  std::vector<std::pair<std::optional<int64_t>, size_t>> order;
+  for (size_t index = 0; index < rows.size(); ++index)
+    order.emplace_back(timestampInstant(rows[index].createdAt), index);
+  std::stable_sort(order.begin(), order.end(), [](const auto& left, const auto& right) {
+    if (left.first.has_value() != right.first.has_value()) return left.first.has_value();
+    return left.first < right.first;
+  });
+  std::vector<PlanRow> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& [instant, index] : order) sorted.push_back(std::move(rows[index]));
+  return sorted;
 }
 
 FinancialPlan PlansRepository::decode(const PlanRow& row) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,34 +42,34 @@ public:
   std::vector<RawPlanDocument> loadRawPlanDocuments() const;
 
   // Inserts a new row; fails when any row, even a soft-deleted one, has the plan's id.
-  engine::FinancialPlan create(const engine::FinancialPlan& plan);
+  QCoro::Task<engine::FinancialPlan> create(engine::FinancialPlan plan);
   engine::FinancialPlan create(UserDataWriteContext& unit, const engine::FinancialPlan& plan);
 
   // Inserts the plan's row, or rewrites it and revives it when soft-deleted.
-  void update(const engine::FinancialPlan& plan);
+  QCoro::Task<> update(engine::FinancialPlan plan);
   void update(UserDataWriteContext& unit, const engine::FinancialPlan& plan);
 
   // Soft-deletes the plan's active row; a missing or deleted row is left alone.
-  void deletePlan(const std::string& planId);
+  QCoro::Task<> deletePlan(std::string planId);
   void deletePlan(UserDataWriteContext& unit, const std::string& planId);
 
   // Makes `plans` the complete set of active plans. Every listed plan's row is rewritten, but
   // only those in `changedPlanIds` get a new revision; active plans not listed are soft-deleted.
-  void replaceAll(const std::vector<engine::FinancialPlan>& plans,
-                  const std::unordered_set<std::string>& changedPlanIds);
+  QCoro::Task<> replaceAll(std::vector<engine::FinancialPlan> plans, std::unordered_set<std::string> changedPlanIds);
   void replaceAll(UserDataWriteContext& unit, const std::vector<engine::FinancialPlan>& plans,
                   const std::unordered_set<std::string>& changedPlanIds);
 
   // Removes every plan row and inserts the records afresh, each created and modified at its
   // revision (now when it has none). Rows that refer to plans must be gone first.
-  void replaceAllBackedUpPlanRecords(const std::vector<BackedUpPlanRecord>& records);
+  QCoro::Task<> replaceAllBackedUpPlanRecords(std::vector<BackedUpPlanRecord> records);
   void replaceAllBackedUpPlanRecords(UserDataWriteContext& unit, const std::vector<BackedUpPlanRecord>& records);
 
   // Applies the assistant's batch all or nothing: each change must quote the plan's current
   // revision (none for a plan without an active row). Yields each upserted plan's new revision;
   // revisions of one plan strictly increase even when the clock stands still or goes back.
   // Throws ExternalPlanConflict or InvalidExternalPlan naming the change's id.
-  engine::OrderedMap<std::string, std::string> applyExternalChanges(const std::vector<ExternalPlanChange>& changes);
+  QCoro::Task<engine::OrderedMap<std::string, std::string>> applyExternalChanges(
+      std::vector<ExternalPlanChange> changes);
   engine::OrderedMap<std::string, std::string> applyExternalChanges(UserDataWriteContext& unit,
                                                                     const std::vector<ExternalPlanChange>& changes);
 

@@ -11,10 +11,13 @@
 #include "app/store/sql/sql_errors.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_writes.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 using engine::FinancialPlan;
@@ -66,7 +69,7 @@ TEST_F(PlansRepositoryTest, CreateWritesTheInsertRecord) {
   // 02:00 UTC of 2025-01-01 held as a local value: the day text is the UTC day in every zone.
   FinancialPlan plan = testPlan("p1").copyWith({.startDate = DateTime::fromMicrosecondsSinceEpoch(
                                                     20'089 * DateTime::microsecondsPerDay + 7'200'000'000, false)});
-  repository.create(plan);
+  waitForTask(repository.create(plan));
 
   EXPECT_EQ(row("p1"), (PlanRow{.localId = "p1",
                                 .name = "Retire at 60",
@@ -81,16 +84,35 @@ TEST_F(PlansRepositoryTest, CreateWritesTheInsertRecord) {
 
 TEST_F(PlansRepositoryTest, PlansLoadOldestCreatedFirstAndDeletedOnesAreLeftOut) {
   for (const std::string id : {"b", "a", "c"}) {
-    repository.create(testPlan(id));
+    waitForTask(repository.create(testPlan(id)));
     now = now.add(std::chrono::milliseconds(1));
   }
-  repository.deletePlan("a");
+  waitForTask(repository.deletePlan("a"));
 
   EXPECT_EQ(loadedIds(), (std::vector<std::string>{"b", "c"}));
   const auto records = repository.loadBackedUpPlanRecords();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].lastModified, "2025-03-01T08:15:30.127Z");
   EXPECT_TRUE(sink.diagnostics.empty());
+}
+
+// Creation times are written with microseconds only when there are some, so the texts of one
+// millisecond differ in length; a later plan never loads before an earlier one.
+TEST_F(PlansRepositoryTest, PlansCreatedWithinOneMillisecondKeepTheirCreationOrder) {
+  const int64_t start = DateTime::utc(2025, 3, 1, 8, 15, 30, 125).microsecondsSinceEpoch();
+  const std::vector<std::pair<std::string, int64_t>> creations = {
+      {"z-first", 0}, {"y-second", 42}, {"x-third", 999}, {"w-fourth", 1'000}};
+  for (const auto& [id, microsecondsLater] : creations) {
+    now = DateTime::fromMicrosecondsSinceEpoch(start + microsecondsLater, true);
+    waitForTask(repository.create(testPlan(id)));
+  }
+  PlanRowsCompanion unreadable = PlanRowsCompanion::insert(
+      "a-unreadable-time", "Old", testPlan("a-unreadable-time").toJson().dump(), "yesterday", "yesterday", 1);
+  sql::insert(db.connection(), unreadable.values());
+
+  EXPECT_EQ(loadedIds(), (std::vector<std::string>{"z-first", "y-second", "x-third", "w-fourth", "a-unreadable-time"}));
+  EXPECT_EQ(row("z-first")->createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(row("y-second")->createdAt, "2025-03-01T08:15:30.125042Z");
 }
 
 TEST_F(PlansRepositoryTest, RawDocumentsAreTheStoredTextUntouched) {
@@ -100,10 +122,10 @@ TEST_F(PlansRepositoryTest, RawDocumentsAreTheStoredTextUntouched) {
 }
 
 TEST_F(PlansRepositoryTest, UpdateRewritesTheRowAndKeepsItsCreationTime) {
-  repository.create(testPlan("p1"));
+  waitForTask(repository.create(testPlan("p1")));
   now = DateTime::utc(2025, 4, 1);
   const FinancialPlan renamed = testPlan("p1", "Retire at 62").copyWith({.endDate = DateTime::utc(2060, 12, 31)});
-  repository.update(renamed);
+  waitForTask(repository.update(renamed));
 
   const PlanRow stored = *row("p1");
   EXPECT_EQ(stored.name, "Retire at 62");
@@ -115,15 +137,15 @@ TEST_F(PlansRepositoryTest, UpdateRewritesTheRowAndKeepsItsCreationTime) {
 }
 
 TEST_F(PlansRepositoryTest, UpdateOfAnUnknownPlanInsertsIt) {
-  repository.update(testPlan("p1"));
+  waitForTask(repository.update(testPlan("p1")));
   EXPECT_EQ(row("p1")->version, 1);
   EXPECT_EQ(row("p1")->createdAt, "2025-03-01T08:15:30.125Z");
 }
 
 TEST_F(PlansRepositoryTest, DeleteIsASoftDeleteAtOneTimestamp) {
-  repository.create(testPlan("p1"));
+  waitForTask(repository.create(testPlan("p1")));
   now = DateTime::utc(2025, 4, 1, 12);
-  repository.deletePlan("p1");
+  waitForTask(repository.deletePlan("p1"));
 
   const PlanRow stored = *row("p1");
   EXPECT_EQ(stored.deletedAt, "2025-04-01T12:00:00.000Z");
@@ -134,15 +156,15 @@ TEST_F(PlansRepositoryTest, DeleteIsASoftDeleteAtOneTimestamp) {
 }
 
 TEST_F(PlansRepositoryTest, ASoftDeletedPlanCannotBeCreatedAgainButUpdateRevivesIt) {
-  repository.create(testPlan("p1"));
+  waitForTask(repository.create(testPlan("p1")));
   now = DateTime::utc(2025, 4, 1);
-  repository.deletePlan("p1");
+  waitForTask(repository.deletePlan("p1"));
 
-  EXPECT_THROW(repository.create(testPlan("p1", "Again")), sql::SqliteError);
+  EXPECT_THROW(waitForTask(repository.create(testPlan("p1", "Again"))), sql::SqliteError);
   EXPECT_EQ(row("p1")->name, "Retire at 60");
 
   now = DateTime::utc(2025, 5, 1);
-  repository.update(testPlan("p1", "Again"));
+  waitForTask(repository.update(testPlan("p1", "Again")));
   const PlanRow revived = *row("p1");
   EXPECT_EQ(revived.deletedAt, std::nullopt);
   EXPECT_EQ(revived.syncState, "dirty");
@@ -152,26 +174,26 @@ TEST_F(PlansRepositoryTest, ASoftDeletedPlanCannotBeCreatedAgainButUpdateRevives
 }
 
 TEST_F(PlansRepositoryTest, DeletingAMissingOrDeletedPlanChangesNothing) {
-  repository.create(testPlan("p1"));
-  repository.deletePlan("p1");
+  waitForTask(repository.create(testPlan("p1")));
+  waitForTask(repository.deletePlan("p1"));
   const PlanRow deleted = *row("p1");
   now = DateTime::utc(2026, 1, 1);
 
-  repository.deletePlan("p1");
-  repository.deletePlan("nobody");
+  waitForTask(repository.deletePlan("p1"));
+  waitForTask(repository.deletePlan("nobody"));
 
   EXPECT_EQ(row("p1"), deleted);
   EXPECT_EQ(rowCount(), 1);
 }
 
 TEST_F(PlansRepositoryTest, AWriteInTheCallersUnitGoesWithIt) {
-  repository.create(testPlan("p1"));
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext& unit) -> int {
-    repository.update(unit, testPlan("p1", "Renamed"));
-    repository.create(unit, testPlan("p2"));
-    EXPECT_EQ(loadedIds(), (std::vector<std::string>{"p1", "p2"}));  // reads see the unit's changes
-    throw std::runtime_error("save failed");
-  }),
+  waitForTask(repository.create(testPlan("p1")));
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext& unit) -> int {
+                 repository.update(unit, testPlan("p1", "Renamed"));
+                 repository.create(unit, testPlan("p2"));
+                 EXPECT_EQ(loadedIds(), (std::vector<std::string>{"p1", "p2"}));  // reads see the unit's changes
+                 throw std::runtime_error("save failed");
+               })),
                std::runtime_error);
 
   EXPECT_EQ(row("p1")->name, "Retire at 60");
@@ -292,15 +314,15 @@ TEST_F(PlansRepositoryTest, WithoutASinkDamagedPlansStillLoad) {
 // Replacing every plan.
 
 TEST_F(PlansRepositoryTest, ReplaceAllRevisesOnlyChangedPlansAndSoftDeletesTheMissing) {
-  repository.create(testPlan("kept"));
-  repository.create(testPlan("changed"));
-  repository.create(testPlan("dropped"));
-  repository.create(testPlan("revived"));
-  repository.deletePlan("revived");
+  waitForTask(repository.create(testPlan("kept")));
+  waitForTask(repository.create(testPlan("changed")));
+  waitForTask(repository.create(testPlan("dropped")));
+  waitForTask(repository.create(testPlan("revived")));
+  waitForTask(repository.deletePlan("revived"));
   now = DateTime::utc(2025, 6, 1);
 
-  repository.replaceAll({testPlan("kept"), testPlan("changed", "New name"), testPlan("revived"), testPlan("new")},
-                        {"changed", "new"});
+  waitForTask(repository.replaceAll(
+      {testPlan("kept"), testPlan("changed", "New name"), testPlan("revived"), testPlan("new")}, {"changed", "new"}));
 
   const PlanRow kept = *row("kept");
   EXPECT_EQ(kept.updatedAt, "2025-03-01T08:15:30.125Z");
@@ -323,16 +345,16 @@ TEST_F(PlansRepositoryTest, ReplaceAllRevisesOnlyChangedPlansAndSoftDeletesTheMi
 // Backup records.
 
 TEST_F(PlansRepositoryTest, BackupRecordsReplaceEveryRowAndLoadInTheOrderOfTheirRevisions) {
-  repository.create(testPlan("old"));
-  repository.deletePlan("old");
-  repository.create(testPlan("active"));
+  waitForTask(repository.create(testPlan("old")));
+  waitForTask(repository.deletePlan("old"));
+  waitForTask(repository.create(testPlan("active")));
 
-  repository.replaceAllBackedUpPlanRecords({
+  waitForTask(repository.replaceAllBackedUpPlanRecords({
       {testPlan("b"), "2024-05-01T00:00:00.000Z"},
       {testPlan("a"), "2024-02-01T00:00:00.000Z"},
       {testPlan("c"), std::nullopt},
       {testPlan("d"), ""},
-  });
+  }));
 
   EXPECT_EQ(rowCount(), 4);
   EXPECT_EQ(loadedIds(), (std::vector<std::string>{"a", "b", "c", "d"}));
@@ -345,10 +367,11 @@ TEST_F(PlansRepositoryTest, BackupRecordsReplaceEveryRowAndLoadInTheOrderOfTheir
 }
 
 TEST_F(PlansRepositoryTest, BackupRecordsWithARepeatedIdLeaveTheOldRows) {
-  repository.create(testPlan("old"));
+  waitForTask(repository.create(testPlan("old")));
   const PlanRow before = *row("old");
 
-  EXPECT_THROW(repository.replaceAllBackedUpPlanRecords({{testPlan("x"), std::nullopt}, {testPlan("x"), std::nullopt}}),
+  EXPECT_THROW(waitForTask(repository.replaceAllBackedUpPlanRecords(
+                   {{testPlan("x"), std::nullopt}, {testPlan("x"), std::nullopt}})),
                sql::SqliteError);
 
   EXPECT_EQ(rowCount(), 1);
@@ -368,7 +391,7 @@ TEST_F(PlansRepositoryTest, AnExternalUpsertIsStoredAsSentLessItsRevision) {
   ASSERT_FALSE(FinancialPlan::decode(document).warnings.empty());
   document["lastModified"] = "ignored";
 
-  const auto revisions = repository.applyExternalChanges({{.id = "p1", .plan = document}});
+  const auto revisions = waitForTask(repository.applyExternalChanges({{.id = "p1", .plan = document}}));
 
   EXPECT_EQ(revisions.at("p1"), "2025-03-01T08:15:30.125Z");
   const PlanRow stored = *row("p1");
@@ -379,7 +402,7 @@ TEST_F(PlansRepositoryTest, AnExternalUpsertIsStoredAsSentLessItsRevision) {
 }
 
 TEST_F(PlansRepositoryTest, AnExternalEditMustQuoteTheCurrentRevision) {
-  repository.create(testPlan("p1"));
+  waitForTask(repository.create(testPlan("p1")));
   const std::string current = row("p1")->updatedAt;
   now = DateTime::utc(2025, 4, 1);
 
@@ -396,10 +419,10 @@ TEST_F(PlansRepositoryTest, AnExternalEditMustQuoteTheCurrentRevision) {
     SCOPED_TRACE(c.base.value_or("<none>"));
     const ExternalPlanChange change{.id = "p1", .baseLastModified = c.base, .plan = documentOf(testPlan("p1", "Edit"))};
     if (c.accepted) {
-      EXPECT_EQ(repository.applyExternalChanges({change}).at("p1"), "2025-04-01T00:00:00.000Z");
+      EXPECT_EQ(waitForTask(repository.applyExternalChanges({change})).at("p1"), "2025-04-01T00:00:00.000Z");
     } else {
       try {
-        repository.applyExternalChanges({change});
+        waitForTask(repository.applyExternalChanges({change}));
         ADD_FAILURE() << "accepted";
       } catch (const ExternalPlanConflict& conflict) {
         EXPECT_EQ(conflict.planId(), "p1");
@@ -413,7 +436,7 @@ TEST_F(PlansRepositoryTest, AnExternalEditMustQuoteTheCurrentRevision) {
 }
 
 TEST_F(PlansRepositoryTest, ABadChangeLeavesNothingOfTheBatch) {
-  repository.create(testPlan("p1"));
+  waitForTask(repository.create(testPlan("p1")));
   const PlanRow before = *row("p1");
   const std::vector<ExternalPlanChange> firstChanges = {
       {.id = "new", .plan = documentOf(testPlan("new"))},
@@ -431,7 +454,7 @@ TEST_F(PlansRepositoryTest, ABadChangeLeavesNothingOfTheBatch) {
     SCOPED_TRACE(c.label);
     std::vector<ExternalPlanChange> batch = firstChanges;
     batch.push_back(c.bad);
-    EXPECT_THROW(repository.applyExternalChanges(batch), engine::KestrovaError);
+    EXPECT_THROW(waitForTask(repository.applyExternalChanges(batch)), engine::KestrovaError);
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(row("p1"), before);
   }
@@ -449,7 +472,7 @@ TEST_F(PlansRepositoryTest, DocumentsWithoutTheChangesIdAreInvalid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     try {
-      repository.applyExternalChanges({{.id = "p1", .plan = c.document}});
+      waitForTask(repository.applyExternalChanges({{.id = "p1", .plan = c.document}}));
       ADD_FAILURE() << "accepted";
     } catch (const InvalidExternalPlan& error) {
       EXPECT_EQ(error.planId(), "p1");
@@ -458,12 +481,12 @@ TEST_F(PlansRepositoryTest, DocumentsWithoutTheChangesIdAreInvalid) {
 }
 
 TEST_F(PlansRepositoryTest, RevisionsOfAPlanStrictlyIncreaseWhenTheClockStandsStillOrGoesBack) {
-  const auto first = repository.applyExternalChanges({{.id = "p1", .plan = documentOf(testPlan("p1"))}});
-  const auto second = repository.applyExternalChanges(
-      {{.id = "p1", .baseLastModified = first.at("p1"), .plan = documentOf(testPlan("p1", "Again"))}});
+  const auto first = waitForTask(repository.applyExternalChanges({{.id = "p1", .plan = documentOf(testPlan("p1"))}}));
+  const auto second = waitForTask(repository.applyExternalChanges(
+      {{.id = "p1", .baseLastModified = first.at("p1"), .plan = documentOf(testPlan("p1", "Again"))}}));
   now = DateTime::utc(2024, 1, 1);
-  const auto third = repository.applyExternalChanges(
-      {{.id = "p1", .baseLastModified = second.at("p1"), .plan = documentOf(testPlan("p1", "Later"))}});
+  const auto third = waitForTask(repository.applyExternalChanges(
+      {{.id = "p1", .baseLastModified = second.at("p1"), .plan = documentOf(testPlan("p1", "Later"))}}));
 
   EXPECT_EQ(first.at("p1"), "2025-03-01T08:15:30.125Z");
   EXPECT_EQ(second.at("p1"), "2025-03-01T08:15:30.125001Z");
@@ -472,14 +495,14 @@ TEST_F(PlansRepositoryTest, RevisionsOfAPlanStrictlyIncreaseWhenTheClockStandsSt
 }
 
 TEST_F(PlansRepositoryTest, AnExternalDeletionSoftDeletesAndIsNotReported) {
-  repository.create(testPlan("p1"));
-  repository.create(testPlan("p2"));
+  waitForTask(repository.create(testPlan("p1")));
+  waitForTask(repository.create(testPlan("p2")));
   const std::string base = row("p1")->updatedAt;
 
-  const auto revisions = repository.applyExternalChanges({
+  const auto revisions = waitForTask(repository.applyExternalChanges({
       {.id = "p1", .baseLastModified = base, .plan = std::nullopt},
       {.id = "p2", .baseLastModified = base, .plan = documentOf(testPlan("p2", "Kept"), "old revision")},
-  });
+  }));
 
   EXPECT_FALSE(revisions.contains("p1"));
   EXPECT_EQ(revisions.at("p2"), "2025-03-01T08:15:30.125001Z");
@@ -491,27 +514,28 @@ TEST_F(PlansRepositoryTest, AnExternalDeletionSoftDeletesAndIsNotReported) {
 }
 
 TEST_F(PlansRepositoryTest, DeletingAnAbsentPlanExternallyNeedsNoBaseRevision) {
-  repository.create(testPlan("gone"));
+  waitForTask(repository.create(testPlan("gone")));
   const std::string base = row("gone")->updatedAt;
-  repository.deletePlan("gone");
+  waitForTask(repository.deletePlan("gone"));
   const PlanRow deleted = *row("gone");
 
   for (const std::string id : {"never", "gone"}) {
     SCOPED_TRACE(id);
-    EXPECT_TRUE(repository.applyExternalChanges({{.id = id, .plan = std::nullopt}}).empty());
-    EXPECT_THROW(repository.applyExternalChanges({{.id = id, .baseLastModified = base, .plan = std::nullopt}}),
-                 ExternalPlanConflict);
+    EXPECT_TRUE(waitForTask(repository.applyExternalChanges({{.id = id, .plan = std::nullopt}})).empty());
+    EXPECT_THROW(
+        waitForTask(repository.applyExternalChanges({{.id = id, .baseLastModified = base, .plan = std::nullopt}})),
+        ExternalPlanConflict);
   }
   EXPECT_EQ(row("gone"), deleted);
   EXPECT_EQ(row("never"), std::nullopt);
 }
 
 TEST_F(PlansRepositoryTest, AnExternalUpsertRevivesASoftDeletedPlanWithItsFirstCreationTime) {
-  repository.create(testPlan("p1"));
-  repository.deletePlan("p1");
+  waitForTask(repository.create(testPlan("p1")));
+  waitForTask(repository.deletePlan("p1"));
   now = DateTime::utc(2025, 9, 1);
 
-  repository.applyExternalChanges({{.id = "p1", .plan = documentOf(testPlan("p1", "Back"))}});
+  waitForTask(repository.applyExternalChanges({{.id = "p1", .plan = documentOf(testPlan("p1", "Back"))}}));
 
   const PlanRow stored = *row("p1");
   EXPECT_EQ(stored.createdAt, "2025-03-01T08:15:30.125Z");

@@ -18,15 +18,15 @@ public:
 
   std::vector<engine::FinancialPlan> loadAll() const { return repository_.loadAll(); }
   std::vector<BackedUpPlanRecord> loadBackedUpPlanRecords() const { return repository_.loadBackedUpPlanRecords(); }
-  engine::FinancialPlan create(const engine::FinancialPlan& plan) { return repository_.create(plan); }
-  void update(const engine::FinancialPlan& plan) { repository_.update(plan); }
-  void deletePlan(const std::string& planId) { repository_.deletePlan(planId); }
-  void replaceAll(const std::vector<engine::FinancialPlan>& plans,
-                  const std::unordered_set<std::string>& changedPlanIds) {
-    repository_.replaceAll(plans, changedPlanIds);
+  // Each write is a unit of its own, awaited by the caller; the service must outlive it.
+  QCoro::Task<engine::FinancialPlan> create(engine::FinancialPlan plan) { return repository_.create(std::move(plan)); }
+  QCoro::Task<> update(engine::FinancialPlan plan) { return repository_.update(std::move(plan)); }
+  QCoro::Task<> deletePlan(std::string planId) { return repository_.deletePlan(std::move(planId)); }
+  QCoro::Task<> replaceAll(std::vector<engine::FinancialPlan> plans, std::unordered_set<std::string> changedPlanIds) {
+    return repository_.replaceAll(std::move(plans), std::move(changedPlanIds));
   }
-  void replaceAllBackedUpPlanRecords(const std::vector<BackedUpPlanRecord>& records) {
-    repository_.replaceAllBackedUpPlanRecords(records);
+  QCoro::Task<> replaceAllBackedUpPlanRecords(std::vector<BackedUpPlanRecord> records) {
+    return repository_.replaceAllBackedUpPlanRecords(std::move(records));
   }
   // Hands the diagnostic to the sink.
   void recordDiagnostic(const PlanLoadDiagnostic& diagnostic) { sink_->write(diagnostic); }

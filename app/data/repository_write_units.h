@@ -1,40 +1,17 @@
 #pragma once
 
-#include <type_traits>
-#include <variant>
+#include <utility>
 
-#include "app/store/tavorin_database.h"
 #include "app/store/user_data_write_context.h"
 
 // How a repository operation joins a write unit: each operation comes as one that opens a unit
-// of its own and one that nests in the caller's unit.
+// of its own, awaited by its caller, and one that nests in the caller's unit.
 namespace kestrova::app {
 
-// Runs `body` as a write unit nested in `unit`. Units yield a value, so a body without one
-// yields an empty one.
+// Runs `body` as a write unit nested in `unit`.
 template <typename Body>
 auto nestedUnit(UserDataWriteContext& unit, Body&& body) {
-  if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
-    unit.writeUserData([&](UserDataWriteContext&) {
-      body();
-      return std::monostate{};
-    });
-  } else {
-    return unit.writeUserData([&](UserDataWriteContext&) { return body(); });
-  }
-}
-
-// Runs `operation` with a unit of its own.
-template <typename Operation>
-auto ownUnit(TavorinDatabase& database, Operation&& operation) {
-  if constexpr (std::is_void_v<std::invoke_result_t<Operation&, UserDataWriteContext&>>) {
-    database.writeUserData([&](UserDataWriteContext& unit) {
-      operation(unit);
-      return std::monostate{};
-    });
-  } else {
-    return database.writeUserData(operation);
-  }
+  return unit.writeUserData([&](UserDataWriteContext&) { return std::forward<Body>(body)(); });
 }
 
 }  // namespace kestrova::app

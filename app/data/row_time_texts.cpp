@@ -16,6 +16,14 @@ using engine::DateTime;
 
 std::string timestampText(const DateTime& time) { return time.toUtc().toIso8601String(); }
 
+std::optional<int64_t> timestampInstant(const std::string& text) {
+  try {
+    return DateTime::parse(text, DateTime::ZonelessAs::utcToTheMillisecond).microsecondsSinceEpoch();
+  } catch (const engine::KestrovaError&) {
+    return std::nullopt;
+  }
+}
+
 std::string utcDayText(const DateTime& date) { return calendarDayText(date.toUtc()); }
 
 std::string calendarDayText(const DateTime& date) {

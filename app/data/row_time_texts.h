@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,9 +10,13 @@
 namespace kestrova::app {
 
 // The instant in UTC, "2025-03-01T08:15:30.125Z", with three more digits when the
-// microseconds are not zero. Lists ordered by these texts compare them as text, so within one
-// millisecond "…125Z" sorts after "…125042Z".
+// microseconds are not zero. As text, "…125Z" sorts after the later "…125042Z": lists compare
+// these texts through timestampInstant, never as text.
 std::string timestampText(const engine::DateTime& time);
+
+// The instant a stored time text names, in microseconds since the epoch (a text without a zone
+// read as UTC); none for text that names no time.
+std::optional<int64_t> timestampInstant(const std::string& text);
 
 // The UTC calendar day of `date`, "2025-01-01", the year in plain digits.
 std::string utcDayText(const engine::DateTime& date);

@@ -45,8 +45,8 @@ engine::OrderedMap<std::string, SimulationSettings> SimulationSettingsRepository
   return settingsByPlan;
 }
 
-void SimulationSettingsRepository::upsert(const SimulationSettings& settings) {
-  ownUnit(database_, [&](UserDataWriteContext& unit) { upsert(unit, settings); });
+QCoro::Task<> SimulationSettingsRepository::upsert(SimulationSettings settings) {
+  co_await database_.writeUserData([&](UserDataWriteContext& unit) { upsert(unit, settings); });
 }
 
 void SimulationSettingsRepository::upsert(UserDataWriteContext& unit, const SimulationSettings& settings) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,7 +34,7 @@ public:
 
   // Inserts the plan's row, or rewrites it and revives it when soft-deleted. The plan must have a
   // row in `plans`, active or not; otherwise the foreign key fails the write and nothing is kept.
-  void upsert(const SimulationSettings& settings);
+  QCoro::Task<> upsert(SimulationSettings settings);
   void upsert(UserDataWriteContext& unit, const SimulationSettings& settings);
 
   // Removes every row, active or soft-deleted, for good.

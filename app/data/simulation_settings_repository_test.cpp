@@ -10,10 +10,13 @@
 #include "app/store/sql/sql_errors.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_writes.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 
@@ -53,7 +56,7 @@ protected:
 
 TEST_F(SimulationSettingsRepositoryTest, FirstUpsertInsertsADirtyRowAtVersionOne) {
   const SimulationSettings settings{.planId = "p1", .runCount = 500};
-  repository.upsert(settings);
+  waitForTask(repository.upsert(settings));
 
   const std::vector<SimulationSettingsRow> stored = rows("p1");
   ASSERT_EQ(stored.size(), 1u);
@@ -69,11 +72,11 @@ TEST_F(SimulationSettingsRepositoryTest, FirstUpsertInsertsADirtyRowAtVersionOne
 }
 
 TEST_F(SimulationSettingsRepositoryTest, LaterUpsertRewritesTheSameRowAndRaisesItsVersion) {
-  repository.upsert({.planId = "p1"});
+  waitForTask(repository.upsert({.planId = "p1"}));
   const SimulationSettingsRow first = rows("p1").at(0);
   now = DateTime::utc(2025, 4, 1);
   const SimulationSettings resampled{.planId = "p1", .mode = SimulationMode::resampled};
-  repository.upsert(resampled);
+  waitForTask(repository.upsert(resampled));
 
   const std::vector<SimulationSettingsRow> stored = rows("p1");
   ASSERT_EQ(stored.size(), 1u);
@@ -89,7 +92,7 @@ TEST_F(SimulationSettingsRepositoryTest, ReadsSkipASoftDeletedRowAndUpsertRevive
   EXPECT_EQ(repository.getFor("p1"), std::nullopt);
   EXPECT_TRUE(repository.loadAll().empty());
 
-  repository.upsert({.planId = "p1", .runCount = 800});
+  waitForTask(repository.upsert({.planId = "p1", .runCount = 800}));
   const SimulationSettingsRow revived = rows("p1").at(0);
   EXPECT_EQ(revived.localId, "s1");
   EXPECT_EQ(revived.deletedAt, std::nullopt);
@@ -107,8 +110,8 @@ TEST_F(SimulationSettingsRepositoryTest, EmptyTableHasNoSettings) {
 TEST_F(SimulationSettingsRepositoryTest, LoadAllKeysTheActiveDocumentsByPlan) {
   addPlan("p2");
   addPlan("p3");
-  repository.upsert({.planId = "p2", .runCount = 200});
-  repository.upsert({.planId = "p1", .runCount = 100});
+  waitForTask(repository.upsert({.planId = "p2", .runCount = 200}));
+  waitForTask(repository.upsert({.planId = "p1", .runCount = 100}));
   storeRawRow("s3", "p3", R"({"planId":"p3"})", "2024-06-01T00:00:00.000Z");
 
   const auto all = repository.loadAll();
@@ -118,15 +121,15 @@ TEST_F(SimulationSettingsRepositoryTest, LoadAllKeysTheActiveDocumentsByPlan) {
 }
 
 TEST_F(SimulationSettingsRepositoryTest, UpsertForAPlanWithoutARowFailsAndWritesNothing) {
-  EXPECT_THROW(repository.upsert({.planId = "ghost"}), sql::SqliteError);
+  EXPECT_THROW(waitForTask(repository.upsert({.planId = "ghost"})), sql::SqliteError);
   EXPECT_EQ(rowCount(), 0);
 }
 
 TEST_F(SimulationSettingsRepositoryTest, UpsertInAFailingUnitLeavesNothingBehind) {
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext& unit) -> int {
-    repository.upsert(unit, {.planId = "p1"});
-    throw std::runtime_error("later step failed");
-  }),
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext& unit) -> int {
+                 repository.upsert(unit, {.planId = "p1"});
+                 throw std::runtime_error("later step failed");
+               })),
                std::runtime_error);
   EXPECT_EQ(rowCount(), 0);
 }
@@ -134,7 +137,7 @@ TEST_F(SimulationSettingsRepositoryTest, UpsertInAFailingUnitLeavesNothingBehind
 TEST_F(SimulationSettingsRepositoryTest, UpsertRefusesAPlanThatAlreadyHasTwoRows) {
   storeRawRow("s1", "p1", R"({"planId":"p1"})");
   storeRawRow("s2", "p1", R"({"planId":"p1"})", "2024-06-01T00:00:00.000Z");
-  EXPECT_THROW(repository.upsert({.planId = "p1"}), engine::StateError);
+  EXPECT_THROW(waitForTask(repository.upsert({.planId = "p1"})), engine::StateError);
   for (const SimulationSettingsRow& row : rows("p1")) EXPECT_EQ(row.version, 1) << row.localId;
 }
 

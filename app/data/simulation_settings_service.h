@@ -13,7 +13,8 @@ public:
   explicit SimulationSettingsService(TavorinDatabase* database) : repository_(database) {}
 
   std::optional<SimulationSettings> getFor(const std::string& planId) const { return repository_.getFor(planId); }
-  void upsert(const SimulationSettings& settings) { repository_.upsert(settings); }
+  // A unit of its own, awaited by the caller; the service must outlive it.
+  QCoro::Task<> upsert(SimulationSettings settings) { return repository_.upsert(std::move(settings)); }
   engine::OrderedMap<std::string, SimulationSettings> loadAll() const { return repository_.loadAll(); }
 
   // For writes that join a caller's write unit.

@@ -51,11 +51,8 @@ std::vector<std::string> nonBlankLines(const std::string& text) {
 
 }  // namespace
 
-ErrorLog::ErrorLog(ErrorLogSettings settings) : settings_(std::move(settings)) {
-  std::promise<void> done;
-  done.set_value();
-  pendingWrite_ = done.get_future().share();
-}
+// No write pending at first: an empty future counts as finished.
+ErrorLog::ErrorLog(ErrorLogSettings settings) : settings_(std::move(settings)) {}
 
 std::string ErrorLog::describeError(const std::exception_ptr& error) {
   if (!error) return "unknown error";
@@ -92,19 +89,19 @@ void ErrorLog::record(std::string_view context, const std::exception_ptr& error,
             ? errorEntry(context, error, stack)
             : timestamp() + " NOTICE Further errors this session are not logged (limit " +
                   std::to_string(settings_.maxEntriesPerSession) + ").\n";
-    pendingWrite_ = worker_.run([this, text] { append(text); }).share();
+    pendingWrite_ = worker_.run([this, text] { append(text); });
   } catch (...) {
     qCCritical(errorLogDiagnostics) << "Unable to record an error in the error log.";
   }
 }
 
 void ErrorLog::waitForPendingWrites() {
-  std::shared_future<void> pending;
+  QFuture<void> pending;
   {
     const std::lock_guard lock(mutex_);
     pending = pendingWrite_;
   }
-  pending.wait();
+  pending.waitForFinished();
 }
 
 std::string ErrorLog::errorEntry(std::string_view context, const std::exception_ptr& error,

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QFuture>
+
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -67,7 +68,7 @@ private:
   std::mutex mutex_;
   int64_t entriesThisSession_ = 0;
   std::deque<std::pair<std::exception_ptr, StackTrace>> recent_;
-  std::shared_future<void> pendingWrite_;
+  QFuture<void> pendingWrite_;
   // Touched only by appends, which run one at a time.
   bool sessionHeaderWritten_ = false;
   // Last, so that its thread finishes the queued appends before the members above go away.

@@ -12,10 +12,13 @@
 #include "app/store/fake_database_key_store.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/store_file_test_support.h"
+#include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using testing::ScratchFolder;
 
@@ -51,10 +54,10 @@ TEST_F(TavorinDatabaseProviderTest, OneDatabaseUntilInvalidatedThenANewOneLoadsT
   EXPECT_FALSE(std::filesystem::exists(databasePath));  // building opens nothing
   EXPECT_EQ(first->lastPersistenceOutcome(), PersistenceOutcome::sessionOnly);
 
-  first->writeUserData([&](UserDataWriteContext&) {
+  waitForTask(first->writeUserData([&](UserDataWriteContext&) {
     first->connection().exec(insertPlan("p1"));
     return 0;
-  });
+  }));
   EXPECT_EQ(first->lastPersistenceOutcome(), PersistenceOutcome::persisted);
 
   container.invalidate(tavorinDatabaseProvider);
@@ -79,10 +82,10 @@ TEST_F(TavorinDatabaseProviderTest, AMovedAsideFileRaisesTheNoticeWithNobodyList
 TEST_F(TavorinDatabaseProviderTest, ServicesFollowTheDatabaseAndRefuseNone) {
   auto listening = container.listen(plansServiceProvider, [](auto&&, auto&&) {});
   const std::shared_ptr<PlansService> first = container.read(plansServiceProvider);
-  container.read(tavorinDatabaseProvider)->writeUserData([&](UserDataWriteContext&) {
+  waitForTask(container.read(tavorinDatabaseProvider)->writeUserData([&](UserDataWriteContext&) {
     container.read(tavorinDatabaseProvider)->connection().exec(insertPlan("p1"));
     return 0;
-  });
+  }));
   EXPECT_EQ(first->loadAll().size(), 1u);
 
   container.invalidate(tavorinDatabaseProvider);

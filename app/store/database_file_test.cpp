@@ -155,22 +155,70 @@ TEST(DomainDatabaseFileTest, StampWithoutMicrosecondsEndsInMilliseconds) {
   EXPECT_EQ(target.filename(), "tavorin_domain.unreadable-2026-12-15T04-30-43-123Z.sqlite");
 }
 
-TEST(UserDataLocationTest, FolderIsCreatedForTheUserOnlyAndHoldsTheDatabase) {
-  QTemporaryDir home;
-  const char* previousHome = std::getenv("HOME");
-  const std::string savedHome = previousHome ? previousHome : "";
-  setenv("HOME", home.path().toStdString().c_str(), 1);
-  QStandardPaths::setTestModeEnabled(true);
+// Sets the process's umask for the life of this object.
+class Umask {
+public:
+  explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+  ~Umask() { ::umask(previous_); }
 
-  const auto directory = userDataDirectory();
-  const auto database = defaultDomainDatabasePath();
+private:
+  mode_t previous_;
+};
 
-  QStandardPaths::setTestModeEnabled(false);
-  setenv("HOME", savedHome.c_str(), 1);
-  EXPECT_EQ(directory.string().rfind(home.path().toStdString(), 0), 0u) << directory;
-  EXPECT_EQ(std::filesystem::status(directory).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all);
-  EXPECT_EQ(database, directory / "tavorin_domain.sqlite");
+std::filesystem::perms rightsOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+}
+
+TEST(UserDataLocationTest, FolderIsTheUsersOnlyWhetherNewOrMadeOpenBeforeAndHoldsTheDatabase) {
+  const Umask everyoneMayRead(022);
+  for (const bool existedOpen : {false, true}) {
+    SCOPED_TRACE(existedOpen ? "the folder existed, open to others" : "no folder yet");
+    QTemporaryDir home;
+    const char* previousHome = std::getenv("HOME");
+    const std::string savedHome = previousHome ? previousHome : "";
+    setenv("HOME", home.path().toStdString().c_str(), 1);
+    QStandardPaths::setTestModeEnabled(true);
+    if (existedOpen) {
+      const std::filesystem::path folder =
+          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+      std::filesystem::create_directories(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+    }
+
+    const auto directory = userDataDirectory();
+    const auto database = defaultDomainDatabasePath();
+
+    QStandardPaths::setTestModeEnabled(false);
+    setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(directory.string().rfind(home.path().toStdString(), 0), 0u) << directory;
+    EXPECT_EQ(rightsOf(directory), std::filesystem::perms::owner_all);
+    EXPECT_EQ(database, directory / "tavorin_domain.sqlite");
+  }
+}
+
+// With a umask that lets everyone read, the file, its journal in the middle of a write, and a
+// file an earlier version left readable are still the owner's only.
+TEST_F(EncryptedFileTest, TheFileAndItsJournalAreTheOwnersOnlyWhateverTheUmask) {
+  const Umask everyoneMayRead(022);
+  const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  TavorinDatabase created(database.string(), key);
+  sql::Connection& connection = created.connection();
+  EXPECT_EQ(rightsOf(database), ownerOnly);
+  connection.exec("BEGIN");
+  connection.exec("INSERT INTO local_preferences (key, value_json, updated_at) VALUES ('theme', 'dark', 'now')");
+  const std::filesystem::path journal = database.string() + "-journal";
+  ASSERT_TRUE(std::filesystem::exists(journal));
+  EXPECT_EQ(rightsOf(journal), ownerOnly);
+  connection.exec("COMMIT");
+  created.close();
+
+  std::filesystem::permissions(database, ownerOnly | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+  TavorinDatabase(database.string(), key).open();
+  EXPECT_EQ(rightsOf(database), ownerOnly);
 }
 
 }  // namespace

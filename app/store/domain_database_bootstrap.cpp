@@ -1,10 +1,12 @@
 #include "app/store/domain_database_bootstrap.h"
 
+#include <future>
 #include <thread>
 
 #include "app/store/database_cipher.h"
 #include "app/store/database_creation_lock.h"
 #include "app/store/domain_database_file.h"
+#include "app/store/owner_only_file.h"
 #include "app/store/sql/connection.h"
 #include "app/store/sql/sql_errors.h"
 #include "app/store/store_errors.h"
@@ -13,28 +15,60 @@ namespace kestrova::app {
 
 namespace {
 
+constexpr int corruptDatabase = 11;
 constexpr int notADatabase = 26;
 constexpr int readOnlyDatabase = 8;
 
-void probe(const std::filesystem::path& file, const std::string& key, sql::Connection::Mode mode) {
+// Opens the file with `key` and yields whether it passes its integrity check; fails with the SQL
+// error of the first read.
+bool probe(const std::filesystem::path& file, const std::string& key, sql::Connection::Mode mode) {
   sql::Connection connection(file.string(), mode);
   applyDatabaseKey(connection, key);
+  sql::Statement check = connection.prepare("PRAGMA integrity_check(1)");
+  return check.step() && check.text(0) == "ok";
 }
 
-// Whether `key` opens the file: false for SQLite's "not a database"; other failures propagate.
+// A write cut short (a crash, a power loss) left a journal that only a writer may roll back. A
+// wrong key would roll back garbage, so the key is tried on a copy of the file and its journal,
+// and the file itself is rolled back only with the right key.
+bool probeWithHotJournal(const std::filesystem::path& file, const std::string& key) {
+  const std::filesystem::path copy = file.parent_path() / (file.filename().string() + ".probe");
+  const std::filesystem::path journal = file.string() + "-journal";
+  const std::filesystem::path copyJournal = copy.string() + "-journal";
+  const auto removeCopy = [&] {
+    std::filesystem::remove(copy);
+    std::filesystem::remove(copyJournal);
+  };
+  removeCopy();
+  try {
+    std::filesystem::copy_file(file, ownerOnlyFile(copy), std::filesystem::copy_options::overwrite_existing);
+    if (std::filesystem::exists(journal)) {
+      std::filesystem::copy_file(journal, ownerOnlyFile(copyJournal), std::filesystem::copy_options::overwrite_existing);
+    }
+    if (!probe(copy, key, sql::Connection::Mode::readWrite)) {
+      removeCopy();
+      return false;
+    }
+  } catch (...) {
+    removeCopy();
+    throw;
+  }
+  removeCopy();
+  return probe(file, key, sql::Connection::Mode::readWrite);
+}
+
+// Whether `key` opens the file and the file is whole: false for SQLite's "not a database" or
+// "malformed", or a failed integrity check; other failures propagate.
 bool opens(const std::filesystem::path& file, const std::string& key) {
   try {
     try {
-      probe(file, key, sql::Connection::Mode::readOnly);
+      return probe(file, key, sql::Connection::Mode::readOnly);
     } catch (const sql::SqliteError& error) {
-      // A write cut short (a crash, a power loss) left a journal that only a writer may roll
-      // back; read-only, the file would never open again.
       if (error.primaryResultCode() != readOnlyDatabase) throw;
-      probe(file, key, sql::Connection::Mode::readWrite);
+      return probeWithHotJournal(file, key);
     }
-    return true;
   } catch (const sql::SqliteError& error) {
-    if (error.primaryResultCode() == notADatabase) return false;
+    if (error.primaryResultCode() == notADatabase || error.primaryResultCode() == corruptDatabase) return false;
     throw;
   }
 }
@@ -64,18 +98,18 @@ auto withinTimeout(std::chrono::milliseconds timeout, Call call) -> std::invoke_
 
 DomainDatabaseBootstrap::DomainDatabaseBootstrap(Settings settings) : settings_(std::move(settings)) {}
 
-std::future<std::optional<std::string>> DomainDatabaseBootstrap::existingKey() {
+QFuture<std::optional<std::string>> DomainDatabaseBootstrap::existingKey() {
   return chain_.run([this] {
     if (!knownKey_) knownKey_ = inspect();
     return knownKey_;
   });
 }
 
-std::future<std::string> DomainDatabaseBootstrap::keyForWrite() {
+QFuture<std::string> DomainDatabaseBootstrap::keyForWrite() {
   return chain_.run([this] {
     std::optional<std::string> key = knownKey_ ? knownKey_ : inspect();
     if (!key) {
-      withCreationLock(path().string() + ".keylock", [&] { key = storedOrNewKey(); });
+      withCreationLock(path().string() + ".keylock", settings_.keyStoreTimeout, [&] { key = storedOrNewKey(); });
     }
     knownKey_ = key;
     return *key;

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +19,7 @@ namespace kestrova::app {
 class DomainDatabaseBootstrap {
 public:
   struct Settings {
-    // Longest wait for one read of the key store.
+    // Longest wait for one read of the key store, and for the lock under which a key is made.
     std::chrono::milliseconds keyStoreTimeout = std::chrono::seconds(20);
     std::shared_ptr<DatabaseKeyStore> keyStore;
     std::function<std::filesystem::path()> databasePath;
@@ -35,10 +34,10 @@ public:
 
   // The key of a readable stored file, or absent when there is no file or it was moved aside.
   // Never makes a key. Fails with DomainDatabaseLocked when the key store is slow or failing.
-  std::future<std::optional<std::string>> existingKey();
+  QFuture<std::optional<std::string>> existingKey();
 
   // The key to write the file with; makes and stores one when there is none.
-  std::future<std::string> keyForWrite();
+  QFuture<std::string> keyForWrite();
 
 private:
   std::optional<std::string> readStoredKey() const;

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/store/database_cipher.h"
@@ -55,43 +57,13 @@ protected:
     created.connection().exec(
         "INSERT INTO local_preferences (key, value_json, updated_at) VALUES ('theme', '\"dark\"', 'now')");
   }
-};
 
-TEST_F(DomainDatabaseBootstrapTest, NoFileOrAnEmptyOneYieldsNoKeyWithoutAskingTheStore) {
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), std::nullopt);
-  ScratchFolder::write(database, "");
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), std::nullopt);
-  EXPECT_EQ(store->reads, 0);
-  EXPECT_TRUE(unreadable.empty());
-
-  // The first write takes the empty file as a new database.
-  const std::string key = bootstrap(store)->keyForWrite().get();
-  createEncrypted(key);
-  EXPECT_TRUE(unreadable.empty());
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), key);
-}
-
-TEST_F(DomainDatabaseBootstrapTest, MadeKeyIsStoredRememberedAndOpensTheNewFile) {
-  auto first = bootstrap(store);
-  const std::string key = first->keyForWrite().get();
-  EXPECT_TRUE(isValidDatabaseKey(key));
-  EXPECT_EQ(store->stored(), key);
-  EXPECT_EQ(first->keyForWrite().get(), key);
-  EXPECT_EQ(store->writes, 1);
-
-  createEncrypted(key);
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), key);
-  EXPECT_TRUE(std::filesystem::exists(database));
-}
-
-TEST_F(DomainDatabaseBootstrapTest, FileLeftByAnInterruptedWriteIsRolledBackAndOpens) {
-  createEncrypted(storedKey);
-  store = std::make_shared<InMemoryDatabaseKeyStore>(storedKey);
-  {
-    // The file and its journal as a crash halfway through a large write leaves them.
+  // The file with `key` and its journal as a crash halfway through a large write leaves them.
+  void createInterruptedWrite(const std::string& key) {
+    createEncrypted(key);
     const std::filesystem::path writing = scratch.path("writing.sqlite");
     std::filesystem::copy_file(database, writing);
-    TavorinDatabase writer(writing.string(), storedKey);
+    TavorinDatabase writer(writing.string(), key);
     sql::Connection& connection = writer.connection();
     connection.exec("PRAGMA cache_size = 1");
     connection.exec("BEGIN");
@@ -102,9 +74,82 @@ TEST_F(DomainDatabaseBootstrapTest, FileLeftByAnInterruptedWriteIsRolledBackAndO
     std::filesystem::copy_file(writing, database, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(writing.string() + "-journal", database.string() + "-journal");
     connection.exec("ROLLBACK");
+    writer.close();
+    std::filesystem::remove(writing);
   }
+};
 
-  EXPECT_EQ(bootstrap(store)->existingKey().get(), storedKey);
+// A file that no key opens, or that opens but is not whole, is moved aside with its journal,
+// byte for byte, and the session starts empty: a start-up never fails on it every time.
+TEST_F(DomainDatabaseBootstrapTest, InterruptedWriteUnderAnotherKeyOrADamagedFileIsMovedAsideUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"a journal left by a write under another key", [this] { createInterruptedWrite(otherKey); }},
+      {"an index over the pages of a table",
+       [this] {
+         createEncrypted(storedKey);
+         TavorinDatabase damaged(database.string(), storedKey);
+         damaged.connection().exec("PRAGMA writable_schema = ON");
+         damaged.connection().exec(
+             "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+             "'local_preferences') WHERE name = 'idx_plans_updated_at'");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& file : std::filesystem::directory_iterator(scratch.path(""))) std::filesystem::remove(file);
+    unreadable.clear();
+    c.leave();
+    const bool withJournal = std::filesystem::exists(database.string() + "-journal");
+    const std::string file = ScratchFolder::read(database);
+    const std::string journal = withJournal ? ScratchFolder::read(database.string() + "-journal") : "";
+
+    EXPECT_EQ(bootstrap(std::make_shared<InMemoryDatabaseKeyStore>(storedKey))->existingKey().result(), std::nullopt);
+    ASSERT_EQ(unreadable, std::vector<std::filesystem::path>{movedAside});
+    EXPECT_FALSE(std::filesystem::exists(database));
+    EXPECT_EQ(ScratchFolder::read(movedAside), file);
+    if (withJournal) {
+      EXPECT_EQ(ScratchFolder::read(movedAside.string() + "-journal"), journal);
+    }
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"));
+  }
+}
+
+TEST_F(DomainDatabaseBootstrapTest, NoFileOrAnEmptyOneYieldsNoKeyWithoutAskingTheStore) {
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), std::nullopt);
+  ScratchFolder::write(database, "");
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), std::nullopt);
+  EXPECT_EQ(store->reads, 0);
+  EXPECT_TRUE(unreadable.empty());
+
+  // The first write takes the empty file as a new database.
+  const std::string key = bootstrap(store)->keyForWrite().result();
+  createEncrypted(key);
+  EXPECT_TRUE(unreadable.empty());
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), key);
+}
+
+TEST_F(DomainDatabaseBootstrapTest, MadeKeyIsStoredRememberedAndOpensTheNewFile) {
+  auto first = bootstrap(store);
+  const std::string key = first->keyForWrite().result();
+  EXPECT_TRUE(isValidDatabaseKey(key));
+  EXPECT_EQ(store->stored(), key);
+  EXPECT_EQ(first->keyForWrite().result(), key);
+  EXPECT_EQ(store->writes, 1);
+
+  createEncrypted(key);
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), key);
+  EXPECT_TRUE(std::filesystem::exists(database));
+}
+
+TEST_F(DomainDatabaseBootstrapTest, FileLeftByAnInterruptedWriteIsRolledBackAndOpens) {
+  createInterruptedWrite(storedKey);
+  store = std::make_shared<InMemoryDatabaseKeyStore>(storedKey);
+
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), storedKey);
   EXPECT_TRUE(unreadable.empty());
   const StoredRows rows = loadLocalRows(storedKey, database);
   EXPECT_EQ(rows.at("local_preferences").size(), 1u);
@@ -140,13 +185,13 @@ TEST_F(DomainDatabaseBootstrapTest, UnopenableFileIsMovedAsideWithItsCompanionsA
     store = std::make_shared<InMemoryDatabaseKeyStore>(c.stored);
     auto session = bootstrap(store);
 
-    EXPECT_EQ(session->existingKey().get(), std::nullopt);
+    EXPECT_EQ(session->existingKey().result(), std::nullopt);
     EXPECT_EQ(store->reads > 0, c.storeRead);
     EXPECT_EQ(unreadable, std::vector{movedAside});
     EXPECT_FALSE(std::filesystem::exists(database));
     EXPECT_EQ(ScratchFolder::read(movedAside.string() + "-wal"), "wal");
 
-    const std::string key = session->keyForWrite().get();
+    const std::string key = session->keyForWrite().result();
     EXPECT_EQ(key == c.stored, c.keyReused);
     EXPECT_EQ(store->stored(), key);
     TavorinDatabase fresh(database.string(), key);
@@ -162,7 +207,7 @@ TEST_F(DomainDatabaseBootstrapTest, SilentKeyStoreIsLockedWithAPendingReadAndThe
 
   std::optional<std::shared_future<void>> pending;
   try {
-    session->existingKey().get();
+    session->existingKey().result();
     FAIL() << "a silent key store gave an answer";
   } catch (const DomainDatabaseLocked& error) {
     EXPECT_STREQ(error.what(), "DomainDatabaseLocked");
@@ -180,8 +225,8 @@ TEST_F(DomainDatabaseBootstrapTest, SilentKeyStoreIsLockedWithAPendingReadAndThe
 TEST_F(DomainDatabaseBootstrapTest, FailingKeyStoreIsLockedWithoutPendingAndNoKeyIsMade) {
   createEncrypted(storedKey);
   auto session = bootstrap(std::make_shared<testing::FailingDatabaseKeyStore>());
-  for (auto operation : {+[](DomainDatabaseBootstrap& b) { b.existingKey().get(); },
-                         +[](DomainDatabaseBootstrap& b) { b.keyForWrite().get(); }}) {
+  for (auto operation : {+[](DomainDatabaseBootstrap& b) { b.existingKey().result(); },
+                         +[](DomainDatabaseBootstrap& b) { b.keyForWrite().result(); }}) {
     try {
       operation(*session);
       ADD_FAILURE() << "a failing key store gave an answer";
@@ -196,9 +241,9 @@ TEST_F(DomainDatabaseBootstrapTest, FailingKeyStoreIsLockedWithoutPendingAndNoKe
 TEST_F(DomainDatabaseBootstrapTest, FailedKeyWriteFailsTheCallAndRemembersNoKey) {
   auto session = bootstrap(store);
   store->failWrites = true;
-  EXPECT_THROW(session->keyForWrite().get(), DatabaseKeyStoreError);
+  EXPECT_THROW(session->keyForWrite().result(), DatabaseKeyStoreError);
   store->failWrites = false;
-  const std::string key = session->keyForWrite().get();
+  const std::string key = session->keyForWrite().result();
   EXPECT_EQ(store->stored(), key);
   EXPECT_EQ(store->writes, 1);
 }
@@ -211,9 +256,37 @@ TEST_F(DomainDatabaseBootstrapTest, ConcurrentKeyForWriteCallsInOneProcessMakeOn
   auto fromFirst = first->keyForWrite();
   auto fromSecond = second->keyForWrite();
   auto againFromFirst = first->keyForWrite();
-  const std::string key = fromFirst.get();
-  EXPECT_EQ(fromSecond.get(), key);
-  EXPECT_EQ(againFromFirst.get(), key);
+  const std::string key = fromFirst.result();
+  EXPECT_EQ(fromSecond.result(), key);
+  EXPECT_EQ(againFromFirst.result(), key);
+  EXPECT_EQ(store->writes, 1);
+}
+
+// Another process that holds the key-creation lock for as long as it lives costs one bounded
+// wait, then "locked" with a pending that completes once the lock is free.
+TEST_F(DomainDatabaseBootstrapTest, KeyCreationGivesUpOnALockHeldTooLongAndTellsWhenItIsFree) {
+  const std::string lockFile = database.string() + ".keylock";
+  const int otherHolder = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(otherHolder, 0);
+  ASSERT_EQ(::flock(otherHolder, LOCK_EX), 0);
+
+  auto session = bootstrap(store, 300ms);
+  std::optional<std::shared_future<void>> pending;
+  try {
+    session->keyForWrite().result();
+    ADD_FAILURE() << "the key was made under another holder's lock";
+  } catch (const DomainDatabaseLocked& error) {
+    pending = error.pending();
+  }
+  ASSERT_TRUE(pending.has_value());
+  EXPECT_EQ(pending->wait_for(100ms), std::future_status::timeout);
+  EXPECT_EQ(store->writes, 0);
+
+  ::flock(otherHolder, LOCK_UN);
+  ::close(otherHolder);
+  EXPECT_EQ(pending->wait_for(5s), std::future_status::ready);
+  const std::string key = session->keyForWrite().result();
+  EXPECT_EQ(store->stored(), key);
   EXPECT_EQ(store->writes, 1);
 }
 
@@ -227,12 +300,13 @@ TEST_F(DomainDatabaseBootstrapTest, KeyCreationWaitsForTheFileLockAndKeepsTheLoc
 
   auto session = bootstrap(store);
   auto key = session->keyForWrite();
-  EXPECT_EQ(key.wait_for(200ms), std::future_status::timeout);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(key.isFinished());
   store->write(storedKey);  // made by the other holder meanwhile
   ::flock(otherHolder, LOCK_UN);
   ::close(otherHolder);
 
-  EXPECT_EQ(key.get(), storedKey);
+  EXPECT_EQ(key.result(), storedKey);
   EXPECT_EQ(store->writes, 1);
   EXPECT_EQ(ScratchFolder::read(lockFile), "left by an earlier run");
 }

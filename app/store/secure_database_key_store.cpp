@@ -2,6 +2,9 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
@@ -61,11 +64,27 @@ JobOutcome runOnKeyringThread(std::function<QKeychain::Job*()> makeJob) {
   return answer.get();
 }
 
+// Whether the Secret Service's default collection, where the key is kept, is unlocked. A locked
+// collection hides its items, so "not found" proves nothing then; nor does a state that cannot
+// be read.
+bool defaultCollectionUnlocked() {
+  QDBusMessage get = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets/aliases/default",
+                                                    "org.freedesktop.DBus.Properties", "Get");
+  get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  const QVariant locked = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+  return locked.typeId() == QMetaType::Bool && !locked.toBool();
+}
+
 }  // namespace
 
 std::optional<std::string> SecureDatabaseKeyStore::read() {
   const JobOutcome outcome = runOnKeyringThread([] { return new QKeychain::ReadPasswordJob(service); });
-  if (outcome.error == QKeychain::EntryNotFound) return std::nullopt;
+  if (outcome.error == QKeychain::EntryNotFound) {
+    if (!defaultCollectionUnlocked()) throw DatabaseKeyStoreError("The keyring is locked");
+    return std::nullopt;
+  }
   if (outcome.error != QKeychain::NoError) throw DatabaseKeyStoreError(outcome.errorString.toStdString());
   return outcome.text.toStdString();
 }

@@ -5,8 +5,8 @@
 namespace kestrova::app {
 
 // The key in the system keyring (Secret Service, macOS Keychain) through QtKeychain, never in
-// its plaintext fallback. Only a definite "not found" reads as no key; a locked, missing or
-// failing keyring throws. A call may wait on the user or never return: callers bound it.
+// its plaintext fallback. Only a definite "not found" reads as no key: one from an unlocked
+// collection. A locked, missing or failing keyring throws. A call may wait on the user or never return: callers bound it.
 class SecureDatabaseKeyStore : public DatabaseKeyStore {
 public:
   static constexpr const char* service = "com.morvane.tavorin.secure-storage";

@@ -31,7 +31,7 @@ void SerialWorker::drain() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    // A packaged task keeps its own error for its future.
+    // A task keeps its own error for its future.
     task();
   }
 }

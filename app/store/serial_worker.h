@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,12 +23,26 @@ public:
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
 
-  // Queues `task`; the future yields its result or its error.
+  // Queues `task`; the future yields its result or its error. A coroutine on the event loop
+  // awaits it without blocking; another thread may wait for it.
   template <typename Task>
-  auto run(Task task) -> std::future<std::invoke_result_t<Task&>> {
-    auto packaged = std::make_shared<std::packaged_task<std::invoke_result_t<Task&>()>>(std::move(task));
-    auto result = packaged->get_future();
-    enqueue([packaged] { (*packaged)(); });
+  auto run(Task task) -> QFuture<std::invoke_result_t<Task&>> {
+    using Result = std::invoke_result_t<Task&>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> result = promise->future();
+    promise->start();
+    enqueue([promise, task = std::move(task)]() mutable {
+      try {
+        if constexpr (std::is_void_v<Result>) {
+          task();
+        } else {
+          promise->addResult(task());
+        }
+      } catch (...) {
+        promise->setException(std::current_exception());
+      }
+      promise->finish();
+    });
     return result;
   }
 

@@ -3,13 +3,15 @@
 #include <array>
 #include <utility>
 
+#include <qcoro/qcorofuture.h>
+
 #include "app/store/domain_database_bootstrap.h"
 #include "app/store/financial_history_tables.h"
 #include "app/store/plan_tables.h"
 #include "app/store/session_table_order.h"
 #include "app/store/sql/table_writes.h"
 #include "app/store/sql/transaction.h"
-#include "engine/base/json_document.h"
+#include "engine/base/errors.h"
 
 namespace kestrova::app {
 
@@ -28,67 +30,54 @@ std::string triggerStatement(const sql::TableDefinition& table, const std::strin
          "', " + row + "." + sql::quoted(table.primaryKey) + "); END";
 }
 
-// The row of `table` whose key is `key`, as "SELECT *" returns it.
-std::optional<sql::RowImage> rowImage(sql::Connection& connection, const sql::TableDefinition& table,
-                                      const std::string& key) {
-  sql::Statement select = connection.prepare("SELECT * FROM " + sql::quoted(table.name) + " WHERE " +
-                                             sql::quoted(table.primaryKey) + " = ?");
-  select.bind(1, key);
-  if (!select.step()) return std::nullopt;
-  return sql::readRowImage(select);
-}
-
-// The key a column of `image` holds; absent when it is NULL or missing.
-std::optional<std::string> keyIn(const sql::RowImage& image, const std::string& column) {
-  const std::optional<sql::SqlValue> value = sql::imageValue(image, column);
-  if (!value || sql::isNull(*value)) return std::nullopt;
-  return sql::displayText(*value);
-}
-
-// The household part of the settings row, as canonical JSON text; empty when there is none.
-std::string householdText(const std::optional<sql::RowImage>& settingsRow) {
-  if (!settingsRow) return {};
-  const std::optional<sql::SqlValue> settingsJson = sql::imageValue(*settingsRow, "settings_json");
-  if (!settingsJson || !std::holds_alternative<std::string>(*settingsJson)) return {};
-  const engine::Json settings = engine::parseJsonDocument(std::get<std::string>(*settingsJson));
-  if (!settings.is_object() || !settings.contains("userContext")) return {};
-  return settings["userContext"].dump();
-}
-
 }  // namespace
 
 SessionPersistence::SessionPersistence(TavorinDatabase& database, LoadRows loadRows, OpenDisk openDisk)
     : database_(database), loadRows_(std::move(loadRows)), openDisk_(std::move(openDisk)) {
+  database_.setPrepareOpenHook([this] { return prepareOpen(); });
   database_.setBeforeOpenHook([this](TavorinDatabase&) { initialize(); });
   database_.setUserDataWriteHook(
-      [this](UserDataWriteContext& unit, const std::function<void()>& action) { write(unit, action); });
+      [this](UserDataWriteContext& unit, std::function<void()> action) { return write(unit, std::move(action)); });
   database_.setPersistSessionHook([this] { return persistCurrentSession(); });
   database_.setLastPersistenceOutcome(PersistenceOutcome::sessionOnly);
 }
 
 SessionPersistence::~SessionPersistence() {
   // The database may outlive this object: it must not call into it any more.
+  database_.setPrepareOpenHook({});
   database_.setBeforeOpenHook({});
   database_.setUserDataWriteHook({});
   database_.setPersistSessionHook({});
-  disk_.run([this] { diskDatabase_.reset(); }).wait();
+  disk_.run([this] { diskDatabase_.reset(); }).waitForFinished();
 }
 
 std::unique_ptr<SessionPersistence> SessionPersistence::defaults(DomainDatabaseBootstrap& bootstrap,
                                                                  TavorinDatabase& database) {
   auto loadRows = [&bootstrap]() -> StoredRows {
-    const std::optional<std::string> key = bootstrap.existingKey().get();
+    const std::optional<std::string> key = bootstrap.existingKey().result();
     if (!key) return {};
     return loadLocalRows(*key, bootstrap.path());
   };
   auto openDisk = [&bootstrap] {
-    return std::make_unique<TavorinDatabase>(bootstrap.path().string(), bootstrap.keyForWrite().get());
+    return std::make_unique<TavorinDatabase>(bootstrap.path().string(), bootstrap.keyForWrite().result());
   };
   return std::make_unique<SessionPersistence>(database, std::move(loadRows), std::move(openDisk));
 }
 
+QCoro::Task<> SessionPersistence::prepareOpen() {
+  if (!storedRows_) storedRows_ = disk_.run([load = loadRows_] { return load(); });
+  QFuture<StoredRows> reading = *storedRows_;
+  const std::weak_ptr<void> alive = alive_;
+  try {
+    co_await reading;
+  } catch (...) {
+    // The open that follows reads the same outcome and fails with it.
+  }
+  if (alive.expired()) throw engine::StateError("The database is closed");
+}
+
 void SessionPersistence::initialize() {
-  const StoredRows stored = loadRows_();
+  const StoredRows stored = storedRows_ ? storedRows_->result() : loadRows_();
   sql::Connection& connection = database_.connection();
   // All or nothing: a load that fails leaves the session empty, not half filled.
   sql::Transaction load(connection);
@@ -109,23 +98,35 @@ void SessionPersistence::initialize() {
   }
 }
 
-void SessionPersistence::write(UserDataWriteContext& unit, const std::function<void()>& action) {
+QCoro::Task<> SessionPersistence::write(UserDataWriteContext& unit, std::function<void()> action) {
   const int64_t before = sequence();
-  sql::Transaction transaction(session());
-  action();
-  transaction.commit();
+  {
+    sql::Transaction transaction(session());
+    action();
+    transaction.commit();
+  }
   unit.markUserDataCommitted();
   database_.setLastPersistenceOutcome(PersistenceOutcome::sessionOnly);
   database_.setHasUnsavedSessionChanges(true);
-  persist(changes(before));
+  // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+  QCoro::Task<PersistenceOutcome> copying = persist(changes(before));
+  co_await copying;
 }
 
-PersistenceOutcome SessionPersistence::persistCurrentSession() { return persist(changes()); }
+QCoro::Task<PersistenceOutcome> SessionPersistence::persistCurrentSession() {
+  return persist(changes());
+}
 
-PersistenceOutcome SessionPersistence::persist(const Changes& pending) {
+QCoro::Task<PersistenceOutcome> SessionPersistence::persist(Changes pending) {
   const int64_t upTo = sequence();
   if (!pending.empty()) {
-    CopiedRows copied = disk_.run([&] { return copyToDisk(pending); }).get();
+    auto rows = std::make_shared<SessionRows>(session(), changes());
+    copySessionRows(*rows, nullptr, pending);
+    rows->stopRecording();
+    const std::weak_ptr<void> alive = alive_;
+    QFuture<CopiedRows> copying = disk_.run([this, rows, pending] { return copyToDisk(*rows, pending); });
+    CopiedRows copied = co_await copying;
+    if (alive.expired()) throw engine::StateError("The database is closed");
     for (const auto& [table, keys] : pending) copied[table].insert(keys.begin(), keys.end());
     sql::Statement clear =
         session().prepare("DELETE FROM session_changes WHERE sequence <= ? AND table_name = ? AND row_id = ?");
@@ -141,90 +142,28 @@ PersistenceOutcome SessionPersistence::persist(const Changes& pending) {
   }
   database_.setHasUnsavedSessionChanges(!changes().empty());
   database_.setLastPersistenceOutcome(PersistenceOutcome::persisted);
-  return PersistenceOutcome::persisted;
+  co_return PersistenceOutcome::persisted;
 }
 
-SessionPersistence::CopiedRows SessionPersistence::copyToDisk(const Changes& pending) {
+CopiedRows SessionPersistence::copyToDisk(SessionRows& rows, const Changes& pending) {
   if (!diskDatabase_) {
     std::unique_ptr<TavorinDatabase> opened = openDisk_();
     opened->open();
     diskDatabase_ = std::move(opened);
   }
-  CopiedRows copied;
   try {
     sql::Connection& disk = diskDatabase_->connection();
     sql::Transaction transaction(disk);
     // Rows arrive in table order, but a carried-along row may precede what it refers to.
     disk.exec("PRAGMA defer_foreign_keys = ON");
-    const auto& order = sessionTableOrder();
-    for (auto table = order.rbegin(); table != order.rend(); ++table) {
-      const auto keys = pending.find((*table)->name);
-      if (keys == pending.end()) continue;
-      for (const std::string& key : keys->second) {
-        if (rowImage(session(), **table, key)) continue;
-        sql::Statement remove = disk.prepare("DELETE FROM " + sql::quoted((*table)->name) + " WHERE " +
-                                             sql::quoted((*table)->primaryKey) + " = ?");
-        remove.bind(1, key);
-        remove.run();
-      }
-    }
-    for (const sql::TableDefinition* table : order) {
-      const auto keys = pending.find(table->name);
-      if (keys == pending.end()) continue;
-      for (const std::string& key : keys->second) copyRow(disk, *table, key, copied);
-    }
+    CopiedRows copied = copySessionRows(rows, &disk, pending);
     transaction.commit();
+    return copied;
   } catch (...) {
     // Opened again by the next copy; the rows stay pending.
     diskDatabase_.reset();
     throw;
   }
-  return copied;
-}
-
-void SessionPersistence::copyRow(sql::Connection& disk, const sql::TableDefinition& table, const std::string& key,
-                                 CopiedRows& copied) {
-  if (copied[table.name].contains(key)) return;
-  const std::optional<sql::RowImage> image = rowImage(session(), table, key);
-  if (!image) return;
-  copied[table.name].insert(key);
-  const auto copyReferenced = [&](const sql::TableDefinition& target, const std::string& column) {
-    if (const std::optional<std::string> targetKey = keyIn(*image, column)) copyRow(disk, target, *targetKey, copied);
-  };
-  if (&table == &planRowsTable()) {
-    copyRow(disk, financialSettingsTable(), "financial_settings", copied);
-    copyRow(disk, currentFinancialStatesTable(), "current", copied);
-  } else if (&table == &financialSettingsTable()) {
-    copyHouseholdDependents(disk, *image, copied);
-  } else if (&table == &simulationSettingsRowsTable()) {
-    copyReferenced(planRowsTable(), "plan_id");
-  } else if (&table == &financialSnapshotItemsTable()) {
-    copyReferenced(financialSnapshotsTable(), "snapshot_id");
-    copyReferenced(financialEntitiesTable(), "entity_id");
-  } else if (&table == &currentFinancialStatesTable()) {
-    copyReferenced(financialSnapshotsTable(), "snapshot_id");
-  }
-  sql::upsert(disk, table, *image);
-  if (&table == &financialSnapshotsTable()) {
-    sql::Statement items = session().prepare("SELECT local_id FROM financial_snapshot_items WHERE snapshot_id = ?");
-    items.bind(1, key);
-    std::vector<std::string> itemKeys;
-    while (items.step()) itemKeys.push_back(*items.text(0));
-    for (const std::string& itemKey : itemKeys) copyRow(disk, financialSnapshotItemsTable(), itemKey, copied);
-  }
-}
-
-void SessionPersistence::copyHouseholdDependents(sql::Connection& disk, const sql::RowImage& settings,
-                                                 CopiedRows& copied) {
-  const std::string stored = householdText(rowImage(disk, financialSettingsTable(), "financial_settings"));
-  if (householdText(settings) == stored) return;
-  const Changes pending = changes();
-  if (const auto plans = pending.find(planRowsTable().name); plans != pending.end()) {
-    for (const std::string& planKey : plans->second) {
-      if (rowImage(disk, planRowsTable(), planKey)) copyRow(disk, planRowsTable(), planKey, copied);
-    }
-  }
-  copyRow(disk, currentFinancialStatesTable(), "current", copied);
 }
 
 SessionPersistence::Changes SessionPersistence::changes(int64_t after) {
@@ -244,7 +183,7 @@ int64_t SessionPersistence::sequence() {
 void SessionPersistence::close() {
   if (closed_) return;
   closed_ = true;
-  disk_.run([this] { diskDatabase_.reset(); }).get();
+  disk_.run([this] { diskDatabase_.reset(); }).waitForFinished();
   database_.close();
 }
 

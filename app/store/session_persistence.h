@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 #include "app/store/persistence_outcome.h"
 #include "app/store/serial_worker.h"
+#include "app/store/session_row_copy.h"
 #include "app/store/sql/row_image.h"
 #include "app/store/stored_rows.h"
 #include "app/store/tavorin_database.h"
@@ -25,9 +28,9 @@ class DomainDatabaseBootstrap;
 // rows they carry along, to the file in one disk transaction. Rows whose copy failed stay
 // recorded until persistCurrentSession (or a later copy that carries them) writes them.
 //
-// The session database is used on the calling (main) thread. The encrypted copy is opened and
-// used only on the persistence's disk thread; while a copy runs there the caller waits, so the
-// session is never used by two threads at once.
+// The session database is used only on the calling (main) thread: the rows a copy needs are
+// gathered there first. The stored rows are read, and the encrypted copy opened and written,
+// on the persistence's disk thread, while the event loop turns.
 class SessionPersistence {
 public:
   using LoadRows = std::function<StoredRows()>;
@@ -45,24 +48,21 @@ public:
   static std::unique_ptr<SessionPersistence> defaults(DomainDatabaseBootstrap& bootstrap, TavorinDatabase& database);
 
   // Copies every pending row now: persisted, or fails with the disk error.
-  PersistenceOutcome persistCurrentSession();
+  QCoro::Task<PersistenceOutcome> persistCurrentSession();
 
   // Closes the encrypted copy when open, then the session database.
   void close();
 
 private:
-  // Table name to the keys of its pending rows.
-  using Changes = std::map<std::string, std::vector<std::string>>;
-  using CopiedRows = std::map<std::string, std::set<std::string>>;
+  using Changes = PendingRows;
 
+  // Starts reading the stored rows on the disk thread and waits for them without blocking.
+  QCoro::Task<> prepareOpen();
   void initialize();
-  void write(UserDataWriteContext& unit, const std::function<void()>& action);
-  PersistenceOutcome persist(const Changes& changes);
-  CopiedRows copyToDisk(const Changes& changes);
-  void copyRow(sql::Connection& disk, const sql::TableDefinition& table, const std::string& key, CopiedRows& copied);
-  // Copies every pending plan that the file already has, then the current state: a changed
-  // household changes what those plans mean.
-  void copyHouseholdDependents(sql::Connection& disk, const sql::RowImage& settings, CopiedRows& copied);
+  QCoro::Task<> write(UserDataWriteContext& unit, std::function<void()> action);
+  QCoro::Task<PersistenceOutcome> persist(Changes changes);
+  // Runs on the disk thread.
+  CopiedRows copyToDisk(SessionRows& rows, const Changes& changes);
   Changes changes(int64_t after = 0);
   int64_t sequence();
   sql::Connection& session() { return database_.connection(); }
@@ -70,7 +70,11 @@ private:
   TavorinDatabase& database_;
   LoadRows loadRows_;
   OpenDisk openDisk_;
+  // The stored rows once their reading has started.
+  std::optional<QFuture<StoredRows>> storedRows_;
   bool closed_ = false;
+  // Coroutines of this persistence that outlive a wait check it before going on.
+  std::shared_ptr<int> alive_ = std::make_shared<int>();
   // Touched only on the disk thread.
   std::unique_ptr<TavorinDatabase> diskDatabase_;
   // Last, so that it stops (finishing its work) before the encrypted copy goes.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include "app/store/database_cipher.h"
 #include "app/store/domain_database_bootstrap.h"
 #include "app/store/fake_database_key_store.h"
@@ -15,9 +18,12 @@
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/store_errors.h"
 #include "app/store/store_file_test_support.h"
+#include "app/store/write_unit_test_support.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using namespace std::chrono_literals;
 using sql::testing::countRows;
@@ -78,17 +84,17 @@ protected:
   }
 
   void write(const std::vector<std::string>& statements) {
-    session.writeUserData([&](UserDataWriteContext&) {
+    waitForTask(session.writeUserData([&](UserDataWriteContext&) {
       for (const std::string& statement : statements) session.connection().exec(statement);
       return 0;
-    });
+    }));
   }
 
   UserDataWrite<int> writeReportingDiskFailure(const std::vector<std::string>& statements) {
-    return session.writeUserDataReportingDiskFailure([&](UserDataWriteContext&) {
+    return waitForTask(session.writeUserDataReportingDiskFailure([&](UserDataWriteContext&) {
       for (const std::string& statement : statements) session.connection().exec(statement);
       return 0;
-    });
+    }));
   }
 
   void refusePlansOnDisk(bool refuse) {
@@ -157,15 +163,28 @@ TEST_F(SessionPersistenceTest, ACopiedRowCarriesAlongTheRowsItNeedsAndDeletionsF
   EXPECT_EQ(count(session.connection(), "session_changes"), 0);
 }
 
+// No column of ours holds a blob, but a file of another version may: it goes back as a blob.
+TEST_F(SessionPersistenceTest, ABlobOfAnotherVersionsFileIsCopiedBackAsTheSameBytes) {
+  stored["sync_metadata"] = {{{"key", std::string("k")},
+                              {"value", sql::SqlBlob{std::string("\0\xff" "A", 3)}},
+                              {"updated_at", std::string("t0")}}};
+  write({"UPDATE sync_metadata SET updated_at = 't1' WHERE key = 'k'"});
+  sql::Connection file = disk();
+  EXPECT_EQ(firstText(file, "SELECT typeof(value) FROM sync_metadata"), "blob");
+  EXPECT_EQ(firstText(file, "SELECT hex(value) FROM sync_metadata"), "00FF41");
+  EXPECT_EQ(firstText(file, "SELECT updated_at FROM sync_metadata"), "t1");
+}
+
 TEST_F(SessionPersistenceTest, FailedCopyKeepsTheChangePendingUntilPersistCurrentSession) {
   write(householdRows);
   refusePlansOnDisk(true);
   int callbacks = 0;
-  const UserDataWrite<int> failed = session.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
-    session.connection().exec(insertPlan("p1"));
-    unit.afterUserDataWrite([&] { ++callbacks; });
-    return 7;
-  });
+  const UserDataWrite<int> failed =
+      waitForTask(session.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
+        session.connection().exec(insertPlan("p1"));
+        unit.afterUserDataWrite([&] { ++callbacks; });
+        return 7;
+      }));
   ASSERT_TRUE(failed.error);
   EXPECT_EQ(failed.value, 7);
   EXPECT_EQ(callbacks, 1);
@@ -183,7 +202,7 @@ TEST_F(SessionPersistenceTest, FailedCopyKeepsTheChangePendingUntilPersistCurren
   EXPECT_EQ(session.lastPersistenceOutcome(), PersistenceOutcome::persisted);
   EXPECT_TRUE(session.hasUnsavedSessionChanges());
 
-  EXPECT_EQ(session.persistCurrentSession(), PersistenceOutcome::persisted);
+  EXPECT_EQ(waitForTask(session.persistCurrentSession()), PersistenceOutcome::persisted);
   EXPECT_EQ(count(file, "plans"), 2);
   EXPECT_FALSE(session.hasUnsavedSessionChanges());
 }
@@ -196,7 +215,7 @@ TEST_F(SessionPersistenceTest, DiskThatCannotOpenIsTriedAgainByTheNextCopy) {
   EXPECT_TRUE(session.hasUnsavedSessionChanges());
 
   refuseOpen = false;
-  EXPECT_EQ(session.persistCurrentSession(), PersistenceOutcome::persisted);
+  EXPECT_EQ(waitForTask(session.persistCurrentSession()), PersistenceOutcome::persisted);
   EXPECT_EQ(opens, 2);
   sql::Connection file = disk();
   EXPECT_EQ(count(file, "plans"), 1);
@@ -272,13 +291,43 @@ protected:
   }
 };
 
+// The event loop keeps turning while the first unit of a session waits for a slow key store: to
+// make the key of a new file, and to read the key of the stored file as the session opens.
+TEST_F(EncryptedSessionTest, ASlowKeyStoreNeverHoldsUpTheEventLoop) {
+  auto slowStore = std::make_shared<testing::InMemoryDatabaseKeyStore>();
+  store = slowStore;
+  for (const std::string plan : {"p1", "p2"}) {
+    SCOPED_TRACE(plan == "p1" ? "a new file gets a key" : "the stored file's key is read");
+    slowStore->readDelay = 2s;
+    Session session = start();
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50ms);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    const UserDataWrite<int> write =
+        waitForTask(session.database->writeUserDataReportingDiskFailure([&](UserDataWriteContext&) {
+          session.database->connection().exec(insertPlan(plan));
+          return 0;
+        }));
+    timer.stop();
+    EXPECT_EQ(write.error, nullptr);
+    EXPECT_EQ(session.database->lastPersistenceOutcome(), PersistenceOutcome::persisted);
+    // Two seconds hold forty ticks of 50 ms; a blocked loop would show none.
+    EXPECT_GE(ticks, 20);
+    session.persistence->close();
+  }
+  slowStore->readDelay = 0ms;
+  EXPECT_EQ(count(start().database->connection(), "plans"), 2);
+}
+
 TEST_F(EncryptedSessionTest, APlanWrittenInAUnitSurvivesReopeningTheEncryptedFile) {
   {
     Session first = start();
-    first.database->writeUserData([&](UserDataWriteContext&) {
+    waitForTask(first.database->writeUserData([&](UserDataWriteContext&) {
       first.database->connection().exec(insertPlan("p1", "Retire at 60"));
       return 0;
-    });
+    }));
     first.persistence->close();
   }
   EXPECT_NE(ScratchFolder::read(database).substr(0, 16), testing::plainSqliteHeader);
@@ -308,10 +357,10 @@ TEST_F(EncryptedSessionTest, UnreadableFileIsMovedAsideAndTheSessionStartsEmpty)
     EXPECT_EQ(ScratchFolder::read(movedAside.string() + "-wal"), "wal");
 
     // The next write makes a new encrypted file the session reads back.
-    session.database->writeUserData([&](UserDataWriteContext&) {
+    waitForTask(session.database->writeUserData([&](UserDataWriteContext&) {
       session.database->connection().exec(insertPlan("p2"));
       return 0;
-    });
+    }));
     session.persistence->close();
     EXPECT_EQ(count(start().database->connection(), "plans"), 1);
     for (const auto& file : std::filesystem::directory_iterator(scratch.path(""))) std::filesystem::remove(file);

@@ -2,6 +2,7 @@
 
 #include "app/store/database_cipher.h"
 #include "app/store/financial_history_tables.h"
+#include "app/store/owner_only_file.h"
 #include "app/store/plan_tables.h"
 #include "app/store/preference_tables.h"
 #include "app/store/sql/transaction.h"
@@ -10,9 +11,13 @@
 
 namespace kestrova::app {
 
-TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) {}
+TavorinDatabase::TavorinDatabase(const std::string& path) : connection_(path) {
+  // Sorts and temporary tables of user data never spill to a temporary file in clear.
+  connection_.exec("PRAGMA temp_store = MEMORY");
+}
 
-TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key) : connection_(path) {
+TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key)
+    : connection_(ownerOnlyFile(path).string()) {
   applyDatabaseKey(connection_, key);
 }
 
@@ -88,9 +93,28 @@ void TavorinDatabase::close() {
   openState_ = OpenState::shut;
 }
 
-PersistenceOutcome TavorinDatabase::persistCurrentSession() {
-  requireNoUnitRunning();
-  return persistSessionHook_ ? persistSessionHook_() : lastPersistenceOutcome_;
+QCoro::Task<PersistenceOutcome> TavorinDatabase::persistCurrentSession() {
+  requireNoActionRunning();
+  return persistInTurn();
+}
+
+QCoro::Task<PersistenceOutcome> TavorinDatabase::persistInTurn() {
+  if (!persistSessionHook_) co_return lastPersistenceOutcome_;
+  const std::weak_ptr<void> alive = alive_;
+  const WriteUnitTurns::Turn turn = co_await turns_.next();
+  requireAlive(alive);
+  QCoro::Task<PersistenceOutcome> persisting = persistSessionHook_();
+  co_return co_await persisting;
+}
+
+QCoro::Task<> TavorinDatabase::openWithoutBlocking() {
+  if (openState_ == OpenState::closed && prepareOpenHook_) {
+    const std::weak_ptr<void> alive = alive_;
+    QCoro::Task<> preparing = prepareOpenHook_();
+    co_await preparing;
+    requireAlive(alive);
+  }
+  open();
 }
 
 void TavorinDatabase::migrate() {
@@ -121,25 +145,41 @@ const sql::TableDefinition& TavorinDatabase::localPreferences() const { return l
 const sql::TableDefinition& TavorinDatabase::syncMetadata() const { return syncMetadataTable(); }
 const sql::TableDefinition& TavorinDatabase::schemaMetadata() const { return schemaMetadataTable(); }
 
-void TavorinDatabase::requireNoUnitRunning() const {
-  if (unitRunning_) {
+void TavorinDatabase::requireNoActionRunning() const {
+  if (actionRunning_) {
     throw engine::StateError("A write unit was started inside another without the running unit's context");
   }
 }
 
-void TavorinDatabase::writeStep(UserDataWriteContext& unit, const std::function<void()>& run) {
+void TavorinDatabase::requireAlive(const std::weak_ptr<void>& alive) {
+  if (alive.expired()) throw engine::StateError("The database is closed");
+}
+
+QCoro::Task<> TavorinDatabase::writeStep(UserDataWriteContext& unit, std::function<void()> run) {
+  // While the action runs, the unit is reached only through its context.
+  auto guarded = [this, run = std::move(run)] {
+    actionRunning_ = true;
+    try {
+      run();
+    } catch (...) {
+      actionRunning_ = false;
+      throw;
+    }
+    actionRunning_ = false;
+  };
   if (userDataWriteHook_) {
-    userDataWriteHook_(unit, run);
-    return;
+    QCoro::Task<> writing = userDataWriteHook_(unit, guarded);
+    co_await writing;
+    co_return;
   }
   sql::Transaction transaction(connection());
-  run();
+  guarded();
   transaction.commit();
   unit.markUserDataCommitted();
 }
 
 void TavorinDatabase::afterUserDataWrite(const std::function<void()>& callback) {
-  requireNoUnitRunning();
+  requireNoActionRunning();
   callback();
 }
 

@@ -3,16 +3,21 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
+
+#include <qcoro/qcorotask.h>
 
 #include "app/store/persistence_outcome.h"
 #include "app/store/sql/connection.h"
 #include "app/store/sql/table_definition.h"
 #include "app/store/user_data_write.h"
 #include "app/store/user_data_write_context.h"
+#include "app/store/write_unit_turns.h"
 
 namespace kestrova::app {
 
@@ -26,6 +31,7 @@ public:
   // database gets the schema, one of another schema version is refused (UnsupportedSchemaVersion).
   explicit TavorinDatabase(const std::string& path);
   // The encrypted database at `path`, keyed with `key` at once, before anything reads the file.
+  // The file and its companions are its owner's only.
   TavorinDatabase(const std::string& path, const std::string& key);
   static TavorinDatabase inMemory();
 
@@ -63,61 +69,98 @@ public:
   bool hasUnsavedSessionChanges() const { return hasUnsavedSessionChanges_; }
   void setHasUnsavedSessionChanges(bool unsaved) { hasUnsavedSessionChanges_ = unsaved; }
 
-  // Runs an outermost unit's action in the session's transaction and copies it to disk: it must
-  // call unit.markUserDataCommitted() right after the in-memory commit, before the disk copy.
-  using UserDataWriteHook = std::function<void(UserDataWriteContext& unit, const std::function<void()>& action)>;
+  // Runs an outermost unit's action in the session's transaction and then copies it to disk: it
+  // must call unit.markUserDataCommitted() right after the in-memory commit, before the copy.
+  using UserDataWriteHook = std::function<QCoro::Task<>(UserDataWriteContext& unit, std::function<void()> action)>;
   void setUserDataWriteHook(UserDataWriteHook hook) { userDataWriteHook_ = std::move(hook); }
 
   // Copies every change the encrypted file lacks to it now.
-  using PersistSessionHook = std::function<PersistenceOutcome()>;
+  using PersistSessionHook = std::function<QCoro::Task<PersistenceOutcome>()>;
   void setPersistSessionHook(PersistSessionHook hook) { persistSessionHook_ = std::move(hook); }
-  // Copies pending changes through the installed persistence; without one there is nothing to copy.
-  PersistenceOutcome persistCurrentSession();
+  // Copies pending changes through the installed persistence, in its turn after the units
+  // started before; without a persistence there is nothing to copy.
+  QCoro::Task<PersistenceOutcome> persistCurrentSession();
 
-  // Runs `action` as an outermost write unit and yields its value. Without a hook the unit is
-  // one transaction. Fails with the error of the action, the transaction or the disk copy;
-  // after a disk failure the change stays in the session and the callbacks have run.
+  // Gathers what the open needs away from the event loop; the open then uses it.
+  using PrepareOpenHook = std::function<QCoro::Task<>()>;
+  void setPrepareOpenHook(PrepareOpenHook hook) { prepareOpenHook_ = std::move(hook); }
+  // Opens the database as open() does, but lets the event loop turn while the stored rows and
+  // the key are read. Fails as the open fails.
+  QCoro::Task<> openWithoutBlocking();
+
+  // Runs `action` as an outermost write unit and yields its value. Units run one at a time, in
+  // the order they were started: the action runs on this thread once the units before it have
+  // ended, and the caller awaits the copy to disk with the event loop turning. Without a hook
+  // the unit is one transaction. Fails with the error of the action, the transaction or the
+  // disk copy; after a disk failure the change stays in the session and the callbacks have run.
+  // The action is kept until the unit ends; what it refers to must live that long.
   template <typename Action>
-  auto writeUserData(Action&& action) -> std::invoke_result_t<Action&, UserDataWriteContext&> {
-    auto write = writeUnit(action);
-    if (write.error) std::rethrow_exception(write.error);
-    return std::move(write.value);
+  auto writeUserData(Action action) -> QCoro::Task<std::invoke_result_t<Action&, UserDataWriteContext&>> {
+    requireNoActionRunning();
+    return valueOf<std::invoke_result_t<Action&, UserDataWriteContext&>>(writeUnit(std::move(action)));
   }
 
   // The same unit, but a failure of only the disk copy is returned in `error`.
   template <typename Action>
-  auto writeUserDataReportingDiskFailure(Action&& action)
-      -> UserDataWrite<std::invoke_result_t<Action&, UserDataWriteContext&>> {
-    return writeUnit(action);
+  auto writeUserDataReportingDiskFailure(Action action)
+      -> QCoro::Task<UserDataWrite<std::invoke_result_t<Action&, UserDataWriteContext&>>> {
+    requireNoActionRunning();
+    return writeUnit(std::move(action));
   }
 
-  // Outside any unit the callback runs at once; inside one, use the unit's context instead.
+  // Outside any action the callback runs at once; inside one, use the unit's context instead.
   void afterUserDataWrite(const std::function<void()>& callback);
 
 private:
+  template <typename T>
+  using UnitValue = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
   void migrate();
-  // Work that would silently escape a running unit is a programming error.
-  void requireNoUnitRunning() const;
+  // Work that would silently escape a running action is a programming error.
+  void requireNoActionRunning() const;
+  // Fails once this database has gone while a coroutine of it waited.
+  static void requireAlive(const std::weak_ptr<void>& alive);
   // Runs `run` in a transaction, or through the hook, and marks the unit committed.
-  void writeStep(UserDataWriteContext& unit, const std::function<void()>& run);
+  QCoro::Task<> writeStep(UserDataWriteContext& unit, std::function<void()> run);
+
+  QCoro::Task<PersistenceOutcome> persistInTurn();
+
+  template <typename T>
+  static QCoro::Task<T> valueOf(QCoro::Task<UserDataWrite<UnitValue<T>>> unit) {
+    auto write = co_await unit;
+    if (write.error) std::rethrow_exception(write.error);
+    if constexpr (!std::is_void_v<T>) co_return std::move(write.value);
+  }
 
   template <typename Action>
-  auto writeUnit(Action& action) -> UserDataWrite<std::invoke_result_t<Action&, UserDataWriteContext&>> {
-    requireNoUnitRunning();
+  auto writeUnit(Action action)
+      -> QCoro::Task<UserDataWrite<UnitValue<std::invoke_result_t<Action&, UserDataWriteContext&>>>> {
+    using Result = std::invoke_result_t<Action&, UserDataWriteContext&>;
+    const std::weak_ptr<void> alive = alive_;
+    const WriteUnitTurns::Turn turn = co_await turns_.next();
+    requireAlive(alive);
+    co_await openWithoutBlocking();
     UserDataWriteContext unit(connection());
-    std::optional<std::invoke_result_t<Action&, UserDataWriteContext&>> value;
+    std::optional<UnitValue<Result>> value;
     std::exception_ptr diskError;
-    unitRunning_ = true;
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    QCoro::Task<> step = writeStep(unit, [&] {
+      if constexpr (std::is_void_v<Result>) {
+        action(unit);
+        value.emplace();
+      } else {
+        value.emplace(action(unit));
+      }
+    });
     try {
-      writeStep(unit, [&] { value.emplace(action(unit)); });
+      co_await step;
     } catch (...) {
-      unitRunning_ = false;
       if (!unit.committed_) throw;
       diskError = std::current_exception();
     }
-    unitRunning_ = false;
+    requireAlive(alive);
     unit.publish();
-    return {std::move(*value), diskError};
+    co_return UserDataWrite<UnitValue<Result>>{std::move(*value), diskError};
   }
 
   enum class OpenState { closed, opening, open, failed, shut };
@@ -130,7 +173,11 @@ private:
   PersistenceOutcome lastPersistenceOutcome_ = PersistenceOutcome::persisted;
   bool hasUnsavedSessionChanges_ = false;
   UserDataWriteHook userDataWriteHook_;
-  bool unitRunning_ = false;
+  PrepareOpenHook prepareOpenHook_;
+  bool actionRunning_ = false;
+  WriteUnitTurns turns_;
+  // Coroutines of this database that outlive a wait check it before going on.
+  std::shared_ptr<int> alive_ = std::make_shared<int>();
 };
 
 // The database a repository or service was given; throws ArgumentError("Must not be null",

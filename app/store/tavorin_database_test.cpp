@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "app/store/database_cipher.h"
 #include "app/store/financial_history_tables.h"
 #include "app/store/plan_tables.h"
 #include "app/store/preference_tables.h"
@@ -172,6 +173,29 @@ TEST(TavorinDatabaseTest, StoredDatabaseOfAnotherVersionRefusesToOpen) {
   }
   sql::Connection connection(file.path());
   EXPECT_EQ(countRows(connection, "SELECT count(*) FROM sqlite_master"), 0);
+}
+
+// The bundled SQLite enforces foreign keys from the start; a connection that starts without
+// them, as with another build of SQLite, must have them once the database has opened.
+TEST(TavorinDatabaseTest, ForeignKeysAreOnWhateverTheConnectionStartedWith) {
+  const auto keysOff = +[](sqlite3* connection, char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(connection, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+  };
+  const auto entryPoint = reinterpret_cast<void (*)()>(keysOff);
+  ASSERT_EQ(sqlite3_auto_extension(entryPoint), SQLITE_OK);
+  sql::Connection bare;
+  TavorinDatabase db = TavorinDatabase::inMemory();
+  sqlite3_cancel_auto_extension(entryPoint);
+  EXPECT_EQ(countRows(bare, "PRAGMA foreign_keys"), 0);
+  EXPECT_EQ(countRows(db.connection(), "PRAGMA foreign_keys"), 1);
+}
+
+// Temporary tables and sorts of user data stay in memory, never in a file in clear.
+TEST(TavorinDatabaseTest, TemporaryStorageIsMemoryForTheSessionAndTheEncryptedFile) {
+  TemporaryFile file;
+  TavorinDatabase session = TavorinDatabase::inMemory();
+  TavorinDatabase encrypted(file.path(), generateDatabaseKey());
+  for (TavorinDatabase* db : {&session, &encrypted}) EXPECT_EQ(countRows(db->connection(), "PRAGMA temp_store"), 2);
 }
 
 TEST(TavorinDatabaseTest, RequireInjectedDatabaseRefusesNone) {

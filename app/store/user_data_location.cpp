@@ -11,11 +11,9 @@ std::filesystem::path userDataDirectory() {
   const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (location.isEmpty()) throw engine::StateError("The application-support folder is unknown");
   const std::filesystem::path directory = location.toStdString();
-  if (!std::filesystem::exists(directory)) {
-    std::filesystem::create_directories(directory);
-    // The folder holds the user's financial data.
-    std::filesystem::permissions(directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-  }
+  std::filesystem::create_directories(directory);
+  // The folder holds the user's financial data, also when it was made open to others before.
+  std::filesystem::permissions(directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   return directory;
 }
 

@@ -24,9 +24,14 @@ public:
   template <typename Action>
   auto writeUserData(Action&& action) -> std::invoke_result_t<Action&, UserDataWriteContext&> {
     sql::Transaction savepoint(connection_);
-    auto value = action(*this);
-    savepoint.commit();
-    return value;
+    if constexpr (std::is_void_v<std::invoke_result_t<Action&, UserDataWriteContext&>>) {
+      action(*this);
+      savepoint.commit();
+    } else {
+      auto value = action(*this);
+      savepoint.commit();
+      return value;
+    }
   }
 
   // A nested unit has no disk copy of its own, so it never reports a disk error.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorofuture.h>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QPromise>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,9 +14,12 @@
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_writes.h"
 #include "app/store/tavorin_database.h"
+#include "app/store/write_unit_test_support.h"
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 struct DiskFull : std::runtime_error {
   DiskFull() : std::runtime_error("disk full") {}
@@ -30,13 +38,14 @@ protected:
   }
   // A session persistence whose copy to disk always fails, after the in-memory commit.
   void installFailingDiskCopy() {
-    db.setUserDataWriteHook([this](UserDataWriteContext& unit, const std::function<void()>& action) {
+    db.setUserDataWriteHook([this](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
       sql::Transaction transaction(db.connection());
       action();
       transaction.commit();
       unit.markUserDataCommitted();
       events.push_back("disk copy");
       throw DiskFull();
+      co_return;
     });
   }
 
@@ -50,7 +59,7 @@ TEST_F(UserDataWriteTest, AfterUserDataWriteOutsideAnyUnitRunsAtOnce) {
 }
 
 TEST_F(UserDataWriteTest, CallbacksOfNestedUnitsRunOnceAfterTheOutermostUnitInRegistrationOrder) {
-  const int value = db.writeUserData([&](UserDataWriteContext& unit) {
+  const int value = waitForTask(db.writeUserData([&](UserDataWriteContext& unit) {
     unit.afterUserDataWrite([&] { events.push_back("outer callback"); });
     unit.writeUserData([&](UserDataWriteContext& nested) {
       setPreference("nested");
@@ -59,21 +68,21 @@ TEST_F(UserDataWriteTest, CallbacksOfNestedUnitsRunOnceAfterTheOutermostUnitInRe
     });
     events.push_back("nested unit returned");
     return 42;
-  });
+  }));
   EXPECT_EQ(value, 42);
   EXPECT_EQ(events, (std::vector<std::string>{"nested unit returned", "outer callback", "nested callback"}));
   EXPECT_EQ(preferences(), std::vector<std::string>{"nested"});
 }
 
 TEST_F(UserDataWriteTest, NestedFailureThatPassesThroughFailsTheWholeUnitAndDropsItsCallbacks) {
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext& unit) {
-    setPreference("outer");
-    unit.afterUserDataWrite([&] { events.push_back("callback"); });
-    return unit.writeUserData([&](UserDataWriteContext&) -> int {
-      setPreference("nested");
-      throw std::logic_error("nested action failed");
-    });
-  }),
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext& unit) {
+                 setPreference("outer");
+                 unit.afterUserDataWrite([&] { events.push_back("callback"); });
+                 return unit.writeUserData([&](UserDataWriteContext&) -> int {
+                   setPreference("nested");
+                   throw std::logic_error("nested action failed");
+                 });
+               })),
                std::logic_error);
   EXPECT_TRUE(preferences().empty());
   EXPECT_TRUE(events.empty());
@@ -81,7 +90,7 @@ TEST_F(UserDataWriteTest, NestedFailureThatPassesThroughFailsTheWholeUnitAndDrop
 }
 
 TEST_F(UserDataWriteTest, OuterActionThatCatchesANestedFailureCommitsNoneOfTheNestedWrites) {
-  db.writeUserData([&](UserDataWriteContext& unit) {
+  waitForTask(db.writeUserData([&](UserDataWriteContext& unit) {
     setPreference("before");
     try {
       unit.writeUserData([&](UserDataWriteContext&) -> int {
@@ -93,18 +102,18 @@ TEST_F(UserDataWriteTest, OuterActionThatCatchesANestedFailureCommitsNoneOfTheNe
     }
     setPreference("after");
     return 0;
-  });
+  }));
   EXPECT_EQ(preferences(), (std::vector<std::string>{"before", "after"}));
 }
 
 TEST_F(UserDataWriteTest, ReportingVariantFailsWithTheErrorOfAFailedTransaction) {
   setPreference("taken");
-  EXPECT_THROW(db.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
-    unit.afterUserDataWrite([&] { events.push_back("callback"); });
-    setPreference("fresh");
-    setPreference("taken");  // the primary key exists already
-    return 0;
-  }),
+  EXPECT_THROW(waitForTask(db.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
+                 unit.afterUserDataWrite([&] { events.push_back("callback"); });
+                 setPreference("fresh");
+                 setPreference("taken");  // the primary key exists already
+                 return 0;
+               })),
                sql::SqliteError);
   EXPECT_EQ(preferences(), std::vector<std::string>{"taken"});
   EXPECT_TRUE(events.empty());
@@ -112,62 +121,107 @@ TEST_F(UserDataWriteTest, ReportingVariantFailsWithTheErrorOfAFailedTransaction)
 
 TEST_F(UserDataWriteTest, DiskFailureAfterTheCommitKeepsTheChangeAndRunsTheCallbacks) {
   installFailingDiskCopy();
-  const auto write = db.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
+  const auto write = waitForTask(db.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
     setPreference("reported");
     unit.afterUserDataWrite([&] { events.push_back("callback"); });
     return std::string("value");
-  });
+  }));
   EXPECT_EQ(write.value, "value");
   EXPECT_THROW(std::rethrow_exception(write.error), DiskFull);
 
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext& unit) {
-    setPreference("thrown");
-    unit.afterUserDataWrite([&] { events.push_back("callback"); });
-    return 0;
-  }),
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext& unit) {
+                 setPreference("thrown");
+                 unit.afterUserDataWrite([&] { events.push_back("callback"); });
+                 return 0;
+               })),
                DiskFull);
   EXPECT_EQ(preferences(), (std::vector<std::string>{"reported", "thrown"}));
   EXPECT_EQ(events, (std::vector<std::string>{"disk copy", "callback", "disk copy", "callback"}));
 }
 
 TEST_F(UserDataWriteTest, HookFailureBeforeTheCommitIsNoDiskFailure) {
-  db.setUserDataWriteHook([](UserDataWriteContext&, const std::function<void()>&) { throw DiskFull(); });
-  EXPECT_THROW(db.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
-    unit.afterUserDataWrite([&] { events.push_back("callback"); });
-    return 0;
-  }),
+  db.setUserDataWriteHook([](UserDataWriteContext&, std::function<void()>) -> QCoro::Task<> {
+    throw DiskFull();
+    co_return;
+  });
+  EXPECT_THROW(waitForTask(db.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
+                 unit.afterUserDataWrite([&] { events.push_back("callback"); });
+                 return 0;
+               })),
                DiskFull);
   EXPECT_TRUE(events.empty());
 }
 
 TEST_F(UserDataWriteTest, NestedUnitsAreNeverCopiedOnTheirOwn) {
   int hookCalls = 0;
-  db.setUserDataWriteHook([&](UserDataWriteContext& unit, const std::function<void()>& action) {
+  db.setUserDataWriteHook([&](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
     ++hookCalls;
     sql::Transaction transaction(db.connection());
     action();
     transaction.commit();
     unit.markUserDataCommitted();
+    co_return;
   });
-  const auto write = db.writeUserData([&](UserDataWriteContext& unit) {
+  const auto write = waitForTask(db.writeUserData([&](UserDataWriteContext& unit) {
     return unit.writeUserDataReportingDiskFailure([](UserDataWriteContext&) { return 7; });
-  });
+  }));
   EXPECT_EQ(write.value, 7);
   EXPECT_EQ(write.error, nullptr);
   EXPECT_EQ(hookCalls, 1);
 }
 
 TEST_F(UserDataWriteTest, WorkThatBypassesTheRunningUnitIsRefused) {
-  EXPECT_THROW(db.writeUserData(
-                   [&](UserDataWriteContext&) { return db.writeUserData([](UserDataWriteContext&) { return 0; }); }),
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext&) {
+                 static_cast<void>(db.writeUserData([](UserDataWriteContext&) { return 0; }));
+               })),
                engine::StateError);
-  EXPECT_THROW(db.writeUserData([&](UserDataWriteContext&) {
-    db.afterUserDataWrite([&] { events.push_back("too early"); });
-    return 0;
-  }),
+  EXPECT_THROW(
+      waitForTask(db.writeUserData([&](UserDataWriteContext&) { static_cast<void>(db.persistCurrentSession()); })),
+      engine::StateError);
+  EXPECT_THROW(waitForTask(db.writeUserData([&](UserDataWriteContext&) {
+                 db.afterUserDataWrite([&] { events.push_back("too early"); });
+                 return 0;
+               })),
                engine::StateError);
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(db.connection().inTransaction());
+}
+
+// Units started while another waits for its disk copy run after it, one at a time, in the
+// order they were started; the caller of each awaits its own outcome.
+TEST_F(UserDataWriteTest, UnitsStartedWhileOneWaitsRunAfterItInTheirOrder) {
+  QPromise<void> diskCopy;
+  diskCopy.start();
+  db.setUserDataWriteHook(
+      [&, copied = diskCopy.future()](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
+        sql::Transaction transaction(db.connection());
+        action();
+        transaction.commit();
+        unit.markUserDataCommitted();
+        QFuture<void> copyEnds = copied;
+        co_await copyEnds;
+      });
+  const auto unitWriting = [&](const std::string& name) {
+    return db.writeUserData([&, name](UserDataWriteContext& unit) {
+      events.push_back(name + " runs");
+      setPreference(name);
+      unit.afterUserDataWrite([&, name] { events.push_back(name + " published"); });
+      return name;
+    });
+  };
+  QCoro::Task<std::string> first = unitWriting("first");
+  QCoro::Task<std::string> second = unitWriting("second");
+  QCoro::Task<std::string> third = unitWriting("third");
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(events, std::vector<std::string>{"first runs"});
+
+  diskCopy.finish();
+  EXPECT_EQ(waitForTask(std::move(third)), "third");
+  EXPECT_EQ(events, (std::vector<std::string>{"first runs", "first published", "second runs", "second published",
+                                              "third runs", "third published"}));
+  EXPECT_EQ(waitForTask(std::move(first)), "first");
+  EXPECT_EQ(waitForTask(std::move(second)), "second");
+  EXPECT_EQ(preferences(), (std::vector<std::string>{"first", "second", "third"}));
 }
 
 }  // namespace

@@ -12,22 +12,22 @@
 
 namespace kestrova::ui {
 
-QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogSpec& spec) {
+QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogQuestion& question) {
   QPointer<QDialog> dialog = new QDialog(parent);
-  dialog->setObjectName(spec.key.isEmpty() ? QStringLiteral("dialog") : spec.key);
-  dialog->setWindowTitle(spec.title);
+  dialog->setObjectName(question.key.isEmpty() ? QStringLiteral("dialog") : question.key);
+  dialog->setWindowTitle(question.title);
   dialog->setMinimumWidth(280);
-  dialog->setMaximumWidth(spec.maximumWidth);
+  dialog->setMaximumWidth(question.maximumWidth);
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   column->setSpacing(Spacing::md);
-  auto* title = new QLabel(spec.title, dialog);
+  auto* title = new QLabel(question.title, dialog);
   title->setObjectName(QStringLiteral("dialog-title"));
   title->setProperty("textRole", "title");
   title->setWordWrap(true);
   column->addWidget(title);
-  if (!spec.text.isEmpty()) {
-    auto* text = new QLabel(spec.text, dialog);
+  if (!question.text.isEmpty()) {
+    auto* text = new QLabel(question.text, dialog);
     text->setObjectName(QStringLiteral("dialog-text"));
     text->setWordWrap(true);
     column->addWidget(text);
@@ -35,11 +35,11 @@ QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogSpec&
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   int chosen = -1;
-  for (int i = 0; i < spec.buttons.size(); ++i) {
-    auto* button = new QPushButton(spec.buttons[i], dialog);
+  for (int i = 0; i < question.buttons.size(); ++i) {
+    auto* button = new QPushButton(question.buttons[i], dialog);
     button->setObjectName(QStringLiteral("dialog-button-") + QString::number(i));
-    if (i == spec.filledButton) {
-      button->setProperty("variant", spec.filledIsDanger ? "danger" : "filled");
+    if (i == question.filledButton) {
+      button->setProperty("variant", question.filledIsDanger ? "danger" : "filled");
       button->setDefault(true);
     } else {
       button->setProperty("variant", "text");

@@ -10,7 +10,7 @@
 namespace kestrova::ui {
 
 // A modal question: its buttons from left to right, one of them emphasised.
-struct DialogSpec {
+struct DialogQuestion {
   QString key;
   QString title;
   QString text;
@@ -22,9 +22,9 @@ struct DialogSpec {
 
 // Shows a question and answers the index of the button pressed, or none when it was dismissed
 // (Escape, closed). Tests put a scripted answerer in its place.
-using DialogAsker = std::function<QCoro::Task<std::optional<int>>(QWidget* parent, const DialogSpec& spec)>;
+using DialogAsker = std::function<QCoro::Task<std::optional<int>>(QWidget* parent, const DialogQuestion& question)>;
 
 // The real one: a dialog opened over the parent, answered when it finishes.
-QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogSpec& spec);
+QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogQuestion& question);
 
 }  // namespace kestrova::ui

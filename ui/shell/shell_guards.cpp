@@ -9,7 +9,7 @@ namespace {
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The questions, built outside the coroutines (GCC 12 miscompiles string literals in them).
-DialogSpec solverLeaveDialog() {
+DialogQuestion solverLeaveDialog() {
   return {.key = QStringLiteral("solver-leave-prompt"),
           .title = QStringLiteral("Save this answer as a plan?"),
           .text = QStringLiteral(
@@ -23,7 +23,7 @@ DialogSpec solverLeaveDialog() {
 
 enum UnsavedPlanChoice { cancelChoice, discardChoice, saveChoice };
 
-DialogSpec unsavedPlanDialog(const QString& message) {
+DialogQuestion unsavedPlanDialog(const QString& message) {
   return {.key = QStringLiteral("unsaved-plan-dialog"),
           .title = text(Texts::unsavedChangesTitle),
           .text = message,
@@ -31,7 +31,7 @@ DialogSpec unsavedPlanDialog(const QString& message) {
           .filledButton = saveChoice};
 }
 
-DialogSpec exitDialog() {
+DialogQuestion exitDialog() {
   return {.key = QStringLiteral("exit-dialog"),
           .title = text(Texts::exitTitle),
           .text = text(Texts::exitBody),
@@ -84,8 +84,8 @@ QCoro::Task<bool> ShellGuards::offerToSaveAnswerBeforeLeaving() {
   if (!plans || *plans > 0) co_return true;
   if (env_.leavePromptShown()) co_return true;
   env_.markLeavePromptShown();
-  const DialogSpec spec = solverLeaveDialog();
-  const std::optional<int> answer = co_await env_.ask(shell_, spec);
+  const DialogQuestion question = solverLeaveDialog();
+  const std::optional<int> answer = co_await env_.ask(shell_, question);
   if (!mounted() || !answer) co_return false;
   if (*answer == 0) co_return true;
   env_.saveAnswerAsPlan();
@@ -95,8 +95,8 @@ QCoro::Task<bool> ShellGuards::offerToSaveAnswerBeforeLeaving() {
 QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(const QString& message) {
   const std::optional<QString> planId = env_.effectiveSelectedPlanId();
   if (!planId) co_return true;
-  const DialogSpec spec = unsavedPlanDialog(message);
-  const std::optional<int> answer = co_await env_.ask(shell_, spec);
+  const DialogQuestion question = unsavedPlanDialog(message);
+  const std::optional<int> answer = co_await env_.ask(shell_, question);
   if (!answer || *answer == cancelChoice) co_return false;
   if (*answer == discardChoice) {
     env_.discardPlan(*planId);
@@ -120,8 +120,8 @@ QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(const QString& message)
 QCoro::Task<bool> ShellGuards::confirmAppClose() {
   if (!mounted()) co_return false;
   if (env_.sessionChangesNotOnDisk()) {
-    const DialogSpec spec = exitDialog();
-    const std::optional<int> answer = co_await env_.ask(shell_, spec);
+    const DialogQuestion question = exitDialog();
+    const std::optional<int> answer = co_await env_.ask(shell_, question);
     co_return answer == 1;
   }
   if (env_.planDirty()) {

@@ -40,8 +40,8 @@ struct GuardFixture {
     };
     env.discardPlan = [this](const QString& id) { discarded << id; };
     env.closeController = &window;
-    env.ask = [this](QWidget*, const DialogSpec& spec) -> QCoro::Task<std::optional<int>> {
-      asked << spec.title + ": " + spec.text;
+    env.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
+      asked << question.title + ": " + question.text;
       std::optional<int> answer = answers.empty() ? std::nullopt : answers.front();
       if (!answers.empty()) answers.pop_front();
       co_return answer;

@@ -78,10 +78,10 @@ AppBackupEnvelope AppBackupService::decodeBackupEnvelope(const std::string& text
   }
 }
 
-BackupRestoreOutcome AppBackupService::restoreBackupEnvelope(const AppBackupEnvelope& envelope) {
+QCoro::Task<BackupRestoreOutcome> AppBackupService::restoreBackupEnvelope(AppBackupEnvelope envelope) {
   const std::unordered_set<std::string> planIds = planIdsOf(envelope.plans);
   SimulationSettingsRepository& simulationSettings = services_.simulationSettings->repository();
-  const UserDataWrite<std::monostate> write = database_.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
+  QCoro::Task<UserDataWrite<std::monostate>> restoring = database_.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
     // Settings rows refer to plans, so they go first.
     simulationSettings.deleteAll(unit);
     services_.plans->repository().replaceAllBackedUpPlanRecords(unit, envelope.plans);
@@ -93,8 +93,9 @@ BackupRestoreOutcome AppBackupService::restoreBackupEnvelope(const AppBackupEnve
     }
     return std::monostate{};
   });
-  if (!write.error) return {};
-  return {PersistenceOutcome::sessionOnly, write.error};
+  const UserDataWrite<std::monostate> write = co_await restoring;
+  if (!write.error) co_return BackupRestoreOutcome{};
+  co_return BackupRestoreOutcome{PersistenceOutcome::sessionOnly, write.error};
 }
 
 }  // namespace kestrova::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -59,7 +61,8 @@ public:
 
   // Replaces all user data with the document's in one write unit: any failure before the
   // commit leaves every table as it was. Settings of plans not in the document are not written.
-  BackupRestoreOutcome restoreBackupEnvelope(const AppBackupEnvelope& envelope);
+  // A unit of its own, awaited by the caller; the service must outlive it.
+  QCoro::Task<BackupRestoreOutcome> restoreBackupEnvelope(AppBackupEnvelope envelope);
 
 private:
   TavorinDatabase& database_;

@@ -1,4 +1,5 @@
 #include "app/data/backup/app_backup_service.h"
+#include "app/store/write_unit_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::CurrentFinancialState;
 using engine::DateTime;
@@ -87,16 +90,16 @@ class AppBackupServiceTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // An evening late in the local day: in a zone west of UTC it is already the next day in UTC.
-    source.currentState.save(CurrentFinancialState{DateTime::local(2031, 3, 30, 9, 0), {checking("c1", 900)}, {}, {}, {}});
-    source.currentState.save(
-        CurrentFinancialState{DateTime::local(2031, 3, 31, 23, 30), {checking("c1", 1000), checking("c2", 50)}, {}, {}, {}});
-    source.plans->create(plan("p1"));
-    source.plans->create(plan("p2"));
-    source.plans->create(plan("gone"));
-    source.simulation.upsert(simulationSettings("p1", 500));
-    source.simulation.upsert(simulationSettings("gone", 300));
-    source.plans->deletePlan("gone");
-    source.globalSettings->saveSettings(GlobalSettings{}.copyWith({.successRateTarget = 0.8}));
+    waitForTask(source.currentState.save(CurrentFinancialState{DateTime::local(2031, 3, 30, 9, 0), {checking("c1", 900)}, {}, {}, {}}));
+    waitForTask(source.currentState.save(
+        CurrentFinancialState{DateTime::local(2031, 3, 31, 23, 30), {checking("c1", 1000), checking("c2", 50)}, {}, {}, {}}));
+    waitForTask(source.plans->create(plan("p1")));
+    waitForTask(source.plans->create(plan("p2")));
+    waitForTask(source.plans->create(plan("gone")));
+    waitForTask(source.simulation.upsert(simulationSettings("p1", 500)));
+    waitForTask(source.simulation.upsert(simulationSettings("gone", 300)));
+    waitForTask(source.plans->deletePlan("gone"));
+    waitForTask(source.globalSettings->saveSettings(GlobalSettings{}.copyWith({.successRateTarget = 0.8})));
   }
 
   Session source;
@@ -145,11 +148,11 @@ TEST_F(AppBackupServiceTest, CreateEncodeDecodeAndRestoreGiveEqualData) {
 
   // A session with data of its own, all of which the restore replaces.
   Session target;
-  target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}});
-  target.plans->create(plan("p2"));
-  target.plans->create(plan("old"));
-  target.simulation.upsert(simulationSettings("old", 10));
-  const BackupRestoreOutcome outcome = target.backups.restoreBackupEnvelope(decoded);
+  waitForTask(target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}}));
+  waitForTask(target.plans->create(plan("p2")));
+  waitForTask(target.plans->create(plan("old")));
+  waitForTask(target.simulation.upsert(simulationSettings("old", 10)));
+  const BackupRestoreOutcome outcome = waitForTask(target.backups.restoreBackupEnvelope(decoded));
   EXPECT_EQ(outcome.persistence, PersistenceOutcome::persisted);
 
   EXPECT_EQ(comparable(target.backups.createBackupEnvelope()), comparable(exported));
@@ -163,7 +166,7 @@ TEST_F(AppBackupServiceTest, RestoreWritesOnlySettingsOfPlansInTheBackup) {
   envelope.simulationSettings.push_back(simulationSettings("not-in-backup", 90));
   envelope.simulationSettings.push_back(simulationSettings("p2", 80));
   Session target;
-  target.backups.restoreBackupEnvelope(envelope);
+  waitForTask(target.backups.restoreBackupEnvelope(envelope));
   const auto restored = target.simulation.loadAll();
   ASSERT_EQ(restored.size(), 2U);
   EXPECT_EQ(restored.find("p1")->runCount, 500);
@@ -185,15 +188,15 @@ TEST_F(AppBackupServiceTest, AFailureInAnyRestoreStepLeavesAllDataAsItWas) {
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     Session target;
-    target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}});
-    target.plans->create(plan("old"));
-    target.simulation.upsert(simulationSettings("old", 10));
-    target.globalSettings->saveSettings(GlobalSettings{}.copyWith({.successRateTarget = 0.95}));
+    waitForTask(target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}}));
+    waitForTask(target.plans->create(plan("old")));
+    waitForTask(target.simulation.upsert(simulationSettings("old", 10)));
+    waitForTask(target.globalSettings->saveSettings(GlobalSettings{}.copyWith({.successRateTarget = 0.95})));
     const std::string before = allRows(target.db);
 
     AppBackupEnvelope envelope = good;
     damage(envelope);
-    EXPECT_ANY_THROW(target.backups.restoreBackupEnvelope(envelope));
+    EXPECT_ANY_THROW(waitForTask(target.backups.restoreBackupEnvelope(envelope)));
     EXPECT_EQ(allRows(target.db), before);
   }
 }
@@ -204,14 +207,15 @@ TEST_F(AppBackupServiceTest, ARestoreThatMissesTheDiskReportsSessionOnly) {
   struct DiskFull : std::runtime_error {
     DiskFull() : std::runtime_error("disk full") {}
   };
-  target.db.setUserDataWriteHook([&](UserDataWriteContext& unit, const std::function<void()>& action) {
+  target.db.setUserDataWriteHook([&](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
     sql::Transaction transaction(target.db.connection());
     action();
     transaction.commit();
     unit.markUserDataCommitted();
     throw DiskFull();
+    co_return;
   });
-  const BackupRestoreOutcome outcome = target.backups.restoreBackupEnvelope(envelope);
+  const BackupRestoreOutcome outcome = waitForTask(target.backups.restoreBackupEnvelope(envelope));
   EXPECT_EQ(outcome.persistence, PersistenceOutcome::sessionOnly);
   EXPECT_THROW(std::rethrow_exception(outcome.diskError), DiskFull);
   // The session holds the restored data.

@@ -78,7 +78,10 @@ QCoro::Task<std::string> AssistantBridgeHandler::handle(std::string method, Json
     QCoro::Task<std::string> projected = projectPlan(std::move(params));
     co_return co_await projected;
   }
-  if (method == "plans.commit") co_return commit(params);
+  if (method == "plans.commit") {
+    QCoro::Task<std::string> committing = commit(std::move(params));
+    co_return co_await committing;
+  }
   throw AssistantBridgeError(-32601, "Unknown method");
 }
 
@@ -138,16 +141,18 @@ QCoro::Task<std::string> AssistantBridgeHandler::projectPlan(Json params) {
   co_return result.dump();
 }
 
-std::string AssistantBridgeHandler::commit(const Json& params) {
+QCoro::Task<std::string> AssistantBridgeHandler::commit(Json params) {
   if (callbacks_.access() != AssistantAccess::readWrite) throw AssistantBridgeError(403, "Assistant access is read-only");
   if (callbacks_.hasUnsavedEdits()) throw AssistantBridgeError(423, "The plan has unsaved edits in the app");
   const std::vector<ExternalPlanChange> changes = parseChanges(engine::jsonread::find(params, "changes"));
-  if (changes.empty()) return R"({"persistence":"persisted"})";
+  if (changes.empty()) co_return R"({"persistence":"persisted"})";
 
   UserDataWrite<engine::OrderedMap<std::string, std::string>> write;
+  QCoro::Task<UserDataWrite<engine::OrderedMap<std::string, std::string>>> committing =
+      database_.writeUserDataReportingDiskFailure(
+          [&](UserDataWriteContext& unit) { return plans_.applyExternalChanges(unit, changes); });
   try {
-    write = database_.writeUserDataReportingDiskFailure(
-        [&](UserDataWriteContext& unit) { return plans_.applyExternalChanges(unit, changes); });
+    write = co_await committing;
   } catch (const ExternalPlanConflict& conflict) {
     throw AssistantBridgeError(409, "Plan changed in the app", Json{{"id", conflict.planId()}});
   } catch (const InvalidExternalPlan& invalid) {
@@ -163,7 +168,7 @@ std::string AssistantBridgeHandler::commit(const Json& params) {
   Json revisions = Json::object();
   for (const auto& [planId, revision] : write.value) revisions[planId] = revision;
   result["revisions"] = std::move(revisions);
-  return result.dump();
+  co_return result.dump();
 }
 
 void AssistantBridgeHandler::record(std::string description) {

@@ -47,7 +47,7 @@ public:
 private:
   std::string listPlans();
   QCoro::Task<std::string> projectPlan(engine::Json params);
-  std::string commit(const engine::Json& params);
+  QCoro::Task<std::string> commit(engine::Json params);
   void record(std::string description);
 
   TavorinDatabase& database_;

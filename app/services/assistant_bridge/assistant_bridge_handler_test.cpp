@@ -1,4 +1,5 @@
 #include "app/services/assistant_bridge/assistant_bridge_handler.h"
+#include "app/store/write_unit_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 
 namespace kestrova::app {
 namespace {
+
+using testing::waitForTask;
 
 using engine::DateTime;
 using engine::Json;
@@ -86,7 +89,7 @@ protected:
 
 TEST_F(AssistantBridgeHandlerTest, ListsTheStoredDocumentsVerbatim) {
   EXPECT_EQ(call("plans.list").result, Json::parse(R"({"plans":[]})"));
-  PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire at 60")).plan);
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire at 60")).plan));
   // A member the application does not know, and spacing of its own, go out as stored.
   const std::string stored = R"({"id": "p1",  "name": "Retire at 60", "futureMember": [1, 2]})";
   db.connection().exec("UPDATE plans SET plan_json = '" + stored + "'");
@@ -214,12 +217,13 @@ TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
   struct DiskFull : std::runtime_error {
     DiskFull() : std::runtime_error("disk full") {}
   };
-  db.setUserDataWriteHook([this](UserDataWriteContext& unit, const std::function<void()>& action) {
+  db.setUserDataWriteHook([this](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
     sql::Transaction transaction(db.connection());
     action();
     transaction.commit();
     unit.markUserDataCommitted();
     throw DiskFull();
+    co_return;
   });
   const Outcome outcome = commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "A")}}}));
   ASSERT_TRUE(outcome.result) << outcome.message;
@@ -229,7 +233,7 @@ TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
 }
 
 TEST_F(AssistantBridgeHandlerTest, ProjectsAStoredPlanYearByYear) {
-  PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan);
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan));
   for (const Json& params : {Json{{"token", "t"}}, Json{{"id", ""}}, Json{{"id", 7}}}) {
     SCOPED_TRACE(params.dump());
     const Outcome outcome = call("plans.project", params);
@@ -270,7 +274,7 @@ TEST_F(AssistantBridgeHandlerTest, ProjectsAStoredPlanYearByYear) {
 }
 
 TEST_F(AssistantBridgeHandlerTest, AFailedProjectionIsLoggedAndAnsweredWithItsFriendlyText) {
-  PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan);
+  waitForTask(PlansRepository(&db).create(engine::FinancialPlan::decode(planDocument("p1", "Retire")).plan));
   projectionError = "engine exploded";
   const Outcome outcome = call("plans.project", Json{{"id", "p1"}});
   EXPECT_EQ(outcome.code, 500);

@@ -20,15 +20,23 @@ protected:
 };
 
 TEST_F(ConnectionTest, BindsEveryKindAndReadsItBackWithNull) {
-  db.exec("CREATE TABLE mixed (a, b, c, d)");
-  Statement insert = db.prepare("INSERT INTO mixed VALUES (?, ?, ?, ?)");
+  db.exec("CREATE TABLE mixed (a, b, c, d, e, f)");
+  Statement insert = db.prepare("INSERT INTO mixed VALUES (?, ?, ?, ?, ?, ?)");
   insert.bind(1, SqlValue{});
   insert.bind(2, int64_t{9007199254740993});  // not representable as a double
   insert.bind(3, 0.1);
   insert.bind(4, std::string("x\0y", 3));
+  // A blob whose bytes are no text: a zero, a byte above 0x7f, and one that is valid UTF-8 text.
+  insert.bind(5, SqlBlob{std::string("\0\xff" "A", 3)});
+  insert.bind(6, SqlBlob{});
   insert.run();
 
-  Statement select = db.prepare("SELECT a, b, c, d FROM mixed");
+  Statement types = db.prepare("SELECT typeof(d), typeof(e), typeof(f) FROM mixed");
+  ASSERT_TRUE(types.step());
+  EXPECT_EQ(types.text(0), "text");
+  EXPECT_EQ(types.text(1), "blob");
+  EXPECT_EQ(types.text(2), "blob");
+  Statement select = db.prepare("SELECT a, b, c, d, e, f FROM mixed");
   ASSERT_TRUE(select.step());
   EXPECT_EQ(select.text(0), std::nullopt);
   EXPECT_EQ(select.integer(0), std::nullopt);
@@ -36,6 +44,10 @@ TEST_F(ConnectionTest, BindsEveryKindAndReadsItBackWithNull) {
   EXPECT_EQ(select.real(2), 0.1);
   EXPECT_EQ(select.text(3), std::string("x\0y", 3));
   EXPECT_EQ(select.value(1), SqlValue{int64_t{9007199254740993}});
+  EXPECT_EQ(select.value(3), SqlValue{std::string("x\0y", 3)});
+  EXPECT_EQ(select.value(4), SqlValue{SqlBlob{std::string("\0\xff" "A", 3)}});
+  EXPECT_EQ(select.value(5), SqlValue{SqlBlob{}});
+  EXPECT_EQ(displayText(select.value(4)), "x'00ff41'");
   EXPECT_FALSE(select.step());
 }
 

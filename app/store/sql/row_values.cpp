@@ -14,6 +14,7 @@ engine::Json jsonValue(const SqlValue& value) {
     engine::Json operator()(int64_t number) const { return number; }
     engine::Json operator()(double number) const { return number; }
     engine::Json operator()(const std::string& text) const { return text; }
+    engine::Json operator()(const SqlBlob& blob) const { return displayText(blob); }
   };
   return std::visit(Visitor{}, value);
 }

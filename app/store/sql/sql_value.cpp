@@ -10,6 +10,15 @@ std::string displayText(const SqlValue& value) {
     std::string operator()(int64_t number) const { return std::to_string(number); }
     std::string operator()(double number) const { return engine::doubleText(number); }
     std::string operator()(const std::string& text) const { return text; }
+    std::string operator()(const SqlBlob& blob) const {
+      static constexpr char digits[] = "0123456789abcdef";
+      std::string literal = "x'";
+      for (const unsigned char byte : blob.bytes) {
+        literal += digits[byte >> 4];
+        literal += digits[byte & 0xf];
+      }
+      return literal + "'";
+    }
   };
   return std::visit(Visitor{}, value);
 }

@@ -25,6 +25,10 @@ void Statement::bind(int position, const SqlValue& value) {
     int operator()(const std::string& text) const {
       return sqlite3_bind_text(statement, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
+    int operator()(const SqlBlob& blob) const {
+      return sqlite3_bind_blob(statement, position, blob.bytes.data(), static_cast<int>(blob.bytes.size()),
+                               SQLITE_TRANSIENT);
+    }
   };
   const int resultCode = std::visit(Binder{statement, position}, value);
   if (resultCode != SQLITE_OK) throwError(resultCode);
@@ -74,6 +78,12 @@ SqlValue Statement::value(int column) const {
       return *real(column);
     case SQLITE_NULL:
       return {};
+    case SQLITE_BLOB: {
+      // No pointer for an empty blob.
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_.get(), column));
+      const auto size = static_cast<size_t>(sqlite3_column_bytes(statement_.get(), column));
+      return SqlBlob{bytes ? std::string(bytes, size) : std::string()};
+    }
     default:
       return *text(column);
   }

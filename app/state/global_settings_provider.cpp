@@ -1,0 +1,96 @@
+#include "app/state/global_settings_provider.h"
+
+#include "app/reactive/ref.h"
+#include "app/state/data_service_providers.h"
+
+namespace kestrova::app {
+
+namespace {
+
+// The settings while the container holds data; none while it loads or failed.
+const GlobalSettings* loadedSettings(const reactive::AsyncValue<GlobalSettings>& state) {
+  return state.isLoading() || state.hasError() ? nullptr : state.valueOrNull();
+}
+
+}  // namespace
+
+QCoro::Task<GlobalSettings> GlobalSettingsNotifier::build(reactive::Ref& ref) {
+  ref.keepAlive();
+  const std::shared_ptr<GlobalSettingsService> service = ref.watch(globalSettingsServiceProvider);
+  co_return service->loadSettings();
+}
+
+GlobalSettings GlobalSettingsNotifier::adopt(GlobalSettings settings) {
+  setState(reactive::AsyncValue<GlobalSettings>::data(settings));
+  return settings;
+}
+
+QCoro::Task<GlobalSettings> GlobalSettingsNotifier::currentSettings() {
+  const auto self = shared_from_this();
+  const GlobalSettings settings = co_await ref().readFuture(globalSettingsProvider);
+  if (!self->isLive()) throw engine::StateError("The global settings container was disposed.");
+  co_return settings;
+}
+
+QCoro::Task<> GlobalSettingsNotifier::publishAndStore(std::optional<GlobalSettings> changed) {
+  if (!changed) co_return;
+  const GlobalSettings before = state().value();
+  setState(reactive::AsyncValue<GlobalSettings>::data(*changed));
+  try {
+    co_await ref().read(globalSettingsServiceProvider)->saveSettings(*changed);
+  } catch (...) {
+    republishStored(before);
+    throw;
+  }
+}
+
+void GlobalSettingsNotifier::republishStored(const GlobalSettings& before) {
+  if (!isLive()) return;
+  try {
+    setState(reactive::AsyncValue<GlobalSettings>::data(ref().read(globalSettingsServiceProvider)->loadSettings()));
+  } catch (...) {
+    setState(reactive::AsyncValue<GlobalSettings>::data(before));
+  }
+}
+
+QCoro::Task<> GlobalSettingsNotifier::updateMoneyDisplayMode(MoneyDisplayMode mode) {
+  const GlobalSettings current = co_await currentSettings();
+  if (current.moneyDisplayMode == mode) co_return;
+  co_await publishAndStore(current.copyWith({.moneyDisplayMode = mode}));
+}
+
+QCoro::Task<> GlobalSettingsNotifier::updateSuccessRateTarget(double target) {
+  const GlobalSettings current = co_await currentSettings();
+  const double normalized = GlobalSettings::normalizeSuccessRateTarget(engine::Json(target));
+  if (current.successRateTarget == normalized) co_return;
+  co_await publishAndStore(current.copyWith({.successRateTarget = normalized}));
+}
+
+QCoro::Task<> GlobalSettingsNotifier::updateDefaultPlanId(std::optional<std::string> planId) {
+  const GlobalSettings current = co_await currentSettings();
+  if (current.defaultPlanId == planId) co_return;
+  co_await publishAndStore(current.copyWith({.defaultPlanId = planId, .clearDefaultPlanId = !planId}));
+}
+
+const reactive::AsyncNotifierProvider<GlobalSettingsNotifier> globalSettingsProvider("globalSettingsProvider");
+
+const reactive::Provider<MoneyDisplayMode> moneyDisplayModeProvider("moneyDisplayModeProvider", [](reactive::Ref& ref) {
+  const reactive::AsyncValue<GlobalSettings> state = ref.watch(globalSettingsProvider);
+  const GlobalSettings* settings = loadedSettings(state);
+  return settings ? settings->moneyDisplayMode : MoneyDisplayMode::futureMoney;
+});
+
+const reactive::Provider<std::shared_ptr<const engine::UserAccountContext>> currentUserContextProvider(
+    "currentUserContextProvider", [](reactive::Ref& ref) -> std::shared_ptr<const engine::UserAccountContext> {
+      const reactive::AsyncValue<GlobalSettings> state = ref.watch(globalSettingsProvider);
+      const GlobalSettings* settings = loadedSettings(state);
+      return settings ? settings->userContext : nullptr;
+    });
+
+const reactive::Provider<AppearanceSettings> appearanceProvider("appearanceProvider", [](reactive::Ref& ref) {
+  const reactive::AsyncValue<GlobalSettings> state = ref.watch(globalSettingsProvider);
+  const GlobalSettings* settings = loadedSettings(state);
+  return settings ? settings->appearance : AppearanceSettings{};
+});
+
+}  // namespace kestrova::app
