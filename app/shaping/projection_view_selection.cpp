@@ -43,14 +43,47 @@ ProjectionFieldUnit projectionFieldUnit(ProjectionColumn column) {
 }
 
 const std::vector<ProjectionColumn>& projectionColumnDisplayOrder() {
-  static const std::vector<ProjectionColumn> order = {
-      C::year, C::netWorth, C::netWorthChange, C::realAssetValue, C::totalLoanAmount, C::totalCashValue,
-      C::totalTaxableAccountValue, C::totalTaxDeferredAccountValue, C::totalTaxFreeAccountValue, C::agi, C::income,
-      C::capitalGain, C::dividend, C::cashInterest, C::bondInterest, C::bondPriceChange, C::expenses, C::withdrawal,
-      C::totalTax, C::effectiveTaxRate, C::marginalOrdinaryRate, C::marginalLtcgRate, C::federalIncomeTax,
-      C::stateIncomeTax, C::localIncomeTax, C::rmd, C::rothConversion, C::socialSecurityIncome, C::socialSecurityTax,
-      C::irmaa, C::ficaTax, C::ltcgTax, C::qualifiedDivTax, C::niit, C::earlyWithdrawalPenalty, C::inflationRate,
-      C::capitalGrowthRate, C::dividendYield, C::bondYield, C::bondInterestYield, C::cashInterestRate};
+  static const std::vector<ProjectionColumn> order = {C::year,
+                                                      C::netWorth,
+                                                      C::netWorthChange,
+                                                      C::realAssetValue,
+                                                      C::totalLoanAmount,
+                                                      C::totalCashValue,
+                                                      C::totalTaxableAccountValue,
+                                                      C::totalTaxDeferredAccountValue,
+                                                      C::totalTaxFreeAccountValue,
+                                                      C::agi,
+                                                      C::income,
+                                                      C::capitalGain,
+                                                      C::dividend,
+                                                      C::cashInterest,
+                                                      C::bondInterest,
+                                                      C::bondPriceChange,
+                                                      C::expenses,
+                                                      C::withdrawal,
+                                                      C::totalTax,
+                                                      C::effectiveTaxRate,
+                                                      C::marginalOrdinaryRate,
+                                                      C::marginalLtcgRate,
+                                                      C::federalIncomeTax,
+                                                      C::stateIncomeTax,
+                                                      C::localIncomeTax,
+                                                      C::rmd,
+                                                      C::rothConversion,
+                                                      C::socialSecurityIncome,
+                                                      C::socialSecurityTax,
+                                                      C::irmaa,
+                                                      C::ficaTax,
+                                                      C::ltcgTax,
+                                                      C::qualifiedDivTax,
+                                                      C::niit,
+                                                      C::earlyWithdrawalPenalty,
+                                                      C::inflationRate,
+                                                      C::capitalGrowthRate,
+                                                      C::dividendYield,
+                                                      C::bondYield,
+                                                      C::bondInterestYield,
+                                                      C::cashInterestRate};
   return order;
 }
 
@@ -61,33 +94,90 @@ const std::vector<ProjectionColumn>& chartableProjectionColumns() {
 }
 
 const std::vector<ProjectionColumn>& defaultVisibleProjectionColumns() {
-  static const std::vector<ProjectionColumn> defaults = {
-      C::year, C::netWorth, C::netWorthChange, C::agi, C::income, C::capitalGain, C::dividend, C::cashInterest,
-      C::bondInterest, C::bondPriceChange, C::expenses, C::withdrawal, C::totalTax, C::effectiveTaxRate,
-      C::marginalOrdinaryRate, C::marginalLtcgRate, C::federalIncomeTax, C::stateIncomeTax, C::localIncomeTax,
-      C::earlyWithdrawalPenalty, C::rmd, C::rothConversion, C::socialSecurityIncome, C::socialSecurityTax, C::irmaa};
+  static const std::vector<ProjectionColumn> defaults = {C::year,
+                                                         C::netWorth,
+                                                         C::netWorthChange,
+                                                         C::agi,
+                                                         C::income,
+                                                         C::capitalGain,
+                                                         C::dividend,
+                                                         C::cashInterest,
+                                                         C::bondInterest,
+                                                         C::bondPriceChange,
+                                                         C::expenses,
+                                                         C::withdrawal,
+                                                         C::totalTax,
+                                                         C::effectiveTaxRate,
+                                                         C::marginalOrdinaryRate,
+                                                         C::marginalLtcgRate,
+                                                         C::federalIncomeTax,
+                                                         C::stateIncomeTax,
+                                                         C::localIncomeTax,
+                                                         C::earlyWithdrawalPenalty,
+                                                         C::rmd,
+                                                         C::rothConversion,
+                                                         C::socialSecurityIncome,
+                                                         C::socialSecurityTax,
+                                                         C::irmaa};
   return defaults;
 }
 
-bool isAlwaysVisibleProjectionColumn(ProjectionColumn column) { return column == C::year || column == C::netWorth; }
+bool isAlwaysVisibleProjectionColumn(ProjectionColumn column) {
+  return column == C::year || column == C::netWorth;
+}
 
 const std::vector<ProjectionColumn>& projectionColumnPresetColumns(ProjectionColumnPreset preset) {
-  static const std::vector<ProjectionColumn> overview = {
-      C::netWorth, C::netWorthChange, C::totalCashValue, C::totalTaxableAccountValue, C::totalTaxDeferredAccountValue,
-      C::totalTaxFreeAccountValue, C::agi, C::income, C::expenses, C::withdrawal, C::totalTax};
-  static const std::vector<ProjectionColumn> accounts = {
-      C::realAssetValue, C::totalLoanAmount, C::totalCashValue, C::totalTaxableAccountValue,
-      C::totalTaxDeferredAccountValue, C::totalTaxFreeAccountValue};
-  static const std::vector<ProjectionColumn> taxes = {
-      C::agi, C::rmd, C::rothConversion, C::socialSecurityIncome, C::socialSecurityTax, C::irmaa,
-      C::federalIncomeTax, C::ficaTax, C::ltcgTax, C::qualifiedDivTax, C::niit, C::earlyWithdrawalPenalty,
-      C::stateIncomeTax, C::localIncomeTax, C::totalTax, C::effectiveTaxRate, C::marginalOrdinaryRate,
-      C::marginalLtcgRate};
-  static const std::vector<ProjectionColumn> cashFlow = {
-      C::income, C::capitalGain, C::dividend, C::cashInterest, C::bondInterest, C::bondPriceChange,
-      C::socialSecurityIncome, C::expenses, C::withdrawal, C::rmd, C::rothConversion, C::totalTax, C::irmaa};
-  static const std::vector<ProjectionColumn> assumptions = {C::inflationRate, C::capitalGrowthRate, C::dividendYield,
-                                                            C::bondYield, C::bondInterestYield, C::cashInterestRate};
+  static const std::vector<ProjectionColumn> overview = {C::netWorth,
+                                                         C::netWorthChange,
+                                                         C::totalCashValue,
+                                                         C::totalTaxableAccountValue,
+                                                         C::totalTaxDeferredAccountValue,
+                                                         C::totalTaxFreeAccountValue,
+                                                         C::agi,
+                                                         C::income,
+                                                         C::expenses,
+                                                         C::withdrawal,
+                                                         C::totalTax};
+  static const std::vector<ProjectionColumn> accounts = {C::realAssetValue,
+                                                         C::totalLoanAmount,
+                                                         C::totalCashValue,
+                                                         C::totalTaxableAccountValue,
+                                                         C::totalTaxDeferredAccountValue,
+                                                         C::totalTaxFreeAccountValue};
+  static const std::vector<ProjectionColumn> taxes = {C::agi,
+                                                      C::rmd,
+                                                      C::rothConversion,
+                                                      C::socialSecurityIncome,
+                                                      C::socialSecurityTax,
+                                                      C::irmaa,
+                                                      C::federalIncomeTax,
+                                                      C::ficaTax,
+                                                      C::ltcgTax,
+                                                      C::qualifiedDivTax,
+                                                      C::niit,
+                                                      C::earlyWithdrawalPenalty,
+                                                      C::stateIncomeTax,
+                                                      C::localIncomeTax,
+                                                      C::totalTax,
+                                                      C::effectiveTaxRate,
+                                                      C::marginalOrdinaryRate,
+                                                      C::marginalLtcgRate};
+  static const std::vector<ProjectionColumn> cashFlow = {C::income,
+                                                         C::capitalGain,
+                                                         C::dividend,
+                                                         C::cashInterest,
+                                                         C::bondInterest,
+                                                         C::bondPriceChange,
+                                                         C::socialSecurityIncome,
+                                                         C::expenses,
+                                                         C::withdrawal,
+                                                         C::rmd,
+                                                         C::rothConversion,
+                                                         C::totalTax,
+                                                         C::irmaa};
+  static const std::vector<ProjectionColumn> assumptions = {C::inflationRate,     C::capitalGrowthRate,
+                                                            C::dividendYield,     C::bondYield,
+                                                            C::bondInterestYield, C::cashInterestRate};
   switch (preset) {
     case ProjectionColumnPreset::overview: return overview;
     case ProjectionColumnPreset::accounts: return accounts;
@@ -118,8 +208,8 @@ ProjectionColumnSelection visibleProjectionColumns(const std::optional<engine::P
   return projectionColumnSelection(columns);
 }
 
-engine::ProjectionViewSettings withVisibleProjectionColumns(
-    const std::optional<engine::ProjectionViewSettings>& stored, const ProjectionColumnSelection& selection) {
+engine::ProjectionViewSettings withVisibleProjectionColumns(const std::optional<engine::ProjectionViewSettings>& stored,
+                                                            const ProjectionColumnSelection& selection) {
   engine::ProjectionViewSettings settings = stored.value_or(engine::ProjectionViewSettings{});
   std::vector<std::string> names;
   for (ProjectionColumn column : projectionColumnDisplayOrder()) {
@@ -165,9 +255,9 @@ std::vector<std::string> visibleProjectionUserIds(const std::optional<engine::Pr
   return visible;
 }
 
-engine::ProjectionViewSettings withVisibleProjectionUserIds(
-    const std::optional<engine::ProjectionViewSettings>& stored, const engine::UserAccountContext* household,
-    const std::vector<std::string>& userIds) {
+engine::ProjectionViewSettings withVisibleProjectionUserIds(const std::optional<engine::ProjectionViewSettings>& stored,
+                                                            const engine::UserAccountContext* household,
+                                                            const std::vector<std::string>& userIds) {
   engine::ProjectionViewSettings settings = stored.value_or(engine::ProjectionViewSettings{});
   const std::vector<std::string> ids = householdIds(household);
   std::vector<std::string> written;

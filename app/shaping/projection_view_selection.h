@@ -38,8 +38,8 @@ using ProjectionColumnSelection = std::vector<ProjectionColumn>;
 ProjectionColumnSelection visibleProjectionColumns(const std::optional<engine::ProjectionViewSettings>& stored);
 // The settings to store for `selection`: its columns in display order, then the stored names
 // this version does not know; the age choice is carried over.
-engine::ProjectionViewSettings withVisibleProjectionColumns(
-    const std::optional<engine::ProjectionViewSettings>& stored, const ProjectionColumnSelection& selection);
+engine::ProjectionViewSettings withVisibleProjectionColumns(const std::optional<engine::ProjectionViewSettings>& stored,
+                                                            const ProjectionColumnSelection& selection);
 // The selection without the column when it holds it, else with it at the end; the year and net
 // worth never change.
 ProjectionColumnSelection toggledProjectionColumn(ProjectionColumnSelection selection, ProjectionColumn column);
@@ -54,9 +54,9 @@ std::vector<std::string> visibleProjectionUserIds(const std::optional<engine::Pr
                                                   const engine::UserAccountContext* household);
 // The settings to store for `userIds`: household members in household order, then stored ids of
 // people no longer in the household; the column choice is carried over.
-engine::ProjectionViewSettings withVisibleProjectionUserIds(
-    const std::optional<engine::ProjectionViewSettings>& stored, const engine::UserAccountContext* household,
-    const std::vector<std::string>& userIds);
+engine::ProjectionViewSettings withVisibleProjectionUserIds(const std::optional<engine::ProjectionViewSettings>& stored,
+                                                            const engine::UserAccountContext* household,
+                                                            const std::vector<std::string>& userIds);
 // The ids without the id when they hold it, else with it at the end; the primary member never
 // changes.
 std::vector<std::string> toggledProjectionUserId(std::vector<std::string> userIds, const std::string& userId,

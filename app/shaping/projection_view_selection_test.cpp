@@ -13,7 +13,9 @@ using C = ProjectionColumn;
 using engine::ProjectionViewSettings;
 using Names = std::vector<std::string>;
 
-ProjectionViewSettings storedFields(Names fields) { return {.selectedFields = std::move(fields)}; }
+ProjectionViewSettings storedFields(Names fields) {
+  return {.selectedFields = std::move(fields)};
+}
 
 TEST(ProjectionViewSelectionTest, CatalogueListsAreTheirKnownSizes) {
   EXPECT_EQ(projectionColumnDisplayOrder().size(), 41u);
@@ -39,7 +41,8 @@ TEST(ProjectionViewSelectionTest, ReadsTheStoredChoiceOrTheDefaults) {
       {"stored order is kept, duplicates once, unknown names dropped",
        storedFields({"totalTax", "fancyNewColumn", "agi", "totalTax", "netWorth"}),
        {C::year, C::netWorth, C::totalTax, C::agi}},
-      {"the old combined interest stands for both interest columns", storedFields({"interest", "expenses"}),
+      {"the old combined interest stands for both interest columns",
+       storedFields({"interest", "expenses"}),
        {C::year, C::netWorth, C::cashInterest, C::bondInterest, C::expenses}},
   };
   for (const auto& c : cases) EXPECT_EQ(visibleProjectionColumns(c.stored), c.expected) << c.name;
@@ -52,12 +55,32 @@ TEST(ProjectionViewSelectionTest, TogglingWritesDisplayOrderAndKeepsUnknownNames
   const auto ficaOn = toggledProjectionColumn(visibleProjectionColumns(std::nullopt), C::ficaTax);
   const auto written = withVisibleProjectionColumns(std::nullopt, ficaOn);
   ASSERT_TRUE(written.selectedFields);
-  EXPECT_EQ(*written.selectedFields,
-            (Names{"year", "netWorth", "netWorthChange", "agi", "income", "capitalGain", "dividend", "cashInterest",
-                   "bondInterest", "bondPriceChange", "expenses", "withdrawal", "totalTax", "effectiveTaxRate",
-                   "marginalOrdinaryRate", "marginalLtcgRate", "federalIncomeTax", "stateIncomeTax",
-                   "localIncomeTax", "rmd", "rothConversion", "socialSecurityIncome", "socialSecurityTax", "irmaa",
-                   "ficaTax", "earlyWithdrawalPenalty"}));
+  EXPECT_EQ(*written.selectedFields, (Names{"year",
+                                            "netWorth",
+                                            "netWorthChange",
+                                            "agi",
+                                            "income",
+                                            "capitalGain",
+                                            "dividend",
+                                            "cashInterest",
+                                            "bondInterest",
+                                            "bondPriceChange",
+                                            "expenses",
+                                            "withdrawal",
+                                            "totalTax",
+                                            "effectiveTaxRate",
+                                            "marginalOrdinaryRate",
+                                            "marginalLtcgRate",
+                                            "federalIncomeTax",
+                                            "stateIncomeTax",
+                                            "localIncomeTax",
+                                            "rmd",
+                                            "rothConversion",
+                                            "socialSecurityIncome",
+                                            "socialSecurityTax",
+                                            "irmaa",
+                                            "ficaTax",
+                                            "earlyWithdrawalPenalty"}));
   EXPECT_FALSE(written.selectedUserAgeIds.has_value());
 
   // An unknown stored name stays stored after the known ones; the old interest name does not.
@@ -78,16 +101,17 @@ TEST(ProjectionViewSelectionTest, FixedColumnsNeverToggleAndPresetsShowExactlyTh
   EXPECT_EQ(toggledProjectionColumn(selection, C::agi), (ProjectionColumnSelection{C::year, C::netWorth}));
   const auto assumptions =
       projectionColumnSelection(projectionColumnPresetColumns(ProjectionColumnPreset::assumptions));
-  EXPECT_EQ(assumptions, (ProjectionColumnSelection{C::year, C::netWorth, C::inflationRate, C::capitalGrowthRate,
-                                                    C::dividendYield, C::bondYield, C::bondInterestYield,
-                                                    C::cashInterestRate}));
+  EXPECT_EQ(assumptions,
+            (ProjectionColumnSelection{C::year, C::netWorth, C::inflationRate, C::capitalGrowthRate, C::dividendYield,
+                                       C::bondYield, C::bondInterestYield, C::cashInterestRate}));
   // The overview preset names net worth itself; it still shows once.
   EXPECT_EQ(projectionColumnSelection(projectionColumnPresetColumns(ProjectionColumnPreset::overview)).size(), 12u);
 }
 
 engine::UserAccountContext household() {
   engine::UserAccountContext context;
-  context.users = {{.id = "kid", .birthYear = 2010}, {.id = "ana", .birthYear = 1980}, {.id = "ben", .birthYear = 1982}};
+  context.users = {
+      {.id = "kid", .birthYear = 2010}, {.id = "ana", .birthYear = 1980}, {.id = "ben", .birthYear = 1982}};
   context.primaryUserId = "ana";
   return context;
 }
