@@ -58,7 +58,9 @@ std::vector<double> chartValueTicks(ChartRange range, double interval) {
   return ticks;
 }
 
-std::vector<double> chartYearTicks(ChartRange range, double interval) { return multiplesInside(range, interval); }
+std::vector<double> chartYearTicks(ChartRange range, double interval) {
+  return multiplesInside(range, interval);
+}
 
 double ChartTransform::xToPixel(double value) const {
   const double span = x.span();
@@ -70,7 +72,9 @@ double ChartTransform::yToPixel(double value) const {
   return plot.bottom() - (span == 0 ? 0.5 : (value - y.min) / span) * plot.height();
 }
 
-QPointF ChartTransform::toPixel(QPointF value) const { return {xToPixel(value.x()), yToPixel(value.y())}; }
+QPointF ChartTransform::toPixel(QPointF value) const {
+  return {xToPixel(value.x()), yToPixel(value.y())};
+}
 
 namespace {
 
@@ -117,8 +121,10 @@ std::vector<CubicSegment> monotoneCurve(const std::vector<QPointF>& points) {
     const QPointF from = points[i];
     const QPointF to = points[i + 1];
     const double third = (to.x() - from.x()) / 3;
-    segments.push_back({from, {from.x() + third, from.y() + tangents[i] * third},
-                        {to.x() - third, to.y() - tangents[i + 1] * third}, to});
+    segments.push_back({from,
+                        {from.x() + third, from.y() + tangents[i] * third},
+                        {to.x() - third, to.y() - tangents[i + 1] * third},
+                        to});
   }
   return segments;
 }

@@ -19,11 +19,7 @@ TEST(ChartGeometryTest, VerticalRangeLeavesRoomBeyondTheExtremes) {
     ChartRange expected;
   };
   const std::vector<Case> cases = {
-      {{-50, 10, 200}, {-57.5, 230}},
-      {{0, 0, 0}, {0, 1}},
-      {{}, {0, 1}},
-      {{40, 100}, {0, 115}},
-      {{-20, -4}, {-23, 1}},
+      {{-50, 10, 200}, {-57.5, 230}}, {{0, 0, 0}, {0, 1}}, {{}, {0, 1}}, {{40, 100}, {0, 115}}, {{-20, -4}, {-23, 1}},
   };
   for (const auto& c : cases) {
     const ChartRange range = chartVerticalRange(c.values);
@@ -33,8 +29,8 @@ TEST(ChartGeometryTest, VerticalRangeLeavesRoomBeyondTheExtremes) {
 }
 
 TEST(ChartGeometryTest, YearLabelsThinOutAsTheSpanGrows) {
-  const std::vector<std::pair<double, double>> spanToInterval = {
-      {0, 1}, {2, 1}, {2.5, 2}, {15, 2}, {16, 5}, {30, 5}, {31, 10}, {60, 10}};
+  const std::vector<std::pair<double, double>> spanToInterval = {{0, 1},  {2, 1},  {2.5, 2}, {15, 2},
+                                                                 {16, 5}, {30, 5}, {31, 10}, {60, 10}};
   for (const auto& [span, interval] : spanToInterval) {
     EXPECT_EQ(chartYearLabelInterval(span), interval) << span;
   }

@@ -113,6 +113,8 @@ ChartMilestoneFrame chartMilestoneFrame(const std::vector<app::ChartEventMarker>
   return frame;
 }
 
-double chartMilestoneBadgeSize(double textScale) { return std::max(28.0, 16 * textScale + 12); }
+double chartMilestoneBadgeSize(double textScale) {
+  return std::max(28.0, 16 * textScale + 12);
+}
 
 }  // namespace kestrova::ui

@@ -28,7 +28,8 @@ TEST(ChartMilestoneLayoutTest, StacksKindsSideBySideOnOneBaseLine) {
       marker(2030, ChartEventKind::retirement, "A retires"), marker(2030, ChartEventKind::retirement, "B retires"),
       marker(2030, ChartEventKind::socialSecurity, "A claims"), marker(2040, ChartEventKind::runOut, "Runs out")};
   const std::map<int64_t, double> xs = {{2030, 100}, {2040, 390}};
-  const auto layout = layoutChartMilestoneBadges(events, [&](int64_t y) { return xs.at(y); }, 28, 400);
+  const auto layout = layoutChartMilestoneBadges(
+      events, [&](int64_t y) { return xs.at(y); }, 28, 400);
 
   // Badges 28 wide with 4 between stacks: 2030 is 60 wide and centred on 100; 2040 ends at 400.
   EXPECT_EQ(rectsOf(layout), (std::vector<QRectF>{QRectF(70, 0, 28, 28), QRectF(70, 32, 28, 28),
@@ -46,8 +47,8 @@ TEST(ChartMilestoneLayoutTest, GroupsPushedTogetherStayApartAndInside) {
   // Two years whose centres are 10 apart: the first group starts at 0, the second keeps 8 away.
   const std::vector<ChartEventMarker> events = {marker(2030, ChartEventKind::retirement, "r"),
                                                 marker(2031, ChartEventKind::socialSecurity, "s")};
-  const auto layout =
-      layoutChartMilestoneBadges(events, [](int64_t y) { return 5.0 + 10.0 * static_cast<double>(y - 2030); }, 28, 400);
+  const auto layout = layoutChartMilestoneBadges(
+      events, [](int64_t y) { return 5.0 + 10.0 * static_cast<double>(y - 2030); }, 28, 400);
   EXPECT_EQ(rectsOf(layout), (std::vector<QRectF>{QRectF(0, 0, 28, 28), QRectF(36, 0, 28, 28)}));
   EXPECT_EQ(layout.height, 40);
 }
@@ -74,7 +75,8 @@ TEST(ChartMilestoneLayoutTest, TooManyBadgesShrinkByOneFactor) {
 }
 
 TEST(ChartMilestoneLayoutTest, NoEventsTakeNoRoom) {
-  const auto layout = layoutChartMilestoneBadges({}, [](int64_t) { return 0.0; }, 28, 300);
+  const auto layout = layoutChartMilestoneBadges(
+      {}, [](int64_t) { return 0.0; }, 28, 300);
   EXPECT_EQ(layout.height, 0);
   EXPECT_TRUE(layout.placements.empty());
   EXPECT_TRUE(layout.leaders.empty());

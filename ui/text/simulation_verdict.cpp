@@ -60,8 +60,8 @@ app::Verdict simulationVerdictFor(const engine::SimulationResult* result, double
   std::string headline = "Below your " + targetText + " target.";
   if (depleted > 0 && 2 * depleted < metrics.totalRuns) {
     const int64_t oneIn = engine::roundToInt64(static_cast<double>(metrics.totalRuns) / static_cast<double>(depleted));
-    headline = "Below your " + targetText + " target — about 1 in " + std::to_string(oneIn) +
-               " futures run out of money.";
+    headline =
+        "Below your " + targetText + " target — about 1 in " + std::to_string(oneIn) + " futures run out of money.";
   }
   return {headline, rateOfRuns + depletion, VerdictTone::caution};
 }
