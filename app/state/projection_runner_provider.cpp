@@ -1,6 +1,5 @@
 #include "app/state/projection_runner_provider.h"
 
-#include "app/services/built_in_data_folders.h"
 #include "engine/api/finance_engine_api.h"
 
 namespace kestrova::app {
@@ -8,23 +7,25 @@ namespace kestrova::app {
 namespace {
 
 // A free coroutine: its frame owns its arguments, whatever becomes of the runner object.
-QCoro::Task<PlanProjectionRunPtr> runProjection(RulePackFolderResolver resolveRulePackFolder, workers::WorkerPool* pool,
+QCoro::Task<PlanProjectionRunPtr> runProjection(DataFolderResolver resolveRulePackFolder, workers::WorkerPool* pool,
                                                 engine::FinancialPlanPtr plan,
                                                 std::shared_ptr<const engine::CurrentFinancialState> state,
                                                 HouseholdPtr household, engine::DateTime runStart) {
   std::optional<std::string> rulePackFolder = co_await resolveRulePackFolder();
-  // The inputs are immutable and shared; the worker owns everything it makes.
-  co_return co_await pool->run([plan, state, household, rulePackFolder = std::move(rulePackFolder),
-                                runStart]() -> PlanProjectionRunPtr {
+  // The inputs are immutable and shared; the worker owns everything it makes. Named, not a
+  // temporary in the co_await: GCC 12 destroys such temporaries twice.
+  auto project = [plan, state, household, rulePackFolder = std::move(rulePackFolder), runStart] {
     return std::make_shared<const engine::PlanProjectionRun>(engine::FinanceEngineApi::runPlan(
         *plan, *state, rulePackFolder, household ? std::optional(*household) : std::nullopt,
         {.emitDetailedSnapshots = true, .runStart = runStart}));
-  });
+  };
+  QCoro::Task<PlanProjectionRunPtr> running = pool->run(std::move(project));
+  co_return co_await std::move(running);
 }
 
 }  // namespace
 
-ProjectionRunner engineProjectionRunner(RulePackFolderResolver resolveRulePackFolder, workers::WorkerPool& pool) {
+ProjectionRunner engineProjectionRunner(DataFolderResolver resolveRulePackFolder, workers::WorkerPool& pool) {
   return [resolveRulePackFolder = std::move(resolveRulePackFolder), pool = &pool](
              engine::FinancialPlanPtr plan, std::shared_ptr<const engine::CurrentFinancialState> state,
              HouseholdPtr household, engine::DateTime runStart) {
@@ -35,8 +36,7 @@ ProjectionRunner engineProjectionRunner(RulePackFolderResolver resolveRulePackFo
 
 const reactive::Provider<ProjectionRunner> projectionRunnerProvider(
     "projectionRunnerProvider", [](reactive::Ref& ref) {
-      const std::shared_ptr<BuiltInDataFolders> folders = ref.read(builtInDataFoldersProvider);
-      return engineProjectionRunner([folders] { return folders->resolveTaxRulePackBaseDirectory(); });
+      return engineProjectionRunner(ref.read(engineDataFoldersProvider).rulePacks);
     });
 
 }  // namespace kestrova::app

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/reactive/providers.h"
+#include "app/state/engine_data_folders.h"
 #include "app/workers/worker_pool.h"
 #include "engine/base/date_time.h"
 #include "engine/plan/financial_plan.h"
@@ -25,12 +26,9 @@ using ProjectionRunner = std::function<QCoro::Task<PlanProjectionRunPtr>(
     engine::FinancialPlanPtr plan, std::shared_ptr<const engine::CurrentFinancialState> state, HouseholdPtr household,
     engine::DateTime runStart)>;
 
-// Where a run finds the rule packs; none lets the engine decide.
-using RulePackFolderResolver = std::function<QCoro::Task<std::optional<std::string>>()>;
-
-// The engine's projection, with detailed snapshots, on a one-shot worker of `pool`: the inputs
+// The engine's projection (no rule-pack folder lets the engine decide), with detailed snapshots, on a one-shot worker of `pool`: the inputs
 // are copied in and the run copied out.
-ProjectionRunner engineProjectionRunner(RulePackFolderResolver resolveRulePackFolder,
+ProjectionRunner engineProjectionRunner(DataFolderResolver resolveRulePackFolder,
                                         workers::WorkerPool& pool = workers::sharedWorkerPool());
 
 // The one way the application runs a deterministic projection; holds no state.
