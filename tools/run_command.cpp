@@ -60,7 +60,7 @@ void runCommand(const std::vector<std::string>& arguments, std::ostream& out, st
                                .runStart = line.dateOption("run-start"),
                                .batchMode = line.flag("batch")};
   const RunInputs inputs = RunInputs::read(line);
-  writeRunNotes(inputs, options, notes);
+  writeRunNotes(inputs, notes);
   if (!line.option("repeat")) {
     out << FinanceEngineApi::runPlan(inputs.plan, inputs.state, line.option("rule-packs"), inputs.household, options)
                .toJson()

@@ -8,6 +8,7 @@
 #include "engine/plan/anchor_resolution.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/plan_execution.h"
+#include "engine/runner/plan_run_window.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
@@ -43,6 +44,8 @@ std::unique_ptr<const FinancialPlanRunner> makeRunner(const FinancialPlan& plan,
   PlanAtRunStart moved = moveToRunStart(plan, currentFinancialState, runStart);
   const FinancialPlanPtr anchored = resolveDateAnchors(std::make_shared<const FinancialPlan>(std::move(moved.plan)),
                                                        userContext ? &*userContext : nullptr);
+  requirePlanEndsAfterRunStart(resolvePlanRuntimeEndDate(*anchored, userContext ? &*userContext : nullptr),
+                               moved.state.currentDate);
   return std::make_unique<const FinancialPlanRunner>(*anchored, std::move(moved.state), PlanExecutionPrecision{},
                                                      taxRulePackFolder, userContext);
 }
