@@ -9,8 +9,8 @@ using app::MoneyDisplayMode;
 using engine::DateTime;
 
 engine::ProjectionPeriodSummary yearOf(int64_t year, double netWorth, double index = 1) {
-  engine::ProjectionPeriodSummary summary{
-      .period = engine::Period(DateTime::utc(year, 1, 1), engine::TimeSpan::year())};
+  engine::ProjectionPeriodSummary summary{.period =
+                                              engine::Period(DateTime::utc(year, 1, 1), engine::TimeSpan::year())};
   summary.networthByOwner = {{"u1", netWorth}};
   summary.relativeInflationIndex = index;
   return summary;
@@ -27,14 +27,13 @@ TEST(ProjectionInsightsTest, EndingNetWorthFollowsTheDisplayMode) {
 }
 
 TEST(ProjectionInsightsTest, ComparesWithTheSavedPlan) {
-  const ProjectionInsightSide draft{.summaries = {yearOf(2030, 500'000), yearOf(2031, 400'000),
-                                                  yearOf(2032, 400'000), yearOf(2033, 1'234'567)},
-                                    .ranOut = true,
-                                    .stoppedAt = DateTime::utc(2041, 3, 1),
-                                    .legacyValue = 900'000};
-  const ProjectionInsightSide saved{.summaries = {yearOf(2030, 500'000), yearOf(2031, 400'000),
-                                                  yearOf(2033, 1'200'000)},
-                                    .legacyValue = 900'000.4};
+  const ProjectionInsightSide draft{
+      .summaries = {yearOf(2030, 500'000), yearOf(2031, 400'000), yearOf(2032, 400'000), yearOf(2033, 1'234'567)},
+      .ranOut = true,
+      .stoppedAt = DateTime::utc(2041, 3, 1),
+      .legacyValue = 900'000};
+  const ProjectionInsightSide saved{
+      .summaries = {yearOf(2030, 500'000), yearOf(2031, 400'000), yearOf(2033, 1'200'000)}, .legacyValue = 900'000.4};
   const auto chips = projectionInsightChips(draft, saved, MoneyDisplayMode::futureMoney);
   ASSERT_EQ(chips.size(), 5u);
   EXPECT_EQ(chips[0], (ProjectionInsightChip{"Ending net worth", "$1.23M", "+$35K", std::nullopt}));
