@@ -36,7 +36,7 @@ void runCommand(const std::vector<std::string>& arguments, std::ostream& out, st
                                .runStart = line.dateOption("run-start"),
                                .batchMode = line.flag("batch")};
   const RunInputs inputs = RunInputs::read(line);
-  writeRunNotes(inputs, options, notes);
+  writeRunNotes(inputs, notes);
   const auto start = std::chrono::steady_clock::now();
   std::optional<PlanProjectionRun> run;
   for (long long i = 0; i < runs; ++i) {

@@ -11,6 +11,7 @@
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
+#include "engine/runner/plan_run_window.h"
 #include "engine/simulation/simulation_worker.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
@@ -98,6 +99,8 @@ PlanProjectionRun FinanceEngineApi::runPlan(const FinancialPlan& plan,
   PreparedRun prepared = prepareForRunStart(plan, currentFinancialState, options.runStart);
   const FinancialPlanPtr anchored = resolveDateAnchors(std::make_shared<const FinancialPlan>(std::move(prepared.plan)),
                                                        userContext ? &*userContext : nullptr);
+  requirePlanEndsAfterRunStart(resolvePlanRuntimeEndDate(*anchored, userContext ? &*userContext : nullptr),
+                               prepared.state.currentDate);
   const std::optional<std::string>& rulePackFolder =
       taxRulePackBaseDirectory ? taxRulePackBaseDirectory : TaxRulePackRepository::defaultDirectory();
   const auto makeRunner = [&] {
