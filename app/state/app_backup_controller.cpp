@@ -13,6 +13,7 @@
 #include "app/state/plan_review_provider.h"
 #include "app/state/plan_selection.h"
 #include "app/state/plans_provider.h"
+#include "app/state/simulation_provider.h"
 #include "app/state/simulation_settings_provider.h"
 
 namespace kestrova::app {
@@ -94,6 +95,7 @@ void AppBackupController::reloadStoredState() {
   containers.invalidate(simulationSettingsProvider);
   containers.invalidate(planReviewProvider);
   containers.invalidate(draftPlanProvider);
+  containers.invalidate(simulationProvider);
   containers.notifier(planDirtyProvider)->markAllClean();
 }
 

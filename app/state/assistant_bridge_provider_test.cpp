@@ -15,6 +15,9 @@
 #include "app/state/assistant_access_setting.h"
 #include "app/state/assistant_activity_log.h"
 #include "app/state/assistant_plan_projector.h"
+#include "app/plan/projection_run_anchor.h"
+#include "app/state/current_financial_state_provider.h"
+#include "app/state/projection_runner_provider.h"
 #include "app/state/plan_dirty_provider.h"
 #include "app/state/plans_provider.h"
 #include "app/state/state_test_support.h"
@@ -191,6 +194,39 @@ TEST_F(AssistantBridgeStateTest, CommitReloadsThePlansOnlyOnceNoPlanHasUnsavedEd
   container->notifier(planDirtyProvider)->markClean("p1");
   testing::spin(100);
   EXPECT_EQ(container->read(plansProvider).value().front()->name, "After");
+}
+
+TEST_F(AssistantBridgeStateTest, ProjectorRunsTheStoredPlanThroughTheApplicationsRunnerFromTheStatesAnchor) {
+  storeSettings(GlobalSettings{}.copyWith({.userContext = std::make_shared<const engine::UserAccountContext>(
+                                               testing::household({testing::member("u1", 1970, 3)}, "u1"))}));
+  struct Call {
+    std::string planName;
+    HouseholdPtr household;
+    engine::DateTime runStart;
+  };
+  auto calls = std::make_shared<std::vector<Call>>();
+  auto projecting = makeContainer({projectionRunnerProvider.overrideWithValue(
+      [calls](engine::FinancialPlanPtr plan, std::shared_ptr<const engine::CurrentFinancialState>,
+              HouseholdPtr household, engine::DateTime runStart) -> QCoro::Task<PlanProjectionRunPtr> {
+        calls->push_back({plan->name, household, runStart});
+        co_return std::make_shared<const engine::PlanProjectionRun>(
+            engine::PlanProjectionRun{.runId = "assistant",
+                                      .baseSnapshot = engine::FinancialSnapshot{.date = runStart},
+                                      .startDate = runStart,
+                                      .endDate = runStart,
+                                      .runDate = runStart});
+      })});
+  const AssistantPlanProjector projector = projecting->read(assistantPlanProjectorProvider);
+  const auto run = waitForOutcome(projector(engine::FinancialPlan::empty(
+      "p1", "Retire at 60", engine::DateTime::utc(2031, 1, 1), engine::DateTime::utc(2060, 12, 31))));
+  ASSERT_TRUE(run.hasValue());
+  EXPECT_EQ(run.value().runId, "assistant");
+  ASSERT_EQ(calls->size(), 1U);
+  EXPECT_EQ(calls->front().planName, "Retire at 60");
+  ASSERT_TRUE(calls->front().household);
+  EXPECT_EQ(calls->front().household->users.size(), 1U);
+  const CurrentFinancialStatePtr state = waitForOutcome(projecting->readFuture(currentFinancialStateProvider)).value();
+  EXPECT_EQ(calls->front().runStart, projectionRunAnchor(*state));
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include "app/plan/plan_run_preparation.h"
 #include "app/plan/projection_run_anchor.h"
-#include "app/state/current_financial_state_provider.h"
-#include "app/state/global_settings_provider.h"
-#include "app/workers/worker_pool.h"
-#include "engine/api/finance_engine_api.h"
+#include "app/state/projection_runner_provider.h"
+#include "app/state/run_inputs.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::app {
@@ -21,19 +19,13 @@ AssistantPlanProjector AssistantPlanProjectorHolder::build(reactive::Ref& ref) {
 
 QCoro::Task<engine::PlanProjectionRun> AssistantPlanProjectorHolder::project(engine::FinancialPlan plan) {
   const auto keepAlive = shared_from_this();
-  const CurrentFinancialStatePtr state = co_await ref().readFuture(currentFinancialStateProvider);
-  const std::shared_ptr<const engine::UserAccountContext> household =
-      (co_await ref().readFuture(globalSettingsProvider)).userContext;
-  const engine::FinancialPlanPtr prepared =
-      preparePlanForRun(std::make_shared<const engine::FinancialPlan>(std::move(plan)), *state, household.get());
-  const engine::DateTime runStart = projectionRunAnchor(*state);
-  // The engine finds its own rule packs; the run is copied out of the worker.
-  co_return co_await workers::sharedWorkerPool().run([prepared, state, household, runStart] {
-    const std::optional<engine::UserAccountContext> context =
-        household ? std::optional<engine::UserAccountContext>(*household) : std::nullopt;
-    return engine::FinanceEngineApi::runPlan(*prepared, *state, std::nullopt, context,
-                                             {.emitDetailedSnapshots = true, .runStart = runStart});
-  });
+  const RunInputs inputs = co_await readRunInputs(ref());
+  const ProjectionRunner runner = ref().read(projectionRunnerProvider);
+  const engine::FinancialPlanPtr prepared = preparePlanForRun(
+      std::make_shared<const engine::FinancialPlan>(std::move(plan)), *inputs.state, inputs.household.get());
+  const PlanProjectionRunPtr run =
+      co_await runner(prepared, inputs.state, inputs.household, projectionRunAnchor(*inputs.state));
+  co_return *run;
 }
 
 const reactive::NotifierProvider<AssistantPlanProjectorHolder> assistantPlanProjectorProvider(
