@@ -15,6 +15,13 @@ set(KESTROVA_WEST_ZONE "EST5EDT,M3.2.0,M11.1.0")
 
 # Registers a test executable with CTest. With BOTH_ZONES its tests run twice, under UTC and under a zone
 # west of UTC, because date arithmetic must not depend on the machine's zone.
+#
+# By default each test is one CTest test in a process of its own, so `ctest -R` picks single tests.
+# Under the sanitizers a process costs seconds to start and to leak-check at exit, more than most
+# tests take; there KESTROVA_TEST_SHARDS > 0 runs each program in that many shard processes instead
+# (GoogleTest's sharding), still every test once per zone.
+set(KESTROVA_TEST_SHARDS 0 CACHE STRING "Processes per test program (0: one process per test)")
+
 function(kestrova_add_tests target)
   cmake_parse_arguments(ARG "BOTH_ZONES;ENGINE" "" "ENVIRONMENT" ${ARGN})
   set(ARG_LABELS)
@@ -22,20 +29,37 @@ function(kestrova_add_tests target)
     set(ARG_LABELS LABELS engine)
   endif()
   if(ARG_BOTH_ZONES)
-    gtest_discover_tests(${target} TEST_PREFIX "utc." DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "TZ=UTC;${ARG_ENVIRONMENT}" ${ARG_LABELS})
-    gtest_discover_tests(${target} TEST_PREFIX "west." DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "TZ=${KESTROVA_WEST_ZONE};${ARG_ENVIRONMENT}" ${ARG_LABELS})
+    kestrova_register_tests(${target} "utc." "TZ=UTC;${ARG_ENVIRONMENT}" "${ARG_LABELS}")
+    kestrova_register_tests(${target} "west." "TZ=${KESTROVA_WEST_ZONE};${ARG_ENVIRONMENT}" "${ARG_LABELS}")
   else()
-    # An empty ENVIRONMENT value would swallow the label that follows it.
-    set(environment)
-    if(ARG_ENVIRONMENT)
-      set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
-    endif()
-    if(environment OR ARG_LABELS)
-      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${environment} ${ARG_LABELS})
-    else()
-      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
-    endif()
+    kestrova_register_tests(${target} "" "${ARG_ENVIRONMENT}" "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# The tests of one program under one environment, named with `prefix`.
+function(kestrova_register_tests target prefix environment labels)
+  if(KESTROVA_TEST_SHARDS GREATER 0)
+    math(EXPR last "${KESTROVA_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(name "${prefix}${target}.shard${shard}")
+      add_test(NAME ${name} COMMAND ${target})
+      set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${KESTROVA_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};${environment}" ${labels})
+    endforeach()
+    return()
+  endif()
+  set(properties)
+  # An empty ENVIRONMENT value would swallow the label that follows it.
+  if(environment)
+    list(APPEND properties ENVIRONMENT "${environment}")
+  endif()
+  list(APPEND properties ${labels})
+  if(prefix)
+    set(prefix TEST_PREFIX "${prefix}")
+  endif()
+  if(properties)
+    gtest_discover_tests(${target} ${prefix} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${target} ${prefix} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -1,16 +1,25 @@
 // kestrova-shot: renders one view of the real app into a PNG, for looking at screens.
 //   kestrova-shot [--theme light|dark] [--size WxH] [--seed FILE] VIEW OUT.png
-// VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
+// --seed restores a backup document (an unprotected backup file) into the user's data before
+// the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
 // planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless
 // VIEW is "terms". Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
 #include <optional>
 
+#include "app/data/backup/app_backup_service.h"
+#include "app/data/backup/backup_file_service.h"
+#include "app/reactive/provider_container.h"
+#include "app/state/backup_service_providers.h"
 #include "runner/main_window.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
@@ -24,10 +33,11 @@ struct Request {
   QSize size{800, 600};
   QString view;
   QString output;
+  std::optional<QString> seed;
 };
 
 int usage(const char* problem) {
-  std::fprintf(stderr, "kestrova-shot: %s\nusage: kestrova-shot [--theme light|dark] [--size WxH] VIEW OUT.png\n",
+  std::fprintf(stderr, "kestrova-shot: %s\nusage: kestrova-shot [--theme light|dark] [--size WxH] [--seed FILE] VIEW OUT.png\n",
                problem);
   return 2;
 }
@@ -57,6 +67,29 @@ bool navigate(ui::ShellController& controller, const QString& view) {
   return true;
 }
 
+// Restores the backup document in `path` through the backup service, into the encrypted store
+// the app opens next; yields the failure's text, none when the restored data reached the disk.
+QCoro::Task<std::optional<std::string>> restoreSeed(std::filesystem::path path) {
+  try {
+    app::reactive::ProviderContainer container;
+    const app::AppBackupEnvelope envelope =
+        app::AppBackupService::decodeBackupEnvelope(app::BackupFileService::readText(path));
+    const std::shared_ptr<app::AppBackupService> backups = container.read(app::appBackupServiceProvider);
+    const app::BackupRestoreOutcome outcome = co_await backups->restoreBackupEnvelope(envelope);
+    if (outcome.diskError) std::rethrow_exception(outcome.diskError);
+    co_return std::nullopt;
+  } catch (const std::exception& error) {
+    co_return error.what();
+  }
+}
+
+bool seed(const QString& path) {
+  // waitFor never returns from a task that throws: the task catches its own failures.
+  const std::optional<std::string> failure = QCoro::waitFor(restoreSeed(path.toStdString()));
+  if (failure) std::fprintf(stderr, "kestrova-shot: cannot seed from %s: %s\n", qPrintable(path), failure->c_str());
+  return !failure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +108,7 @@ int main(int argc, char** argv) {
     } else if (option == QLatin1String("--size") && parseSize(value)) {
       request.size = *parseSize(value);
     } else if (option == QLatin1String("--seed")) {
-      return usage("--seed needs the backup import, which the app does not have yet");
+      request.seed = value;
     } else {
       return usage("unknown option or value");
     }
@@ -83,6 +116,8 @@ int main(int argc, char** argv) {
   if (arguments.size() != 2) return usage("VIEW and OUT.png are required");
   request.view = arguments[0];
   request.output = arguments[1];
+
+  if (request.seed && !seed(*request.seed)) return 1;
 
   const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   auto defaults = std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);

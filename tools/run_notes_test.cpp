@@ -60,7 +60,7 @@ TEST(RunNotesTest, PlanRepairsAreWarnedOnePerLine) {
       "");
 }
 
-TEST(RunNotesTest, RunStartAfterThePlansLastDayIsTold) {
+TEST(RunNotesTest, ARunStartingAfterThePlansLastDayIsRefused) {
   const std::string plan = planText(std::string(allAssumptions) + ",");
   const std::string longevity =
       planText(std::string(allAssumptions) + R"(, "milestones": {"users": [{"userId": "alex", "longevityAge": 92}]},)");
@@ -68,29 +68,43 @@ TEST(RunNotesTest, RunStartAfterThePlansLastDayIsTold) {
   struct Case {
     std::string plan;
     std::vector<std::string> options;
-    std::string notes;
+    std::string refusal;  // empty: the run goes ahead without a note
   };
   const Case cases[] = {
       {plan,
        {"--run-start", "2031-01-01T00:00:00Z"},
-       "note: the run starts 2031-01-01T00:00:00.000Z, after the plan's end 2030-12-31T00:00:00.000Z; nothing is "
-       "projected\n"},
+       "plan.endDate 2030-12-31T00:00:00.000Z lies before the run's start 2031-01-01T00:00:00.000Z: the plan is over "
+       "and nothing can be projected"},
       // The last day still closes its year.
       {plan, {"--run-start", "2030-12-31T12:00:00Z"}, ""},
       // The household's longevity (1980 + 92) ends the run, not the stored end.
       {longevity, {"--run-start", "2031-01-01T00:00:00Z", "--household", householdFile.path()}, ""},
   };
   for (const auto& testCase : cases) {
-    EXPECT_EQ(run(testCase.plan, cashOnlyState, testCase.options).notes, testCase.notes) << testCase.options[1];
+    SCOPED_TRACE(testCase.options[1]);
+    if (testCase.refusal.empty()) {
+      EXPECT_EQ(run(testCase.plan, cashOnlyState, testCase.options).notes, "");
+      continue;
+    }
+    try {
+      run(testCase.plan, cashOnlyState, testCase.options);
+      ADD_FAILURE() << "ran";
+    } catch (const engine::ArgumentError& error) {
+      EXPECT_EQ(errorLine(error), testCase.refusal);
+    }
   }
-  EXPECT_EQ(run(plan, cashOnlyState, {"--run-start", "2031-01-01T00:00:00Z"}).run["terminalPeriodCount"], 0);
 }
 
-TEST(RunNotesTest, TodayAfterThePlansEndIsTold) {
+TEST(RunNotesTest, TodayAfterThePlansEndIsRefused) {
   const std::string ended = R"({"id": "p", "name": "Ended", "startDate": "2001-01-01", "endDate": "2002-12-31"})";
-  const std::string notes = run(ended, cashOnlyState).notes;
-  EXPECT_TRUE(notes.starts_with("note: the run starts ")) << notes;
-  EXPECT_TRUE(notes.ends_with(", after the plan's end 2002-12-31T00:00:00.000Z; nothing is projected\n")) << notes;
+  try {
+    run(ended, cashOnlyState);
+    ADD_FAILURE() << "ran";
+  } catch (const engine::ArgumentError& error) {
+    EXPECT_TRUE(std::string(error.what()).starts_with("plan.endDate 2002-12-31T00:00:00.000Z lies before the run's "
+                                                      "start "))
+        << error.what();
+  }
 }
 
 TEST(RunNotesTest, MissingAssumptionNamesThePlanEntry) {

@@ -22,7 +22,7 @@ void simulateCommand(const std::vector<std::string>& arguments, std::ostream& ou
   if (!line.positional().empty()) throw UsageError("unexpected argument " + line.positional().front());
   const SimulationRequest request = readSimulationRequest(readJsonFile(line.requiredOption("request")));
   RunInputs inputs = RunInputs::read(line);
-  writeRunNotes(inputs, RunPlanOptions{}, notes);
+  writeRunNotes(inputs, notes);
 
   collaborators.diagnosticLog = [&notes](std::string_view logger, std::string_view text) {
     notes << logger << ": " << text << '\n';

@@ -29,7 +29,7 @@ struct SolveInputs {
 SolveInputs readSolveInputs(const CommandLine& line, std::ostream& notes) {
   if (line.option("plan")) {
     RunInputs inputs = RunInputs::read(line);
-    writeRunNotes(inputs, RunPlanOptions{}, notes);
+    writeRunNotes(inputs, notes);
     return {std::make_shared<const FinancialPlan>(std::move(inputs.plan)), std::move(inputs.state),
             std::move(inputs.household)};
   }

@@ -34,6 +34,7 @@ inline constexpr const char* taxYearDetails =
     "  socialSecurity        a Social Security benefit of its owner\n"
     "  iraDistribution       a withdrawal from a tax-deferred account (custom income, source\n"
     "                        taxDeferredWithdrawal), without the early-distribution tax; no owner\n"
+    "  customIncome          an income the user enters as a custom income, of no source; no owner\n"
     "  interest              interest of a taxable holding; no owner\n"
     "  qualifiedDividends    dividends of a taxable holding; no owner\n"
     "  nonQualifiedDividends dividends of a taxable holding named as non-qualified; no owner\n"

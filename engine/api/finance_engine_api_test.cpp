@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/api/financial_plan_simulator.h"
 #include "engine/api/out_of_funds_stop.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/insufficient_funds_error.h"
@@ -178,6 +179,49 @@ TEST(FinanceEngineApiTest, ARunEndingBeforeDecember31IsTaxedAndSummarisedToItsLa
     EXPECT_NEAR(run.terminalNetWorth, c.netWorth, 1e-6);
     EXPECT_NEAR(run.terminalRelativeInflationIndex, c.index, 1e-6);
     EXPECT_NEAR(run.terminalNetWorthInflationAdjusted, c.netWorth / c.index, 1e-2);
+  }
+}
+
+TEST(FinanceEngineApiTest, APlanOverBeforeItsRunStartsIsRefusedByTheRunAndTheSimulationAlike) {
+  const SimulationRequest deterministic = SimulationRequest::fromJson(
+      {{"scenario", {{"id", "s"}, {"name", "Plan market"}, {"factoryType", "deterministic"}, {"runCount", 1}}},
+       {"criteria", {{{"id", "funded"}, {"type", "neverOutOfFunds"}}}},
+       {"percentiles", {50}},
+       {"execution", Json::object()}});
+  struct Case {
+    int64_t firstYear;
+    const char* endDate;
+    DateTime today;
+    const char* refusal;  // none: both run
+  };
+  const DateTime november15 = DateTime::utc(2030, 11, 15);
+  const Case cases[] = {
+      // Over before the run's year begins.
+      {2028, "2029-12-31T00:00:00Z", newYear,
+       "plan.endDate 2029-12-31T00:00:00.000Z lies before the run's start 2030-01-01T00:00:00.000Z: the plan is "
+       "over and nothing can be projected"},
+      // Over in the run's year, before today.
+      {2030, "2030-06-30T00:00:00Z", november15,
+       "plan.endDate 2030-06-30T00:00:00.000Z lies before the run's start 2030-11-15T00:00:00.000Z: the plan is "
+       "over and nothing can be projected"},
+      // Its last day is today: still a day to play.
+      {2030, "2030-11-15T00:00:00Z", DateTime::utc(2030, 11, 15, 18), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endDate);
+    const FinancialPlan plan = testing::planOf(c.firstYear, 2031, {{"endDate", c.endDate}});
+    const CurrentFinancialState state = testing::stateOf(testing::checkingOnly, c.today);
+    const auto run = [&] { return FinanceEngineApi::runPlan(plan, state, std::nullopt, std::nullopt); };
+    const auto simulate = [&] {
+      return FinancialPlanSimulator().simulate(std::make_shared<const FinancialPlan>(plan), state, deterministic);
+    };
+    if (c.refusal) {
+      EXPECT_THAT(run, ::testing::ThrowsMessage<ArgumentError>(::testing::StrEq(c.refusal)));
+      EXPECT_THAT(simulate, ::testing::ThrowsMessage<ArgumentError>(::testing::StrEq(c.refusal)));
+    } else {
+      EXPECT_EQ(run().status, PlanProjectionStatus::completed);
+      EXPECT_EQ(simulate().metrics.successRate, 1.0);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
 #include "engine/plan/anchor_resolution.h"
+#include "engine/runner/plan_run_window.h"
 #include "engine/simulation/historical_dataset_folder.h"
 #include "engine/simulation/simulation_aggregator.h"
 #include "engine/simulation/simulation_cancelled.h"
@@ -37,9 +38,13 @@ const UserAccountContext* householdOf(const SimulationRunOptions& options) {
 }
 
 // The plan every run uses: anchored dates resolved, then ending where the household's runtime
-// horizon ends.
-FinancialPlanPtr preparePlan(const FinancialPlanPtr& plan, const SimulationRunOptions& options) {
-  return resolvePlanRuntimeHorizon(resolveDateAnchors(plan, householdOf(options)), householdOf(options));
+// horizon ends. A plan already over when the runs start is refused as a deterministic run refuses it.
+FinancialPlanPtr preparePlan(const FinancialPlanPtr& plan, const CurrentFinancialState& state,
+                             const SimulationRunOptions& options) {
+  FinancialPlanPtr prepared =
+      resolvePlanRuntimeHorizon(resolveDateAnchors(plan, householdOf(options)), householdOf(options));
+  requirePlanEndsAfterRunStart(prepared->endDate, state.currentDate);
+  return prepared;
 }
 
 // The payload parts every worker of one simulation shares read-only, without run assignments.
@@ -146,7 +151,7 @@ const SimulationEngine& SimulationEngine::defaultEngine() {
 SimulationResult SimulationEngine::run(const FinancialPlanPtr& plan, const CurrentFinancialState& state,
                                        const SimulationRequest& request, const SimulationRunOptions& options) const {
   request.validate();
-  FinancialPlanPtr prepared = preparePlan(plan, options);
+  FinancialPlanPtr prepared = preparePlan(plan, state, options);
   const std::optional<int64_t> resolvedBaseSeed = resolveResampledBaseSeed(request, collaborators_.baseSeedSource);
   const std::vector<SimulationRunAssignment> assignments =
       SimulationScenarioFactory(collaborators_.diagnosticLog)
@@ -198,7 +203,7 @@ SimulationRunResult SimulationEngine::runDetail(const FinancialPlanPtr& plan, co
   request.validate();
   detailRequest.validate();
   const SimulationWorkerPayload payload =
-      sharedPayload(preparePlan(plan, options), state, requestWithDetailRetention(request), options);
+      sharedPayload(preparePlan(plan, state, options), state, requestWithDetailRetention(request), options);
   return collaborators_.runOne(payload, detailRequest.asRunAssignment());
 }
 

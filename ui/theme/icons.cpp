@@ -84,6 +84,22 @@ void drawOn(QPainter& p, IconName name) {
     case IconName::check:
       path.moveTo(5, 12.5); path.lineTo(10, 17); path.lineTo(19, 7);
       break;
+    case IconName::beachUmbrella:
+      path.moveTo(3, 11); path.cubicTo(5, 3, 19, 3, 21, 11); path.lineTo(3, 11);
+      path.moveTo(12, 11); path.lineTo(12, 20); path.moveTo(6, 20.5); path.lineTo(18, 20.5);
+      break;
+    case IconName::bankBuilding:
+      path.moveTo(3, 9); path.lineTo(12, 4); path.lineTo(21, 9); path.lineTo(3, 9);
+      for (const double x : {6.0, 10.0, 14.0, 18.0}) { path.moveTo(x, 11); path.lineTo(x, 17); }
+      path.moveTo(3, 20); path.lineTo(21, 20);
+      break;
+    case IconName::warning:
+      path.moveTo(12, 4); path.lineTo(21, 19.5); path.lineTo(3, 19.5); path.closeSubpath();
+      path.moveTo(12, 10); path.lineTo(12, 14); path.moveTo(12, 16.8); path.lineTo(12, 17.2);
+      break;
+    case IconName::play:
+      path.moveTo(8, 5); path.lineTo(19, 12); path.lineTo(8, 19); path.closeSubpath();
+      break;
   }
   p.drawPath(path);
 }

@@ -8,7 +8,8 @@ namespace kestrova::ui {
 
 enum class IconName {
   add, analyticsBars, chevronDown, chevronRight, dashboard, error, findAnswers, help, history, lineChart,
-  moreVertical, navigationToggle, refresh, settings, swapVertical, tune, wallet, workspace, check
+  moreVertical, navigationToggle, refresh, settings, swapVertical, tune, wallet, workspace, check, beachUmbrella,
+  bankBuilding, warning, play
 };
 
 QIcon icon(IconName name, const QColor& color, int size = 20);

@@ -1,9 +1,11 @@
 #include "app/services/assistant_bridge/assistant_bridge_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "app/data/external_plan_errors.h"
+#include "app/data/linked_simulation_assumptions.h"
 #include "app/services/assistant_bridge/assistant_bridge_error.h"
 #include "app/shaping/projection_messages.h"
 #include "engine/base/errors.h"
@@ -66,7 +68,8 @@ AssistantBridgeHandler::AssistantBridgeHandler(TavorinDatabase* database, Callba
     : database_(requireInjectedDatabase(database)),
       callbacks_(std::move(callbacks)),
       clock_(std::move(clock)),
-      plans_(&database_) {}
+      plans_(&database_),
+      simulationSettings_(&database_) {}
 
 QCoro::Task<std::string> AssistantBridgeHandler::handle(std::string method, Json params) {
   if (callbacks_.access() == AssistantAccess::off) throw AssistantBridgeError(503, "Assistant access is off");
@@ -150,7 +153,12 @@ QCoro::Task<std::string> AssistantBridgeHandler::commit(Json params) {
   UserDataWrite<engine::OrderedMap<std::string, std::string>> write;
   QCoro::Task<UserDataWrite<engine::OrderedMap<std::string, std::string>>> committing =
       database_.writeUserDataReportingDiskFailure(
-          [&](UserDataWriteContext& unit) { return plans_.applyExternalChanges(unit, changes); });
+          [&](UserDataWriteContext& unit) {
+            const std::vector<engine::FinancialPlan> before = storedPlansChangedBy(changes);
+            engine::OrderedMap<std::string, std::string> revisions = plans_.applyExternalChanges(unit, changes);
+            followLinkedAssumptions(unit, before, storedPlansChangedBy(changes));
+            return revisions;
+          });
   try {
     write = co_await committing;
   } catch (const ExternalPlanConflict& conflict) {
@@ -169,6 +177,29 @@ QCoro::Task<std::string> AssistantBridgeHandler::commit(Json params) {
   for (const auto& [planId, revision] : write.value) revisions[planId] = revision;
   result["revisions"] = std::move(revisions);
   co_return result.dump();
+}
+
+std::vector<engine::FinancialPlan> AssistantBridgeHandler::storedPlansChangedBy(
+    const std::vector<ExternalPlanChange>& changes) const {
+  std::vector<engine::FinancialPlan> plans = plans_.loadAll();
+  std::erase_if(plans, [&](const engine::FinancialPlan& plan) {
+    return std::none_of(changes.begin(), changes.end(),
+                        [&](const ExternalPlanChange& change) { return change.id == plan.id; });
+  });
+  return plans;
+}
+
+void AssistantBridgeHandler::followLinkedAssumptions(UserDataWriteContext& unit,
+                                                     const std::vector<engine::FinancialPlan>& before,
+                                                     const std::vector<engine::FinancialPlan>& after) {
+  for (const engine::FinancialPlan& plan : after) {
+    const auto old = std::find_if(before.begin(), before.end(),
+                                  [&](const engine::FinancialPlan& stored) { return stored.id == plan.id; });
+    if (old == before.end()) continue;
+    const SimulationSettings settings = simulationSettings_.getFor(plan.id).value_or(SimulationSettings{.planId = plan.id});
+    const SimulationSettings followed = syncLinkedSimulationAssumptions(plan, *old, settings);
+    if (followed.toJson() != settings.toJson()) simulationSettings_.upsert(unit, followed);
+  }
 }
 
 void AssistantBridgeHandler::record(std::string description) {

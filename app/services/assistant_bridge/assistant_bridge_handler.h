@@ -6,6 +6,7 @@
 
 #include "app/data/external_plan_change.h"
 #include "app/data/plans_repository.h"
+#include "app/data/simulation_settings_repository.h"
 #include "app/services/assistant_bridge/assistant_access.h"
 #include "app/services/assistant_bridge/assistant_activity.h"
 #include "app/services/assistant_bridge/assistant_bridge_request_handler.h"
@@ -49,11 +50,18 @@ private:
   QCoro::Task<std::string> projectPlan(engine::Json params);
   QCoro::Task<std::string> commit(engine::Json params);
   void record(std::string description);
+  // The stored plans whose ids are among the changes'.
+  std::vector<engine::FinancialPlan> storedPlansChangedBy(const std::vector<ExternalPlanChange>& changes) const;
+  // Simulation settings still linked to an updated plan's rates follow the rates the
+  // assistant wrote, as they follow an edit in the app. Created and deleted plans have none.
+  void followLinkedAssumptions(UserDataWriteContext& unit, const std::vector<engine::FinancialPlan>& before,
+                               const std::vector<engine::FinancialPlan>& after);
 
   TavorinDatabase& database_;
   Callbacks callbacks_;
   Clock clock_;
   PlansRepository plans_;
+  SimulationSettingsRepository simulationSettings_;
 };
 
 }  // namespace kestrova::app

@@ -13,6 +13,7 @@
 #include "app/services/assistant_bridge/assistant_bridge_error.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/transaction.h"
+#include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/results/plan_projection_run.h"
 
@@ -281,6 +282,48 @@ TEST_F(AssistantBridgeHandlerTest, AFailedProjectionIsLoggedAndAnsweredWithItsFr
   EXPECT_EQ(outcome.message, "The projection could not be completed. Please try again.");
   EXPECT_EQ(reported, std::vector<std::string>{"Assistant projection"});
   EXPECT_EQ(descriptions(), std::vector<std::string>{"Ran a projection of plan \"Retire\""});
+}
+
+// A plan document with constant inflation and cash interest rates.
+Json planWithRates(const std::string& id, double inflation, double cashInterest) {
+  const engine::FinancialPlan plan =
+      engine::FinancialPlan::empty(id, "Rates", DateTime::utc(2031, 1, 1), DateTime::utc(2060, 12, 31))
+          .copyWith({.assumptionGenerators = std::vector<engine::AssumptionGeneratorPtr>{
+                         std::make_shared<engine::ConstantInflationGenerator>(inflation, DateTime::utc(2031, 1, 1)),
+                         std::make_shared<engine::ConstantCashInterestRateGenerator>(cashInterest)}});
+  return plan.toJson();
+}
+
+TEST_F(AssistantBridgeHandlerTest, LinkedSimulationSettingsFollowTheRatesOfAnUpdatedPlan) {
+  const Outcome created = commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planWithRates("p1", 0.03, 0.01)}},
+                                              Json{{"id", "p2"}, {"op", "upsert"}, {"plan", planWithRates("p2", 0.03, 0.01)}}}));
+  ASSERT_TRUE(created.result) << created.message;
+  // p1's inflation setting equals the plan's rate (linked); its cash interest does not.
+  SimulationSettingsRepository settings(&db);
+  SimulationSettings stored{.planId = "p1"};
+  stored.assumptions.inflation.mean = 0.03;
+  stored.assumptions.cashInterestRate = 0.02;
+  waitForTask(settings.upsert(stored));
+
+  const Outcome updated = commit(Json::array(
+      {Json{{"id", "p1"}, {"op", "upsert"}, {"baseLastModified", (*created.result)["revisions"]["p1"]},
+            {"plan", planWithRates("p1", 0.025, 0.04)}},
+       Json{{"id", "p2"}, {"op", "upsert"}, {"baseLastModified", (*created.result)["revisions"]["p2"]},
+            {"plan", planWithRates("p2", 0.025, 0.04)}}}));
+  ASSERT_TRUE(updated.result) << updated.message;
+  const SimulationSettings p1 = *settings.getFor("p1");
+  EXPECT_EQ(p1.assumptions.inflation.mean, 0.025);
+  EXPECT_EQ(p1.assumptions.cashInterestRate, 0.02);
+  // p2 had no settings: the defaults' 0.03 inflation was linked to the old rate and follows it;
+  // the default cash interest 0.03 was not (the plan had 0.01) and stays.
+  const SimulationSettings p2 = *settings.getFor("p2");
+  EXPECT_EQ(p2.assumptions.inflation.mean, 0.025);
+  EXPECT_EQ(p2.assumptions.cashInterestRate, 0.03);
+}
+
+TEST_F(AssistantBridgeHandlerTest, CreatedPlansGetNoSimulationSettings) {
+  ASSERT_TRUE(commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planWithRates("p1", 0.03, 0.03)}}})).result);
+  EXPECT_FALSE(SimulationSettingsRepository(&db).getFor("p1"));
 }
 
 }  // namespace

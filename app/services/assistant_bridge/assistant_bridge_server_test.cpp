@@ -11,13 +11,10 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include "app/data/backup/base64.h"
 #include "app/services/assistant_bridge/assistant_bridge_error.h"
+#include "app/services/assistant_bridge/bridge_test_peer.h"
 
 namespace kestrova::app {
 namespace {
@@ -25,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Json;
 using std::chrono::steady_clock;
+using Peer = testing::BridgePeer;
+using testing::spin;
 
 // Answers {"ok":true}; the methods "fail.bridge" and "fail.other" fail the two ways a handler can.
 class FakeHandler : public AssistantBridgeRequestHandler {
@@ -37,36 +36,6 @@ public:
   }
   std::vector<std::pair<std::string, Json>> calls;
 };
-
-// One connection of a peer: what it received and whether the server closed it.
-class Peer {
-public:
-  explicit Peer(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
-
-  void send(const QByteArray& bytes) { socket_.write(bytes); }
-
-  // Waits until the server closes the connection or `timeoutMs` passes; yields what arrived.
-  std::string awaitClose(int timeoutMs = 5000) {
-    QEventLoop loop;
-    QObject::connect(&socket_, &QTcpSocket::readyRead, &loop, [this] { received_ += socket_.readAll(); });
-    QObject::connect(&socket_, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (socket_.state() != QAbstractSocket::UnconnectedState) loop.exec();
-    if (socket_.isOpen()) received_ += socket_.readAll();
-    return received_.toStdString();
-  }
-  bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
-
-private:
-  QTcpSocket socket_;
-  QByteArray received_;
-};
-
-void spin(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 class AssistantBridgeServerTest : public ::testing::Test {
 protected:

@@ -64,6 +64,8 @@ TaxableRecord HouseholdTaxItem::taxableRecord(size_t index, const DateTime& time
     case HouseholdTaxItemKind::iraDistribution:
       // The source name the withdrawal waterfall gives a draw from a tax-deferred account.
       return incomeRecord(id, *this, IncomeType::customIncome, "taxDeferredWithdrawal", time);
+    case HouseholdTaxItemKind::customIncome:
+      return incomeRecord(id, *this, IncomeType::customIncome, std::nullopt, time);
     case HouseholdTaxItemKind::socialSecurity:
       return incomeRecord(id, *this, IncomeType::socialSecurity, std::nullopt, time);
     case HouseholdTaxItemKind::interest:

@@ -16,6 +16,7 @@ enum class HouseholdTaxItemKind {
   wages,
   pension,
   iraDistribution,
+  customIncome,
   socialSecurity,
   interest,
   qualifiedDividends,
@@ -24,10 +25,10 @@ enum class HouseholdTaxItemKind {
   longTermCapitalGain
 };
 
-inline constexpr EnumNames<HouseholdTaxItemKind, 9> householdTaxItemKindNames{
+inline constexpr EnumNames<HouseholdTaxItemKind, 10> householdTaxItemKindNames{
     "HouseholdTaxItemKind",
-    {"wages", "pension", "iraDistribution", "socialSecurity", "interest", "qualifiedDividends", "nonQualifiedDividends",
-     "shortTermCapitalGain", "longTermCapitalGain"}};
+    {"wages", "pension", "iraDistribution", "customIncome", "socialSecurity", "interest", "qualifiedDividends",
+     "nonQualifiedDividends", "shortTermCapitalGain", "longTermCapitalGain"}};
 
 inline std::string_view jsonName(HouseholdTaxItemKind value) { return householdTaxItemKindNames.name(value); }
 inline std::optional<HouseholdTaxItemKind> parseHouseholdTaxItemKind(std::string_view text) {
@@ -48,7 +49,8 @@ struct HouseholdTaxItem {
   std::string recordId(size_t index) const;
   // The record a run reports to the year's tax processor for this flow, at `time`, under
   // recordId(index). Wages, pensions and benefits are income occurrences of their
-  // types; an IRA distribution is a withdrawal from a tax-deferred account; interest, dividends
+  // types; an IRA distribution is a withdrawal from a tax-deferred account; a custom income is
+  // one the user enters, of no source and no member; interest, dividends
   // and gains are the derived flows of a taxable holding, a gain being a realised sale's.
   TaxableRecord taxableRecord(size_t index, const DateTime& time) const;
 };

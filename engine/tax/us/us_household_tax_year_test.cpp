@@ -63,8 +63,8 @@ TEST(UsHouseholdTaxYearTest, BadDocumentsFailNamingTheOffendingValue) {
       {{{"priorMagi", Json::array()}}, "Expected an object for \"priorMagi\", got []"},
       {{{"items", {{"kind", "wages"}}}}, "Expected a list for \"items\", got {\"kind\":\"wages\"}"},
       {{{"items", {{{"kind", "salary"}, {"amount", 1}}}}},
-       "items[0].kind \"salary\" is not one of wages, pension, iraDistribution, socialSecurity, interest, "
-       "qualifiedDividends, nonQualifiedDividends, shortTermCapitalGain, longTermCapitalGain"},
+       "items[0].kind \"salary\" is not one of wages, pension, iraDistribution, customIncome, socialSecurity, "
+       "interest, qualifiedDividends, nonQualifiedDividends, shortTermCapitalGain, longTermCapitalGain"},
       {{{"items", {{{"kind", "wages"}}}}}, "Expected a number for \"items[0].amount\", got nothing"},
       {{{"items", {{{"kind", "wages"}, {"amount", 1}, {"owner", "bo"}}}}},
        "Unknown key \"items[0].owner\"; the keys of items[0] are kind, ownerId, amount"},
@@ -115,6 +115,11 @@ TEST(UsHouseholdTaxYearTest, EachItemBecomesTheRecordARunMakesOfItsFlow) {
        EntityType::income,
        PlanActionCategory::income,
        {{"incomeType", "customIncome"}, {"sourceName", "taxDeferredWithdrawal"}}},
+      {{K::customIncome, {}, 100},
+       "item_0_customIncome",
+       EntityType::income,
+       PlanActionCategory::income,
+       {{"incomeType", "customIncome"}}},
       {{K::interest, {}, 100},
        "item_0_interest",
        EntityType::interest,

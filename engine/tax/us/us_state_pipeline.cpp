@@ -206,7 +206,11 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   facts.longTermCapitalGains = preferentialIncome;
   const std::shared_ptr<const StateSpecificAdjustments> adjustments = buildStateSpecificAdjustments(
       context, breakdown, *taxYear.federalPack, statePack, caches.stateSpecificAdjustments);
-  facts.namedValues = adjustments->values;
+  // Every state may name the year's distributions from tax-deferred accounts; its own values come
+  // beside them.
+  TaxNamedValues namedValues = *adjustments->values;
+  namedValues.insertOrAssign("retirement_distributions", breakdown.retirementDistributions());
+  facts.namedValues = std::make_shared<const TaxNamedValues>(std::move(namedValues));
 
   // The retirement adjustment counts among the deductions applied.
   PipelineTotals totals{.deductions = retirement};

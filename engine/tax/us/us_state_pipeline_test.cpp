@@ -221,6 +221,7 @@ TEST(UsStatePipelineTest, ExpressionsSeeTheStateFigures) {
       {ref("state_itemized_deduction"), 3000},
       {ref("federal_itemizes"), 0},
       {ref("net_investment_income"), 700 + 2000 + 500 + 300 + 5500},
+      {ref("retirement_distributions"), 1200},
       {ref("state_starting_income"), 66200 + 6000 - 8500 - 2000 + 400},
       {ref("taxable_income_before_current_rule"), 66200 + 6000 - 8500 - 2000 + 400},
   };

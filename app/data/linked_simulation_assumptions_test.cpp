@@ -1,4 +1,4 @@
-#include "app/state/linked_simulation_assumptions.h"
+#include "app/data/linked_simulation_assumptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,160 @@
+#include "ui/charts/chart_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace kestrova::ui {
+namespace {
+
+constexpr double labelGap = 6;
+constexpr int labelPixelSize = 11;
+constexpr int tooltipPixelSize = 12;
+constexpr double tooltipMaxWidth = 120;
+constexpr double tooltipPadding = 8;
+
+QColor faded(QColor color, double alpha) {
+  color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
+  return color;
+}
+
+QPainterPath linePath(const ChartSeries& series, const ChartTransform& transform) {
+  QPainterPath path;
+  if (series.points.empty()) return path;
+  std::vector<QPointF> pixels;
+  for (const QPointF& point : series.points) pixels.push_back(transform.toPixel(point));
+  path.moveTo(pixels.front());
+  if (series.curved) {
+    for (const auto& segment : monotoneCurve(pixels)) path.cubicTo(segment.control1, segment.control2, segment.to);
+  } else {
+    for (size_t i = 1; i < pixels.size(); ++i) path.lineTo(pixels[i]);
+  }
+  return path;
+}
+
+}  // namespace
+
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setMinimumHeight(120);
+}
+
+void ChartWidget::setSpec(ChartSpec spec) {
+  spec_ = std::move(spec);
+  touched_.reset();
+  update();
+}
+
+ChartTransform ChartWidget::transform() const {
+  return {chartPlotArea(QSizeF(size())), spec_.x, spec_.y};
+}
+
+void ChartWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ChartTransform transform = this->transform();
+  const QRectF plot = transform.plot;
+  QFont labelFont = font();
+  labelFont.setPixelSize(labelPixelSize);
+  painter.setFont(labelFont);
+
+  const double valueInterval = chartValueLabelInterval(spec_.y);
+  for (double value : chartValueTicks(spec_.y, valueInterval)) {
+    const double y = transform.yToPixel(value);
+    painter.setPen(QPen(faded(spec_.gridColor, 0.5), 1));
+    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    if (!spec_.leftLabel) continue;
+    painter.setPen(spec_.labelColor);
+    painter.drawText(QRectF(0, y - 8, plot.left() - labelGap, 16), Qt::AlignRight | Qt::AlignVCenter,
+                     spec_.leftLabel(value));
+  }
+  for (double year : chartYearTicks(spec_.x, spec_.xLabelInterval)) {
+    const double x = transform.xToPixel(year);
+    painter.setPen(QPen(faded(spec_.gridColor, 0.25), 1));
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    if (!spec_.bottomLabel) continue;
+    painter.setPen(spec_.labelColor);
+    painter.drawText(QRectF(x - 30, plot.bottom() + 3, 60, chartBottomAxisHeight - 3), Qt::AlignHCenter | Qt::AlignTop,
+                     spec_.bottomLabel(year));
+  }
+  QPen markerPen(spec_.gridColor, 1);
+  markerPen.setDashPattern({4, 4});
+  painter.setPen(markerPen);
+  for (double year : spec_.verticalLines) {
+    const double x = transform.xToPixel(year);
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+  }
+
+  painter.save();
+  painter.setClipRect(plot.adjusted(-3, -3, 3, 3));
+  for (const auto& series : spec_.series) {
+    const QPainterPath path = linePath(series, transform);
+    if (series.areaColor && series.points.size() > 1) {
+      QPainterPath area = path;
+      const double floor = transform.yToPixel(spec_.y.min);
+      area.lineTo(transform.xToPixel(series.points.back().x()), floor);
+      area.lineTo(transform.xToPixel(series.points.front().x()), floor);
+      area.closeSubpath();
+      painter.fillPath(area, *series.areaColor);
+    }
+    QPen pen(series.color, series.width);
+    if (series.dashed) pen.setDashPattern({6 / series.width, 4 / series.width});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    if (series.points.size() == 1) {
+      painter.setBrush(series.color);
+      painter.drawEllipse(transform.toPixel(series.points.front()), 3.5, 3.5);
+    }
+  }
+  painter.restore();
+  paintTooltip(painter, transform);
+}
+
+void ChartWidget::paintTooltip(QPainter& painter, const ChartTransform& transform) const {
+  if (!touched_ || spec_.series.empty() || !spec_.tooltipLines) return;
+  const QStringList lines = spec_.tooltipLines(*touched_);
+  if (lines.isEmpty()) return;
+  QFont font = painter.font();
+  font.setPixelSize(tooltipPixelSize);
+  font.setWeight(QFont::DemiBold);
+  painter.setFont(font);
+  const QFontMetricsF metrics(font);
+  double width = 0;
+  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+  width = std::min(width, tooltipMaxWidth) + 2 * tooltipPadding;
+  const double height = static_cast<double>(lines.size()) * metrics.height() + 2 * tooltipPadding;
+  const QPointF anchor = transform.toPixel(spec_.series.back().points.at(*touched_));
+  const double left = std::clamp(anchor.x() - width / 2, 0.0, std::max(0.0, this->width() - width));
+  const double top = std::clamp(anchor.y() - height - 10, 0.0, std::max(0.0, this->height() - height));
+  const QRectF box(left, top, width, height);
+  painter.setPen(QPen(spec_.tooltipBorder, 1));
+  painter.setBrush(faded(spec_.tooltipBackground, 0.95));
+  painter.drawRoundedRect(box, 6, 6);
+  painter.setPen(spec_.tooltipText);
+  painter.drawText(box.adjusted(tooltipPadding, tooltipPadding, -tooltipPadding, -tooltipPadding),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, lines.join('\n'));
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
+  std::optional<size_t> touched;
+  if (!spec_.series.empty()) {
+    const ChartTransform transform = this->transform();
+    std::vector<QPointF> pixels;
+    for (const QPointF& point : spec_.series.back().points) pixels.push_back(transform.toPixel(point));
+    touched = nearestPointIndex(pixels, event->position().x());
+  }
+  if (touched != touched_) {
+    touched_ = touched;
+    update();
+  }
+}
+
+void ChartWidget::leaveEvent(QEvent*) {
+  if (!touched_) return;
+  touched_.reset();
+  update();
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/charts/chart_geometry.h"
+
+// The one chart widget of the app: line series over a fixed plot area, straight or curved
+// without overshoot, solid or dashed, with an optional tinted area below; grid lines, dashed
+// vertical marker lines, axis labels from label builders, and a tooltip for the point of the
+// top series nearest the pointer. It draws the same frame at once: there is nothing to wait for under tests.
+namespace kestrova::ui {
+
+struct ChartSeries {
+  std::vector<QPointF> points;
+  QColor color;
+  double width = 2;
+  bool dashed = false;
+  bool curved = true;
+  // The area between the line and the bottom of the range; none for no area.
+  std::optional<QColor> areaColor;
+};
+
+struct ChartSpec {
+  std::vector<ChartSeries> series;
+  ChartRange x;
+  ChartRange y;
+  double xLabelInterval = 1;
+  std::vector<double> verticalLines;
+  std::function<QString(double)> leftLabel;
+  std::function<QString(double)> bottomLabel;
+  // The lines of the tooltip of the top (last) series' point at an index; empty for none.
+  std::function<QStringList(size_t)> tooltipLines;
+  QColor gridColor;
+  QColor labelColor;
+  QColor tooltipBackground;
+  QColor tooltipBorder;
+  QColor tooltipText;
+};
+
+class ChartWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ChartWidget(QWidget* parent = nullptr);
+
+  void setSpec(ChartSpec spec);
+  const ChartSpec& spec() const { return spec_; }
+  ChartTransform transform() const;
+  // The index of the top series' point under the pointer, or none.
+  std::optional<size_t> touchedPoint() const { return touched_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void paintTooltip(QPainter& painter, const ChartTransform& transform) const;
+
+  ChartSpec spec_;
+  std::optional<size_t> touched_;
+};
+
+}  // namespace kestrova::ui

@@ -1,0 +1,208 @@
+#include "ui/charts/projection_field_chart.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/shaping/formatting.h"
+#include "ui/theme/icons.h"
+
+namespace kestrova::ui {
+namespace {
+
+constexpr int chartHeight = 260;
+
+QColor withAlpha(QColor color, double alpha) {
+  color.setAlphaF(static_cast<float>(alpha));
+  return color;
+}
+
+IconName iconOf(app::ChartEventKind kind) {
+  switch (kind) {
+    case app::ChartEventKind::retirement: return IconName::beachUmbrella;
+    case app::ChartEventKind::socialSecurity: return IconName::bankBuilding;
+    case app::ChartEventKind::runOut: return IconName::warning;
+  }
+  return IconName::warning;
+}
+
+// A solid swatch for the draft and a dashed one for the saved plan, drawn before the labels.
+QLabel* legendSwatch(const QColor& color, bool dashed, QWidget* parent) {
+  QPixmap pixmap(18, 3);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  if (dashed) {
+    painter.fillRect(0, 0, 7, 3, color);
+    painter.fillRect(11, 0, 7, 3, color);
+  } else {
+    painter.fillRect(0, 0, 18, 3, color);
+  }
+  auto* label = new QLabel(parent);
+  label->setPixmap(pixmap);
+  return label;
+}
+
+}  // namespace
+
+ChartMilestoneArea::ChartMilestoneArea(const AppTheme& theme, QWidget* parent) : QWidget(parent), theme_(theme) {
+  setObjectName(QStringLiteral("milestone-annotation-area"));
+  setMouseTracking(true);
+}
+
+void ChartMilestoneArea::setLayout(ChartMilestoneLayout layout) {
+  layout_ = std::move(layout);
+  setFixedHeight(static_cast<int>(std::ceil(layout_.height)));
+  update();
+}
+
+void ChartMilestoneArea::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ColorScheme& s = theme_.scheme;
+  painter.setPen(QPen(QColor(s.outlineVariant), 1));
+  for (const auto& leader : layout_.leaders) painter.drawLine(leader.start, leader.end);
+  for (const auto& placement : layout_.placements) {
+    painter.setPen(QPen(QColor(s.outlineVariant), 1));
+    painter.setBrush(QColor(s.surface));
+    painter.drawRoundedRect(placement.rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const QRectF iconRect = placement.rect.adjusted(6, 6, -6, -6);
+    const int side = std::max(1, static_cast<int>(std::floor(std::min(iconRect.width(), iconRect.height()))));
+    icon(iconOf(placement.marker.kind), QColor(s.onSurfaceVariant), side)
+        .paint(&painter, QRect(static_cast<int>(iconRect.left()), static_cast<int>(iconRect.top()), side, side));
+  }
+}
+
+bool ChartMilestoneArea::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    for (const auto& placement : layout_.placements) {
+      if (placement.rect.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(placement.marker.tooltip()), this);
+        return true;
+      }
+    }
+    QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+ProjectionFieldChart::ProjectionFieldChart(const AppTheme& theme, QWidget* parent)
+    : QWidget(parent),
+      theme_(theme),
+      legend_(new QWidget(this)),
+      legendText_(nullptr),
+      unavailable_(new QLabel(QStringLiteral("AGI is not available for this projection."), this)),
+      milestones_(new ChartMilestoneArea(theme, this)),
+      chartRow_(new QWidget(this)),
+      chart_(new ChartWidget(chartRow_)) {
+  setObjectName(QStringLiteral("projection-field-chart"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(legend_);
+  layout->addSpacing(4);
+  layout->addWidget(unavailable_);
+  layout->addWidget(milestones_);
+  layout->addWidget(chartRow_);
+  auto* row = new QHBoxLayout(chartRow_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(chart_);
+  unavailable_->setAlignment(Qt::AlignCenter);
+  unavailable_->setFixedHeight(chartHeight);
+  chart_->setFixedHeight(chartHeight);
+  legend_->hide();
+  unavailable_->hide();
+}
+
+QString ProjectionFieldChart::valueText(double value) const {
+  return QString::fromStdString(data_.percent ? app::formatPercent(value) : app::formatCurrencyCompact(value * 1000));
+}
+
+void ProjectionFieldChart::setInput(const ProjectionFieldChartInput& input) {
+  data_ = projectionChartData(input.current, input.baseline, input.mode, input.column, input.lastYear, input.markers);
+  member_ = input.member;
+  baselineLabel_ = input.baselineLabel;
+  const ColorScheme& s = theme_.scheme;
+
+  delete legend_->layout();
+  qDeleteAll(legend_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  if (!data_.baseline.empty()) {
+    auto* row = new QHBoxLayout(legend_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(legendSwatch(theme_.chartPrimaryLine(), false, legend_));
+    row->addWidget(new QLabel(QString::fromStdString(input.currentLabel), legend_));
+    row->addSpacing(16);
+    row->addWidget(legendSwatch(withAlpha(QColor(s.onSurfaceVariant), 0.55), true, legend_));
+    row->addWidget(new QLabel(QString::fromStdString(input.baselineLabel), legend_));
+    row->addStretch(1);
+  }
+  legend_->setVisible(!data_.baseline.empty());
+  unavailable_->setVisible(data_.agiUnavailable);
+  chartRow_->setVisible(!data_.drawsNothing());
+  milestones_->setVisible(!data_.drawsNothing() && !data_.events.empty());
+  if (data_.drawsNothing()) return;
+
+  ChartSpec spec;
+  if (!data_.baseline.empty()) {
+    spec.series.push_back({data_.baseline, withAlpha(QColor(s.onSurfaceVariant), 0.55), 1.5, true, true, std::nullopt});
+  }
+  spec.series.push_back(
+      {data_.current, theme_.chartPrimaryLine(), 2.5, false, true, withAlpha(theme_.chartPrimaryLine(), 0.08)});
+  spec.xLabelInterval = chartYearLabelInterval(data_.x.span());
+  for (int64_t year : app::chartEventYears(data_.events)) spec.verticalLines.push_back(static_cast<double>(year));
+  const bool percent = data_.percent;
+  spec.leftLabel = [percent](double value) {
+    return QString::fromStdString(percent ? app::formatPercent(value) : app::formatCurrencyCompactAxis(value * 1000));
+  };
+  spec.bottomLabel = [](double value) { return QString::number(static_cast<int64_t>(value)); };
+  spec.tooltipLines = [this](size_t index) {
+    const QPointF point = data_.current.at(index);
+    const auto year = static_cast<int64_t>(point.x());
+    QStringList lines = {QString::number(year)};
+    if (member_) lines << QStringLiteral("Age %1").arg(member_->ageAtYearEnd(year));
+    lines << valueText(point.y());
+    if (const auto base = data_.baselineByYear.find(year); base != data_.baselineByYear.end()) {
+      lines << QString::fromStdString(baselineLabel_) + QStringLiteral(": ") + valueText(base->second);
+      const auto delta =
+          app::formatSignedDelta([this](double v) { return valueText(v).toStdString(); }, point.y() - base->second);
+      if (delta) lines << QStringLiteral("Δ ") + QString::fromStdString(*delta);
+    }
+    return lines;
+  };
+  spec.gridColor = QColor(s.outlineVariant);
+  spec.labelColor = QColor(s.onSurfaceVariant);
+  spec.tooltipBackground = QColor(s.surface);
+  spec.tooltipBorder = QColor(s.outlineVariant);
+  spec.tooltipText = QColor(s.onSurface);
+  spec.x = data_.x;
+  spec.y = data_.y;
+  chart_->setSpec(std::move(spec));
+  relayoutBadges();
+}
+
+void ProjectionFieldChart::relayoutBadges() {
+  if (data_.drawsNothing() || data_.events.empty()) return;
+  const double width = this->width();
+  const auto ordered = app::orderedChartEvents(data_.events);
+  const double badge = chartMilestoneBadgeSize(theme_.fontScale);
+  const ChartMilestoneFrame frame = chartMilestoneFrame(ordered, data_.x.min, data_.x.max, badge, width);
+  milestones_->setLayout(layoutChartMilestoneBadges(
+      ordered, [&](int64_t year) { return frame.yearX(year); }, badge, width));
+  chartRow_->layout()->setContentsMargins(static_cast<int>(std::lround(frame.leftInset)), 0,
+                                          static_cast<int>(std::lround(frame.half)), 0);
+  ChartSpec spec = chart_->spec();
+  spec.x = {frame.minX, frame.maxX};
+  chart_->setSpec(std::move(spec));
+}
+
+void ProjectionFieldChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayoutBadges();
+}
+
+}  // namespace kestrova::ui

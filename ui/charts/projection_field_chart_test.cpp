@@ -1,0 +1,59 @@
+#include "ui/charts/projection_field_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace kestrova::ui {
+namespace {
+
+using engine::DateTime;
+using C = app::ProjectionColumn;
+
+engine::ProjectionPeriodSummary yearOf(int64_t year, double netWorth) {
+  engine::ProjectionPeriodSummary summary{.period =
+                                              engine::Period(DateTime::utc(year, 1, 1), engine::TimeSpan::year())};
+  summary.networthByOwner = {{"u1", netWorth}};
+  return summary;
+}
+
+TEST(ProjectionFieldChartTest, TooltipComparesWithTheSavedPlanOnlyWhereItDiffers) {
+  const std::vector<engine::ProjectionPeriodSummary> draft = {yearOf(2030, 100'000), yearOf(2031, 150'000),
+                                                              yearOf(2032, 90'000)};
+  const std::vector<engine::ProjectionPeriodSummary> saved = {yearOf(2030, 100'000), yearOf(2031, 120'000)};
+  ProjectionFieldChart chart(AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5));
+  chart.resize(600, 400);
+  chart.setInput({.current = {.summaries = &draft},
+                  .baseline = ProjectionChartRun{.summaries = &saved},
+                  .mode = app::MoneyDisplayMode::futureMoney,
+                  .column = C::netWorth,
+                  .member = engine::UserProfile{.id = "ana", .birthYear = 1970},
+                  .markers = {{.year = 2031, .label = "Retires", .description = "Ana retires"}}});
+  chart.show();
+  QApplication::processEvents();
+
+  const auto& tooltip = chart.chart()->spec().tooltipLines;
+  EXPECT_EQ(tooltip(0), (QStringList{"2030", "Age 60", "$100K", "Saved plan: $100K"}));
+  EXPECT_EQ(tooltip(1), (QStringList{"2031", "Age 61", "$150K", "Saved plan: $120K", "Δ +$30K"}));
+  EXPECT_EQ(tooltip(2), (QStringList{"2032", "Age 62", "$90K"}));
+  EXPECT_FALSE(chart.findChildren<QLabel*>().isEmpty());
+  ASSERT_EQ(chart.chart()->spec().series.size(), 2u);
+  EXPECT_TRUE(chart.chart()->spec().series.front().dashed);
+  EXPECT_EQ(chart.chart()->spec().verticalLines, (std::vector<double>{2031}));
+  EXPECT_EQ(chart.milestones()->badgeLayout().placements.size(), 1u);
+  // The badge's leader ends at the year's x on the plot below.
+  const auto& leader = chart.milestones()->badgeLayout().leaders.at(0);
+  const QPointF yearOnPlot = chart.chart()->mapTo(&chart, chart.chart()->transform().toPixel({2031, 0}).toPoint());
+  EXPECT_NEAR(leader.end.x(), yearOnPlot.x(), 1.0);
+}
+
+TEST(ProjectionFieldChartTest, AgiWithoutValuesShowsTheNoticeInsteadOfAChart) {
+  const std::vector<engine::ProjectionPeriodSummary> draft = {yearOf(2030, 1)};
+  ProjectionFieldChart chart(AppTheme::dark(SchemeVariant::tonalSpot, 0xFF3B6EA5));
+  chart.setInput({.current = {.summaries = &draft}, .column = C::agi});
+  EXPECT_TRUE(chart.data().agiUnavailable);
+  EXPECT_TRUE(chart.chart()->isHidden() || !chart.chart()->parentWidget()->isVisibleTo(&chart));
+}
+
+}  // namespace
+}  // namespace kestrova::ui

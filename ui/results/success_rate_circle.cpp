@@ -1,0 +1,143 @@
+#include "ui/results/success_rate_circle.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/shaping/formatting.h"
+#include "ui/theme/icons.h"
+
+namespace kestrova::ui {
+namespace {
+
+constexpr double strokeWidth = 19.8;
+constexpr QRgb amber = 0xFFFFA000;
+
+bool anyRunErrored(const engine::SimulationResult& result) {
+  return std::ranges::any_of(result.runResults, [](const engine::SimulationRunResult& run) {
+    return std::ranges::any_of(run.criterionResults,
+                               [](const auto& criterion) { return criterion.reason == "run_exception"; });
+  });
+}
+
+}  // namespace
+
+QColor successRateArcColor(double rate, const AppTheme& theme) {
+  if (rate >= 0.9) return QColor(theme.scheme.primary);
+  if (rate >= 0.7) return QColor::fromRgba(amber);
+  return QColor(theme.scheme.error);
+}
+
+SuccessRateCircleFace successRateCircleFace(const SuccessRateCircleState& state, bool hovered) {
+  using Kind = SuccessRateCircleFace::Kind;
+  const engine::SimulationResult* result = state.running || state.failed ? nullptr : state.result;
+  const std::string accessible = state.running       ? "Simulation running"
+                                 : result != nullptr ? "Re-run simulation"
+                                                     : "Run simulation";
+  if (state.running) {
+    const std::string progress =
+        state.progress ? std::to_string(state.progress->first) + " of " + std::to_string(state.progress->second)
+                       : "Running...";
+    return {Kind::running, std::nullopt, {progress}, accessible};
+  }
+  if (result != nullptr && hovered) return {Kind::rerunHint, std::nullopt, {"Re-run simulation"}, accessible};
+  if (state.failed) return {Kind::failed, std::nullopt, {"Run failed", "Tap to retry"}, accessible};
+  if (result == nullptr) return {Kind::idle, std::nullopt, {"Run simulation"}, accessible};
+  const auto& metrics = result->metrics;
+  const bool errored = anyRunErrored(*result);
+  if (metrics.totalRuns >= 1 && !std::isnan(metrics.successRate) && !errored) {
+    return {Kind::rate,
+            metrics.successRate,
+            {app::formatSimulationSuccessRate(metrics.successRate), "success rate",
+             std::to_string(metrics.totalRuns) + " runs"},
+            accessible};
+  }
+  return {Kind::notAvailable, std::nullopt, {"N/A", "success rate", errored ? "run errored" : "no runs"}, accessible};
+}
+
+SuccessRateCircle::SuccessRateCircle(const AppTheme& theme, int size, QWidget* parent)
+    : QWidget(parent), theme_(theme) {
+  setFixedSize(size, size);
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(QString::fromStdString(face().accessibleName));
+}
+
+void SuccessRateCircle::setState(const SuccessRateCircleState& state) {
+  state_ = state;
+  setAccessibleName(QString::fromStdString(face().accessibleName));
+  update();
+}
+
+void SuccessRateCircle::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ColorScheme& s = theme_.scheme;
+  const double side = std::min(width(), height());
+  const double radius = (side - strokeWidth) / 2;
+  const QRectF ring(width() / 2.0 - radius, height() / 2.0 - radius, 2 * radius, 2 * radius);
+  painter.setPen(QPen(QColor(s.surfaceContainerHighest), strokeWidth));
+  painter.drawEllipse(ring);
+  const SuccessRateCircleFace face = this->face();
+  if (face.shownRate) {
+    const double rate = std::clamp(*face.shownRate, 0.0, 1.0);
+    QPen arc(successRateArcColor(rate, theme_), strokeWidth, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(arc);
+    // Qt counts sixteenths of a degree, counter-clockwise from three o'clock.
+    painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(rate * 360 * 16)));
+  }
+  using Kind = SuccessRateCircleFace::Kind;
+  const QRectF inner = ring.adjusted(strokeWidth, strokeWidth, -strokeWidth, -strokeWidth);
+  QFont big = font();
+  big.setPixelSize(static_cast<int>(34 * theme_.fontScale));
+  big.setBold(true);
+  QFont small = font();
+  small.setPixelSize(static_cast<int>(13 * theme_.fontScale));
+  QColor main(s.onSurface);
+  QColor muted(s.onSurfaceVariant);
+  std::optional<IconName> iconName;
+  QColor iconColor(s.primary);
+  switch (face.kind) {
+    case Kind::running: iconName = IconName::refresh; break;
+    case Kind::rerunHint: iconName = IconName::refresh; break;
+    case Kind::failed:
+      iconName = IconName::error;
+      iconColor = QColor(s.error);
+      break;
+    case Kind::idle: iconName = IconName::play; break;
+    case Kind::rate:
+    case Kind::notAvailable: break;
+  }
+  double y = inner.center().y() - 36;
+  if (iconName) {
+    icon(*iconName, iconColor, 32)
+        .paint(&painter, QRect(static_cast<int>(inner.center().x()) - 16, static_cast<int>(y), 32, 32));
+    y += 40;
+  }
+  for (size_t i = 0; i < face.lines.size(); ++i) {
+    const bool figure = !iconName && i == 0;
+    painter.setFont(figure ? big : small);
+    painter.setPen(figure && face.kind == Kind::rate ? main : (i == 0 && !figure ? main : muted));
+    const double lineHeight = QFontMetricsF(painter.font()).height();
+    painter.drawText(QRectF(inner.left(), y, inner.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QString::fromStdString(face.lines[i]));
+    y += lineHeight + 2;
+  }
+}
+
+void SuccessRateCircle::enterEvent(QEnterEvent*) {
+  hovered_ = true;
+  update();
+}
+
+void SuccessRateCircle::leaveEvent(QEvent*) {
+  hovered_ = false;
+  update();
+}
+
+void SuccessRateCircle::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !state_.running) emit runRequested();
+}
+
+}  // namespace kestrova::ui
