@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/controls/snack_bar.h"
+#include "ui/shell/account_button.h"
 #include "ui/shell/placeholder_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
@@ -84,6 +85,7 @@ QWidget* AppRoot::buildShell() {
                                                                      : destinationLabel(destination));
                                     },
                                     this);
+  if (options_.container) controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
   // The start-up services run after the shell's first frame and hold nothing up.
   QTimer::singleShot(0, this, [this] {
     if (options_.startServices) options_.startServices();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/data/appearance_settings.h"
+#include "app/reactive/provider_container.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
 
@@ -24,6 +25,8 @@ struct AppRootOptions {
   // Runs after the shell's first frame: usage analytics, then the update service.
   std::function<void()> startServices;
   app::AppearanceSettings appearance;
+  // The app's state containers; without them the title bar has no account button.
+  app::reactive::ProviderContainer* container = nullptr;
 };
 
 // The window's content: the theme of the appearance settings applied to the application, the

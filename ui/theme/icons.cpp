@@ -100,6 +100,36 @@ void drawOn(QPainter& p, IconName name) {
     case IconName::play:
       path.moveTo(8, 5); path.lineTo(19, 12); path.lineTo(8, 19); path.closeSubpath();
       break;
+    case IconName::account:
+      path.addEllipse(QPointF(12, 12), 9, 9); path.addEllipse(QPointF(12, 10), 3, 3);
+      path.moveTo(6.5, 18); path.cubicTo(8, 14.5, 16, 14.5, 17.5, 18);
+      break;
+    case IconName::accountFilled:
+      // A disc with the head and shoulders cut out.
+      path.setFillRule(Qt::OddEvenFill);
+      path.addEllipse(QPointF(12, 12), 9.5, 9.5); path.addEllipse(QPointF(12, 10), 3, 3);
+      path.moveTo(6.5, 18); path.cubicTo(8, 14, 16, 14, 17.5, 18); path.cubicTo(14, 21, 10, 21, 6.5, 18);
+      p.setBrush(p.pen().color());
+      break;
+    case IconName::visibility:
+    case IconName::visibilityOff:
+      path.moveTo(2.5, 12); path.quadTo(12, 2, 21.5, 12); path.quadTo(12, 22, 2.5, 12);
+      path.addEllipse(QPointF(12, 12), 3, 3);
+      if (name == IconName::visibilityOff) {
+        path.moveTo(4, 4); path.lineTo(20, 20);
+      }
+      break;
+    case IconName::checkCircleFilled: {
+      QPainterPath disc;
+      disc.addEllipse(QPointF(12, 12), 9.5, 9.5);
+      p.fillPath(disc, p.pen().color());
+      p.setCompositionMode(QPainter::CompositionMode_Clear);
+      path.moveTo(7.5, 12.5); path.lineTo(10.5, 15.5); path.lineTo(16.5, 9);
+      break;
+    }
+    case IconName::circleOutline:
+      path.addEllipse(QPointF(12, 12), 9, 9);
+      break;
   }
   p.drawPath(path);
 }
