@@ -189,7 +189,9 @@ QWidget* ResultsPanel::buildStoppedBeforeFirstYear(QWidget* content) {
   auto* prompt = new QWidget(content);
   auto* promptRow = new QHBoxLayout(prompt);
   promptRow->setContentsMargins(0, 0, 0, 0);
-  promptRow->addWidget(label(QStringLiteral("Get the number that makes it last:"), nullptr, prompt));
+  auto* lead = label(QStringLiteral("Get the number that makes it last:"), nullptr, prompt);
+  lead->setWordWrap(false);
+  promptRow->addWidget(lead);
   auto* button = new QPushButton(QStringLiteral("How much can I spend?"), prompt);
   button->setObjectName(QStringLiteral("solver-prompt-spending"));
   connect(button, &QPushButton::clicked, this, [this] { emit solverPromptPressed(app::SolverQuestion::spending); });
@@ -253,7 +255,9 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     auto* row = new QWidget(content);
     auto* promptRow = new QHBoxLayout(row);
     promptRow->setContentsMargins(0, 0, 0, 0);
-    promptRow->addWidget(label(QString::fromUtf8(prompt->lead), nullptr, row));
+    auto* lead = label(QString::fromUtf8(prompt->lead), nullptr, row);
+    lead->setWordWrap(false);
+    promptRow->addWidget(lead);
     auto* button = new QPushButton(QString::fromUtf8(prompt->button), row);
     button->setObjectName(QStringLiteral("solver-prompt-") + qs(std::string(app::jsonName(prompt->question))));
     connect(button, &QPushButton::clicked, this, [this, q = prompt->question] { emit solverPromptPressed(q); });
@@ -385,7 +389,9 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   if (inputs_.tableExpanded) {
     if (const auto notice =
             app::emptyColumnsNotice(static_cast<int64_t>(rendered.emptyColumns.size()), inputs_.showEmptyColumns)) {
-      bar->addWidget(label(qs(*notice), "small", toolbar));
+      auto* noticeLabel = label(qs(*notice), "small", toolbar);
+      noticeLabel->setWordWrap(false);
+      bar->addWidget(noticeLabel);
       auto* toggle =
           new QPushButton(inputs_.showEmptyColumns ? QStringLiteral("Hide") : QStringLiteral("Show"), toolbar);
       toggle->setProperty("variant", "text");
@@ -411,12 +417,17 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     // The header lives on the page's viewport so that it can stay at the top while the body
     // scrolls away under it; its slot in the page keeps its place.
     header_ = new ProjectionTableHeader(&model_, fonts_, colors, theme_.fontScale, page_->viewport());
-    headerSlot_ = new QWidget(content);
+    auto* table = new QWidget(content);
+    auto* tableLayout = new QVBoxLayout(table);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(0);
+    headerSlot_ = new QWidget(table);
     headerSlot_->setFixedHeight(header_->height());
     headerSlot_->installEventFilter(this);
-    layout->addWidget(headerSlot_);
-    body_ = new ProjectionTableBody(&model_, fonts_, colors, theme_.fontScale, content);
-    layout->addWidget(body_);
+    tableLayout->addWidget(headerSlot_);
+    body_ = new ProjectionTableBody(&model_, fonts_, colors, theme_.fontScale, table);
+    tableLayout->addWidget(body_);
+    layout->addWidget(table);
     new ProjectionTableScrollSyncer(header_, body_, body_);
     connect(body_, &QObject::destroyed, header_.data(), &QObject::deleteLater);
     header_->show();
