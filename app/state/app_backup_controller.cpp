@@ -8,6 +8,7 @@
 #include "app/state/backup_service_providers.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
+#include "app/state/history_overlay_providers.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/plan_dirty_provider.h"
 #include "app/state/plan_review_provider.h"
@@ -92,6 +93,7 @@ void AppBackupController::reloadStoredState() {
   containers.invalidate(globalSettingsProvider);
   containers.invalidate(currentFinancialStateProvider);
   containers.invalidate(knownAccountDisplayNamesProvider);
+  containers.invalidate(financialHistoryProvider);
   containers.invalidate(simulationSettingsProvider);
   containers.invalidate(planReviewProvider);
   containers.invalidate(draftPlanProvider);
