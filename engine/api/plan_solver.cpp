@@ -8,6 +8,7 @@
 #include "engine/api/solver_baseline_free_cash_flow.h"
 #include "engine/base/errors.h"
 #include "engine/plan/anchor_resolution.h"
+#include "engine/runner/plan_run_window.h"
 #include "engine/solver/automatic_domain_discovery.h"
 #include "engine/solver/quick_plan_build_result.h"
 #include "engine/solver/savings_rate_variable.h"
@@ -350,6 +351,10 @@ SolverResult PlanSolver::solve(const SolverRequest& passedRequest, const Financi
 
   try {
     subject.plan = resolveDateAnchors(subject.plan, subject.household ? &*subject.household : nullptr);
+    // Every candidate would be refused the same way.
+    requirePlanEndsAfterRunStart(
+        resolvePlanRuntimeEndDate(*subject.plan, subject.household ? &*subject.household : nullptr),
+        subject.state.currentDate);
     if (const auto* savings = dynamic_cast<const SavingsRateVariable*>(request.variable.get())) {
       subject.baseline = solverBaselineFreeCashFlow(subject.state, savings->targetRuleIds(), *subject.plan,
                                                     taxRulePackBaseDirectory_, subject.household);

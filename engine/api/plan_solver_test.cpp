@@ -185,6 +185,8 @@ TEST_F(PlanSolverTest, BadRequestsAnswerInvalidRequestWithTheirMessage) {
   inputs.primary.currentAge = 17;
   badQuick.planSource = QuickInputsPlanSource{inputs};
 
+  const auto over = std::make_shared<const FinancialPlan>(planOf(2028, 2029, livingExpense(24000)));
+
   const struct {
     const char* name;
     SolverRequest request;
@@ -203,6 +205,9 @@ TEST_F(PlanSolverTest, BadRequestsAnswerInvalidRequestWithTheirMessage) {
       {"no simulation worker", noWorker, plan_, "solver.evaluation.parallelism must be positive, got 0"},
       {"more runs than a simulation makes", tooManyRuns, plan_,
        "solver.evaluation.runCount must be at most 100000, got 200000"},
+      {"plan over before the run starts", deterministicSpending({0, 5000, 50, "$/month"}), over,
+       "plan.endDate 2029-12-31T00:00:00.000Z lies before the run's start 2030-01-01T00:00:00.000Z: the plan is over "
+       "and nothing can be projected"},
   };
   for (const auto& c : cases) {
     const SolverResult result = solver_.solve(c.request, c.plan, state_, std::nullopt);
