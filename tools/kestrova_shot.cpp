@@ -3,9 +3,11 @@
 // --seed restores a backup document (an unprotected backup file) into the user's data before
 // the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
 // planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless
-// VIEW is "terms". Run it through scripts/screenshot, which gives it a display and throwaway folders.
+// VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan
+// (seed one), with its table open. Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
@@ -20,8 +22,10 @@
 #include "app/data/backup/backup_file_service.h"
 #include "app/reactive/provider_container.h"
 #include "app/state/backup_service_providers.h"
+#include "app/state/plans_provider.h"
 #include "runner/main_window.h"
 #include "ui/shell/app_root.h"
+#include "ui/results/results_panel_binding.h"
 #include "ui/shell/navigation_surface.h"
 
 namespace {
@@ -91,6 +95,65 @@ bool seed(const QString& path) {
   return !failure;
 }
 
+// Runs the event loop until `done` holds or `milliseconds` pass; whether it holds.
+bool waitUntil(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+int saveAfterPaint(QWidget& widget, const QString& output) {
+  int status = 0;
+  QTimer::singleShot(500, &widget, [&] {
+    if (!widget.grab().toImage().save(output)) {
+      std::fprintf(stderr, "kestrova-shot: cannot write %s\n", qPrintable(output));
+      status = 1;
+    }
+    QApplication::exit(status);
+  });
+  QApplication::exec();
+  return status;
+}
+
+int shootResultsPanel(QApplication& application, const Request& request) {
+  app::AppearanceSettings appearance;
+  appearance.themeMode = request.theme;
+  const ui::AppTheme theme = ui::themeFor(appearance, false);
+  application.setPalette(theme.palette());
+  application.setStyleSheet(theme.styleSheet());
+
+  app::reactive::ProviderContainer container;
+  const app::reactive::Subscription plans = container.listen(app::plansProvider, [](const auto&, const auto&) {});
+  const auto loaded = [&] {
+    const auto state = container.read(app::plansProvider);
+    return state.hasError() || (!state.isLoading() && state.hasValue());
+  };
+  if (!waitUntil(loaded, 20'000) || container.read(app::plansProvider).hasError() ||
+      container.read(app::plansProvider).value().empty()) {
+    return usage("resultsPanel needs a stored plan: give --seed");
+  }
+  const std::string planId = container.read(app::plansProvider).value().front()->id;
+
+  ui::ResultsPanel panel(theme, [](const std::string& context, const std::exception_ptr& error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kestrova-shot: %s: %s\n", context.c_str(), e.what());
+    }
+  });
+  new ui::ResultsPanelBinding(container, planId, &panel);
+  emit panel.tableToggled();
+  panel.resize(request.size);
+  panel.show();
+  waitUntil([&] { return panel.inputs().projection != ui::ResultsPanelInputs::Projection::loading; }, 60'000);
+  // Tall enough for the whole page, so that one image shows the verdict, chips, chart and table.
+  QApplication::processEvents();
+  const int pageHeight = panel.page()->widget()->sizeHint().height();
+  panel.resize(request.size.width(), std::max(request.size.height(), pageHeight));
+  return saveAfterPaint(panel, request.output);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +182,7 @@ int main(int argc, char** argv) {
   request.output = arguments[1];
 
   if (request.seed && !seed(*request.seed)) return 1;
+  if (request.view == QLatin1String("resultsPanel")) return shootResultsPanel(application, request);
 
   const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   auto defaults = std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);

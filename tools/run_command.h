@@ -12,8 +12,8 @@ namespace kestrova::tools {
 // --rule-packs, else of the engine's default folder, and prints the projection run on `out`;
 // --detailed keeps a detailed snapshot per year, --batch runs it as a simulation run does (no
 // yearly records, same-time flows merged, the schedule replayed) and prints its terminal
-// figures, and --repeat makes that batch run N times in turn, prints the last one and then tells
-// the speed on `notes`. The plan decoder's repairs and a run start after the plan's end are told
+// figures, and --repeat sets the plan up once, drains its schedule, replays it in N batch runs in
+// turn, prints the last one and then tells the speed of those runs on `notes`. The plan decoder's repairs and a run start after the plan's end are told
 // on `notes` first.
 void runCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& notes);
 
@@ -26,7 +26,7 @@ inline constexpr const char* runDetails =
     "--batch runs it as a simulation run does and prints only the terminal figures and the stop.\n"
     "--repeat N (with --batch) makes that batch run N times in one process and prints the last run's JSON,\n"
     "then one JSON object on stderr: {\"runs\": N, \"seconds\": S, \"projectionsPerSecond\": P}, timing the\n"
-    "runs alone (each run sets up the plan, drains the schedule and replays it), not reading the files.\n"
+    "runs alone: the plan is set up and its schedule drained once, untimed, and each run replays it.\n"
     "The plan decoder's repairs and a run start after the plan's end are told on stderr.\n";
 
 }  // namespace kestrova::tools

@@ -159,8 +159,10 @@ ProjectionTableHeader::ProjectionTableHeader(ProjectionTableModel* model, const 
   layout->addWidget(scrolling_, 1);
   const QString style = QStringLiteral(
                             "QHeaderView { background: %1; border: none; border-bottom: 1px solid %2; }"
-                            "QHeaderView::section { background: %1; color: %3; border: none; padding: 0 10px; }")
-                            .arg(colors.headerBackground.name(), colors.divider.name(), colors.text.name());
+                            "QHeaderView::section { background: %1; color: %3; border: none; padding: 0 10px; "
+                            "font-size: %4px; font-weight: 600; }")
+                            .arg(colors.headerBackground.name(), colors.divider.name(), colors.text.name())
+                            .arg(fonts.header.pixelSize());
   setStyleSheet(style);
   frozen_->setStyleSheet(QStringLiteral("QHeaderView { border-right: 1px solid %1; }").arg(colors.divider.name()));
   scrolling_->viewport()->installEventFilter(this);

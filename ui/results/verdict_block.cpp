@@ -1,6 +1,7 @@
 #include "ui/results/verdict_block.h"
 
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "ui/theme/design_scale.h"
 
@@ -49,11 +50,9 @@ void VerdictBlock::setVerdict(const app::Verdict& verdict, const std::optional<s
   headline_->setMaximumWidth(maxWidth);
   detail_->setVisible(verdict.detail.has_value());
   detail_->setText(QString::fromStdString(verdict.detail.value_or("")));
-  QFont detailFont = detail_->font();
-  detailFont.setPixelSize(static_cast<int>(TypeScale::title * theme_.fontScale));
-  detailFont.setBold(true);
-  detail_->setFont(detailFont);
-  detail_->setStyleSheet(QStringLiteral("color: %1;").arg(toneColor(theme_, verdict.tone).name()));
+  detail_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 700;")
+                             .arg(toneColor(theme_, verdict.tone).name())
+                             .arg(std::lround(TypeScale::title * theme_.fontScale)));
   footnote_->setVisible(footnote.has_value());
   footnote_->setText(QString::fromStdString(footnote.value_or("")));
   footnote_->setMaximumWidth(maxWidth);

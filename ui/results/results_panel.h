@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shaping/chart_event_markers.h"
+#include "app/shaping/projection_view_selection.h"
+#include "app/shaping/solver_question.h"
+#include "engine/api/legacy_value_calculator.h"
+#include "engine/plan/plan_milestones.h"
+#include "engine/plan/social_security_benefit.h"
+#include "engine/simulation/simulation_result.h"
+#include "engine/state/user_account_context.h"
+#include "ui/results/projection_table.h"
+#include "ui/theme/app_theme.h"
+
+namespace kestrova::ui {
+
+using PlanProjectionRunPtr = std::shared_ptr<const engine::PlanProjectionRun>;
+
+// Everything the projection tab shows, as its host last read it.
+struct ResultsPanelInputs {
+  enum class Projection { loading, failed, done };
+  Projection projection = Projection::loading;
+  std::exception_ptr error;
+  PlanProjectionRunPtr run;
+  // The saved plan's run while comparing; loading and failed only say why there is none.
+  PlanProjectionRunPtr baseline;
+  bool baselineLoading = false;
+  bool baselineFailed = false;
+  app::MoneyDisplayMode mode = app::MoneyDisplayMode::todayMoney;
+  app::ProjectionColumnSelection visibleColumns = app::defaultVisibleProjectionColumns();
+  std::vector<std::string> visibleUserIds;
+  app::ProjectionColumn chartColumn = app::ProjectionColumn::netWorth;
+  bool hasCalculationChanges = false;
+  bool compareBaseline = true;
+  std::shared_ptr<const engine::UserAccountContext> household;
+  // From the stored plan; absent while the plans list loads.
+  std::optional<engine::PlanMilestones> milestones;
+  std::optional<engine::SocialSecurityBenefits> benefits;
+  bool showEmptyColumns = false;
+  bool tableExpanded = false;
+  std::shared_ptr<const engine::SimulationResult> simulation;
+  std::optional<engine::LegacyValueEstimate> legacy;
+  std::optional<engine::LegacyValueEstimate> baselineLegacy;
+  // The household's net worth at the run's start, for a run that stopped within its first year.
+  std::optional<double> startingNetWorth;
+};
+
+// Where a failure goes: the error log under an action label.
+using ErrorReporter = std::function<void(const std::string& context, const std::exception_ptr& error)>;
+
+// The projection tab: the verdict, a prompt into Find Answers, the insight chips, one column
+// as a chart with the plan's events, and the year-by-year table with its header pinned while the
+// page scrolls. Everything is worked out once per new input, not on repaint.
+class ResultsPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  ResultsPanel(const AppTheme& theme, ErrorReporter reportError, QWidget* parent = nullptr);
+
+  void setInputs(ResultsPanelInputs inputs);
+  const ResultsPanelInputs& inputs() const { return inputs_; }
+  // The table's columns of the last input; empty while there is no table.
+  const ProjectionColumns& columns() const { return model_.columns(); }
+  ProjectionTableHeader* tableHeader() const { return header_; }
+  ProjectionTableBody* tableBody() const { return body_; }
+  QScrollArea* page() const { return page_; }
+
+ signals:
+  void compareToggled(bool compare);
+  void chartColumnChosen(app::ProjectionColumn column);
+  void tableToggled();
+  void showEmptyColumnsToggled();
+  void columnsRequested();
+  void solverPromptPressed(app::SolverQuestion question);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void rebuild();
+  QWidget* buildResults(QWidget* content);
+  QWidget* buildStoppedBeforeFirstYear(QWidget* content);
+  void reportOnce(const std::exception_ptr& error);
+  void pinHeader();
+
+  AppTheme theme_;
+  ErrorReporter reportError_;
+  std::string lastReported_;
+  ResultsPanelInputs inputs_;
+  ProjectionTableModel model_;
+  ProjectionTableFonts fonts_;
+  QScrollArea* page_;
+  QPointer<ProjectionTableHeader> header_;
+  QPointer<ProjectionTableBody> body_;
+  QPointer<QWidget> headerSlot_;
+};
+
+}  // namespace kestrova::ui
