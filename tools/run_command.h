@@ -13,8 +13,8 @@ namespace kestrova::tools {
 // --detailed keeps a detailed snapshot per year, --batch runs it as a simulation run does (no
 // yearly records, same-time flows merged, the schedule replayed) and prints its terminal
 // figures, and --repeat sets the plan up once, drains its schedule, replays it in N batch runs in
-// turn, prints the last one and then tells the speed of those runs on `notes`. The plan decoder's repairs and a run start after the plan's end are told
-// on `notes` first.
+// turn, prints the last one and then tells the speed of those runs on `notes`. The plan decoder's
+// repairs are told on `notes` first; a plan already over when the run starts is refused.
 void runCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& notes);
 
 inline constexpr const char* runUsage =
@@ -27,6 +27,7 @@ inline constexpr const char* runDetails =
     "--repeat N (with --batch) makes that batch run N times in one process and prints the last run's JSON,\n"
     "then one JSON object on stderr: {\"runs\": N, \"seconds\": S, \"projectionsPerSecond\": P}, timing the\n"
     "runs alone: the plan is set up and its schedule drained once, untimed, and each run replays it.\n"
-    "The plan decoder's repairs and a run start after the plan's end are told on stderr.\n";
+    "The plan decoder's repairs are told on stderr. A plan whose last day lies before the run's start is\n"
+    "refused, naming both dates.\n";
 
 }  // namespace kestrova::tools

@@ -34,7 +34,8 @@ public:
   // else the default one (TaxRulePackRepository::defaultDirectory), else none. A run that runs
   // out of money comes back with status outOfFunds and the stop's details; errors of anchor
   // resolution, of the runner's set-up and of any handler other than a failed payment are thrown.
-  // Batch mode with detailed snapshots is an ArgumentError.
+  // Batch mode with detailed snapshots, and a plan already over when the run starts
+  // (requirePlanEndsAfterRunStart), are ArgumentErrors.
   static PlanProjectionRun runPlan(const FinancialPlan& plan, const CurrentFinancialState& currentFinancialState,
                                    const std::optional<std::string>& taxRulePackBaseDirectory,
                                    const std::optional<UserAccountContext>& userContext,

@@ -61,8 +61,9 @@ public:
   // Validates the request, prepares the plan (date anchors, runtime horizon), works out the seeds
   // and runs the request's runs on worker threads (or on this thread for the in-process model or a
   // single worker), then puts them in run order and aggregates them. Returns when every worker has
-  // ended. Throws the request's and the run assignments' errors before any run starts, the first error
-  // of a worker (in batch order) once all have ended, and SimulationCancelled after a stop.
+  // ended. Throws the request's and the run assignments' errors, and the ArgumentError of a plan
+  // already over when the runs start (requirePlanEndsAfterRunStart), before any run starts, the
+  // first error of a worker (in batch order) once all have ended, and SimulationCancelled after a stop.
   SimulationResult run(const FinancialPlanPtr& plan, const CurrentFinancialState& state,
                        const SimulationRequest& request, const SimulationRunOptions& options = {}) const;
 
