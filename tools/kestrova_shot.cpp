@@ -79,7 +79,8 @@ QCoro::Task<std::optional<std::string>> restoreSeed(std::filesystem::path path) 
     const app::AppBackupEnvelope envelope =
         app::AppBackupService::decodeBackupEnvelope(app::BackupFileService::readText(path));
     const std::shared_ptr<app::AppBackupService> backups = container.read(app::appBackupServiceProvider);
-    const app::BackupRestoreOutcome outcome = co_await backups->restoreBackupEnvelope(envelope);
+    QCoro::Task<app::BackupRestoreOutcome> restoring = backups->restoreBackupEnvelope(envelope);
+    const app::BackupRestoreOutcome outcome = co_await std::move(restoring);
     if (outcome.diskError) std::rethrow_exception(outcome.diskError);
     co_return std::nullopt;
   } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "app/state/backup_service_providers.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
+#include "app/state/history_overlay_providers.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/plan_dirty_provider.h"
 #include "app/state/plan_review_provider.h"
@@ -33,12 +34,15 @@ QCoro::Task<std::optional<ExportBackupResult>> AppBackupController::exportBackup
   const std::shared_ptr<AppBackupService> service = ref().read(appBackupServiceProvider);
   const std::shared_ptr<BackupFileService> files = ref().read(backupFileServiceProvider);
   const AppBackupEnvelope envelope = service->createBackupEnvelope();
-  const std::optional<std::filesystem::path> path =
-      co_await files->pickSavePath(suggestedBackupFileName(engine::DateTime::now()));
+  const std::string suggestedName = suggestedBackupFileName(engine::DateTime::now());
+  const std::optional<std::filesystem::path> path = co_await files->pickSavePath(suggestedName);
   if (!path) co_return std::nullopt;
   const bool passwordProtected = password && !password->empty();
   std::string text = AppBackupService::encodeBackupEnvelope(envelope);
-  if (passwordProtected) text = co_await encryptBackup(std::move(text), *password);
+  if (passwordProtected) {
+    QCoro::Task<std::string> encrypting = encryptBackup(std::move(text), *password);
+    text = co_await std::move(encrypting);
+  }
   BackupFileService::writeText(text, *path);
   co_return ExportBackupResult{.path = *path, .planCount = envelope.plans.size(), .passwordProtected = passwordProtected};
 }
@@ -50,13 +54,15 @@ QCoro::Task<std::optional<ImportBackupSelection>> AppBackupController::selectImp
   const std::optional<std::filesystem::path> path = co_await files->pickOpenPath();
   if (!path) co_return std::nullopt;
   std::string text = BackupFileService::readText(*path);
-  if (co_await isEncryptedBackup(text)) {
+  QCoro::Task<bool> recognising = isEncryptedBackup(text);
+  if (co_await std::move(recognising)) {
     for (bool retry = false;; retry = true) {
       const std::optional<std::string> password = co_await askPassword(retry);
       if (!password) co_return std::nullopt;
       std::optional<std::string> unlocked;
       try {
-        unlocked = co_await decryptBackup(text, *password);
+        QCoro::Task<std::string> decrypting = decryptBackup(text, *password);
+        unlocked = co_await std::move(decrypting);
       } catch (const WrongBackupPassword&) {
         continue;
       }
@@ -73,7 +79,8 @@ QCoro::Task<BackupRestoreOutcome> AppBackupController::restoreBackup(AppBackupEn
   BackupRestoreOutcome outcome;
   std::exception_ptr failure;
   try {
-    outcome = co_await service->restoreBackupEnvelope(envelope);
+    QCoro::Task<BackupRestoreOutcome> restoring = service->restoreBackupEnvelope(envelope);
+    outcome = co_await std::move(restoring);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -92,6 +99,7 @@ void AppBackupController::reloadStoredState() {
   containers.invalidate(globalSettingsProvider);
   containers.invalidate(currentFinancialStateProvider);
   containers.invalidate(knownAccountDisplayNamesProvider);
+  containers.invalidate(financialHistoryProvider);
   containers.invalidate(simulationSettingsProvider);
   containers.invalidate(planReviewProvider);
   containers.invalidate(draftPlanProvider);

@@ -13,7 +13,8 @@ AssistantPlanProjector AssistantPlanProjectorHolder::build(reactive::Ref& ref) {
   return [weakSelf = weak_from_this()](engine::FinancialPlan plan) -> QCoro::Task<engine::PlanProjectionRun> {
     const auto self = weakSelf.lock();
     if (!self || !self->isLive()) throw engine::StateError("The application is closing.");
-    co_return co_await self->project(std::move(plan));
+    QCoro::Task<engine::PlanProjectionRun> projecting = self->project(std::move(plan));
+    co_return co_await std::move(projecting);
   };
 }
 
@@ -23,8 +24,9 @@ QCoro::Task<engine::PlanProjectionRun> AssistantPlanProjectorHolder::project(eng
   const ProjectionRunner runner = ref().read(projectionRunnerProvider);
   const engine::FinancialPlanPtr prepared = preparePlanForRun(
       std::make_shared<const engine::FinancialPlan>(std::move(plan)), *inputs.state, inputs.household.get());
-  const PlanProjectionRunPtr run =
-      co_await runner(prepared, inputs.state, inputs.household, projectionRunAnchor(*inputs.state));
+  QCoro::Task<PlanProjectionRunPtr> running =
+      runner(prepared, inputs.state, inputs.household, projectionRunAnchor(*inputs.state));
+  const PlanProjectionRunPtr run = co_await std::move(running);
   co_return *run;
 }
 

@@ -37,7 +37,8 @@ std::function<bool()> AssistantPlansRefreshHolder::unsavedEditsTest() const {
 QCoro::Task<bool> AssistantPlansRefreshHolder::reload() {
   const auto keepAlive = shared_from_this();
   const std::shared_ptr<PlansNotifier> plans = ref().notifier(plansProvider);
-  const bool published = co_await plans->reloadFromStorage(unsavedEditsTest());
+  QCoro::Task<bool> reloading = plans->reloadFromStorage(unsavedEditsTest());
+  const bool published = co_await std::move(reloading);
   if (published && isLive()) ref().invalidate(simulationSettingsProvider);
   co_return published;
 }

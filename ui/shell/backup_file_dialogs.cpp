@@ -1,0 +1,50 @@
+#include "ui/shell/backup_file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <qcoro/qcorosignal.h>
+
+namespace kestrova::ui {
+namespace {
+
+// A panel that shows only files of the backup type, e.g. "Kestrova backup (*.json)".
+QFileDialog* makePanel(QWidget* parent, const app::BackupFileType& type) {
+  auto* panel = new QFileDialog(parent);
+  panel->setObjectName(QStringLiteral("backup-file-dialog"));
+  panel->setDirectory(QDir::home());
+  panel->setNameFilter(QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(type.label),
+                                                         QString::fromStdString(type.extension)));
+  return panel;
+}
+
+// The chosen file once the panel closes; none when it was cancelled.
+QCoro::Task<std::optional<std::filesystem::path>> chosenPath(QPointer<QFileDialog> panel) {
+  panel->open();
+  const int result = co_await qCoro(panel.data(), &QFileDialog::finished);
+  if (!panel) co_return std::nullopt;
+  panel->deleteLater();
+  const QStringList files = panel->selectedFiles();
+  if (result != QDialog::Accepted || files.isEmpty()) co_return std::nullopt;
+  co_return std::filesystem::path(files.front().toStdString());
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<std::filesystem::path>> BackupFileDialogs::pickOpenPath(const app::BackupFileType& type) {
+  QFileDialog* panel = makePanel(parent_, type);
+  panel->setAcceptMode(QFileDialog::AcceptOpen);
+  panel->setFileMode(QFileDialog::ExistingFile);
+  return chosenPath(panel);
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> BackupFileDialogs::pickSavePath(const app::BackupFileType& type,
+                                                                                 const std::string& suggestedName) {
+  QFileDialog* panel = makePanel(parent_, type);
+  panel->setAcceptMode(QFileDialog::AcceptSave);
+  panel->setFileMode(QFileDialog::AnyFile);
+  panel->setDefaultSuffix(QString::fromStdString(type.extension));
+  panel->selectFile(QString::fromStdString(suggestedName));
+  return chosenPath(panel);
+}
+
+}  // namespace kestrova::ui
