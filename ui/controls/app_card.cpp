@@ -1,0 +1,193 @@
+#include "ui/controls/app_card.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "ui/theme/icons.h"
+
+namespace kestrova::ui {
+namespace {
+
+constexpr int stackBelowWidth = 620;
+constexpr int iconSize = 26;
+
+// A control the chosen form does not show: kept by the card, hidden.
+void keepHidden(QWidget* widget, QWidget* card) {
+  if (widget == nullptr) return;
+  widget->setParent(card);
+  widget->hide();
+}
+
+QLabel* titleLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setProperty("textRole", "title");
+  return label;
+}
+
+}  // namespace
+
+AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), options_(std::move(options)) {
+  setProperty("card", true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  form_ = !options_.title ? Form::plain : options_.collapsedSummary ? Form::compact : Form::full;
+
+  if (form_ == Form::plain) {
+    layout->setContentsMargins(options_.padding);
+    if (options_.child) layout->addWidget(options_.child);
+    keepHidden(options_.trailing, this);
+    return;
+  }
+  if (form_ == Form::compact) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(options_.headerPadding);
+    auto* title = titleLabel(*options_.title, this);
+    auto* summary = new QLabel(*options_.collapsedSummary, this);
+    summary->setProperty("textRole", "small");
+    summary->setMinimumWidth(0);
+    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title);
+    row->addSpacing(12);
+    row->addWidget(summary, 1);
+    if (options_.trailing) row->addWidget(options_.trailing);
+    layout->addLayout(row);
+    keepHidden(options_.child, this);
+    if (options_.onHeaderTap) {
+      setCursor(Qt::PointingHandCursor);
+      setAccessibleName(*options_.title);
+      installEventFilter(this);
+    }
+    return;
+  }
+
+  header_ = new QWidget(this);
+  header_->setObjectName(QStringLiteral("app-card-header"));
+  auto* headerOuter = new QVBoxLayout(header_);
+  headerOuter->setContentsMargins(options_.headerPadding);
+  headerLayout_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  headerLayout_->setSpacing(12);
+  headerOuter->addLayout(headerLayout_);
+  titleBlock_ = new QWidget(header_);
+  auto* titleRow = new QHBoxLayout(titleBlock_);
+  titleRow->setContentsMargins(0, 0, 0, 0);
+  if (options_.icon) {
+    auto* icon = new QLabel(titleBlock_);
+    icon->setPixmap(options_.icon->pixmap(iconSize, iconSize));
+    titleRow->addWidget(icon, 0, Qt::AlignTop);
+  }
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(titleLabel(*options_.title, titleBlock_));
+  if (options_.subtitle) {
+    auto* subtitle = new QLabel(*options_.subtitle, titleBlock_);
+    subtitle->setProperty("textRole", "muted");
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+  }
+  titleRow->addLayout(texts, 1);
+  headerLayout_->addWidget(titleBlock_, 1);
+  if (options_.trailing) headerLayout_->addWidget(options_.trailing, 0, Qt::AlignVCenter);
+  layout->addWidget(header_);
+  auto* line = new QFrame(this);
+  line->setProperty("divider", true);
+  line->setFixedHeight(1);
+  layout->addWidget(line);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(options_.padding);
+  if (options_.child) body->addWidget(options_.child);
+  layout->addLayout(body);
+  if (options_.onHeaderTap) {
+    header_->setCursor(Qt::PointingHandCursor);
+    header_->setAccessibleName(*options_.title);
+    header_->installEventFilter(this);
+  }
+}
+
+void AppCard::placeTrailing() {
+  if (!header_ || !options_.trailing) return;
+  const int inner = header_->width() - options_.headerPadding.left() - options_.headerPadding.right();
+  const bool stacked = inner < stackBelowWidth;
+  if (stacked == stacked_ &&
+      headerLayout_->direction() == (stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight)) {
+    return;
+  }
+  stacked_ = stacked;
+  headerLayout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  headerLayout_->setAlignment(options_.trailing, stacked ? Qt::AlignLeft : Qt::AlignVCenter);
+}
+
+void AppCard::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  placeTrailing();
+}
+
+bool AppCard::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && options_.onHeaderTap) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      options_.onHeaderTap();
+      return true;
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+CollapsibleSection::CollapsibleSection(CollapsibleSectionOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+}
+
+bool CollapsibleSection::isExpanded() const {
+  if (options_.expanded) return *options_.expanded;
+  return ownExpanded_.value_or(options_.initiallyExpanded);
+}
+
+void CollapsibleSection::setHostExpanded(std::optional<bool> expanded) {
+  if (!ownExpanded_) ownExpanded_ = isExpanded();
+  options_.expanded = expanded;
+  rebuild();
+}
+
+void CollapsibleSection::toggle() {
+  const bool next = !isExpanded();
+  ownExpanded_ = next;
+  rebuild();
+  if (options_.onExpandedChanged) options_.onExpandedChanged(next);
+}
+
+void CollapsibleSection::rebuild() {
+  const bool expanded = isExpanded();
+  if (card_) {
+    // The old card may be the one whose click got here: it goes once that event is over.
+    card_->hide();
+    card_->setParent(nullptr);
+    card_->deleteLater();
+  }
+  auto* trailing = new QWidget;
+  auto* row = new QHBoxLayout(trailing);
+  row->setContentsMargins(0, 0, 0, 0);
+  if (options_.action) row->addWidget(options_.action());
+  auto* toggleButton = new QPushButton(trailing);
+  toggleButton->setObjectName(QStringLiteral("collapsible-section-toggle"));
+  toggleButton->setProperty("variant", "icon");
+  toggleButton->setIcon(icon(expanded ? IconName::chevronDown : IconName::chevronRight, palette().text().color()));
+  toggleButton->setToolTip((expanded ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + options_.title);
+  connect(toggleButton, &QPushButton::clicked, this, &CollapsibleSection::toggle);
+  row->addWidget(toggleButton);
+  card_ = new AppCard({.title = options_.title,
+                       .subtitle = expanded ? options_.subtitle : std::nullopt,
+                       .trailing = trailing,
+                       .child = expanded && options_.child ? options_.child() : nullptr,
+                       .padding = options_.padding,
+                       .collapsedSummary = expanded ? std::nullopt : std::optional(options_.collapsedSummary),
+                       .onHeaderTap = [this] { toggle(); }},
+                      this);
+  layout()->addWidget(card_);
+}
+
+}  // namespace kestrova::ui

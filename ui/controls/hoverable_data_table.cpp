@@ -1,0 +1,124 @@
+#include "ui/controls/hoverable_data_table.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "ui/theme/icons.h"
+
+namespace kestrova::ui {
+namespace {
+
+constexpr int actionsWidth = 48;
+constexpr int cellGap = 20;
+
+// Tints the hovered row before the cell is drawn.
+class HoverDelegate : public QStyledItemDelegate {
+ public:
+  HoverDelegate(const QColor& tint, std::function<int()> hoveredRow, QObject* parent)
+      : QStyledItemDelegate(parent), tint_(tint), hoveredRow_(std::move(hoveredRow)) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.row() == hoveredRow_()) painter->fillRect(option.rect, tint_);
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+ private:
+  QColor tint_;
+  std::function<int()> hoveredRow_;
+};
+
+}  // namespace
+
+HoverableDataTable::HoverableDataTable(std::vector<DataColumnSpec> columns, std::vector<DataRowSpec> rows,
+                                       const QColor& hoverTint, QWidget* parent)
+    : QTableView(parent), columns_(std::move(columns)), rows_(std::move(rows)) {
+  const int dataColumns = dataColumnCount();
+  model_.setColumnCount(dataColumns + 2);
+  for (int c = 0; c < dataColumns; ++c) model_.setHeaderData(c, Qt::Horizontal, columns_[static_cast<size_t>(c)].label);
+  model_.setHeaderData(dataColumns, Qt::Horizontal, QString());
+  model_.setHeaderData(dataColumns + 1, Qt::Horizontal, QString());
+  for (const DataRowSpec& row : rows_) {
+    QList<QStandardItem*> items;
+    for (int c = 0; c < dataColumns + 2; ++c) {
+      auto* item = new QStandardItem(
+          c < dataColumns && static_cast<size_t>(c) < row.cells.size() ? row.cells[static_cast<size_t>(c)] : QString());
+      item->setEditable(false);
+      items.append(item);
+    }
+    model_.appendRow(items);
+  }
+  setModel(&model_);
+  setItemDelegate(new HoverDelegate(
+      hoverTint, [this] { return hoveredRow_; }, this));
+  verticalHeader()->hide();
+  setShowGrid(false);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setMouseTracking(true);
+  setTextElideMode(Qt::ElideRight);
+  setWordWrap(true);
+  horizontalHeader()->setStretchLastSection(true);
+  horizontalHeader()->setSectionsClickable(false);
+  for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("row-actions-%1").arg(r));
+    button->setProperty("variant", "icon");
+    button->setIcon(icon(IconName::moreVertical, palette().text().color(), 20));
+    button->setToolTip(QStringLiteral("Actions"));
+    button->setMinimumSize(32, 32);
+    connect(button, &QPushButton::clicked, this,
+            [this, r, button] { actionsMenu(r)->popup(button->mapToGlobal(button->rect().bottomLeft())); });
+    setIndexWidget(model_.index(r, dataColumns), button);
+  }
+  connect(this, &QTableView::clicked, this, [this, dataColumns](const QModelIndex& index) {
+    if (index.column() == dataColumns) return;
+    const auto& onEdit = rows_.at(static_cast<size_t>(index.row())).onEdit;
+    if (onEdit) onEdit();
+  });
+  fitColumns();
+}
+
+void HoverableDataTable::fitColumns() {
+  resizeColumnsToContents();
+  for (int c = 0; c < dataColumnCount(); ++c) {
+    const auto& spec = columns_[static_cast<size_t>(c)];
+    const int intrinsic = columnWidth(c) + cellGap;
+    setColumnWidth(c, spec.width ? std::min(intrinsic, *spec.width) : intrinsic);
+  }
+  setColumnWidth(dataColumnCount(), actionsWidth);
+  resizeRowsToContents();
+}
+
+QMenu* HoverableDataTable::actionsMenu(int row) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const DataRowSpec& spec = rows_.at(static_cast<size_t>(row));
+  menu->addAction(QStringLiteral("Edit"), this, [edit = spec.onEdit] {
+    if (edit) edit();
+  });
+  menu->addAction(QStringLiteral("Delete"), this, [remove = spec.onDelete] {
+    if (remove) remove();
+  });
+  return menu;
+}
+
+bool HoverableDataTable::viewportEvent(QEvent* event) {
+  int hovered = hoveredRow_;
+  if (event->type() == QEvent::MouseMove) {
+    hovered = rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+  } else if (event->type() == QEvent::Leave) {
+    hovered = -1;
+  }
+  if (hovered != hoveredRow_) {
+    hoveredRow_ = hovered;
+    viewport()->update();
+  }
+  return QTableView::viewportEvent(event);
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QMenu;
+
+namespace kestrova::ui {
+
+struct DataColumnSpec {
+  QString label;
+  // The column's largest width; its cells then stay on one line, cut with an ellipsis.
+  std::optional<int> width;
+};
+
+struct DataRowSpec {
+  std::vector<QString> cells;
+  std::function<void()> onEdit;
+  std::function<void()> onDelete;
+};
+
+// A read-only table of entries: click a row to edit it; its "Actions" menu offers "Edit" and
+// "Delete". After the data columns come the menu's column and a filler taking the rest.
+class HoverableDataTable : public QTableView {
+  Q_OBJECT
+
+ public:
+  HoverableDataTable(std::vector<DataColumnSpec> columns, std::vector<DataRowSpec> rows, const QColor& hoverTint,
+                     QWidget* parent = nullptr);
+
+  // The menu of the row's actions button, built when it is pressed.
+  QMenu* actionsMenu(int row);
+  int hoveredRow() const { return hoveredRow_; }
+  int dataColumnCount() const { return static_cast<int>(columns_.size()); }
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  void fitColumns();
+
+  std::vector<DataColumnSpec> columns_;
+  std::vector<DataRowSpec> rows_;
+  QStandardItemModel model_;
+  int hoveredRow_ = -1;
+};
+
+}  // namespace kestrova::ui

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include "ui/controls/app_card.h"
+#include "ui/controls/flow_layout.h"
+#include "ui/controls/hoverable_data_table.h"
+#include "ui/controls/layout_blocks.h"
+
+namespace kestrova::ui {
+namespace {
+
+TEST(AppCardTest, ChoosesItsFormFromTitleAndSummary) {
+  auto* child = new QLabel(QStringLiteral("body"));
+  AppCard plain(
+      {.trailing = new QPushButton, .child = child, .collapsedSummary = QStringLiteral("s"), .onHeaderTap = [] {}});
+  EXPECT_EQ(plain.form(), AppCard::Form::plain);
+  EXPECT_EQ(child->parentWidget(), &plain);
+
+  auto* hidden = new QLabel(QStringLiteral("body"));
+  auto* trailing = new QPushButton(QStringLiteral("Add"));
+  AppCard compact({.title = QStringLiteral("Milestones"),
+                   .subtitle = QStringLiteral("sub"),
+                   .trailing = trailing,
+                   .child = hidden,
+                   .collapsedSummary = QStringLiteral("2 members")});
+  compact.show();
+  EXPECT_EQ(compact.form(), AppCard::Form::compact);
+  EXPECT_FALSE(hidden->isVisible());
+  EXPECT_TRUE(trailing->isVisible());
+}
+
+TEST(AppCardTest, TrailingControlStacksBelow620PixelsInsideTheHeaderPadding) {
+  AppCard card({.title = QStringLiteral("Accounts"),
+                .trailing = new QPushButton(QStringLiteral("Add")),
+                .child = new QLabel(QStringLiteral("x"))});
+  card.show();
+  // 20 + 20 of header padding: 659 leaves 619 inside, 660 leaves 620.
+  card.resize(659, 200);
+  QApplication::processEvents();
+  EXPECT_TRUE(card.headerStacked());
+  card.resize(660, 200);
+  QApplication::processEvents();
+  EXPECT_FALSE(card.headerStacked());
+}
+
+TEST(CollapsibleSectionTest, ControlledSectionStaysAsTheHostSays) {
+  std::vector<bool> reported;
+  CollapsibleSection section({.title = QStringLiteral("Milestones"),
+                              .collapsedSummary = QStringLiteral("2 members"),
+                              .child = [] { return new QLabel(QStringLiteral("rows")); },
+                              .expanded = true,
+                              .onExpandedChanged = [&](bool value) { reported.push_back(value); }});
+  section.toggle();
+  EXPECT_TRUE(section.isExpanded());
+  EXPECT_EQ(reported, std::vector<bool>{false});
+  section.setHostExpanded(std::nullopt);
+  EXPECT_FALSE(section.isExpanded());
+  auto* toggle = section.findChild<QPushButton*>(QStringLiteral("collapsible-section-toggle"));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show Milestones"));
+}
+
+TEST(DirtyFormActionsTest, SaveNeedsBothDirtyAndSavable) {
+  int saves = 0;
+  DirtyFormActions actions([&] { ++saves; }, [] {});
+  const std::vector<std::tuple<bool, bool, bool>> cases = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const auto& [dirty, canSave, enabled] : cases) {
+    actions.setState(dirty, canSave);
+    EXPECT_EQ(actions.saveButton()->isEnabled(), enabled);
+    EXPECT_TRUE(actions.cancelButton()->isEnabled());
+  }
+  actions.setState(true, true);
+  actions.saveButton()->click();
+  EXPECT_EQ(saves, 1);
+}
+
+TEST(DirtyFormActionsTest, ListenersFollowEveryControllerUntilDetached) {
+  TextController first, second;
+  QObject owner;
+  int calls = 0;
+  attachDirtyFormListeners({&first, &second}, &owner, [&] { ++calls; });
+  first.setText(QStringLiteral("a"));
+  second.setText(QStringLiteral("b"));
+  EXPECT_EQ(calls, 2);
+  detachDirtyFormListeners({&first, &second}, &owner);
+  first.setText(QStringLiteral("c"));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(LabeledDropdownTest, NeverReportsAnEntryWithoutValue) {
+  std::vector<int> chosen;
+  LabeledDropdown<int> dropdown(
+      QStringLiteral("Owner"), {{std::nullopt, QStringLiteral("—")}, {7, QStringLiteral("Ana")}}, 7,
+      [&](const int& v) { chosen.push_back(v); }, 200);
+  EXPECT_EQ(dropdown.width(), 200);
+  EXPECT_EQ(dropdown.currentIndex(), 1);
+  dropdown.choose(0);
+  dropdown.choose(1);
+  EXPECT_EQ(chosen, std::vector<int>{7});
+}
+
+TEST(MetricTileTest, GrowsBeyondItsMinimumForAWideFigure) {
+  MetricTile tile(QStringLiteral("Net worth"), QStringLiteral("$123,456,789,012,345,678"));
+  EXPECT_GE(tile.minimumWidth(), 160);
+  EXPECT_GT(tile.sizeHint().width(), 160);
+}
+
+TEST(FlowLayoutTest, WrapsWhereTheWidthEnds) {
+  QWidget host;
+  auto* flow = new FlowLayout(8, 8, &host);
+  std::vector<QWidget*> boxes;
+  for (int i = 0; i < 3; ++i) {
+    auto* box = new QWidget;
+    box->setFixedSize(100, 20);
+    flow->addWidget(box);
+    boxes.push_back(box);
+  }
+  flow->setGeometry(QRect(0, 0, 220, 100));
+  EXPECT_EQ(boxes[0]->geometry(), QRect(0, 0, 100, 20));
+  EXPECT_EQ(boxes[1]->geometry(), QRect(108, 0, 100, 20));
+  EXPECT_EQ(boxes[2]->geometry(), QRect(0, 28, 100, 20));
+  EXPECT_EQ(flow->heightForWidth(220), 48);
+  EXPECT_EQ(flow->heightForWidth(400), 20);
+}
+
+TEST(HoverableDataTableTest, RowsEditOnClickAndTheMenuRunsOnlyItsRow) {
+  std::vector<std::string> calls;
+  std::vector<DataRowSpec> rows;
+  for (int i = 0; i < 3; ++i) {
+    rows.push_back(
+        {{QStringLiteral("Row %1").arg(i), QStringLiteral("x"), QStringLiteral("extra"), QStringLiteral("more")},
+         [&calls, i] { calls.push_back("edit " + std::to_string(i)); },
+         [&calls, i] { calls.push_back("delete " + std::to_string(i)); }});
+  }
+  rows[1].cells = {QStringLiteral("Short")};
+  HoverableDataTable table({{QStringLiteral("Name"), 220}, {QStringLiteral("Type"), std::nullopt}}, rows,
+                           QColor(0, 0, 255, 15));
+  table.resize(600, 300);
+  table.show();
+  QApplication::processEvents();
+  EXPECT_EQ(table.model()->columnCount(), 4);
+  EXPECT_EQ(table.model()->index(1, 1).data().toString(), QString());
+  EXPECT_EQ(table.model()->index(0, 1).data().toString(), QStringLiteral("x"));
+  EXPECT_EQ(table.columnWidth(2), 48);
+
+  QMenu* menu = table.actionsMenu(2);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Edit"));
+  menu->actions()[1]->trigger();
+  EXPECT_EQ(calls, std::vector<std::string>{"delete 2"});
+
+  const QRect filler = table.visualRect(table.model()->index(0, 3));
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, filler.center());
+  EXPECT_EQ(calls.back(), "edit 0");
+}
+
+}  // namespace
+}  // namespace kestrova::ui
