@@ -1,6 +1,7 @@
 // The program kestrova: the application, its one window with the app inside, and the rule that
 // a quit request ends the process only once the app has approved it.
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -8,15 +9,21 @@
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
+#include "app/reactive/provider_container.h"
+#include "app/services/app_error_log.h"
+#include "app/state/app_launch_analytics.h"
+#include "app/state/tavorin_database_provider.h"
 #include "app/update/app_update_service.h"
 #include "runner/main_window.h"
 #include "runner/signal_pipe.h"
 #include "runner/termination_decision.h"
 #include "runner/window_geometry.h"
+#include "runner/window_state_service.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/dialog_asker.h"
 #include "ui/shell/policy_links.h"
@@ -25,6 +32,15 @@
 namespace {
 
 using namespace kestrova;
+
+// An exception that escapes an event handler is recorded, never carried across Qt's dispatch.
+class KestrovaApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    return app::deliverReportingErrors([&] { return QApplication::notify(receiver, event); });
+  }
+};
 
 // The user's settings: kestrova/kestrova.conf in the configuration folder ($XDG_CONFIG_HOME or
 // ~/.config).
@@ -72,12 +88,14 @@ void placeWindow(runner::MainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  KestrovaApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kestrova"));
   QApplication::setApplicationDisplayName(QString::fromUtf8(ui::Texts::appTitle));
   QApplication::setDesktopFileName(QStringLiteral("kestrova"));
   QApplication::setQuitOnLastWindowClosed(true);
   prepareDataFolder();
+  app::installErrorLogHooks();
+  app::reactive::ProviderContainer container({app::analyticsEventSinkToService()});
 
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QString::fromUtf8(ui::Texts::appTitle));
@@ -87,9 +105,14 @@ int main(int argc, char** argv) {
   auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
                                              .closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
-                                             .startServices = [&updates] {
-                                               updates.initialize(app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED)));
-                                             }});
+                                             // Analytics first, then updates.
+                                             .startServices =
+                                                 [&container, &updates] {
+                                                   app::startUsageAnalytics(container);
+                                                   updates.initialize(app::buildUpdateConfig(
+                                                       true, QStringLiteral(KESTROVA_UPDATE_FEED)));
+                                                 },
+                                             .container = &container});
   window->setCentralWidget(root);
   placeWindow(*window);
 
@@ -109,7 +132,27 @@ int main(int argc, char** argv) {
                      if (!quitRequested() && manager.allowsInteraction()) manager.cancel();
                    });
 
-  window->show();
-  window->activateWindow();
-  return QApplication::exec();
+  // The window shows at its saved bounds, or after a second at the default ones when the stored
+  // data is slow to open (the saved bounds then follow).
+  bool shown = false;
+  const auto showWindow = [window, &shown] {
+    if (shown) return;
+    shown = true;
+    window->show();
+    window->activateWindow();
+  };
+  runner::WindowStateService windowState(*window, container);
+  QCoro::connect(windowState.restoreSavedState(), &windowState, [&windowState, showWindow] {
+    windowState.startPersisting();
+    showWindow();
+  });
+  QTimer::singleShot(1000, window, showWindow);
+  const int status = QApplication::exec();
+  // The last saves (the window's bounds at its close among them) reach the disk before the end.
+  try {
+    QCoro::waitFor(container.read(app::tavorinDatabaseProvider)->persistCurrentSession());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kestrova: the last changes could not be saved: %s\n", error.what());
+  }
+  return status;
 }

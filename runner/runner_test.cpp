@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "app/state/tavorin_database_provider.h"
 #include "runner/main_window.h"
 #include "runner/termination_decision.h"
 #include "runner/window_geometry.h"
@@ -103,12 +104,12 @@ namespace {
 TEST(CloseSequenceTest, CloseWithNothingUnsavedApprovesAndDestroys) {
   auto* window = new MainWindow;
   QPointer<MainWindow> alive(window);
-  ui::ShellGuardEnvironment environment;
-  environment.planDirty = [] { return false; };
-  environment.sessionChangesNotOnDisk = [] { return false; };
-  environment.closeController = window;
-  auto* controller = new ui::ShellController(std::move(environment), [](ui::ShellDestination) { return new QWidget; },
-                                             window);
+  app::reactive::ProviderContainer container(
+      {app::tavorinDatabaseProvider.overrideWithValue(std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))});
+  ui::ShellControllerOptions options;
+  options.guards.closeController = window;
+  options.pages = [](ui::ShellDestination) { return new QWidget; };
+  auto* controller = new ui::ShellController(container, std::move(options), window);
   window->setCentralWidget(controller->shell());
   window->show();
   EXPECT_TRUE(window->preventClose());

@@ -22,6 +22,7 @@
 #include "app/data/backup/backup_file_service.h"
 #include "app/reactive/provider_container.h"
 #include "app/state/backup_service_providers.h"
+#include "app/state/plan_selection.h"
 #include "app/state/plans_provider.h"
 #include "runner/main_window.h"
 #include "ui/shell/app_root.h"
@@ -56,18 +57,16 @@ std::optional<QSize> parseSize(const QString& text) {
 }
 
 // Moves the shell to the view's destination and tab; false for an unknown view.
-bool navigate(ui::ShellController& controller, const QString& view) {
+bool navigate(ui::ShellController& controller, app::reactive::ProviderContainer& container, const QString& view) {
   const QStringList parts = view.split(QLatin1Char('/'));
   const auto destination = ui::shellDestinationNames.parse(parts[0].toStdString());
   if (!destination || parts.size() > 2) return false;
-  ui::ShellViewModel model = controller.model();
-  model.destination = *destination;
   if (parts.size() == 2) {
-    const auto tab = ui::planWorkspaceTabNames.parse(parts[1].toStdString());
+    const auto tab = app::planWorkspaceTabNames.parse(parts[1].toStdString());
     if (*destination != ui::ShellDestination::planWorkspace || !tab) return false;
-    model.workspaceTab = *tab;
+    container.notifier(app::planWorkspaceTabProvider)->set(*tab);
   }
-  controller.setModel(model);
+  QCoro::waitFor(controller.openDestination(*destination));
   return true;
 }
 
@@ -103,6 +102,17 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds) {
   return done();
 }
 
+// Loads the plans list; false when it did not settle in time.
+bool waitForPlans(app::reactive::ProviderContainer& container) {
+  const app::reactive::Subscription plans = container.listen(app::plansProvider, [](const auto&, const auto&) {});
+  return waitUntil(
+      [&] {
+        const auto state = container.read(app::plansProvider);
+        return state.hasError() || (!state.isLoading() && state.hasValue());
+      },
+      20'000);
+}
+
 int saveAfterPaint(QWidget& widget, const QString& output) {
   int status = 0;
   QTimer::singleShot(500, &widget, [&] {
@@ -124,12 +134,7 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   application.setStyleSheet(theme.styleSheet());
 
   app::reactive::ProviderContainer container;
-  const app::reactive::Subscription plans = container.listen(app::plansProvider, [](const auto&, const auto&) {});
-  const auto loaded = [&] {
-    const auto state = container.read(app::plansProvider);
-    return state.hasError() || (!state.isLoading() && state.hasValue());
-  };
-  if (!waitUntil(loaded, 20'000) || container.read(app::plansProvider).hasError() ||
+  if (!waitForPlans(container) || container.read(app::plansProvider).hasError() ||
       container.read(app::plansProvider).value().empty()) {
     return usage("resultsPanel needs a stored plan: give --seed");
   }
@@ -194,14 +199,22 @@ int main(int argc, char** argv) {
   }
   defaults->sync();
 
+  app::reactive::ProviderContainer container;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
   appearance.themeMode = request.theme;
-  auto* root = new ui::AppRoot(application, {.userDefaults = defaults, .closeController = window, .appearance = appearance});
+  auto* root = new ui::AppRoot(application, {.userDefaults = defaults,
+                                             .closeController = window,
+                                             .appearance = appearance,
+                                             .container = &container});
   window->setCentralWidget(root);
   if (request.view != QLatin1String("terms")) {
-    if (!root->shellController() || !navigate(*root->shellController(), request.view)) return usage("unknown VIEW");
+    // The shell shows the dashboard while the plans load: open the view once they are there.
+    waitForPlans(container);
+    if (!root->shellController() || !navigate(*root->shellController(), container, request.view)) {
+      return usage("unknown VIEW");
+    }
   }
   window->resize(request.size);
   window->show();

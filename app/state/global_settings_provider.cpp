@@ -2,6 +2,7 @@
 
 #include "app/reactive/ref.h"
 #include "app/state/data_service_providers.h"
+#include "app/state/tavorin_database_provider.h"
 
 namespace kestrova::app {
 
@@ -17,6 +18,8 @@ const GlobalSettings* loadedSettings(const reactive::AsyncValue<GlobalSettings>&
 QCoro::Task<GlobalSettings> GlobalSettingsNotifier::build(reactive::Ref& ref) {
   ref.keepAlive();
   const std::shared_ptr<GlobalSettingsService> service = ref.watch(globalSettingsServiceProvider);
+  // As the plans list: the first read opens the store without holding up the window.
+  co_await ref.read(tavorinDatabaseProvider)->openWithoutBlocking();
   co_return service->loadSettings();
 }
 

@@ -29,6 +29,8 @@ QCoro::Task<PlanList> PlansNotifier::build(reactive::Ref& ref) {
   ref.keepAlive();
   plansService_ = ref.watch(plansServiceProvider);
   database_ = ref.read(tavorinDatabaseProvider);
+  // The stored rows and the key are read with the event loop turning: the window never waits.
+  co_await database_->openWithoutBlocking();
   PlanList plans = sharedPlans(plansService_->loadAll());
   co_return co_await reconcileWithHousehold(ref, std::move(plans));
 }

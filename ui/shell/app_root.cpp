@@ -5,6 +5,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include "app/services/app_error_log.h"
+#include "app/state/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/account_button.h"
 #include "ui/shell/placeholder_page.h"
@@ -27,6 +29,10 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
       systemColorScheme_(std::make_unique<SystemColorScheme>(QApplication::palette())) {
   setObjectName(QStringLiteral("appRoot"));
   setAttribute(Qt::WA_StyledBackground);
+  if (!options_.appearance) {
+    appearanceSubscription_ =
+        options_.container->listen(app::appearanceProvider, [this](const auto&, const auto&) { applyTheme(); });
+  }
   applyTheme();
   connect(systemColorScheme_.get(), &SystemColorScheme::changed, this, [this] { applyTheme(); });
   auto* stack = new QStackedLayout(this);
@@ -42,7 +48,13 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
 AppRoot::~AppRoot() = default;
 
 void AppRoot::applyTheme() {
-  const AppTheme theme = themeFor(options_.appearance, systemColorScheme_->prefersDark());
+  const app::AppearanceSettings appearance =
+      options_.appearance ? *options_.appearance : options_.container->read(app::appearanceProvider);
+  const bool dark = systemColorScheme_->prefersDark();
+  // Restyling every widget is costly: only a change of look does it.
+  if (appliedTheme_ == std::pair(appearance, dark)) return;
+  appliedTheme_ = std::pair(appearance, dark);
+  const AppTheme theme = themeFor(appearance, dark);
   application_.setPalette(theme.palette());
   application_.setStyleSheet(theme.styleSheet());
 }
@@ -70,22 +82,22 @@ void AppRoot::acceptTerms() {
 }
 
 QWidget* AppRoot::buildShell() {
-  ShellGuardEnvironment environment;
-  environment.planDirty = [] { return false; };
-  environment.sessionChangesNotOnDisk = [] { return false; };
-  environment.closeController = options_.closeController;
-  environment.showMessage = [this](const QString& message) { showSnackBar(this, message); };
-  environment.showUnexpectedError = [this](const std::exception&, const QString& action) {
+  ShellControllerOptions shell = options_.shell;
+  shell.guards.closeController = options_.closeController;
+  shell.guards.showMessage = [this](const QString& message) { showSnackBar(this, message); };
+  shell.guards.showUnexpectedError = [this](const std::exception& error, const QString& action) {
+    // Told from inside the handler of the failure, which keeps the error's own type.
+    const std::exception_ptr current = std::current_exception();
+    app::reportUnexpectedError(action.toStdString(), current ? current : std::make_exception_ptr(error));
     showSnackBar(this, Texts::unexpectedErrorMessage(action));
   };
-  controller_ = new ShellController(std::move(environment),
-                                    [](ShellDestination destination) {
-                                      return new PlaceholderPage(destination == ShellDestination::planWorkspace
-                                                                     ? QString()
-                                                                     : destinationLabel(destination));
-                                    },
-                                    this);
-  if (options_.container) controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
+  if (!shell.pages) {
+    shell.pages = [](ShellDestination destination) {
+      return new PlaceholderPage(destination == ShellDestination::planWorkspace ? QString() : destinationLabel(destination));
+    };
+  }
+  controller_ = new ShellController(*options_.container, std::move(shell), this);
+  controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
   // The start-up services run after the shell's first frame and hold nothing up.
   QTimer::singleShot(0, this, [this] {
     if (options_.startServices) options_.startServices();

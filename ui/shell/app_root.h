@@ -4,9 +4,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/data/appearance_settings.h"
 #include "app/reactive/provider_container.h"
+#include "app/reactive/subscription.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
 
@@ -24,9 +27,12 @@ struct AppRootOptions {
   std::function<void()> exitApp;
   // Runs after the shell's first frame: usage analytics, then the update service.
   std::function<void()> startServices;
-  app::AppearanceSettings appearance;
-  // The app's state containers; without them the title bar has no account button.
+  // A fixed appearance (screenshots); none follows the user's settings.
+  std::optional<app::AppearanceSettings> appearance;
+  // The app's state containers, which outlive the root.
   app::reactive::ProviderContainer* container = nullptr;
+  // The shell's dialogs and the hooks other screens own.
+  ShellControllerOptions shell;
 };
 
 // The window's content: the theme of the appearance settings applied to the application, the
@@ -53,6 +59,8 @@ private:
   QApplication& application_;
   AppRootOptions options_;
   std::unique_ptr<SystemColorScheme> systemColorScheme_;
+  app::reactive::Subscription appearanceSubscription_;
+  std::optional<std::pair<app::AppearanceSettings, bool>> appliedTheme_;
   TermsGate* gate_;
   ShellController* controller_ = nullptr;
 };

@@ -3,40 +3,89 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
+#include <string>
 
+#include "app/reactive/provider_container.h"
+#include "app/reactive/subscription.h"
+#include "engine/plan/financial_plan.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/create_plan_dialog.h"
+#include "ui/shell/name_dialog.h"
 #include "ui/shell/shell_guards.h"
 #include "ui/shell/shell_view_model.h"
 
 namespace kestrova::ui {
 
-// Runs the shell: navigation through the guards, the close sequence on the window's close, and
-// the view model the shell renders. It registers with the close controller and turns close
-// interception on while the shell lives.
+// What the shell is given besides the app's state: the guards' hooks that other screens own,
+// the destinations' pages, and the dialogs (tests script them).
+struct ShellControllerOptions {
+  // The controller fills the hooks it answers from the app's state: the unsaved-changes flag,
+  // changes not on disk, saving and discarding a plan, the destination and the selection.
+  ShellGuardEnvironment guards;
+  AppShell::PageBuilder pages;
+  NameAsker askName = askForName;
+  NewPlanAsker askNewPlan = askForNewPlan;
+  // Hands a plan's draft to Find Answers as the plan its question starts from.
+  std::function<void(engine::FinancialPlanPtr)> selectSolverSourcePlan;
+};
+
+// Runs the shell over the app's state: renders the navigation, the plans list and the selection
+// as they are published, runs every navigation and plan operation through the guards, keeps
+// the selection in step with the plans list, and runs the close sequence on the window's
+// close. It registers with the close controller and turns close interception on while it lives.
 class ShellController : public QObject {
   Q_OBJECT
 
 public:
-  ShellController(ShellGuardEnvironment environment, AppShell::PageBuilder pages, QObject* parent = nullptr);
+  ShellController(app::reactive::ProviderContainer& container, ShellControllerOptions options,
+                  QObject* parent = nullptr);
   ~ShellController() override;
 
   AppShell* shell() const { return shell_; }
   ShellGuards& guards() { return *guards_; }
   const ShellViewModel& model() const { return model_; }
-  // The app's state changed: render it.
-  void setModel(const ShellViewModel& model);
 
   QCoro::Task<void> openDestination(ShellDestination destination);
   QCoro::Task<void> openPlan(QString planId);
+  QCoro::Task<void> createPlan();
+  QCoro::Task<void> answerQuestion(QString planId);
+  QCoro::Task<void> toggleDefaultPlan(QString planId);
+  QCoro::Task<void> duplicatePlan(QString planId);
+  QCoro::Task<void> deletePlan(QString planId);
 
 private:
   ShellCallbacks callbacks();
+  MoneyDisplayModeSelector::Save saveMoneyDisplayMode();
+  void fillGuardHooks(ShellGuardEnvironment& environment);
+  void listenToState();
+  void scheduleRender();
+  void render();
+  ShellViewModel readModel();
+  void scheduleSelectionSync();
+  void watchPlansFailure();
+  void retryPlans();
+  void showUnreadableDataNotice();
+  // Runs an operation started from a click; its failures are reported, never thrown on.
+  void run(QCoro::Task<void> operation, const QString& action);
+  engine::FinancialPlanPtr storedPlan(const QString& planId);
+  bool mounted() const { return !shell_.isNull(); }
 
+  app::reactive::ProviderContainer& container_;
+  ShellControllerOptions options_;
   ShellViewModel model_;
   QPointer<AppShell> shell_;
   std::unique_ptr<ShellGuards> guards_;
   WindowCloseController* closeController_;
+  std::vector<app::reactive::Subscription> subscriptions_;
+  app::reactive::Subscription draftSubscription_;
+  std::optional<std::string> watchedDraftId_;
+  bool renderPending_ = false;
+  bool rendered_ = false;
+  bool selectionSyncPending_ = false;
+  // The last locked-data failure with a pending key read, so that each read is waited on once.
+  std::exception_ptr lastLockedFailure_;
 };
 
 }  // namespace kestrova::ui

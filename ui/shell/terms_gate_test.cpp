@@ -8,15 +8,19 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "app/state/tavorin_database_provider.h"
 #include "ui/shell/app_root.h"
 
 namespace kestrova::ui {
 namespace {
 
-// An app root over a scratch settings file; counts what starts behind the gate.
+// An app root over a scratch settings file and an in-memory database; counts what starts
+// behind the gate.
 struct RootFixture {
   QTemporaryDir folder;
   std::shared_ptr<QSettings> defaults;
+  app::reactive::ProviderContainer container{
+      {app::tavorinDatabaseProvider.overrideWithValue(std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))}};
   int exits = 0;
   int servicesStarted = 0;
   std::unique_ptr<AppRoot> root;
@@ -26,7 +30,8 @@ struct RootFixture {
     for (const auto& [key, value] : stored) defaults->setValue(key, value);
     root = std::make_unique<AppRoot>(*static_cast<QApplication*>(QCoreApplication::instance()), AppRootOptions{.userDefaults = defaults,
                                                            .exitApp = [this] { ++exits; },
-                                                           .startServices = [this] { ++servicesStarted; }});
+                                                           .startServices = [this] { ++servicesStarted; },
+                                                           .container = &container});
   }
   QString title() const {
     auto* label = root->findChild<QLabel*>("terms-gate-title");

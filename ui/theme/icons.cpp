@@ -46,6 +46,10 @@ void drawOn(QPainter& p, IconName name) {
       path.moveTo(3, 20); path.lineTo(21, 20); path.moveTo(4, 16); path.lineTo(9, 10); path.lineTo(13, 13);
       path.lineTo(20, 5);
       break;
+    case IconName::lock:
+      path.addRoundedRect(5, 11, 14, 10, 2, 2); path.moveTo(8, 11); path.lineTo(8, 8);
+      path.arcTo(8, 4, 8, 8, 180, -180); path.lineTo(16, 11);
+      break;
     case IconName::moreVertical:
       for (const double y : {6.0, 12.0, 18.0}) path.addEllipse(QPointF(12, y), 0.9, 0.9);
       break;

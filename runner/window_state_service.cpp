@@ -1,0 +1,120 @@
+#include "runner/window_state_service.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdio>
+
+#include "app/data/local_preferences_repository.h"
+#include "app/data/window_state_snapshot.h"
+#include "app/state/tavorin_database_provider.h"
+
+namespace kestrova::runner {
+namespace {
+
+constexpr int coalesceMs = 300;
+
+QRect boundsOf(const app::WindowStateSnapshot& snapshot) {
+  return QRect(qRound(snapshot.x), qRound(snapshot.y), qRound(snapshot.width), qRound(snapshot.height));
+}
+
+// Some screen shows part of the window's title area, so the user can reach it.
+bool onSomeScreen(const QRect& bounds) {
+  const QRect titleArea(bounds.topLeft(), QSize(bounds.width(), 44));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->availableGeometry().intersects(titleArea)) return true;
+  }
+  return false;
+}
+
+std::optional<app::WindowStateSnapshot> storedSnapshot(app::TavorinDatabase& database) {
+  const std::optional<engine::Json> stored =
+      app::LocalPreferencesRepository(&database).getJson(app::WindowStateSnapshot::preferenceKey);
+  return stored ? app::WindowStateSnapshot::fromJson(*stored) : std::nullopt;
+}
+
+}  // namespace
+
+WindowStateService::WindowStateService(QWidget& window, app::reactive::ProviderContainer& container, QObject* parent)
+    : QObject(parent), window_(&window), container_(container) {
+  coalesce_.setSingleShot(true);
+  coalesce_.setInterval(coalesceMs);
+  connect(&coalesce_, &QTimer::timeout, this, [this] { persistNow(); });
+}
+
+QCoro::Task<> WindowStateService::restoreSavedState() {
+  const std::shared_ptr<app::TavorinDatabase> database = container_.read(app::tavorinDatabaseProvider);
+  std::optional<app::WindowStateSnapshot> snapshot;
+  try {
+    co_await database->openWithoutBlocking();
+    snapshot = storedSnapshot(*database);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Failed to restore saved window state: %s\n", error.what());
+    co_return;
+  }
+  if (!window_ || !snapshot || !snapshot->hasValidBounds() || !onSomeScreen(boundsOf(*snapshot))) co_return;
+  window_->setGeometry(boundsOf(*snapshot));
+  if (snapshot->isMaximized) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
+}
+
+void WindowStateService::startPersisting() {
+  if (persisting_ || !window_) return;
+  persisting_ = true;
+  window_->installEventFilter(this);
+}
+
+bool WindowStateService::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+      persistLater();
+      break;
+    case QEvent::WindowStateChange:
+    case QEvent::Close:
+      persistNow();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WindowStateService::persistLater() { coalesce_.start(); }
+
+void WindowStateService::persistNow() {
+  coalesce_.stop();
+  QCoro::connect(
+      [](QPointer<WindowStateService> self) -> QCoro::Task<> {
+        try {
+          if (self) co_await self->persistCurrentState();
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "kestrova: the window state could not be saved (%s)\n", error.what());
+        }
+      }(this),
+      this, [] {});
+}
+
+QCoro::Task<> WindowStateService::persistCurrentState() {
+  if (!window_) co_return;
+  const Qt::WindowStates state = window_->windowState();
+  if (state.testFlag(Qt::WindowMinimized) || state.testFlag(Qt::WindowFullScreen)) co_return;
+  const bool maximized = state.testFlag(Qt::WindowMaximized);
+  const std::shared_ptr<app::TavorinDatabase> database = container_.read(app::tavorinDatabaseProvider);
+  co_await database->openWithoutBlocking();
+  if (!window_) co_return;
+  const QRect current = window_->geometry();
+  app::WindowStateSnapshot snapshot{double(current.x()), double(current.y()), double(current.width()),
+                                    double(current.height()), maximized};
+  // A maximised window keeps the normal bounds stored before it was maximised.
+  if (maximized) {
+    if (const auto stored = storedSnapshot(*database)) {
+      snapshot = {stored->x, stored->y, stored->width, stored->height, true};
+    }
+  }
+  if (!snapshot.hasValidBounds()) co_return;
+  app::LocalPreferencesRepository preferences(database.get());
+  QCoro::Task<> saving = preferences.setJson(app::WindowStateSnapshot::preferenceKey, snapshot.toJson());
+  co_await std::move(saving);
+}
+
+}  // namespace kestrova::runner

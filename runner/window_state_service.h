@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include "app/reactive/provider_container.h"
+
+namespace kestrova::runner {
+
+// Reopens the main window where the user left it: restores the saved normal bounds and the
+// maximised flag from the local preference "window_state", and saves them again after moves,
+// resizes, maximising and closing. The saves of one drag are coalesced; the last bounds are
+// always saved, at the latest when the window closes.
+class WindowStateService : public QObject {
+  Q_OBJECT
+
+public:
+  WindowStateService(QWidget& window, app::reactive::ProviderContainer& container, QObject* parent = nullptr);
+
+  // Applies the saved state when it is readable, valid and on a screen; otherwise leaves the
+  // window at the default bounds it was given (an unreadable value is printed). The stored data
+  // is opened without holding up the event loop.
+  QCoro::Task<> restoreSavedState();
+  // Saves after every handled window event from now on; a second call does nothing.
+  void startPersisting();
+  // Saves the window's state unless it is minimised or in full screen; a maximised window keeps
+  // the stored normal bounds.
+  QCoro::Task<> persistCurrentState();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void persistLater();
+  void persistNow();
+
+  QPointer<QWidget> window_;
+  app::reactive::ProviderContainer& container_;
+  QTimer coalesce_;
+  bool persisting_ = false;
+};
+
+}  // namespace kestrova::runner

@@ -1,0 +1,66 @@
+#include "runner/window_state_service.h"
+
+#include <gtest/gtest.h>
+
+#include "app/data/local_preferences_repository.h"
+#include "app/state/tavorin_database_provider.h"
+#include "app/store/write_unit_test_support.h"
+
+namespace kestrova::runner {
+namespace {
+
+// A window and the service over an in-memory database.
+struct WindowStateFixture {
+  std::shared_ptr<app::TavorinDatabase> database =
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(database)}};
+  QWidget window;
+  WindowStateService service{window, container};
+
+  WindowStateFixture() { window.setGeometry(100, 100, 1000, 700); }
+  void store(const std::string& json) {
+    app::testing::waitForTask(app::LocalPreferencesRepository(database.get()).setJson("window_state", engine::Json::parse(json)));
+  }
+  std::string stored() { return app::LocalPreferencesRepository(database.get()).getJson("window_state")->dump(); }
+  void restore() { app::testing::waitForTask(service.restoreSavedState()); }
+  void persist() { app::testing::waitForTask(service.persistCurrentState()); }
+};
+
+TEST(WindowStateServiceTest, RestoresOnlyReadableValidBoundsOnAScreen) {
+  struct Case {
+    const char* stored;
+    QRect expected;
+  };
+  const QRect unchanged(100, 100, 1000, 700);
+  const Case cases[] = {
+      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":false})", QRect(10, 20, 1200, 900)},
+      {R"({"x":10,"y":20,"width":799,"height":900,"isMaximized":false})", unchanged},
+      {R"({"x":10,"y":20,"width":1200})", unchanged},
+      {R"({"x":50000,"y":50000,"width":1200,"height":900,"isMaximized":false})", unchanged},
+  };
+  for (const Case& c : cases) {
+    WindowStateFixture f;
+    f.store(c.stored);
+    f.restore();
+    EXPECT_EQ(f.window.geometry(), c.expected) << c.stored;
+    EXPECT_FALSE(f.window.isMaximized());
+  }
+}
+
+TEST(WindowStateServiceTest, AMaximisedWindowKeepsTheNormalBounds) {
+  WindowStateFixture f;
+  f.window.setGeometry(30, 40, 900, 700);
+  f.persist();
+  EXPECT_EQ(f.stored(), R"({"x":30.0,"y":40.0,"width":900.0,"height":700.0,"isMaximized":false})");
+  f.window.setWindowState(Qt::WindowMaximized);
+  f.persist();
+  EXPECT_EQ(f.stored(), R"({"x":30.0,"y":40.0,"width":900.0,"height":700.0,"isMaximized":true})");
+  // Minimised: nothing is stored.
+  f.window.setWindowState(Qt::WindowMinimized);
+  f.window.setGeometry(0, 0, 1200, 900);
+  f.persist();
+  EXPECT_EQ(f.stored(), R"({"x":30.0,"y":40.0,"width":900.0,"height":700.0,"isMaximized":true})");
+}
+
+}  // namespace
+}  // namespace kestrova::runner

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace kestrova::ui {
+
+// A modal question that asks for a name: a text field under an optional text, a cancel and a
+// confirm button.
+struct NameQuestion {
+  QString key;
+  QString title;
+  QString text;
+  QString fieldLabel;
+  QString initialText;
+  QString confirmButton;
+  // The error shown under the field for a trimmed name, empty when the name may be used; none
+  // accepts every name.
+  std::function<QString(const QString& trimmedName)> validate;
+};
+
+// Answers the trimmed name on confirm (Enter in the field confirms too), or none when the
+// dialog was cancelled or dismissed. Tests put a scripted answerer in its place.
+using NameAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget* parent, const NameQuestion& question)>;
+
+QCoro::Task<std::optional<QString>> askForName(QWidget* parent, const NameQuestion& question);
+
+}  // namespace kestrova::ui

@@ -1,0 +1,290 @@
+#include "ui/shell/shell_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
+
+#include "app/state/current_financial_state_provider.h"
+#include "app/state/global_settings_provider.h"
+#include "app/state/navigation_provider.h"
+#include "app/state/plan_dirty_provider.h"
+#include "app/state/plan_review_provider.h"
+#include "app/state/plan_selection.h"
+#include "app/state/plans_provider.h"
+#include "app/state/state_test_support.h"
+#include "app/state/tavorin_database_provider.h"
+#include "app/store/fake_database_key_store.h"
+#include "app/store/store_file_test_support.h"
+#include "ui/shell/navigation_surface.h"
+
+namespace kestrova::ui {
+namespace {
+
+using app::testing::emptyPlan;
+using app::testing::runQueuedTurns;
+
+struct FakeCloseController : WindowCloseController {
+  int destroys = 0;
+  void addListener(WindowEventListener*) override {}
+  void removeListener(WindowEventListener*) override {}
+  void setPreventClose(bool) override {}
+  void destroy() override { ++destroys; }
+};
+
+// The shell over the real state containers and an in-memory database; every dialog answers
+// from a script and is recorded.
+class ShellControllerTest : public app::testing::StateTest {
+ protected:
+  void SetUp() override { NavigationSurface::setAnimationsEnabled(false); }
+
+  // Builds the shell once the stored plans are in place, and waits for the list.
+  void start() {
+    ShellControllerOptions options;
+    options.pages = [](ShellDestination) { return new QWidget; };
+    options.guards.closeController = &window;
+    options.guards.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
+      asked << question.title + ": " + question.text;
+      std::optional<int> answer = answers.empty() ? std::nullopt : answers.front();
+      if (!answers.empty()) answers.pop_front();
+      co_return answer;
+    };
+    options.askName = [this](QWidget*, const NameQuestion& question) -> QCoro::Task<std::optional<QString>> {
+      asked << question.title + ": " + question.initialText;
+      co_return nameAnswer;
+    };
+    options.askNewPlan = [this](QWidget*, app::reactive::ProviderContainer&) -> QCoro::Task<std::optional<QString>> {
+      co_return nameAnswer;
+    };
+    controller = std::make_unique<ShellController>(*container, std::move(options));
+    settled(app::plansProvider);
+    settle();
+  }
+  // Lets the queued renders, rebuilds and the selection sync run.
+  void settle() {
+    for (int i = 0; i < 4; ++i) runQueuedTurns();
+  }
+  void finish(QCoro::Task<void> operation) {
+    ASSERT_FALSE(run(std::move(operation)).hasError());
+    settle();
+  }
+  std::vector<std::string> planNames() {
+    std::vector<std::string> names;
+    for (const auto& plan : settled(app::plansProvider)) names.push_back(plan->name);
+    return names;
+  }
+  std::optional<std::string> selected() { return container->read(app::effectiveSelectedPlanIdProvider); }
+  app::ShellDestination destination() { return container->read(app::navigationProvider).destination; }
+  void makeDirty(const std::string& planId, const std::string& name) {
+    screens.push_back(container->listen(app::planReviewProvider(planId), [](auto&&, auto&&) {}));
+    const app::PlanReviewState state = settled(app::planReviewProvider(planId));
+    container->notifier(app::planReviewProvider(planId))
+        ->updateDraftPlan(app::testing::share(state.draftPlan->copyWith({.name = name})));
+    settle();
+  }
+
+  FakeCloseController window;
+  std::deque<std::optional<int>> answers;
+  std::optional<QString> nameAnswer;
+  QStringList asked;
+  std::vector<app::reactive::Subscription> screens;
+  std::unique_ptr<ShellController> controller;
+};
+
+TEST_F(ShellControllerTest, CreateNamesABlankPlanAndOpensItsProjection) {
+  storePlan(emptyPlan("a"));
+  start();
+  container->notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::simulation);
+  nameAnswer = QStringLiteral("");
+  finish(controller->createPlan());
+  ASSERT_EQ(planNames(), (std::vector<std::string>{"Plan a", "New Plan"}));
+  EXPECT_EQ(selected(), settled(app::plansProvider).back()->id);
+  EXPECT_EQ(destination(), app::ShellDestination::planWorkspace);
+  EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::projection);
+  EXPECT_EQ(controller->model().displayedPlanName, "New Plan");
+
+  // Cancelled: nothing is created.
+  nameAnswer.reset();
+  finish(controller->createPlan());
+  EXPECT_EQ(planNames().size(), 2u);
+}
+
+TEST_F(ShellControllerTest, DuplicateCopiesUnderTheNewNameAndKeepsTheSelection) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  start();
+  finish(controller->openPlan("b"));
+  nameAnswer = QStringLiteral("A again");
+  finish(controller->duplicatePlan("a"));
+  EXPECT_EQ(asked.back(), "Duplicate Plan: Plan a (Copy)");
+  const auto plans = settled(app::plansProvider);
+  ASSERT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Plan b", "A again"}));
+  EXPECT_NE(plans.back()->id, "a");
+  EXPECT_EQ(plans.back()->endDate, plans.front()->endDate);
+  EXPECT_EQ(selected(), "b");
+  // A name of only spaces comes back empty from the dialog: nothing is created.
+  nameAnswer = QStringLiteral("");
+  finish(controller->duplicatePlan("a"));
+  EXPECT_EQ(planNames().size(), 3u);
+}
+
+TEST_F(ShellControllerTest, SetAsDefaultMovesAndClearsTheDefault) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  start();
+  const auto defaultId = [&] { return settled(app::globalSettingsProvider).defaultPlanId; };
+  finish(controller->toggleDefaultPlan("a"));
+  EXPECT_EQ(defaultId(), "a");
+  EXPECT_EQ(controller->model().defaultPlanId, "a");
+  finish(controller->toggleDefaultPlan("b"));
+  EXPECT_EQ(defaultId(), "b");
+  finish(controller->toggleDefaultPlan("b"));
+  EXPECT_EQ(defaultId(), std::nullopt);
+}
+
+TEST_F(ShellControllerTest, DeleteMovesTheSelectionToTheFirstRemainingPlanOrTheDashboard) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  start();
+  finish(controller->openPlan("a"));
+  answers = {0};  // Cancel
+  finish(controller->deletePlan("b"));
+  EXPECT_EQ(planNames().size(), 2u);
+  EXPECT_EQ(asked.back(), "Delete plan?: Delete \"Plan b\"? This cannot be undone.");
+
+  container->notifier(app::navigationProvider)->showHistory();
+  answers = {1};
+  finish(controller->deletePlan("a"));
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan b"}));
+  EXPECT_EQ(selected(), "b");
+  EXPECT_EQ(destination(), app::ShellDestination::planWorkspace);
+
+  answers = {1};
+  finish(controller->deletePlan("b"));
+  EXPECT_TRUE(planNames().empty());
+  EXPECT_EQ(selected(), std::nullopt);
+  EXPECT_EQ(destination(), app::ShellDestination::dashboard);
+}
+
+TEST_F(ShellControllerTest, DeletingAnotherPlanKeepsTheDirtyDraft) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  start();
+  finish(controller->openPlan("a"));
+  makeDirty("a", "A edited");
+  answers = {1};
+  finish(controller->deletePlan("b"));
+  EXPECT_TRUE(container->read(app::planDirtyProvider));
+  EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "A edited");
+  EXPECT_EQ(controller->model().displayedPlanName, "A edited");
+}
+
+TEST_F(ShellControllerTest, SelectionFollowsTheList) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  start();
+  // An id that is not in the list: the selection falls back to the first plan.
+  container->notifier(app::selectedPlanIdProvider)->set("gone");
+  settle();
+  EXPECT_EQ(selected(), "a");
+  EXPECT_EQ(controller->model().effectiveSelectedPlanId, "a");
+}
+
+TEST_F(ShellControllerTest, WithoutPlansTheWorkspaceGivesWayToTheDashboard) {
+  start();
+  container->notifier(app::navigationProvider)->showPlanWorkspace();
+  settle();
+  EXPECT_EQ(destination(), app::ShellDestination::dashboard);
+  EXPECT_EQ(selected(), std::nullopt);
+}
+
+TEST_F(ShellControllerTest, ClosingAsksAboutTheDirtyPlanOrOnlyAboutChangesNotOnDisk) {
+  storePlan(emptyPlan("a"));
+  start();
+  finish(controller->openPlan("a"));
+  makeDirty("a", "A edited");
+
+  answers = {std::nullopt};  // Cancel
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asked, QStringList{"Unsaved Changes: You have unsaved changes in this plan. Save them before exiting?"});
+  EXPECT_EQ(window.destroys, 0);
+
+  // Changes not on disk: that question alone, whatever the plan holds.
+  asked.clear();
+  database->setHasUnsavedSessionChanges(true);
+  answers = {1};  // Exit
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asked, QStringList{"Exit and lose session changes?: Changes that have not been saved to disk will be lost "
+                               "when you exit."});
+  EXPECT_EQ(window.destroys, 1);
+
+  // Discard: the draft goes and the window closes.
+  asked.clear();
+  database->setHasUnsavedSessionChanges(false);
+  answers = {1};
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(window.destroys, 2);
+  EXPECT_FALSE(container->read(app::planDirtyProvider));
+  EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "Plan a");
+}
+
+TEST_F(ShellControllerTest, TheNewPlanDialogShowsWhatIsSetUpAndLeadsToTheRest) {
+  engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1970, 6)}, "u1");
+  household.stateCode = "CA";
+  storeSettings(app::GlobalSettings{}.copyWith(
+      {.userContext = std::make_shared<const engine::UserAccountContext>(std::move(household))}));
+  settled(app::globalSettingsProvider);
+  settled(app::currentFinancialStateProvider);
+  QWidget parent;
+  auto answer = askForNewPlan(&parent, *container);
+  auto* dialog = parent.findChild<CreatePlanDialog*>("create-plan-dialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dialog->findChild<QWidget*>("starting-point-ready-household"), nullptr);
+  EXPECT_NE(dialog->findChild<QWidget*>("starting-point-ready-default-assumptions"), nullptr);
+  auto* setUp = dialog->findChild<QPushButton*>("starting-point-set-up-current-financials");
+  ASSERT_NE(setUp, nullptr);
+  setUp->click();
+  EXPECT_EQ(QCoro::waitFor(std::move(answer)), std::nullopt);
+  EXPECT_EQ(destination(), app::ShellDestination::currentFinancials);
+}
+
+TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {
+  NavigationSurface::setAnimationsEnabled(false);
+  app::testing::ScratchFolder scratch;
+  auto keys = std::make_shared<app::testing::InMemoryDatabaseKeyStore>();
+  const std::vector<app::reactive::Override> overrides{
+      app::databaseKeyStoreProvider.overrideWithValue(std::shared_ptr<app::DatabaseKeyStore>(keys)),
+      app::domainDatabasePathProvider.overrideWithValue(scratch.path("kestrova.sqlite"))};
+  {
+    // A stored file, so that the next start must read its key.
+    app::reactive::ProviderContainer first(overrides);
+    ASSERT_FALSE(app::testing::waitForOutcome(first.notifier(app::plansProvider)->create(
+                                                  app::testing::share(emptyPlan("a"))))
+                     .hasError());
+  }
+  keys->readDelay = std::chrono::milliseconds(1000);
+  app::reactive::ProviderContainer container(overrides);
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(50);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  ShellControllerOptions options;
+  options.pages = [](ShellDestination) { return new QWidget; };
+  ShellController controller(container, std::move(options));
+  const QDeadlineTimer deadline(20'000);
+  while (controller.model().plans.empty() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_EQ(controller.model().plans.size(), 1u);
+  // The shell was built at once and the timer kept firing while the key was read.
+  EXPECT_GE(ticks, 3);
+}
+
+}  // namespace
+}  // namespace kestrova::ui
