@@ -23,7 +23,6 @@
 #include "runner/signal_pipe.h"
 #include "runner/termination_decision.h"
 #include "runner/window_geometry.h"
-#include "runner/window_state_service.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/dialog_asker.h"
 #include "ui/shell/policy_links.h"
@@ -132,27 +131,7 @@ int main(int argc, char** argv) {
                      if (!quitRequested() && manager.allowsInteraction()) manager.cancel();
                    });
 
-  // The window shows at its saved bounds, or after a second at the default ones when the stored
-  // data is slow to open (the saved bounds then follow).
-  bool shown = false;
-  const auto showWindow = [window, &shown] {
-    if (shown) return;
-    shown = true;
-    window->show();
-    window->activateWindow();
-  };
-  runner::WindowStateService windowState(*window, container);
-  QCoro::connect(windowState.restoreSavedState(), &windowState, [&windowState, showWindow] {
-    windowState.startPersisting();
-    showWindow();
-  });
-  QTimer::singleShot(1000, window, showWindow);
-  const int status = QApplication::exec();
-  // The last saves (the window's bounds at its close among them) reach the disk before the end.
-  try {
-    QCoro::waitFor(container.read(app::tavorinDatabaseProvider)->persistCurrentSession());
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "kestrova: the last changes could not be saved: %s\n", error.what());
-  }
-  return status;
+  window->show();
+  window->activateWindow();
+  return QApplication::exec();
 }

@@ -12,8 +12,6 @@
 namespace kestrova::runner {
 namespace {
 
-constexpr int coalesceMs = 300;
-
 QRect boundsOf(const app::WindowStateSnapshot& snapshot) {
   return QRect(qRound(snapshot.x), qRound(snapshot.y), qRound(snapshot.width), qRound(snapshot.height));
 }
@@ -37,9 +35,6 @@ std::optional<app::WindowStateSnapshot> storedSnapshot(app::TavorinDatabase& dat
 
 WindowStateService::WindowStateService(QWidget& window, app::reactive::ProviderContainer& container, QObject* parent)
     : QObject(parent), window_(&window), container_(container) {
-  coalesce_.setSingleShot(true);
-  coalesce_.setInterval(coalesceMs);
-  connect(&coalesce_, &QTimer::timeout, this, [this] { persistNow(); });
 }
 
 QCoro::Task<> WindowStateService::restoreSavedState() {
@@ -64,25 +59,11 @@ void WindowStateService::startPersisting() {
 }
 
 bool WindowStateService::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-      persistLater();
-      break;
-    case QEvent::WindowStateChange:
-    case QEvent::Close:
-      persistNow();
-      break;
-    default:
-      break;
-  }
+  if (event->type() == QEvent::Close) persistNow();
   return QObject::eventFilter(watched, event);
 }
 
-void WindowStateService::persistLater() { coalesce_.start(); }
-
 void WindowStateService::persistNow() {
-  coalesce_.stop();
   QCoro::connect(
       [](QPointer<WindowStateService> self) -> QCoro::Task<> {
         try {

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -11,9 +10,9 @@
 namespace kestrova::runner {
 
 // Reopens the main window where the user left it: restores the saved normal bounds and the
-// maximised flag from the local preference "window_state", and saves them again after moves,
-// resizes, maximising and closing. The saves of one drag are coalesced; the last bounds are
-// always saved, at the latest when the window closes.
+// maximised flag from the local preference "window_state", and saves them when the window
+// closes. Saving only then keeps a move from counting as a change not yet on disk, which would
+// make quitting ask about it when the keyring is unavailable.
 class WindowStateService : public QObject {
   Q_OBJECT
 
@@ -24,7 +23,7 @@ public:
   // window at the default bounds it was given (an unreadable value is printed). The stored data
   // is opened without holding up the event loop.
   QCoro::Task<> restoreSavedState();
-  // Saves after every handled window event from now on; a second call does nothing.
+  // Saves when the window closes from now on; a second call does nothing.
   void startPersisting();
   // Saves the window's state unless it is minimised or in full screen; a maximised window keeps
   // the stored normal bounds.
@@ -34,12 +33,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void persistLater();
   void persistNow();
 
   QPointer<QWidget> window_;
   app::reactive::ProviderContainer& container_;
-  QTimer coalesce_;
   bool persisting_ = false;
 };
 

@@ -59,20 +59,24 @@ void GlobalSettingsNotifier::republishStored(const GlobalSettings& before) {
 QCoro::Task<> GlobalSettingsNotifier::updateMoneyDisplayMode(MoneyDisplayMode mode) {
   const GlobalSettings current = co_await currentSettings();
   if (current.moneyDisplayMode == mode) co_return;
-  co_await publishAndStore(current.copyWith({.moneyDisplayMode = mode}));
+  const GlobalSettings changed = current.copyWith({.moneyDisplayMode = mode});
+  co_await publishAndStore(changed);
 }
 
 QCoro::Task<> GlobalSettingsNotifier::updateSuccessRateTarget(double target) {
   const GlobalSettings current = co_await currentSettings();
   const double normalized = GlobalSettings::normalizeSuccessRateTarget(engine::Json(target));
   if (current.successRateTarget == normalized) co_return;
-  co_await publishAndStore(current.copyWith({.successRateTarget = normalized}));
+  const GlobalSettings changed = current.copyWith({.successRateTarget = normalized});
+  co_await publishAndStore(changed);
 }
 
 QCoro::Task<> GlobalSettingsNotifier::updateDefaultPlanId(std::optional<std::string> planId) {
   const GlobalSettings current = co_await currentSettings();
   if (current.defaultPlanId == planId) co_return;
-  co_await publishAndStore(current.copyWith({.defaultPlanId = planId, .clearDefaultPlanId = !planId}));
+  // Built before the await: GCC 12 destroys a temporary patch inside an awaited call twice.
+  const GlobalSettings changed = current.copyWith({.defaultPlanId = planId, .clearDefaultPlanId = !planId});
+  co_await publishAndStore(changed);
 }
 
 const reactive::AsyncNotifierProvider<GlobalSettingsNotifier> globalSettingsProvider("globalSettingsProvider");

@@ -388,9 +388,12 @@ QCoro::Task<void> ShellController::answerQuestion(QString planId) {
 }
 
 QCoro::Task<void> ShellController::toggleDefaultPlan(QString planId) {
-  const bool isDefault = model_.defaultPlanId == planId;
-  co_await container_.notifier(app::globalSettingsProvider)
-      ->updateDefaultPlanId(isDefault ? std::nullopt : std::optional<std::string>(planId.toStdString()));
+  std::optional<std::string> next;
+  if (model_.defaultPlanId != planId) next = planId.toStdString();
+  // Named: GCC 12 destroys a temporary argument of an awaited call twice.
+  const std::shared_ptr<app::GlobalSettingsNotifier> settings = container_.notifier(app::globalSettingsProvider);
+  QCoro::Task<> updating = settings->updateDefaultPlanId(std::move(next));
+  co_await std::move(updating);
 }
 
 QCoro::Task<void> ShellController::duplicatePlan(QString planId) {

@@ -240,6 +240,7 @@ TEST_F(ShellControllerTest, TheNewPlanDialogShowsWhatIsSetUpAndLeadsToTheRest) {
       {.userContext = std::make_shared<const engine::UserAccountContext>(std::move(household))}));
   settled(app::globalSettingsProvider);
   settled(app::currentFinancialStateProvider);
+  screens.push_back(container->listen(app::navigationProvider, [](auto&&, auto&&) {}));
   QWidget parent;
   auto answer = askForNewPlan(&parent, *container);
   auto* dialog = parent.findChild<CreatePlanDialog*>("create-plan-dialog");
