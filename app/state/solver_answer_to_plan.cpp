@@ -128,14 +128,14 @@ QCoro::Task<engine::FinancialPlanPtr> SolverNotifier::saveStandalonePlan(std::st
   const auto self = shared_from_this();
   const SolverSessionState session = state();
   if (!session.result || session.draft.sourcePlanId || session.resultStale || !session.result->resolvedPlan) {
-    co_return nullptr;
+    co_return engine::FinancialPlanPtr();
   }
   const engine::SolverResult& result = *session.result;
   const GlobalSettings settings = co_await ref().readFuture(globalSettingsProvider);
   const std::optional<engine::UserAccountContext> household =
       quickPlanHouseholdToSave(result.resolvedUserContext, settings.userContext.get());
   const CurrentFinancialStatePtr recorded = co_await ref().readFuture(currentFinancialStateProvider);
-  if (!isLive()) co_return nullptr;
+  if (!isLive()) co_return engine::FinancialPlanPtr();
   std::optional<engine::CurrentFinancialState> financials;
   if (choice == SolverCurrentFinancialsChoice::useSynthesized && result.currentFinancialState) {
     financials = result.currentFinancialState->copyWith({.assets = recorded->assets, .debts = recorded->debts});
@@ -172,7 +172,7 @@ QCoro::Task<engine::FinancialPlanPtr> SolverNotifier::saveStandalonePlan(std::st
     if (isLive()) co_await ref().notifier(plansProvider)->reloadFromStorage();
   }
   if (failure) std::rethrow_exception(failure);
-  if (!isLive()) co_return nullptr;
+  if (!isLive()) co_return engine::FinancialPlanPtr();
   ref().notifier(simulationSettingsProvider(plan.id))->show(nullptr, simulationSettings);
   openPlan(plan.id, PlanWorkspaceTab::projection);
   co_return std::make_shared<const engine::FinancialPlan>(std::move(*created));

@@ -13,7 +13,8 @@ using engine::AssumptionKind;
 std::vector<std::pair<AssumptionKind, double>> described(const std::vector<engine::AssumptionGeneratorPtr>& generators) {
   std::vector<std::pair<AssumptionKind, double>> list;
   for (const auto& generator : generators) {
-    list.emplace_back(generator->assumptionType(), generator->toJson()["params"]["value"].get<double>());
+    const auto& constant = dynamic_cast<const engine::JsonAssumptionGenerator&>(*generator);
+    list.emplace_back(constant.assumptionType(), constant.toJson()["params"]["value"].get<double>());
   }
   return list;
 }

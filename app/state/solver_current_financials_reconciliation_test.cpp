@@ -17,18 +17,18 @@ engine::CurrentFinancialState fourBuckets(double extra) {
   const auto money = [extra](double amount) { return engine::doubleText(amount + extra); };
   return engine::testing::stateOf(R"({"cashAccounts": [{"id": "c", "name": "Checking", "balance": )" + money(10000) +
                                       R"(}], "investmentAccounts": [
-      {"id": "b", "name": "Brokerage", "type": "taxableInvestment", "balance": )" + money(50000) + R"(},
-      {"id": "k", "name": "401k", "type": "traditional401k", "balance": )" + money(60000) + R"(},
-      {"id": "h", "name": "HSA", "type": "healthSavingsAccount", "balance": 40000.0},
-      {"id": "r", "name": "Roth", "type": "rothIRA", "balance": )" + money(20000) + R"(}]})",
+      {"id": "b", "name": "Brokerage", "type": "taxableInvestment", "balance": )" + money(50000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}},
+      {"id": "k", "name": "401k", "type": "traditional401k", "balance": )" + money(60000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}},
+      {"id": "h", "name": "HSA", "type": "healthSavingsAccount", "balance": 40000.0, "allocation": {"stock": 0.6, "bond": 0.4}},
+      {"id": "r", "name": "Roth", "type": "rothIRA", "balance": )" + money(20000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}}]})",
                                   today);
 }
 
 TEST(SolverBalanceCompositionTest, GroupsAccountsByBucketInFixedOrder) {
   const auto composition = summarizeSolverBalances(engine::testing::stateOf(R"({"investmentAccounts": [
-      {"id": "r", "name": "Roth", "type": "roth401k", "balance": 5000.0},
-      {"id": "m", "name": "Money market", "type": "cash", "balance": 700.0},
-      {"id": "e", "name": "529", "type": "educationSavings529", "balance": 300.0}],
+      {"id": "r", "name": "Roth", "type": "roth401k", "balance": 5000.0, "allocation": {"stock": 0.6, "bond": 0.4}},
+      {"id": "m", "name": "Money market", "type": "cash", "balance": 700.0, "allocation": {"stock": 0.6, "bond": 0.4}},
+      {"id": "e", "name": "529", "type": "educationSavings529", "balance": 300.0, "allocation": {"stock": 0.6, "bond": 0.4}}],
       "debts": [{"id": "d", "name": "Loan", "value": 1000}]})",
                                                                             today));
 

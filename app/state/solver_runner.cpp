@@ -144,7 +144,10 @@ void solverWorkerEntry(const SolverWorkerArgs& args, const engine::SolverCancell
 SolverRunner isolateSolverRunner(EngineDataFolders folders, SolverWorkerEntry entry, workers::WorkerPool& pool) {
   return [folders = std::move(folders), entry = std::move(entry),
           &pool](SolverExecutionInput input) -> QCoro::Task<SolverRunHandlePtr> {
-    SolverWorkerArgs args{std::move(input), co_await folders.rulePacks(), co_await folders.historicalDataset()};
+    // Awaited one by one: GCC 12 mishandles co_await inside a braced initializer.
+    std::optional<std::string> rulePackFolder = co_await folders.rulePacks();
+    std::optional<std::string> datasetFolder = co_await folders.historicalDataset();
+    SolverWorkerArgs args{std::move(input), std::move(rulePackFolder), std::move(datasetFolder)};
     if (args.input.request.evaluation.simulator != engine::SolverSimulator::deterministic) {
       co_return std::make_shared<SpawnedSolverRunHandle>(std::move(args), entry);
     }

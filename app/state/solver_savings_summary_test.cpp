@@ -75,9 +75,13 @@ TEST(SolverSavingsSummaryTest, WorkedAnswers) {
     EXPECT_DOUBLE_EQ(summary->workingSpending, c.workingSpending);
     EXPECT_DOUBLE_EQ(summary->savingsSplit.at("primary"), c.primary);
     ASSERT_EQ(summary->savingsSplit.find("spouse") != nullptr, c.spouse.has_value());
-    if (c.spouse) EXPECT_DOUBLE_EQ(summary->savingsSplit.at("spouse"), *c.spouse);
+    if (c.spouse) {
+      EXPECT_DOUBLE_EQ(summary->savingsSplit.at("spouse"), *c.spouse);
+    }
     ASSERT_EQ(summary->preTaxOverflow.has_value(), c.preTaxOverflow.has_value());
-    if (c.preTaxOverflow) EXPECT_DOUBLE_EQ(*summary->preTaxOverflow, *c.preTaxOverflow);
+    if (c.preTaxOverflow) {
+      EXPECT_DOUBLE_EQ(*summary->preTaxOverflow, *c.preTaxOverflow);
+    }
     EXPECT_DOUBLE_EQ(summary->currentSavings, c.currentSavings);
     EXPECT_DOUBLE_EQ(summary->currentRate, c.currentRate);
     EXPECT_DOUBLE_EQ(summary->unspentCashFlow, c.unspentCashFlow);
