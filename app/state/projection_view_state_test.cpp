@@ -122,7 +122,8 @@ TEST_F(ProjectionViewStateTest, TwoTogglesInOneTurnBothCount) {
   runQueuedTurns();
   const auto shown = visible();
   EXPECT_EQ(shown.size(), 27u);
-  EXPECT_EQ(shown.back(), C::niit);
+  EXPECT_NE(std::ranges::find(shown, C::ficaTax), shown.end());
+  EXPECT_NE(std::ranges::find(shown, C::niit), shown.end());
 }
 
 TEST_F(ProjectionViewStateTest, AgeColumnsFollowTheHouseholdAndKeepIdsOfFormerMembers) {

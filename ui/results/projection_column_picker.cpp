@@ -51,6 +51,7 @@ class TileFrame : public QFrame {
   QCheckBox* box = nullptr;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && box->isEnabled() && !box->geometry().contains(event->pos())) box->click();
   }

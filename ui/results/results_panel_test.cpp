@@ -99,11 +99,10 @@ TEST_F(PanelFixture, ALastingRunOffersRetirementAndShowsTheTableWhenExpanded) {
   ASSERT_NE(panel.tableBody(), nullptr);
   EXPECT_EQ(panel.columns().columns.front().cells.size(), 30u);
   // Every default column but the two fixed ones holds only zeros or blanks here.
-  bool sawNotice = false;
-  for (auto* label : panel.findChildren<QLabel*>()) {
-    sawNotice |= label->text() == QStringLiteral("23 columns hidden — no values in this plan");
-  }
-  EXPECT_TRUE(sawNotice);
+  // The notice may be shortened to fit; its tooltip holds it whole.
+  auto* notice = find<QLabel>("projection-empty-columns-notice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->toolTip(), QStringLiteral("23 columns hidden — no values in this plan"));
   QApplication::processEvents();
   // Scrolled far down, the header stays at the top of the page.
   panel.page()->verticalScrollBar()->setValue(panel.page()->verticalScrollBar()->maximum());
