@@ -40,14 +40,14 @@ ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
   setMinimumHeight(120);
 }
 
-void ChartWidget::setSpec(ChartSpec spec) {
-  spec_ = std::move(spec);
+void ChartWidget::setContent(ChartContent content) {
+  content_ = std::move(content);
   touched_.reset();
   update();
 }
 
 ChartTransform ChartWidget::transform() const {
-  return {chartPlotArea(QSizeF(size())), spec_.x, spec_.y};
+  return {chartPlotArea(QSizeF(size())), content_.x, content_.y};
 }
 
 void ChartWidget::paintEvent(QPaintEvent*) {
@@ -59,40 +59,40 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   labelFont.setPixelSize(labelPixelSize);
   painter.setFont(labelFont);
 
-  const double valueInterval = chartValueLabelInterval(spec_.y);
-  for (double value : chartValueTicks(spec_.y, valueInterval)) {
+  const double valueInterval = chartValueLabelInterval(content_.y);
+  for (double value : chartValueTicks(content_.y, valueInterval)) {
     const double y = transform.yToPixel(value);
-    painter.setPen(QPen(faded(spec_.gridColor, 0.5), 1));
+    painter.setPen(QPen(faded(content_.gridColor, 0.5), 1));
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    if (!spec_.leftLabel) continue;
-    painter.setPen(spec_.labelColor);
+    if (!content_.leftLabel) continue;
+    painter.setPen(content_.labelColor);
     painter.drawText(QRectF(0, y - 8, plot.left() - labelGap, 16), Qt::AlignRight | Qt::AlignVCenter,
-                     spec_.leftLabel(value));
+                     content_.leftLabel(value));
   }
-  for (double year : chartYearTicks(spec_.x, spec_.xLabelInterval)) {
+  for (double year : chartYearTicks(content_.x, content_.xLabelInterval)) {
     const double x = transform.xToPixel(year);
-    painter.setPen(QPen(faded(spec_.gridColor, 0.25), 1));
+    painter.setPen(QPen(faded(content_.gridColor, 0.25), 1));
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    if (!spec_.bottomLabel) continue;
-    painter.setPen(spec_.labelColor);
+    if (!content_.bottomLabel) continue;
+    painter.setPen(content_.labelColor);
     painter.drawText(QRectF(x - 30, plot.bottom() + 3, 60, chartBottomAxisHeight - 3), Qt::AlignHCenter | Qt::AlignTop,
-                     spec_.bottomLabel(year));
+                     content_.bottomLabel(year));
   }
-  QPen markerPen(spec_.gridColor, 1);
+  QPen markerPen(content_.gridColor, 1);
   markerPen.setDashPattern({4, 4});
   painter.setPen(markerPen);
-  for (double year : spec_.verticalLines) {
+  for (double year : content_.verticalLines) {
     const double x = transform.xToPixel(year);
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
 
   painter.save();
   painter.setClipRect(plot.adjusted(-3, -3, 3, 3));
-  for (const auto& series : spec_.series) {
+  for (const auto& series : content_.series) {
     const QPainterPath path = linePath(series, transform);
     if (series.areaColor && series.points.size() > 1) {
       QPainterPath area = path;
-      const double floor = transform.yToPixel(spec_.y.min);
+      const double floor = transform.yToPixel(content_.y.min);
       area.lineTo(transform.xToPixel(series.points.back().x()), floor);
       area.lineTo(transform.xToPixel(series.points.front().x()), floor);
       area.closeSubpath();
@@ -113,8 +113,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
 }
 
 void ChartWidget::paintTooltip(QPainter& painter, const ChartTransform& transform) const {
-  if (!touched_ || spec_.series.empty() || !spec_.tooltipLines) return;
-  const QStringList lines = spec_.tooltipLines(*touched_);
+  if (!touched_ || content_.series.empty() || !content_.tooltipLines) return;
+  const QStringList lines = content_.tooltipLines(*touched_);
   if (lines.isEmpty()) return;
   QFont font = painter.font();
   font.setPixelSize(tooltipPixelSize);
@@ -125,24 +125,24 @@ void ChartWidget::paintTooltip(QPainter& painter, const ChartTransform& transfor
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
   width = std::min(width, tooltipMaxWidth) + 2 * tooltipPadding;
   const double height = static_cast<double>(lines.size()) * metrics.height() + 2 * tooltipPadding;
-  const QPointF anchor = transform.toPixel(spec_.series.back().points.at(*touched_));
+  const QPointF anchor = transform.toPixel(content_.series.back().points.at(*touched_));
   const double left = std::clamp(anchor.x() - width / 2, 0.0, std::max(0.0, this->width() - width));
   const double top = std::clamp(anchor.y() - height - 10, 0.0, std::max(0.0, this->height() - height));
   const QRectF box(left, top, width, height);
-  painter.setPen(QPen(spec_.tooltipBorder, 1));
-  painter.setBrush(faded(spec_.tooltipBackground, 0.95));
+  painter.setPen(QPen(content_.tooltipBorder, 1));
+  painter.setBrush(faded(content_.tooltipBackground, 0.95));
   painter.drawRoundedRect(box, 6, 6);
-  painter.setPen(spec_.tooltipText);
+  painter.setPen(content_.tooltipText);
   painter.drawText(box.adjusted(tooltipPadding, tooltipPadding, -tooltipPadding, -tooltipPadding),
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, lines.join('\n'));
 }
 
 void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
   std::optional<size_t> touched;
-  if (!spec_.series.empty()) {
+  if (!content_.series.empty()) {
     const ChartTransform transform = this->transform();
     std::vector<QPointF> pixels;
-    for (const QPointF& point : spec_.series.back().points) pixels.push_back(transform.toPixel(point));
+    for (const QPointF& point : content_.series.back().points) pixels.push_back(transform.toPixel(point));
     touched = nearestPointIndex(pixels, event->position().x());
   }
   if (touched != touched_) {

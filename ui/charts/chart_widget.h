@@ -26,7 +26,7 @@ struct ChartSeries {
   std::optional<QColor> areaColor;
 };
 
-struct ChartSpec {
+struct ChartContent {
   std::vector<ChartSeries> series;
   ChartRange x;
   ChartRange y;
@@ -49,8 +49,8 @@ class ChartWidget : public QWidget {
  public:
   explicit ChartWidget(QWidget* parent = nullptr);
 
-  void setSpec(ChartSpec spec);
-  const ChartSpec& spec() const { return spec_; }
+  void setContent(ChartContent content);
+  const ChartContent& content() const { return content_; }
   ChartTransform transform() const;
   // The index of the top series' point under the pointer, or none.
   std::optional<size_t> touchedPoint() const { return touched_; }
@@ -63,7 +63,7 @@ class ChartWidget : public QWidget {
  private:
   void paintTooltip(QPainter& painter, const ChartTransform& transform) const;
 
-  ChartSpec spec_;
+  ChartContent content_;
   std::optional<size_t> touched_;
 };
 

@@ -147,20 +147,20 @@ void ProjectionFieldChart::setInput(const ProjectionFieldChartInput& input) {
   milestones_->setVisible(!data_.drawsNothing() && !data_.events.empty());
   if (data_.drawsNothing()) return;
 
-  ChartSpec spec;
+  ChartContent content;
   if (!data_.baseline.empty()) {
-    spec.series.push_back({data_.baseline, withAlpha(QColor(s.onSurfaceVariant), 0.55), 1.5, true, true, std::nullopt});
+    content.series.push_back({data_.baseline, withAlpha(QColor(s.onSurfaceVariant), 0.55), 1.5, true, true, std::nullopt});
   }
-  spec.series.push_back(
+  content.series.push_back(
       {data_.current, theme_.chartPrimaryLine(), 2.5, false, true, withAlpha(theme_.chartPrimaryLine(), 0.08)});
-  spec.xLabelInterval = chartYearLabelInterval(data_.x.span());
-  for (int64_t year : app::chartEventYears(data_.events)) spec.verticalLines.push_back(static_cast<double>(year));
+  content.xLabelInterval = chartYearLabelInterval(data_.x.span());
+  for (int64_t year : app::chartEventYears(data_.events)) content.verticalLines.push_back(static_cast<double>(year));
   const bool percent = data_.percent;
-  spec.leftLabel = [percent](double value) {
+  content.leftLabel = [percent](double value) {
     return QString::fromStdString(percent ? app::formatPercent(value) : app::formatCurrencyCompactAxis(value * 1000));
   };
-  spec.bottomLabel = [](double value) { return QString::number(static_cast<int64_t>(value)); };
-  spec.tooltipLines = [this](size_t index) {
+  content.bottomLabel = [](double value) { return QString::number(static_cast<int64_t>(value)); };
+  content.tooltipLines = [this](size_t index) {
     const QPointF point = data_.current.at(index);
     const auto year = static_cast<int64_t>(point.x());
     QStringList lines = {QString::number(year)};
@@ -174,14 +174,14 @@ void ProjectionFieldChart::setInput(const ProjectionFieldChartInput& input) {
     }
     return lines;
   };
-  spec.gridColor = QColor(s.outlineVariant);
-  spec.labelColor = QColor(s.onSurfaceVariant);
-  spec.tooltipBackground = QColor(s.surface);
-  spec.tooltipBorder = QColor(s.outlineVariant);
-  spec.tooltipText = QColor(s.onSurface);
-  spec.x = data_.x;
-  spec.y = data_.y;
-  chart_->setSpec(std::move(spec));
+  content.gridColor = QColor(s.outlineVariant);
+  content.labelColor = QColor(s.onSurfaceVariant);
+  content.tooltipBackground = QColor(s.surface);
+  content.tooltipBorder = QColor(s.outlineVariant);
+  content.tooltipText = QColor(s.onSurface);
+  content.x = data_.x;
+  content.y = data_.y;
+  chart_->setContent(std::move(content));
   relayoutBadges();
 }
 
@@ -195,9 +195,9 @@ void ProjectionFieldChart::relayoutBadges() {
       ordered, [&](int64_t year) { return frame.yearX(year); }, badge, width));
   chartRow_->layout()->setContentsMargins(static_cast<int>(std::lround(frame.leftInset)), 0,
                                           static_cast<int>(std::lround(frame.half)), 0);
-  ChartSpec spec = chart_->spec();
-  spec.x = {frame.minX, frame.maxX};
-  chart_->setSpec(std::move(spec));
+  ChartContent content = chart_->content();
+  content.x = {frame.minX, frame.maxX};
+  chart_->setContent(std::move(content));
 }
 
 void ProjectionFieldChart::resizeEvent(QResizeEvent* event) {

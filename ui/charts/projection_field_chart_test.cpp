@@ -32,14 +32,14 @@ TEST(ProjectionFieldChartTest, TooltipComparesWithTheSavedPlanOnlyWhereItDiffers
   chart.show();
   QApplication::processEvents();
 
-  const auto& tooltip = chart.chart()->spec().tooltipLines;
+  const auto& tooltip = chart.chart()->content().tooltipLines;
   EXPECT_EQ(tooltip(0), (QStringList{"2030", "Age 60", "$100K", "Saved plan: $100K"}));
   EXPECT_EQ(tooltip(1), (QStringList{"2031", "Age 61", "$150K", "Saved plan: $120K", "Δ +$30K"}));
   EXPECT_EQ(tooltip(2), (QStringList{"2032", "Age 62", "$90K"}));
   EXPECT_FALSE(chart.findChildren<QLabel*>().isEmpty());
-  ASSERT_EQ(chart.chart()->spec().series.size(), 2u);
-  EXPECT_TRUE(chart.chart()->spec().series.front().dashed);
-  EXPECT_EQ(chart.chart()->spec().verticalLines, (std::vector<double>{2031}));
+  ASSERT_EQ(chart.chart()->content().series.size(), 2u);
+  EXPECT_TRUE(chart.chart()->content().series.front().dashed);
+  EXPECT_EQ(chart.chart()->content().verticalLines, (std::vector<double>{2031}));
   EXPECT_EQ(chart.milestones()->badgeLayout().placements.size(), 1u);
   // The badge's leader ends at the year's x on the plot below.
   const auto& leader = chart.milestones()->badgeLayout().leaders.at(0);

@@ -34,7 +34,7 @@ class HoverDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-HoverableDataTable::HoverableDataTable(std::vector<DataColumnSpec> columns, std::vector<DataRowSpec> rows,
+HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vector<DataRow> rows,
                                        const QColor& hoverTint, QWidget* parent)
     : QTableView(parent), columns_(std::move(columns)), rows_(std::move(rows)) {
   const int dataColumns = dataColumnCount();
@@ -42,7 +42,7 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumnSpec> columns, std:
   for (int c = 0; c < dataColumns; ++c) model_.setHeaderData(c, Qt::Horizontal, columns_[static_cast<size_t>(c)].label);
   model_.setHeaderData(dataColumns, Qt::Horizontal, QString());
   model_.setHeaderData(dataColumns + 1, Qt::Horizontal, QString());
-  for (const DataRowSpec& row : rows_) {
+  for (const DataRow& row : rows_) {
     QList<QStandardItem*> items;
     for (int c = 0; c < dataColumns + 2; ++c) {
       auto* item = new QStandardItem(
@@ -86,9 +86,9 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumnSpec> columns, std:
 void HoverableDataTable::fitColumns() {
   resizeColumnsToContents();
   for (int c = 0; c < dataColumnCount(); ++c) {
-    const auto& spec = columns_[static_cast<size_t>(c)];
+    const auto& column = columns_[static_cast<size_t>(c)];
     const int intrinsic = columnWidth(c) + cellGap;
-    setColumnWidth(c, spec.width ? std::min(intrinsic, *spec.width) : intrinsic);
+    setColumnWidth(c, column.width ? std::min(intrinsic, *column.width) : intrinsic);
   }
   setColumnWidth(dataColumnCount(), actionsWidth);
   resizeRowsToContents();
@@ -97,11 +97,11 @@ void HoverableDataTable::fitColumns() {
 QMenu* HoverableDataTable::actionsMenu(int row) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const DataRowSpec& spec = rows_.at(static_cast<size_t>(row));
-  menu->addAction(QStringLiteral("Edit"), this, [edit = spec.onEdit] {
+  const DataRow& entry = rows_.at(static_cast<size_t>(row));
+  menu->addAction(QStringLiteral("Edit"), this, [edit = entry.onEdit] {
     if (edit) edit();
   });
-  menu->addAction(QStringLiteral("Delete"), this, [remove = spec.onDelete] {
+  menu->addAction(QStringLiteral("Delete"), this, [remove = entry.onDelete] {
     if (remove) remove();
   });
   return menu;

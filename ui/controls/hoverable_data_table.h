@@ -11,13 +11,13 @@ class QMenu;
 
 namespace kestrova::ui {
 
-struct DataColumnSpec {
+struct DataColumn {
   QString label;
   // The column's largest width; its cells then stay on one line, cut with an ellipsis.
   std::optional<int> width;
 };
 
-struct DataRowSpec {
+struct DataRow {
   std::vector<QString> cells;
   std::function<void()> onEdit;
   std::function<void()> onDelete;
@@ -29,7 +29,7 @@ class HoverableDataTable : public QTableView {
   Q_OBJECT
 
  public:
-  HoverableDataTable(std::vector<DataColumnSpec> columns, std::vector<DataRowSpec> rows, const QColor& hoverTint,
+  HoverableDataTable(std::vector<DataColumn> columns, std::vector<DataRow> rows, const QColor& hoverTint,
                      QWidget* parent = nullptr);
 
   // The menu of the row's actions button, built when it is pressed.
@@ -43,8 +43,8 @@ class HoverableDataTable : public QTableView {
  private:
   void fitColumns();
 
-  std::vector<DataColumnSpec> columns_;
-  std::vector<DataRowSpec> rows_;
+  std::vector<DataColumn> columns_;
+  std::vector<DataRow> rows_;
   QStandardItemModel model_;
   int hoveredRow_ = -1;
 };

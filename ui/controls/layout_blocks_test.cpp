@@ -130,7 +130,7 @@ TEST(FlowLayoutTest, WrapsWhereTheWidthEnds) {
 
 TEST(HoverableDataTableTest, RowsEditOnClickAndTheMenuRunsOnlyItsRow) {
   std::vector<std::string> calls;
-  std::vector<DataRowSpec> rows;
+  std::vector<DataRow> rows;
   for (int i = 0; i < 3; ++i) {
     rows.push_back(
         {{QStringLiteral("Row %1").arg(i), QStringLiteral("x"), QStringLiteral("extra"), QStringLiteral("more")},
