@@ -106,8 +106,11 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
   scroll->setMinimumWidth(std::max(limits.minWidth, std::min(limits.maxWidth, 320)));
   scroll->setMaximumSize(limits.maxWidth, limits.maxHeight);
   scroll->resize(limits.maxWidth, limits.maxHeight);
+  // The list sits on the dialog's own surface.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#projection-picker-content "
+                                       "{ background: transparent; }"));
   auto* content = new QWidget(scroll);
-  content->setProperty("page", true);
+  content->setObjectName(QStringLiteral("projection-picker-content"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
