@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/reactive/provider_container.h"
 #include "app/update/app_update_service.h"
 #include "runner/main_window.h"
 #include "runner/signal_pipe.h"
@@ -79,17 +82,23 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   prepareDataFolder();
 
+  // The app's state; it outlives the window, whose screens watch it.
+  app::reactive::ProviderContainer container;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QString::fromUtf8(ui::Texts::appTitle));
   window->setWindowIcon(ui::appIcon());
   app::AppUpdateService updates(QStringLiteral(KESTROVA_VERSION), [](const QUrl& url) { return QDesktopServices::openUrl(url); });
   announceUpdates(updates, window);
+  const app::AppUpdateInitConfig updateConfig = app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED));
+  std::function<bool()> checkForUpdates;
+  if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
   auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
                                              .closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
-                                             .startServices = [&updates] {
-                                               updates.initialize(app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED)));
-                                             }});
+                                             .startServices = [&updates, updateConfig] { updates.initialize(updateConfig); },
+                                             .container = &container,
+                                             .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); },
+                                             .checkForUpdates = checkForUpdates});
   window->setCentralWidget(root);
   placeWindow(*window);
 
@@ -111,5 +120,9 @@ int main(int argc, char** argv) {
 
   window->show();
   window->activateWindow();
-  return QApplication::exec();
+  const QPointer<runner::MainWindow> openWindow(window);
+  const int status = QApplication::exec();
+  // A window still open at exit goes before the state its screens watch.
+  delete openWindow.data();
+  return status;
 }
