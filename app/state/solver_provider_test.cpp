@@ -468,6 +468,22 @@ TEST_F(SolverAnswerTest, ARequiredReturnBecomesTheGrowthRateOfThePlanAndOfItsSim
   EXPECT_EQ(container->read(navigationProvider).destination, ShellDestination::planWorkspace);
 }
 
+TEST_F(SolverAnswerTest, ASpendingAnswerReplacesTheExpensesAndOpensIncomeAndExpenses) {
+  const auto plan = askAbout(SolverQuestion::spending);
+  engine::SolverResult result = answerOf(4000);
+  result.resolvedPlan = testing::share(plan->copyWith({.expenses = std::vector{testing::expense("living")}}));
+  answerWith(result);
+
+  run(solver()->applyToPlan());
+
+  const auto draft = container->read(draftPlanProvider(plan->id));
+  ASSERT_EQ(draft->expenses.size(), 1u);
+  EXPECT_EQ(draft->expenses[0], result.resolvedPlan->expenses[0]);
+  EXPECT_EQ(draft->endDate, plan->endDate);
+  EXPECT_EQ(container->read(planWorkspaceTabProvider), PlanWorkspaceTab::cashFlow);
+  EXPECT_EQ(container->read(navigationProvider).destination, ShellDestination::planWorkspace);
+}
+
 TEST_F(SolverAnswerTest, AStaleAnswerIsNotApplied) {
   const auto plan = askAbout(SolverQuestion::spending);
   engine::SolverResult result = answerOf(4000);
