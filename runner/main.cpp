@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/reactive/provider_container.h"
 #include "app/update/app_update_service.h"
 #include "runner/main_window.h"
 #include "runner/signal_pipe.h"
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   prepareDataFolder();
 
+  // The app's state; it outlives the window, whose screens watch it.
+  app::reactive::ProviderContainer container;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QString::fromUtf8(ui::Texts::appTitle));
   window->setWindowIcon(ui::appIcon());
@@ -89,7 +93,8 @@ int main(int argc, char** argv) {
                                              .exitApp = [] { QCoreApplication::exit(0); },
                                              .startServices = [&updates] {
                                                updates.initialize(app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED)));
-                                             }});
+                                             },
+                                             .container = &container});
   window->setCentralWidget(root);
   placeWindow(*window);
 
@@ -111,5 +116,9 @@ int main(int argc, char** argv) {
 
   window->show();
   window->activateWindow();
-  return QApplication::exec();
+  const QPointer<runner::MainWindow> openWindow(window);
+  const int status = QApplication::exec();
+  // A window still open at exit goes before the state its screens watch.
+  delete openWindow.data();
+  return status;
 }
