@@ -4,7 +4,7 @@
 // the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
 // planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless
 // VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan
-// (seed one), with its table open. Run it through scripts/screenshot, which gives it a display and throwaway folders.
+// (seed one), with its table open; "resultsPanel/columns" is its column picker. Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -149,6 +149,10 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   waitUntil([&] { return panel.inputs().projection != ui::ResultsPanelInputs::Projection::loading; }, 60'000);
   // Tall enough for the whole page, so that one image shows the verdict, chips, chart and table.
   QApplication::processEvents();
+  if (request.view.endsWith(QLatin1String("/columns"))) {
+    panel.openColumnPicker();
+    return saveAfterPaint(*panel.columnPicker(), request.output);
+  }
   const int pageHeight = panel.page()->widget()->sizeHint().height();
   panel.resize(request.size.width(), std::max(request.size.height(), pageHeight));
   return saveAfterPaint(panel, request.output);
@@ -182,7 +186,7 @@ int main(int argc, char** argv) {
   request.output = arguments[1];
 
   if (request.seed && !seed(*request.seed)) return 1;
-  if (request.view == QLatin1String("resultsPanel")) return shootResultsPanel(application, request);
+  if (request.view.startsWith(QLatin1String("resultsPanel"))) return shootResultsPanel(application, request);
 
   const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   auto defaults = std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
