@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
@@ -88,13 +89,16 @@ int main(int argc, char** argv) {
   window->setWindowIcon(ui::appIcon());
   app::AppUpdateService updates(QStringLiteral(KESTROVA_VERSION), [](const QUrl& url) { return QDesktopServices::openUrl(url); });
   announceUpdates(updates, window);
+  const app::AppUpdateInitConfig updateConfig = app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED));
+  std::function<bool()> checkForUpdates;
+  if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
   auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
                                              .closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
-                                             .startServices = [&updates] {
-                                               updates.initialize(app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED)));
-                                             },
-                                             .container = &container});
+                                             .startServices = [&updates, updateConfig] { updates.initialize(updateConfig); },
+                                             .container = &container,
+                                             .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); },
+                                             .checkForUpdates = checkForUpdates});
   window->setCentralWidget(root);
   placeWindow(*window);
 

@@ -4,11 +4,16 @@
 // the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
 // planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless
 // VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan
-// (seed one), with its table open; "resultsPanel/columns" is its column picker. Run it through scripts/screenshot, which gives it a display and throwaway folders.
+// (seed one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is
+// the dashboard with the sign-in dialog open. Run it through scripts/screenshot, which gives it a
+// display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -26,6 +31,7 @@
 #include "runner/main_window.h"
 #include "ui/shell/app_root.h"
 #include "ui/results/results_panel_binding.h"
+#include "ui/shell/account_dialogs.h"
 #include "ui/shell/navigation_surface.h"
 
 namespace {
@@ -198,21 +204,36 @@ int main(int argc, char** argv) {
   }
   defaults->sync();
 
+  const bool signIn = request.view == QLatin1String("signIn");
+  app::reactive::ProviderContainer container;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
   appearance.themeMode = request.theme;
-  auto* root = new ui::AppRoot(application, {.userDefaults = defaults, .closeController = window, .appearance = appearance});
+  auto* root = new ui::AppRoot(application, {.userDefaults = defaults,
+                                             .closeController = window,
+                                             .appearance = appearance,
+                                             .container = &container,
+                                             .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); }});
   window->setCentralWidget(root);
   if (request.view != QLatin1String("terms")) {
-    if (!root->shellController() || !navigate(*root->shellController(), request.view)) return usage("unknown VIEW");
+    const QString destination = signIn ? QStringLiteral("dashboard") : request.view;
+    if (!root->shellController() || !navigate(*root->shellController(), destination)) return usage("unknown VIEW");
   }
   window->resize(request.size);
   window->show();
+  const QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {
-    const QImage image = window->grab().toImage();
+    QImage image = window->grab().toImage();
+    // A dialog is a window of its own: drawn over the main window where it stands.
+    if (dialog) {
+      QPainter painter(&image);
+      const QPixmap shown = dialog->grab();
+      const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
+      painter.drawPixmap(at, shown);
+    }
     if (!image.save(request.output)) {
       std::fprintf(stderr, "kestrova-shot: cannot write %s\n", qPrintable(request.output));
       status = 1;
@@ -221,5 +242,7 @@ int main(int argc, char** argv) {
     QApplication::exit(status);
   });
   QApplication::exec();
+  // The window goes before the state its screens watch.
+  delete window;
   return status;
 }

@@ -7,10 +7,12 @@
 
 #include "app/data/appearance_settings.h"
 #include "app/reactive/provider_container.h"
+#include "app/state/navigation_provider.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
 
 class QApplication;
+class QMenuBar;
 
 namespace kestrova::ui {
 
@@ -28,6 +30,10 @@ struct AppRootOptions {
   // The app's state containers; without them the title bar has no account button and no
   // assistant bridge runs.
   app::reactive::ProviderContainer* container = nullptr;
+  // Takes the window's menu bar once the shell is there; without it the window has none.
+  std::function<void(QMenuBar*)> placeMenuBar;
+  // The menu's update check; answers whether it started. Absent while updates are off.
+  std::function<bool()> checkForUpdates;
 };
 
 // The window's content: the theme of the appearance settings applied to the application, the
@@ -50,6 +56,8 @@ private:
   void readTermsAcceptance();
   void acceptTerms();
   QWidget* buildShell();
+  void placeMenuBar();
+  QCoro::Task<void> openSettings(app::SettingsTab tab);
 
   QApplication& application_;
   AppRootOptions options_;

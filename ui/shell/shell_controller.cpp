@@ -28,12 +28,13 @@ void ShellController::setModel(const ShellViewModel& model) {
   if (shell_) shell_->render(model_);
 }
 
-QCoro::Task<void> ShellController::openDestination(ShellDestination destination) {
+QCoro::Task<bool> ShellController::openDestination(ShellDestination destination) {
   const bool allowed = co_await guards_->confirmContextSwitch(destination);
-  if (!allowed || !shell_) co_return;
+  if (!allowed || !shell_) co_return false;
   ShellViewModel next = model_;
   next.destination = destination;
   setModel(next);
+  co_return true;
 }
 
 QCoro::Task<void> ShellController::openPlan(QString planId) {
@@ -50,7 +51,7 @@ QCoro::Task<void> ShellController::openPlan(QString planId) {
 
 ShellCallbacks ShellController::callbacks() {
   ShellCallbacks c;
-  c.openDestination = [this](ShellDestination d) { QCoro::connect(openDestination(d), this, [] {}); };
+  c.openDestination = [this](ShellDestination d) { QCoro::connect(openDestination(d), this, [](bool) {}); };
   c.openPlan = [this](const QString& id) { QCoro::connect(openPlan(id), this, [] {}); };
   c.toggleNavigation = [this] {
     ShellViewModel next = model_;

@@ -27,11 +27,13 @@ public:
   // The app's state changed: render it.
   void setModel(const ShellViewModel& model);
 
-  QCoro::Task<void> openDestination(ShellDestination destination);
+  // Whether the leave guard let the shell move there.
+  QCoro::Task<bool> openDestination(ShellDestination destination);
   QCoro::Task<void> openPlan(QString planId);
+  // The requests of the shell's own controls; the menu bar makes the same ones.
+  ShellCallbacks callbacks();
 
 private:
-  ShellCallbacks callbacks();
 
   ShellViewModel model_;
   QPointer<AppShell> shell_;
