@@ -366,6 +366,55 @@ TEST_F(SolverNotifierTest, ARunWhileOneIsOnChangesNothing) {
   run(std::move(running));
 }
 
+TEST_F(SolverNotifierTest, QuickInputsArePrefilledFromTheHouseholdAndTodaysAccounts) {
+  const int64_t thisYear = engine::DateTime::now().toLocal().year();
+  GlobalSettings settings = settled(globalSettingsProvider);
+  // Born in January: 46 and 44 on every day of this year.
+  settings.userContext = std::make_shared<const engine::UserAccountContext>(engine::UserAccountContext{
+      .users = {{.id = "me", .birthYear = thisYear - 46}, {.id = "partner", .birthYear = thisYear - 44}},
+      .primaryUserId = "me",
+      .stateCode = "NY"});
+  container->notifier(globalSettingsProvider)->adopt(settings);
+  const auto recorded = engine::testing::stateOf(R"({"cashAccounts": [{"id": "c", "name": "Checking", "balance": 1500.0}],
+      "investmentAccounts": [{"id": "b", "name": "Brokerage", "type": "taxableInvestment", "balance": 8500.0,
+                              "allocation": {"stock": 0.6, "bond": 0.4}}]})",
+                                                 engine::DateTime::utc(2030, 1, 1));
+  ASSERT_FALSE(run(container->notifier(currentFinancialStateProvider)->saveCurrentFinancialState(recorded)).hasError());
+  const int64_t revision = session().revision;
+
+  run(solver()->prefillStandaloneInputs());
+
+  const SolverDraft draft = session().draft;
+  EXPECT_EQ(draft.quickInputs.currentAge, 46);
+  EXPECT_EQ(draft.quickInputs.totalSavings, 10000);
+  EXPECT_EQ(draft.quickInputs.stateCode, "NY");
+  EXPECT_TRUE(draft.quickInputs.includeSpouse);
+  EXPECT_EQ(draft.quickInputs.spouseCurrentAge, 44);
+  EXPECT_EQ(draft.touchedFields.values(),
+            (std::vector<std::string>{"primary.currentAge", "totalSavings", "stateCode", "spouse", "spouse.currentAge"}));
+  EXPECT_EQ(session().revision, revision);
+
+  // Touched inputs are the user's: no second prefill.
+  SolverDraft edited = draft;
+  edited.quickInputs.currentAge = 30;
+  solver()->updateDraft(edited);
+  run(solver()->prefillStandaloneInputs());
+  EXPECT_EQ(session().draft.quickInputs.currentAge, 30);
+}
+
+TEST_F(SolverNotifierTest, TheSuccessRateFollowsTheSettingsUntilTheUserSetsIt) {
+  run(container->notifier(globalSettingsProvider)->updateSuccessRateTarget(0.8));
+  runQueuedTurns();
+  EXPECT_EQ(session().draft.minSuccessRate, 0.8);
+
+  SolverDraft draft = session().draft;
+  draft.minSuccessRate = 0.85;
+  solver()->updateDraft(draft.touch("minSuccessRate"));
+  run(container->notifier(globalSettingsProvider)->updateSuccessRateTarget(0.95));
+  runQueuedTurns();
+  EXPECT_EQ(session().draft.minSuccessRate, 0.85);
+}
+
 // A plan with constant growth of 6% and dividends of 2%, simulated with dividends of 2% too,
 // asked about by the solver with random yearly returns.
 class SolverAnswerTest : public SolverNotifierTest {
