@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include "app/state/assistant_bridge_provider.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/account_button.h"
 #include "ui/shell/app_menu_bar.h"
@@ -40,6 +41,7 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
                         });
   stack->addWidget(gate_);
   new SnackBarHost(this);
+  if (options_.container) app::startAssistantBridge(*options_.container);
   readTermsAcceptance();
 }
 
@@ -78,6 +80,9 @@ QWidget* AppRoot::buildShell() {
   environment.planDirty = [] { return false; };
   environment.sessionChangesNotOnDisk = [] { return false; };
   environment.closeController = options_.closeController;
+  if (app::reactive::ProviderContainer* container = options_.container) {
+    environment.stopAssistantBridge = [container] { return app::stopAssistantBridge(*container); };
+  }
   environment.showMessage = [this](const QString& message) { showSnackBar(this, message); };
   environment.showUnexpectedError = [this](const std::exception&, const QString& action) {
     showSnackBar(this, Texts::unexpectedErrorMessage(action));

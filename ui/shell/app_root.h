@@ -27,7 +27,8 @@ struct AppRootOptions {
   // Runs after the shell's first frame: usage analytics, then the update service.
   std::function<void()> startServices;
   app::AppearanceSettings appearance;
-  // The app's state containers; without them the title bar has no account button.
+  // The app's state containers; without them the title bar has no account button and no
+  // assistant bridge runs.
   app::reactive::ProviderContainer* container = nullptr;
   // Takes the window's menu bar once the shell is there; without it the window has none.
   std::function<void(QMenuBar*)> placeMenuBar;
