@@ -5,11 +5,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -17,7 +18,6 @@
 #include "app/reactive/provider_container.h"
 #include "app/services/app_error_log.h"
 #include "app/state/app_launch_analytics.h"
-#include "app/state/tavorin_database_provider.h"
 #include "app/update/app_update_service.h"
 #include "runner/main_window.h"
 #include "runner/signal_pipe.h"
@@ -94,24 +94,28 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   prepareDataFolder();
   app::installErrorLogHooks();
+  // The app's state; it outlives the window, whose screens watch it.
   app::reactive::ProviderContainer container({app::analyticsEventSinkToService()});
-
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QString::fromUtf8(ui::Texts::appTitle));
   window->setWindowIcon(ui::appIcon());
   app::AppUpdateService updates(QStringLiteral(KESTROVA_VERSION), [](const QUrl& url) { return QDesktopServices::openUrl(url); });
   announceUpdates(updates, window);
+  const app::AppUpdateInitConfig updateConfig = app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED));
+  std::function<bool()> checkForUpdates;
+  if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
   auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
                                              .closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
                                              // Analytics first, then updates.
                                              .startServices =
-                                                 [&container, &updates] {
+                                                 [&container, &updates, updateConfig] {
                                                    app::startUsageAnalytics(container);
-                                                   updates.initialize(app::buildUpdateConfig(
-                                                       true, QStringLiteral(KESTROVA_UPDATE_FEED)));
+                                                   updates.initialize(updateConfig);
                                                  },
-                                             .container = &container});
+                                             .container = &container,
+                                             .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); },
+                                             .checkForUpdates = checkForUpdates});
   window->setCentralWidget(root);
   placeWindow(*window);
 
@@ -133,5 +137,9 @@ int main(int argc, char** argv) {
 
   window->show();
   window->activateWindow();
-  return QApplication::exec();
+  const QPointer<runner::MainWindow> openWindow(window);
+  const int status = QApplication::exec();
+  // A window still open at exit goes before the state its screens watch.
+  delete openWindow.data();
+  return status;
 }

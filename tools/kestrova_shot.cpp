@@ -4,11 +4,16 @@
 // the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
 // planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless
 // VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan
-// (seed one), with its table open. Run it through scripts/screenshot, which gives it a display and throwaway folders.
+// (seed one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is
+// the dashboard with the sign-in dialog open. Run it through scripts/screenshot, which gives it a
+// display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,6 +32,7 @@
 #include "runner/main_window.h"
 #include "ui/shell/app_root.h"
 #include "ui/results/results_panel_binding.h"
+#include "ui/shell/account_dialogs.h"
 #include "ui/shell/navigation_surface.h"
 
 namespace {
@@ -154,6 +160,10 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   waitUntil([&] { return panel.inputs().projection != ui::ResultsPanelInputs::Projection::loading; }, 60'000);
   // Tall enough for the whole page, so that one image shows the verdict, chips, chart and table.
   QApplication::processEvents();
+  if (request.view.endsWith(QLatin1String("/columns"))) {
+    panel.openColumnPicker();
+    return saveAfterPaint(*panel.columnPicker(), request.output);
+  }
   const int pageHeight = panel.page()->widget()->sizeHint().height();
   panel.resize(request.size.width(), std::max(request.size.height(), pageHeight));
   return saveAfterPaint(panel, request.output);
@@ -187,7 +197,7 @@ int main(int argc, char** argv) {
   request.output = arguments[1];
 
   if (request.seed && !seed(*request.seed)) return 1;
-  if (request.view == QLatin1String("resultsPanel")) return shootResultsPanel(application, request);
+  if (request.view.startsWith(QLatin1String("resultsPanel"))) return shootResultsPanel(application, request);
 
   const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   auto defaults = std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
@@ -199,6 +209,7 @@ int main(int argc, char** argv) {
   }
   defaults->sync();
 
+  const bool signIn = request.view == QLatin1String("signIn");
   app::reactive::ProviderContainer container;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
@@ -207,21 +218,31 @@ int main(int argc, char** argv) {
   auto* root = new ui::AppRoot(application, {.userDefaults = defaults,
                                              .closeController = window,
                                              .appearance = appearance,
-                                             .container = &container});
+                                             .container = &container,
+                                             .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); }});
   window->setCentralWidget(root);
   if (request.view != QLatin1String("terms")) {
     // The shell shows the dashboard while the plans load: open the view once they are there.
     waitForPlans(container);
-    if (!root->shellController() || !navigate(*root->shellController(), container, request.view)) {
+    const QString destination = signIn ? QStringLiteral("dashboard") : request.view;
+    if (!root->shellController() || !navigate(*root->shellController(), container, destination)) {
       return usage("unknown VIEW");
     }
   }
   window->resize(request.size);
   window->show();
+  const QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {
-    const QImage image = window->grab().toImage();
+    QImage image = window->grab().toImage();
+    // A dialog is a window of its own: drawn over the main window where it stands.
+    if (dialog) {
+      QPainter painter(&image);
+      const QPixmap shown = dialog->grab();
+      const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
+      painter.drawPixmap(at, shown);
+    }
     if (!image.save(request.output)) {
       std::fprintf(stderr, "kestrova-shot: cannot write %s\n", qPrintable(request.output));
       status = 1;
@@ -230,5 +251,7 @@ int main(int argc, char** argv) {
     QApplication::exit(status);
   });
   QApplication::exec();
+  // The window goes before the state its screens watch.
+  delete window;
   return status;
 }

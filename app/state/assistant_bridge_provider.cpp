@@ -65,4 +65,14 @@ AssistantBridgeHandler::Callbacks AssistantBridge::handlerCallbacks(reactive::Re
 
 const reactive::AsyncNotifierProvider<AssistantBridge> assistantBridgeProvider("assistantBridgeProvider");
 
+void startAssistantBridge(reactive::ProviderContainer& container) {
+  // Reading builds it; the bridge keeps itself alive and holds its outcome as its value.
+  container.read(assistantBridgeProvider);
+}
+
+QCoro::Task<void> stopAssistantBridge(reactive::ProviderContainer& container) {
+  container.notifier(assistantBridgeProvider)->stop();
+  co_return;
+}
+
 }  // namespace kestrova::app

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/reactive/notifier.h"
+#include "app/reactive/provider_container.h"
 #include "app/reactive/providers.h"
 #include "app/services/assistant_bridge/assistant_bridge_handler.h"
 #include "app/services/assistant_bridge/assistant_bridge_server.h"
@@ -29,5 +30,13 @@ private:
 };
 
 extern const reactive::AsyncNotifierProvider<AssistantBridge> assistantBridgeProvider;
+
+// Start-up's part: builds the bridge, which starts its server in the background when the stored
+// access is not off. Start-up neither waits for it nor fails because of it; a failure stays in
+// the container for the settings page to show.
+void startAssistantBridge(reactive::ProviderContainer& container);
+
+// The close sequence's part: closes the running server, if any, and removes its discovery file.
+QCoro::Task<void> stopAssistantBridge(reactive::ProviderContainer& container);
 
 }  // namespace kestrova::app

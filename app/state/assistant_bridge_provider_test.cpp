@@ -231,3 +231,146 @@ TEST_F(AssistantBridgeStateTest, ProjectorRunsTheStoredPlanThroughTheApplication
 
 }  // namespace
 }  // namespace kestrova::app
+
+namespace kestrova::app {
+namespace {
+
+// A run of one year: 150 in all at an inflation index of 1.5, which is 100 in today's money.
+PlanProjectionRunPtr oneYearRun(engine::DateTime runStart) {
+  engine::PlanProjectionRun run{.runId = "assistant",
+                                .baseSnapshot = engine::FinancialSnapshot{.date = runStart},
+                                .startDate = runStart,
+                                .endDate = runStart,
+                                .runDate = runStart};
+  run.summaries.push_back({.period = engine::Period(engine::DateTime::utc(2031), engine::TimeSpan::year()),
+                           .networthByOwner = {{"u1", 100}, {"shared", 50}},
+                           .relativeInflationIndex = 1.5,
+                           .netTaxAmount = 7});
+  return std::make_shared<const engine::PlanProjectionRun>(std::move(run));
+}
+
+// A peer of the running bridge sees the whole application behind it: the stored plans, the
+// access choice and the unsaved-edits flag, each answer exactly as the protocol says.
+class AssistantBridgePeerTest : public AssistantBridgeStateTest {
+protected:
+  AssistantBridgePeerTest() {
+    container = makeContainer({userDefaultsProvider.overrideWithValue(defaults),
+                               applicationSupportFolderProvider.overrideWithValue(root / "support"),
+                               projectionRunnerProvider.overrideWithValue(
+                                   [](engine::FinancialPlanPtr, std::shared_ptr<const engine::CurrentFinancialState>,
+                                      HouseholdPtr, engine::DateTime runStart) -> QCoro::Task<PlanProjectionRunPtr> {
+                                     co_return oneYearRun(runStart);
+                                   })});
+  }
+
+  // The answer to a request line of our own.
+  std::string exchange(const Json& request) {
+    testing::BridgePeer peer(static_cast<quint16>(discovery()["port"].get<int>()));
+    peer.send(QByteArray::fromStdString(request.dump() + "\n"));
+    return peer.awaitClose();
+  }
+};
+
+Json plan(const std::string& id, const std::string& name) {
+  return engine::FinancialPlan::empty(id, name, engine::DateTime::utc(2031, 1, 1), engine::DateTime::utc(2060, 12, 31))
+      .toJson();
+}
+
+Json upsert(const std::string& id, const Json& document, const Json& baseLastModified = nullptr) {
+  Json change{{"id", id}, {"op", "upsert"}, {"plan", document}};
+  if (!baseLastModified.is_null()) change["baseLastModified"] = baseLastModified;
+  return Json{{"changes", Json::array({change})}};
+}
+
+TEST_F(AssistantBridgePeerTest, EachAnswerOfTheRunningApplication) {
+  storePlan(engine::FinancialPlan::empty("p1", "Retire at 60", engine::DateTime::utc(2031, 1, 1),
+                                         engine::DateTime::utc(2060, 12, 31)));
+  choose(AssistantAccess::readOnly);
+  ASSERT_EQ(bridgeRunning(), 1);
+  const std::string storedText = plan("p1", "Retire at 60").dump();
+  const Json listed = Json::parse(call("plans.list"));
+  ASSERT_TRUE(listed.contains("result")) << listed.dump();
+  ASSERT_EQ(listed["result"]["plans"].size(), 1U);
+  EXPECT_EQ(listed["result"]["plans"][0]["plan"].dump(), storedText);
+  const Json lastModified = listed["result"]["plans"][0]["lastModified"];
+
+  const auto error = [](int code, const char* message, std::optional<Json> data = std::nullopt) {
+    Json answer{{"jsonrpc", "2.0"}, {"id", 1}, {"error", {{"code", code}, {"message", message}}}};
+    if (data) answer["error"]["data"] = *data;
+    return answer.dump() + "\n";
+  };
+  const struct {
+    const char* name;
+    const char* method;
+    Json params;
+    std::string answer;
+  } readOnlyCases[] = {
+      {"projection", "plans.project", {{"id", "p1"}},
+       R"({"jsonrpc":"2.0","id":1,"result":{"years":[)"
+       R"({"year":2031,"netWorth":150.0,"netWorthInflationAdjusted":100.0,"cashFlow":null,"taxPaid":7.0}]}})"
+       "\n"},
+      {"projection of a plan not stored", "plans.project", {{"id", "gone"}},
+       error(404, "Plan not found", Json{{"id", "gone"}})},
+      {"projection without an id", "plans.project", Json::object(), error(-32602, "Invalid changes")},
+      {"commit while read-only, changes malformed", "plans.commit", {{"changes", 7}},
+       error(403, "Assistant access is read-only")},
+      {"unknown method", "plans.delete", Json::object(), error(-32601, "Unknown method")},
+  };
+  for (const auto& c : readOnlyCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(call(c.method, c.params), c.answer);
+  }
+  EXPECT_EQ(exchange({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "plans.list"}, {"params", {{"token", "AAAA"}}}}),
+            error(401, "Unauthorized"));
+  EXPECT_EQ(exchange({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "plans.list"}, {"params", Json::array()}}),
+            error(-32600, "Invalid request"));
+
+  choose(AssistantAccess::readWrite);
+  ASSERT_EQ(bridgeRunning(), 1);
+  container->notifier(planDirtyProvider)->markDirty("p1");
+  EXPECT_EQ(call("plans.commit", {{"changes", Json::array()}}), error(423, "The plan has unsaved edits in the app"));
+  container->notifier(planDirtyProvider)->markClean("p1");
+  const struct {
+    const char* name;
+    Json params;
+    std::string answer;
+  } readWriteCases[] = {
+      {"a new plan quoting a revision", upsert("p2", plan("p2", "New"), lastModified),
+       error(409, "Plan changed in the app", Json{{"id", "p2"}})},
+      {"an edit quoting an old revision", upsert("p1", plan("p1", "Renamed"), "2000-01-01T00:00:00.000Z"),
+       error(409, "Plan changed in the app", Json{{"id", "p1"}})},
+      {"a document of another plan", upsert("p3", plan("other", "Other")),
+       error(422, "Plan could not be read", Json{{"id", "p3"}})},
+  };
+  for (const auto& c : readWriteCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(call("plans.commit", c.params), c.answer);
+  }
+  const Json renamed = Json::parse(call("plans.commit", upsert("p1", plan("p1", "Renamed"), lastModified)));
+  ASSERT_TRUE(renamed.contains("result")) << renamed.dump();
+  EXPECT_TRUE(renamed["result"]["revisions"].contains("p1"));
+  const Json relisted = Json::parse(call("plans.list"));
+  ASSERT_EQ(relisted["result"]["plans"].size(), 1U) << "nothing of the refused changes was written";
+  EXPECT_EQ(relisted["result"]["plans"][0]["plan"]["name"], "Renamed");
+}
+
+TEST_F(AssistantBridgeStateTest, StartUpStartsTheBridgeWithoutWaitingAndTheCloseSequenceStopsIt) {
+  defaults->setValue("assistant_access", "readOnly");
+  auto app = makeContainer({userDefaultsProvider.overrideWithValue(defaults),
+                            applicationSupportFolderProvider.overrideWithValue(root / "support")});
+  startAssistantBridge(*app);
+  for (int turn = 0; turn < 100 && !fs::exists(discoveryFile()); ++turn) testing::spin(20);
+  ASSERT_TRUE(fs::exists(discoveryFile()));
+  run(stopAssistantBridge(*app));
+  EXPECT_FALSE(fs::exists(discoveryFile()));
+
+  // A server that cannot start: start-up goes on and the error stays for the settings page.
+  std::ofstream(root / "blocked") << "in the way";
+  auto blocked = makeContainer({userDefaultsProvider.overrideWithValue(defaults),
+                                applicationSupportFolderProvider.overrideWithValue(root / "blocked")});
+  EXPECT_NO_THROW(startAssistantBridge(*blocked));
+  EXPECT_TRUE(waitForOutcome(blocked->readFuture(assistantBridgeProvider)).hasError());
+}
+
+}  // namespace
+}  // namespace kestrova::app

@@ -214,6 +214,14 @@ engine::SolverRequest buildSolverRequest(const SolverDraft& draft, const SolverR
   return request;
 }
 
+SimulationSettings simulationSettingsForSolverDraft(const SolverDraft& draft, const std::string& planId) {
+  SimulationSettings settings;
+  settings.planId = planId;
+  settings.mode = usesRandomAnnualRate(draft) ? SimulationMode::random : SimulationMode::resampled;
+  if (draft.requireTerminalNetWorth) settings.terminalNetWorthFloor = draft.terminalNetWorth;
+  return settings;
+}
+
 double earnedIncomeInFirstFullYear(const engine::FinancialPlan& plan) {
   const int64_t year = plan.startDate.toUtc().year();
   const engine::DateTime yearStart = engine::DateTime::utc(year);

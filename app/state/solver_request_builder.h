@@ -39,6 +39,10 @@ struct SolverRequestSources {
 // the messages the page shows.
 engine::SolverRequest buildSolverRequest(const SolverDraft& draft, const SolverRequestSources& sources);
 
+// The simulation settings of a plan saved from an answer: the defaults, random yearly returns
+// or resampled history as the draft's market model says, and its final net-worth floor.
+SimulationSettings simulationSettingsForSolverDraft(const SolverDraft& draft, const std::string& planId);
+
 // Earned income (salaries, side work, stock grants, wages, business) in the plan's first
 // calendar year, unprorated.
 double earnedIncomeInFirstFullYear(const engine::FinancialPlan& plan);

@@ -209,5 +209,54 @@ TEST(SolverRequestBuilderTest, AFloorOfZeroStillAddsTheFinalNetWorthCriterion) {
   }
 }
 
+TEST(SolverRequestBuilderTest, SettingsOfAPlanSavedFromAnAnswer) {
+  struct Case {
+    SolverQuestion question;
+    SolverMarketModel marketModel;
+    bool requireTerminalNetWorth;
+    SimulationMode mode;
+    std::optional<double> floor;
+  };
+  const std::vector<Case> cases = {
+      {SolverQuestion::spending, SolverMarketModel::resampledHistory, false, SimulationMode::resampled, std::nullopt},
+      {SolverQuestion::spending, SolverMarketModel::randomAnnualRate, true, SimulationMode::random, 250000.0},
+      {SolverQuestion::requiredReturn, SolverMarketModel::resampledHistory, false, SimulationMode::random, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(jsonName(c.question));
+    SolverDraft draft = quickDraft(c.question);
+    draft.marketModel = c.marketModel;
+    draft.requireTerminalNetWorth = c.requireTerminalNetWorth;
+    draft.terminalNetWorth = 250000;
+
+    const SimulationSettings settings = simulationSettingsForSolverDraft(draft, "new-plan");
+
+    EXPECT_EQ(settings.planId, "new-plan");
+    EXPECT_EQ(settings.mode, c.mode);
+    EXPECT_EQ(settings.terminalNetWorthFloor, c.floor);
+    EXPECT_EQ(settings.runCount, 250);
+    EXPECT_EQ(settings.randomSeed, 42);
+    EXPECT_EQ(settings.parallelismMode, SimulationParallelismMode::recommended);
+    EXPECT_EQ(settings.parallelism, 4);
+    EXPECT_EQ(settings.executionPrecision.intervalMonths, 12);
+    EXPECT_EQ(settings.investmentAllocationMode, SimulationInvestmentAllocationMode::accountSettings);
+    EXPECT_EQ(settings.assumptions.cashInterestRate, 0.03);
+    EXPECT_EQ(settings.assumptions.dividendYield, 0.035);
+    EXPECT_EQ(settings.assumptions.capitalGrowthRate.mean, 0.065);
+    EXPECT_EQ(settings.assumptions.capitalGrowthRate.stdDev, 0.19);
+    EXPECT_EQ(settings.assumptions.bondYield.mean, 0.05);
+    EXPECT_EQ(settings.assumptions.bondYield.stdDev, 0.095);
+    EXPECT_EQ(settings.assumptions.bondInterestYield, 0.035);
+    EXPECT_EQ(settings.assumptions.inflation.mean, 0.03);
+    EXPECT_EQ(settings.assumptions.inflation.stdDev, 0.04);
+    ASSERT_EQ(settings.stockInvestmentCombos.size(), 1u);
+    EXPECT_EQ(settings.stockInvestmentCombos[0].columnName, "sp500");
+    EXPECT_EQ(settings.stockInvestmentCombos[0].weight, 1.0);
+    ASSERT_EQ(settings.bondInvestmentCombos.size(), 1u);
+    EXPECT_EQ(settings.bondInvestmentCombos[0].columnName, "bond_10y");
+    EXPECT_EQ(settings.bondInvestmentCombos[0].weight, 1.0);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::app

@@ -32,7 +32,7 @@ void EventScheduleCache::endSharing() { state() = State{}; }
 
 void EventScheduleCache::storeFor(EventBatches batches, uint64_t fingerprint, const DateTime& currentDate,
                                   const DateTime& endDate, const PlanExecutionPrecision& precision,
-                                  const DateTime& startDate) {
+                                  const DateTime& startDate, std::optional<SameTimeGroups> groups) {
   State& current = state();
   if (!current.sharingEnabled || current.cached) return;
   current.cached = CachedSchedule{fingerprint,
@@ -40,7 +40,8 @@ void EventScheduleCache::storeFor(EventBatches batches, uint64_t fingerprint, co
                                   endDate.microsecondsSinceEpoch(),
                                   currentDate.microsecondsSinceEpoch(),
                                   precision,
-                                  std::move(batches)};
+                                  std::move(batches),
+                                  std::move(groups)};
 }
 
 const EventBatches* EventScheduleCache::lookupFor(uint64_t fingerprint, const DateTime& currentDate,
@@ -54,6 +55,14 @@ const EventBatches* EventScheduleCache::lookupFor(uint64_t fingerprint, const Da
                         cached.endMicros == endDate.microsecondsSinceEpoch() &&
                         cached.currentMicros == currentDate.microsecondsSinceEpoch() && cached.precision == precision;
   return samePlan ? &cached.batches : nullptr;
+}
+
+const SameTimeGroups* EventScheduleCache::sameTimeGroupsFor(const EventBatches* batches) {
+  const State& current = state();
+  if (batches == nullptr || !current.cached || batches != &current.cached->batches || !current.cached->groups) {
+    return nullptr;
+  }
+  return &*current.cached->groups;
 }
 
 }  // namespace kestrova::engine

@@ -15,6 +15,9 @@ struct CurrentFinancialState;
 struct UserAccountContext;
 
 using EventBatches = std::vector<std::vector<EventPtr>>;
+// For each batch of a schedule, where its runs of neighbours that a batch run merges end, in
+// order; empty for a batch of fewer than two events.
+using SameTimeGroups = std::vector<std::vector<uint32_t>>;
 
 // What a run's schedule depends on besides dates and precision: the plan, the start state and
 // the household, hashed from their canonical forms. Assumptions are left out: they never move
@@ -26,12 +29,16 @@ uint64_t scheduleFingerprint(const FinancialPlan& plan, const CurrentFinancialSt
 // thread: workers share nothing, and a worker's runs are sequential.
 class EventScheduleCache {
 public:
-  // Stores the schedule when sharing is on and nothing is stored yet.
+  // Stores the schedule, with its batches' merge groups when given, when sharing is on and
+  // nothing is stored yet.
   static void storeFor(EventBatches batches, uint64_t fingerprint, const DateTime& currentDate,
-                       const DateTime& endDate, const PlanExecutionPrecision& precision, const DateTime& startDate);
+                       const DateTime& endDate, const PlanExecutionPrecision& precision, const DateTime& startDate,
+                       std::optional<SameTimeGroups> groups = std::nullopt);
   // The stored schedule when sharing is on and it was stored for the same plan and settings.
   static const EventBatches* lookupFor(uint64_t fingerprint, const DateTime& currentDate, const DateTime& endDate,
                                        const PlanExecutionPrecision& precision, const DateTime& startDate);
+  // The merge groups stored with `batches` when they are the stored schedule; else none.
+  static const SameTimeGroups* sameTimeGroupsFor(const EventBatches* batches);
 
   static bool sharingEnabled();
   // Switched on, empty, before a batch of runs of one plan; off and empty after it, also when
@@ -47,6 +54,7 @@ private:
     int64_t currentMicros;
     PlanExecutionPrecision precision;
     EventBatches batches;
+    std::optional<SameTimeGroups> groups;
   };
   struct State {
     bool sharingEnabled = false;

@@ -40,6 +40,28 @@ TEST_F(EventScheduleCacheTest, StoresAndReplaysOnlyWhileSharing) {
   EXPECT_EQ(EventScheduleCache::lookupFor(1, today, end, precision, start), nullptr);
 }
 
+TEST_F(EventScheduleCacheTest, MergeGroupsComeOnlyWithTheStoredSchedule) {
+  const auto precision = PlanExecutionPrecision::interval(3);
+  EventScheduleCache::beginSharing();
+  EXPECT_EQ(EventScheduleCache::sameTimeGroupsFor(nullptr), nullptr);
+  const SameTimeGroups groups{{1, 3}, {}};
+  EventScheduleCache::storeFor(oneBatch(), 1, today, end, precision, start, groups);
+  const EventBatches* stored = EventScheduleCache::lookupFor(1, today, end, precision, start);
+  ASSERT_NE(stored, nullptr);
+  const SameTimeGroups* found = EventScheduleCache::sameTimeGroupsFor(stored);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(*found, groups);
+  // A run's own copy of the schedule has no stored groups.
+  const EventBatches copy = *stored;
+  EXPECT_EQ(EventScheduleCache::sameTimeGroupsFor(&copy), nullptr);
+
+  EventScheduleCache::endSharing();
+  EventScheduleCache::beginSharing();
+  EventScheduleCache::storeFor(oneBatch(), 1, today, end, precision, start);
+  EXPECT_EQ(EventScheduleCache::sameTimeGroupsFor(EventScheduleCache::lookupFor(1, today, end, precision, start)),
+            nullptr);
+}
+
 TEST_F(EventScheduleCacheTest, AnyDifferenceInTheKeyMisses) {
   EventScheduleCache::beginSharing();
   const auto precision = PlanExecutionPrecision::interval(3);

@@ -117,6 +117,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   if (batchMode() && EventScheduleCache::sharingEnabled()) {
     cachedBatches_ = EventScheduleCache::lookupFor(runner_.scheduleFingerprint(), financialState.currentDate,
                                                    plan.endDate, runner_.precision(), plan.startDate);
+    cachedGroups_ = EventScheduleCache::sameTimeGroupsFor(cachedBatches_);
   }
   if (cachedBatches_ == nullptr) {
     std::vector<EntityPtr> flowEntities;
@@ -172,7 +173,7 @@ bool PlanExecution::hasMoreEvents() const {
 void PlanExecution::processAll() {
   const FinancialPlan& plan = runner_.plan();
   if (cachedBatches_ != nullptr) {
-    while (!terminated_ && batchIndex_ < cachedBatches_->size()) processCurrentEvents((*cachedBatches_)[batchIndex_++]);
+    replayCachedBatches();
     return;
   }
   if (batchMode()) {
@@ -183,20 +184,24 @@ void PlanExecution::processAll() {
         if (batch.empty()) break;
         batches.push_back(std::move(batch));
       }
+      // The groups depend on the events and the set-up alone, so the runs that replay the
+      // schedule take them as they are.
+      SameTimeGroups groups(batches.size());
+      for (size_t index = 0; index < batches.size(); ++index) findSameTimeGroups(batches[index], groups[index]);
       EventScheduleCache::storeFor(batches, runner_.scheduleFingerprint(), runner_.currentFinancialState().currentDate,
-                                   plan.endDate, runner_.precision(), plan.startDate);
+                                   plan.endDate, runner_.precision(), plan.startDate, groups);
       drainedBatches_ = std::move(batches);
+      drainedGroups_ = std::move(groups);
       cachedBatches_ = &drainedBatches_;
+      cachedGroups_ = &drainedGroups_;
       scheduler_.reset();
-      while (!terminated_ && batchIndex_ < cachedBatches_->size()) {
-        processCurrentEvents((*cachedBatches_)[batchIndex_++]);
-      }
+      replayCachedBatches();
       return;
     }
     while (!terminated_ && scheduler_->isNotEmpty()) {
       const std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
       if (batch.empty()) break;
-      processCurrentEvents(batch);
+      processCurrentEvents(batch, nullptr);
     }
     return;
   }
@@ -207,11 +212,33 @@ void PlanExecution::processAll() {
   }
 }
 
-void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
+void PlanExecution::replayCachedBatches() {
+  while (!terminated_ && batchIndex_ < cachedBatches_->size()) {
+    const size_t index = batchIndex_++;
+    processCurrentEvents((*cachedBatches_)[index], cachedGroups_ != nullptr ? &(*cachedGroups_)[index] : nullptr);
+  }
+}
+
+void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, const std::vector<uint32_t>* groupEnds) {
   if (!batchMode() || batch.size() < 2) {
     processInOrder(batch);
     return;
   }
+  if (groupEnds == nullptr) {
+    findSameTimeGroups(batch, groupEndsScratch_);
+    groupEnds = &groupEndsScratch_;
+  }
+  size_t first = 0;
+  for (const uint32_t end : *groupEnds) {
+    if (terminated_) return;
+    processSameTimeGroup(std::span<const EventPtr>(batch).subspan(first, end - first));
+    first = end;
+  }
+}
+
+void PlanExecution::findSameTimeGroups(const std::vector<EventPtr>& batch, std::vector<uint32_t>& groupEnds) {
+  groupEnds.clear();
+  if (batch.size() < 2) return;
   std::vector<std::optional<SameTimeBatchKey>>& keys = batchKeys_;
   keys.clear();
   for (const EventPtr& event : batch) {
@@ -220,10 +247,10 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch) {
   }
   // Only neighbours with equal keys merge: an event between two flows, such as a holding's
   // valuation, still comes after the first and before the second.
-  for (size_t first = 0, end = 0; first < batch.size() && !terminated_; first = end) {
+  for (size_t first = 0, end = 0; first < batch.size(); first = end) {
     end = first + 1;
     while (keys[first] && end < batch.size() && keys[end] == keys[first]) ++end;
-    processSameTimeGroup(std::span<const EventPtr>(batch).subspan(first, end - first));
+    groupEnds.push_back(static_cast<uint32_t>(end));
   }
 }
 

@@ -73,7 +73,12 @@ private:
   EventScheduler& requireScheduler();
 
   // The event loop.
-  void processCurrentEvents(const std::vector<EventPtr>& batch);
+  // Processes a batch of same-time events; a batch run merges the neighbours of each group that
+  // `groupEnds` ends, or of the groups it finds itself without them.
+  void processCurrentEvents(const std::vector<EventPtr>& batch, const std::vector<uint32_t>* groupEnds);
+  void replayCachedBatches();
+  // Where the runs of neighbours in `batch` that would be handled alike end, by their keys.
+  void findSameTimeGroups(const std::vector<EventPtr>& batch, std::vector<uint32_t>& groupEnds);
   // Each event in turn, until the run is terminated.
   void processInOrder(std::span<const EventPtr> events);
   void processCurrentEvent(const EventPtr& event);
@@ -131,8 +136,11 @@ private:
   bool emitYearlyNetWorth_;
   std::unique_ptr<EventScheduler> scheduler_;
   const EventBatches* cachedBatches_ = nullptr;
-  // The schedule this run drained for sharing; it replays from its own copy.
+  // The merge groups of the cached batches; none when this run finds them batch by batch.
+  const SameTimeGroups* cachedGroups_ = nullptr;
+  // The schedule this run drained for sharing, and its groups; it replays from its own copy.
   EventBatches drainedBatches_;
+  SameTimeGroups drainedGroups_;
   size_t batchIndex_ = 0;
   RunState state_;
   OrderedMap<std::string, AutoInvestmentContext> autoInvestmentContexts_;
@@ -153,6 +161,7 @@ private:
   PlanExecutionStats stats_;
   // Scratch of the same-time merging, kept from batch to batch so that their memory is reused.
   std::vector<std::optional<SameTimeBatchKey>> batchKeys_;
+  std::vector<uint32_t> groupEndsScratch_;
   std::vector<double> mergedExpenseAmounts_;
   std::optional<FinancialSnapshot> finalFinancialSnapshot_;
   std::optional<DateTime> terminalSnapshotTime_;

@@ -90,8 +90,8 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   TaxYearContextFacts facts = taxYearContextFacts(us->context(), year);
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
   if (last.calculator && last.facts == facts) return last.calculator;
-  last.calculator =
-      std::make_shared<const UsTaxRulePackCalculator>(taxContextForYear(us->context(), facts), us->repository());
+  last.calculator = std::make_shared<const UsTaxRulePackCalculator>(taxContextForYear(us->context(), facts),
+                                                                    us->repository(), us->projectedPacks());
   last.facts = std::move(facts);
   return last.calculator;
 }

@@ -138,7 +138,7 @@ std::shared_ptr<const UsTaxRulePackCalculator> withContribution(const UsTaxRuleP
   contributions[userId][RetirementContributionType::traditional401k] += amount;
   return std::make_shared<const UsTaxRulePackCalculator>(
       calculator.context().copyWith({.perUserRetirementContributions = std::move(contributions)}),
-      calculator.repository());
+      calculator.repository(), calculator.projectedPacks());
 }
 
 TaxableRecord additionalIncomeRecord(const DateTime& time, double amount) {

@@ -1,6 +1,6 @@
 #include "ui/results/results_panel.h"
 
-#include <QComboBox>
+#include <QScreen>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,10 +17,18 @@
 #include "app/shaping/simulation_notes.h"
 #include "engine/base/errors.h"
 #include "ui/charts/projection_field_chart.h"
+#include "ui/controls/flow_layout.h"
+#include "ui/controls/layout_blocks.h"
+#include "ui/controls/snack_bar.h"
+#include "ui/results/legacy_value_callout.h"
 #include "ui/results/projection_column_catalogue.h"
 #include "ui/results/projection_insights.h"
+#include "ui/results/projection_table_toolbar.h"
+#include "ui/results/solver_prompt.h"
 #include "ui/results/verdict_block.h"
 #include "ui/text/projection_verdict.h"
+#include "ui/theme/design_scale.h"
+#include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 namespace {
@@ -57,11 +65,6 @@ std::string errorText(const std::exception_ptr& error) {
   }
 }
 
-// In today's money divided by the index unless it is 0.
-double displayLegacy(app::MoneyDisplayMode mode, double value, double index) {
-  return mode == app::MoneyDisplayMode::todayMoney && index != 0 ? value / index : value;
-}
-
 QWidget* stopCard(const std::string& message, const AppTheme& theme, QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("projection-stopped-card"));
@@ -69,30 +72,36 @@ QWidget* stopCard(const std::string& message, const AppTheme& theme, QWidget* pa
       QStringLiteral("QFrame#projection-stopped-card { background: %1; border-radius: 12px; }"
                      "QLabel { color: %2; }")
           .arg(QColor(theme.scheme.errorContainer).name(), QColor(theme.scheme.onErrorContainer).name()));
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(16, 12, 16, 12);
-  auto* title = label(QStringLiteral("⚠ Projection stopped"), "title", card);
-  layout->addWidget(title);
-  layout->addWidget(label(qs(message), nullptr, card));
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::lg, Spacing::md);
+  row->setSpacing(Spacing::md);
+  auto* mark = new QLabel(card);
+  mark->setPixmap(icon(IconName::error, QColor(theme.scheme.onErrorContainer), 24).pixmap(24, 24));
+  row->addWidget(mark, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(Spacing::xs);
+  texts->addWidget(label(QStringLiteral("Projection stopped"), "title", card));
+  texts->addWidget(label(qs(message), nullptr, card));
+  row->addLayout(texts, 1);
   return card;
 }
 
-struct PromptText {
-  app::SolverQuestion question;
-  const char* lead;
-  const char* button;
-};
+SolverPrompt* spendingPrompt(const AppTheme& theme, QWidget* parent) {
+  return new SolverPrompt(theme, app::SolverQuestion::spending, QStringLiteral("Get the number that makes it last:"),
+                          QStringLiteral("How much can I spend?"), parent);
+}
 
-std::optional<PromptText> promptFor(app::VerdictTone tone) {
+// None under a neutral verdict.
+SolverPrompt* promptFor(app::VerdictTone tone, const AppTheme& theme, QWidget* parent) {
   switch (tone) {
-    case app::VerdictTone::negative:
-      return PromptText{app::SolverQuestion::spending, "Get the number that makes it last:", "How much can I spend?"};
+    case app::VerdictTone::negative: return spendingPrompt(theme, parent);
     case app::VerdictTone::positive:
     case app::VerdictTone::caution:
-      return PromptText{app::SolverQuestion::retirement, "There may be room to move:", "When could I retire?"};
+      return new SolverPrompt(theme, app::SolverQuestion::retirement, QStringLiteral("There may be room to move:"),
+                              QStringLiteral("When could I retire?"), parent);
     case app::VerdictTone::neutral: break;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
@@ -119,6 +128,30 @@ ResultsPanel::ResultsPanel(const AppTheme& theme, ErrorReporter reportError, QWi
 void ResultsPanel::setInputs(ResultsPanelInputs inputs) {
   inputs_ = std::move(inputs);
   rebuild();
+  if (picker_) picker_->setState(pickerState());
+}
+
+ProjectionColumnPickerState ResultsPanel::pickerState() const {
+  return {inputs_.visibleColumns, inputs_.visibleUserIds, app::orderedProjectionUsers(inputs_.household.get())};
+}
+
+void ResultsPanel::openColumnPicker() {
+  if (picker_) return;
+  const QScreen* shown = screen();
+  const QSize screenSize = shown ? shown->availableGeometry().size() : QSize(800, 600);
+  picker_ = new ProjectionColumnPicker(theme_, model_.columns().emptyColumns, screenSize, this);
+  picker_->setAttribute(Qt::WA_DeleteOnClose);
+  picker_->setState(pickerState());
+  connect(picker_, &ProjectionColumnPicker::presetChosen, this, &ResultsPanel::columnPresetChosen);
+  connect(picker_, &ProjectionColumnPicker::columnToggled, this, &ResultsPanel::columnToggled);
+  connect(picker_, &ProjectionColumnPicker::userToggled, this, &ResultsPanel::ageColumnToggled);
+  connect(picker_, &ProjectionColumnPicker::showAllRequested, this, &ResultsPanel::allColumnsRequested);
+  picker_->open();
+}
+
+void ResultsPanel::reportUnexpected(const std::string& action, const std::exception_ptr& error) {
+  if (reportError_) reportError_(action, error);
+  showSnackBar(this, QStringLiteral("Unable to %1. Please try again.").arg(qs(action)));
 }
 
 void ResultsPanel::reportOnce(const std::exception_ptr& error) {
@@ -186,17 +219,8 @@ QWidget* ResultsPanel::buildStoppedBeforeFirstYear(QWidget* content) {
   verdict->setVerdict(projectionVerdictFor(std::nullopt, run), app::simulationCrossReference(inputs_.simulation.get()),
                       verdictMaxWidth);
   layout->addWidget(verdict);
-  auto* prompt = new QWidget(content);
-  auto* promptRow = new QHBoxLayout(prompt);
-  promptRow->setContentsMargins(0, 0, 0, 0);
-  auto* lead = label(QStringLiteral("Get the number that makes it last:"), nullptr, prompt);
-  lead->setWordWrap(false);
-  promptRow->addWidget(lead);
-  auto* button = new QPushButton(QStringLiteral("How much can I spend?"), prompt);
-  button->setObjectName(QStringLiteral("solver-prompt-spending"));
-  connect(button, &QPushButton::clicked, this, [this] { emit solverPromptPressed(app::SolverQuestion::spending); });
-  promptRow->addWidget(button);
-  promptRow->addStretch(1);
+  auto* prompt = spendingPrompt(theme_, content);
+  connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
   layout->addWidget(prompt);
   layout->addWidget(stopCard(app::projectionStoppedMessage(run), theme_, content));
   auto* heading = label(QStringLiteral("Net Worth"), "title", content);
@@ -251,19 +275,9 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   verdictBlock->setVerdict(verdict, app::simulationCrossReference(inputs_.simulation.get()), verdictMaxWidth);
   layout->addWidget(verdictBlock);
 
-  if (const auto prompt = promptFor(verdict.tone)) {
-    auto* row = new QWidget(content);
-    auto* promptRow = new QHBoxLayout(row);
-    promptRow->setContentsMargins(0, 0, 0, 0);
-    auto* lead = label(QString::fromUtf8(prompt->lead), nullptr, row);
-    lead->setWordWrap(false);
-    promptRow->addWidget(lead);
-    auto* button = new QPushButton(QString::fromUtf8(prompt->button), row);
-    button->setObjectName(QStringLiteral("solver-prompt-") + qs(std::string(app::jsonName(prompt->question))));
-    connect(button, &QPushButton::clicked, this, [this, q = prompt->question] { emit solverPromptPressed(q); });
-    promptRow->addWidget(button);
-    promptRow->addStretch(1);
-    layout->addWidget(row);
+  if (auto* prompt = promptFor(verdict.tone, theme_, content)) {
+    connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
+    layout->addWidget(prompt);
   }
   if (stopped) layout->addWidget(stopCard(app::projectionStoppedMessage(run), theme_, content));
 
@@ -271,7 +285,7 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   const double lastIndex = last.relativeInflationIndex;
   ProjectionInsightSide draftSide{
       run.summaries, stopped, run.stoppedAt,
-      inputs_.legacy ? std::optional(displayLegacy(inputs_.mode, inputs_.legacy->netOfTaxLegacyValue, lastIndex))
+      inputs_.legacy ? std::optional(legacyDisplayValue(inputs_.mode, inputs_.legacy->netOfTaxLegacyValue, lastIndex))
                      : std::nullopt};
   std::optional<ProjectionInsightSide> savedSide;
   if (baselineHasYears) {
@@ -279,15 +293,15 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     savedSide = ProjectionInsightSide{
         baseline->summaries, baseline->status == engine::PlanProjectionStatus::outOfFunds, baseline->stoppedAt,
         inputs_.baselineLegacy
-            ? std::optional(displayLegacy(inputs_.mode, inputs_.baselineLegacy->netOfTaxLegacyValue, savedIndex))
+            ? std::optional(
+                  legacyDisplayValue(inputs_.mode, inputs_.baselineLegacy->netOfTaxLegacyValue, savedIndex))
             : std::nullopt};
   }
   layout->addWidget(label(QStringLiteral("Projection insights"), "title", content));
   auto* chipsRow = new QWidget(content);
   chipsRow->setObjectName(QStringLiteral("projection-insight-strip"));
-  auto* chips = new QHBoxLayout(chipsRow);
+  auto* chips = new FlowLayout(Spacing::sm, Spacing::sm, chipsRow);
   chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(8);
   for (const auto& chip : projectionInsightChips(draftSide, savedSide, inputs_.mode)) {
     auto* box = new QFrame(chipsRow);
     box->setProperty("card", true);
@@ -305,7 +319,6 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     }
     chips->addWidget(box);
   }
-  chips->addStretch(1);
   layout->addWidget(chipsRow);
 
   // Chart heading, compare chip and column choice.
@@ -319,6 +332,7 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   if (inputs_.hasCalculationChanges) {
     auto* chip = new QPushButton(QStringLiteral("Compare with saved plan"), headingRow);
     chip->setObjectName(QStringLiteral("projection-compare-baseline-toggle"));
+    chip->setIcon(icon(IconName::compare, QColor(theme_.scheme.primary), 18));
     chip->setCheckable(true);
     chip->setChecked(inputs_.compareBaseline);
     connect(chip, &QPushButton::toggled, this, &ResultsPanel::compareToggled);
@@ -332,18 +346,14 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
       heading->addWidget(label(QStringLiteral("Baseline unavailable"), "error", headingRow));
     }
   }
-  auto* chooser = new QComboBox(headingRow);
-  chooser->setObjectName(QStringLiteral("projection-chart-field"));
-  chooser->setToolTip(QStringLiteral("Chart value"));
-  chooser->setFixedWidth(200);
-  chooser->setMaxVisibleItems(12);
+  std::vector<DropdownEntry<app::ProjectionColumn>> chartable;
   for (app::ProjectionColumn column : app::chartableProjectionColumns()) {
-    chooser->addItem(qs(std::string(projectionColumnLabel(column))), static_cast<int>(column));
+    chartable.push_back({column, qs(std::string(projectionColumnLabel(column)))});
   }
-  chooser->setCurrentIndex(chooser->findData(static_cast<int>(inputs_.chartColumn)));
-  connect(chooser, &QComboBox::activated, this, [this, chooser](int index) {
-    emit chartColumnChosen(static_cast<app::ProjectionColumn>(chooser->itemData(index).toInt()));
-  });
+  auto* chooser = new LabeledDropdown<app::ProjectionColumn>(
+      QStringLiteral("Chart value"), std::move(chartable), inputs_.chartColumn,
+      [this](const app::ProjectionColumn& column) { emit chartColumnChosen(column); }, 200, 400, headingRow);
+  chooser->setObjectName(QStringLiteral("projection-chart-field"));
   heading->addWidget(chooser);
   layout->addWidget(headingRow);
 
@@ -368,48 +378,20 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   chart->setInput(chartInput);
   layout->addWidget(chart);
 
-  // Table toolbar.
-  auto* toolbar = new QWidget(content);
-  auto* bar = new QHBoxLayout(toolbar);
-  bar->setContentsMargins(0, 0, 0, 0);
-  auto* titleButton = new QPushButton(QStringLiteral("Year-by-Year Projection"), toolbar);
-  titleButton->setObjectName(QStringLiteral("projection-table-header-") + tableSection);
-  titleButton->setProperty("variant", "text");
-  connect(titleButton, &QPushButton::clicked, this, &ResultsPanel::tableToggled);
-  bar->addWidget(titleButton);
   const auto& rendered = model_.columns();
-  if (!inputs_.tableExpanded) {
-    auto* summary = label(qs(app::projectionTableSummaryLine(static_cast<int64_t>(rendered.columns.size()),
-                                                             static_cast<int64_t>(run.summaries.size()))),
-                          "small", toolbar);
-    summary->setObjectName(QStringLiteral("projection-table-summary-") + tableSection);
-    bar->addWidget(summary);
-  }
-  bar->addStretch(1);
-  if (inputs_.tableExpanded) {
-    if (const auto notice =
-            app::emptyColumnsNotice(static_cast<int64_t>(rendered.emptyColumns.size()), inputs_.showEmptyColumns)) {
-      auto* noticeLabel = label(qs(*notice), "small", toolbar);
-      noticeLabel->setWordWrap(false);
-      bar->addWidget(noticeLabel);
-      auto* toggle =
-          new QPushButton(inputs_.showEmptyColumns ? QStringLiteral("Hide") : QStringLiteral("Show"), toolbar);
-      toggle->setProperty("variant", "text");
-      connect(toggle, &QPushButton::clicked, this, &ResultsPanel::showEmptyColumnsToggled);
-      bar->addWidget(toggle);
-    }
-    auto* picker = new QPushButton(QStringLiteral("Columns"), toolbar);
-    picker->setObjectName(QStringLiteral("projection-columns-button"));
-    picker->setProperty("variant", "text");
-    connect(picker, &QPushButton::clicked, this, &ResultsPanel::columnsRequested);
-    bar->addWidget(picker);
-  }
-  auto* expand = new QPushButton(inputs_.tableExpanded ? QStringLiteral("▴") : QStringLiteral("▾"), toolbar);
-  expand->setObjectName(QStringLiteral("projection-table-toggle-") + tableSection);
-  expand->setToolTip(inputs_.tableExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
-  expand->setProperty("variant", "icon");
-  connect(expand, &QPushButton::clicked, this, &ResultsPanel::tableToggled);
-  bar->addWidget(expand);
+  auto* toolbar = new ProjectionTableToolbar(
+      theme_,
+      {.title = QStringLiteral("Year-by-Year Projection"),
+       .emptyColumnCount = static_cast<int64_t>(rendered.emptyColumns.size()),
+       .sectionKey = tableSection,
+       .summaryLine = qs(app::projectionTableSummaryLine(static_cast<int64_t>(rendered.columns.size()),
+                                                          static_cast<int64_t>(run.summaries.size()))),
+       .expanded = inputs_.tableExpanded,
+       .showEmptyColumns = inputs_.showEmptyColumns},
+      content);
+  connect(toolbar, &ProjectionTableToolbar::sectionToggled, this, &ResultsPanel::tableToggled);
+  connect(toolbar, &ProjectionTableToolbar::showEmptyColumnsToggled, this, &ResultsPanel::showEmptyColumnsToggled);
+  connect(toolbar, &ProjectionTableToolbar::columnsRequested, this, &ResultsPanel::openColumnPicker);
   layout->addWidget(toolbar);
 
   if (inputs_.tableExpanded) {
@@ -432,29 +414,10 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     connect(body_, &QObject::destroyed, header_.data(), &QObject::deleteLater);
     header_->show();
     if (inputs_.legacy) {
-      const auto& estimate = *inputs_.legacy;
-      const double shown = displayLegacy(inputs_.mode, estimate.netOfTaxLegacyValue, lastIndex);
-      std::string text = "Legacy value (net of tax): " + app::formatCurrencyCompact(shown);
-      if (baselineHasYears && inputs_.baselineLegacy) {
-        const double savedIndex = baseline->summaries.back().relativeInflationIndex;
-        const double saved = displayLegacy(inputs_.mode, inputs_.baselineLegacy->netOfTaxLegacyValue, savedIndex);
-        if (const auto change = app::formatSignedDelta(app::formatCurrencyCompact, shown - saved)) {
-          text += "  " + *change + " vs saved plan";
-        }
-      }
-      auto* callout = new QFrame(content);
-      callout->setObjectName(QStringLiteral("legacy-value-callout"));
-      callout->setProperty("card", true);
-      auto* calloutRow = new QHBoxLayout(callout);
-      calloutRow->addWidget(label(qs(text), "label", callout), 1);
-      auto* note = label(qs("Estimate: traditional (tax-deferred) balance of " +
-                            app::formatCurrencyCompact(estimate.taxDeferredBalance) + " drawn down over " +
-                            std::to_string(estimate.distributionYears) + " years, taxed at " +
-                            std::to_string(estimate.taxYear) + " federal rates only (no state or estate tax)."),
-                         "small", callout);
-      note->setFixedWidth(240);
-      calloutRow->addWidget(note);
-      layout->addWidget(callout);
+      LegacyValueCalloutInput callout{.estimate = *inputs_.legacy, .relativeInflationIndex = lastIndex, .mode = inputs_.mode};
+      if (baseline) callout.baselineEstimate = inputs_.baselineLegacy;
+      if (baselineHasYears) callout.baselineRelativeInflationIndex = baseline->summaries.back().relativeInflationIndex;
+      layout->addWidget(new LegacyValueCallout(theme_, callout, content));
     }
   }
   layout->addStretch(1);

@@ -17,6 +17,7 @@
 #include "engine/plan/social_security_benefit.h"
 #include "engine/simulation/simulation_result.h"
 #include "engine/state/user_account_context.h"
+#include "ui/results/projection_column_picker.h"
 #include "ui/results/projection_table.h"
 #include "ui/theme/app_theme.h"
 
@@ -66,20 +67,31 @@ class ResultsPanel : public QWidget {
   ResultsPanel(const AppTheme& theme, ErrorReporter reportError, QWidget* parent = nullptr);
 
   void setInputs(ResultsPanelInputs inputs);
+  // Logs a failed user action under its label and says so in a passing message.
+  void reportUnexpected(const std::string& action, const std::exception_ptr& error);
   const ResultsPanelInputs& inputs() const { return inputs_; }
   // The table's columns of the last input; empty while there is no table.
   const ProjectionColumns& columns() const { return model_.columns(); }
   ProjectionTableHeader* tableHeader() const { return header_; }
   ProjectionTableBody* tableBody() const { return body_; }
   QScrollArea* page() const { return page_; }
+  ProjectionColumnPicker* columnPicker() const { return picker_; }
 
  signals:
   void compareToggled(bool compare);
   void chartColumnChosen(app::ProjectionColumn column);
   void tableToggled();
   void showEmptyColumnsToggled();
-  void columnsRequested();
   void solverPromptPressed(app::SolverQuestion question);
+  // From the column picker, while it is open.
+  void columnPresetChosen(app::ProjectionColumnPreset preset);
+  void columnToggled(app::ProjectionColumn column);
+  void ageColumnToggled(const std::string& userId);
+  void allColumnsRequested();
+
+ public slots:
+  // "Choose columns" over the current input; its ticks follow every later input.
+  void openColumnPicker();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +102,7 @@ class ResultsPanel : public QWidget {
   QWidget* buildStoppedBeforeFirstYear(QWidget* content);
   void reportOnce(const std::exception_ptr& error);
   void pinHeader();
+  ProjectionColumnPickerState pickerState() const;
 
   AppTheme theme_;
   ErrorReporter reportError_;
@@ -101,6 +114,7 @@ class ResultsPanel : public QWidget {
   QPointer<ProjectionTableHeader> header_;
   QPointer<ProjectionTableBody> body_;
   QPointer<QWidget> headerSlot_;
+  QPointer<ProjectionColumnPicker> picker_;
 };
 
 }  // namespace kestrova::ui

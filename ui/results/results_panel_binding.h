@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,10 @@
 namespace kestrova::ui {
 
 // Feeds a results panel from the state containers of one plan: its draft's projection, the saved
-// plan's run while comparing, the display mode, the household, the stored plan, the review state
-// and the simulation. Changes that arrive together reach the panel as one new input on the next
-// turn of the event loop, so the columns are built once per change, not once per provider.
+// plan's run while comparing, the display mode, the household, the stored plan, the review state,
+// the simulation and the view choices. Changes that arrive together reach the panel as one new
+// input on the next turn of the event loop, so the columns are built once per change, not once
+// per provider. The panel's choices go back into the view-state containers.
 class ResultsPanelBinding : public QObject {
   Q_OBJECT
 
@@ -26,20 +29,28 @@ class ResultsPanelBinding : public QObject {
   void refresh();
 
  private:
+  // One run's legacy estimate, worked out once per run and rule-pack folder.
+  struct LegacyCache {
+    PlanProjectionRunPtr run;
+    std::string folder;
+    std::optional<engine::LegacyValueEstimate> estimate;
+  };
+
   template <typename P>
   void watch(const P& provider);
   void scheduleRefresh();
+  // Runs a choice of the user against the containers; a failure is reported, never thrown.
+  void act(const std::function<void()>& action);
+  static std::optional<engine::LegacyValueEstimate> legacyEstimate(LegacyCache& cache, const PlanProjectionRunPtr& run,
+                                                                   const std::optional<std::string>& folder);
 
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   QPointer<ResultsPanel> panel_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   bool refreshQueued_ = false;
-  // The view choices the panel offers, kept while the panel lives.
-  app::ProjectionColumn chartColumn_ = app::ProjectionColumn::netWorth;
-  bool compareBaseline_ = true;
-  bool showEmptyColumns_ = false;
-  bool tableExpanded_ = false;
+  LegacyCache draftLegacy_;
+  LegacyCache baselineLegacy_;
 };
 
 }  // namespace kestrova::ui

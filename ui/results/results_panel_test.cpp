@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include "engine/base/errors.h"
+#include "ui/results/legacy_value_callout.h"
+#include "ui/results/projection_column_picker.h"
 
 namespace kestrova::ui {
 namespace {
@@ -96,11 +99,10 @@ TEST_F(PanelFixture, ALastingRunOffersRetirementAndShowsTheTableWhenExpanded) {
   ASSERT_NE(panel.tableBody(), nullptr);
   EXPECT_EQ(panel.columns().columns.front().cells.size(), 30u);
   // Every default column but the two fixed ones holds only zeros or blanks here.
-  bool sawNotice = false;
-  for (auto* label : panel.findChildren<QLabel*>()) {
-    sawNotice |= label->text() == QStringLiteral("23 columns hidden — no values in this plan");
-  }
-  EXPECT_TRUE(sawNotice);
+  // The notice may be shortened to fit; its tooltip holds it whole.
+  auto* notice = find<QLabel>("projection-empty-columns-notice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->toolTip(), QStringLiteral("23 columns hidden — no values in this plan"));
   QApplication::processEvents();
   // Scrolled far down, the header stays at the top of the page.
   panel.page()->verticalScrollBar()->setValue(panel.page()->verticalScrollBar()->maximum());
@@ -123,6 +125,67 @@ TEST_F(PanelFixture, ARunOutOfMoneyOffersSpendingAndComparesWithTheSavedPlan) {
     sawStatus |= label->text() == QStringLiteral("was: lasts the full horizon");
   }
   EXPECT_TRUE(sawStatus);
+}
+
+
+TEST_F(PanelFixture, TheLegacyCalloutStandsUnderTheExpandedTableOnly) {
+  ResultsPanelInputs inputs{.projection = Projection::done,
+                            .run = runOf(10),
+                            .mode = app::MoneyDisplayMode::futureMoney,
+                            .legacy = engine::LegacyValueEstimate{.netOfTaxLegacyValue = 2'500'000, .taxYear = 2036}};
+  panel.setInputs(inputs);
+  EXPECT_EQ(find<LegacyValueCallout>("legacy-value-callout"), nullptr);
+  bool sawChip = false;
+  for (auto* label : panel.findChildren<QLabel*>()) sawChip |= label->text() == QStringLiteral("Legacy value");
+  EXPECT_TRUE(sawChip);
+
+  inputs.tableExpanded = true;
+  panel.setInputs(inputs);
+  auto* callout = find<LegacyValueCallout>("legacy-value-callout");
+  ASSERT_NE(callout, nullptr);
+  EXPECT_EQ(callout->value()->text(), QStringLiteral("$2.50M"));
+}
+
+TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
+  auto household = std::make_shared<const engine::UserAccountContext>(
+      engine::UserAccountContext{.users = {{.id = "u1", .name = "Sam"}, {.id = "u2", .name = "Alex"}},
+                                 .primaryUserId = "u1"});
+  ResultsPanelInputs inputs{.projection = Projection::done,
+                            .run = runOf(5),
+                            .visibleUserIds = {"u1"},
+                            .household = household,
+                            .tableExpanded = true};
+  panel.setInputs(inputs);
+  std::vector<app::ProjectionColumn> toggled;
+  QObject::connect(&panel, &ResultsPanel::columnToggled, [&](app::ProjectionColumn column) { toggled.push_back(column); });
+  find<QPushButton>("projection-columns-button")->click();
+  ProjectionColumnPicker* picker = panel.columnPicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->isVisible());
+  auto tick = [&](const char* tile) {
+    return picker->findChild<QWidget*>(QString::fromUtf8(tile))->findChild<QCheckBox*>();
+  };
+  EXPECT_TRUE(tick("projection-field-tile-agi")->isChecked());
+  EXPECT_FALSE(tick("projection-age-tile-u2")->isChecked());
+  // AGI holds no value in this plan.
+  bool agiMarkedEmpty = false;
+  for (auto* label : picker->findChild<QWidget*>(QStringLiteral("projection-field-tile-agi"))->findChildren<QLabel*>()) {
+    agiMarkedEmpty |= !label->isHidden() && label->text() == QStringLiteral("No values in this plan");
+  }
+  EXPECT_TRUE(agiMarkedEmpty);
+
+  tick("projection-field-tile-agi")->click();
+  EXPECT_EQ(toggled, std::vector{app::ProjectionColumn::agi});
+  // The containers answer with a new input; the ticks follow it.
+  inputs.visibleColumns = app::projectionColumnSelection({app::ProjectionColumn::income});
+  inputs.visibleUserIds = {"u1", "u2"};
+  panel.setInputs(inputs);
+  EXPECT_EQ(panel.columnPicker(), picker);
+  EXPECT_FALSE(tick("projection-field-tile-agi")->isChecked());
+  EXPECT_TRUE(tick("projection-field-tile-income")->isChecked());
+  EXPECT_TRUE(tick("projection-age-tile-u2")->isChecked());
+  picker->accept();
+  QApplication::processEvents();
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ QDialog* showAuthDialog(QWidget* context, app::reactive::ProviderContainer& cont
   column->addWidget(new AuthForm(container, initialEmail, [guard] {
                       if (guard) guard->accept();
                     }),
-                    0, Qt::AlignHCenter);
+                    0, Qt::AlignHCenter | Qt::AlignTop);
   setScrollableBody(dialog, body);
   dialog->resize(360 + 2 * Spacing::xl + 20, 560);
   dialog->open();

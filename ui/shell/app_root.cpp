@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QMenuBar>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 
 #include "app/services/app_error_log.h"
+#include "app/state/assistant_bridge_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/account_button.h"
+#include "ui/shell/app_menu_bar.h"
+#include "ui/shell/backup_actions.h"
 #include "ui/shell/placeholder_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
@@ -42,6 +47,7 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
                         });
   stack->addWidget(gate_);
   new SnackBarHost(this);
+  if (options_.container) app::startAssistantBridge(*options_.container);
   readTermsAcceptance();
 }
 
@@ -84,6 +90,8 @@ void AppRoot::acceptTerms() {
 QWidget* AppRoot::buildShell() {
   ShellControllerOptions shell = options_.shell;
   shell.guards.closeController = options_.closeController;
+  app::reactive::ProviderContainer* container = options_.container;
+  shell.guards.stopAssistantBridge = [container] { return app::stopAssistantBridge(*container); };
   shell.guards.showMessage = [this](const QString& message) { showSnackBar(this, message); };
   shell.guards.showUnexpectedError = [this](const std::exception& error, const QString& action) {
     // Told from inside the handler of the failure, which keeps the error's own type.
@@ -98,11 +106,54 @@ QWidget* AppRoot::buildShell() {
   }
   controller_ = new ShellController(*options_.container, std::move(shell), this);
   controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
+  placeMenuBar();
   // The start-up services run after the shell's first frame and hold nothing up.
   QTimer::singleShot(0, this, [this] {
     if (options_.startServices) options_.startServices();
   });
   return controller_->shell();
+}
+
+void AppRoot::placeMenuBar() {
+  if (!options_.placeMenuBar) return;
+  const ShellCallbacks requests = controller_->callbacks();
+  const auto open = [requests](ShellDestination destination) {
+    return [requests, destination] {
+      if (requests.openDestination) requests.openDestination(destination);
+    };
+  };
+  const auto backupAction = [this](auto action) {
+    return [this, action] {
+      if (options_.container) QCoro::connect(action(QPointer<QWidget>(this), *options_.container), this, [] {});
+    };
+  };
+  AppMenuActions actions{
+      .quit = [this] { controller_->guards().onWindowClose(); },
+      .newPlan = requests.createPlan,
+      .exportData = backupAction(exportAppBackup),
+      .importData = backupAction(importAppBackup),
+      .openDashboard = open(ShellDestination::dashboard),
+      .openSettings = [this] { QCoro::connect(openSettings(app::SettingsTab::household), this, [] {}); },
+      .openHelp = open(ShellDestination::help),
+      .openWhatsNew = [this] { QCoro::connect(openSettings(app::SettingsTab::about), this, [] {}); },
+  };
+  if (options_.checkForUpdates) {
+    actions.checkForUpdates = [this] {
+      if (!options_.checkForUpdates()) showSnackBar(this, QStringLiteral("Couldn't check for updates right now. Try again later."));
+    };
+  }
+  QMenuBar* bar = buildAppMenuBar(actions);
+  // The menu bar lives as long as the shell does.
+  connect(controller_->shell(), &QObject::destroyed, bar, &QObject::deleteLater);
+  options_.placeMenuBar(bar);
+}
+
+// The settings page on the given tab, after the leave guard.
+QCoro::Task<void> AppRoot::openSettings(app::SettingsTab tab) {
+  QPointer<AppRoot> self(this);
+  const bool opened = co_await controller_->openDestination(ShellDestination::settings);
+  if (!self || !opened || !options_.container) co_return;
+  options_.container->notifier(app::settingsTabProvider)->set(tab);
 }
 
 }  // namespace kestrova::ui

@@ -10,10 +10,12 @@
 #include "app/data/appearance_settings.h"
 #include "app/reactive/provider_container.h"
 #include "app/reactive/subscription.h"
+#include "app/state/navigation_provider.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
 
 class QApplication;
+class QMenuBar;
 
 namespace kestrova::ui {
 
@@ -29,10 +31,15 @@ struct AppRootOptions {
   std::function<void()> startServices;
   // A fixed appearance (screenshots); none follows the user's settings.
   std::optional<app::AppearanceSettings> appearance;
-  // The app's state containers, which outlive the root.
+  // The app's state containers, which outlive the root; the shell, the account button and the
+  // assistant bridge run on them.
   app::reactive::ProviderContainer* container = nullptr;
   // The shell's dialogs and the hooks other screens own.
   ShellControllerOptions shell;
+  // Takes the window's menu bar once the shell is there; without it the window has none.
+  std::function<void(QMenuBar*)> placeMenuBar;
+  // The menu's update check; answers whether it started. Absent while updates are off.
+  std::function<bool()> checkForUpdates;
 };
 
 // The window's content: the theme of the appearance settings applied to the application, the
@@ -55,6 +62,8 @@ private:
   void readTermsAcceptance();
   void acceptTerms();
   QWidget* buildShell();
+  void placeMenuBar();
+  QCoro::Task<void> openSettings(app::SettingsTab tab);
 
   QApplication& application_;
   AppRootOptions options_;

@@ -333,9 +333,9 @@ engine::FinancialPlanPtr ShellController::storedPlan(const QString& planId) {
   return nullptr;
 }
 
-QCoro::Task<void> ShellController::openDestination(ShellDestination destination) {
+QCoro::Task<bool> ShellController::openDestination(ShellDestination destination) {
   const bool allowed = co_await guards_->confirmContextSwitch(destination);
-  if (!allowed || !mounted()) co_return;
+  if (!allowed || !mounted()) co_return false;
   app::NavigationNotifier& navigation = *container_.notifier(app::navigationProvider);
   switch (destination) {
     case ShellDestination::dashboard: navigation.showDashboard(); break;
@@ -346,6 +346,7 @@ QCoro::Task<void> ShellController::openDestination(ShellDestination destination)
     case ShellDestination::help: navigation.showHelp(); break;
     case ShellDestination::settings: navigation.showSettings(); break;
   }
+  co_return true;
 }
 
 QCoro::Task<void> ShellController::openPlan(QString planId) {
@@ -436,7 +437,12 @@ QCoro::Task<void> ShellController::deletePlan(QString planId) {
 
 ShellCallbacks ShellController::callbacks() {
   ShellCallbacks c;
-  c.openDestination = [this](ShellDestination d) { run(openDestination(d), QStringLiteral("open the page")); };
+  c.openDestination = [this](ShellDestination d) {
+    run([](QPointer<ShellController> self, ShellDestination to) -> QCoro::Task<void> {
+          if (self) co_await self->openDestination(to);
+        }(this, d),
+        QStringLiteral("open the page"));
+  };
   c.openPlan = [this](const QString& id) { run(openPlan(id), QStringLiteral("open the plan")); };
   c.createPlan = [this] { run(createPlan(), createThePlan()); };
   c.toggleNavigation = [this] { container_.notifier(app::navigationProvider)->toggleNavigationExpansion(); };

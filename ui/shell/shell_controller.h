@@ -47,16 +47,18 @@ public:
   ShellGuards& guards() { return *guards_; }
   const ShellViewModel& model() const { return model_; }
 
-  QCoro::Task<void> openDestination(ShellDestination destination);
+  // Whether the leave guard let the shell move there.
+  QCoro::Task<bool> openDestination(ShellDestination destination);
   QCoro::Task<void> openPlan(QString planId);
   QCoro::Task<void> createPlan();
   QCoro::Task<void> answerQuestion(QString planId);
   QCoro::Task<void> toggleDefaultPlan(QString planId);
   QCoro::Task<void> duplicatePlan(QString planId);
   QCoro::Task<void> deletePlan(QString planId);
+  // The requests of the shell's own controls; the menu bar makes the same ones.
+  ShellCallbacks callbacks();
 
 private:
-  ShellCallbacks callbacks();
   MoneyDisplayModeSelector::Save saveMoneyDisplayMode();
   void fillGuardHooks(ShellGuardEnvironment& environment);
   void listenToState();

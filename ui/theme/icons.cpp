@@ -134,6 +134,21 @@ void drawOn(QPainter& p, IconName name) {
     case IconName::circleOutline:
       path.addEllipse(QPointF(12, 12), 9, 9);
       break;
+    case IconName::chevronUp:
+      path.moveTo(7, 14); path.lineTo(12, 9); path.lineTo(17, 14);
+      break;
+    case IconName::viewColumns:
+      path.addRoundedRect(3.5, 5, 17, 14, 2, 2);
+      for (const double x : {9.2, 14.8}) { path.moveTo(x, 5); path.lineTo(x, 19); }
+      break;
+    case IconName::viewWeek:
+      path.addRoundedRect(3.5, 5, 17, 14, 2, 2); path.moveTo(3.5, 9.5); path.lineTo(20.5, 9.5);
+      for (const double x : {9.2, 14.8}) { path.moveTo(x, 9.5); path.lineTo(x, 19); }
+      break;
+    case IconName::compare:
+      path.moveTo(4, 8); path.lineTo(17, 8); path.moveTo(14, 5); path.lineTo(17, 8); path.lineTo(14, 11);
+      path.moveTo(20, 16); path.lineTo(7, 16); path.moveTo(10, 13); path.lineTo(7, 16); path.lineTo(10, 19);
+      break;
   }
   p.drawPath(path);
 }

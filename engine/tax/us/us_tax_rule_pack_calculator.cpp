@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/tax/rules/tax_rule_pack_projector.h"
 #include "engine/tax/tax_code_text.h"
 #include "engine/tax/us/us_federal_income_tax.h"
 #include "engine/tax/us/us_federal_surtaxes.h"
@@ -18,8 +17,9 @@ void append(std::vector<EntityPtr>& entities, const std::vector<EntityPtr>& more
 
 }  // namespace
 
-UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePackRepository repository)
-    : context_(std::move(context)), repository_(std::move(repository)) {}
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePackRepository repository,
+                                                 std::shared_ptr<ProjectedTaxRulePacks> projectedPacks)
+    : context_(std::move(context)), repository_(std::move(repository)), projectedPacks_(std::move(projectedPacks)) {}
 
 std::vector<EntityPtr> UsTaxRulePackCalculator::calculate(const DateTime& time,
                                                           const std::vector<EntityPtr>& entities) const {
@@ -72,7 +72,7 @@ std::shared_ptr<const TaxRulePack> UsTaxRulePackCalculator::rulePackForYear(
   if (auto found = caches_.packs.find(key); found != caches_.packs.end()) return found->second;
   auto pack = repository_.getRulePack(year, regionCode, localityCode);
   if (pack->year < year && pack->futureYearProjection) {
-    pack = projectTaxRulePack(pack, year, context_.taxInflationFactorFor(pack->year, year));
+    pack = projectedPacks_->projected(pack, year, context_.taxInflationFactorFor(pack->year, year));
   }
   caches_.packs.emplace(std::move(key), pack);
   return pack;

@@ -9,6 +9,7 @@
 #include "engine/base/date_time.h"
 #include "engine/state/entity.h"
 #include "engine/tax/retirement_contribution_limit_source.h"
+#include "engine/tax/rules/projected_tax_rule_packs.h"
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
@@ -26,10 +27,13 @@ namespace kestrova::engine {
 // steps of tax/us; one calculator serves one context on one thread, and its caches only grow.
 class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContributionLimitSource {
 public:
-  UsTaxRulePackCalculator(TaxContext context, TaxRulePackRepository repository);
+  // Calculators of one household's other years and contexts may share `projectedPacks`.
+  UsTaxRulePackCalculator(TaxContext context, TaxRulePackRepository repository,
+                          std::shared_ptr<ProjectedTaxRulePacks> projectedPacks = std::make_shared<ProjectedTaxRulePacks>());
 
   const TaxContext& context() const override { return context_; }
   const TaxRulePackRepository& repository() const { return repository_; }
+  const std::shared_ptr<ProjectedTaxRulePacks>& projectedPacks() const { return projectedPacks_; }
   const RetirementContributionLimitSource* contributionLimits() const override { return this; }
 
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
@@ -56,6 +60,7 @@ private:
 
   TaxContext context_;
   TaxRulePackRepository repository_;
+  std::shared_ptr<ProjectedTaxRulePacks> projectedPacks_;
   mutable UsTaxCalculatorCaches caches_;
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shaping/projection_view_selection.h"
+#include "engine/state/user_profile.h"
+#include "ui/theme/app_theme.h"
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace kestrova::ui {
+
+// The picker's size for a screen: the content is as wide as the maximum width and scrolls when
+// taller than the maximum height.
+struct ColumnPickerLimits {
+  int maxWidth = 0;
+  int maxHeight = 0;
+  int minWidth = 280;
+};
+ColumnPickerLimits columnPickerLimits(QSize screen);
+
+// Tiles on one line of a grid `width` wide, and the width of each, 8 pixels apart.
+int pickerTilesPerLine(double width);
+double pickerTileWidth(double width);
+
+// What the picker ticks; it follows every change while it is open.
+struct ProjectionColumnPickerState {
+  app::ProjectionColumnSelection visibleColumns;
+  std::vector<std::string> visibleUserIds;
+  // The household in age-column order, the primary member first.
+  std::vector<engine::UserProfile> users;
+};
+
+// "Choose columns": presets, the members with an age column and every projection column. Each
+// change is stored at once by whoever listens, so there is nothing to cancel.
+class ProjectionColumnPicker : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `emptyColumns` are those without values when the picker opened.
+  ProjectionColumnPicker(const AppTheme& theme, std::vector<app::ProjectionColumn> emptyColumns, QSize screen,
+                         QWidget* parent = nullptr);
+
+  void setState(const ProjectionColumnPickerState& state);
+
+ signals:
+  void presetChosen(app::ProjectionColumnPreset preset);
+  void columnToggled(app::ProjectionColumn column);
+  void userToggled(const std::string& userId);
+  void showAllRequested();
+
+ private:
+  struct Tile {
+    QCheckBox* box = nullptr;
+    QLabel* subtitle = nullptr;
+  };
+
+  void rebuildAges(const std::vector<engine::UserProfile>& users);
+  Tile addTile(QWidget* grid, const QString& title, const QString& objectName);
+
+  AppTheme theme_;
+  std::vector<app::ProjectionColumn> emptyColumns_;
+  QVBoxLayout* agesSlot_;
+  QWidget* ages_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> shownUsers_;
+  std::map<std::string, Tile> userTiles_;
+  std::map<app::ProjectionColumn, Tile> columnTiles_;
+};
+
+}  // namespace kestrova::ui

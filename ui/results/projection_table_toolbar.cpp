@@ -1,0 +1,129 @@
+#include "ui/results/projection_table_toolbar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/shaping/plan_metrics.h"
+#include "ui/theme/design_scale.h"
+#include "ui/theme/icons.h"
+
+namespace kestrova::ui {
+namespace {
+
+// A label that shortens its one line with an ellipsis instead of widening its row.
+class ElidedLabel : public QLabel {
+ public:
+  ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    setToolTip(full_);
+    setMinimumWidth(0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setText(full_);
+  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_), QLabel::sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    QLabel::resizeEvent(event);
+  }
+
+ private:
+  QString full_;
+};
+
+// The title area: a click, Space or Enter toggles the section; focus draws a ring.
+class SectionHeaderArea : public QFrame {
+ public:
+  SectionHeaderArea(std::function<void()> onToggle, QWidget* parent)
+      : QFrame(parent), onToggle_(std::move(onToggle)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onToggle_();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      onToggle_();
+      return;
+    }
+    QFrame::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> onToggle_;
+};
+
+QLabel* smallMuted(QLabel* label) {
+  label->setProperty("textRole", "small");
+  return label;
+}
+
+}  // namespace
+
+ProjectionTableToolbar::ProjectionTableToolbar(const AppTheme& theme, const ProjectionTableToolbarInput& input,
+                                               QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("projection-table-toolbar-") + input.sectionKey);
+  auto* bar = new QHBoxLayout(this);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(Spacing::sm);
+
+  auto* header = new SectionHeaderArea([this] { emit sectionToggled(); }, this);
+  header->setObjectName(QStringLiteral("projection-table-header-") + input.sectionKey);
+  header->setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid transparent; border-radius: 8px; }"
+                                       "QFrame#%1:focus { border-color: %2; }")
+                            .arg(header->objectName(), QColor(theme.scheme.primary).name()));
+  auto* headerColumn = new QVBoxLayout(header);
+  headerColumn->setContentsMargins(Spacing::xs, Spacing::xs, Spacing::xs, Spacing::xs);
+  headerColumn->setSpacing(2);
+  auto* title = new QLabel(input.title, header);
+  title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  title->setProperty("textRole", "label");
+  headerColumn->addWidget(title);
+  if (!input.expanded) {
+    auto* summary = smallMuted(new ElidedLabel(input.summaryLine, header));
+    summary->setObjectName(QStringLiteral("projection-table-summary-") + input.sectionKey);
+    headerColumn->addWidget(summary);
+  }
+  bar->addWidget(header, 1);
+
+  if (input.expanded) {
+    if (const auto notice = app::emptyColumnsNotice(input.emptyColumnCount, input.showEmptyColumns)) {
+      auto* noticeLabel = smallMuted(new ElidedLabel(QString::fromStdString(*notice), this));
+      noticeLabel->setObjectName(QStringLiteral("projection-empty-columns-notice"));
+      noticeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      bar->addWidget(noticeLabel, 1);
+      auto* toggle = new QPushButton(input.showEmptyColumns ? QStringLiteral("Hide") : QStringLiteral("Show"), this);
+      toggle->setObjectName(QStringLiteral("projection-empty-columns-toggle"));
+      toggle->setProperty("variant", "text");
+      connect(toggle, &QPushButton::clicked, this, &ProjectionTableToolbar::showEmptyColumnsToggled);
+      bar->addWidget(toggle);
+    }
+    auto* picker = new QPushButton(icon(IconName::viewColumns, QColor(theme.scheme.primary), 18),
+                                   QStringLiteral("Columns"), this);
+    picker->setObjectName(QStringLiteral("projection-columns-button"));
+    picker->setProperty("variant", "text");
+    picker->setIconSize(QSize(18, 18));
+    connect(picker, &QPushButton::clicked, this, &ProjectionTableToolbar::columnsRequested);
+    bar->addWidget(picker);
+  }
+
+  auto* expand = new QToolButton(this);
+  expand->setObjectName(QStringLiteral("projection-table-toggle-") + input.sectionKey);
+  expand->setIcon(icon(input.expanded ? IconName::chevronUp : IconName::chevronDown,
+                       QColor(theme.scheme.onSurfaceVariant)));
+  expand->setToolTip(input.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+  expand->setAccessibleName(expand->toolTip());
+  connect(expand, &QToolButton::clicked, this, &ProjectionTableToolbar::sectionToggled);
+  bar->addWidget(expand);
+}
+
+}  // namespace kestrova::ui

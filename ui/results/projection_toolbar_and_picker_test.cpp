@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "ui/results/projection_column_picker.h"
+#include "ui/results/projection_table_toolbar.h"
+
+namespace kestrova::ui {
+namespace {
+
+using C = app::ProjectionColumn;
+
+const AppTheme theme = AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
+
+TEST(ColumnPickerGeometryTest, TheDialogFollowsTheScreenWithinItsLimits) {
+  struct Case {
+    QSize screen;
+    int maxWidth;
+    int maxHeight;
+  };
+  // Width: screen − 96 within 320…760; height: screen − 220 within 280…620.
+  const std::vector<Case> cases = {
+      {{500, 600}, 404, 380}, {{350, 400}, 320, 280}, {{2000, 1200}, 760, 620}, {{856, 840}, 760, 620}};
+  for (const Case& c : cases) {
+    const ColumnPickerLimits limits = columnPickerLimits(c.screen);
+    EXPECT_EQ(limits.maxWidth, c.maxWidth) << c.screen.width();
+    EXPECT_EQ(limits.maxHeight, c.maxHeight) << c.screen.height();
+    EXPECT_EQ(limits.minWidth, 280);
+  }
+}
+
+TEST(ColumnPickerGeometryTest, TilesShareTheGridWidth) {
+  struct Case {
+    double width;
+    int perLine;
+    double tileWidth;
+  };
+  const std::vector<Case> cases = {
+      {500, 2, 246}, {439, 1, 439}, {440, 2, 216}, {679, 2, 335.5}, {680, 3, 664.0 / 3}, {760, 3, 248}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(pickerTilesPerLine(c.width), c.perLine) << c.width;
+    EXPECT_DOUBLE_EQ(pickerTileWidth(c.width), c.tileWidth) << c.width;
+  }
+}
+
+struct ToolbarCase {
+  const char* name;
+  int64_t empty;
+  bool expanded;
+  bool showEmpty;
+  // Empty when there is no notice.
+  QString notice;
+  QString toggle;
+};
+
+QString noticeOf(const ProjectionTableToolbar& bar) {
+  const auto* label = bar.findChild<QLabel*>(QStringLiteral("projection-empty-columns-notice"));
+  return label ? label->toolTip() : QString();
+}
+
+TEST(ProjectionTableToolbarTest, NoticeAndButtonsFollowTheFoldAndTheEmptyColumns) {
+  const std::vector<ToolbarCase> cases = {
+      {"three hidden", 3, true, false, "3 columns hidden — no values in this plan", "Show"},
+      {"three shown", 3, true, true, "3 columns with no values in this plan", "Hide"},
+      {"one hidden", 1, true, false, "1 column hidden — no values in this plan", "Show"},
+      {"none", 0, true, false, "", ""},
+      {"folded", 3, false, false, "", ""},
+  };
+  for (const ToolbarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectionTableToolbar bar(theme, {.title = QStringLiteral("Year-by-Year Projection"),
+                                       .emptyColumnCount = c.empty,
+                                       .sectionKey = QStringLiteral("projection-table"),
+                                       .summaryLine = QStringLiteral("30 years · 26 columns"),
+                                       .expanded = c.expanded,
+                                       .showEmptyColumns = c.showEmpty});
+    EXPECT_EQ(noticeOf(bar), c.notice);
+    const auto* toggle = bar.findChild<QPushButton*>(QStringLiteral("projection-empty-columns-toggle"));
+    EXPECT_EQ(toggle ? toggle->text() : QString(), c.toggle);
+    EXPECT_EQ(bar.findChild<QPushButton*>(QStringLiteral("projection-columns-button")) != nullptr, c.expanded);
+    const auto* summary = bar.findChild<QLabel*>(QStringLiteral("projection-table-summary-projection-table"));
+    EXPECT_EQ(summary != nullptr, !c.expanded);
+    const auto* fold = bar.findChild<QToolButton*>(QStringLiteral("projection-table-toggle-projection-table"));
+    ASSERT_NE(fold, nullptr);
+    EXPECT_EQ(fold->toolTip(), c.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+  }
+}
+
+TEST(ProjectionTableToolbarTest, TitleAndArrowFoldTheTableAndTheButtonsSayWhatTheyDo) {
+  ProjectionTableToolbar bar(theme, {.title = QStringLiteral("Year-by-Year Projection"),
+                                     .emptyColumnCount = 2,
+                                     .sectionKey = QStringLiteral("projection-table"),
+                                     .expanded = true});
+  QSignalSpy folds(&bar, &ProjectionTableToolbar::sectionToggled);
+  QSignalSpy empties(&bar, &ProjectionTableToolbar::showEmptyColumnsToggled);
+  QSignalSpy pickers(&bar, &ProjectionTableToolbar::columnsRequested);
+  bar.resize(700, 60);
+  bar.show();
+  auto* header = bar.findChild<QWidget*>(QStringLiteral("projection-table-header-projection-table"));
+  QTest::mouseClick(header, Qt::LeftButton);
+  header->setFocus();
+  QTest::keyClick(header, Qt::Key_Space);
+  bar.findChild<QToolButton*>(QStringLiteral("projection-table-toggle-projection-table"))->click();
+  bar.findChild<QPushButton*>(QStringLiteral("projection-empty-columns-toggle"))->click();
+  bar.findChild<QPushButton*>(QStringLiteral("projection-columns-button"))->click();
+  EXPECT_EQ(folds.count(), 3);
+  EXPECT_EQ(empties.count(), 1);
+  EXPECT_EQ(pickers.count(), 1);
+}
+
+struct PickerFixture : testing::Test {
+  // AGI and FICA tax hold no values in this plan.
+  ProjectionColumnPicker picker{theme, {C::agi, C::ficaTax}, QSize(1280, 900)};
+
+  QWidget* tile(const QString& name) const { return picker.findChild<QWidget*>(name); }
+  QCheckBox* box(const QString& name) const { return tile(name)->findChild<QCheckBox*>(); }
+  // The visible subtitle of a tile; empty when none shows.
+  QString subtitle(const QString& name) const {
+    for (auto* label : tile(name)->findChildren<QLabel*>()) {
+      if (label->property("textRole") == QStringLiteral("small") && !label->isHidden()) return label->text();
+    }
+    return {};
+  }
+};
+
+TEST_F(PickerFixture, TicksFollowTheStateAndFixedTilesCannotChange) {
+  picker.setState({.visibleColumns = {C::year, C::netWorth, C::agi, C::income},
+                   .visibleUserIds = {"A"},
+                   .users = {{.id = "A", .name = "Ann"}, {.id = "B", .name = "  "}}});
+  EXPECT_EQ(picker.findChild<QWidget*>(QStringLiteral("projection-field-selection-grid"))
+                ->findChildren<QCheckBox*>()
+                .size(),
+            41);
+  struct Case {
+    const char* tile;
+    bool ticked;
+    bool enabled;
+    QString subtitle;
+  };
+  const std::vector<Case> cases = {
+      {"projection-field-tile-year", true, false, "Always shown"},
+      {"projection-field-tile-netWorth", true, false, "Always shown"},
+      {"projection-field-tile-agi", true, true, "No values in this plan"},
+      {"projection-field-tile-ficaTax", false, true, ""},
+      {"projection-field-tile-income", true, true, ""},
+      {"projection-age-tile-A", true, false, "Always shown"},
+      {"projection-age-tile-B", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tile);
+    const QString name = QString::fromUtf8(c.tile);
+    ASSERT_NE(tile(name), nullptr);
+    EXPECT_EQ(box(name)->isChecked(), c.ticked);
+    EXPECT_EQ(box(name)->isEnabled(), c.enabled);
+    EXPECT_EQ(subtitle(name), c.subtitle);
+  }
+  // A member without a name is shown by id.
+  EXPECT_EQ(box(QStringLiteral("projection-age-tile-B"))->accessibleName(), QStringLiteral("B"));
+
+  // The next state, say after "Show all" and ticking B, moves the ticks at once.
+  picker.setState({.visibleColumns = app::projectionColumnDisplayOrder(),
+                   .visibleUserIds = {"A", "B"},
+                   .users = {{.id = "A", .name = "Ann"}, {.id = "B", .name = "  "}}});
+  EXPECT_TRUE(box(QStringLiteral("projection-field-tile-ficaTax"))->isChecked());
+  EXPECT_EQ(subtitle(QStringLiteral("projection-field-tile-ficaTax")), QStringLiteral("No values in this plan"));
+  EXPECT_TRUE(box(QStringLiteral("projection-age-tile-B"))->isChecked());
+}
+
+TEST_F(PickerFixture, AHouseholdWithoutMembersHasNoAgesSection) {
+  picker.setState({.visibleColumns = app::defaultVisibleProjectionColumns()});
+  EXPECT_EQ(picker.findChild<QWidget*>(QStringLiteral("projection-age-selection-grid")), nullptr);
+  bool sawAges = false;
+  for (auto* label : picker.findChildren<QLabel*>()) sawAges |= label->text() == QStringLiteral("Ages");
+  EXPECT_FALSE(sawAges);
+}
+
+TEST_F(PickerFixture, EveryChoiceIsPassedOnAtOnce) {
+  picker.setState({.visibleColumns = app::defaultVisibleProjectionColumns(),
+                   .visibleUserIds = {"A"},
+                   .users = {{.id = "A"}, {.id = "B"}}});
+  QSignalSpy presets(&picker, &ProjectionColumnPicker::presetChosen);
+  QSignalSpy columns(&picker, &ProjectionColumnPicker::columnToggled);
+  QSignalSpy members(&picker, &ProjectionColumnPicker::userToggled);
+  QSignalSpy showAll(&picker, &ProjectionColumnPicker::showAllRequested);
+  picker.resize(800, 700);
+  picker.show();
+
+  picker.findChild<QPushButton*>(QStringLiteral("projection-preset-cashflow"))->click();
+  box(QStringLiteral("projection-field-tile-ficaTax"))->click();
+  // A click on the tile's title works the box too.
+  auto* title = tile(QStringLiteral("projection-field-tile-niit"))->findChild<QLabel*>();
+  QTest::mouseClick(title, Qt::LeftButton);
+  box(QStringLiteral("projection-age-tile-B"))->click();
+  picker.findChild<QPushButton*>(QStringLiteral("projection-columns-show-all"))->click();
+
+  ASSERT_EQ(presets.count(), 1);
+  EXPECT_EQ(presets.at(0).at(0).value<app::ProjectionColumnPreset>(), app::ProjectionColumnPreset::cashFlow);
+  ASSERT_EQ(columns.count(), 2);
+  EXPECT_EQ(columns.at(0).at(0).value<C>(), C::ficaTax);
+  EXPECT_EQ(columns.at(1).at(0).value<C>(), C::niit);
+  ASSERT_EQ(members.count(), 1);
+  EXPECT_EQ(members.at(0).at(0).value<std::string>(), "B");
+  EXPECT_EQ(showAll.count(), 1);
+
+  picker.findChild<QPushButton*>(QStringLiteral("projection-columns-done"))->click();
+  EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_F(PickerFixture, PresetChipsStandInTheirOrder) {
+  QStringList labels;
+  for (auto* button : picker.findChildren<QPushButton*>()) {
+    if (button->objectName().startsWith(QStringLiteral("projection-preset-"))) labels << button->text();
+  }
+  EXPECT_EQ(labels, (QStringList{"Overview", "Taxes", "Cash Flow", "Accounts", "Assumptions"}));
+}
+
+}  // namespace
+}  // namespace kestrova::ui
