@@ -6,6 +6,7 @@
 #include "app/plan/account_owner_migration.h"
 #include "app/plan/plan_user_migration.h"
 #include "app/reactive/ref.h"
+#include "app/state/container_reload.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/data_service_providers.h"
 #include "app/state/global_settings_provider.h"
@@ -25,16 +26,6 @@ QCoro::Task<CurrentFinancialStatePtr> currentStateForSave(
   } catch (...) {
   }
   co_return std::make_shared<const engine::CurrentFinancialState>(service->load());
-}
-
-// Rebuilds a container and waits for its new value; a failed reload shows in the container.
-template <typename Provider>
-QCoro::Task<> reload(reactive::Ref& ref, const Provider& provider) {
-  ref.invalidate(provider);
-  try {
-    co_await ref.readFuture(provider);
-  } catch (...) {
-  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/state/solver_answer_to_plan.h"
 
 #include "app/data/id_generator.h"
+#include "app/state/container_reload.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/data_service_providers.h"
 #include "app/state/global_settings_provider.h"
@@ -19,20 +20,6 @@
 #include "engine/solver/total_stock_return_variable.h"
 
 namespace kestrova::app {
-
-namespace {
-
-// Rebuilds a container and waits for its new value; a failed reload shows in the container.
-template <typename Provider>
-QCoro::Task<> reload(reactive::Ref& ref, const Provider& provider) {
-  ref.invalidate(provider);
-  try {
-    co_await ref.readFuture(provider);
-  } catch (...) {
-  }
-}
-
-}  // namespace
 
 std::vector<engine::AssumptionGeneratorPtr> replaceCapitalGrowthRate(
     const std::vector<engine::AssumptionGeneratorPtr>& generators, double rate) {
