@@ -3,23 +3,12 @@
 #include <utility>
 
 #include "engine/runner/run_context.h"
+#include "engine/runner/run_state_scratch.h"
 
 namespace kestrova::engine {
 namespace {
 
 constexpr double tolerance = 0.01;
-
-// The holdings and their bookkeeping as the run has them, with a period of its own, so that a
-// candidate's sales leave the run untouched.
-RunState candidateCopy(const RunState& state) {
-  RunState copy;
-  copy.entitiesById = state.entitiesById;
-  copy.valuesById = state.valuesById;
-  // Ledgers copy deeply.
-  copy.holdingLedgers = state.holdingLedgers;
-  copy.lastProcessedById = state.lastProcessedById;
-  return copy;
-}
 
 }  // namespace
 
@@ -39,7 +28,10 @@ const RothCandidateEvaluation& RothCandidateEvaluator::evaluate(int64_t candidat
 
 RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {
   if (candidate <= 0) return {0.0, processor_.previewSettlement(state_, time_, false, 0, calculator_)};
-  RunState copy = candidateCopy(state_);
+  // The holdings and their bookkeeping as the run has them, with a period of their own, so that
+  // the candidate's sales leave the run untouched.
+  RunStateScratch::Lease lease(run_.taxProcessorManager().scratch());
+  RunState& copy = lease.copyOf(state_, true, false);
   double remaining = static_cast<double>(candidate);
   double converted = 0.0;
   for (const InvestmentAccountPtr& source : conversion_.sourceAccounts) {

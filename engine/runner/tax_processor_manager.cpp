@@ -226,9 +226,10 @@ int64_t timed(bool enabled, Work&& work) {
 
 }  // namespace
 
-TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params)
+TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch)
     : year_(year),
       params_(params),
+      scratch_(scratch),
       entityAccountResolver_(std::make_unique<EntityAccountResolver>(plainMap(params.accounts->accountIdByEntityId),
                                                                      plainMap(params.accounts->accountTypeById))) {}
 
@@ -402,6 +403,8 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_.cashPolicySettlement);
 
+  RunStateScratch::Lease scratchLease(scratch_);
+
   int iteration = 1;
   double estimate = current.totalLiability;
   double previousEstimate = withholdingTotal_;
@@ -440,14 +443,9 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
       return finish(current, 0, refund, {}, estimate);
     }
 
-    RunState scratch;
-    scratch.previewCopy = true;
-    scratch.entitiesById = state.entitiesById;
-    scratch.valuesById = state.valuesById;
-    scratch.holdingLedgers = state.holdingLedgers;
     // A cash policy pass on the copies values cash from where the run left it; nothing else
     // reads the accrual marks.
-    if (hasCashPolicySettlement) scratch.lastProcessedById = state.lastProcessedById;
+    RunState& scratch = scratchLease.copyOf(state, hasCashPolicySettlement, true);
     const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
       EntityPtr* entry = scratch.entitiesById.find(id);
       const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
@@ -562,7 +560,7 @@ TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : par
 
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
-  if (!processor) processor = std::make_unique<TaxProcessor>(year, params_);
+  if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_);
   return *processor;
 }
 

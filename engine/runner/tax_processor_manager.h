@@ -18,6 +18,7 @@
 #include "engine/runner/plan_events.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/run_state_scratch.h"
 #include "engine/runner/tax_cash_move.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
@@ -73,7 +74,8 @@ struct TaxProcessorManagerParams {
 // The taxable records of one calendar year of a run, settled at the year's tax event.
 class TaxProcessor {
 public:
-  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params);
+  // Previews work on copies leased from `scratch`, which outlives the processor.
+  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch);
 
   int64_t year() const { return year_; }
   // Keeps the record, merged into its bucket where it has one; ignored once the year is settled.
@@ -134,6 +136,7 @@ private:
 
   int64_t year_;
   const TaxProcessorManagerParams& params_;
+  RunStateScratch& scratch_;
   std::unique_ptr<EntityAccountResolver> entityAccountResolver_;
   std::vector<TaxableRecord> looseRecords_;
   // Bucket records in order of first arrival, found through their keys.
@@ -169,6 +172,8 @@ public:
   // or when its calculator is not the US one. Makes no processor.
   UsaIncomeBreakdownPtr previewUsaBreakdown(int64_t year);
   const TaxCalculatorPtr& defaultCalculator() const { return params_.defaultCalculator; }
+  // The working copies of the run's holdings that previews and conversion candidates share.
+  RunStateScratch& scratch() { return scratch_; }
   // By year and account: what counts as distributed toward the year's required minimum.
   const std::map<int64_t, OrderedMap<std::string, double>>& taxDeferredDistributionsByYear() const {
     return taxDeferredDistributionsByYear_;
@@ -176,6 +181,7 @@ public:
 
 private:
   TaxProcessorManagerParams params_;
+  RunStateScratch scratch_;
   std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
   std::map<int64_t, OrderedMap<std::string, double>> taxDeferredDistributionsByYear_;
 };
