@@ -9,6 +9,7 @@
 
 #include "app/services/app_error_log.h"
 #include "app/state/assistant_bridge_provider.h"
+#include "app/state/current_platform_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/account_button.h"
@@ -60,7 +61,9 @@ void AppRoot::applyTheme() {
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
   appliedTheme_ = std::pair(appearance, dark);
-  const AppTheme theme = themeFor(appearance, dark);
+  const AppTheme theme = themeFor(appearance, dark,
+                                  options_.container ? options_.container->read(app::currentPlatformProvider)
+                                                     : app::runningPlatform());
   application_.setPalette(theme.palette());
   application_.setStyleSheet(theme.styleSheet());
 }
