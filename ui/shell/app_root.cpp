@@ -62,14 +62,16 @@ void AppRoot::applyTheme() {
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
   appliedTheme_ = std::pair(appearance, dark);
-  const AppTheme theme = themeFor(appearance, dark,
-                                  options_.container ? options_.container->read(app::currentPlatformProvider)
-                                                     : app::runningPlatform());
+  const AppTheme theme = currentTheme();
   application_.setPalette(theme.palette());
   application_.setStyleSheet(theme.styleSheet());
 }
 
-AppTheme AppRoot::currentTheme() const { return themeFor(appliedTheme_->first, appliedTheme_->second); }
+AppTheme AppRoot::currentTheme() const {
+  const app::SupportedPlatform platform =
+      options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
+  return themeFor(appliedTheme_->first, appliedTheme_->second, platform);
+}
 
 void AppRoot::readTermsAcceptance() {
   QSettings& defaults = *options_.userDefaults;
