@@ -89,6 +89,9 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.dark ? s.surfaceContainerHigh : s.surface), css(s.outlineVariant, 0.55));
   rules << QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; }").arg(css(s.outlineVariant));
   rules << QStringLiteral("QWidget[surface=\"bar\"] { background: %1; }").arg(css(s.surfaceContainerLow));
+  rules << QStringLiteral("QFrame[surface=\"notice\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+               .arg(css(s.surfaceContainerHigh), css(s.outlineVariant));
+  rules << QStringLiteral("QFrame[surface=\"notice\"] QLabel { background: transparent; }");
   rules << QStringLiteral("QFrame[surface=\"errorContainer\"] { background: %1; border-radius: 8px; }")
                .arg(css(s.errorContainer));
   rules << QStringLiteral("QFrame[surface=\"errorContainer\"] QLabel { color: %1; background: transparent; }")
