@@ -13,6 +13,7 @@
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/tax/federal_tax_computation_entity.h"
+#include "engine/tax/simple_flat_tax_calculator.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 #include "engine/tax/us/usa_income_record_fold.h"
 #include "engine/tax/us/usa_settlement_tax_input.h"
@@ -70,6 +71,8 @@ struct SettlementTaxEvaluation {
   // The tax entities of a calculator's entity interface; a US quote builds them on request.
   std::optional<std::vector<EntityPtr>> taxEntities;
   std::optional<UsTaxLiabilityQuote> quote;
+  // The flat tax's time and taxable income, from which its entity is made on request.
+  std::optional<std::pair<DateTime, double>> flatQuote;
   // The calculator a quote was made by, when the preview does not hold it.
   std::shared_ptr<const UsTaxRulePackCalculator> quotingCalculator;
 
@@ -106,9 +109,17 @@ struct SettlementTaxEvaluation {
     return evaluation;
   }
 
+  static SettlementTaxEvaluation ofFlatTax(const DateTime& time, double taxableIncome) {
+    SettlementTaxEvaluation evaluation{.totalLiability = SimpleFlatTaxCalculator::liabilityOn(taxableIncome)};
+    evaluation.flatQuote.emplace(time, taxableIncome);
+    return evaluation;
+  }
+
   // The tax entities, which must add up to the liability to the cent.
   std::vector<EntityPtr> materialize(int64_t year) const {
-    std::vector<EntityPtr> entities = taxEntities ? *taxEntities : quote->materialize();
+    std::vector<EntityPtr> entities = taxEntities ? *taxEntities
+                                      : quote     ? quote->materialize()
+                                                  : SimpleFlatTaxCalculator::taxOn(flatQuote->first, flatQuote->second);
     double sum = 0;
     for (const EntityPtr& entity : entities) sum += entity->value;
     if (std::round(sum * 100) != std::round(totalLiability * 100)) {
@@ -250,6 +261,7 @@ void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time
     bucketRecords_.push_back(TaxableRecord::forBucket(std::move(record), *key));
   }
   breakdownCache_.reset();
+  flatTaxableIncomeCache_.reset();
 }
 
 void TaxProcessor::recordWithholding(double amount) {
@@ -298,6 +310,18 @@ UsaIncomeBreakdownPtr TaxProcessor::buildUsaIncomeBreakdownFromRecords(
   return std::move(fold).finish(retirementDistributions, earlyDistributionTotal_);
 }
 
+double TaxProcessor::flatTaxableIncome(const std::vector<TaxableRecord>& supplements,
+                                       const std::vector<TaxableRecord>& funding) {
+  const auto addAll = [](double sum, const std::vector<TaxableRecord>& records) {
+    for (const TaxableRecord& record : records) {
+      if (record.counts() && SimpleFlatTaxCalculator::countsAsTaxableIncome(record)) sum += record.amount;
+    }
+    return sum;
+  };
+  if (!flatTaxableIncomeCache_) flatTaxableIncomeCache_ = addAll(addAll(0, looseRecords_), bucketRecords_);
+  return addAll(addAll(*flatTaxableIncomeCache_, supplements), funding);
+}
+
 UsaIncomeBreakdownPtr TaxProcessor::baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator) {
   const TaxContext& context = calculator.context();
   const auto sameSet = [](const EntityIdSet& cached, const EntityIdSet& current) {
@@ -328,6 +352,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
                                                      const TaxCalculatorPtr& calculatorOverride) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
   const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
+  const bool flatTax = dynamic_cast<const SimpleFlatTaxCalculator*>(calculator.get()) != nullptr;
   const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
   std::vector<TaxableRecord> supplements;
   if (extraIncome > 0) supplements.push_back(additionalIncomeRecord(time, extraIncome));
@@ -336,6 +361,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
 
   const auto evaluate = [&](const SettlementFundingIncome& funded, const std::vector<TaxableRecord>& genericRecords) {
+    if (flatTax) return SettlementTaxEvaluation::ofFlatTax(time, flatTaxableIncome(supplements, genericRecords));
     if (!usCalculator) {
       std::vector<TaxableRecord> all = supplements;
       all.insert(all.end(), genericRecords.begin(), genericRecords.end());

@@ -127,6 +127,9 @@ private:
   UsaIncomeBreakdownPtr buildUsaIncomeBreakdownFromRecords(const TaxContext& context,
                                                            const std::vector<TaxableRecord>& supplements) const;
   UsaIncomeBreakdownPtr baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator);
+  // The flat calculator's taxable income of the year's records, then `supplements`, then `funding`,
+  // added in that order as the calculator adds up their entities.
+  double flatTaxableIncome(const std::vector<TaxableRecord>& supplements, const std::vector<TaxableRecord>& funding);
   TaxPortfolioFunding funding();
 
   int64_t year_;
@@ -142,6 +145,8 @@ private:
   double earlyDistributionTotal_ = 0;
   bool isSettled_ = false;
   std::optional<CachedUsaIncomeBreakdown> breakdownCache_;
+  // The flat taxable income of the year's records, kept until the next record arrives.
+  std::optional<double> flatTaxableIncomeCache_;
 };
 
 // One tax processor per calendar year of a run, made on first use.

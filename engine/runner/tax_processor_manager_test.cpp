@@ -320,6 +320,84 @@ TEST_F(TaxProcessorTest, HandsTheCalculatorOneTimeEntitiesOfTheCountingRecords) 
   EXPECT_EQ(cast<Income>(*fixed->seen[1]).type, IncomeType::customIncome);
 }
 
+// The flat calculator asked through the entity interface, as a calculator of its own would be.
+class FlatTaxOfEntities : public TaxCalculator {
+public:
+  std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override {
+    return SimpleFlatTaxCalculator::shared()->calculate(time, entities);
+  }
+};
+
+TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
+  const auto gain = [](const std::string& id, double amount) {
+    return RecordPeriodIncomeParams{.category = PlanActionCategory::stockGrowth,
+                                    .amount = amount,
+                                    .entityId = id,
+                                    .name = id,
+                                    .entityType = EntityType::capitalGain,
+                                    .taxTreatment = TaxTreatment::taxable};
+  };
+  const auto basic = [](EntityType type, const std::string& id, double amount, TaxTreatment treatment) {
+    return RecordPeriodIncomeParams{
+        .amount = amount, .entityId = id, .name = id, .entityType = type, .taxTreatment = treatment};
+  };
+  const std::vector<RecordPeriodIncomeParams> records = {
+      salary(20000),
+      salary(5000),  // merged into the first salary's bucket
+      salary(7000, {{"incomeType", "inheritance"}}),  // not taxable income
+      salary(300, {{"incomeType", "noSuchType"}}),    // taxed as custom income
+      salary(4000, {{"incomeType", "customIncome"}, {"sourceName", "taxDeferredWithdrawal"}}),
+      basic(EntityType::dividend, "brokerage_dividend", 1000, TaxTreatment::taxable),
+      basic(EntityType::interest, "checking_interest", 200, TaxTreatment::taxable),
+      basic(EntityType::interest, "roth_interest", 80, TaxTreatment::taxFree),
+      basic(EntityType::cash, "gift_cash", 900, TaxTreatment::taxable),
+      basic(EntityType::expense, "fees", 600, TaxTreatment::taxable),
+      basic(EntityType::stock, "stock", 80, TaxTreatment::taxable),
+      gain("brokerage_stock_capital_gain_from_sale_long_term", 1500),
+      gain("other_stock_capital_gain_from_sale_short_term", -400),
+      gain("brokerage_stock_growth", 700),  // still held
+  };
+  std::vector<double> settledTaxes;
+  for (const auto& taxCalculator : {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()),
+                                    TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
+    calculator = taxCalculator;
+    RunState run;
+    run.keepDetail = true;
+    run.entitiesById.insertOrAssign("checking_cash",
+                                    std::make_shared<const BasicEntity>(BasicEntity::cash("checking_cash", "c", 1000)));
+    run.entitiesById.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
+                                                           "brokerage_stock", "s", 10000, Frequency::monthly)));
+    run.valuesById.insertOrAssign("brokerage_stock", 4000);
+    run.holdingLedgers["brokerage_stock"].addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 10000);
+    TaxProcessorManager taxes(params);
+    for (const RecordPeriodIncomeParams& fields : records) {
+      taxes.consumeAction(RecordPeriodIncome(fields), DateTime::utc(2030, 6, 30));
+    }
+    const TaxCashMove deposit = [](const std::string&, double amount, const std::string&) { return amount; };
+    const TaxCashMove withdraw = [&run](const std::string& id, double amount, const std::string&) {
+      const auto& cash = cast<BasicEntity>(*run.entity(id));
+      run.entitiesById.insertOrAssign(id,
+                                      std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+      return amount;
+    };
+
+    const TaxEventProcessingResult result =
+        taxes.forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), run, deposit, withdraw);
+
+    // Taxable: 25,000 + 300 + 4,000 of incomes, 1,000 + 200 of dividend and interest, 1,100 of
+    // realised gains: 31,600, taxed 3,160. Cash pays 1,000; the sale of the rest, long-term with
+    // 60 % gain, adds its own tax: B = 3,160 + 0.1 * 0.6 * (B - 1,000), so B = 3,100 / 0.94.
+    EXPECT_NEAR(result.settledTax, 3100 / 0.94, 0.01);
+    ASSERT_EQ(result.taxEntities.size(), 1u);
+    EXPECT_EQ(result.taxEntities[0]->id, "tax_flat_10_2030");
+    EXPECT_EQ(result.taxEntities[0]->value, result.settledTax);
+    EXPECT_EQ(run.entity("checking_cash")->value, 0);
+    EXPECT_NEAR(run.entity("brokerage_stock")->value, 10000 - (result.settledTax - 1000), 1e-6);
+    settledTaxes.push_back(result.settledTax);
+  }
+  EXPECT_EQ(settledTaxes[0], settledTaxes[1]);
+}
+
 TEST_F(TaxProcessorTest, PaysTheTaxLessWithholdingFromCash) {
   holdCash("checking_cash", 3000);
   holdCash("other_cash", 1000);

@@ -12,6 +12,11 @@
 namespace kestrova::engine {
 namespace {
 
+// Realised gains are booked under ids that say so; growth still held is not taxed.
+bool isRealisedGainId(const std::string& id) {
+  return id.find("_capital_gain_from_sale") != std::string::npos;
+}
+
 // Dividends, interest, realised gains and taxable incomes count; unrealised gains do not.
 bool countsAsTaxableIncome(const Entity& entity) {
   if (const auto* income = dynCast<Income>(&entity)) {
@@ -23,7 +28,7 @@ bool countsAsTaxableIncome(const Entity& entity) {
     case EntityType::interest:
       return true;
     case EntityType::capitalGain:
-      return entity.id.find("_capital_gain_from_sale") != std::string::npos;
+      return isRealisedGainId(entity.id);
     default:
       return false;
   }
@@ -46,8 +51,24 @@ std::vector<EntityPtr> SimpleFlatTaxCalculator::calculate(const DateTime& time,
                                                           const std::vector<EntityPtr>& entities) const {
   double taxableIncome = 0;
   for (const EntityPtr& entity : entities) {
-    if (countsAsTaxableIncome(*entity)) taxableIncome += entity->value;
+    if (engine::countsAsTaxableIncome(*entity)) taxableIncome += entity->value;
   }
+  return taxOn(time, taxableIncome);
+}
+
+bool SimpleFlatTaxCalculator::countsAsTaxableIncome(const TaxableRecord& record) {
+  // The kinds toEntity() makes: incomes by their type, the others as basic entities; expenses and
+  // cash never count.
+  switch (record.entityType) {
+    case EntityType::income: return IncomeMetaRegistry::getMeta(record.incomeType()).isTaxable;
+    case EntityType::dividend:
+    case EntityType::interest: return true;
+    case EntityType::capitalGain: return isRealisedGainId(record.id);
+    default: return false;
+  }
+}
+
+std::vector<EntityPtr> SimpleFlatTaxCalculator::taxOn(const DateTime& time, double taxableIncome) {
   if (taxableIncome <= 0) return {};
   const double tax = taxableIncome * rate;
   return {std::make_shared<const Expense>(ExpenseParams{.flow = {.id = composeId(time),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/tax/tax_calculator.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 
@@ -20,6 +21,15 @@ public:
   // Nothing when the taxable income is 0 or less. Throws the income metadata's ArgumentError for
   // an income type without metadata.
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
+
+  // Whether calculate() would count the entity of `record` (TaxableRecord::toEntity), judged on the
+  // record itself, so that a year's records can be summed without becoming entities. The record's
+  // tax treatment is the caller's to check.
+  static bool countsAsTaxableIncome(const TaxableRecord& record);
+  // What calculate() gives for a year whose counted entities add up to `taxableIncome`.
+  static std::vector<EntityPtr> taxOn(const DateTime& time, double taxableIncome);
+  // The sum of taxOn()'s entities.
+  static double liabilityOn(double taxableIncome) { return taxableIncome <= 0 ? 0 : taxableIncome * rate; }
 
 private:
   // "tax_flat_10_2030".

@@ -41,7 +41,9 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
   int lineHeight = 0;
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
-    const QSize size = item->sizeHint();
+    QSize size = item->sizeHint();
+    // Wrapping text is as tall as it needs at the width it gets, not at its preferred width.
+    if (item->hasHeightForWidth()) size.setHeight(item->heightForWidth(size.width()));
     if (x > area.x() && x + size.width() > area.right() + 1) {
       x = area.x();
       y += lineHeight + verticalSpacing_;

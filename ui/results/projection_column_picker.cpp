@@ -193,6 +193,8 @@ ProjectionColumnPicker::Tile ProjectionColumnPicker::addTile(QWidget* grid, cons
   texts->setSpacing(0);
   auto* name = new QLabel(title, frame);
   name->setWordWrap(true);
+  // A one-line name in a tile that made room for two stays on the check box's line.
+  name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
   texts->addWidget(name);
   auto* subtitle = new QLabel(frame);

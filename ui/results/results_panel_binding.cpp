@@ -6,13 +6,13 @@
 #include "app/services/built_in_data_folders.h"
 #include "app/state/expansion_providers.h"
 #include "app/state/global_settings_provider.h"
-#include "app/state/navigation_provider.h"
 #include "app/state/plan_checks.h"
 #include "app/state/plan_review_provider.h"
 #include "app/state/plan_simulation_provider.h"
 #include "app/state/plans_provider.h"
 #include "app/state/projection_view_state.h"
 #include "app/state/simulation_provider.h"
+#include "ui/results/ask_find_answers.h"
 
 namespace kestrova::ui {
 namespace {
@@ -70,8 +70,8 @@ ResultsPanelBinding::ResultsPanelBinding(app::reactive::ProviderContainer& conta
   connect(panel, &ResultsPanel::ageColumnToggled, this, [this](const std::string& userId) {
     act([&] { container_.notifier(app::projectionVisibleUserIdsProvider(planId_))->toggle(userId); });
   });
-  connect(panel, &ResultsPanel::solverPromptPressed, this, [this](app::SolverQuestion) {
-    act([&] { container_.notifier(app::navigationProvider)->showSolver(); });
+  connect(panel, &ResultsPanel::solverPromptPressed, this, [this](app::SolverQuestion question) {
+    act([&] { askFindAnswersAboutPlan(container_, planId_, question); });
   });
   refresh();
 }

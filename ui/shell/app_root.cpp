@@ -11,6 +11,7 @@
 #include "app/state/assistant_bridge_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/pages/results_page.h"
 #include "ui/shell/account_button.h"
 #include "ui/shell/app_menu_bar.h"
 #include "ui/shell/backup_actions.h"
@@ -65,6 +66,8 @@ void AppRoot::applyTheme() {
   application_.setStyleSheet(theme.styleSheet());
 }
 
+AppTheme AppRoot::currentTheme() const { return themeFor(appliedTheme_->first, appliedTheme_->second); }
+
 void AppRoot::readTermsAcceptance() {
   QSettings& defaults = *options_.userDefaults;
   const QString version = defaults.value(versionKey).toString();
@@ -102,6 +105,12 @@ QWidget* AppRoot::buildShell() {
   if (!shell.pages) {
     shell.pages = [](ShellDestination destination) {
       return new PlaceholderPage(destination == ShellDestination::planWorkspace ? QString() : destinationLabel(destination));
+    };
+  }
+  if (!shell.workspacePages) {
+    shell.workspacePages = [this, container](PlanWorkspaceTab tab, const QString& planId) -> QWidget* {
+      if (tab != PlanWorkspaceTab::projection) return nullptr;
+      return new ResultsPage(*container, planId.toStdString(), [this] { return currentTheme(); });
     };
   }
   controller_ = new ShellController(*options_.container, std::move(shell), this);

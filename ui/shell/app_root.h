@@ -13,6 +13,7 @@
 #include "app/state/navigation_provider.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
+#include "ui/theme/app_theme.h"
 
 class QApplication;
 class QMenuBar;
@@ -59,6 +60,8 @@ public:
 
 private:
   void applyTheme();
+  // The theme applied last.
+  AppTheme currentTheme() const;
   void readTermsAcceptance();
   void acceptTerms();
   QWidget* buildShell();

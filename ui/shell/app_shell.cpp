@@ -37,8 +37,11 @@ QString pickerTitle(const ShellViewModel& m) {
 }  // namespace
 
 AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
-                   QWidget* parent)
-    : QWidget(parent), callbacks_(std::move(callbacks)), pages_(std::move(pages)) {
+                   WorkspacePageBuilder workspacePages, QWidget* parent)
+    : QWidget(parent),
+      callbacks_(std::move(callbacks)),
+      pages_(std::move(pages)),
+      workspacePages_(std::move(workspacePages)) {
   setObjectName(QStringLiteral("app-shell"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -230,8 +233,10 @@ QWidget* AppShell::buildPage() {
     }
     for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
       if (item.tab != model_.workspaceTab) continue;
-      QWidget* page = item.builder(*model_.effectiveSelectedPlanId);
-      page->setObjectName(QStringLiteral("plan-workspace-") + *model_.effectiveSelectedPlanId);
+      const QString& planId = *model_.effectiveSelectedPlanId;
+      QWidget* page = workspacePages_ ? workspacePages_(item.tab, planId) : nullptr;
+      if (!page) page = item.builder(planId);
+      page->setObjectName(QStringLiteral("plan-workspace-") + planId);
       return page;
     }
   }

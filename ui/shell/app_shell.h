@@ -25,9 +25,11 @@ class AppShell : public QWidget {
 public:
   // Builds a destination's page; the plan workspace's pages come from the workspace items.
   using PageBuilder = std::function<QWidget*(ShellDestination)>;
+  // Builds a workspace tab's page for a plan id; none leaves the tab to its workspace item.
+  using WorkspacePageBuilder = std::function<QWidget*(PlanWorkspaceTab, const QString& planId)>;
 
   AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
-           QWidget* parent = nullptr);
+           WorkspacePageBuilder workspacePages, QWidget* parent = nullptr);
 
   void render(const ShellViewModel& model);
   const ShellViewModel& model() const { return model_; }
@@ -49,6 +51,7 @@ private:
 
   ShellCallbacks callbacks_;
   PageBuilder pages_;
+  WorkspacePageBuilder workspacePages_;
   ShellViewModel model_;
   bool plansListExpanded_ = true;
   QToolButton* toggle_ = nullptr;

@@ -27,7 +27,7 @@ struct ShellFixture {
     callbacks.openPlan = [this](const QString& id) { openedPlans.push_back(id); };
     callbacks.createPlan = [this] { ++creates; };
     callbacks.toggleNavigation = [this] { ++toggles; };
-    shell = std::make_unique<AppShell>(callbacks, nullptr, [](ShellDestination) { return new QWidget; });
+    shell = std::make_unique<AppShell>(callbacks, nullptr, [](ShellDestination) { return new QWidget; }, nullptr);
     shell->resize(1000, 700);
   }
   template <typename T = QWidget>

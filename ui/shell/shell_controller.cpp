@@ -95,7 +95,7 @@ ShellController::ShellController(app::reactive::ProviderContainer& container, Sh
                                  QObject* parent)
     : QObject(parent), container_(container), options_(std::move(options)),
       closeController_(options_.guards.closeController) {
-  shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.pages);
+  shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.pages, options_.workspacePages);
   ShellGuardEnvironment environment = options_.guards;
   fillGuardHooks(environment);
   guards_ = std::make_unique<ShellGuards>(shell_, std::move(environment));

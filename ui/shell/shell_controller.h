@@ -25,6 +25,7 @@ struct ShellControllerOptions {
   // changes not on disk, saving and discarding a plan, the destination and the selection.
   ShellGuardEnvironment guards;
   AppShell::PageBuilder pages;
+  AppShell::WorkspacePageBuilder workspacePages;
   NameAsker askName = askForName;
   NewPlanAsker askNewPlan = askForNewPlan;
   // Hands a plan's draft to Find Answers as the plan its question starts from.

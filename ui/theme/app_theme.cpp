@@ -88,6 +88,9 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.dark ? s.surfaceContainerHigh : s.surface), css(s.outlineVariant, 0.55));
   rules << QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; }").arg(css(s.outlineVariant));
   rules << QStringLiteral("QWidget[surface=\"bar\"] { background: %1; }").arg(css(s.surfaceContainerLow));
+  rules << QStringLiteral("QFrame[surface=\"notice\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+               .arg(css(s.surfaceContainerHigh), css(s.outlineVariant));
+  rules << QStringLiteral("QFrame[surface=\"notice\"] QLabel { background: transparent; }");
   rules << QStringLiteral("QFrame[surface=\"errorContainer\"] { background: %1; border-radius: 8px; }")
                .arg(css(s.errorContainer));
   rules << QStringLiteral("QFrame[surface=\"errorContainer\"] QLabel { color: %1; background: transparent; }")
@@ -136,6 +139,14 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QToolButton:hover { background: %1; }").arg(css(s.onSurface, 0.08));
   rules << QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(css(s.primary));
   rules << QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }");
+  // Unticked check boxes: the platform style draws their edge from the window colour, which all
+  // but vanishes on dark surfaces; an edge of the theme's own keeps them visible. Ticked ones keep
+  // the platform look.
+  rules << QStringLiteral("QCheckBox::indicator:unchecked { background: transparent; border: 2px solid %1; "
+                          "border-radius: 2px; }")
+               .arg(css(s.onSurfaceVariant));
+  rules << QStringLiteral("QCheckBox::indicator:unchecked:focus { border-color: %1; }").arg(css(s.primary));
+  rules << QStringLiteral("QCheckBox::indicator:unchecked:disabled { border-color: %1; }").arg(css(s.onSurface, 0.38));
   // Text fields: filled, rounded, a thicker primary border with focus.
   rules << QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; "
                           "padding: 7px 11px; selection-background-color: %4; selection-color: %5; }")

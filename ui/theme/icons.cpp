@@ -31,6 +31,10 @@ void drawOn(QPainter& p, IconName name) {
       path.addEllipse(QPointF(12, 12), 9, 9); path.moveTo(12, 7); path.lineTo(12, 13);
       path.moveTo(12, 16.5); path.lineTo(12, 17);
       break;
+    case IconName::info:
+      path.addEllipse(QPointF(12, 12), 9, 9); path.moveTo(12, 11); path.lineTo(12, 17);
+      path.moveTo(12, 7.5); path.lineTo(12, 8);
+      break;
     case IconName::findAnswers:
       path.addEllipse(QPointF(10.5, 10.5), 6, 6); path.moveTo(15, 15); path.lineTo(20, 20);
       break;

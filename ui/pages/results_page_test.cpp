@@ -1,0 +1,145 @@
+#include "ui/pages/results_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/state/current_financial_state_provider.h"
+#include "app/state/expansion_providers.h"
+#include "app/state/global_settings_provider.h"
+#include "app/state/plan_selection.h"
+#include "app/state/navigation_provider.h"
+#include "app/state/plans_provider.h"
+#include "app/state/projection_runner_provider.h"
+#include "app/state/solver_provider.h"
+#include "app/state/state_test_support.h"
+#include "app/workers/completer.h"
+#include "engine/runner/runner_test_support.h"
+#include "ui/pages/tax_profile_required_card.h"
+
+namespace kestrova::ui {
+namespace {
+
+using app::testing::runQueuedTurns;
+
+std::shared_ptr<const engine::UserAccountContext> householdIn(std::optional<std::string> stateCode) {
+  return std::make_shared<const engine::UserAccountContext>(engine::UserAccountContext{
+      .users = {{.id = "u1", .name = "Sam", .birthYear = 1970, .birthMonth = 3}},
+      .primaryUserId = "u1",
+      .stateCode = std::move(stateCode)});
+}
+
+class ResultsPageTest : public app::testing::StateTest {
+ protected:
+  ResultsPageTest()
+      : StateTest({app::projectionRunnerProvider.overrideWithValue(app::ProjectionRunner(
+            [this](engine::FinancialPlanPtr, std::shared_ptr<const engine::CurrentFinancialState>, app::HouseholdPtr,
+                   engine::DateTime) -> QCoro::Task<app::PlanProjectionRunPtr> {
+              // The run stays on until the test ends: the page only has to show that it runs.
+              ++runs;
+              return pending.future();
+            }))}) {}
+
+  void SetUp() override {
+    plan = storePlan(engine::testing::planOf(2030, 2040));
+    screens.push_back(container->listen(app::plansProvider, [](auto&&, auto&&) {}));
+    run(container->notifier(app::plansProvider)->reloadFromStorage());
+  }
+
+  void TearDown() override {
+    page.reset();
+    pending.fail(std::make_exception_ptr(engine::StateError("test over")));
+    runQueuedTurns();
+  }
+
+  void settle(const std::optional<std::string>& stateCode) {
+    if (!page) {
+      page = std::make_unique<ResultsPage>(*container, plan->id, [] {
+        return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
+      });
+    }
+    run(container->notifier(app::globalSettingsProvider)->saveSettings(
+        {.userContext = householdIn(stateCode)}, {}));
+    runQueuedTurns();
+  }
+
+  template <typename T>
+  T* find(const char* name) const {
+    return page->findChild<T*>(QString::fromUtf8(name));
+  }
+
+  engine::FinancialPlanPtr plan;
+  int runs = 0;
+  app::workers::Completer<app::PlanProjectionRunPtr> pending;
+  std::vector<app::reactive::Subscription> screens;
+  std::unique_ptr<ResultsPage> page;
+};
+
+TEST_F(ResultsPageTest, WithoutARecognisedStateTheCardStandsInAndNothingRuns) {
+  settle(std::nullopt);
+  EXPECT_EQ(page->panel(), nullptr);
+  auto* card = find<TaxProfileRequiredCard>("tax-profile-required-card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(runs, 0);
+  find<QPushButton>("tax-profile-open-settings")->click();
+  EXPECT_EQ(container->read(app::navigationProvider).destination, app::ShellDestination::settings);
+  EXPECT_EQ(container->read(app::settingsTabProvider), app::SettingsTab::household);
+
+  // The household completed in Settings: the projection takes the card's place and runs.
+  settle("CA");
+  ASSERT_NE(page->panel(), nullptr);
+  EXPECT_EQ(find<TaxProfileRequiredCard>("tax-profile-required-card"), nullptr);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(page->panel()->inputs().projection, ResultsPanelInputs::Projection::loading);
+}
+
+TEST_F(ResultsPageTest, AnsweringAQuestionAboutThePlanOpensFindAnswersOnIt) {
+  settle("CA");
+  const std::optional<app::SolverQuestion> question = container->read(app::solverProvider).draft.question;
+  find<QPushButton>("solve-from-plan-button")->click();
+  EXPECT_EQ(container->read(app::solverProvider).draft.sourcePlanId, plan->id);
+  EXPECT_EQ(container->read(app::solverProvider).draft.question, question);
+  EXPECT_EQ(container->read(app::navigationProvider).destination, app::ShellDestination::solver);
+}
+
+TEST_F(ResultsPageTest, TheCueShowsOnlyWhileCurrentFinancialsHoldNothing) {
+  settle(std::nullopt);
+  ASSERT_NE(find<QWidget>("shared-financials-cue"), nullptr);
+  find<QPushButton>("shared-financials-open")->click();
+  EXPECT_EQ(container->read(app::navigationProvider).destination, app::ShellDestination::currentFinancials);
+
+  run(container->notifier(app::currentFinancialStateProvider)
+          ->saveCurrentFinancialState(
+              engine::testing::stateOf(engine::testing::checkingOnly, engine::DateTime::utc(2030, 1, 1))));
+  runQueuedTurns();
+  EXPECT_EQ(find<QWidget>("shared-financials-cue"), nullptr);
+}
+
+TEST_F(ResultsPageTest, TheAssumptionsFoldIntoOneLineAndLeadToPlanSettings) {
+  settle(std::nullopt);
+  const auto summary = [&] { return find<QLabel>("assumptions-summary-projection"); };
+  ASSERT_NE(summary(), nullptr);
+  // The test plan grows at 6% with 3% inflation.
+  EXPECT_EQ(summary()->text(), QStringLiteral("6.0% growth · 3.0% inflation · 5 more"));
+  EXPECT_TRUE(find<QWidget>("assumptions-chips-projection")->isHidden());
+
+  find<QToolButton>("assumptions-toggle-projection")->click();
+  runQueuedTurns();
+  EXPECT_TRUE(container->read(app::assumptionsExpansionProvider(plan->id)).contains("projection"));
+  EXPECT_FALSE(find<QWidget>("assumptions-chips-projection")->isHidden());
+  EXPECT_TRUE(summary()->isHidden());
+  // Without a projection the range is the plan's own.
+  bool sawRange = false;
+  for (auto* label : find<QWidget>("assumptions-chips-projection")->findChildren<QLabel*>()) {
+    sawRange |= label->text() == QStringLiteral("2030-01-01 - 2040-12-31");
+  }
+  EXPECT_TRUE(sawRange);
+
+  find<QPushButton>("key-assumptions-plan-settings")->click();
+  EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::assumptions);
+}
+
+}  // namespace
+}  // namespace kestrova::ui
