@@ -1,11 +1,13 @@
 #include "ui/pages/results_page.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/plan/plan_assumptions_summary.h"
@@ -13,6 +15,7 @@
 #include "app/shaping/formatting.h"
 #include "app/shaping/plan_metrics.h"
 #include "app/state/current_financial_state_provider.h"
+#include "app/state/expansion_providers.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/plan_checks.h"
@@ -94,10 +97,15 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
   divider->setProperty("divider", true);
   divider->setFixedHeight(1);
   layout_->addWidget(divider);
-  assumptionsSlot_ = new QWidget(this);
+  assumptionsSlot_ = new QWidget;
   new QVBoxLayout(assumptionsSlot_);
   assumptionsSlot_->layout()->setContentsMargins(Spacing::xl, Spacing::md, Spacing::xl, Spacing::md);
-  layout_->addWidget(assumptionsSlot_);
+  assumptionsScroll_ = new QScrollArea(this);
+  assumptionsScroll_->setFrameShape(QFrame::NoFrame);
+  assumptionsScroll_->setWidgetResizable(true);
+  assumptionsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  assumptionsScroll_->setWidget(assumptionsSlot_);
+  layout_->addWidget(assumptionsScroll_);
 
   watch(app::globalSettingsProvider, [this] {
     renderMain(false);
@@ -105,6 +113,8 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
   });
   watch(app::currentFinancialStateProvider, [this] { renderFrame(); });
   watch(app::draftPlanProvider(planId_), [this] { renderFrame(); });
+  // Folding and unfolding changes the assumptions' height once the disclosure has redrawn.
+  watch(app::assumptionsExpansionProvider(planId_), [this] { QTimer::singleShot(0, this, &ResultsPage::fitAssumptions); });
   renderMain(true);
   renderFrame();
 }
@@ -171,6 +181,21 @@ void ResultsPage::renderFrame() {
                                    : nullptr);
   cueSlot_->setVisible(noFinancials);
   replaceIn(assumptionsSlot_, buildAssumptions(theme));
+  fitAssumptions();
+}
+
+void ResultsPage::fitAssumptions() {
+  // Unfolded on a short window, the assumptions scroll in their own third of the page so that
+  // the projection keeps most of it.
+  const int width = assumptionsScroll_->viewport()->width();
+  const int natural = assumptionsSlot_->hasHeightForWidth() ? assumptionsSlot_->heightForWidth(width)
+                                                            : assumptionsSlot_->sizeHint().height();
+  assumptionsScroll_->setFixedHeight(std::min(natural, std::max(height() / 3, 1)));
+}
+
+void ResultsPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitAssumptions();
 }
 
 QWidget* ResultsPage::buildAssumptions(const AppTheme& theme) {

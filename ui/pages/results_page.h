@@ -13,6 +13,7 @@
 #include "ui/results/results_panel.h"
 #include "ui/theme/app_theme.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kestrova::ui {
@@ -36,6 +37,7 @@ class ResultsPage : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   template <typename P>
@@ -48,6 +50,7 @@ class ResultsPage : public QWidget {
   // The cue and the assumptions, from the current financial state, the draft and its projection.
   void renderFrame();
   QWidget* buildAssumptions(const AppTheme& theme);
+  void fitAssumptions();
   void solveFromPlan();
   static void discard(QWidget* widget);
   static void replaceIn(QWidget* slot, QWidget* content);
@@ -60,6 +63,7 @@ class ResultsPage : public QWidget {
   QVBoxLayout* layout_ = nullptr;
   QWidget* cueSlot_ = nullptr;
   QWidget* assumptionsSlot_ = nullptr;
+  QScrollArea* assumptionsScroll_ = nullptr;
   QPointer<QWidget> main_;
   QPointer<ResultsPanel> panel_;
   std::optional<bool> shownComplete_;

@@ -9,6 +9,7 @@
 
 #include "app/services/app_error_log.h"
 #include "app/state/assistant_bridge_provider.h"
+#include "app/state/current_platform_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/pages/results_page.h"
@@ -61,12 +62,16 @@ void AppRoot::applyTheme() {
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
   appliedTheme_ = std::pair(appearance, dark);
-  const AppTheme theme = themeFor(appearance, dark);
+  const AppTheme theme = currentTheme();
   application_.setPalette(theme.palette());
   application_.setStyleSheet(theme.styleSheet());
 }
 
-AppTheme AppRoot::currentTheme() const { return themeFor(appliedTheme_->first, appliedTheme_->second); }
+AppTheme AppRoot::currentTheme() const {
+  const app::SupportedPlatform platform =
+      options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
+  return themeFor(appliedTheme_->first, appliedTheme_->second, platform);
+}
 
 void AppRoot::readTermsAcceptance() {
   QSettings& defaults = *options_.userDefaults;

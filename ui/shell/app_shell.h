@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace kestrova::ui {
 
 class NavigationSurface;
+class PlanWorkspaceHeader;
 class SectionTabBar;
 
 // The window's frame once the terms are accepted: the 44-pixel title bar, the navigation
@@ -58,7 +59,7 @@ private:
   QToolButton* picker_ = nullptr;
   QWidget* accountSlot_ = nullptr;
   NavigationSurface* surface_ = nullptr;
-  QWidget* header_ = nullptr;
+  PlanWorkspaceHeader* header_ = nullptr;
   SectionTabBar* tabs_ = nullptr;
   MoneyDisplayModeSelector* selector_ = nullptr;
   QWidget* impactBarSlot_ = nullptr;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QToolButton>
 
 #include "ui/shell/navigation_surface.h"
+#include "ui/shell/plan_workspace_header.h"
 #include "ui/shell/shell_destination.h"
 
 namespace kestrova::ui {
@@ -50,6 +52,31 @@ TEST(LabelSlugTest, SidebarKeys) {
       {"Dashboard", "dashboard"}, {"Current Financials", "current-financials"}, {"Help & FAQ", "help-faq"},
       {"Find Answers", "find-answers"}, {"  Odd -- Label!", "odd-label"}};
   for (const auto& [label, slug] : cases) EXPECT_EQ(labelSlug(label).toStdString(), slug);
+}
+
+// At the smallest window with the sidebar open the money display switch once covered the
+// "Income & Expenses" tab; it now stands under the tabs there, and beside them where they fit.
+TEST(AppShellTest, TheMoneyDisplaySwitchNeverCoversATab) {
+  for (const int width : {800, 1600}) {
+    ShellFixture f;
+    ShellViewModel m = twoPlans();
+    m.destination = ShellDestination::planWorkspace;
+    f.shell->render(m);
+    f.shell->resize(width, 600);
+    f.shell->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QWidget* selector = f.find("money-display-mode-selector");
+    ASSERT_NE(selector, nullptr);
+    const QRect switchArea(selector->mapTo(f.shell.get(), QPoint(0, 0)), selector->size());
+    EXPECT_TRUE(f.shell->rect().contains(switchArea)) << width;
+    for (const char* tab : {"projection", "cashFlow", "simulation", "assumptions"}) {
+      const QWidget* button = f.find(QStringLiteral("workspace-tab-") + tab);
+      ASSERT_NE(button, nullptr);
+      EXPECT_FALSE(QRect(button->mapTo(f.shell.get(), QPoint(0, 0)), button->size()).intersects(switchArea))
+          << width << " " << tab;
+    }
+    EXPECT_EQ(f.find<PlanWorkspaceHeader>("plan-workspace-header")->switchBesideTabs(), width == 1600);
+  }
 }
 
 TEST(AppShellTest, RailBelowTheBreakpointSidebarAbove) {
