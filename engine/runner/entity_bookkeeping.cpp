@@ -87,8 +87,10 @@ double totalCashValue(RunContext& run, const RunState& state) {
 bool isOutOfFunds(const RunState& state) {
   double invested = 0.0;
   for (const auto& [id, entity] : state.entitiesById) {
-    if (dynCast<BasicEntity>(entity.get()) == nullptr) continue;
-    const EntityType type = entity->entityType();
+    const auto* holding = dynCast<BasicEntity>(entity.get());
+    if (holding == nullptr) continue;
+    // Read without a virtual call: this runs after every event, over every entity.
+    const EntityType type = holding->BasicEntity::meta().type;
     if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) invested += entity->value;
   }
   // NaN compares false and so never stops a run.
