@@ -17,6 +17,7 @@
 #include "ui/shell/app_menu_bar.h"
 #include "ui/shell/backup_actions.h"
 #include "ui/shell/placeholder_page.h"
+#include "ui/shell/unsupported_platform_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/system_color_scheme.h"
@@ -36,6 +37,14 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
       systemColorScheme_(std::make_unique<SystemColorScheme>(QApplication::palette())) {
   setObjectName(QStringLiteral("appRoot"));
   setAttribute(Qt::WA_StyledBackground);
+  if (platform() == app::SupportedPlatform::unsupported) {
+    // Nothing else of the app is built there, its theme included.
+    auto* only = new QStackedLayout(this);
+    only->addWidget(new UnsupportedPlatformPage([this] {
+      if (options_.exitApp) options_.exitApp();
+    }));
+    return;
+  }
   if (!options_.appearance) {
     appearanceSubscription_ =
         options_.container->listen(app::appearanceProvider, [this](const auto&, const auto&) { applyTheme(); });
@@ -67,10 +76,10 @@ void AppRoot::applyTheme() {
   application_.setStyleSheet(theme.styleSheet());
 }
 
-AppTheme AppRoot::currentTheme() const {
-  const app::SupportedPlatform platform =
-      options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
-  return themeFor(appliedTheme_->first, appliedTheme_->second, platform);
+AppTheme AppRoot::currentTheme() const { return themeFor(appliedTheme_->first, appliedTheme_->second, platform()); }
+
+app::SupportedPlatform AppRoot::platform() const {
+  return options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
 }
 
 void AppRoot::readTermsAcceptance() {

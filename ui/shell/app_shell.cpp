@@ -233,8 +233,19 @@ QWidget* AppShell::buildPage() {
       const QString& planId = *model_.effectiveSelectedPlanId;
       QWidget* page = workspacePages_ ? workspacePages_(item.tab, planId) : nullptr;
       if (!page) page = item.builder(planId);
-      page->setObjectName(QStringLiteral("plan-workspace-") + planId);
-      return page;
+      // One column per plan, so another plan gets a fresh notice and page.
+      auto* column = new QWidget;
+      column->setObjectName(QStringLiteral("plan-workspace-") + planId);
+      auto* rows = new QVBoxLayout(column);
+      rows->setContentsMargins(0, 0, 0, 0);
+      rows->setSpacing(0);
+      recoveryNoticeSlot_ = new QWidget;
+      recoveryNoticeSlot_->setObjectName(QStringLiteral("plan-user-recovery-notice-slot"));
+      new QVBoxLayout(recoveryNoticeSlot_);
+      recoveryNoticeSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+      rows->addWidget(recoveryNoticeSlot_);
+      rows->addWidget(page, 1);
+      return column;
     }
   }
   return pages_(destination);

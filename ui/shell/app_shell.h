@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -41,6 +42,8 @@ public:
   QWidget* accountSlot() const { return accountSlot_; }
   // Where the draft-impact bar goes.
   QWidget* impactBarSlot() const { return impactBarSlot_; }
+  // Where the shown plan's recovery notice goes, above its page; none off the plan workspace.
+  QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
 
 private:
@@ -63,6 +66,7 @@ private:
   SectionTabBar* tabs_ = nullptr;
   MoneyDisplayModeSelector* selector_ = nullptr;
   QWidget* impactBarSlot_ = nullptr;
+  QPointer<QWidget> recoveryNoticeSlot_;
   QVBoxLayout* contentHolder_ = nullptr;
   QWidget* content_ = nullptr;
 };

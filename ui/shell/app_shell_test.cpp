@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
@@ -124,6 +125,29 @@ TEST(AppShellTest, SelectionKeysAndWorkspaceShortcut) {
   EXPECT_EQ(f.find<QToolButton>("compact-plan-workspace-shortcut")->toolTip(), "Create a plan");
   EXPECT_NE(f.find("no-plan-selected"), nullptr);
   EXPECT_NE(f.find("sidebar-no-plans"), nullptr);
+}
+
+// The recovery notice's slot sits above the page in a column of the shown plan's own; another
+// plan gets a new column.
+TEST(AppShellTest, EachPlanGetsItsOwnNoticeSlotAboveItsPage) {
+  ShellFixture f;
+  ShellViewModel m = twoPlans();
+  m.destination = ShellDestination::planWorkspace;
+  f.shell->render(m);
+  QWidget* column = f.find("plan-workspace-a");
+  ASSERT_NE(column, nullptr);
+  auto* rows = qobject_cast<QVBoxLayout*>(column->layout());
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->count(), 2);
+  EXPECT_EQ(rows->itemAt(0)->widget(), f.shell->recoveryNoticeSlot());
+  EXPECT_EQ(f.shell->recoveryNoticeSlot()->objectName(), "plan-user-recovery-notice-slot");
+
+  m.effectiveSelectedPlanId = "b";
+  m.displayedPlanName = "Work longer";
+  f.shell->render(m);
+  QWidget* next = f.find("plan-workspace-b");
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->isAncestorOf(f.shell->recoveryNoticeSlot()));
 }
 
 TEST(AppShellTest, EntriesRunTheirOperations) {

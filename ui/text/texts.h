@@ -8,6 +8,13 @@ namespace kestrova::ui::Texts {
 
 inline constexpr const char* appTitle = "Kestrova";
 
+// On a system the app does not run on. Linux is one it runs on, so the message names it.
+inline constexpr const char* unsupportedPlatformTitle = "Unsupported Platform";
+inline constexpr const char* unsupportedPlatformText =
+    "Kestrova, the retirement planner, is only supported on Windows, macOS and Linux.\n\n"
+    "The application will now exit.";
+inline constexpr const char* unsupportedPlatformExit = "Exit";
+
 // Terms gate.
 inline constexpr const char* termsFirstUseTitle = "Before you start";
 inline constexpr const char* termsChangedTitle = "Our Terms of Service have changed";
