@@ -37,11 +37,15 @@ bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
   }
 }
 
+// The holding's type without a virtual call: the checks below run over every entity after every
+// event.
+EntityType holdingType(const BasicEntity& holding) { return holding.BasicEntity::meta().type; }
+
 }  // namespace
 
 const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type) {
   const auto* basic = dynCast<BasicEntity>(entity);
-  return basic != nullptr && basic->entityType() == type ? basic : nullptr;
+  return basic != nullptr && holdingType(*basic) == type ? basic : nullptr;
 }
 
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity) {
@@ -89,8 +93,7 @@ bool isOutOfFunds(const RunState& state) {
   for (const auto& [id, entity] : state.entitiesById) {
     const auto* holding = dynCast<BasicEntity>(entity.get());
     if (holding == nullptr) continue;
-    // Read without a virtual call: this runs after every event, over every entity.
-    const EntityType type = holding->BasicEntity::meta().type;
+    const EntityType type = holdingType(*holding);
     if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) invested += entity->value;
   }
   // NaN compares false and so never stops a run.

@@ -101,6 +101,7 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
   new QVBoxLayout(assumptionsSlot_);
   assumptionsSlot_->layout()->setContentsMargins(Spacing::xl, Spacing::md, Spacing::xl, Spacing::md);
   assumptionsScroll_ = new QScrollArea(this);
+  assumptionsScroll_->setObjectName(QStringLiteral("projection-assumptions-area"));
   assumptionsScroll_->setFrameShape(QFrame::NoFrame);
   assumptionsScroll_->setWidgetResizable(true);
   assumptionsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -181,13 +182,15 @@ void ResultsPage::renderFrame() {
                                    : nullptr);
   cueSlot_->setVisible(noFinancials);
   replaceIn(assumptionsSlot_, buildAssumptions(theme));
-  fitAssumptions();
+  // A widget added to a shown page is shown on the next turn; only then does it count.
+  QTimer::singleShot(0, this, &ResultsPage::fitAssumptions);
 }
 
 void ResultsPage::fitAssumptions() {
   // Unfolded on a short window, the assumptions scroll in their own third of the page so that
   // the projection keeps most of it.
-  const int width = assumptionsScroll_->viewport()->width();
+  // The whole width: what fits needs no scroll bar, and what does not is cut to the third anyway.
+  const int width = assumptionsScroll_->width();
   const int natural = assumptionsSlot_->hasHeightForWidth() ? assumptionsSlot_->heightForWidth(width)
                                                             : assumptionsSlot_->sizeHint().height();
   assumptionsScroll_->setFixedHeight(std::min(natural, std::max(height() / 3, 1)));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -119,6 +121,13 @@ TEST_F(ResultsPageTest, TheCueShowsOnlyWhileCurrentFinancialsHoldNothing) {
 
 TEST_F(ResultsPageTest, TheAssumptionsFoldIntoOneLineAndLeadToPlanSettings) {
   settle(std::nullopt);
+  page->resize(800, 600);
+  page->show();
+  QApplication::processEvents();
+  auto* area = find<QScrollArea>("projection-assumptions-area");
+  const auto needed = [&] { return area->widget()->heightForWidth(area->viewport()->width()); };
+  // Folded, the whole line shows.
+  EXPECT_GE(area->viewport()->height(), needed());
   const auto summary = [&] { return find<QLabel>("assumptions-summary-projection"); };
   ASSERT_NE(summary(), nullptr);
   // The test plan grows at 6% with 3% inflation.
@@ -130,6 +139,9 @@ TEST_F(ResultsPageTest, TheAssumptionsFoldIntoOneLineAndLeadToPlanSettings) {
   EXPECT_TRUE(container->read(app::assumptionsExpansionProvider(plan->id)).contains("projection"));
   EXPECT_FALSE(find<QWidget>("assumptions-chips-projection")->isHidden());
   EXPECT_TRUE(summary()->isHidden());
+  // Unfolded, the chips scroll within a third of the page.
+  QApplication::processEvents();
+  EXPECT_EQ(area->height(), std::min(needed(), page->height() / 3));
   // Without a projection the range is the plan's own.
   bool sawRange = false;
   for (auto* label : find<QWidget>("assumptions-chips-projection")->findChildren<QLabel*>()) {
