@@ -9,20 +9,24 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
-#include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "app/reactive/provider_container.h"
 #include "app/services/app_error_log.h"
+#include "app/services/user_defaults.h"
 #include "app/state/app_launch_analytics.h"
+#include "app/state/current_platform_provider.h"
 #include "app/update/app_update_service.h"
 #include "runner/main_window.h"
 #include "runner/signal_pipe.h"
 #include "runner/termination_decision.h"
 #include "runner/window_geometry.h"
+#include "runner/window_state_service.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/dialog_asker.h"
 #include "ui/shell/policy_links.h"
@@ -40,13 +44,6 @@ public:
     return app::deliverReportingErrors([&] { return QApplication::notify(receiver, event); });
   }
 };
-
-// The user's settings: kestrova/kestrova.conf in the configuration folder ($XDG_CONFIG_HOME or
-// ~/.config).
-std::shared_ptr<QSettings> openUserDefaults() {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  return std::make_shared<QSettings>(folder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
-}
 
 // The application-support folder ($XDG_DATA_HOME/kestrova or ~/.local/share/kestrova), readable
 // by the user only.
@@ -72,6 +69,7 @@ void announceUpdates(app::AppUpdateService& updates, QWidget* window) {
                    });
 }
 
+// The default size centred on the display, until the saved bounds are read.
 void placeWindow(runner::MainWindow& window) {
   window.setMinimumSize(runner::minimumWindowSize);
   const QScreen* screen = window.screen();
@@ -82,6 +80,22 @@ void placeWindow(runner::MainWindow& window) {
     const QRect area = screen->availableGeometry();
     window.move(area.center() - QPoint(size->width() / 2, size->height() / 2));
   }
+}
+
+// Shows the window where the user left it, then saves its bounds as they change. A keyring that
+// is slow to give the stored data's key holds up the saved bounds, never the window.
+void configureAndShowWindow(runner::MainWindow& window, runner::WindowStateService& windowState) {
+  placeWindow(window);
+  const auto showOnce = [shown = QPointer<runner::MainWindow>(&window)] {
+    if (!shown || shown->isVisible()) return;
+    shown->show();
+    shown->activateWindow();
+  };
+  QTimer::singleShot(std::chrono::seconds(1), &window, showOnce);
+  QCoro::connect(windowState.restoreSavedState(), &window, [&windowState, showOnce] {
+    windowState.startPersisting();
+    showOnce();
+  });
 }
 
 }  // namespace
@@ -101,10 +115,12 @@ int main(int argc, char** argv) {
   window->setWindowIcon(ui::appIcon());
   app::AppUpdateService updates(QStringLiteral(KESTROVA_VERSION), [](const QUrl& url) { return QDesktopServices::openUrl(url); });
   announceUpdates(updates, window);
-  const app::AppUpdateInitConfig updateConfig = app::buildUpdateConfig(true, QStringLiteral(KESTROVA_UPDATE_FEED));
+  const app::AppUpdateInitConfig updateConfig = app::buildUpdateConfig(
+      container.read(app::currentPlatformProvider) != app::SupportedPlatform::unsupported,
+      QStringLiteral(KESTROVA_UPDATE_FEED));
   std::function<bool()> checkForUpdates;
   if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
-  auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
+  auto* root = new ui::AppRoot(application, {.userDefaults = container.read(app::userDefaultsProvider),
                                              .closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
                                              // Analytics first, then updates.
@@ -117,7 +133,8 @@ int main(int argc, char** argv) {
                                              .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); },
                                              .checkForUpdates = checkForUpdates});
   window->setCentralWidget(root);
-  placeWindow(*window);
+  runner::WindowStateService windowState(*window, container);
+  configureAndShowWindow(*window, windowState);
 
   // Signals and the session manager ask like any other quit: approved ends now, otherwise the
   // window gets a close request that the app's close sequence answers.
@@ -135,8 +152,6 @@ int main(int argc, char** argv) {
                      if (!quitRequested() && manager.allowsInteraction()) manager.cancel();
                    });
 
-  window->show();
-  window->activateWindow();
   const QPointer<runner::MainWindow> openWindow(window);
   const int status = QApplication::exec();
   // A window still open at exit goes before the state its screens watch.

@@ -7,7 +7,9 @@
 
 #include "app/data/local_preferences_repository.h"
 #include "app/data/window_state_snapshot.h"
+#include "app/services/app_error_log.h"
 #include "app/state/tavorin_database_provider.h"
+#include "engine/base/errors.h"
 
 namespace kestrova::runner {
 namespace {
@@ -31,10 +33,24 @@ std::optional<app::WindowStateSnapshot> storedSnapshot(app::TavorinDatabase& dat
   return stored ? app::WindowStateSnapshot::fromJson(*stored) : std::nullopt;
 }
 
+// An unreadable stored value is overwritten, not compared.
+bool alreadyStored(app::TavorinDatabase& database, const app::WindowStateSnapshot& snapshot) {
+  try {
+    return storedSnapshot(database) == snapshot;
+  } catch (const engine::FormatError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 WindowStateService::WindowStateService(QWidget& window, app::reactive::ProviderContainer& container, QObject* parent)
     : QObject(parent), window_(&window), container_(container) {
+  // Long enough to span the events of one drag, short enough that a quit right after it finds
+  // the bounds saved; the close saves at once in any case.
+  settled_.setSingleShot(true);
+  settled_.setInterval(400);
+  connect(&settled_, &QTimer::timeout, this, &WindowStateService::persistNow);
 }
 
 QCoro::Task<> WindowStateService::restoreSavedState() {
@@ -59,7 +75,19 @@ void WindowStateService::startPersisting() {
 }
 
 bool WindowStateService::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Close) persistNow();
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+      settled_.start();
+      break;
+    case QEvent::WindowStateChange:
+    case QEvent::Close:
+      settled_.stop();
+      persistNow();
+      break;
+    default:
+      break;
+  }
   return QObject::eventFilter(watched, event);
 }
 
@@ -68,8 +96,8 @@ void WindowStateService::persistNow() {
       [](QPointer<WindowStateService> self) -> QCoro::Task<> {
         try {
           if (self) co_await self->persistCurrentState();
-        } catch (const std::exception& error) {
-          std::fprintf(stderr, "kestrova: the window state could not be saved (%s)\n", error.what());
+        } catch (...) {
+          app::reportUnexpectedError("Uncaught asynchronous work", std::current_exception());
         }
       }(this),
       this, [] {});
@@ -92,7 +120,7 @@ QCoro::Task<> WindowStateService::persistCurrentState() {
       snapshot = {stored->x, stored->y, stored->width, stored->height, true};
     }
   }
-  if (!snapshot.hasValidBounds()) co_return;
+  if (!snapshot.hasValidBounds() || alreadyStored(*database, snapshot)) co_return;
   app::LocalPreferencesRepository preferences(database.get());
   QCoro::Task<> saving = preferences.setJson(app::WindowStateSnapshot::preferenceKey, snapshot.toJson());
   co_await std::move(saving);

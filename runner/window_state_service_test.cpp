@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "app/data/local_preferences_repository.h"
 #include "app/state/tavorin_database_provider.h"
+#include "app/store/session_persistence.h"
+#include "app/store/store_errors.h"
 #include "app/store/write_unit_test_support.h"
 
 namespace kestrova::runner {
@@ -21,7 +25,10 @@ struct WindowStateFixture {
   void store(const std::string& json) {
     app::testing::waitForTask(app::LocalPreferencesRepository(database.get()).setJson("window_state", engine::Json::parse(json)));
   }
-  std::string stored() { return app::LocalPreferencesRepository(database.get()).getJson("window_state")->dump(); }
+  std::string stored() {
+    const auto value = app::LocalPreferencesRepository(database.get()).getJson("window_state");
+    return value ? value->dump() : "";
+  }
   void restore() { app::testing::waitForTask(service.restoreSavedState()); }
   void persist() { app::testing::waitForTask(service.persistCurrentState()); }
 };
@@ -30,20 +37,23 @@ TEST(WindowStateServiceTest, RestoresOnlyReadableValidBoundsOnAScreen) {
   struct Case {
     const char* stored;
     QRect expected;
+    bool maximized;
   };
   const QRect unchanged(100, 100, 1000, 700);
   const Case cases[] = {
-      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":false})", QRect(10, 20, 1200, 900)},
-      {R"({"x":10,"y":20,"width":799,"height":900,"isMaximized":false})", unchanged},
-      {R"({"x":10,"y":20,"width":1200})", unchanged},
-      {R"({"x":50000,"y":50000,"width":1200,"height":900,"isMaximized":false})", unchanged},
+      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":false})", QRect(10, 20, 1200, 900), false},
+      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":true})", QRect(10, 20, 1200, 900), true},
+      {R"({"x":10,"y":20,"width":799,"height":900,"isMaximized":true})", unchanged, false},
+      {R"({"x":10,"y":20,"width":1200})", unchanged, false},
+      {R"({"x":50000,"y":50000,"width":1200,"height":900,"isMaximized":false})", unchanged, false},
   };
   for (const Case& c : cases) {
     WindowStateFixture f;
     f.store(c.stored);
     f.restore();
-    EXPECT_EQ(f.window.geometry(), c.expected) << c.stored;
-    EXPECT_FALSE(f.window.isMaximized());
+    // A maximised window keeps the restored bounds as its normal ones.
+    EXPECT_EQ(c.maximized ? f.window.normalGeometry() : f.window.geometry(), c.expected) << c.stored;
+    EXPECT_EQ(f.window.isMaximized(), c.maximized) << c.stored;
   }
 }
 
@@ -60,6 +70,40 @@ TEST(WindowStateServiceTest, AMaximisedWindowKeepsTheNormalBounds) {
   f.window.setGeometry(0, 0, 1200, 900);
   f.persist();
   EXPECT_EQ(f.stored(), R"({"x":30.0,"y":40.0,"width":900.0,"height":700.0,"isMaximized":true})");
+}
+
+TEST(WindowStateServiceTest, SavesOnceTheWindowSettlesAndAtOnceOnMaximiseAndClose) {
+  WindowStateFixture f;
+  f.window.show();
+  f.service.startPersisting();
+  f.window.setGeometry(60, 70, 1100, 800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.stored().empty(); }));
+  EXPECT_EQ(f.stored(), R"({"x":60.0,"y":70.0,"width":1100.0,"height":800.0,"isMaximized":false})");
+
+  f.window.setWindowState(Qt::WindowMaximized);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.stored().find("true") != std::string::npos; }));
+  EXPECT_EQ(f.stored(), R"({"x":60.0,"y":70.0,"width":1100.0,"height":800.0,"isMaximized":true})");
+
+  f.window.setWindowState(Qt::WindowNoState);
+  f.window.setGeometry(80, 90, 900, 650);
+  f.window.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.stored().find("false") != std::string::npos; }));
+  EXPECT_EQ(f.stored(), R"({"x":80.0,"y":90.0,"width":900.0,"height":650.0,"isMaximized":false})");
+}
+
+// With no keyring the session never reaches disk. Saving the window's bounds there must not make
+// quitting ask "Exit and lose session changes?": they are not the user's work.
+TEST(WindowStateServiceTest, BoundsSavedWhileNothingReachesDiskAreNoChangeToLose) {
+  WindowStateFixture f;
+  app::SessionPersistence persistence(
+      *f.database, [] { return app::StoredRows{}; },
+      []() -> std::unique_ptr<app::TavorinDatabase> { throw app::DatabaseKeyStoreError("No keyring"); });
+  f.window.show();
+  f.service.startPersisting();
+  f.window.move(60, 70);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.stored().empty(); }));
+  EXPECT_EQ(f.database->lastPersistenceOutcome(), app::PersistenceOutcome::sessionOnly);
+  EXPECT_FALSE(f.database->hasUnsavedSessionChanges());
 }
 
 }  // namespace

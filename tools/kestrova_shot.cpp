@@ -65,11 +65,11 @@ std::optional<QSize> parseSize(const QString& text) {
 // Moves the shell to the view's destination and tab; false for an unknown view.
 bool navigate(ui::ShellController& controller, app::reactive::ProviderContainer& container, const QString& view) {
   const QStringList parts = view.split(QLatin1Char('/'));
-  const auto destination = ui::shellDestinationNames.parse(parts[0].toStdString());
+  const auto destination = app::shellDestinationNames.parse(parts[0].toStdString());
   if (!destination || parts.size() > 2) return false;
   if (parts.size() == 2) {
     const auto tab = app::planWorkspaceTabNames.parse(parts[1].toStdString());
-    if (*destination != ui::ShellDestination::planWorkspace || !tab) return false;
+    if (*destination != app::ShellDestination::planWorkspace || !tab) return false;
     container.notifier(app::planWorkspaceTabProvider)->set(*tab);
   }
   QCoro::waitFor(controller.openDestination(*destination));

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/store/preference_tables.h"
 #include "engine/base/json.h"
 
 namespace kestrova::app {
@@ -9,7 +10,7 @@ namespace kestrova::app {
 // The main window's normal bounds, in logical pixels, and whether it was maximised: the local
 // preference "window_state".
 struct WindowStateSnapshot {
-  static constexpr const char* preferenceKey = "window_state";
+  static constexpr const char* preferenceKey = windowStatePreferenceKey;
   static constexpr double minimumWidth = 800;
   static constexpr double minimumHeight = 600;
 

@@ -34,6 +34,10 @@ struct LocalPreferencesCompanion {
   sql::Companion values() const;
 };
 
+// The local preference that holds the main window's bounds. They are the app's bookkeeping, not
+// the user's work: a change of them alone never counts as a session change the file lacks.
+inline constexpr const char* windowStatePreferenceKey = "window_state";
+
 const sql::TableDefinition& localPreferencesTable();
 const sql::TableDefinition& syncMetadataTable();
 const sql::TableDefinition& schemaMetadataTable();

@@ -8,6 +8,7 @@
 #include "app/store/domain_database_bootstrap.h"
 #include "app/store/financial_history_tables.h"
 #include "app/store/plan_tables.h"
+#include "app/store/preference_tables.h"
 #include "app/store/session_table_order.h"
 #include "app/store/sql/table_writes.h"
 #include "app/store/sql/transaction.h"
@@ -107,7 +108,7 @@ QCoro::Task<> SessionPersistence::write(UserDataWriteContext& unit, std::functio
   }
   unit.markUserDataCommitted();
   database_.setLastPersistenceOutcome(PersistenceOutcome::sessionOnly);
-  database_.setHasUnsavedSessionChanges(true);
+  database_.setHasUnsavedSessionChanges(holdsUnsavedWork());
   // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
   QCoro::Task<PersistenceOutcome> copying = persist(changes(before));
   co_await copying;
@@ -140,7 +141,7 @@ QCoro::Task<PersistenceOutcome> SessionPersistence::persist(Changes pending) {
       }
     }
   }
-  database_.setHasUnsavedSessionChanges(!changes().empty());
+  database_.setHasUnsavedSessionChanges(holdsUnsavedWork());
   database_.setLastPersistenceOutcome(PersistenceOutcome::persisted);
   co_return PersistenceOutcome::persisted;
 }
@@ -172,6 +173,14 @@ SessionPersistence::Changes SessionPersistence::changes(int64_t after) {
   Changes pending;
   while (select.step()) pending[*select.text(0)].push_back(*select.text(1));
   return pending;
+}
+
+bool SessionPersistence::holdsUnsavedWork() {
+  sql::Statement select = session().prepare(
+      "SELECT 1 FROM session_changes WHERE NOT (table_name = ? AND row_id = ?) LIMIT 1");
+  select.bind(1, localPreferencesTable().name);
+  select.bind(2, std::string(windowStatePreferenceKey));
+  return select.step();
 }
 
 int64_t SessionPersistence::sequence() {

@@ -64,6 +64,8 @@ private:
   // Runs on the disk thread.
   CopiedRows copyToDisk(SessionRows& rows, const Changes& changes);
   Changes changes(int64_t after = 0);
+  // Whether a pending row is the user's work: anything but the window's bounds.
+  bool holdsUnsavedWork();
   int64_t sequence();
   sql::Connection& session() { return database_.connection(); }
 

@@ -207,6 +207,25 @@ TEST_F(SessionPersistenceTest, FailedCopyKeepsTheChangePendingUntilPersistCurren
   EXPECT_FALSE(session.hasUnsavedSessionChanges());
 }
 
+// Without a keyring nothing reaches the file; the window's bounds alone are no unsaved work, so
+// quitting does not ask about them, but the user's changes still do.
+TEST_F(SessionPersistenceTest, TheWindowBoundsAloneAreNoUnsavedWork) {
+  refuseOpen = true;
+  const char* saveBounds = "INSERT OR REPLACE INTO local_preferences VALUES ('window_state', '{}', 't1')";
+  EXPECT_TRUE(writeReportingDiskFailure({saveBounds}).error);
+  EXPECT_TRUE(writeReportingDiskFailure({saveBounds}).error);
+  EXPECT_FALSE(session.hasUnsavedSessionChanges());
+
+  EXPECT_TRUE(writeReportingDiskFailure({"INSERT INTO local_preferences VALUES ('appearance_settings', '{}', 't1')"}).error);
+  EXPECT_TRUE(session.hasUnsavedSessionChanges());
+  EXPECT_TRUE(writeReportingDiskFailure({saveBounds}).error);
+  EXPECT_TRUE(session.hasUnsavedSessionChanges());
+
+  refuseOpen = false;
+  EXPECT_EQ(waitForTask(session.persistCurrentSession()), PersistenceOutcome::persisted);
+  EXPECT_FALSE(session.hasUnsavedSessionChanges());
+}
+
 TEST_F(SessionPersistenceTest, DiskThatCannotOpenIsTriedAgainByTheNextCopy) {
   refuseOpen = true;
   const UserDataWrite<int> failed = writeReportingDiskFailure({insertPlan("p1")});

@@ -65,7 +65,8 @@ public:
   // Whether the last write reached the encrypted file; set by the session persistence.
   PersistenceOutcome lastPersistenceOutcome() const { return lastPersistenceOutcome_; }
   void setLastPersistenceOutcome(PersistenceOutcome outcome) { lastPersistenceOutcome_ = outcome; }
-  // Whether the session holds changes the encrypted file lacks; read before the window closes.
+  // Whether the session holds changes of the user's the encrypted file lacks (the window's bounds
+  // do not count); read before the window closes.
   bool hasUnsavedSessionChanges() const { return hasUnsavedSessionChanges_; }
   void setHasUnsavedSessionChanges(bool unsaved) { hasUnsavedSessionChanges_ = unsaved; }
 

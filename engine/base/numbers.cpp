@@ -1,9 +1,9 @@
 #include "engine/base/numbers.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -13,6 +13,19 @@
 
 namespace kestrova::engine {
 namespace {
+
+// How many fraction digits the exact decimal expansion of a finite, non-negative double has:
+// m × 2^-k with m odd ends after exactly k digits.
+int exactFractionDigits(double magnitude) {
+  if (magnitude == 0) return 0;
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);
+  auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  const int zeros = std::countr_zero(mantissa);
+  exponent += zeros;
+  return exponent >= 0 ? 0 : -exponent;
+}
 
 struct ShortestDigits {
   std::string digits;  // significant digits, no leading or trailing zeros
@@ -69,12 +82,15 @@ std::string fixedText(double value, int fractionDigits) {
   const double magnitude = std::fabs(value);
   if (magnitude >= 1e21 || std::isinf(value)) return doubleText(value);
 
-  // The exact decimal expansion of a double ends within 1074 fraction digits, so printing that
-  // many shows whether the dropped part is below, at or above one half. Rounding up when the
-  // first dropped digit is 5 or more is then exactly "ties away from zero".
-  std::array<char, 1200> buffer{};
-  const int length = std::snprintf(buffer.data(), buffer.size(), "%.1074f", magnitude);
-  std::string exact(buffer.data(), static_cast<size_t>(length));
+  // Only an exact tie needs the digit after the last kept one: any other value is rounded
+  // correctly by to_chars. A tie's exact expansion ends at that very digit, so printing one more
+  // digit shows it exactly and the first dropped digit, 5 or more, then rounds away from zero.
+  const bool mayTie = exactFractionDigits(magnitude) <= fractionDigits + 1;
+  std::array<char, 64> buffer{};
+  const auto printed = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                     std::chars_format::fixed, fractionDigits + (mayTie ? 1 : 0));
+  std::string exact(buffer.data(), printed.ptr);
+  if (!mayTie) exact += fractionDigits == 0 ? ".0" : "0";
   const size_t point = exact.find('.');
   std::string kept = exact.substr(0, point) + exact.substr(point + 1, static_cast<size_t>(fractionDigits));
   const bool roundUp = exact[point + 1 + static_cast<size_t>(fractionDigits)] >= '5';

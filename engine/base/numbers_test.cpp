@@ -40,6 +40,11 @@ TEST(NumbersTest, FixedTextRoundsExactTiesAwayFromZero) {
       {0.375, 2, "0.38"},    {1000, 2, "1000.00"},  {-0.0, 2, "-0.00"},   {-0.001, 2, "-0.00"},
       {9.995, 2, "9.99"},    {9.9951, 2, "10.00"},  {123.456, 0, "123"},  {1e21, 2, "1e+21"},
       {nan, 2, "NaN"},       {0.5, 0, "1"},         {1.45, 1, "1.4"},     // 1.45 is below the tie
+      // Just below a tie, with 9s past the digit that decides.
+      {0.24499999999999999, 2, "0.24"},
+      // 2^-21 = 0.000000476837158203125 is a tie at 20 digits; 2^-22 ends in "25" past them.
+      {0x1p-21, 20, "0.00000047683715820313"}, {0x1p-22, 20, "0.00000023841857910156"},
+      {5e-324, 20, "0.00000000000000000000"}, {123456789012345678.0, 1, "123456789012345680.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(fixedText(c.value, c.digits), c.text) << c.value << " " << c.digits;
   EXPECT_THROW(fixedText(1, 21), RangeError);

@@ -1,7 +1,5 @@
 #include "engine/runner/accrual_span.h"
 
-#include <algorithm>
-
 namespace kestrova::engine {
 namespace {
 
@@ -19,8 +17,9 @@ int64_t accrualDays(const DateTime& from, const DateTime& to) {
 TimeSpan computeYearFractionSpan(const DateTime& from, const DateTime& to) {
   if (!from.isBefore(to)) return {TimeUnit::year, 0};
   int64_t days = accrualDays(from, to);
-  // A leap year's 366 days still make exactly one year.
-  if (from.year() == to.year()) days = std::clamp<int64_t>(days, 0, 365);
+  // A leap year's 366 days still make exactly one year. Only a longer count is cut (a shorter
+  // one, even below 0, comes to the same span), so most spans never read their calendar years.
+  if (days > 365 && from.year() == to.year()) days = 365;
   const double years = static_cast<double>(days) / 365;
   return {TimeUnit::year, years > 0 ? years : 0};
 }

@@ -37,11 +37,15 @@ bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
   }
 }
 
+// The holding's type without a virtual call: the checks below run over every entity after every
+// event.
+EntityType holdingType(const BasicEntity& holding) { return holding.BasicEntity::meta().type; }
+
 }  // namespace
 
 const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type) {
   const auto* basic = dynCast<BasicEntity>(entity);
-  return basic != nullptr && basic->entityType() == type ? basic : nullptr;
+  return basic != nullptr && holdingType(*basic) == type ? basic : nullptr;
 }
 
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity) {
@@ -87,8 +91,9 @@ double totalCashValue(RunContext& run, const RunState& state) {
 bool isOutOfFunds(const RunState& state) {
   double invested = 0.0;
   for (const auto& [id, entity] : state.entitiesById) {
-    if (dynCast<BasicEntity>(entity.get()) == nullptr) continue;
-    const EntityType type = entity->entityType();
+    const auto* holding = dynCast<BasicEntity>(entity.get());
+    if (holding == nullptr) continue;
+    const EntityType type = holdingType(*holding);
     if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) invested += entity->value;
   }
   // NaN compares false and so never stops a run.

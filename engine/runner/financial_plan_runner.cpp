@@ -42,6 +42,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   cashPolicyRequiresSettlement_ = cashPolicy.requiresSettlement();
 
   householdLifecycle_ = std::make_unique<HouseholdLifecycle>(userContext_, plan_.milestones);
+  householdLifecycle_->keepContextsForYears(plan_.startDate.toUtc().year(), plan_.endDate.toUtc().year());
   if (userContext_) {
     std::vector<std::string> userIds;
     for (const UserProfile& user : userContext_->users) userIds.push_back(user.id);

@@ -16,6 +16,7 @@
 #include "engine/runner/auto_investment_target.h"
 #include "engine/runner/calculator_registry.h"
 #include "engine/runner/household_lifecycle.h"
+#include "engine/runner/year_tax_calculators.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/income_type.h"
 #include "engine/state/tax_filing_status.h"
@@ -120,6 +121,8 @@ public:
   // The calculator of the run's tax years unless a year asks for its own: the preset one, the
   // rule-pack calculator of a household in the United States, else the flat one.
   const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
+  // The tax-year calculators the runs have built, lent to one run at a time.
+  YearTaxCalculatorMemos& yearTaxCalculators() const { return yearTaxCalculators_; }
   // The current year of the rule-pack folder's manifest.
   int64_t taxRulePackCurrentYear() const;
   TaxFilingStatus filingStatusForYear(int64_t year) const;
@@ -150,6 +153,8 @@ private:
   AccountTables accounts_;
   AccountOwnership accountOwnership_;
   TaxCalculatorPtr defaultTaxCalculator_;
+  // Shared by the runs, which may run on several threads; each run has a memo to itself.
+  mutable YearTaxCalculatorMemos yearTaxCalculators_;
   std::vector<InvestmentAccountPtr> rmdEligibleInvestmentAccounts_;
   AutoInvestmentTargets autoInvestmentTargets_;
   CalculatorRegistry calculators_;

@@ -70,6 +70,19 @@ std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t 
 }
 
 std::optional<UserAccountContext> HouseholdLifecycle::contextForYear(int64_t year) const {
+  if (year >= keptFirstYear_ && static_cast<uint64_t>(year - keptFirstYear_) < keptContexts_.size()) {
+    return keptContexts_[static_cast<size_t>(year - keptFirstYear_)];
+  }
+  return buildContextForYear(year);
+}
+
+void HouseholdLifecycle::keepContextsForYears(int64_t firstYear, int64_t lastYear) {
+  keptContexts_.clear();
+  keptFirstYear_ = firstYear;
+  for (int64_t year = firstYear; year <= lastYear; ++year) keptContexts_.push_back(buildContextForYear(year));
+}
+
+std::optional<UserAccountContext> HouseholdLifecycle::buildContextForYear(int64_t year) const {
   if (!userContext_) return std::nullopt;
   UserAccountContext context = userContext_->copyWith(activeUsersForYear(year));
   context.primaryUserId.reset();

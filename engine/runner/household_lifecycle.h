@@ -39,6 +39,9 @@ public:
   // user passing to the transfer recipient once the primary user has died. None without a
   // household; no members and no primary user once everybody has died.
   std::optional<UserAccountContext> contextForYear(int64_t year) const;
+  // Works out the households of `firstYear` to `lastYear` once, for contextForYear to hand out:
+  // a run asks for them every month. Call before the lifecycle is shared.
+  void keepContextsForYears(int64_t firstYear, int64_t lastYear);
   // The years from `startYear` to `endYear` inclusive on whose January 1 some member's death
   // takes effect; ascending, without duplicates.
   std::vector<int64_t> transitionYearsBetween(int64_t startYear, int64_t endYear) const;
@@ -51,11 +54,15 @@ public:
 private:
   bool isAlive(const UserProfile& user, int64_t year) const;
   int64_t longevityYearOf(const UserProfile& user) const;
+  std::optional<UserAccountContext> buildContextForYear(int64_t year) const;
 
   std::optional<UserAccountContext> userContext_;
   PlanMilestones milestones_;
   // By member id in household order; a repeated id keeps the longevity year of its last member.
   OrderedMap<std::string, int64_t> longevityYearByUserId_;
+  // The households of the kept years, from `keptFirstYear_` on.
+  int64_t keptFirstYear_ = 0;
+  std::vector<std::optional<UserAccountContext>> keptContexts_;
 };
 
 }  // namespace kestrova::engine

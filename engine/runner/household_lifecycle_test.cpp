@@ -76,6 +76,18 @@ TEST(HouseholdLifecycleTest, SurvivorTakesOverAfterThePrimaryDies) {
   EXPECT_EQ(context->toJson()["currencyCode"], "EUR");
 }
 
+// The kept years hand out what the lifecycle works out for any other year: across the primary's
+// death, at the kept range's ends and outside it.
+TEST(HouseholdLifecycleTest, KeptYearsGiveTheHouseholdsOfEveryOtherYear) {
+  const auto workedOut = couple();
+  auto kept = couple();
+  kept.keepContextsForYears(2049, 2052);
+  for (int64_t year = 2047; year <= 2060; ++year) {
+    EXPECT_EQ(kept.contextForYear(year)->toJson(), workedOut.contextForYear(year)->toJson()) << year;
+  }
+  EXPECT_EQ(kept.contextForYear(2051)->primaryUserId, "b");
+}
+
 TEST(HouseholdLifecycleTest, RecipientOutlivesTheOthersWhileThePrimaryStaysPrimary) {
   // Both alive: the recipient is whoever lives longest, the context keeps its primary user.
   const auto lifecycle = couple();

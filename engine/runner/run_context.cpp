@@ -26,6 +26,7 @@ RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccou
 RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
                        CashPolicySettlementHook cashPolicySettlement)
     : setup_(setup),
+      keptTaxCalculators_(setup.yearTaxCalculators().lend()),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
@@ -90,8 +91,13 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   TaxYearContextFacts facts = taxYearContextFacts(us->context(), year);
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
   if (last.calculator && last.facts == facts) return last.calculator;
-  last.calculator = std::make_shared<const UsTaxRulePackCalculator>(taxContextForYear(us->context(), facts),
-                                                                    us->repository(), us->projectedPacks());
+  YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
+  last.calculator = kept.find(facts);
+  if (!last.calculator) {
+    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(taxContextForYear(us->context(), facts),
+                                                                      us->repository(), us->projectedPacks());
+    kept.keep(facts, last.calculator);
+  }
   last.facts = std::move(facts);
   return last.calculator;
 }

@@ -22,6 +22,7 @@
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
 #include "engine/runner/year_step_product_cache.h"
+#include "engine/runner/year_tax_calculators.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_reserve_estimator.h"
 #include "engine/tax/tax_year_context.h"
@@ -82,7 +83,8 @@ public:
   ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
   // The calculator of one tax year: the rule-pack calculator on that year's context, or the
   // default calculator unchanged. The year's last calculator is handed out again while the
-  // facts of its context are the same, so that its caches carry over.
+  // facts of its context are the same, so that its caches carry over; a new context takes the
+  // calculator an earlier run of the set-up built for the same facts, if one is kept.
   TaxCalculatorPtr resolveTaxCalculatorForYear(int64_t year);
   // `base` for `year`: the household, filing status, inflation and what earlier years left.
   TaxContext buildYearSpecificTaxContext(const TaxContext& base, int64_t year);
@@ -105,6 +107,9 @@ private:
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
 
   const FinancialPlanRunner& setup_;
+  // Declared before everything that holds a calculator, so that the memo goes back to the set-up
+  // only when this run is done with its calculators.
+  YearTaxCalculatorMemos::Lease keptTaxCalculators_;
   RunAccounts accounts_;
   RetirementWithdrawalGate retirementGate_;
   RunAssumptions assumptions_;

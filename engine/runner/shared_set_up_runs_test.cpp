@@ -2,7 +2,10 @@
 // run caches in the set-up must not leak into another run's figures.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -33,8 +36,9 @@ UserAccountContext californians() {
 }
 
 // Everything a run reports, as text, so that two runs compare in one assertion.
-std::string figuresOf(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs) {
-  const auto execution = runner.createExecution(outputs);
+std::string figuresOf(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
+                      std::optional<std::vector<AssumptionGeneratorPtr>> generators = std::nullopt) {
+  const auto execution = runner.createExecution(outputs, std::move(generators));
   execution->processAll();
   Json figures = Json::array();
   for (const ProjectionPeriodSummary& summary : execution->summaries()) figures.push_back(summary.toJson());
@@ -61,6 +65,31 @@ TEST(SharedSetUpRunsTest, TwoRunsOnTwoThreadsEqualTwoRunsOnOne) {
     EXPECT_EQ(onOne, first);
     EXPECT_EQ(onOther, first);
   }
+}
+
+}  // namespace
+}  // namespace kestrova::engine
+
+namespace kestrova::engine {
+namespace {
+
+// A run under other markets, as a simulation's next run is, meets other tax-year facts: it must
+// not take the law an earlier run of the set-up built for its own.
+TEST(SharedSetUpRunsTest, ARunUnderOtherInflationEqualsItsRunOnAFreshSetUp) {
+  const auto setUp = [] {
+    return std::make_unique<const FinancialPlanRunner>(
+        workingPlan(), stateOf(testing::investedHousehold, DateTime::utc(2026, 1, 1)), PlanExecutionPrecision{},
+        KESTROVA_RULE_PACKS, californians());
+  };
+  const auto highInflation = [] {
+    return planOf(2026, 2045, {{"assumptions", testing::constantAssumptions(0.08)}}).assumptionGenerators;
+  };
+  const PlanExecutionOutputs outputs{.emitSummaries = true, .emitYearlyNetWorth = true};
+  const std::string fresh = figuresOf(*setUp(), outputs, highInflation());
+  const auto used = setUp();
+  const std::string planMarkets = figuresOf(*used, outputs);
+  ASSERT_NE(planMarkets, fresh);
+  EXPECT_EQ(figuresOf(*used, outputs, highInflation()), fresh);
 }
 
 }  // namespace

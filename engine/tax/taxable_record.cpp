@@ -62,14 +62,18 @@ EntityPtr TaxableRecord::toEntity() const {
 }
 
 Json incomeRecordMetadata(const Income& income) {
+  // Built for every paid income, so its fields go straight into one allocation: the keys are
+  // distinct, and a growing object would copy its constant keys on every reallocation.
   Json details = Json::object();
-  details["incomeType"] = jsonName(income.type);
-  if (income.sourceName) details["sourceName"] = *income.sourceName;
-  if (income.ownerId) details["ownerId"] = *income.ownerId;
+  Json::object_t& fields = details.get_ref<Json::object_t&>();
+  fields.reserve(5);
+  fields.emplace_back("incomeType", jsonName(income.type));
+  if (income.sourceName) fields.emplace_back("sourceName", *income.sourceName);
+  if (income.ownerId) fields.emplace_back("ownerId", *income.ownerId);
   if (IncomeMetaRegistry::getMeta(income.type).isSocialSecurityEarnedIncome) {
-    details["socialSecuritySourceId"] = income.id;
+    fields.emplace_back("socialSecuritySourceId", income.id);
   }
-  if (income.isNetInvestmentIncome) details["isNetInvestmentIncome"] = *income.isNetInvestmentIncome;
+  if (income.isNetInvestmentIncome) fields.emplace_back("isNetInvestmentIncome", *income.isNetInvestmentIncome);
   return details;
 }
 

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
 #include <QPushButton>
+#include <QToolButton>
 
+#include "app/state/current_financial_state_provider.h"
+#include "app/state/expansion_providers.h"
 #include "app/state/global_settings_provider.h"
+#include "app/state/plan_selection.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/plans_provider.h"
 #include "app/state/projection_runner_provider.h"
@@ -90,6 +98,17 @@ TEST_F(ResultsPageTest, WithoutARecognisedStateTheCardStandsInAndNothingRuns) {
   EXPECT_EQ(page->panel()->inputs().projection, ResultsPanelInputs::Projection::loading);
 }
 
+TEST_F(ResultsPageTest, ANewThemeRedrawsTheProjectionWithoutRunningItAgain) {
+  settle("CA");
+  const QPointer<ResultsPanel> before = page->panel();
+  QEvent themeChanged(QEvent::ApplicationPaletteChange);
+  QApplication::sendEvent(page.get(), &themeChanged);
+  runQueuedTurns();
+  ASSERT_NE(page->panel(), nullptr);
+  EXPECT_NE(page->panel(), before.data());
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(ResultsPageTest, AnsweringAQuestionAboutThePlanOpensFindAnswersOnIt) {
   settle("CA");
   const std::optional<app::SolverQuestion> question = container->read(app::solverProvider).draft.question;
@@ -97,6 +116,53 @@ TEST_F(ResultsPageTest, AnsweringAQuestionAboutThePlanOpensFindAnswersOnIt) {
   EXPECT_EQ(container->read(app::solverProvider).draft.sourcePlanId, plan->id);
   EXPECT_EQ(container->read(app::solverProvider).draft.question, question);
   EXPECT_EQ(container->read(app::navigationProvider).destination, app::ShellDestination::solver);
+}
+
+TEST_F(ResultsPageTest, TheCueShowsOnlyWhileCurrentFinancialsHoldNothing) {
+  settle(std::nullopt);
+  ASSERT_NE(find<QWidget>("shared-financials-cue"), nullptr);
+  find<QPushButton>("shared-financials-open")->click();
+  EXPECT_EQ(container->read(app::navigationProvider).destination, app::ShellDestination::currentFinancials);
+
+  run(container->notifier(app::currentFinancialStateProvider)
+          ->saveCurrentFinancialState(
+              engine::testing::stateOf(engine::testing::checkingOnly, engine::DateTime::utc(2030, 1, 1))));
+  runQueuedTurns();
+  EXPECT_EQ(find<QWidget>("shared-financials-cue"), nullptr);
+}
+
+TEST_F(ResultsPageTest, TheAssumptionsFoldIntoOneLineAndLeadToPlanSettings) {
+  settle(std::nullopt);
+  page->resize(800, 600);
+  page->show();
+  QApplication::processEvents();
+  auto* area = find<QScrollArea>("projection-assumptions-area");
+  const auto needed = [&] { return area->widget()->heightForWidth(area->viewport()->width()); };
+  // Folded, the whole line shows.
+  EXPECT_GE(area->viewport()->height(), needed());
+  const auto summary = [&] { return find<QLabel>("assumptions-summary-projection"); };
+  ASSERT_NE(summary(), nullptr);
+  // The test plan grows at 6% with 3% inflation.
+  EXPECT_EQ(summary()->text(), QStringLiteral("6.0% growth · 3.0% inflation · 5 more"));
+  EXPECT_TRUE(find<QWidget>("assumptions-chips-projection")->isHidden());
+
+  find<QToolButton>("assumptions-toggle-projection")->click();
+  runQueuedTurns();
+  EXPECT_TRUE(container->read(app::assumptionsExpansionProvider(plan->id)).contains("projection"));
+  EXPECT_FALSE(find<QWidget>("assumptions-chips-projection")->isHidden());
+  EXPECT_TRUE(summary()->isHidden());
+  // Unfolded, the chips scroll within a third of the page.
+  QApplication::processEvents();
+  EXPECT_EQ(area->height(), std::min(needed(), page->height() / 3));
+  // Without a projection the range is the plan's own.
+  bool sawRange = false;
+  for (auto* label : find<QWidget>("assumptions-chips-projection")->findChildren<QLabel*>()) {
+    sawRange |= label->text() == QStringLiteral("2030-01-01 - 2040-12-31");
+  }
+  EXPECT_TRUE(sawRange);
+
+  find<QPushButton>("key-assumptions-plan-settings")->click();
+  EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::assumptions);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/services/app_error_log.h"
 #include "app/state/assistant_bridge_provider.h"
+#include "app/state/current_platform_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/pages/results_page.h"
@@ -16,6 +17,7 @@
 #include "ui/shell/app_menu_bar.h"
 #include "ui/shell/backup_actions.h"
 #include "ui/shell/placeholder_page.h"
+#include "ui/shell/unsupported_platform_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/system_color_scheme.h"
@@ -35,6 +37,14 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
       systemColorScheme_(std::make_unique<SystemColorScheme>(QApplication::palette())) {
   setObjectName(QStringLiteral("appRoot"));
   setAttribute(Qt::WA_StyledBackground);
+  if (platform() == app::SupportedPlatform::unsupported) {
+    // Nothing else of the app is built there, its theme included.
+    auto* only = new QStackedLayout(this);
+    only->addWidget(new UnsupportedPlatformPage([this] {
+      if (options_.exitApp) options_.exitApp();
+    }));
+    return;
+  }
   if (!options_.appearance) {
     appearanceSubscription_ =
         options_.container->listen(app::appearanceProvider, [this](const auto&, const auto&) { applyTheme(); });
@@ -61,12 +71,16 @@ void AppRoot::applyTheme() {
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
   appliedTheme_ = std::pair(appearance, dark);
-  const AppTheme theme = themeFor(appearance, dark);
+  const AppTheme theme = currentTheme();
   application_.setPalette(theme.palette());
   application_.setStyleSheet(theme.styleSheet());
 }
 
-AppTheme AppRoot::currentTheme() const { return themeFor(appliedTheme_->first, appliedTheme_->second); }
+AppTheme AppRoot::currentTheme() const { return themeFor(appliedTheme_->first, appliedTheme_->second, platform()); }
+
+app::SupportedPlatform AppRoot::platform() const {
+  return options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
+}
 
 void AppRoot::readTermsAcceptance() {
   QSettings& defaults = *options_.userDefaults;

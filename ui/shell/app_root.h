@@ -55,6 +55,7 @@ public:
   AppRoot(QApplication& application, AppRootOptions options, QWidget* parent = nullptr);
   ~AppRoot() override;
 
+  // None on a system the app does not run on.
   TermsGate* gate() const { return gate_; }
   ShellController* shellController() const { return controller_; }
 
@@ -62,6 +63,7 @@ private:
   void applyTheme();
   // The theme applied last.
   AppTheme currentTheme() const;
+  app::SupportedPlatform platform() const;
   void readTermsAcceptance();
   void acceptTerms();
   QWidget* buildShell();
@@ -73,7 +75,7 @@ private:
   std::unique_ptr<SystemColorScheme> systemColorScheme_;
   app::reactive::Subscription appearanceSubscription_;
   std::optional<std::pair<app::AppearanceSettings, bool>> appliedTheme_;
-  TermsGate* gate_;
+  TermsGate* gate_ = nullptr;
   ShellController* controller_ = nullptr;
 };
 

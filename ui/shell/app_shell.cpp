@@ -12,6 +12,7 @@
 #include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
+#include "ui/shell/plan_workspace_header.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -69,17 +70,13 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
     items.push_back({QString::fromUtf8(planWorkspaceTabNames.name(item.tab).data()),
                      icon(item.icon, palette().color(QPalette::WindowText), 18), item.label, workspaceTabKey(item.tab)});
   }
-  tabs_ = new SectionTabBar(std::move(items), selector_);
+  header_ = new PlanWorkspaceHeader(std::move(items), selector_);
+  tabs_ = header_->tabs();
   connect(tabs_, &SectionTabBar::chosen, this, [this](const QString& value) {
     if (const auto tab = planWorkspaceTabNames.parse(value.toStdString()); tab && callbacks_.setWorkspaceTab) {
       callbacks_.setWorkspaceTab(*tab);
     }
   });
-  header_ = new QWidget;
-  header_->setObjectName(QStringLiteral("plan-workspace-header"));
-  auto* headerLayout = new QVBoxLayout(header_);
-  headerLayout->setContentsMargins(0, Spacing::xs, 0, 0);
-  headerLayout->addWidget(tabs_);
   contentColumn->addWidget(header_);
   impactBarSlot_ = new QWidget;
   impactBarSlot_->setObjectName(QStringLiteral("plan-impact-bar-slot"));
@@ -236,8 +233,19 @@ QWidget* AppShell::buildPage() {
       const QString& planId = *model_.effectiveSelectedPlanId;
       QWidget* page = workspacePages_ ? workspacePages_(item.tab, planId) : nullptr;
       if (!page) page = item.builder(planId);
-      page->setObjectName(QStringLiteral("plan-workspace-") + planId);
-      return page;
+      // One column per plan, so another plan gets a fresh notice and page.
+      auto* column = new QWidget;
+      column->setObjectName(QStringLiteral("plan-workspace-") + planId);
+      auto* rows = new QVBoxLayout(column);
+      rows->setContentsMargins(0, 0, 0, 0);
+      rows->setSpacing(0);
+      recoveryNoticeSlot_ = new QWidget;
+      recoveryNoticeSlot_->setObjectName(QStringLiteral("plan-user-recovery-notice-slot"));
+      new QVBoxLayout(recoveryNoticeSlot_);
+      recoveryNoticeSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+      rows->addWidget(recoveryNoticeSlot_);
+      rows->addWidget(page, 1);
+      return column;
     }
   }
   return pages_(destination);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -14,6 +15,7 @@ class QVBoxLayout;
 namespace kestrova::ui {
 
 class NavigationSurface;
+class PlanWorkspaceHeader;
 class SectionTabBar;
 
 // The window's frame once the terms are accepted: the 44-pixel title bar, the navigation
@@ -40,6 +42,8 @@ public:
   QWidget* accountSlot() const { return accountSlot_; }
   // Where the draft-impact bar goes.
   QWidget* impactBarSlot() const { return impactBarSlot_; }
+  // Where the shown plan's recovery notice goes, above its page; none off the plan workspace.
+  QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
 
 private:
@@ -58,10 +62,11 @@ private:
   QToolButton* picker_ = nullptr;
   QWidget* accountSlot_ = nullptr;
   NavigationSurface* surface_ = nullptr;
-  QWidget* header_ = nullptr;
+  PlanWorkspaceHeader* header_ = nullptr;
   SectionTabBar* tabs_ = nullptr;
   MoneyDisplayModeSelector* selector_ = nullptr;
   QWidget* impactBarSlot_ = nullptr;
+  QPointer<QWidget> recoveryNoticeSlot_;
   QVBoxLayout* contentHolder_ = nullptr;
   QWidget* content_ = nullptr;
 };

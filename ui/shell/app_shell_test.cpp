@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ui/shell/navigation_surface.h"
+#include "ui/shell/plan_workspace_header.h"
 #include "ui/shell/shell_destination.h"
 
 namespace kestrova::ui {
@@ -50,6 +53,31 @@ TEST(LabelSlugTest, SidebarKeys) {
       {"Dashboard", "dashboard"}, {"Current Financials", "current-financials"}, {"Help & FAQ", "help-faq"},
       {"Find Answers", "find-answers"}, {"  Odd -- Label!", "odd-label"}};
   for (const auto& [label, slug] : cases) EXPECT_EQ(labelSlug(label).toStdString(), slug);
+}
+
+// At the smallest window with the sidebar open the money display switch once covered the
+// "Income & Expenses" tab; it now stands under the tabs there, and beside them where they fit.
+TEST(AppShellTest, TheMoneyDisplaySwitchNeverCoversATab) {
+  for (const int width : {800, 1600}) {
+    ShellFixture f;
+    ShellViewModel m = twoPlans();
+    m.destination = ShellDestination::planWorkspace;
+    f.shell->render(m);
+    f.shell->resize(width, 600);
+    f.shell->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QWidget* selector = f.find("money-display-mode-selector");
+    ASSERT_NE(selector, nullptr);
+    const QRect switchArea(selector->mapTo(f.shell.get(), QPoint(0, 0)), selector->size());
+    EXPECT_TRUE(f.shell->rect().contains(switchArea)) << width;
+    for (const char* tab : {"projection", "cashFlow", "simulation", "assumptions"}) {
+      const QWidget* button = f.find(QStringLiteral("workspace-tab-") + tab);
+      ASSERT_NE(button, nullptr);
+      EXPECT_FALSE(QRect(button->mapTo(f.shell.get(), QPoint(0, 0)), button->size()).intersects(switchArea))
+          << width << " " << tab;
+    }
+    EXPECT_EQ(f.find<PlanWorkspaceHeader>("plan-workspace-header")->switchBesideTabs(), width == 1600);
+  }
 }
 
 TEST(AppShellTest, RailBelowTheBreakpointSidebarAbove) {
@@ -97,6 +125,29 @@ TEST(AppShellTest, SelectionKeysAndWorkspaceShortcut) {
   EXPECT_EQ(f.find<QToolButton>("compact-plan-workspace-shortcut")->toolTip(), "Create a plan");
   EXPECT_NE(f.find("no-plan-selected"), nullptr);
   EXPECT_NE(f.find("sidebar-no-plans"), nullptr);
+}
+
+// The recovery notice's slot sits above the page in a column of the shown plan's own; another
+// plan gets a new column.
+TEST(AppShellTest, EachPlanGetsItsOwnNoticeSlotAboveItsPage) {
+  ShellFixture f;
+  ShellViewModel m = twoPlans();
+  m.destination = ShellDestination::planWorkspace;
+  f.shell->render(m);
+  QWidget* column = f.find("plan-workspace-a");
+  ASSERT_NE(column, nullptr);
+  auto* rows = qobject_cast<QVBoxLayout*>(column->layout());
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->count(), 2);
+  EXPECT_EQ(rows->itemAt(0)->widget(), f.shell->recoveryNoticeSlot());
+  EXPECT_EQ(f.shell->recoveryNoticeSlot()->objectName(), "plan-user-recovery-notice-slot");
+
+  m.effectiveSelectedPlanId = "b";
+  m.displayedPlanName = "Work longer";
+  f.shell->render(m);
+  QWidget* next = f.find("plan-workspace-b");
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->isAncestorOf(f.shell->recoveryNoticeSlot()));
 }
 
 TEST(AppShellTest, EntriesRunTheirOperations) {

@@ -5,16 +5,14 @@
 #include <functional>
 #include <vector>
 
-#include "engine/base/enum_names.h"
+#include "app/state/plan_selection.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 
-// The four views of one plan, in the order of the workspace's tabs.
-enum class PlanWorkspaceTab { projection, cashFlow, simulation, assumptions };
-
-inline constexpr engine::EnumNames<PlanWorkspaceTab, 4> planWorkspaceTabNames{
-    "PlanWorkspaceTab", {"projection", "cashFlow", "simulation", "assumptions"}};
+// The four views of one plan, in the order of the workspace's tabs, as the app's state names them.
+using app::PlanWorkspaceTab;
+using app::planWorkspaceTabNames;
 
 // One workspace tab: its text, icon, the tab it stands for and the page it opens for a plan id.
 struct PlanWorkspaceItem {

@@ -26,17 +26,6 @@ namespace {
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The app's and the screens' enums share their names.
-ShellDestination toScreen(app::ShellDestination destination) {
-  return *shellDestinationNames.parse(app::shellDestinationNames.name(destination));
-}
-PlanWorkspaceTab toScreen(app::PlanWorkspaceTab tab) {
-  return *planWorkspaceTabNames.parse(app::planWorkspaceTabNames.name(tab));
-}
-app::PlanWorkspaceTab toApp(PlanWorkspaceTab tab) {
-  return *app::planWorkspaceTabNames.parse(planWorkspaceTabNames.name(tab));
-}
-
 ShellPlanEntry entryOf(const engine::FinancialPlan& plan) {
   return {qs(plan.id), qs(plan.name), qs(app::formatDateRange(plan.startDate, plan.endDate))};
 }
@@ -196,9 +185,9 @@ void ShellController::render() {
 ShellViewModel ShellController::readModel() {
   ShellViewModel m;
   const app::NavigationState navigation = container_.read(app::navigationProvider);
-  m.destination = toScreen(navigation.destination);
+  m.destination = navigation.destination;
   m.navigationExpanded = navigation.isNavigationExpanded;
-  m.workspaceTab = toScreen(container_.read(app::planWorkspaceTabProvider));
+  m.workspaceTab = container_.read(app::planWorkspaceTabProvider);
 
   const auto plans = container_.read(app::plansProvider);
   if (plans.hasError()) {
@@ -449,7 +438,7 @@ ShellCallbacks ShellController::callbacks() {
   c.togglePlansList = [this] {
     if (shell_) shell_->setPlansListExpanded(!shell_->plansListExpanded());
   };
-  c.setWorkspaceTab = [this](PlanWorkspaceTab tab) { container_.notifier(app::planWorkspaceTabProvider)->set(toApp(tab)); };
+  c.setWorkspaceTab = [this](PlanWorkspaceTab tab) { container_.notifier(app::planWorkspaceTabProvider)->set(tab); };
   c.planAction = [this](PlanTileAction action, const QString& id) {
     switch (action) {
       case PlanTileAction::solve: run(answerQuestion(id), QStringLiteral("answer a question")); break;

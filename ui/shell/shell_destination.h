@@ -2,15 +2,13 @@
 
 #include <QString>
 
-#include "engine/base/enum_names.h"
+#include "app/state/navigation_provider.h"
 
 namespace kestrova::ui {
 
-// Where the shell's content area is.
-enum class ShellDestination { dashboard, currentFinancials, history, solver, planWorkspace, help, settings };
-
-inline constexpr engine::EnumNames<ShellDestination, 7> shellDestinationNames{
-    "ShellDestination", {"dashboard", "currentFinancials", "history", "solver", "planWorkspace", "help", "settings"}};
+// Where the shell's content area is: the app's navigation state names it.
+using app::ShellDestination;
+using app::shellDestinationNames;
 
 // The navigation label ("Find Answers"); empty for the plan workspace, which the plan entries stand for.
 QString destinationLabel(ShellDestination destination);

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "app/state/current_platform_provider.h"
 #include "app/state/tavorin_database_provider.h"
 #include "ui/shell/app_root.h"
 
@@ -19,13 +20,17 @@ namespace {
 struct RootFixture {
   QTemporaryDir folder;
   std::shared_ptr<QSettings> defaults;
+  app::SupportedPlatform platform;
   app::reactive::ProviderContainer container{
-      {app::tavorinDatabaseProvider.overrideWithValue(std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))}};
+      {app::tavorinDatabaseProvider.overrideWithValue(std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory())),
+       app::currentPlatformProvider.overrideWithValue(platform)}};
   int exits = 0;
   int servicesStarted = 0;
   std::unique_ptr<AppRoot> root;
 
-  explicit RootFixture(const std::map<QString, QString>& stored) {
+  explicit RootFixture(const std::map<QString, QString>& stored,
+                       app::SupportedPlatform platform = app::SupportedPlatform::linux)
+      : platform(platform) {
     defaults = std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
     for (const auto& [key, value] : stored) defaults->setValue(key, value);
     root = std::make_unique<AppRoot>(*static_cast<QApplication*>(QCoreApplication::instance()), AppRootOptions{.userDefaults = defaults,
@@ -92,6 +97,17 @@ TEST(TermsGateTest, QuitExitsWithoutStoring) {
   f.root->findChild<QPushButton*>("terms-quit")->click();
   EXPECT_EQ(f.exits, 1);
   EXPECT_FALSE(f.defaults->contains("legal.termsVersionAccepted"));
+  EXPECT_EQ(f.servicesStarted, 0);
+}
+
+// On a system the app does not run on, only the notice is built; "Exit" ends the app.
+TEST(TermsGateTest, AnUnsupportedSystemGetsOnlyTheNotice) {
+  RootFixture f({}, app::SupportedPlatform::unsupported);
+  EXPECT_EQ(f.root->gate(), nullptr);
+  EXPECT_EQ(f.root->findChild<TermsGate*>(), nullptr);
+  ASSERT_NE(f.root->findChild<QWidget*>("unsupported-platform-page"), nullptr);
+  f.root->findChild<QPushButton*>("unsupported-platform-exit")->click();
+  EXPECT_EQ(f.exits, 1);
   EXPECT_EQ(f.servicesStarted, 0);
 }
 

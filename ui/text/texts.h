@@ -8,6 +8,13 @@ namespace kestrova::ui::Texts {
 
 inline constexpr const char* appTitle = "Kestrova";
 
+// On a system the app does not run on. Linux is one it runs on, so the message names it.
+inline constexpr const char* unsupportedPlatformTitle = "Unsupported Platform";
+inline constexpr const char* unsupportedPlatformText =
+    "Kestrova, the retirement planner, is only supported on Windows, macOS and Linux.\n\n"
+    "The application will now exit.";
+inline constexpr const char* unsupportedPlatformExit = "Exit";
+
 // Terms gate.
 inline constexpr const char* termsFirstUseTitle = "Before you start";
 inline constexpr const char* termsChangedTitle = "Our Terms of Service have changed";
@@ -87,7 +94,7 @@ inline constexpr const char* unreadableDataBody =
     "Your saved plans and settings couldn't be unlocked on this device, so Kestrova started fresh. The old data "
     "was kept, not deleted. To continue where you left off, import a backup from Settings.";
 inline constexpr const char* unlockMessage =
-    "Kestrova couldn't unlock your saved data. If your system asks for keychain access, allow it, then try again.";
+    "Kestrova couldn't unlock your saved data. If your system asks for keyring access, allow it, then try again.";
 inline constexpr const char* friendlyError = "This part of the app could not be displayed. Please try again.";
 
 // "Delete "<name>"? This cannot be undone."

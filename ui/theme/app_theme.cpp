@@ -73,6 +73,7 @@ QString AppTheme::styleSheet() const {
   const double f = fontScale;
   QStringList rules;
   // Text.
+  if (!fontFamily.isEmpty()) rules << QStringLiteral("QWidget { font-family: \"%1\"; }").arg(fontFamily);
   rules << QStringLiteral("QWidget { font-size: %1; }").arg(px(TypeScale::body, f));
   rules << QStringLiteral("QWidget#appRoot, QWidget[page=\"true\"] { background: %1; }").arg(pageBackground().name());
   rules << QStringLiteral("QLabel[textRole=\"display\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::display, f));
@@ -88,6 +89,9 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.dark ? s.surfaceContainerHigh : s.surface), css(s.outlineVariant, 0.55));
   rules << QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; }").arg(css(s.outlineVariant));
   rules << QStringLiteral("QWidget[surface=\"bar\"] { background: %1; }").arg(css(s.surfaceContainerLow));
+  rules << QStringLiteral("QFrame[surface=\"notice\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+               .arg(css(s.surfaceContainerHigh), css(s.outlineVariant));
+  rules << QStringLiteral("QFrame[surface=\"notice\"] QLabel { background: transparent; }");
   rules << QStringLiteral("QFrame[surface=\"errorContainer\"] { background: %1; border-radius: 8px; }")
                .arg(css(s.errorContainer));
   rules << QStringLiteral("QFrame[surface=\"errorContainer\"] QLabel { color: %1; background: transparent; }")
@@ -171,13 +175,15 @@ double fontScaleFactor(app::AppFontScale scale) {
   return 1.0;
 }
 
-AppTheme themeFor(const app::AppearanceSettings& appearance, bool systemPrefersDark) {
+AppTheme themeFor(const app::AppearanceSettings& appearance, bool systemPrefersDark, app::SupportedPlatform platform) {
   const AppColorPreset& preset = presetById(QString::fromStdString(appearance.colorPresetId));
   const bool dark = appearance.themeMode == app::AppThemeMode::dark ||
                     (appearance.themeMode == app::AppThemeMode::system && systemPrefersDark);
   const double scale = fontScaleFactor(appearance.fontScale);
-  return dark ? AppTheme::dark(preset.variant, preset.seedColor, scale)
-              : AppTheme::light(preset.variant, preset.seedColor, scale);
+  AppTheme theme = dark ? AppTheme::dark(preset.variant, preset.seedColor, scale)
+                        : AppTheme::light(preset.variant, preset.seedColor, scale);
+  if (platform == app::SupportedPlatform::windows) theme.fontFamily = QStringLiteral("Segoe UI Variable");
+  return theme;
 }
 
 }  // namespace kestrova::ui

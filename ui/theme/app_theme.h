@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "app/data/appearance_settings.h"
+#include "app/state/supported_platform.h"
 #include "ui/theme/color_scheme.h"
 
 namespace kestrova::ui {
@@ -17,6 +18,8 @@ namespace kestrova::ui {
 struct AppTheme {
   ColorScheme scheme;
   double fontScale = 1.0;
+  // Empty for the toolkit's default font.
+  QString fontFamily;
 
   static AppTheme light(SchemeVariant variant, QRgb seedColor, double fontScale = 1.0);
   static AppTheme dark(SchemeVariant variant, QRgb seedColor, double fontScale = 1.0);
@@ -37,6 +40,8 @@ struct AppTheme {
 double fontScaleFactor(app::AppFontScale scale);
 
 // The theme of these appearance settings; the system's brightness decides for the system mode.
-AppTheme themeFor(const app::AppearanceSettings& appearance, bool systemPrefersDark);
+// Windows draws in its own UI font, the other systems in the toolkit's default.
+AppTheme themeFor(const app::AppearanceSettings& appearance, bool systemPrefersDark,
+                  app::SupportedPlatform platform = app::runningPlatform());
 
 }  // namespace kestrova::ui

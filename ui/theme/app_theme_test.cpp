@@ -81,6 +81,13 @@ TEST(AppThemeTest, UnknownPresetAndFontScale) {
   EXPECT_TRUE(unknown.styleSheet().contains("QWidget { font-size: 20px; }"));
 }
 
+TEST(AppThemeTest, OnlyWindowsNamesItsOwnFont) {
+  EXPECT_TRUE(themeFor({}, false, app::SupportedPlatform::windows).styleSheet().contains(R"(font-family: "Segoe UI Variable")"));
+  for (const auto platform : {app::SupportedPlatform::macos, app::SupportedPlatform::linux}) {
+    EXPECT_FALSE(themeFor({}, false, platform).styleSheet().contains("font-family"));
+  }
+}
+
 TEST(AppThemeTest, PaletteCarriesTheScheme) {
   const AppTheme dark = themeFor({.themeMode = app::AppThemeMode::dark}, false);
   const QPalette palette = dark.palette();

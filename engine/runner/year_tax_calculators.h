@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/tax/tax_calculator.h"
+#include "engine/tax/tax_year_context.h"
+
+namespace kestrova::engine {
+
+// Tax-year calculators by the facts of their context, kept from one run of a set-up to the next:
+// a run that meets the facts of an earlier run takes that calculator, caches and all, instead of
+// building the year's law again. A calculator's caches grow as it is used, so one run at a time
+// uses a memo. It keeps at most `capacity` calculators, so that runs whose facts differ each time
+// (random markets) build the rest themselves and memory stays bounded.
+class YearTaxCalculatorMemo {
+public:
+  explicit YearTaxCalculatorMemo(size_t capacity) : capacity_(capacity) {}
+
+  // The calculator kept for exactly these facts, or null.
+  TaxCalculatorPtr find(const TaxYearContextFacts& facts) const;
+  // Keeps `calculator` for `facts` while there is room.
+  void keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
+
+private:
+  struct Kept {
+    TaxYearContextFacts facts;
+    TaxCalculatorPtr calculator;
+  };
+
+  size_t capacity_;
+  size_t size_ = 0;
+  std::unordered_map<int64_t, std::vector<Kept>> byYear_;
+};
+
+// The memos of one set-up, lent to its runs one each, so that runs on several threads never
+// share one. Only lending and giving back take the lock; a run uses its memo alone.
+class YearTaxCalculatorMemos {
+public:
+  // A memo lent to one run, given back when the lease ends.
+  class Lease {
+  public:
+    Lease(YearTaxCalculatorMemos& owner, std::unique_ptr<YearTaxCalculatorMemo> memo)
+        : owner_(&owner), memo_(std::move(memo)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { owner_->giveBack(std::move(memo_)); }
+
+    YearTaxCalculatorMemo& memo() const { return *memo_; }
+
+  private:
+    YearTaxCalculatorMemos* owner_;
+    std::unique_ptr<YearTaxCalculatorMemo> memo_;
+  };
+
+  explicit YearTaxCalculatorMemos(size_t capacityPerMemo = 256) : capacityPerMemo_(capacityPerMemo) {}
+
+  // An idle memo, or a new empty one when every memo is lent.
+  Lease lend();
+
+private:
+  void giveBack(std::unique_ptr<YearTaxCalculatorMemo> memo);
+
+  size_t capacityPerMemo_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<YearTaxCalculatorMemo>> idle_;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,45 @@
+#include "ui/results/shared_financials_cue.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/theme/design_scale.h"
+#include "ui/theme/icons.h"
+
+namespace kestrova::ui {
+
+SharedFinancialsCue::SharedFinancialsCue(const AppTheme& theme, std::function<void()> open, QWidget* parent)
+    : QFrame(parent) {
+  setObjectName(QStringLiteral("shared-financials-cue"));
+  setProperty("surface", "notice");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::md, Spacing::md);
+  row->setSpacing(Spacing::md);
+  auto* glyph = new QLabel(this);
+  glyph->setPixmap(icon(IconName::wallet, QColor(theme.scheme.onSurfaceVariant), 20).pixmap(20, 20));
+  row->addWidget(glyph, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* title = new QLabel(QStringLiteral("Uses shared Current Financials"), this);
+  title->setProperty("textRole", "label");
+  texts->addWidget(title);
+  auto* detail = new QLabel(QStringLiteral("Current Financials is empty, so this plan starts with no savings. Add the "
+                                           "accounts, assets, and debts every plan starts from."),
+                            this);
+  detail->setProperty("textRole", "muted");
+  detail->setWordWrap(true);
+  texts->addWidget(detail);
+  row->addLayout(texts, 1);
+  auto* button = new QPushButton(icon(IconName::chevronRight, QColor(theme.scheme.primary), 18),
+                                 QStringLiteral("Open"), this);
+  button->setObjectName(QStringLiteral("shared-financials-open"));
+  button->setProperty("variant", "text");
+  connect(button, &QPushButton::clicked, this, [open] {
+    if (open) open();
+  });
+  row->addWidget(button, 0, Qt::AlignVCenter);
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFrame>
+#include <functional>
+
+#include "ui/theme/app_theme.h"
+
+namespace kestrova::ui {
+
+// A warning that Current Financials is empty, so a plan starts with no savings; "Open" runs
+// `open`.
+class SharedFinancialsCue : public QFrame {
+  Q_OBJECT
+
+ public:
+  SharedFinancialsCue(const AppTheme& theme, std::function<void()> open, QWidget* parent = nullptr);
+};
+
+}  // namespace kestrova::ui
