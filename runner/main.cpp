@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
@@ -19,6 +18,7 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/services/app_error_log.h"
+#include "app/services/user_defaults.h"
 #include "app/state/app_launch_analytics.h"
 #include "app/state/current_platform_provider.h"
 #include "app/update/app_update_service.h"
@@ -44,13 +44,6 @@ public:
     return app::deliverReportingErrors([&] { return QApplication::notify(receiver, event); });
   }
 };
-
-// The user's settings: kestrova/kestrova.conf in the configuration folder ($XDG_CONFIG_HOME or
-// ~/.config).
-std::shared_ptr<QSettings> openUserDefaults() {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  return std::make_shared<QSettings>(folder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
-}
 
 // The application-support folder ($XDG_DATA_HOME/kestrova or ~/.local/share/kestrova), readable
 // by the user only.
@@ -127,7 +120,7 @@ int main(int argc, char** argv) {
       QStringLiteral(KESTROVA_UPDATE_FEED));
   std::function<bool()> checkForUpdates;
   if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
-  auto* root = new ui::AppRoot(application, {.userDefaults = openUserDefaults(),
+  auto* root = new ui::AppRoot(application, {.userDefaults = container.read(app::userDefaultsProvider),
                                              .closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
                                              // Analytics first, then updates.

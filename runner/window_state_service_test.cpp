@@ -37,20 +37,23 @@ TEST(WindowStateServiceTest, RestoresOnlyReadableValidBoundsOnAScreen) {
   struct Case {
     const char* stored;
     QRect expected;
+    bool maximized;
   };
   const QRect unchanged(100, 100, 1000, 700);
   const Case cases[] = {
-      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":false})", QRect(10, 20, 1200, 900)},
-      {R"({"x":10,"y":20,"width":799,"height":900,"isMaximized":false})", unchanged},
-      {R"({"x":10,"y":20,"width":1200})", unchanged},
-      {R"({"x":50000,"y":50000,"width":1200,"height":900,"isMaximized":false})", unchanged},
+      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":false})", QRect(10, 20, 1200, 900), false},
+      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":true})", QRect(10, 20, 1200, 900), true},
+      {R"({"x":10,"y":20,"width":799,"height":900,"isMaximized":true})", unchanged, false},
+      {R"({"x":10,"y":20,"width":1200})", unchanged, false},
+      {R"({"x":50000,"y":50000,"width":1200,"height":900,"isMaximized":false})", unchanged, false},
   };
   for (const Case& c : cases) {
     WindowStateFixture f;
     f.store(c.stored);
     f.restore();
-    EXPECT_EQ(f.window.geometry(), c.expected) << c.stored;
-    EXPECT_FALSE(f.window.isMaximized());
+    // A maximised window keeps the restored bounds as its normal ones.
+    EXPECT_EQ(c.maximized ? f.window.normalGeometry() : f.window.geometry(), c.expected) << c.stored;
+    EXPECT_EQ(f.window.isMaximized(), c.maximized) << c.stored;
   }
 }
 

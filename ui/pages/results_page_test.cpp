@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QToolButton>
@@ -95,6 +96,26 @@ TEST_F(ResultsPageTest, WithoutARecognisedStateTheCardStandsInAndNothingRuns) {
   EXPECT_EQ(find<TaxProfileRequiredCard>("tax-profile-required-card"), nullptr);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(page->panel()->inputs().projection, ResultsPanelInputs::Projection::loading);
+}
+
+TEST_F(ResultsPageTest, ANewThemeRedrawsTheProjectionWithoutRunningItAgain) {
+  settle("CA");
+  const QPointer<ResultsPanel> before = page->panel();
+  QEvent themeChanged(QEvent::ApplicationPaletteChange);
+  QApplication::sendEvent(page.get(), &themeChanged);
+  runQueuedTurns();
+  ASSERT_NE(page->panel(), nullptr);
+  EXPECT_NE(page->panel(), before.data());
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ResultsPageTest, ReloadingTheSettingsKeepsTheProjectionShown) {
+  settle("CA");
+  const QPointer<ResultsPanel> before = page->panel();
+  container->invalidate(app::globalSettingsProvider);
+  runQueuedTurns();
+  EXPECT_EQ(page->panel(), before.data());
+  EXPECT_NE(before.data(), nullptr);
 }
 
 TEST_F(ResultsPageTest, AnsweringAQuestionAboutThePlanOpensFindAnswersOnIt) {

@@ -94,7 +94,7 @@ inline constexpr const char* unreadableDataBody =
     "Your saved plans and settings couldn't be unlocked on this device, so Kestrova started fresh. The old data "
     "was kept, not deleted. To continue where you left off, import a backup from Settings.";
 inline constexpr const char* unlockMessage =
-    "Kestrova couldn't unlock your saved data. If your system asks for keychain access, allow it, then try again.";
+    "Kestrova couldn't unlock your saved data. If your system asks for keyring access, allow it, then try again.";
 inline constexpr const char* friendlyError = "This part of the app could not be displayed. Please try again.";
 
 // "Delete "<name>"? This cannot be undone."
