@@ -5,10 +5,13 @@
 #include <QTest>
 
 #include "app/data/local_preferences_repository.h"
+#include "app/store/preference_tables.h"
+#include "app/store/sql/table_writes.h"
 #include "app/state/tavorin_database_provider.h"
 #include "app/store/session_persistence.h"
 #include "app/store/store_errors.h"
 #include "app/store/write_unit_test_support.h"
+#include "engine/base/errors.h"
 
 namespace kestrova::runner {
 namespace {
@@ -24,6 +27,10 @@ struct WindowStateFixture {
   WindowStateFixture() { window.setGeometry(100, 100, 1000, 700); }
   void store(const std::string& json) {
     app::testing::waitForTask(app::LocalPreferencesRepository(database.get()).setJson("window_state", engine::Json::parse(json)));
+  }
+  void storeText(const std::string& text) {
+    app::sql::insert(database->connection(),
+                app::LocalPreferencesCompanion::insert("window_state", text, "2024-01-01T00:00:00.000Z").values());
   }
   std::string stored() {
     const auto value = app::LocalPreferencesRepository(database.get()).getJson("window_state");
@@ -55,6 +62,30 @@ TEST(WindowStateServiceTest, RestoresOnlyReadableValidBoundsOnAScreen) {
     EXPECT_EQ(c.maximized ? f.window.normalGeometry() : f.window.geometry(), c.expected) << c.stored;
     EXPECT_EQ(f.window.isMaximized(), c.maximized) << c.stored;
   }
+}
+
+// The stored text is kept as it is until a save can replace it: only then do maximised saves,
+// which keep the stored normal bounds, work again.
+TEST(WindowStateServiceTest, AStoredTextThatIsNotJsonFailsTheRestoreQuietlyAndMaximisedSaves) {
+  WindowStateFixture f;
+  f.storeText(R"({"x":10,"y":20,"width":1200,)");
+  ::testing::internal::CaptureStderr();
+  // The restore ends normally, so start-up goes on to show the window.
+  EXPECT_NO_THROW(f.restore());
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.rfind("Failed to restore saved window state: ", 0), 0u) << printed;
+  EXPECT_EQ(f.window.geometry(), QRect(100, 100, 1000, 700));
+  EXPECT_FALSE(f.window.isMaximized());
+
+  f.window.setWindowState(Qt::WindowMaximized);
+  EXPECT_THROW(f.persist(), engine::FormatError);
+  f.window.setWindowState(Qt::WindowNoState);
+  f.window.setGeometry(30, 40, 900, 700);
+  f.persist();
+  EXPECT_EQ(f.stored(), R"({"x":30.0,"y":40.0,"width":900.0,"height":700.0,"isMaximized":false})");
+  f.window.setWindowState(Qt::WindowMaximized);
+  f.persist();
+  EXPECT_EQ(f.stored(), R"({"x":30.0,"y":40.0,"width":900.0,"height":700.0,"isMaximized":true})");
 }
 
 TEST(WindowStateServiceTest, AMaximisedWindowKeepsTheNormalBounds) {

@@ -181,6 +181,9 @@ void SolverNotifier::updateDraft(SolverDraft draft, bool clearResult) {
     next.resultStale = false;
   }
   publish(std::move(next));
+  // A dropped answer has nothing left to refresh: a re-run scheduled for it would start the new
+  // question unasked.
+  if (clearResult) cancelRerun();
   if (!rerunDue) return;
   cancelRerun();
   rerunTimer_ = ref().read(delaySchedulerProvider)(rerunDelay, [weak = weak_from_this()] {

@@ -189,6 +189,20 @@ TEST_F(SolverNotifierTest, EditsAfterADeterministicAnswerRunItAgainOnce250Millis
   EXPECT_FALSE(session().resultStale);
 }
 
+// Asking about a plan right after an edit: the edit schedules a refresh of the answer, the new
+// question then drops that answer, and nothing may run until the user asks.
+TEST_F(SolverNotifierTest, AnotherQuestionDropsTheAnswerAndItsPendingRerun) {
+  answer(spendingQuestion(false), 4000);
+
+  editSpending(61000);
+  solver()->selectQuestion(SolverQuestion::requiredReturn);
+  timers.advance(1000ms);
+
+  EXPECT_EQ(solves.size(), 1u);
+  EXPECT_EQ(session().phase, SolverRunPhase::idle);
+  EXPECT_FALSE(session().result);
+}
+
 TEST_F(SolverNotifierTest, AFieldTurningInvalidCancelsThePendingRunAndBlocksRuns) {
   answer(spendingQuestion(false), 4000);
 

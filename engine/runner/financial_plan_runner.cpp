@@ -1,5 +1,6 @@
 #include "engine/runner/financial_plan_runner.h"
 
+#include <exception>
 #include <utility>
 
 #include "engine/base/numbers.h"
@@ -9,6 +10,7 @@
 #include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
+#include "engine/tax/tax_code_text.h"
 #include "engine/tax/tax_plugin_registry.h"
 #include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_tax_jurisdiction_plugin.h"
@@ -53,6 +55,9 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   accountOwnership_ = AccountOwnership(startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts);
   defaultTaxCalculator_ = resolveTaxCalculator();
   rmdEligibleInvestmentAccounts_ = engine::rmdEligibleInvestmentAccounts(startSnapshot_);
+  if (!rmdEligibleInvestmentAccounts_.empty() && userContext_ && isUnitedStatesCode(userContext_->countryCode)) {
+    keepRequiredMinimumDistributionRules(plan_.startDate.toUtc().year(), plan_.endDate.toUtc().year());
+  }
   autoInvestmentTargets_ = buildAutoInvestmentTargets(startSnapshot_);
   accountOwnership_.applyHouseholdTransitionsBeforeYear(*householdLifecycle_, plan_.startDate.toUtc().year());
   validateWithdrawalPolicy(withdrawalPolicy());
@@ -159,7 +164,23 @@ std::optional<UserAccountContext> FinancialPlanRunner::householdForYear(int64_t 
 
 std::shared_ptr<const RequiredMinimumDistributionRule> FinancialPlanRunner::requiredMinimumDistributionRule(
     int64_t year) const {
+  if (year >= rmdRulesFirstYear_ && static_cast<uint64_t>(year - rmdRulesFirstYear_) < rmdRulesByYear_.size()) {
+    return rmdRulesByYear_[static_cast<size_t>(year - rmdRulesFirstYear_)];
+  }
   return taxRulePackRepository_.getRulePack(year)->rmd;
+}
+
+void FinancialPlanRunner::keepRequiredMinimumDistributionRules(int64_t firstYear, int64_t lastYear) {
+  rmdRulesFirstYear_ = firstYear;
+  for (int64_t year = firstYear; year <= lastYear; ++year) {
+    try {
+      rmdRulesByYear_.push_back(taxRulePackRepository_.getRulePack(year)->rmd);
+    } catch (const std::exception&) {
+      // A year whose pack cannot be read is left to the run that asks for it, which fails with
+      // the repository's error as it did before.
+      return;
+    }
+  }
 }
 
 }  // namespace kestrova::engine

@@ -137,6 +137,7 @@ private:
   static FinancialPlan resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,
                                           const std::optional<UserAccountContext>& userContext);
   TaxCalculatorPtr resolveTaxCalculator() const;
+  void keepRequiredMinimumDistributionRules(int64_t firstYear, int64_t lastYear);
   void validateWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy) const;
 
   FinancialPlanRunnerOptions options_;
@@ -156,6 +157,10 @@ private:
   // Shared by the runs, which may run on several threads; each run has a memo to itself.
   mutable YearTaxCalculatorMemos yearTaxCalculators_;
   std::vector<InvestmentAccountPtr> rmdEligibleInvestmentAccounts_;
+  // The minimum-distribution rules of the plan's years from `rmdRulesFirstYear_` on, read once so
+  // that runs do not take the repository's lock for them.
+  int64_t rmdRulesFirstYear_ = 0;
+  std::vector<std::shared_ptr<const RequiredMinimumDistributionRule>> rmdRulesByYear_;
   AutoInvestmentTargets autoInvestmentTargets_;
   CalculatorRegistry calculators_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;

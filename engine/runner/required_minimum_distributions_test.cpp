@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,28 @@ struct DistributionCase {
   std::string countryCode = "USA";
   double taken = 0;
 };
+
+// The set-up reads the rules of the plan's years ahead of the runs; a year whose pack cannot be
+// read still fails the run that asks for it, with the repository's own error.
+TEST(RequiredMinimumDistributionsTest, AYearWhosePackCannotBeReadFailsTheRunWithTheRepositorysError) {
+  const UsCalculatorFixture packs(Packs{packWithRmd()});
+  packs.writeFile("us/federal/2027.json", Json::array());
+  std::string repositoryError;
+  try {
+    TaxRulePackRepository(packs.path()).getRulePack(2026);
+  } catch (const std::exception& error) {
+    repositoryError = error.what();
+  }
+  ASSERT_FALSE(repositoryError.empty());
+  const auto runner = runnerWith({ira(Type::traditionalIRA, 530)}, household(), packs.path());
+  const auto execution = runner->createExecution({});
+  try {
+    execution->processAll();
+    ADD_FAILURE() << "the run went past a year without a readable pack";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(error.what(), repositoryError);
+  }
+}
 
 TEST(RequiredMinimumDistributionsTest, TakesThePriorYearEndBalanceOverTheOwnersDivisorLessWhatWasDistributed) {
   UsCalculatorFixture packs(Packs{packWithRmd()});

@@ -1,9 +1,13 @@
 #include "ui/controls/section_tab_bar.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -14,6 +18,10 @@ namespace kestrova::ui {
 namespace {
 constexpr int tabIconSize = 18;
 constexpr int barThickness = 3;
+// A cue fades the tabs out over its inner part and holds its chevron on a solid outer part.
+constexpr int cueFade = Spacing::lg;
+constexpr int cueWidth = cueFade + Spacing::xl;
+constexpr double chevronHalfHeight = 5;
 }  // namespace
 
 SectionTabButton::SectionTabButton(const SectionTabItem& item, QWidget* parent) : QAbstractButton(parent) {
@@ -82,6 +90,52 @@ void SectionTabButton::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
+SectionTabScrollCue::SectionTabScrollCue(Side side, QWidget* parent) : QAbstractButton(parent), side_(side) {
+  setObjectName(side == Side::back ? QStringLiteral("section-tabs-scroll-back")
+                                   : QStringLiteral("section-tabs-scroll-forward"));
+  setCursor(Qt::PointingHandCursor);
+  // The tabs themselves take keyboard focus and scroll into view; the cue only serves the pointer.
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QSize SectionTabScrollCue::sizeHint() const { return {cueWidth, cueWidth}; }
+
+void SectionTabScrollCue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPalette& pal = palette();
+  const bool forward = side_ == Side::forward;
+  QColor clear = pal.color(QPalette::Window);
+  clear.setAlpha(0);
+  QLinearGradient fade(forward ? 0 : width(), 0, forward ? cueFade : width() - cueFade, 0);
+  fade.setColorAt(0, clear);
+  fade.setColorAt(1, pal.color(QPalette::Window));
+  p.fillRect(rect(), fade);
+
+  const double centreX = forward ? cueFade + (width() - cueFade) / 2.0 : (width() - cueFade) / 2.0;
+  const double centreY = (height() - barThickness) / 2.0;
+  const double reach = forward ? chevronHalfHeight / 2 : -chevronHalfHeight / 2;
+  QPainterPath chevron;
+  chevron.moveTo(centreX - reach, centreY - chevronHalfHeight);
+  chevron.lineTo(centreX + reach, centreY);
+  chevron.lineTo(centreX - reach, centreY + chevronHalfHeight);
+  p.setPen(QPen(pal.color(hovered_ ? QPalette::WindowText : QPalette::PlaceholderText), 2, Qt::SolidLine,
+                Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(chevron);
+}
+
+void SectionTabScrollCue::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void SectionTabScrollCue::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
 SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailing, QWidget* parent)
     : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
@@ -104,15 +158,15 @@ SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailin
     values_.push_back(value);
   }
   tabs->addStretch(1);
-  auto* scroller = new QScrollArea;
-  scroller->setWidget(strip);
-  scroller->setWidgetResizable(true);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setFixedHeight(strip->sizeHint().height());
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  row->addWidget(scroller, 1);
+  scroller_ = new QScrollArea;
+  scroller_->setWidget(strip);
+  scroller_->setWidgetResizable(true);
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller_->setFixedHeight(strip->sizeHint().height());
+  scroller_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  row->addWidget(scroller_, 1);
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
   column->addLayout(row);
 
@@ -120,11 +174,69 @@ SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailin
   divider->setProperty("divider", true);
   divider->setFixedHeight(1);
   column->addWidget(divider);
+
+  // The cues float over the row's ends, outside the scroll area so they keep the bar's palette.
+  backCue_ = new SectionTabScrollCue(SectionTabScrollCue::Side::back, this);
+  forwardCue_ = new SectionTabScrollCue(SectionTabScrollCue::Side::forward, this);
+  for (SectionTabScrollCue* cue : {backCue_, forwardCue_}) {
+    cue->hide();
+    connect(cue, &QAbstractButton::clicked, this, [this, cue] { revealNextHidden(cue->side()); });
+  }
+  scroller_->installEventFilter(this);
+  QScrollBar* scroll = scroller_->horizontalScrollBar();
+  connect(scroll, &QScrollBar::valueChanged, this, &SectionTabBar::updateCues);
+  // A new range means the row or the tabs changed width: the selected tab may have slid out.
+  connect(scroll, &QScrollBar::rangeChanged, this, [this] {
+    revealSelected();
+    updateCues();
+  });
 }
 
 void SectionTabBar::setSelectedValue(const QString& value) {
   selected_ = value;
   for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setSelected(values_[i] == value);
+  revealSelected();
+}
+
+bool SectionTabBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroller_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeCues();
+  return QWidget::eventFilter(watched, event);
+}
+
+void SectionTabBar::placeCues() {
+  const QRect row = scroller_->geometry();
+  backCue_->setGeometry(row.left(), row.top(), cueWidth, row.height());
+  forwardCue_->setGeometry(row.right() + 1 - cueWidth, row.top(), cueWidth, row.height());
+}
+
+void SectionTabBar::updateCues() {
+  const QScrollBar* scroll = scroller_->horizontalScrollBar();
+  backCue_->setVisible(scroll->value() > scroll->minimum());
+  forwardCue_->setVisible(scroll->value() < scroll->maximum());
+  backCue_->raise();
+  forwardCue_->raise();
+}
+
+void SectionTabBar::revealSelected() {
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    if (values_[i] == selected_) scroller_->ensureWidgetVisible(buttons_[i], cueWidth, 0);
+  }
+}
+
+void SectionTabBar::revealNextHidden(SectionTabScrollCue::Side side) {
+  const int shownFrom = scroller_->horizontalScrollBar()->value() + cueWidth;
+  const int shownTo = scroller_->horizontalScrollBar()->value() + scroller_->viewport()->width() - cueWidth;
+  SectionTabButton* next = nullptr;
+  if (side == SectionTabScrollCue::Side::forward) {
+    const auto hidden = std::find_if(buttons_.begin(), buttons_.end(),
+                                     [shownTo](const SectionTabButton* tab) { return tab->geometry().right() >= shownTo; });
+    if (hidden != buttons_.end()) next = *hidden;
+  } else {
+    const auto hidden = std::find_if(buttons_.rbegin(), buttons_.rend(),
+                                     [shownFrom](const SectionTabButton* tab) { return tab->geometry().left() < shownFrom; });
+    if (hidden != buttons_.rend()) next = *hidden;
+  }
+  if (next) scroller_->ensureWidgetVisible(next, cueWidth, 0);
 }
 
 }  // namespace kestrova::ui

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-class QHBoxLayout;
+class QScrollArea;
 
 namespace kestrova::ui {
 
@@ -42,8 +42,32 @@ private:
   bool hovered_ = false;
 };
 
+// A chevron over the end of a tab row that hides tabs; pressing it brings the next hidden tab
+// into view.
+class SectionTabScrollCue : public QAbstractButton {
+  Q_OBJECT
+
+public:
+  enum class Side { back, forward };
+
+  SectionTabScrollCue(Side side, QWidget* parent = nullptr);
+
+  Side side() const { return side_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  Side side_;
+  bool hovered_ = false;
+};
+
 // A horizontally scrolling row of tabs with an optional control at its end and a divider
-// below. Choosing a tab, also the selected one, emits its value.
+// below. Choosing a tab, also the selected one, emits its value. When the tabs do not fit, a
+// cue shows on each side that hides tabs, and the selected tab is kept in view.
 class SectionTabBar : public QWidget {
   Q_OBJECT
 
@@ -56,7 +80,18 @@ public:
 signals:
   void chosen(const QString& value);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void placeCues();
+  void updateCues();
+  void revealSelected();
+  void revealNextHidden(SectionTabScrollCue::Side side);
+
+  QScrollArea* scroller_ = nullptr;
+  SectionTabScrollCue* backCue_ = nullptr;
+  SectionTabScrollCue* forwardCue_ = nullptr;
   std::vector<SectionTabButton*> buttons_;
   std::vector<QString> values_;
   QString selected_;

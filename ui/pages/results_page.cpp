@@ -115,15 +115,17 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
   watch(app::currentFinancialStateProvider, [this] { renderFrame(); });
   watch(app::draftPlanProvider(planId_), [this] { renderFrame(); });
   // Folding and unfolding changes the assumptions' height once the disclosure has redrawn.
-  watch(app::assumptionsExpansionProvider(planId_), [this] { QTimer::singleShot(0, this, &ResultsPage::fitAssumptions); });
+  watch(app::assumptionsExpansionProvider(planId_),
+        [this] { QTimer::singleShot(0, this, &ResultsPage::fitAssumptions); });
   renderMain(true);
   renderFrame();
 }
 
 bool ResultsPage::taxProfileComplete() const {
-  // Settings that are loading or failed count as an incomplete profile.
+  // Settings without a value yet, or that failed, count as an incomplete profile; a reload keeps
+  // the settings it had, so the projection is not torn down meanwhile.
   const auto settings = container_.read(app::globalSettingsProvider);
-  if (settings.isLoading() || settings.hasError() || !settings.hasValue()) return false;
+  if (settings.hasError() || !settings.hasValue()) return false;
   return app::hasCompleteTaxProfile(settings.value().userContext.get());
 }
 

@@ -109,6 +109,15 @@ TEST_F(ResultsPageTest, ANewThemeRedrawsTheProjectionWithoutRunningItAgain) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(ResultsPageTest, ReloadingTheSettingsKeepsTheProjectionShown) {
+  settle("CA");
+  const QPointer<ResultsPanel> before = page->panel();
+  container->invalidate(app::globalSettingsProvider);
+  runQueuedTurns();
+  EXPECT_EQ(page->panel(), before.data());
+  EXPECT_NE(before.data(), nullptr);
+}
+
 TEST_F(ResultsPageTest, AnsweringAQuestionAboutThePlanOpensFindAnswersOnIt) {
   settle("CA");
   const std::optional<app::SolverQuestion> question = container->read(app::solverProvider).draft.question;
