@@ -20,6 +20,16 @@ public:
         context_(std::make_unique<RunContext>(*setup_, setup_->plan().assumptionGenerators,
                                               cashPolicySettlementHookFor(*setup_))) {}
 
+  TestRun(TestRun&&) = default;
+  // The old context goes before its set-up: it borrows from the set-up until it ends.
+  TestRun& operator=(TestRun&& other) noexcept {
+    if (this == &other) return *this;
+    context_.reset();
+    setup_ = std::move(other.setup_);
+    context_ = std::move(other.context_);
+    return *this;
+  }
+
   RunContext& operator*() const { return *context_; }
   RunContext* operator->() const { return context_.get(); }
   const FinancialPlanRunner& setup() const { return *setup_; }
