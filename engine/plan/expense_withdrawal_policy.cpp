@@ -1,16 +1,25 @@
 #include "engine/plan/expense_withdrawal_policy.h"
 
 namespace kestrova::engine {
+namespace {
+
+WithdrawalRuleView defaultRuleOf(const ExpenseWithdrawalPolicy& policy) {
+  return {policy.withdrawStrategy, policy.preferredCashEntityIds, policy.allowUseAllCashProportionally,
+          policy.allowSellNonCashIfInsufficient, policy.nonCashSellOrder};
+}
+
+}  // namespace
 
 WithdrawalRule ExpenseWithdrawalPolicy::ruleFor(ExpenseType expenseType) const {
-  if (const WithdrawalRule* rule = perExpenseRules.find(expenseType)) return *rule;
-  return defaultRule();
+  return ruleViewFor(expenseType).toRule();
 }
 
-WithdrawalRule ExpenseWithdrawalPolicy::defaultRule() const {
-  return {withdrawStrategy, preferredCashEntityIds, allowUseAllCashProportionally, allowSellNonCashIfInsufficient,
-          nonCashSellOrder};
+WithdrawalRuleView ExpenseWithdrawalPolicy::ruleViewFor(ExpenseType expenseType) const {
+  if (const WithdrawalRule* rule = perExpenseRules.find(expenseType)) return WithdrawalRuleView::of(*rule);
+  return defaultRuleOf(*this);
 }
+
+WithdrawalRule ExpenseWithdrawalPolicy::defaultRule() const { return defaultRuleOf(*this).toRule(); }
 
 void ExpenseWithdrawalPolicy::setDefaultRule(WithdrawalRule rule) {
   withdrawStrategy = std::move(rule.withdrawStrategy);

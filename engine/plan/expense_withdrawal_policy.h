@@ -8,6 +8,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/early_retirement_withdrawal_mode.h"
 #include "engine/plan/withdrawal_rule.h"
+#include "engine/plan/withdrawal_rule_view.h"
 #include "engine/state/income_type.h"
 
 namespace kestrova::engine {
@@ -33,6 +34,8 @@ struct ExpenseWithdrawalPolicy {
   // where they need the general rule (tax payments, set-up checks), so a customExpense rule
   // governs those too.
   WithdrawalRule ruleFor(ExpenseType expenseType) const;
+  // The same rule read in place.
+  WithdrawalRuleView ruleViewFor(ExpenseType expenseType) const;
   // A rule made of the policy's five default-rule fields.
   WithdrawalRule defaultRule() const;
   // Replaces the five default-rule fields with those of `rule`.

@@ -33,6 +33,23 @@ TEST(ExpenseWithdrawalPolicyTest, RuleForPrefersThePerExpenseRule) {
   EXPECT_EQ(policy.ruleFor(ExpenseType::customExpense).toJson(), rentRule().toJson());
 }
 
+TEST(ExpenseWithdrawalPolicyTest, RuleViewReadsThePolicyInPlace) {
+  ExpenseWithdrawalPolicy policy;
+  policy.perExpenseRules.insertOrAssign(ExpenseType::rent, rentRule());
+  const WithdrawalRuleView rent = policy.ruleViewFor(ExpenseType::rent);
+  const WithdrawalRuleView general = policy.ruleViewFor(ExpenseType::travel);
+
+  // Changes made after the views were taken show through them: nothing was copied.
+  policy.perExpenseRules.find(ExpenseType::rent)->preferredCashEntityIds.push_back("second");
+  policy.preferredCashEntityIds = {"c1"};
+  policy.nonCashSellOrder = {EntityType::bond};
+  EXPECT_EQ(rent.preferredCashEntityIds, (std::vector<std::string>{"rent-cash", "second"}));
+  EXPECT_FALSE(rent.allowUseAllCashProportionally);
+  EXPECT_EQ(general.preferredCashEntityIds, (std::vector<std::string>{"c1"}));
+  EXPECT_EQ(general.nonCashSellOrder, (std::vector<EntityType>{EntityType::bond}));
+  EXPECT_EQ(general.toRule().toJson(), policy.defaultRule().toJson());
+}
+
 TEST(ExpenseWithdrawalPolicyTest, DefaultPolicyWritesOnlyTheDefaultRule) {
   const ExpenseWithdrawalPolicy policy;
   EXPECT_EQ(policy.earlyRetirementWithdrawalMode, EarlyRetirementWithdrawalMode::blocked);

@@ -90,7 +90,7 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 class TaxPortfolioFunding::Call {
 public:
   Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount, const TaxCashMove& withdraw,
-       std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index, WithdrawalRule rule)
+       std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index, WithdrawalRuleView rule)
       : funding_(funding),
         state_(state),
         time_(time),
@@ -98,7 +98,7 @@ public:
         periodDerived_(periodDerived),
         allowLastResort_(allowLastResort),
         index_(index),
-        rule_(std::move(rule)),
+        rule_(rule),
         remaining_(amount) {}
 
   void run() {
@@ -294,7 +294,7 @@ private:
   std::vector<EntityPtr>* periodDerived_;
   bool allowLastResort_;
   const WithdrawalIndex& index_;
-  WithdrawalRule rule_;
+  WithdrawalRuleView rule_;
   double remaining_;
   TaxFundingLiquidationResult result_;
 };
@@ -334,7 +334,7 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
   if (amount <= 0) return {};
   const WithdrawalIndex built = index ? WithdrawalIndex{} : WithdrawalIndex::build(state.entitiesById, resolver_);
   Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index ? *index : built,
-            policy_.ruleFor(expenseType));
+            policy_.ruleViewFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance && !(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
     throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
