@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "app/workers/error_message.h"
+
 namespace kestrova::app {
 
 void printAnalyticsError(std::string_view error, const StackTrace& stack) {
@@ -10,13 +12,7 @@ void printAnalyticsError(std::string_view error, const StackTrace& stack) {
 }
 
 void printAnalyticsError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& known) {
-    printAnalyticsError(known.what());
-  } catch (...) {
-    printAnalyticsError("unknown error");
-  }
+  printAnalyticsError(errorMessage(error, "unknown error"));
 }
 
 }  // namespace kestrova::app

@@ -9,6 +9,7 @@
 #include "app/state/engine_data_folders.h"
 #include "app/state/plan_review_provider.h"
 #include "app/state/run_inputs.h"
+#include "app/workers/error_message.h"
 #include "app/workers/long_running_worker.h"
 #include "app/workers/worker_pool.h"
 #include "engine/api/financial_plan_simulator.h"
@@ -55,16 +56,6 @@ std::string completionLine(const SimulationSettings& settings, const engine::Sim
          " precision=" + precisionText(request.execution.precision) +
          " summaries=" + onOff(request.execution.retainRunSummaries) +
          " yearlyNetWorth=" + onOff(request.execution.retainYearlyNetWorth) + " total=" + total + " engine=" + engineTime;
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& known) {
-    return known.what();
-  } catch (...) {
-    return "unknown";
-  }
 }
 
 bool isData(const reactive::AsyncValue<PlanReviewState>& value) { return !value.isLoading() && !value.hasError(); }
@@ -173,7 +164,7 @@ QCoro::Task<> PlanSimulationNotifier::run() {
       printSimulationLine("[PlanSimulation] failed mode=" +
                           (settings ? std::string(jsonName(settings->mode)) : std::string("(unknown)")) +
                           " scenario=" + scenarioId.value_or("(unknown)") + " total=" + elapsedText(started) +
-                          " error=" + errorText(error));
+                          " error=" + errorMessage(error, "unknown"));
     }
     if (liveness.isLive()) {
       progress->set(std::nullopt);

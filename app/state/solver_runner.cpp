@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/workers/completer.h"
+#include "app/workers/error_message.h"
 #include "engine/api/plan_solver.h"
 #include "engine/base/errors.h"
 
@@ -19,16 +20,6 @@ engine::SolverResult solve(const SolverWorkerArgs& args, const engine::SolverCan
   return engine::PlanSolver(args.taxRulePackBaseDirectory, args.historicalDatasetBaseDirectory)
       .solve(input.request, input.plan, *input.state,
              input.household ? std::optional(*input.household) : std::nullopt, token, onProgress);
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& known) {
-    return known.what();
-  } catch (...) {
-    return "Solver isolate failed";
-  }
 }
 
 // A solve on a one-shot worker: no progress, and a stop has no effect.
@@ -137,7 +128,7 @@ void solverWorkerEntry(const SolverWorkerArgs& args, const engine::SolverCancell
   try {
     send(SolverDoneMessage{solve(args, &token, [&send](const engine::SolverProgressEvent& event) { send(event); })});
   } catch (...) {
-    send(SolverErrorMessage{errorText(std::current_exception()), ""});
+    send(SolverErrorMessage{errorMessage(std::current_exception(), "Solver isolate failed"), ""});
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/shaping/formatting.h"
 #include "app/shaping/plan_metrics.h"
 #include "app/shaping/projection_messages.h"
+#include "app/workers/error_message.h"
 #include "app/shaping/simulation_notes.h"
 #include "engine/base/errors.h"
 #include "ui/charts/projection_field_chart.h"
@@ -53,16 +54,6 @@ QFrame* divider(QWidget* parent) {
   line->setProperty("divider", true);
   line->setFixedHeight(1);
   return line;
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 QWidget* stopCard(const std::string& message, const AppTheme& theme, QWidget* parent) {
@@ -155,7 +146,7 @@ void ResultsPanel::reportUnexpected(const std::string& action, const std::except
 }
 
 void ResultsPanel::reportOnce(const std::exception_ptr& error) {
-  std::string key = errorText(error);
+  std::string key = app::errorMessage(error, "unknown error");
   if (key == lastReported_) return;
   lastReported_ = std::move(key);
   if (reportError_) reportError_("Run projection", error);
@@ -188,7 +179,7 @@ void ResultsPanel::rebuild() {
     case ResultsPanelInputs::Projection::failed:
       model_.setColumns(noColumns);
       reportOnce(inputs_.error);
-      layout->addWidget(stopCard(app::projectionFailureMessage(errorText(inputs_.error)), theme_, content));
+      layout->addWidget(stopCard(app::projectionFailureMessage(app::errorMessage(inputs_.error, "unknown error")), theme_, content));
       layout->addStretch(1);
       break;
     case ResultsPanelInputs::Projection::done: {
