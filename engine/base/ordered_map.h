@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -9,6 +11,33 @@
 #include "engine/base/errors.h"
 
 namespace kestrova::engine {
+
+namespace ordered_map_detail {
+
+// A number that no other change of keys in the process gets: the thread's serial number above
+// its own count, so that threads never wait on each other for one.
+inline uint64_t freshKeyRevision() {
+  static std::atomic<uint64_t> threads{0};
+  thread_local const uint64_t thread = threads.fetch_add(1, std::memory_order_relaxed) + 1;
+  thread_local uint64_t count = 0;
+  return (thread << 40) | ++count;
+}
+
+// Moves like a number that its source gives up, since a moved-from map holds no keys.
+struct KeyRevision {
+  uint64_t value = 0;
+
+  KeyRevision() = default;
+  KeyRevision(const KeyRevision&) = default;
+  KeyRevision& operator=(const KeyRevision&) = default;
+  KeyRevision(KeyRevision&& other) noexcept : value(std::exchange(other.value, 0)) {}
+  KeyRevision& operator=(KeyRevision&& other) noexcept {
+    value = std::exchange(other.value, 0);
+    return *this;
+  }
+};
+
+}  // namespace ordered_map_detail
 
 // A map that iterates in insertion order. Assigning to an existing key keeps its place.
 template <typename K, typename V, typename Hash = std::hash<K>>
@@ -26,6 +55,11 @@ public:
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   bool contains(const K& key) const { return index_.count(key) > 0; }
+
+  // Names the keys and their order: it changes whenever a key is added or removed and at no other
+  // time, a copy keeps it, and two maps of one revision hold the same keys in the same order.
+  // Lets a caller keep what it worked out per position for as long as the keys stay.
+  uint64_t keyRevision() const { return keyRevision_.value; }
 
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
@@ -51,6 +85,7 @@ public:
     if (V* value = find(key)) return *value;
     index_.emplace(key, entries_.size());
     entries_.emplace_back(key, V{});
+    keyRevision_.value = ordered_map_detail::freshKeyRevision();
     return entries_.back().second;
   }
 
@@ -65,12 +100,14 @@ public:
     index_.erase(it);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     for (size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    keyRevision_.value = ordered_map_detail::freshKeyRevision();
     return true;
   }
 
   void clear() {
     entries_.clear();
     index_.clear();
+    keyRevision_.value = 0;
   }
 
   std::vector<K> keys() const {
@@ -85,6 +122,8 @@ public:
 private:
   std::vector<value_type> entries_;
   std::unordered_map<K, size_t, Hash> index_;
+  // Every map without keys has revision 0.
+  ordered_map_detail::KeyRevision keyRevision_;
 };
 
 }  // namespace kestrova::engine

@@ -25,5 +25,44 @@ TEST(OrderedMapTest, KeepsInsertionOrderWhenValuesAreReplacedAndKeysRemoved) {
   EXPECT_THROW(map.at("b"), ArgumentError);
 }
 
+// A revision names a key set: what changes the keys gives a new one, nothing else does, and no
+// two maps that came apart share one.
+TEST(OrderedMapTest, KeyRevisionChangesWithTheKeysAlone) {
+  OrderedMap<std::string, int> map;
+  EXPECT_EQ(map.keyRevision(), 0u);
+  map["a"] = 1;
+  map["b"] = 2;
+  const uint64_t twoKeys = map.keyRevision();
+  EXPECT_NE(twoKeys, 0u);
+
+  map["a"] = 5;
+  map.insertOrAssign("b", 6);
+  EXPECT_FALSE(map.erase("missing"));
+  EXPECT_EQ(*map.find("a"), 5);
+  EXPECT_EQ(map.keyRevision(), twoKeys);
+
+  OrderedMap<std::string, int> copy = map;
+  EXPECT_EQ(copy.keyRevision(), twoKeys);
+  // The same number of keys, other keys: erasing one key and adding another.
+  copy.erase("a");
+  copy["c"] = 3;
+  EXPECT_EQ(copy.size(), map.size());
+  EXPECT_NE(copy.keyRevision(), twoKeys);
+  // The original and the copy each add a key of their own.
+  const uint64_t copyRevision = copy.keyRevision();
+  map["d"] = 4;
+  copy["d"] = 4;
+  EXPECT_NE(map.keyRevision(), copy.keyRevision());
+  EXPECT_NE(map.keyRevision(), copyRevision);
+
+  OrderedMap<std::string, int> moved = std::move(copy);
+  EXPECT_NE(moved.keyRevision(), 0u);
+  // A moved-from map holds no keys, like every map of revision 0.
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(copy.keyRevision(), 0u);
+  moved.clear();
+  EXPECT_EQ(moved.keyRevision(), 0u);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -13,6 +13,7 @@
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_accounts.h"
@@ -94,6 +95,8 @@ public:
   YearStepProductCache& growthStepFactors() { return growthStepFactors_; }
   // The lean checkpoint valuation's profiles by holding id.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
+  // The accounts of the entries of an entities map by position.
+  HoldingAccounts& holdingAccounts() { return holdingAccounts_; }
 
 private:
   // The last calculator made for a year and the facts of its context.
@@ -121,6 +124,7 @@ private:
   YearStepProductCache inflationStepScales_;
   YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;
+  HoldingAccounts holdingAccounts_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
 };

@@ -161,11 +161,16 @@ private:
     return basicEntityOfType(state_.entity(id), EntityType::cash);
   }
 
-  // Calls `visit` with the id of each cash entity of the map that `keep` accepts, in map order.
+  // Calls `visit` with the id of each cash entity of the map that `keep(entity, accountId)`
+  // accepts, in map order.
   template <typename Keep, typename Visit>
   void forEachCashIdWhere(const Keep& keep, const Visit& visit) const {
+    const std::vector<std::optional<std::string>>& accounts = holdingAccounts();
+    size_t position = 0;
     for (const auto& [id, entity] : state_.entitiesById) {
-      if (const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash); cash && keep(*cash)) visit(id);
+      const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash);
+      if (cash && keep(*cash, accounts[position])) visit(id);
+      ++position;
     }
   }
   // The cash ids and the other holdings of the map that `keep` accepts, in map order.
@@ -177,12 +182,22 @@ private:
   }
   template <typename Keep>
   std::vector<SaleCandidate> nonCashWhere(const Keep& keep) const {
+    const std::vector<std::optional<std::string>>& accounts = holdingAccounts();
     std::vector<SaleCandidate> holdings;
+    size_t position = 0;
     for (const auto& [id, entity] : state_.entitiesById) {
       const auto* basic = dynCast<BasicEntity>(entity.get());
-      if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(saleCandidate(id, *basic));
+      if (basic && basic->entityType() != EntityType::cash && keep(*basic, accounts[position])) {
+        holdings.push_back(saleCandidate(id, *basic));
+      }
+      ++position;
     }
     return holdings;
+  }
+
+  // The account of each entry of the map by position.
+  const std::vector<std::optional<std::string>>& holdingAccounts() const {
+    return run_.holdingAccounts().of(state_.entitiesById, run_.entityAccountResolver());
   }
 
   void runLegacyOrder() {
@@ -190,7 +205,9 @@ private:
       if (remaining_ <= tolerance) break;
       deductCashEntity(id);
     }
-    const auto allowed = [this](const BasicEntity& entity) { return isAllowed(entity.id); };
+    const auto allowed = [this](const BasicEntity& entity, const std::optional<std::string>&) {
+      return isAllowed(entity.id);
+    };
     if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
       // Cash that is anybody's to spend goes before cash held inside retirement accounts.
       const CashSpendingPartition partition =
@@ -200,7 +217,7 @@ private:
     }
     if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(allowed));
     if (remaining_ > tolerance && !gateBypassed() && gate_.hasLastResortAccounts()) {
-      const auto lastResort = [this](const BasicEntity& entity) {
+      const auto lastResort = [this](const BasicEntity& entity, const std::optional<std::string>&) {
         return gate_.isLastResortEntity(entity.id, time_);
       };
       if (rule_.allowUseAllCashProportionally) deductCashEntities(cashIdsWhere(lastResort));
@@ -221,14 +238,12 @@ private:
         }
         continue;
       }
-      const auto inAccount = [&](const BasicEntity& entity) { return isAllowedEntityForAccount(entity, target); };
+      const auto inAccount = [&](const BasicEntity&, const std::optional<std::string>& accountId) {
+        return accountId == target;
+      };
       deductCashEntities(cashIdsWhere(inAccount));
       if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(inAccount));
     }
-  }
-
-  bool isAllowedEntityForAccount(const Entity& entity, const std::string& accountId) const {
-    return isHeldInAccount(run_, entity, accountId);
   }
 
   // The strategy's accounts and holdings in drawing order; cash outside any account and, behind
@@ -250,7 +265,9 @@ private:
     const auto addCashOutsideAccounts = [&] {
       if (addedCashOutsideAccounts) return;
       addedCashOutsideAccounts = true;
-      const auto outsideAccounts = [this](const BasicEntity& entity) { return !isHeldInAnAccount(run_, entity); };
+      const auto outsideAccounts = [](const BasicEntity&, const std::optional<std::string>& accountId) {
+        return !accountId;
+      };
       forEachCashIdWhere(outsideAccounts, add);
     };
 

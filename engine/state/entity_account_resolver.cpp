@@ -14,6 +14,7 @@ void EntityAccountResolver::registerEntityAccount(const std::string& entityId, c
   accountIdOfIdMemo_.clear();
   accountIdMemo_.clear();
   accountTypeMemo_.clear();
+  ++tablesRevision_;
 }
 
 bool EntityAccountResolver::isRealizedSaleEntityId(std::string_view id) {

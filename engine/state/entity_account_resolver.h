@@ -29,6 +29,8 @@ public:
   // Enters a holding the run made inside an account. Forgets every remembered walk, since any of
   // them may pass through the new id; this happens at most once per such holding.
   void registerEntityAccount(const std::string& entityId, const std::string& accountId);
+  // Changes whenever a holding is entered, the only time an answer for an id may change.
+  uint64_t tablesRevision() const { return tablesRevision_; }
 
   // True for the realised gain of a sale, as opposed to an unrealised gain.
   static bool isRealizedSaleEntityId(std::string_view id);
@@ -55,6 +57,7 @@ private:
   std::unordered_map<std::string, std::optional<std::string>> accountIdOfIdMemo_;
   std::unordered_map<std::string, Walk<std::string>> accountIdMemo_;
   std::unordered_map<std::string, Walk<InvestmentAccountType>> accountTypeMemo_;
+  uint64_t tablesRevision_ = 0;
 };
 
 }  // namespace kestrova::engine

@@ -1,0 +1,75 @@
+#include "engine/runner/holding_accounts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+using Accounts = std::vector<std::optional<std::string>>;
+
+EntityPtr stock(const std::string& id, double value = 100) {
+  return std::make_shared<BasicEntity>(BasicEntity::stock(id, id, value, Frequency::quarterly));
+}
+
+// Two brokerage accounts and, without an account, the household's cash pool; a stale answer
+// names another account, or none, at some position.
+class HoldingAccountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    entities_.insertOrAssign("first_stock_0", stock("first_stock_0"));
+    entities_.insertOrAssign("pool", stock("pool"));
+    entities_.insertOrAssign("second_stock_0", stock("second_stock_0"));
+  }
+
+  const Accounts& accounts() { return holdingAccounts_.of(entities_, resolver_); }
+
+  EntityAccountResolver resolver_{{},
+                                  {{"first", InvestmentAccountType::taxableInvestment},
+                                   {"second", InvestmentAccountType::rothIRA}}};
+  OrderedMap<std::string, EntityPtr> entities_;
+  HoldingAccounts holdingAccounts_;
+};
+
+TEST_F(HoldingAccountsTest, AnswersByPositionAsTheResolverDoes) {
+  EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second"}));
+}
+
+TEST_F(HoldingAccountsTest, NewValuesUnderTheSameKeysKeepTheAnswers) {
+  accounts();
+  entities_.insertOrAssign("pool", stock("pool", 50));
+  EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second"}));
+}
+
+TEST_F(HoldingAccountsTest, KeysChangedAtTheSameCountAreWorkedOutAgain) {
+  accounts();
+  entities_.erase("first_stock_0");
+  entities_.insertOrAssign("third_stock_0", stock("third_stock_0"));
+  EXPECT_EQ(accounts(), (Accounts{std::nullopt, "second", "third"}));
+}
+
+TEST_F(HoldingAccountsTest, HoldingEnteredIntoAnAccountIsWorkedOutAgain) {
+  accounts();
+  resolver_.registerEntityAccount("pool", "second");
+  EXPECT_EQ(accounts(), (Accounts{"first", "second", "second"}));
+}
+
+// A preview's copy of the map has the same keys, so it shares the answers; once it gains a key it
+// gets its own.
+TEST_F(HoldingAccountsTest, CopyOfTheMapSharesTheAnswersUntilItsKeysChange) {
+  accounts();
+  OrderedMap<std::string, EntityPtr> copy = entities_;
+  EXPECT_EQ(holdingAccounts_.of(copy, resolver_), (Accounts{"first", std::nullopt, "second"}));
+  copy.insertOrAssign("first_cash", stock("first_cash"));
+  EXPECT_EQ(holdingAccounts_.of(copy, resolver_), (Accounts{"first", std::nullopt, "second", "first"}));
+  EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second"}));
+}
+
+}  // namespace
+}  // namespace kestrova::engine
