@@ -38,8 +38,11 @@ double AmortizationCalculator::scheduledMonthlyPayment(const DateTime& asOf, con
 
 int64_t AmortizationCalculator::elapsedMonths(const DateTime& start, const DateTime& date) {
   if (!date.isAfter(start)) return 0;
-  int64_t months = (date.year() - start.year()) * 12 + (date.month() - start.month());
-  if (date.day() < start.day()) --months;
+  // Each calendar date read once: a local one costs a time-zone conversion.
+  const civil::Date to = date.calendarDate();
+  const civil::Date from = start.calendarDate();
+  int64_t months = (to.year - from.year) * 12 + (to.month - from.month);
+  if (to.day < from.day) --months;
   return std::max<int64_t>(months, 0);
 }
 

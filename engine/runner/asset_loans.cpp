@@ -1,10 +1,16 @@
 #include "engine/runner/asset_loans.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
+#include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
 #include "engine/runner/entity_bookkeeping.h"
@@ -33,6 +39,53 @@ double grownValue(RunContext& run, const RunState& state, const Asset& asset, co
   return FinancialCalculator::computeCompoundBalance(span, asset.currentValue, rate).balance;
 }
 
+constexpr size_t maxRememberedPayments = 1024;
+
+// Every input of a scheduled payment; dates with their zone flag, since their calendar months are
+// read in their own zone.
+struct ScheduledPaymentKey {
+  int64_t planStartMicros;
+  bool planStartIsUtc;
+  int64_t loanStartMicros;
+  bool loanStartIsUtc;
+  int64_t termMonths;
+  uint64_t rateBits;
+  uint64_t balanceBits;
+  bool operator==(const ScheduledPaymentKey&) const = default;
+};
+
+struct ScheduledPaymentKeyHash {
+  size_t operator()(const ScheduledPaymentKey& key) const {
+    const std::hash<int64_t> hash;
+    size_t seed = hash(key.planStartMicros);
+    for (const int64_t part : {static_cast<int64_t>(key.planStartIsUtc), key.loanStartMicros,
+                               static_cast<int64_t>(key.loanStartIsUtc), key.termMonths,
+                               static_cast<int64_t>(key.rateBits), static_cast<int64_t>(key.balanceBits)}) {
+      seed = hashCombine(seed, hash(part));
+    }
+    return seed;
+  }
+};
+
+// The level payment of a loan that names none. Its terms never change in a run, so each loan's
+// is worked out once and shared by every run of the thread.
+double scheduledLoanPayment(const DateTime& planStart, const AssetLoanTerms& loan) {
+  thread_local std::unordered_map<ScheduledPaymentKey, double, ScheduledPaymentKeyHash> payments;
+  const ScheduledPaymentKey key{planStart.microsecondsSinceEpoch(),
+                                planStart.isUtc(),
+                                loan.startDate.microsecondsSinceEpoch(),
+                                loan.startDate.isUtc(),
+                                loan.termMonths,
+                                std::bit_cast<uint64_t>(loan.annualInterestRate),
+                                std::bit_cast<uint64_t>(loan.currentBalance)};
+  if (const auto found = payments.find(key); found != payments.end()) return found->second;
+  const double payment = AmortizationCalculator::scheduledMonthlyPayment(
+      planStart, loan.startDate, loan.termMonths, loan.annualInterestRate, loan.currentBalance);
+  if (payments.size() >= maxRememberedPayments) payments.clear();
+  payments.emplace(key, payment);
+  return payment;
+}
+
 // Pays the loan instalments that fell due in the event's window as one debt expense and returns
 // the balance left.
 double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event,
@@ -43,11 +96,7 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
   const int64_t paymentsDue = occurrenceCountInWindow(anchor, event.windowStart, event.time);
   if (paymentsDue < 1) return asset.loanBalance;
 
-  const double payment =
-      loan.monthlyPayment ? *loan.monthlyPayment
-                          : AmortizationCalculator::scheduledMonthlyPayment(planStart, loan.startDate, loan.termMonths,
-                                                                            loan.annualInterestRate,
-                                                                            loan.currentBalance);
+  const double payment = loan.monthlyPayment ? *loan.monthlyPayment : scheduledLoanPayment(planStart, loan);
   const AmortizationResult paid =
       AmortizationCalculator::advance(paymentsDue, loan.annualInterestRate, asset.loanBalance, payment);
   if (!(paid.totalPaid > 0.01)) return asset.loanBalance;

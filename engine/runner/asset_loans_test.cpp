@@ -132,5 +132,35 @@ TEST_F(AssetLoansTest, NoInstalmentIsDueOnANegligibleBalanceOrBeforeTheLoanStart
   EXPECT_TRUE(records().empty());
 }
 
+// Without a payment of its own a loan pays what clears its balance over the months of its term
+// left at the plan start (2025-01-01); at no interest that is the balance over those months. Loans
+// alike in all but one term each get their own payment.
+TEST_F(AssetLoansTest, ALoanWithoutAPaymentPaysItsOwnScheduledPayment) {
+  struct Case {
+    const char* label;
+    double balance;
+    DateTime start;
+    int64_t termMonths;
+    double quarterPaid;
+  };
+  const Case cases[] = {
+      // 12 of 60 months gone: 4,800 / 48 = 100 a month.
+      {"first", 4800, DateTime::utc(2024, 1, 1), 60, 300},
+      {"larger balance", 9600, DateTime::utc(2024, 1, 1), 60, 600},
+      // 24 months gone: 3,600 / 36.
+      {"earlier start", 3600, DateTime::utc(2023, 1, 1), 60, 300},
+      // 12 of 36 months gone: 4,800 / 24.
+      {"shorter term", 4800, DateTime::utc(2024, 1, 1), 36, 600},
+      {"first again", 4800, DateTime::utc(2024, 1, 1), 60, 300},
+  };
+  for (const auto& c : cases) {
+    const AssetLoanTerms loan{.principal = 20000, .currentBalance = c.balance, .annualInterestRate = 0,
+                              .termMonths = c.termMonths, .startDate = c.start};
+    checkpoint(makeAsset(AssetType::vehicle, 20000, 0.0, loan, c.balance));
+    EXPECT_DOUBLE_EQ(valueOf(state_, "loan_cash"), 5000 - c.quarterPaid) << c.label;
+    EXPECT_DOUBLE_EQ(asset().loanBalance, c.balance - c.quarterPaid) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -10,6 +10,7 @@
 #include "engine/runner/plan_events.h"
 #include "engine/runner/recurrence.h"
 #include "engine/runner/run_context.h"
+#include "engine/runner/year_step_products.h"
 
 namespace kestrova::engine {
 
@@ -20,8 +21,6 @@ constexpr double closeToZero = 1e-9;
 constexpr int64_t maxCandidatesPerWindow = 5001;
 constexpr size_t maxWindowShapes = 4096;
 constexpr DateTime::Duration oneMicrosecond{1};
-
-DateTime januaryFirst(int64_t year) { return DateTime::utc(year); }
 
 const DateTime& laterOf(const DateTime& a, const DateTime& b) { return a.isAfter(b) ? a : b; }
 
@@ -240,8 +239,9 @@ double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& term
   const std::optional<double>& rate = terms.annualGrowthRate;
   if (!rate || std::abs(*rate) < closeToZero) return terms.annualAmount;
   const DateTime anchor = effectiveInflationAnchor(run.setup(), terms.startDate, terms.inflationBaseDate);
-  const DateTime step = januaryFirst(occurrence.year());
-  if (!step.isAfter(anchor)) return terms.annualAmount;
+  const int64_t stepYear = occurrence.year();
+  YearStepProducts& products = run.growthStepFactors().productsFor(anchor, *rate);
+  if (!products.startsAfterAnchor(stepYear)) return terms.annualAmount;
   if (*rate <= -1) return 0;
   // Each segment ends just before a January 1; the first starts at the anchor, each later one
   // where the one before ended.
@@ -250,7 +250,7 @@ double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& term
     const double years = computeYearFractionSpan(segmentStart, to.subtract(oneMicrosecond)).numOfUnits;
     return years > 0 ? std::pow(1 + *rate, years) : 1.0;
   };
-  return terms.annualAmount * run.growthStepFactors().productsFor(anchor, *rate).through(step, segmentGrowth);
+  return terms.annualAmount * products.throughYear(stepYear, segmentGrowth);
 }
 
 double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
@@ -258,12 +258,13 @@ double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, b
                                      const std::optional<DateTime>& inflationBaseDate) {
   if (!inflationAdjusted) return amount;
   const DateTime anchor = effectiveInflationAnchor(run.setup(), entityStartDate, inflationBaseDate);
-  const DateTime step = januaryFirst(instant.year());
-  if (!step.isAfter(anchor)) return amount;
+  const int64_t stepYear = instant.year();
+  YearStepProducts& products = run.inflationStepScales().productsFor(anchor);
+  if (!products.startsAfterAnchor(stepYear)) return amount;
   const auto segmentInflation = [&](const DateTime& from, const DateTime& to, bool firstSegment) {
     return inflationScaleBetweenDates(run, from, to, firstSegment);
   };
-  return amount * run.inflationStepScales().productsFor(anchor).through(step, segmentInflation);
+  return amount * products.throughYear(stepYear, segmentInflation);
 }
 
 DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,35 @@ TEST(YearStepProductsTest, NoJanuaryAfterTheAnchorsYearLeavesOne) {
   EXPECT_EQ(products.through(DateTime::utc(2025), factor), 1);
   EXPECT_EQ(products.through(DateTime::utc(2020), factor), 1);
   EXPECT_TRUE(factor.segments.empty());
+}
+
+TEST(YearStepProductsTest, TellsWhetherAJanuaryFirstLiesAfterTheAnchorAsTheDateItselfWould) {
+  // Anchors on and around a year's turn, local ones included: under a zone west of UTC a local
+  // evening of December 31 is already January 1 in UTC, so its own year is not the one that
+  // decides.
+  const std::vector<DateTime> anchors{
+      DateTime::utc(2025, 12, 31, 23, 59, 59), DateTime::utc(2026),          DateTime::utc(2026, 1, 1, 0, 0, 0, 0, 1),
+      DateTime::local(2025, 12, 31, 22),       DateTime::local(2026, 1, 1), DateTime::local(2026, 1, 1, 3),
+      DateTime::utc(2026, 7, 1).toLocal(),
+  };
+  for (const DateTime& anchor : anchors) {
+    const YearStepProducts products(anchor);
+    for (int64_t year = 2024; year <= 2028; ++year) {
+      EXPECT_EQ(products.startsAfterAnchor(year), DateTime::utc(year).isAfter(anchor))
+          << anchor.toIso8601String() << " " << year;
+    }
+  }
+}
+
+TEST(YearStepProductsTest, ThroughAYearIsThroughItsJanuaryFirst) {
+  YearStepProducts byDate(DateTime::utc(2025, 3, 1, 12));
+  YearStepProducts byYear(DateTime::utc(2025, 3, 1, 12));
+  RecordingFactor dateFactor;
+  RecordingFactor yearFactor;
+  for (const int64_t year : {2027, 2025, 2026, 2030}) {
+    EXPECT_EQ(byYear.throughYear(year, yearFactor), byDate.through(DateTime::utc(year), dateFactor)) << year;
+  }
+  EXPECT_EQ(yearFactor.segments, dateFactor.segments);
 }
 
 }  // namespace
