@@ -1,6 +1,8 @@
 #include "engine/results/projection_period_summary_builder.h"
 
-#include <regex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/base/errors.h"
 #include "engine/base/text.h"
@@ -62,6 +64,32 @@ void addInvestmentFlows(ProjectionPeriodSummary& summary, const Entity& entity, 
   } else if (type == EntityType::capitalGain && source == EntityType::bond && !saleGain) {
     summary.bondPriceChangeByBucket[bucket] += value;
   }
+}
+
+bool isLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
+bool isLocalityChar(char c) { return isLowerAscii(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+struct LocalTaxRegion {
+  std::string_view state;
+  std::string_view locality;
+};
+
+// "usa_local_<two lower-case letters>_<locality>_income_tax", then the id's end or "_": the
+// locality is the shortest run of lower-case letters, digits and "_" that the rest follows.
+std::optional<LocalTaxRegion> localTaxRegion(std::string_view id) {
+  constexpr std::string_view prefix = "usa_local_";
+  constexpr std::string_view suffix = "_income_tax";
+  if (!id.starts_with(prefix) || id.size() < prefix.size() + 3) return std::nullopt;
+  const std::string_view state = id.substr(prefix.size(), 2);
+  if (!isLowerAscii(state[0]) || !isLowerAscii(state[1]) || id[prefix.size() + 2] != '_') return std::nullopt;
+  const std::string_view rest = id.substr(prefix.size() + 3);
+  for (size_t length = 1; length <= rest.size() && isLocalityChar(rest[length - 1]); ++length) {
+    const std::string_view after = rest.substr(length);
+    if (after.starts_with(suffix) && (after.size() == suffix.size() || after[suffix.size()] == '_')) {
+      return LocalTaxRegion{state, rest.substr(0, length)};
+    }
+  }
+  return std::nullopt;
 }
 
 void addFederalFacts(ProjectionPeriodSummary& summary, const FederalTaxComputationFields& federal) {
@@ -144,18 +172,14 @@ ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyFromId(std::string_view i
   for (const auto& [prefix, category] : prefixes) {
     if (id.starts_with(prefix)) return {category};
   }
-  static const std::regex localTaxIdPattern("^usa_local_([a-z]{2})_([a-z0-9_]+?)_income_tax(?:_|$)");
-  static const std::regex stateTaxIdPattern("^usa_state_([a-z]{2})_");
-  const std::string text(id);
-  std::smatch match;
-  if (std::regex_search(text, match, localTaxIdPattern)) {
-    return {ProjectionTaxCategory::localIncome, toUpperAscii(match.str(1) + "-" + match.str(2))};
+  if (const auto local = localTaxRegion(id)) {
+    return {ProjectionTaxCategory::localIncome, toUpperAscii(std::string(local->state) + "-" + std::string(local->locality))};
   }
-  if (std::regex_search(text, match, stateTaxIdPattern)) {
-    return {ProjectionTaxCategory::stateIncome, toUpperAscii(match.str(1))};
+  if (id.starts_with("usa_state_") && id.size() >= 13 && isLowerAscii(id[10]) && isLowerAscii(id[11]) && id[12] == '_') {
+    return {ProjectionTaxCategory::stateIncome, toUpperAscii(std::string(id.substr(10, 2)))};
   }
   if (id.find("withholding") != std::string_view::npos) return {ProjectionTaxCategory::withholding};
-  return {ProjectionTaxCategory::other, std::nullopt, text};
+  return {ProjectionTaxCategory::other, std::nullopt, std::string(id)};
 }
 
 }  // namespace kestrova::engine

@@ -65,6 +65,16 @@ TEST(ProjectionTaxKeyTest, TaxEntityIdsMapToCategoriesInTestOrder) {
       {"usa_local_ny_new_york_income_tax", {Category::localIncome, "NY-NEW_YORK"}},
       // "_income_tax" must end the id or be followed by "_".
       {"usa_local_ny_nyc_income_taxes", {Category::other, std::nullopt, "usa_local_ny_nyc_income_taxes"}},
+      // The locality is the shortest name the rest follows, of lower-case letters, digits and "_".
+      {"usa_local_ny_a_income_tax_income_tax_2026", {Category::localIncome, "NY-A"}},
+      {"usa_local_ny_b2_income_taxes_income_tax", {Category::localIncome, "NY-B2_INCOME_TAXES"}},
+      {"usa_local_ny_nyc_income_tax_", {Category::localIncome, "NY-NYC"}},
+      {"usa_local_ny__income_tax", {Category::other, std::nullopt, "usa_local_ny__income_tax"}},
+      {"usa_local_ny_x-y_income_tax", {Category::other, std::nullopt, "usa_local_ny_x-y_income_tax"}},
+      {"usa_local_n1_nyc_income_tax", {Category::other, std::nullopt, "usa_local_n1_nyc_income_tax"}},
+      {"usa_local_ny_", {Category::other, std::nullopt, "usa_local_ny_"}},
+      {"usa_state_c", {Category::other, std::nullopt, "usa_state_c"}},
+      {"usa_state_ca_", {Category::stateIncome, "CA"}},
       {"usa_state_ca_income_tax_2026", {Category::stateIncome, "CA"}},
       // The state pattern comes before the withholding test.
       {"usa_state_ca_withholding_2026", {Category::stateIncome, "CA"}},

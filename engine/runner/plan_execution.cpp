@@ -110,6 +110,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   const FinancialPlan& plan = runner_.plan();
   const CurrentFinancialState& financialState = runner_.currentFinancialState();
   state_.keepDetail = keepDetail();
+  state_.keepEntityDetails = emitSnapshots_;
   const DateTime runEnd = endOfDayTagged(plan.endDate.toUtc(), eventtag::runEnd);
   const std::optional<DateTime> today =
       plan.startDate.isBefore(financialState.currentDate) ? std::optional<DateTime>(financialState.currentDate)

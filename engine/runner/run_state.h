@@ -39,6 +39,8 @@ struct RunState {
   OrderedMap<std::string, double> withdrawalAccumulator;
   // The run keeps yearly snapshots or summaries, so handlers keep what they derive.
   bool keepDetail = false;
+  // The run keeps yearly snapshots, which show the details of the tax entities as their notes.
+  bool keepEntityDetails = false;
   // A preview's copy of the run's holdings, which the run never takes over: the interest booked
   // on its cash reaches no tax year, or the year would count it once more when the run books it.
   bool previewCopy = false;

@@ -12,6 +12,7 @@
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/state/expense.h"
 
 namespace kestrova::engine {
 namespace {
@@ -90,6 +91,39 @@ TEST(SharedSetUpRunsTest, ARunUnderOtherInflationEqualsItsRunOnAFreshSetUp) {
   const std::string planMarkets = figuresOf(*used, outputs);
   ASSERT_NE(planMarkets, fresh);
   EXPECT_EQ(figuresOf(*used, outputs, highInflation()), fresh);
+}
+
+}  // namespace
+}  // namespace kestrova::engine
+
+namespace kestrova::engine {
+namespace {
+
+// A run that keeps snapshots shows its tax entities with their details as notes; one that keeps
+// only summaries makes them without: the figures must not depend on it.
+TEST(SharedSetUpRunsTest, TaxDetailsAreMadeOnlyForSnapshotsAndChangeNoFigure) {
+  const FinancialPlanRunner runner(workingPlan(), stateOf(testing::investedHousehold, DateTime::utc(2026, 1, 1)),
+                                   PlanExecutionPrecision{}, KESTROVA_RULE_PACKS, californians());
+  const auto withSnapshots = runner.createExecution({.emitSnapshots = true, .emitSummaries = true});
+  withSnapshots->processAll();
+  const auto summariesOnly = runner.createExecution({.emitSummaries = true});
+  summariesOnly->processAll();
+
+  ASSERT_EQ(withSnapshots->summaries().size(), summariesOnly->summaries().size());
+  for (size_t year = 0; year < summariesOnly->summaries().size(); ++year) {
+    EXPECT_EQ(withSnapshots->summaries()[year].toJson().dump(), summariesOnly->summaries()[year].toJson().dump());
+  }
+  int withNotes = 0;
+  for (const PlanProjectionSnapshot& snapshot : withSnapshots->snapshots()) {
+    for (const EntityPtr& tax : snapshot.taxEntities) {
+      const auto* expense = dynamic_cast<const Expense*>(tax.get());
+      if (expense == nullptr || !expense->notes) continue;
+      EXPECT_TRUE(Json::parse(*expense->notes).contains("jurisdiction")) << expense->id;
+      ++withNotes;
+    }
+  }
+  // Federal and California income tax and payroll taxes, every year the salary lasts.
+  EXPECT_GE(withNotes, 4 * 19);
 }
 
 }  // namespace

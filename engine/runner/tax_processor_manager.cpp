@@ -105,10 +105,11 @@ struct SettlementTaxEvaluation {
     return evaluation;
   }
 
-  // The tax entities, which must add up to the liability to the cent.
-  std::vector<EntityPtr> materialize(int64_t year) const {
+  // The tax entities, which must add up to the liability to the cent; a US quote's carry their
+  // details only when asked.
+  std::vector<EntityPtr> materialize(int64_t year, bool withDetails) const {
     std::vector<EntityPtr> entities = taxEntities ? *taxEntities
-                                      : quote     ? quote->materialize()
+                                      : quote     ? quote->materialize(withDetails)
                                                   : SimpleFlatTaxCalculator::taxOn(flatQuote->first, flatQuote->second);
     double sum = 0;
     for (const EntityPtr& entity : entities) sum += entity->value;
@@ -415,7 +416,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   const auto finish = [&](const SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
                           const TaxFundingLiquidationResult& fundingResult, double totalLiability) {
     TaxSettlementPreview preview;
-    if (retainDerived) preview.taxEntities = evaluation.materialize(year_);
+    if (retainDerived) preview.taxEntities = evaluation.materialize(year_, state.keepEntityDetails);
     preview.totalLiability = totalLiability;
     preview.irmaaSurcharge = evaluation.irmaaSurcharge;
     preview.amountToPay = amountToPay;

@@ -146,6 +146,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const TaxRulePack& pack = *evaluation.taxYear.federalPack;
   const int64_t year = evaluation.taxYear.year;
   const bool build = evaluation.buildsEntities();
+  const bool detail = evaluation.buildsDetails();
   const FederalDependentCredits credits = computeFederalDependentCredits(pack, computation.federalAgi);
   // Dependants are never recorded, so no credit is ever applied.
   const double creditsApplied = 0;
@@ -167,7 +168,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const Json jurisdiction = pack.jurisdictionName;
 
   emitExpense("income_tax", floorAtZero(computation.ordinaryTaxBeforeCredits - creditsApplied),
-              build ? Json{{"jurisdiction", jurisdiction},
+              detail ? Json{{"jurisdiction", jurisdiction},
                            {"taxableOrdinaryIncome", computation.taxableOrdinaryIncome},
                            {"deductionUsed", computation.standardDeduction},
                            {"adjustmentsApplied", computation.adjustments},
@@ -200,7 +201,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const double capitalGainsTax = (1 - dividendShare) * preferentialTax;
   if (positiveOrNan(capitalGainsTax)) {
     emitExpense("capital_gains_tax", capitalGainsTax,
-                build ? Json{{"jurisdiction", jurisdiction},
+                detail ? Json{{"jurisdiction", jurisdiction},
                              {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
                              {"realizedLongTermCapitalGains", realizedLongTerm},
                              {"shortTermCapitalGains", computation.shortTermCapitalGains},
@@ -212,7 +213,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const double dividendTax = preferentialTax - capitalGainsTax;
   if (positiveOrNan(dividendTax)) {
     emitExpense("qualified_dividend_tax", dividendTax,
-                build ? Json{{"jurisdiction", jurisdiction},
+                detail ? Json{{"jurisdiction", jurisdiction},
                              {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
                              {"qualifiedDividends", dividends},
                              {"nonQualifiedDividends", breakdown.nonQualifiedDividends()},
@@ -224,7 +225,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
 
   if (const auto& amt = computation.alternativeMinimumTax; amt && positiveOrNan(amt->amtDue)) {
     emitExpense("alternative_minimum_tax", amt->amtDue,
-                build ? Json{{"jurisdiction", jurisdiction},
+                detail ? Json{{"jurisdiction", jurisdiction},
                              {"amti", amt->amti},
                              {"exemptionAmount", amt->exemptionAmount},
                              {"exemptionPhaseout", amt->exemptionPhaseout},
@@ -238,25 +239,25 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
                       : Json());
   }
 
-  emitNetInvestmentIncomeTax(addExpense, context.filingStatus, breakdown, computation, pack);
+  emitNetInvestmentIncomeTax(addExpense, context.filingStatus, breakdown, computation, pack, detail);
 
   const double earlyDistributions = breakdown.earlyDistributionIncome();
   if (pack.earlyDistributionTax && positiveOrNan(earlyDistributions)) {
     const double rate = pack.earlyDistributionTax->rate;
     addExpense("early_distribution_tax", earlyDistributions * rate,
-               build ? Json{{"jurisdiction", jurisdiction}, {"rate", rate}, {"earlyDistributions", earlyDistributions}}
+               detail ? Json{{"jurisdiction", jurisdiction}, {"rate", rate}, {"earlyDistributions", earlyDistributions}}
                      : Json());
   }
 
   if (assessment.annualSurcharge > 0) {
-    emitExpense("irmaa", assessment.annualSurcharge, build ? assessment.details() : Json(), ExpenseType::healthCare);
+    emitExpense("irmaa", assessment.annualSurcharge, detail ? assessment.details() : Json(), ExpenseType::healthCare);
   }
 
   if (pack.payroll && pack.payroll->socialSecurity) {
     const PayrollTaxComponentRule& rule = *pack.payroll->socialSecurity;
     const double earnings = socialSecurityTaxableEarnings(breakdown, rule);
     Json details;
-    if (build) {
+    if (detail) {
       details = {{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}, {"rate", rule.rate}};
       if (rule.wageBase) details["wageBase"] = *rule.wageBase;
     }
@@ -266,7 +267,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
     const PayrollTaxComponentRule& rule = *pack.payroll->medicare;
     const double earnings = breakdown.earnedIncomeForMedicare();
     addExpense("medicare_tax", earnings * rule.rate,
-               build ? Json{{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}, {"rate", rule.rate}}
+               detail ? Json{{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}, {"rate", rule.rate}}
                      : Json());
     const double* threshold = rule.thresholdsByStatus.find(context.filingStatus);
     double additionalTax = 0;
@@ -274,7 +275,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
       additionalTax = (earnings - *threshold) * *rule.additionalRate;
     }
     Json details;
-    if (build) {
+    if (detail) {
       details = {{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}};
       if (rule.additionalRate) details["additionalRate"] = *rule.additionalRate;
       if (threshold) details["thresholdApplied"] = *threshold;

@@ -67,7 +67,7 @@ std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
 
 void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, double, const Json&)>& addExpense,
                                 TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
-                                const FederalTaxComputation& computation, const TaxRulePack& pack) {
+                                const FederalTaxComputation& computation, const TaxRulePack& pack, bool withDetails) {
   if (!pack.niit) return;
   const NetInvestmentIncomeTaxRule& rule = *pack.niit;
   const auto threshold = statusAmountFor(rule.thresholdsByStatus, status);
@@ -83,7 +83,11 @@ void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, doubl
   if (!(investmentIncome > 0)) return;
   const double taxable = std::min(investmentIncome, over);
 
-  Json details = Json::object();
+  Json details;
+  if (!withDetails) {
+    addExpense("niit", taxable * rule.rate, details);
+    return;
+  }
   details["jurisdiction"] = pack.jurisdictionName;
   details["rate"] = rule.rate;
   details["threshold"] = *threshold;

@@ -28,10 +28,10 @@ std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
     TaxFilingStatus status, const TaxRulePack& pack, const TaxFilingStatusRule& rule, double agi,
     double preferentialPool, double qbiDeduction, double regularTaxBeforeCredits, double taxableOrdinaryIncome);
 
-// Hands at most one "niit" amount with its details to `addExpense`.
+// Hands at most one "niit" amount to `addExpense`, with its details or with null ones.
 void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, double, const Json&)>& addExpense,
                                 TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
-                                const FederalTaxComputation& computation, const TaxRulePack& pack);
+                                const FederalTaxComputation& computation, const TaxRulePack& pack, bool withDetails);
 
 // The Medicare coverage of one household by year and eligibility age, and its surcharge
 // assessments by year; entries are never removed.

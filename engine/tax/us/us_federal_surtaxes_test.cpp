@@ -109,7 +109,7 @@ std::vector<EmittedExpense> niitOf(const Surtaxes& surtaxes, const UsaIncomeBrea
       [&](std::string_view component, double amount, const Json& details) {
         emitted.push_back({std::string(component), amount, details});
       },
-      surtaxes.status(), breakdown, computation, surtaxes.pack());
+      surtaxes.status(), breakdown, computation, surtaxes.pack(), true);
   return emitted;
 }
 

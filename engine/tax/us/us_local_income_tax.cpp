@@ -71,20 +71,23 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
   TaxEntityCalculation result;
   result.totalLiability = tax;
   if (!evaluation.buildsEntities()) return result;
-  const auto localityCode = localPack.jurisdictionKey().qualifiedLocalityCode();
-  const Json notes = {{"jurisdiction", localPack.jurisdictionName},
-                      {"calculationMode", "local_pipeline"},
-                      {"localityCode", localityCode ? Json(*localityCode) : Json()},
-                      {"localBaseSource", std::string(jsonName(pipeline.startingBase))},
-                      {"localStartingIncome", startingIncome},
-                      {"subtractionsApplied", subtractions},
-                      {"exemptionsApplied", exemptions},
-                      {"taxableIncome", taxable},
-                      {"taxBeforeCredits", taxBeforeCredits},
-                      {"creditsApplied", credits},
-                      {"stateTaxableIncome", state.stateTaxableIncome},
-                      {"stateIncomeTax", state.stateIncomeTax},
-                      {"federalAgi", computation.federalAgi}};
+  Json notes;
+  if (evaluation.buildsDetails()) {
+    const auto localityCode = localPack.jurisdictionKey().qualifiedLocalityCode();
+    notes = {{"jurisdiction", localPack.jurisdictionName},
+             {"calculationMode", "local_pipeline"},
+             {"localityCode", localityCode ? Json(*localityCode) : Json()},
+             {"localBaseSource", std::string(jsonName(pipeline.startingBase))},
+             {"localStartingIncome", startingIncome},
+             {"subtractionsApplied", subtractions},
+             {"exemptionsApplied", exemptions},
+             {"taxableIncome", taxable},
+             {"taxBeforeCredits", taxBeforeCredits},
+             {"creditsApplied", credits},
+             {"stateTaxableIncome", state.stateTaxableIncome},
+             {"stateIncomeTax", state.stateIncomeTax},
+             {"federalAgi", computation.federalAgi}};
+  }
   result.entities.push_back(usTaxExpense(localPack, "income_tax", evaluation.context.filingStatus,
                                          evaluation.taxYear.year, tax, notes, evaluation.time));
   return result;

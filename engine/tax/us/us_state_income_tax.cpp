@@ -79,23 +79,26 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
   result.stateIncomeTax = tax;
   if (!evaluation.buildsEntities()) return result;
 
-  Json notes = {{"jurisdiction", statePack.jurisdictionName},
-                {"taxableOrdinaryIncome", ordinary},
-                {"taxablePreferentialIncome", preferential}};
-  if (statePack.stateCapitalLoss) {
-    notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
-    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
+  Json notes;
+  if (evaluation.buildsDetails()) {
+    notes = {{"jurisdiction", statePack.jurisdictionName},
+             {"taxableOrdinaryIncome", ordinary},
+             {"taxablePreferentialIncome", preferential}};
+    if (statePack.stateCapitalLoss) {
+      notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
+      notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
+      notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
+    }
+    notes["deductionUsed"] = deduction;
+    notes["exemptionsApplied"] = exemptions;
+    notes["additionalAdjustments"] = retirementAdjustment;
+    notes["ordinaryTax"] = ordinaryTax;
+    notes["preferentialTax"] = preferentialTax;
+    notes["creditsApplied"] = 0.0;
+    if (surtaxes > 0) notes["surtaxesApplied"] = surtaxes;
+    if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
+    if (socialSecurity.credit > 0) notes["socialSecurityCredit"] = socialSecurity.credit;
   }
-  notes["deductionUsed"] = deduction;
-  notes["exemptionsApplied"] = exemptions;
-  notes["additionalAdjustments"] = retirementAdjustment;
-  notes["ordinaryTax"] = ordinaryTax;
-  notes["preferentialTax"] = preferentialTax;
-  notes["creditsApplied"] = 0.0;
-  if (surtaxes > 0) notes["surtaxesApplied"] = surtaxes;
-  if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
-  if (socialSecurity.credit > 0) notes["socialSecurityCredit"] = socialSecurity.credit;
   result.entities.push_back(
       usTaxExpense(statePack, "income_tax", context.filingStatus, taxYear.year, tax, notes, evaluation.time));
   return result;
@@ -111,8 +114,10 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
   if (evaluation.buildsEntities()) {
-    const Json notes = {
-        {"jurisdiction", statePack.jurisdictionName}, {"rate", rate}, {"earlyDistributions", earlyDistributions}};
+    Json notes;
+    if (evaluation.buildsDetails()) {
+      notes = {{"jurisdiction", statePack.jurisdictionName}, {"rate", rate}, {"earlyDistributions", earlyDistributions}};
+    }
     result.entities.push_back(usTaxExpense(statePack, "early_distribution_tax", evaluation.context.filingStatus,
                                            evaluation.taxYear.year, tax, notes, evaluation.time));
   }

@@ -40,7 +40,7 @@ struct PipelineTotals {
   double credits = 0;
   double socialSecurityCredit = 0;
   double surtaxes = 0;
-  Json classDetails = Json::object();  // filled only when entities are built
+  Json classDetails = Json::object();  // filled only when the entities carry their details
 };
 
 // The tax of the income classes and of the residual at the base rate, into `totals`.
@@ -262,30 +262,33 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   result.stateIncomeTax = tax;
   if (!evaluation.buildsEntities()) return result;
 
-  Json notes = {{"jurisdiction", statePack.jurisdictionName}, {"calculationMode", "state_pipeline"}};
-  if (statePack.stateCapitalLoss) {
-    notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-    notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
-    notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
+  Json notes;
+  if (evaluation.buildsDetails()) {
+    notes = {{"jurisdiction", statePack.jurisdictionName}, {"calculationMode", "state_pipeline"}};
+    if (statePack.stateCapitalLoss) {
+      notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
+      notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
+      notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
+    }
+    notes["stateStartingIncome"] = startingIncome;
+    notes["retirementAdjustmentsApplied"] = retirement;
+    notes["taxableIncome"] = taxable;
+    notes["subtractionsApplied"] = totals.subtractions;
+    notes["deductionsApplied"] = totals.deductions;
+    notes["exemptionsApplied"] = totals.exemptions;
+    notes["addbacksApplied"] = totals.addbacks;
+    notes["ordinaryTax"] = totals.ordinaryTax;
+    notes["preferentialTax"] = totals.preferentialTax;
+    notes["pipelineCreditsApplied"] = totals.credits;
+    if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
+    if (totals.socialSecurityCredit > 0) notes["socialSecurityCreditApplied"] = totals.socialSecurityCredit;
+    notes["externalCreditsApplied"] = 0.0;
+    notes["surtaxesApplied"] = totals.classExcess + totals.surtaxes;
+    for (const auto& [key, value] : totals.classDetails.items()) notes[key] = value;
+    for (const auto& [key, value] : adjustments->details.items()) notes[key] = value;
+    notes["federalAgi"] = computation.federalAgi;
+    notes["federalTaxableIncome"] = computation.federalTaxableIncome;
   }
-  notes["stateStartingIncome"] = startingIncome;
-  notes["retirementAdjustmentsApplied"] = retirement;
-  notes["taxableIncome"] = taxable;
-  notes["subtractionsApplied"] = totals.subtractions;
-  notes["deductionsApplied"] = totals.deductions;
-  notes["exemptionsApplied"] = totals.exemptions;
-  notes["addbacksApplied"] = totals.addbacks;
-  notes["ordinaryTax"] = totals.ordinaryTax;
-  notes["preferentialTax"] = totals.preferentialTax;
-  notes["pipelineCreditsApplied"] = totals.credits;
-  if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
-  if (totals.socialSecurityCredit > 0) notes["socialSecurityCreditApplied"] = totals.socialSecurityCredit;
-  notes["externalCreditsApplied"] = 0.0;
-  notes["surtaxesApplied"] = totals.classExcess + totals.surtaxes;
-  for (const auto& [key, value] : totals.classDetails.items()) notes[key] = value;
-  for (const auto& [key, value] : adjustments->details.items()) notes[key] = value;
-  notes["federalAgi"] = computation.federalAgi;
-  notes["federalTaxableIncome"] = computation.federalTaxableIncome;
   result.entities.push_back(
       usTaxExpense(statePack, "income_tax", context.filingStatus, taxYear.year, tax, notes, evaluation.time));
   return result;
@@ -328,14 +331,17 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
   result.stateIncomeTax = tax;
   if (!evaluation.buildsEntities()) return result;
 
-  const Json notes = {{"jurisdiction", statePack.jurisdictionName},
-                      {"capitalGainsExciseTax", excise},
-                      {"capitalGainsTaxableIncome", taxableGains},
-                      {"capitalGainsDeduction", deduction},
-                      {"capitalGainsDeductionEstimated", rule.deductionYear < year},
-                      {"taxableIncome", taxableIncome},
-                      {"incomeTaxBeforeCredit", incomeTax},
-                      {"capitalGainsIncomeTaxCredit", credit}};
+  Json notes;
+  if (evaluation.buildsDetails()) {
+    notes = {{"jurisdiction", statePack.jurisdictionName},
+             {"capitalGainsExciseTax", excise},
+             {"capitalGainsTaxableIncome", taxableGains},
+             {"capitalGainsDeduction", deduction},
+             {"capitalGainsDeductionEstimated", rule.deductionYear < year},
+             {"taxableIncome", taxableIncome},
+             {"incomeTaxBeforeCredit", incomeTax},
+             {"capitalGainsIncomeTaxCredit", credit}};
+  }
   result.entities.push_back(
       usTaxExpense(statePack, "income_tax", context.filingStatus, year, tax, notes, evaluation.time));
   return result;

@@ -106,12 +106,12 @@ struct UsTaxCalculationResult {
 };
 
 // The figures of an evaluation without its entities; materialize() evaluates again with
-// entities built, on every call.
+// entities built, on every call, with their details as notes or without.
 struct UsTaxLiabilityQuote {
   UsTaxLiabilityFigures figures;
-  std::function<std::vector<EntityPtr>()> build;
+  std::function<std::vector<EntityPtr>(bool withDetails)> build;
 
-  std::vector<EntityPtr> materialize() const { return build(); }
+  std::vector<EntityPtr> materialize(bool withDetails) const { return build(withDetails); }
 };
 
 // Months each household member counts for Medicare in a year.

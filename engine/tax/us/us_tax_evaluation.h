@@ -9,8 +9,9 @@
 namespace kestrova::engine {
 
 // Whether an evaluation builds the tax entities or only adds up the figures, as a settlement's
-// trials do.
-enum class UsTaxEntityOutput { figuresOnly, withEntities };
+// trials do; and whether the entities carry their details as notes, which only a result that
+// shows the entities themselves keeps.
+enum class UsTaxEntityOutput { figuresOnly, withBareEntities, withEntities };
 
 // One evaluation as the steps after the federal computation read it: the context and its tax
 // year, the income with its federal figures, and the tax event the expenses start at.
@@ -22,7 +23,8 @@ struct UsTaxEvaluation {
   const DateTime& time;
   UsTaxEntityOutput output;
 
-  bool buildsEntities() const { return output == UsTaxEntityOutput::withEntities; }
+  bool buildsEntities() const { return output != UsTaxEntityOutput::figuresOnly; }
+  bool buildsDetails() const { return output == UsTaxEntityOutput::withEntities; }
 };
 
 }  // namespace kestrova::engine

@@ -1,6 +1,7 @@
 #include "engine/tax/us/us_tax_expense.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/state/expense.h"
@@ -20,7 +21,7 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
                .inflationAdjustedValue = amount,
                .startDate = time},
       .type = type,
-      .notes = details.dump(),
+      .notes = details.is_null() ? std::nullopt : std::optional<std::string>(details.dump()),
   });
 }
 

@@ -18,7 +18,7 @@ inline bool positiveOrNan(double value) { return value > 0 || std::isnan(value);
 
 // The annual expense of one tax component: id "<id_prefix>_<status key>_<year>", name
 // "<label> <year>", amount as value, inflation-adjusted value and annual amount, starting at
-// the tax event, notes the compact JSON of `details`. The descriptor comes from the pack and
+// the tax event, notes the compact JSON of `details` (none when `details` is null). The descriptor comes from the pack and
 // its absence fails with the pack's error.
 EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus,
                        int64_t year, double amount, const Json& details, const DateTime& time,

@@ -46,8 +46,9 @@ UsTaxLiabilityQuote UsTaxRulePackCalculator::calculateSettlementQuoteFromBreakdo
   UsTaxLiabilityQuote quote{.figures = evaluate(*breakdown, time, UsTaxEntityOutput::figuresOnly).figures,
                             .build = {}};
   // The quote is read while its calculator lives (one settlement of one year).
-  quote.build = [this, breakdown = std::move(breakdown), time] {
-    return evaluate(*breakdown, time, UsTaxEntityOutput::withEntities).entities;
+  quote.build = [this, breakdown = std::move(breakdown), time](bool withDetails) {
+    return evaluate(*breakdown, time, withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities)
+        .entities;
   };
   return quote;
 }

@@ -193,7 +193,34 @@ TEST(UsTaxRulePackCalculatorTest, SettlementQuoteMatchesTheBuiltEntities) {
   const auto quote = calculator->calculateSettlementQuoteFromBreakdown(breakdownOf(ordinary(50000)), taxEvent);
   EXPECT_DOUBLE_EQ(quote.figures.totalLiability, 10000);
   EXPECT_DOUBLE_EQ(quote.figures.federalAgi, 50000);
-  EXPECT_EQ(quote.materialize().size(), 2u);
+  EXPECT_EQ(quote.materialize(true).size(), 2u);
+}
+
+TEST(UsTaxRulePackCalculatorTest, BareEntitiesDifferFromDetailedOnesOnlyInTheirNotes) {
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+  const auto breakdown = breakdownOf(ordinary(50000));
+  const auto quote = calculator->calculateSettlementQuoteFromBreakdown(breakdown, taxEvent);
+  const std::vector<EntityPtr> detailed = quote.materialize(true);
+  const std::vector<EntityPtr> bare = quote.materialize(false);
+  const std::vector<EntityPtr> computed = calculator->calculateFromBreakdown(*breakdown, taxEvent);
+  ASSERT_EQ(bare.size(), detailed.size());
+  ASSERT_EQ(computed.size(), detailed.size());
+  int expenses = 0;
+  for (size_t i = 0; i < bare.size(); ++i) {
+    EXPECT_EQ(bare[i]->id, detailed[i]->id);
+    EXPECT_EQ(bare[i]->name, detailed[i]->name);
+    EXPECT_EQ(bare[i]->value, detailed[i]->value);
+    EXPECT_EQ(bare[i]->entityType(), detailed[i]->entityType());
+    const auto* detailedExpense = dynCast<Expense>(detailed[i].get());
+    if (detailedExpense == nullptr) continue;
+    ++expenses;
+    ASSERT_TRUE(detailedExpense->notes.has_value());
+    EXPECT_TRUE(Json::parse(*detailedExpense->notes).contains("taxableOrdinaryIncome"));
+    EXPECT_EQ(detailedExpense->notes, dynCast<Expense>(computed[i].get())->notes);
+    EXPECT_FALSE(dynCast<Expense>(bare[i].get())->notes.has_value());
+  }
+  EXPECT_EQ(expenses, 1);
 }
 
 TEST(UsTaxRulePackCalculatorTest, BracketRoomPreview) {
