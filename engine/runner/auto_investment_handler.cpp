@@ -48,7 +48,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
                                                     const AutoInvestmentEvent& event, double requestedAmount) {
   const AutoInvestment& rule = *event.investment;
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
-  if (presentTargets(run, state, rule.targetInvestmentAccountId).empty()) return {0.0, 0.0};
+  if (!hasPresentTarget(run, state, rule.targetInvestmentAccountId)) return {0.0, 0.0};
   const EntityPtr* found = state.entitiesById.find(rule.sourceCashEntityId);
   if (found == nullptr || basicEntityOfType(found->get(), EntityType::cash) == nullptr) return {0.0, 0.0};
   const EntityPtr sourceBefore = *found;

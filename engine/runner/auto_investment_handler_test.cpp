@@ -112,12 +112,15 @@ TEST(AutoInvestmentHandlerTest, NothingInvestedLeavesTheSourceAsItWas) {
     std::string target;
     double requested;
     double sourceBalance;
+    // A holding the run no longer has.
+    const char* goneHolding = nullptr;
   };
   const Case cases[] = {
       {"request of a cent", "checking_cash", "brokerage", 0.01, 5000},
       {"unknown target account", "checking_cash", "nowhere", 500, 5000},
       {"source is not cash", "other_stock_0", "brokerage", 500, 5000},
       {"no cash to spare", "checking_cash", "brokerage", 500, 0.005},
+      {"target account's holdings gone", "checking_cash", "other", 500, 5000, "other_stock_0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +130,7 @@ TEST(AutoInvestmentHandlerTest, NothingInvestedLeavesTheSourceAsItWas) {
                                                          stockAccount("other", T::taxableInvestment, 1000)}};
     const auto runner = makeInvestingRunner(household);
     RunState state = seededRunState(*runner, false);
+    if (c.goneHolding != nullptr) state.entitiesById.erase(c.goneHolding);
     const EntityPtr sourceBefore = *state.entitiesById.find(c.source);
 
     EXPECT_EQ(handleAutoInvestmentEvent(*runner, state, eventFor(rule), c.requested), std::make_pair(0.0, 0.0));

@@ -1,6 +1,7 @@
 #include "engine/runner/cash_investment.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "engine/runner/cash_availability.h"
@@ -54,20 +55,45 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
   return amount - remaining;
 }
 
+namespace {
+
+bool isPresent(const RunState& state, const AutoInvestmentTarget& target) {
+  return state.entitiesById.contains(target.targetEntityId);
+}
+
+// presentTargets without a copy while the run still has every target's holding: then the
+// set-up's list itself, else `scratch` filled with the present ones.
+const std::vector<AutoInvestmentTarget>& presentTargetsIn(RunContext& run, const RunState& state,
+                                                          const std::string& accountId,
+                                                          std::vector<AutoInvestmentTarget>& scratch) {
+  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
+  if (targets == nullptr) return scratch;
+  const auto present = [&state](const AutoInvestmentTarget& target) { return isPresent(state, target); };
+  if (std::ranges::all_of(*targets, present)) return *targets;
+  std::ranges::copy_if(*targets, std::back_inserter(scratch), present);
+  return scratch;
+}
+
+}  // namespace
+
 std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId) {
   std::vector<AutoInvestmentTarget> present;
-  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
-  if (targets == nullptr) return present;
-  for (const AutoInvestmentTarget& target : *targets) {
-    if (state.entitiesById.contains(target.targetEntityId)) present.push_back(target);
-  }
+  const std::vector<AutoInvestmentTarget>& targets = presentTargetsIn(run, state, accountId, present);
+  if (&targets != &present) present = targets;
   return present;
+}
+
+bool hasPresentTarget(RunContext& run, const RunState& state, const std::string& accountId) {
+  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
+  return targets != nullptr &&
+         std::ranges::any_of(*targets, [&state](const AutoInvestmentTarget& target) { return isPresent(state, target); });
 }
 
 double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId, const DateTime& time,
                              double amount, const std::string& sourceCashEntityId) {
   if (!(amount > tolerance)) return 0.0;
-  const std::vector<AutoInvestmentTarget> targets = presentTargets(run, state, accountId);
+  std::vector<AutoInvestmentTarget> scratch;
+  const std::vector<AutoInvestmentTarget>& targets = presentTargetsIn(run, state, accountId, scratch);
   if (targets.empty()) return 0.0;
   const EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
   if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;

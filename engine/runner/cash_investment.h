@@ -19,6 +19,8 @@ class RunContext;
 
 // The account's purchase targets whose holdings the run still has, in target order.
 std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId);
+// Whether the run still has a holding of any of the account's purchase targets.
+bool hasPresentTarget(RunContext& run, const RunState& state, const std::string& accountId);
 // Adds `amount` to the targets' holdings by their weights (equal shares when the weights sum to 0),
 // the last target taking the exact remainder, raising the cost basis of cash, stock and bond
 // holdings and opening short-term lots for stock and bond. Shares of 0.01 or less are skipped

@@ -302,9 +302,10 @@ std::vector<DateTime> occurrenceTimesInWindow(const DateTime& anchor, const std:
 }
 
 int64_t occurrenceCountInWindow(const DateTime& anchor, const DateTime& windowStart, const DateTime& windowEnd) {
-  return static_cast<int64_t>(
-      occurrenceTimesInWindow(anchor, std::nullopt, Frequency::monthly, eventtag::checkpoint, windowStart, windowEnd)
-          .size());
+  // The window's shape remembers the count; the starts it is given play no part in it.
+  return recurringWindowShape(anchor, std::nullopt, Frequency::monthly, eventtag::checkpoint, windowStart, windowEnd,
+                              std::nullopt, anchor)
+      .occurrenceCount;
 }
 
 double applyPartialPeriodProration(const DateTime& planStart, const std::optional<DateTime>& flowStart,

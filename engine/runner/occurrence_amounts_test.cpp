@@ -123,6 +123,32 @@ TEST(OccurrenceTimesInWindowTest, CountsMonthlyLoanPayments) {
   EXPECT_EQ(occurrenceCountInWindow(at(2025, 3, 15), occurrence(2025, 6, 30), occurrence(2025, 6, 30)), 0);
 }
 
+// Counts are remembered: windows that differ in one bound only, asked in turn, each count their own
+// month ends.
+TEST(OccurrenceTimesInWindowTest, EachLoanWindowCountsItsOwnPayments) {
+  const struct {
+    DateTime anchor;
+    DateTime windowStart;
+    DateTime windowEnd;
+    int64_t payments;
+  } cases[] = {
+      // March 31 to June 30.
+      {at(2025, 3, 15), at(2025, 1, 1), occurrence(2025, 6, 30), 4},
+      // May 31 and June 30.
+      {at(2025, 5, 15), at(2025, 1, 1), occurrence(2025, 6, 30), 2},
+      // March 31 and April 30.
+      {at(2025, 3, 15), at(2025, 1, 1), occurrence(2025, 4, 30), 2},
+      // April 30 to June 30.
+      {at(2025, 3, 15), occurrence(2025, 3, 31), occurrence(2025, 6, 30), 3},
+      {at(2025, 3, 15), at(2025, 1, 1), occurrence(2025, 6, 30), 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(occurrenceCountInWindow(c.anchor, c.windowStart, c.windowEnd), c.payments)
+        << c.anchor.toIso8601String() << " " << c.windowStart.toIso8601String() << " "
+        << c.windowEnd.toIso8601String();
+  }
+}
+
 class OccurrenceAmountsTest : public ::testing::Test {
 protected:
   static FinancialPlan planWith(std::vector<AssumptionGeneratorPtr> generators) {
