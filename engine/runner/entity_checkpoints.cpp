@@ -199,7 +199,7 @@ class LeanAccrual {
         state_(state),
         profile_(run.previewAccrualProfiles().profileFor(
             holding->id, [&run, &holding] { return run.reinvestDividendsForEntity(holding->id); })),
-        inPlace_(heldByRunAlone(profile_.holding, holding)),
+        inPlace_(profile_.holdsAlone(holding)),
         kept_(inPlace_ ? nullptr : holding),
         before_(static_cast<const BasicEntity&>(*holding)),
         valueBefore_(before_.value),
@@ -261,13 +261,6 @@ class LeanAccrual {
   }
 
  private:
-  // Whether `holding` is the entity this profile made at the holding's last lean checkpoint and
-  // only the run's entities map and the profile own it: then no recorded result, no other run
-  // and not the set-up's state can see it change, and it is changed in place.
-  static bool heldByRunAlone(const std::shared_ptr<BasicEntity>& made, const EntityPtr& holding) {
-    return made != nullptr && made.get() == holding.get() && made.use_count() == 2;
-  }
-
   // The holding as copyWith({.value = value}) makes it.
   void changeValue(double value) {
     if (inPlace_) {

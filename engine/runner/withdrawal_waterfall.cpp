@@ -176,11 +176,11 @@ private:
     return ids;
   }
   template <typename Keep>
-  std::vector<EntityPtr> nonCashWhere(const Keep& keep) const {
-    std::vector<EntityPtr> holdings;
+  std::vector<SaleCandidate> nonCashWhere(const Keep& keep) const {
+    std::vector<SaleCandidate> holdings;
     for (const auto& [id, entity] : state_.entitiesById) {
       const auto* basic = dynCast<BasicEntity>(entity.get());
-      if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(entity);
+      if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(saleCandidate(id, *basic));
     }
     return holdings;
   }
@@ -217,7 +217,7 @@ private:
           deductCashEntity(target);
         } else if (const EntityPtr* entity = state_.entitiesById.find(target);
                    entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({*entity});
+          sellEntities({saleCandidate(target, **entity)});
         }
         continue;
       }
@@ -380,13 +380,13 @@ private:
   }
 
   // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
-  void sellEntities(const std::vector<EntityPtr>& candidates) {
+  void sellEntities(const std::vector<SaleCandidate>& candidates) {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
-                           [this](const EntityPtr& holding, double amount) {
+                           [this](const EntityPtr& entry, double amount) {
                              const double proceeds =
-                                 sellSingleEntity(run_, state_, holding, time_, amount, options_.booking);
-                             recordWithdrawal(*holding, proceeds);
+                                 sellSingleEntity(run_, state_, entry, time_, amount, options_.booking);
+                             recordWithdrawal(*entry, proceeds);
                              return proceeds;
                            });
   }
@@ -423,7 +423,8 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 
 double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double amount,
                         const SaleBooking& booking) {
-  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(*holding));
+  const HoldingSale sale =
+      sellFromHolding(state, holding, time, amount, isHolding(*holding), &run.previewAccrualProfiles());
   if (sale.proceeds <= 0) return 0;
   if (resolveTaxTreatmentForEntity(run, *holding) == TaxTreatment::taxDeferred) {
     recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
