@@ -59,8 +59,7 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
   keepPeriodDerived(state, interest, start, instant);
   if (reporting == InterestReporting::skip || state.previewCopy) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
-    reportDerivedRecord(run, interest.id, interest, *category, id, resolveTaxTreatmentForDerived(run, interest),
-                        instant);
+    reportDerivedRecord(run, interest, *category, id, resolveTaxTreatmentForDerived(run, interest), instant);
   }
 }
 

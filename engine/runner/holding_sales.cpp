@@ -49,16 +49,21 @@ std::string realisedGainName(const Entity& holding, bool shortTerm) {
          holding.name;
 }
 
-HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger) {
-  const auto* sold = dynCast<BasicEntity>(holding.get());
+HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateTime& time, double amount,
+                            bool usesLedger, PreviewAccrualProfiles* leanProfiles) {
+  const auto* sold = dynCast<BasicEntity>(entry.get());
   if (sold == nullptr || amount <= holdingSaleTolerance) return {};
   const double value = sold->value;
   const double proceeds = std::max(0.0, std::min(amount, value));
   if (proceeds <= holdingSaleTolerance) return {};
+  BasicEntity* writable = leanProfiles ? leanProfiles->writableHolding(entry) : nullptr;
+  // A copy takes the entity's place in the slot, which may release it: keep it alive.
+  const EntityPtr kept = writable ? nullptr : entry;
+  const std::string& id = sold->id;
 
   double gain = 0;
   if (value > 0) {
-    double& basis = state.valuesById[sold->id];
+    double& basis = state.valuesById[id];
     const double basisSold = proceeds / value * basis;
     gain = proceeds - basisSold;
     basis = std::max(0.0, basis - basisSold);
@@ -68,17 +73,20 @@ HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& 
   double longTermPart = proceeds;
   HoldingPeriodLedger* ledger = nullptr;
   if (usesLedger) {
-    ledger = &state.holdingLedgers[sold->id];
+    ledger = &state.holdingLedgers[id];
     const HoldingConsumption consumed = ledger->consume(time, proceeds);
     shortTermPart = consumed.shortTermAmount;
     longTermPart = consumed.longTermAmount;
   }
 
-  state.entitiesById.insertOrAssign(sold->id,
-                                    std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
+  if (writable != nullptr) {
+    writable->value = value - proceeds;
+  } else {
+    state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
+  }
   if (ledger != nullptr) {
     ledger->normalizeTo(value - proceeds);
-    if (ledger->isDepleted()) state.holdingLedgers.erase(sold->id);
+    if (ledger->isDepleted()) state.holdingLedgers.erase(id);
   }
 
   HoldingSale sale{.proceeds = proceeds};

@@ -7,6 +7,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
+#include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -40,53 +41,69 @@ BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool short
 std::string realisedGainId(const Entity& holding, bool shortTerm);
 std::string realisedGainName(const Entity& holding, bool shortTerm);
 
-// Sells up to `amount` of `holding`, never more than its value, in the maps of `state`: lowers its
-// value and cost basis and, when `usesLedger`, takes the proceeds out of its holding-period
+// Sells up to `amount` of the holding in `entry`, never more than its value: lowers its value and
+// cost basis in `state` and, when `usesLedger`, takes the proceeds out of its holding-period
 // ledger, long-term value first. A holding sold without its ledger counts as held long-term.
-// Books nothing; a sale of 0.01 or less does not happen.
-HoldingSale sellFromHolding(RunState& state, EntityPtr holding, const DateTime& time, double amount, bool usesLedger);
+// `entry` is the holding's slot in the entities map of `state`, or a copy of it; afterwards the
+// slot holds the sold holding. The holding's entity changes in place when `leanProfiles` (the
+// run's) lets it, else the slot gets a changed copy. Books nothing; a sale of 0.01 or less does
+// not happen.
+HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateTime& time, double amount,
+                            bool usesLedger, PreviewAccrualProfiles* leanProfiles = nullptr);
 
 // A sale of this much or less does not happen.
 inline constexpr double holdingSaleTolerance = 0.01;
 
+// A holding offered for sale, with its kind and value as they stood when the offer was listed.
+// `id` points to a string that outlives the list, such as the key of the holding's map entry.
+struct SaleCandidate {
+  const std::string* id;
+  EntityType type;
+  double value;
+};
+
+// The candidate `entity` makes now, its id read from `id`.
+inline SaleCandidate saleCandidate(const std::string& id, const Entity& entity) {
+  return {&id, entity.entityType(), entity.value};
+}
+
 // Sells `candidates` kind by kind in `sellOrder`, each kind in proportion to the values the
-// candidates held when listed, until `remaining` is `stopAt` or less. `sell(holding, amount)`
-// sells up to an amount of a holding as `entities` now holds it and returns the proceeds, which
-// lower `remaining`.
+// candidates held when listed, until `remaining` is `stopAt` or less. `sell(entry, amount)` sells
+// up to an amount of the holding in `entry`, the holding's slot in `entities`, and returns the
+// proceeds, which lower `remaining`. A sale adds no entity to `entities` and removes none.
 template <typename Sell>
 void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
-                            const std::vector<EntityPtr>& candidates, const std::vector<EntityType>& sellOrder,
+                            const std::vector<SaleCandidate>& candidates, const std::vector<EntityType>& sellOrder,
                             double& remaining, double stopAt, Sell&& sell) {
   for (const EntityType kind : sellOrder) {
     if (kind == EntityType::cash || remaining <= holdingSaleTolerance) continue;
-    // The list holds its candidates, so none is changed in place: each stays in its kind's group
-    // however the sales go.
-    const auto inGroup = [kind](const EntityPtr& candidate) {
-      return candidate->entityType() == kind && candidate->value > 0;
+    // The listed values, not the current ones: each candidate stays in its kind's group however
+    // the sales go.
+    const auto inGroup = [kind](const SaleCandidate& candidate) {
+      return candidate.type == kind && candidate.value > 0;
     };
     size_t groupSize = 0;
     double sum = 0.0;
-    for (const EntityPtr& candidate : candidates) {
+    for (const SaleCandidate& candidate : candidates) {
       if (!inGroup(candidate)) continue;
       ++groupSize;
-      sum += candidate->value;
+      sum += candidate.value;
     }
     if (groupSize == 0 || sum <= holdingSaleTolerance) continue;
     const double target = std::min(remaining, sum);
     double left = target;
     size_t position = 0;
-    for (const EntityPtr& candidate : candidates) {
+    for (const SaleCandidate& candidate : candidates) {
       if (!inGroup(candidate)) continue;
       const bool last = ++position == groupSize;
       if (remaining <= stopAt || left <= stopAt) break;
-      const EntityPtr* current = entities.find(candidate->id);
+      const EntityPtr* current = entities.find(*candidate.id);
       if (current == nullptr || dynCast<BasicEntity>(current->get()) == nullptr || !((*current)->value > 0)) {
         continue;
       }
       const double share = last ? left : std::clamp((*current)->value / sum * target, 0.0, left);
       if (share <= holdingSaleTolerance) continue;
-      const EntityPtr holding = *current;
-      const double proceeds = sell(holding, share);
+      const double proceeds = sell(*current, share);
       if (proceeds > 0) {
         remaining -= proceeds;
         left = std::max(0.0, left - proceeds);

@@ -8,4 +8,10 @@ PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& hol
   return byHoldingId_.emplace(holdingId, PreviewAccrualProfile{.previewProfileReinvests = reinvests()}).first->second;
 }
 
+BasicEntity* PreviewAccrualProfiles::writableHolding(const EntityPtr& entry) {
+  const auto found = byHoldingId_.find(entry->id);
+  if (found == byHoldingId_.end() || !found->second.holdsAlone(entry)) return nullptr;
+  return found->second.holding.get();
+}
+
 }  // namespace kestrova::engine

@@ -9,6 +9,7 @@
 
 #include "engine/runner/preview_derived_slot.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/entity.h"
 #include "engine/tax/tax_treatment.h"
 
 namespace kestrova::engine {
@@ -25,6 +26,13 @@ struct PreviewAccrualProfile {
   std::optional<TaxTreatment>& treatment(PreviewDerivedSlot slot) {
     return previewSlotTreatments[static_cast<size_t>(slot)];
   }
+
+  // Whether `entry`, the run's map entry itself (not a copy of it), holds the entity this profile
+  // made and only the map and the profile hold it: then no recorded result, no preview's copy of
+  // the state, no other run and not the set-up can see it change, and it may change in place.
+  bool holdsAlone(const EntityPtr& entry) const {
+    return holding != nullptr && holding.get() == entry.get() && holding.use_count() == 2;
+  }
 };
 
 // The profiles of a run's holdings by holding id, kept for the whole run.
@@ -32,6 +40,10 @@ class PreviewAccrualProfiles {
  public:
   // The holding's profile, made with `reinvests()` on first use.
   PreviewAccrualProfile& profileFor(const std::string& holdingId, const std::function<bool()>& reinvests);
+
+  // The holding's entity to change in place: the one the lean valuation made for it when the
+  // profile holdsAlone(entry), else null.
+  BasicEntity* writableHolding(const EntityPtr& entry);
 
  private:
   std::unordered_map<std::string, PreviewAccrualProfile> byHoldingId_;

@@ -150,12 +150,20 @@ private:
   }
 
   template <typename Predicate>
-  std::vector<EntityPtr> nonCashWhere(Predicate predicate) const {
-    std::vector<EntityPtr> holdings;
+  std::vector<SaleCandidate> nonCashWhere(Predicate predicate) const {
+    std::vector<SaleCandidate> holdings;
     for (const EntityPtr& holding : index_.nonCashEntities) {
-      if (predicate(holding->id)) holdings.push_back(holding);
+      if (predicate(holding->id)) holdings.push_back(saleCandidate(holding->id, *holding));
     }
     return holdings;
+  }
+
+  // The index's holdings as candidates; the index keeps their ids alive.
+  static std::vector<SaleCandidate> candidatesOf(const std::vector<EntityPtr>& holdings) {
+    std::vector<SaleCandidate> candidates;
+    candidates.reserve(holdings.size());
+    for (const EntityPtr& holding : holdings) candidates.push_back(saleCandidate(holding->id, *holding));
+    return candidates;
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
@@ -167,7 +175,7 @@ private:
         if (cashEntityOf(state_.entitiesById, target)) {
           deductCashEntity(target, "Tax payment from strategy cash entity");
         } else if (entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({*entity});
+          sellEntities({saleCandidate(target, **entity)});
         }
         continue;
       }
@@ -175,7 +183,9 @@ private:
         deductCashEntities(*ids, "Tax payment from strategy cash account");
       }
       const std::vector<EntityPtr>* holdings = index_.nonCashByAccount.find(target);
-      if (holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(*holdings);
+      if (holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
+        sellEntities(candidatesOf(*holdings));
+      }
     }
   }
 
@@ -235,7 +245,7 @@ private:
     }
   }
 
-  void sellEntities(const std::vector<EntityPtr>& candidates) {
+  void sellEntities(const std::vector<SaleCandidate>& candidates) {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= kMoneyTolerance) return;
     sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, kMoneyTolerance,
                            [this](const EntityPtr& holding, double amount) { return sellEntity(holding, amount); });

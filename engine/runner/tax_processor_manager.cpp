@@ -24,16 +24,6 @@ namespace {
 constexpr double kMoneyTolerance = 0.01;
 constexpr int kMaxSettlementIterations = 32;
 
-bool countsTowardTaxableBasis(const TaxableRecord& record) {
-  switch (record.entityType) {
-    case EntityType::dividend:
-    case EntityType::interest:
-    case EntityType::capitalGain:
-    case EntityType::income: return record.counts() && std::isfinite(record.amount);
-    default: return false;
-  }
-}
-
 // The whole withholding of the year as a negative expense; none when nothing was withheld or no
 // income tax is due.
 EntityPtr buildWithholdingCredit(const DateTime& time, int64_t year, double incomeTaxLiability, double withholding) {
@@ -235,7 +225,6 @@ TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params
                                                                      plainMap(params.accounts->accountTypeById))) {}
 
 void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
-  if (isSettled_) return;
   TaxableRecord record{.id = std::move(action.entityId),
                        .name = std::move(action.name),
                        .amount = action.amount,
@@ -245,22 +234,35 @@ void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time
                        .category = action.category,
                        .time = time,
                        .metadata = std::move(action.details)};
-  if (params_.tracksBasis && countsTowardTaxableBasis(record)) taxableBasisTotal_ += record.amount;
-  if (const double distribution = record.retirementDistributionAmount(); distribution != 0) {
+  consumeFlow(TaxableFlow::of(record), time, [&record] {
+    return TaxableRecordTexts{.id = std::move(record.id),
+                              .name = std::move(record.name),
+                              .generatedFromId = std::move(record.generatedFromId),
+                              .metadata = std::move(record.metadata)};
+  });
+}
+
+void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
+  if (isSettled_) return;
+  if (params_.tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
+  if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
     retirementDistributionTotal_ += distribution;
-    if (record.metadataFlag("earlyDistribution") == true) earlyDistributionTotal_ += distribution;
+    if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
   }
-  const std::optional<TaxableAggregationKey> key = TaxableAggregationKey::forRecord(record);
+  const std::optional<TaxableAggregationKey> key = flow.key();
   if (!key) {
-    looseRecords_.push_back(std::move(record));
+    looseRecords_.push_back(TaxableRecord::of(flow, makeTexts(), time));
   } else if (const auto found = bucketIndexByKey_.find(*key); found != bucketIndexByKey_.end()) {
     TaxableRecord& bucket = bucketRecords_[found->second];
-    bucket.amount += record.amount;
-    bucket.time = record.time;
+    bucket.amount += flow.amount;
+    bucket.time = time;
   } else {
-    // The key looks into the record's metadata, which the bucket's record takes over.
-    bucketIndexByKey_.emplace(*key, bucketRecords_.size());
-    bucketRecords_.push_back(TaxableRecord::forBucket(std::move(record), *key));
+    // The flow's views may not outlive this call: the stored key looks into the bucket record's
+    // metadata instead, which reads as the same key.
+    TaxableRecord first = TaxableRecord::of(flow, makeTexts(), time);
+    const std::optional<TaxableAggregationKey> storedKey = TaxableAggregationKey::forRecord(first);
+    bucketIndexByKey_.emplace(*storedKey, bucketRecords_.size());
+    bucketRecords_.push_back(TaxableRecord::forBucket(std::move(first), *storedKey));
   }
   breakdownCache_.reset();
   flatTaxableIncomeCache_.reset();
@@ -572,6 +574,10 @@ UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {
   forYear(time.year()).consumeAction(std::move(record), time);
+}
+
+void TaxProcessorManager::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
+  forYear(time.year()).consumeFlow(flow, time, makeTexts);
 }
 
 void TaxProcessorManager::recordWithholding(const DateTime& time, double amount) {

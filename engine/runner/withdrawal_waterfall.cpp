@@ -20,7 +20,6 @@
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/period_derived.h"
-#include "engine/runner/record_period_income.h"
 #include "engine/runner/replayed_shortfall.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_context.h"
@@ -28,6 +27,8 @@
 #include "engine/state/casting.h"
 #include "engine/state/income.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
@@ -53,32 +54,34 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
                                          const DateTime& time, double amount, const SaleBooking& booking) {
   if (amount <= tolerance) return;
   const DistributionLabels& labels = booking.distribution;
-  const auto income = distributionIncome(
-      source, source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch()),
-      labels.label + " from " + source->name, amount, time, labels.sourceName);
-  if (booking.retainPeriodDerived) state.periodDerived.push_back(income);
+  const auto incomeId = [&] {
+    return source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch());
+  };
+  const auto incomeName = [&] { return labels.label + " from " + source->name; };
+  if (booking.retainPeriodDerived) {
+    state.periodDerived.push_back(
+        distributionIncome(source, incomeId(), incomeName(), amount, time, labels.sourceName));
+  }
   if (!booking.recordTaxEffects) return;
 
   const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *source);
-  Json details = Json::object();
-  details["incomeType"] = jsonName(IncomeType::customIncome);
-  details["sourceName"] = labels.sourceName;
-  if (labels.sourceName == expenseDistributionSource && accountId &&
-      run.retirementGate().chargesEarlyDistributionTax(*accountId, time)) {
-    details["earlyDistribution"] = true;
-  }
-  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                                 .eventId = income->id,
-                                                 .category = PlanActionCategory::income,
-                                                 .amount = amount,
-                                                 .details = std::move(details),
-                                                 .entityId = income->id,
-                                                 .name = income->name,
-                                                 .entityType = EntityType::income,
-                                                 .sourceEntityId = source->id,
-                                                 .taxTreatment = TaxTreatment::taxable,
-                                             }),
-                                             time);
+  const bool early = labels.sourceName == expenseDistributionSource && accountId &&
+                     run.retirementGate().chargesEarlyDistributionTax(*accountId, time);
+  run.taxProcessorManager().consumeFlow({.amount = amount,
+                                         .entityType = EntityType::income,
+                                         .taxTreatment = TaxTreatment::taxable,
+                                         .category = PlanActionCategory::income,
+                                         .typeName = jsonName(IncomeType::customIncome),
+                                         .sourceName = labels.sourceName,
+                                         .earlyDistribution = early},
+                                        time, [&] {
+                                          TaxableRecordTexts texts{
+                                              .id = incomeId(), .name = incomeName(), .generatedFromId = source->id};
+                                          texts.metadata["incomeType"] = jsonName(IncomeType::customIncome);
+                                          texts.metadata["sourceName"] = labels.sourceName;
+                                          if (early) texts.metadata["earlyDistribution"] = true;
+                                          return texts;
+                                        });
   const auto kind = labels.sourceName == rothConversionSource ? TaxDeferredDistributionKind::rothConversion
                                                           : TaxDeferredDistributionKind::rmdCreditable;
   run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
@@ -100,18 +103,17 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
   }
   if (!booking.recordTaxEffects) return;
   // The record of the gain entity, made without the entity itself.
-  std::string id = realisedGainId(*holding, shortTerm);
-  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                              .eventId = id,
-                                              .category = PlanActionCategory::stockGrowth,
-                                              .amount = gain,
-                                              .entityId = std::move(id),
-                                              .name = realisedGainName(*holding, shortTerm),
-                                              .entityType = EntityType::capitalGain,
-                                              .sourceEntityId = holding->id,
-                                              .taxTreatment = realisedGainTreatment(run, *holding),
-                                          }),
-                                          time);
+  run.taxProcessorManager().consumeFlow({.amount = gain,
+                                         .entityType = EntityType::capitalGain,
+                                         .taxTreatment = realisedGainTreatment(run, *holding),
+                                         .category = PlanActionCategory::stockGrowth,
+                                         .isRealizedSale = true,
+                                         .isShortTerm = shortTerm},
+                                        time, [&] {
+                                          return TaxableRecordTexts{.id = realisedGainId(*holding, shortTerm),
+                                                                    .name = realisedGainName(*holding, shortTerm),
+                                                                    .generatedFromId = holding->id};
+                                        });
 }
 
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
@@ -176,11 +178,11 @@ private:
     return ids;
   }
   template <typename Keep>
-  std::vector<EntityPtr> nonCashWhere(const Keep& keep) const {
-    std::vector<EntityPtr> holdings;
+  std::vector<SaleCandidate> nonCashWhere(const Keep& keep) const {
+    std::vector<SaleCandidate> holdings;
     for (const auto& [id, entity] : state_.entitiesById) {
       const auto* basic = dynCast<BasicEntity>(entity.get());
-      if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(entity);
+      if (basic && basic->entityType() != EntityType::cash && keep(*basic)) holdings.push_back(saleCandidate(id, *basic));
     }
     return holdings;
   }
@@ -217,7 +219,7 @@ private:
           deductCashEntity(target);
         } else if (const EntityPtr* entity = state_.entitiesById.find(target);
                    entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({*entity});
+          sellEntities({saleCandidate(target, **entity)});
         }
         continue;
       }
@@ -380,13 +382,13 @@ private:
   }
 
   // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
-  void sellEntities(const std::vector<EntityPtr>& candidates) {
+  void sellEntities(const std::vector<SaleCandidate>& candidates) {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
-                           [this](const EntityPtr& holding, double amount) {
+                           [this](const EntityPtr& entry, double amount) {
                              const double proceeds =
-                                 sellSingleEntity(run_, state_, holding, time_, amount, options_.booking);
-                             recordWithdrawal(*holding, proceeds);
+                                 sellSingleEntity(run_, state_, entry, time_, amount, options_.booking);
+                             recordWithdrawal(*entry, proceeds);
                              return proceeds;
                            });
   }
@@ -423,7 +425,8 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 
 double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double amount,
                         const SaleBooking& booking) {
-  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(*holding));
+  const HoldingSale sale =
+      sellFromHolding(state, holding, time, amount, isHolding(*holding), &run.previewAccrualProfiles());
   if (sale.proceeds <= 0) return 0;
   if (resolveTaxTreatmentForEntity(run, *holding) == TaxTreatment::taxDeferred) {
     recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);

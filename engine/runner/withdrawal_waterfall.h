@@ -57,7 +57,9 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 
 // Sells up to `amount` of `holding` at `time` and returns the proceeds, which go to no cash
 // entity: lowers its value, cost basis and holding-period ledger, and books the realised short-
-// and long-term gains and, from a tax-deferred account, the distribution.
+// and long-term gains and, from a tax-deferred account, the distribution. `holding` is the
+// holding's slot in the entities map of `state`, which then holds the sold holding, or a copy of
+// it; a sale through the slot may change the run's own entity in place (sellFromHolding).
 double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double amount,
                         const SaleBooking& booking = {});
 

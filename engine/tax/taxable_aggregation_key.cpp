@@ -3,42 +3,12 @@
 #include <functional>
 
 #include "engine/base/hash_combine.h"
+#include "engine/tax/taxable_flow.h"
 
 namespace kestrova::engine {
-namespace {
-
-// The metadata text under `key`, or none when absent or of another kind.
-std::optional<std::string_view> metadataTextView(const Json& metadata, std::string_view key) {
-  const auto found = metadata.find(key);
-  if (found == metadata.end() || !found->is_string()) return std::nullopt;
-  return found->get_ref<const std::string&>();
-}
-
-}  // namespace
 
 std::optional<TaxableAggregationKey> TaxableAggregationKey::forRecord(const TaxableRecord& record) {
-  TaxableAggregationKey key{
-      .entityType = record.entityType, .taxTreatment = record.taxTreatment, .category = record.category};
-  switch (record.entityType) {
-    case EntityType::cash:
-    case EntityType::interest:
-      return key;
-    case EntityType::capitalGain:
-      key.isRealizedSale = record.id.find("_capital_gain_from_sale") != std::string::npos;
-      key.isShortTerm = record.id.ends_with("short_term");
-      return key;
-    case EntityType::income:
-      key.typeName = metadataTextView(record.metadata, "incomeType").value_or("");
-      key.socialSecuritySource = metadataTextView(record.metadata, "socialSecuritySourceId");
-      key.owner = metadataTextView(record.metadata, "ownerId").value_or("");
-      key.netInvestmentIncome = record.metadataFlag("isNetInvestmentIncome");
-      return key;
-    case EntityType::expense:
-      key.typeName = metadataTextView(record.metadata, "expenseType").value_or("");
-      return key;
-    default:
-      return std::nullopt;
-  }
+  return TaxableFlow::of(record).key();
 }
 
 std::string TaxableAggregationKey::recordId() const {

@@ -1,0 +1,127 @@
+#include "engine/runner/holding_sales.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/runner/preview_accrual_profiles.h"
+
+namespace kestrova::engine {
+namespace {
+
+const DateTime when = DateTime::utc(2031, 3, 31, 23, 59, 59, 555);
+const std::string stockId = "brokerage_stock_0";
+
+TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
+  struct Sold {
+    std::string id;
+    double amount;
+  };
+  struct Case {
+    const char* name;
+    // Listed values of the stocks a, b and of the bond c; current values in the map.
+    std::vector<double> listed;
+    std::vector<double> current;
+    double remaining;
+    std::vector<Sold> sales;
+  };
+  const Case cases[] = {
+      // Sum 400, target 200: a gets 50 / 400 * 200 = 25, the last of the group the 175 left.
+      {"a value fallen since listing", {100, 300, 0}, {50, 300, 0}, 200, {{"a", 25}, {"b", 175}}},
+      // Listed at 0, a is no candidate whatever it holds now: b alone takes the 200.
+      {"a listed empty stays out", {0, 300, 0}, {500, 300, 0}, 200, {{"b", 200}}},
+      // The stocks cover 150 of 400 by their listed sum; the bond group takes the other 250.
+      {"the next kind takes the rest", {100, 50, 1000}, {100, 50, 1000}, 400,
+       {{"a", 100}, {"b", 50}, {"c", 250}}},
+  };
+  const std::vector<std::string> ids{"a", "b", "c"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderedMap<std::string, EntityPtr> entities;
+    std::vector<SaleCandidate> candidates;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const EntityType type = i < 2 ? EntityType::stock : EntityType::bond;
+      entities.insertOrAssign(ids[i], std::make_shared<BasicEntity>(type, ids[i], ids[i], c.current[i], Frequency::quarterly));
+      candidates.push_back({&ids[i], type, c.listed[i]});
+    }
+    std::vector<Sold> sales;
+    double remaining = c.remaining;
+    sellByKindInProportion(entities, candidates, {EntityType::stock, EntityType::bond}, remaining, 0,
+                           [&](const EntityPtr& entry, double amount) {
+                             sales.push_back({entry->id, amount});
+                             return amount;
+                           });
+    ASSERT_EQ(sales.size(), c.sales.size());
+    for (size_t i = 0; i < sales.size(); ++i) {
+      EXPECT_EQ(sales[i].id, c.sales[i].id);
+      EXPECT_DOUBLE_EQ(sales[i].amount, c.sales[i].amount);
+    }
+    EXPECT_DOUBLE_EQ(remaining, 0);
+  }
+}
+
+// A run whose lean valuation made the stock's entity, worth 1000 on a basis of 800.
+class SaleInPlaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreviewAccrualProfile& profile = profiles_.profileFor(stockId, [] { return true; });
+    profile.holding = std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
+    state_.entitiesById.insertOrAssign(stockId, profile.holding);
+    state_.valuesById.insertOrAssign(stockId, 800);
+  }
+
+  // Sells 600, which realises 600 - 600 / 1000 * 800 = 120 of gain.
+  void sell(RunState& state, const EntityPtr& entry) {
+    const HoldingSale sale = sellFromHolding(state, entry, when, 600, false, &profiles_);
+    EXPECT_DOUBLE_EQ(sale.proceeds, 600);
+    EXPECT_DOUBLE_EQ(sale.longTermGain, 120);
+    EXPECT_DOUBLE_EQ(*state.valuesById.find(stockId), 320);
+    EXPECT_DOUBLE_EQ(state.entity(stockId)->value, 400);
+  }
+
+  const EntityPtr& slot() { return *state_.entitiesById.find(stockId); }
+
+  PreviewAccrualProfiles profiles_;
+  RunState state_;
+};
+
+TEST_F(SaleInPlaceTest, SaleThroughTheSlotChangesTheRunsOwnEntity) {
+  const Entity* before = slot().get();
+  sell(state_, slot());
+  EXPECT_EQ(slot().get(), before);
+}
+
+TEST_F(SaleInPlaceTest, EntityHeldElsewhereKeepsItsValue) {
+  const EntityPtr kept = slot();
+  sell(state_, slot());
+  EXPECT_NE(slot().get(), kept.get());
+  EXPECT_DOUBLE_EQ(kept->value, 1000);
+}
+
+TEST_F(SaleInPlaceTest, SaleThroughACopyOfTheSlotLeavesTheCopyAlone) {
+  const EntityPtr copy = slot();
+  sell(state_, copy);
+  EXPECT_NE(slot().get(), copy.get());
+  EXPECT_DOUBLE_EQ(copy->value, 1000);
+}
+
+// A preview sells on a copy of the run's state, which shares the run's entities.
+TEST_F(SaleInPlaceTest, PreviewCopyOfTheStateLeavesTheRunsEntityAlone) {
+  RunState preview = state_;
+  sell(preview, *preview.entitiesById.find(stockId));
+  EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 1000);
+  EXPECT_DOUBLE_EQ(*state_.valuesById.find(stockId), 800);
+}
+
+TEST_F(SaleInPlaceTest, EntityTheLeanValuationDidNotMakeIsCopied) {
+  const EntityPtr setUp = std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
+  state_.entitiesById.insertOrAssign(stockId, setUp);
+  sell(state_, slot());
+  EXPECT_NE(slot().get(), setUp.get());
+  EXPECT_DOUBLE_EQ(setUp->value, 1000);
+}
+
+}  // namespace
+}  // namespace kestrova::engine
