@@ -562,8 +562,10 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
 TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : params_(std::move(params)) {}
 
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
+  if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
   if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_);
+  lastUsed_ = processor.get();
   return *processor;
 }
 

@@ -192,6 +192,8 @@ private:
   TaxProcessorManagerParams params_;
   RunStateScratch scratch_;
   std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
+  // Almost every record of a stretch of the run goes to the same year.
+  TaxProcessor* lastUsed_ = nullptr;
   std::map<int64_t, OrderedMap<std::string, double>> taxDeferredDistributionsByYear_;
 };
 

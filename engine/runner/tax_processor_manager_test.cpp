@@ -234,6 +234,38 @@ TEST_F(TaxProcessorTest, EveryBucketIsFoundAgainAfterManyOthersOpened) {
   }
 }
 
+// Texts of one length that share their first and last letters still name different buckets.
+TEST_F(TaxProcessorTest, KeysThatDifferOnlyInsideTheirTextsKeepTheirOwnBuckets) {
+  for (int round = 1; round <= 2; ++round) {
+    for (const char* owner : {"ana", "aha", "ada"}) {
+      record(salary(100, {{"incomeType", "pension"}, {"socialSecuritySourceId", "jab"}, {"ownerId", owner}}));
+      record(salary(10, {{"incomeType", "pension"}, {"socialSecuritySourceId", "job"}, {"ownerId", owner}}));
+    }
+  }
+  std::vector<std::pair<std::string, double>> idsAndAmounts;
+  for (const TaxableRecord& r : manager().forYear(2030).records()) idsAndAmounts.emplace_back(r.id, r.amount);
+  const std::vector<std::pair<std::string, double>> expected{
+      {"agg_income_taxable_pension_jab_ana", 200}, {"agg_income_taxable_pension_job_ana", 20},
+      {"agg_income_taxable_pension_jab_aha", 200}, {"agg_income_taxable_pension_job_aha", 20},
+      {"agg_income_taxable_pension_jab_ada", 200}, {"agg_income_taxable_pension_job_ada", 20},
+  };
+  EXPECT_EQ(idsAndAmounts, expected);
+}
+
+// Records that go back and forth between years each reach their own year's processor.
+TEST_F(TaxProcessorTest, RecordsAlternatingBetweenYearsReachTheirOwnYears) {
+  record(salary(1000), DateTime::utc(2030, 12, 31));
+  record(salary(200), DateTime::utc(2031, 1, 1));
+  record(salary(30), DateTime::utc(2030, 6, 1));
+  record(salary(4), DateTime::utc(2031, 2, 1));
+  manager().recordWithholding(DateTime::utc(2030, 3, 1), 5);
+  EXPECT_EQ(manager().forYear(2030).records().at(0).amount, 1030);
+  EXPECT_EQ(manager().forYear(2031).records().at(0).amount, 204);
+  EXPECT_EQ(manager().forYear(2030).withholdingTotal(), 5);
+  EXPECT_EQ(manager().forYear(2031).withholdingTotal(), 0);
+  EXPECT_EQ(&manager().forYear(2030), &manager().forYear(2030));
+}
+
 TEST_F(TaxProcessorTest, TaxFreeAndTaxDeferredRecordsStayButCountForNothing) {
   for (const TaxTreatment treatment : {TaxTreatment::taxFree, TaxTreatment::taxDeferred}) {
     record({.amount = 4000,

@@ -1,6 +1,6 @@
 #include "engine/tax/taxable_aggregation_key.h"
 
-#include <functional>
+#include <string_view>
 
 #include "engine/base/hash_combine.h"
 #include "engine/tax/taxable_flow.h"
@@ -42,14 +42,20 @@ bool TaxableAggregationKey::operator==(const TaxableAggregationKey& other) const
 }
 
 size_t TaxableAggregationKeyHash::operator()(const TaxableAggregationKey& key) const {
+  // A year has a few dozen buckets at most, so the texts are told apart by their lengths and
+  // ends, which is cheaper than hashing every character; equality compares them in full.
+  const auto text = [](std::string_view value) {
+    return value.empty() ? 0 : hashCombine(hashCombine(value.size(), static_cast<unsigned char>(value.front())),
+                                           static_cast<unsigned char>(value.back()));
+  };
   size_t seed = 0;
   const auto combine = [&seed](size_t value) { seed = hashCombine(seed, value); };
   combine(static_cast<size_t>(key.entityType));
   combine(static_cast<size_t>(key.taxTreatment));
   combine(static_cast<size_t>(key.category));
-  combine(std::hash<std::string_view>{}(key.typeName));
-  combine(key.socialSecuritySource ? std::hash<std::string_view>{}(*key.socialSecuritySource) : 1);
-  combine(std::hash<std::string_view>{}(key.owner));
+  combine(text(key.typeName));
+  combine(key.socialSecuritySource ? 1 + text(*key.socialSecuritySource) : 0);
+  combine(text(key.owner));
   combine(key.netInvestmentIncome ? 2 + static_cast<size_t>(*key.netInvestmentIncome) : 0);
   combine(static_cast<size_t>(key.isRealizedSale));
   combine(static_cast<size_t>(key.isShortTerm));
