@@ -30,9 +30,9 @@ void depositInto(RunContext& run, RunState& state, const std::string& id, const 
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
   advanceCashEntityTo(run, state, id, time);
-  if (const BasicEntity* cash = cashEntity(state, id)) {
-    state.entitiesById.insertOrAssign(id,
-                                      std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount})));
+  EntityPtr* slot = state.entitiesById.find(id);
+  if (const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash)) {
+    *slot = std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount}));
   }
 }
 
