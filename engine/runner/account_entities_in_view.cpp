@@ -10,7 +10,7 @@ AccountEntitiesInView::AccountEntitiesInView(RunContext& run, RunState& state, c
     : state_(state) {
   OrderedMap<std::string, EntityPtr> accountEntities;
   for (const auto& [id, entity] : state.entitiesById) {
-    if (resolveAccountIdForEntity(run, *entity) == accountId) accountEntities.insertOrAssign(id, entity);
+    if (isHeldInAccount(run, *entity, accountId)) accountEntities.insertOrAssign(id, entity);
   }
   std::swap(state_.entitiesById, accountEntities);
   runEntities_ = std::move(accountEntities);

@@ -18,11 +18,12 @@
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
-#include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
@@ -105,12 +106,13 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
                  {.booking = {.retainPeriodDerived = state.keepDetail},
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 
-  std::string paymentId = asset.id + "_loan_payment";
-  std::string paymentName = "Loan payment for " + asset.name;
+  // Made only where kept: in detail, and when the record opens the year's debt bucket.
+  const auto paymentId = [&asset] { return asset.id + "_loan_payment"; };
+  const auto paymentName = [&asset] { return "Loan payment for " + asset.name; };
   if (state.keepDetail) {
     const Expense expense({
-        .flow = {.id = paymentId,
-                 .name = paymentName,
+        .flow = {.id = paymentId(),
+                 .name = paymentName(),
                  .value = paid.totalPaid,
                  .annualAmount = paid.totalPaid,
                  .frequency = Frequency::oneTime,
@@ -119,23 +121,20 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
     });
     state.periodDerived.push_back(stampDerivedEntity(expense, event.windowStart, event.time));
   }
-  Json details = Json::object();
-  details["expenseType"] = jsonName(ExpenseType::debt);
-  details["interestPortion"] = paid.interestPaid;
-  details["principalPortion"] = paid.principalPaid;
-  details["assetId"] = asset.id;
-  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                              .eventId = paymentId,
-                                              .category = PlanActionCategory::expense,
-                                              .amount = paid.totalPaid,
-                                              .details = std::move(details),
-                                              .entityId = std::move(paymentId),
-                                              .name = std::move(paymentName),
-                                              .entityType = EntityType::expense,
-                                              .sourceEntityId = asset.id,
-                                              .taxTreatment = TaxTreatment::unknown,
-                                          }),
-                                          event.time);
+  run.taxProcessorManager().consumeFlow({.amount = paid.totalPaid,
+                                         .entityType = EntityType::expense,
+                                         .taxTreatment = TaxTreatment::unknown,
+                                         .category = PlanActionCategory::expense,
+                                         .typeName = jsonName(ExpenseType::debt)},
+                                        event.time, [&] {
+                                          TaxableRecordTexts texts{
+                                              .id = paymentId(), .name = paymentName(), .generatedFromId = asset.id};
+                                          texts.metadata["expenseType"] = jsonName(ExpenseType::debt);
+                                          texts.metadata["interestPortion"] = paid.interestPaid;
+                                          texts.metadata["principalPortion"] = paid.principalPaid;
+                                          texts.metadata["assetId"] = asset.id;
+                                          return texts;
+                                        });
   return paid.remainingBalance;
 }
 

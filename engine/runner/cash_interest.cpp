@@ -32,25 +32,35 @@ bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
 
 void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
                          InterestReporting reporting) {
-  const BasicEntity* cash = basicEntityOfType(state.entity(id), EntityType::cash);
-  if (cash == nullptr) return;
+  // Most calls find the cash valued up to the instant already; they return after one look-up.
   const auto lastProcessed = state.lastProcessedById.find(id);
+  const bool valued = lastProcessed != state.lastProcessedById.end();
+  if (valued && !lastProcessed->second.isBefore(instant)) return;
+  EntityPtr* slot = state.entitiesById.find(id);
+  const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash);
+  if (cash == nullptr) return;
   const DateTime start =
-      lastProcessed != state.lastProcessedById.end()
-          ? lastProcessed->second
-          : run.setup().initialPeriodStart(*cash, instant, run.setup().scheduledFrequencyFor(cash->eventFrequency));
+      valued ? lastProcessed->second
+             : run.setup().initialPeriodStart(*cash, instant, run.setup().scheduledFrequencyFor(cash->eventFrequency));
   if (!start.isBefore(instant)) return;
+  const auto markValued = [&] {
+    if (valued) {
+      lastProcessed->second = instant;
+    } else {
+      state.lastProcessedById.emplace(id, instant);
+    }
+  };
   const TimeSpan span = computeYearFractionSpan(start, instant);
   if (!(span.numOfUnits > 0)) {
-    state.lastProcessedById.insert_or_assign(id, instant);
+    markValued();
     return;
   }
 
   const CompoundResult result =
       FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(run, instant, span));
   const auto advanced = std::make_shared<const BasicEntity>(cash->copyWith({.value = result.balance}));
-  state.entitiesById.insertOrAssign(id, advanced);
-  state.lastProcessedById.insert_or_assign(id, instant);
+  *slot = advanced;
+  markValued();
   if (FinancialCalculator::isCloseToZero(result.growth)) return;
 
   const DerivedEntityLabels labels = DerivedEntityLabels::of(*advanced);
@@ -59,8 +69,7 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
   keepPeriodDerived(state, interest, start, instant);
   if (reporting == InterestReporting::skip || state.previewCopy) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
-    reportDerivedRecord(run, interest.id, interest, *category, id, resolveTaxTreatmentForDerived(run, interest),
-                        instant);
+    reportDerivedRecord(run, interest, *category, id, resolveTaxTreatmentForDerived(run, interest), instant);
   }
 }
 

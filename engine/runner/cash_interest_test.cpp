@@ -77,6 +77,20 @@ TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
   EXPECT_TRUE(state.periodDerived.empty());
 }
 
+// Later on the day it was last valued, cash has no whole accrual day to earn on: it keeps its value
+// and is valued up to the later instant.
+TEST(CashInterestTest, ALaterInstantOfTheSameDayOnlyMovesTheValuationOn) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, true);
+  state.lastProcessedById.insert_or_assign("bank_cash", DateTime::utc(2025, 6, 30, 10));
+
+  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+
+  EXPECT_EQ(state.entity("bank_cash")->value, 1000);
+  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), juneEnd);
+  EXPECT_TRUE(state.periodDerived.empty());
+}
+
 TEST(CashInterestTest, TaxFreeAccountInterestIsStillReportedWithItsTreatment) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);

@@ -23,9 +23,10 @@ EntityPtr withValue(const Entity& entity, double value) {
 }
 
 void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share) {
-  const EntityPtr entity = *state.entitiesById.find(id);
+  EntityPtr& slot = *state.entitiesById.find(id);
+  const EntityPtr entity = slot;
   const double oldValue = entity->value;
-  state.entitiesById.insertOrAssign(id, withValue(*entity, oldValue + share));
+  slot = withValue(*entity, oldValue + share);
   if (dynCast<BasicEntity>(entity.get()) == nullptr) return;
   const EntityType type = entity->entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
@@ -95,15 +96,15 @@ double transferCashToAccount(RunContext& run, RunState& state, const std::string
   std::vector<AutoInvestmentTarget> scratch;
   const std::vector<AutoInvestmentTarget>& targets = presentTargetsIn(run, state, accountId, scratch);
   if (targets.empty()) return 0.0;
-  const EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
+  EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
   if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;
-  state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(**source, (*source)->value - amount));
+  *source = withValue(**source, (*source)->value - amount);
 
   const double invested = investIntoTargets(state, targets, time, amount);
   const double remaining = amount - invested;
   if (remaining > tolerance) {
-    const EntityPtr refundTo = *state.entitiesById.find(sourceCashEntityId);
-    state.entitiesById.insertOrAssign(sourceCashEntityId, withValue(*refundTo, refundTo->value + remaining));
+    EntityPtr& refundTo = *state.entitiesById.find(sourceCashEntityId);
+    refundTo = withValue(*refundTo, refundTo->value + remaining);
   }
   return invested;
 }

@@ -1,11 +1,12 @@
 #include "engine/runner/derived_tax_records.h"
 
-#include <utility>
+#include <string>
 
 #include "engine/runner/entity_bookkeeping.h"
-#include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/casting.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
@@ -40,20 +41,14 @@ TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity
   }
 }
 
-void reportDerivedRecord(RunContext& run, std::string eventId, const Entity& derived,
-                         PlanActionCategory category, std::optional<std::string> sourceEntityId, TaxTreatment treatment,
-                         const DateTime& time) {
-  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                              .eventId = std::move(eventId),
-                                              .category = category,
-                                              .amount = derived.value,
-                                              .entityId = derived.id,
-                                              .name = derived.name,
-                                              .entityType = derived.entityType(),
-                                              .sourceEntityId = std::move(sourceEntityId),
-                                              .taxTreatment = treatment,
-                                          }),
-                                          time);
+void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
+                         std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time) {
+  run.taxProcessorManager().consumeFlow(
+      TaxableFlow::ofDerived(derived.entityType(), derived.value, treatment, category, derived.id), time, [&] {
+        TaxableRecordTexts texts{.id = derived.id, .name = derived.name};
+        if (sourceEntityId) texts.generatedFromId = std::string(*sourceEntityId);
+        return texts;
+      });
 }
 
 void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time) {
@@ -61,11 +56,10 @@ void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTi
   if (derived == nullptr) return;
   const auto category = taxCategoryForDerivedRecord(*derived);
   if (!category) return;
-  std::optional<std::string> sourceId;
+  std::optional<std::string_view> sourceId;
   if (entity.generatedFrom) sourceId = entity.generatedFrom->id;
   // Every treatment is forwarded; the tax processor decides what counts.
-  reportDerivedRecord(run, entity.id, entity, *category, std::move(sourceId),
-                      resolveTaxTreatmentForDerived(run, entity), time);
+  reportDerivedRecord(run, entity, *category, sourceId, resolveTaxTreatmentForDerived(run, entity), time);
 }
 
 }  // namespace kestrova::engine

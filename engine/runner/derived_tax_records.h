@@ -1,7 +1,7 @@
 #pragma once
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "engine/base/date_time.h"
 #include "engine/state/basic_entity.h"
@@ -19,9 +19,8 @@ std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity&
 TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity);
 // Hands the period record of derived flow `derived` (its id, name, type and value) to the tax
 // processor of `time`'s year.
-void reportDerivedRecord(RunContext& run, std::string eventId, const Entity& derived,
-                         PlanActionCategory category, std::optional<std::string> sourceEntityId,
-                         TaxTreatment treatment, const DateTime& time);
+void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
+                         std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time);
 // Hands a derived dividend, interest or gain to the tax processor of `time`'s year; other kinds
 // are not reported.
 void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time);

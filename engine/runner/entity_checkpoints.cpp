@@ -22,11 +22,12 @@
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/preview_accrual_profiles.h"
-#include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/stock_calculator.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
@@ -232,7 +233,7 @@ class LeanAccrual {
       const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
                                result.dividends, payoutKind.frequency, after_);
       creditDividendPayoutCash(run_, state_, time_, payout, *after_);
-      recordIncome(PlanActionCategory::stockGrowth, EntityType::cash, payout.name, payout.id, result.dividends,
+      recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends,
                    resolveTaxTreatmentForDerived(run_, payout));
       ++count_;
     }
@@ -295,22 +296,20 @@ class LeanAccrual {
           run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount, after_));
     }
     if (isSheltered(*treatment)) return;
-    recordIncome(category, kind.type, labels_.name(kind.label), labels_.id(kind.suffix), amount, *treatment);
+    recordIncome(category, kind, amount, *treatment);
   }
 
-  void recordIncome(PlanActionCategory category, EntityType type, std::string name, std::string derivedId,
-                    double amount, TaxTreatment treatment) {
-    run_.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                                 .eventId = before_.id,
-                                                 .category = category,
-                                                 .amount = amount,
-                                                 .entityId = std::move(derivedId),
-                                                 .name = std::move(name),
-                                                 .entityType = type,
-                                                 .sourceEntityId = before_.id,
-                                                 .taxTreatment = treatment,
-                                             }),
-                                             time_);
+  void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount, TaxTreatment treatment) {
+    // A dividend keeps its own record and a gain's bucket reads its id, so those two need the id
+    // at once; other kinds fold by kind alone.
+    const bool idNeeded = kind.type == EntityType::dividend || kind.type == EntityType::capitalGain;
+    std::string id = idNeeded ? labels_.id(kind.suffix) : std::string();
+    run_.taxProcessorManager().consumeFlow(
+        TaxableFlow::ofDerived(kind.type, amount, treatment, category, id), time_, [&] {
+          return TaxableRecordTexts{.id = id.empty() ? labels_.id(kind.suffix) : std::move(id),
+                                    .name = labels_.name(kind.label),
+                                    .generatedFromId = before_.id};
+        });
   }
 
   RunContext& run_;
@@ -389,8 +388,8 @@ int64_t accrueHolding(RunContext& run, RunState& state, const DateTime& from, co
     keepPeriodDerived(state, derived, from, time);
     const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, derived);
     if (isSheltered(treatment)) continue;
-    reportDerivedRecord(run, holding->id, derived, category,
-                        derived.generatedFrom ? derived.generatedFrom->id : holding->id, treatment, time);
+    reportDerivedRecord(run, derived, category, derived.generatedFrom ? derived.generatedFrom->id : holding->id,
+                        treatment, time);
   }
   return derivedCount;
 }

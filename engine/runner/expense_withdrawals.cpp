@@ -2,15 +2,15 @@
 #include "engine/runner/expense_withdrawals.h"
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
-#include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 
@@ -31,22 +31,17 @@ void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent&
     state.periodDerived.push_back(
         stampDerivedEntity(expense.copyWith({.value = amount}), event.windowStart, event.time));
   }
-  Json details = Json::object();
-  details["expenseType"] = jsonName(expense.type);
-  std::optional<std::string> sourceEntityId;
-  if (expense.generatedFrom) sourceEntityId = expense.generatedFrom->id;
-  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                                 .eventId = expense.id,
-                                                 .category = PlanActionCategory::expense,
-                                                 .amount = amount,
-                                                 .details = std::move(details),
-                                                 .entityId = expense.id,
-                                                 .name = expense.name,
-                                                 .entityType = EntityType::expense,
-                                                 .sourceEntityId = std::move(sourceEntityId),
-                                                 .taxTreatment = TaxTreatment::unknown,
-                                             }),
-                                             event.time);
+  run.taxProcessorManager().consumeFlow({.amount = amount,
+                                         .entityType = EntityType::expense,
+                                         .taxTreatment = TaxTreatment::unknown,
+                                         .category = PlanActionCategory::expense,
+                                         .typeName = jsonName(expense.type)},
+                                        event.time, [&expense] {
+                                          TaxableRecordTexts texts{.id = expense.id, .name = expense.name};
+                                          if (expense.generatedFrom) texts.generatedFromId = expense.generatedFrom->id;
+                                          texts.metadata["expenseType"] = jsonName(expense.type);
+                                          return texts;
+                                        });
 }
 
 }  // namespace kestrova::engine

@@ -11,9 +11,9 @@
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
-#include "engine/runner/record_period_income.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
+#include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
@@ -30,9 +30,9 @@ void depositInto(RunContext& run, RunState& state, const std::string& id, const 
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
   advanceCashEntityTo(run, state, id, time);
-  if (const BasicEntity* cash = cashEntity(state, id)) {
-    state.entitiesById.insertOrAssign(id,
-                                      std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount})));
+  EntityPtr* slot = state.entitiesById.find(id);
+  if (const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash)) {
+    *slot = std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount}));
   }
 }
 
@@ -88,18 +88,13 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
   creditCash(run, state, event.time, net, rule);
   if (state.keepDetail) appendPaidIncome(state, event, income, gross, net);
 
-  run.taxProcessorManager().consumeAction(
-      RecordPeriodIncome(
-          {.eventId = income.id,
-           .category = PlanActionCategory::income,
-           .amount = gross,
-           .details = incomeRecordMetadata(income),
-           .entityId = income.id,
-           .name = income.name,
-           .entityType = EntityType::income,
-           .sourceEntityId = income.generatedFrom ? std::optional<std::string>(income.generatedFrom->id) : std::nullopt,
-           .taxTreatment = TaxTreatment::taxable}),
-      event.time);
+  run.taxProcessorManager().consumeFlow(TaxableFlow::ofIncome(income, gross), event.time, [&income] {
+    return TaxableRecordTexts{
+        .id = income.id,
+        .name = income.name,
+        .generatedFromId = income.generatedFrom ? std::optional<std::string>(income.generatedFrom->id) : std::nullopt,
+        .metadata = incomeRecordMetadata(income)};
+  });
   return net;
 }
 

@@ -73,6 +73,30 @@ DateTime skipTowards(const DateTime& candidate, int64_t stepDays, const DateTime
                        candidate.minute(), candidate.second(), candidate.millisecond());
 }
 
+// A calendar period lasts at most a leap year and reaches back at most this far from an instant
+// inside it; a midnight read in a start's own zone lies less than a day after the start. In
+// microseconds: instants this close to the ends of the range would not make dates.
+constexpr int64_t longestCalendarReach = 367 * DateTime::microsecondsPerDay;
+
+bool isCalendarFrequency(Frequency frequency) {
+  return frequency == Frequency::monthly || frequency == Frequency::quarterly ||
+         frequency == Frequency::semiAnnual || frequency == Frequency::annual;
+}
+
+// Whether the occurrence's whole period lies after both starts and the occurrence after the
+// period's first midnight, so that the occurrence is paid in full, told without reading a
+// calendar: it is a UTC instant past midnight of a calendar period, and both starts lie over a
+// period's reach before it.
+bool isPaidInFull(const DateTime& planStart, const std::optional<DateTime>& flowStart, Frequency frequency,
+                  const DateTime& occurrence) {
+  if (!occurrence.isUtc() || !isCalendarFrequency(frequency) || occurrence.microsecondOfDay() == 0) return false;
+  const int64_t earliestPeriodStart = occurrence.microsecondsSinceEpoch() - longestCalendarReach;
+  const auto startsBefore = [earliestPeriodStart](const DateTime& start) {
+    return start.microsecondsSinceEpoch() + DateTime::microsecondsPerDay <= earliestPeriodStart;
+  };
+  return startsBefore(planStart) && (!flowStart || startsBefore(*flowStart));
+}
+
 DateTime effectiveInflationAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart,
                                   const std::optional<DateTime>& inflationBaseDate) {
   return inflationBaseDate ? *inflationBaseDate : effectiveRecurringAnchor(setup, flowStart);
@@ -313,6 +337,7 @@ double applyPartialPeriodProration(const DateTime& planStart, const std::optiona
   if (std::abs(amount) < closeToZero || frequency == Frequency::oneTime || frequency == Frequency::never) {
     return amount;
   }
+  if (isPaidInFull(planStart, flowStart, frequency, occurrence)) return amount;
   const DateTime periodStart = fullPeriodStartForEvent(occurrence, frequency);
   DateTime paidFrom = laterOf(midnightOf(planStart), periodStart);
   if (flowStart) paidFrom = laterOf(paidFrom, midnightOf(*flowStart));

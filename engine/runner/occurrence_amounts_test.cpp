@@ -72,6 +72,41 @@ TEST(PartialPeriodProrationTest, PaysTheShareOfThePeriodAfterBothStarts) {
   EXPECT_NEAR(1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30), 500, 0.5);
 }
 
+// Occurrences long after both starts are paid in full, but for one at the very midnight its period
+// starts: nothing of the period lies before it. An annual period reaches back nearly a year, so a
+// start ten months before an occurrence can still fall inside its period.
+TEST(PartialPeriodProrationTest, PaysInFullLongAfterBothStartsButNotAtThePeriodsFirstInstant) {
+  const DateTime planStart = at(2025, 3, 1);
+  const DateTime localFirst = DateTime::local(2031, 5, 1);
+  const struct {
+    const char* label;
+    std::optional<DateTime> flowStart;
+    Frequency frequency;
+    DateTime occurrence;
+    double expected;
+  } cases[] = {
+      {"monthly, years on", std::nullopt, Frequency::monthly, occurrence(2031, 5, 31), 1000},
+      {"quarterly, years after the flow starts", at(2026, 2, 10), Frequency::quarterly, occurrence(2031, 6, 30), 1000},
+      {"monthly at midnight of the 1st", std::nullopt, Frequency::monthly, at(2031, 5, 1), 0},
+      {"annual at midnight of January 1", at(2026, 2, 10), Frequency::annual, at(2031, 1, 1), 0},
+      // The same instant as a local time lies past the UTC midnight its period starts at under a
+      // zone west of UTC.
+      {"monthly at local midnight of the 1st", std::nullopt, Frequency::monthly, localFirst,
+       localFirst.isAfter(at(2031, 5, 1)) ? 1000.0 : 0.0},
+      {"annual, ten months after the plan start", std::nullopt, Frequency::annual, occurrence(2025, 12, 31),
+       1000 * share(at(2025, 1, 1), planStart, occurrence(2025, 12, 31))},
+      {"annual, ten months after the flow starts", at(2030, 3, 1), Frequency::annual, occurrence(2030, 12, 31),
+       1000 * share(at(2030, 1, 1), at(2030, 3, 1), occurrence(2030, 12, 31))},
+      {"annual, a year and a day after the flow starts", at(2029, 12, 30), Frequency::annual,
+       occurrence(2030, 12, 31), 1000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(applyPartialPeriodProration(planStart, c.flowStart, c.frequency, c.occurrence, 1000),
+                     c.expected)
+        << c.label;
+  }
+}
+
 TEST(OccurrenceTimesInWindowTest, ListsTheOccurrencesAfterTheStartUpToTheEndDay) {
   const struct {
     const char* label;

@@ -115,7 +115,8 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   const std::optional<DateTime> today =
       plan.startDate.isBefore(financialState.currentDate) ? std::optional<DateTime>(financialState.currentDate)
                                                           : std::nullopt;
-  if (batchMode() && EventScheduleCache::sharingEnabled()) {
+  // The schedule is the same for every run of the set-up, whatever the run keeps.
+  if (EventScheduleCache::sharingEnabled()) {
     cachedBatches_ = EventScheduleCache::lookupFor(runner_.scheduleFingerprint(), financialState.currentDate,
                                                    plan.endDate, runner_.precision(), plan.startDate);
     cachedGroups_ = EventScheduleCache::sameTimeGroupsFor(cachedBatches_);
@@ -177,28 +178,28 @@ void PlanExecution::processAll() {
     replayCachedBatches();
     return;
   }
-  if (batchMode()) {
-    if (EventScheduleCache::sharingEnabled()) {
-      EventBatches batches;
-      for (;;) {
-        std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
-        if (batch.empty()) break;
-        batches.push_back(std::move(batch));
-      }
-      // The groups depend on the events and the set-up alone, so the runs that replay the
-      // schedule take them as they are.
-      SameTimeGroups groups(batches.size());
-      for (size_t index = 0; index < batches.size(); ++index) findSameTimeGroups(batches[index], groups[index]);
-      EventScheduleCache::storeFor(batches, runner_.scheduleFingerprint(), runner_.currentFinancialState().currentDate,
-                                   plan.endDate, runner_.precision(), plan.startDate, groups);
-      drainedBatches_ = std::move(batches);
-      drainedGroups_ = std::move(groups);
-      cachedBatches_ = &drainedBatches_;
-      cachedGroups_ = &drainedGroups_;
-      scheduler_.reset();
-      replayCachedBatches();
-      return;
+  if (EventScheduleCache::sharingEnabled()) {
+    EventBatches batches;
+    for (;;) {
+      std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
+      if (batch.empty()) break;
+      batches.push_back(std::move(batch));
     }
+    // The groups depend on the events and the set-up alone, so the runs that replay the
+    // schedule take them as they are.
+    SameTimeGroups groups(batches.size());
+    for (size_t index = 0; index < batches.size(); ++index) findSameTimeGroups(batches[index], groups[index]);
+    EventScheduleCache::storeFor(batches, runner_.scheduleFingerprint(), runner_.currentFinancialState().currentDate,
+                                 plan.endDate, runner_.precision(), plan.startDate, groups);
+    drainedBatches_ = std::move(batches);
+    drainedGroups_ = std::move(groups);
+    cachedBatches_ = &drainedBatches_;
+    cachedGroups_ = &drainedGroups_;
+    scheduler_.reset();
+    replayCachedBatches();
+    return;
+  }
+  if (batchMode()) {
     while (!terminated_ && scheduler_->isNotEmpty()) {
       const std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
       if (batch.empty()) break;

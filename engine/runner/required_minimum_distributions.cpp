@@ -120,7 +120,8 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
   {
     const AccountEntitiesInView view(run, state, account.id);
     const double before = view.balance();
-    const WithdrawalRule rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : WithdrawalRule{};
+    static const WithdrawalRule noRule;
+    const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
     deductByPolicy(run, state, time, amount, ExpenseWithdrawalPolicy{}, rule,
                    {.booking = {.distribution = {.label = "Required Minimum Distribution",
                                                  .sourceName = "requiredMinimumDistribution"}}});

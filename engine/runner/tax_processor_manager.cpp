@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/base/civil_days.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr double kMoneyTolerance = 0.01;
 constexpr int kMaxSettlementIterations = 32;
-
-bool countsTowardTaxableBasis(const TaxableRecord& record) {
-  switch (record.entityType) {
-    case EntityType::dividend:
-    case EntityType::interest:
-    case EntityType::capitalGain:
-    case EntityType::income: return record.counts() && std::isfinite(record.amount);
-    default: return false;
-  }
-}
 
 // The whole withholding of the year as a negative expense; none when nothing was withheld or no
 // income tax is due.
@@ -235,7 +226,6 @@ TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params
                                                                      plainMap(params.accounts->accountTypeById))) {}
 
 void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
-  if (isSettled_) return;
   TaxableRecord record{.id = std::move(action.entityId),
                        .name = std::move(action.name),
                        .amount = action.amount,
@@ -245,22 +235,35 @@ void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time
                        .category = action.category,
                        .time = time,
                        .metadata = std::move(action.details)};
-  if (params_.tracksBasis && countsTowardTaxableBasis(record)) taxableBasisTotal_ += record.amount;
-  if (const double distribution = record.retirementDistributionAmount(); distribution != 0) {
+  consumeFlow(TaxableFlow::of(record), time, [&record] {
+    return TaxableRecordTexts{.id = std::move(record.id),
+                              .name = std::move(record.name),
+                              .generatedFromId = std::move(record.generatedFromId),
+                              .metadata = std::move(record.metadata)};
+  });
+}
+
+void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
+  if (isSettled_) return;
+  if (params_.tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
+  if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
     retirementDistributionTotal_ += distribution;
-    if (record.metadataFlag("earlyDistribution") == true) earlyDistributionTotal_ += distribution;
+    if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
   }
-  const std::optional<TaxableAggregationKey> key = TaxableAggregationKey::forRecord(record);
+  const std::optional<TaxableAggregationKey> key = flow.key();
   if (!key) {
-    looseRecords_.push_back(std::move(record));
+    looseRecords_.push_back(TaxableRecord::of(flow, makeTexts(), time));
   } else if (const auto found = bucketIndexByKey_.find(*key); found != bucketIndexByKey_.end()) {
     TaxableRecord& bucket = bucketRecords_[found->second];
-    bucket.amount += record.amount;
-    bucket.time = record.time;
+    bucket.amount += flow.amount;
+    bucket.time = time;
   } else {
-    // The key looks into the record's metadata, which the bucket's record takes over.
-    bucketIndexByKey_.emplace(*key, bucketRecords_.size());
-    bucketRecords_.push_back(TaxableRecord::forBucket(std::move(record), *key));
+    // The flow's views may not outlive this call: the stored key looks into the bucket record's
+    // metadata instead, which reads as the same key.
+    TaxableRecord first = TaxableRecord::of(flow, makeTexts(), time);
+    const std::optional<TaxableAggregationKey> storedKey = TaxableAggregationKey::forRecord(first);
+    bucketIndexByKey_.emplace(*storedKey, bucketRecords_.size());
+    bucketRecords_.push_back(TaxableRecord::forBucket(std::move(first), *storedKey));
   }
   breakdownCache_.reset();
   flatTaxableIncomeCache_.reset();
@@ -560,9 +563,22 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
 TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : params_(std::move(params)) {}
 
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
+  if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
   if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_);
+  lastUsed_ = processor.get();
+  lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;
+  lastUsedUtcEnd_ = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay;
   return *processor;
+}
+
+TaxProcessor& TaxProcessorManager::forTime(const DateTime& time) {
+  // A UTC time inside the last year used is placed without working out its calendar date.
+  if (lastUsed_ != nullptr && time.isUtc()) {
+    const int64_t micros = time.microsecondsSinceEpoch();
+    if (lastUsedUtcStart_ <= micros && micros < lastUsedUtcEnd_) return *lastUsed_;
+  }
+  return forYear(time.year());
 }
 
 UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
@@ -571,11 +587,15 @@ UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
 }
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {
-  forYear(time.year()).consumeAction(std::move(record), time);
+  forTime(time).consumeAction(std::move(record), time);
+}
+
+void TaxProcessorManager::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
+  forTime(time).consumeFlow(flow, time, makeTexts);
 }
 
 void TaxProcessorManager::recordWithholding(const DateTime& time, double amount) {
-  forYear(time.year()).recordWithholding(amount);
+  forTime(time).recordWithholding(amount);
 }
 
 void TaxProcessorManager::recordTaxDeferredDistribution(const DateTime& time,

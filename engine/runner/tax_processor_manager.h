@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/base/function_ref.h"
 #include "engine/base/ordered_map.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/runner/account_tables.h"
@@ -28,12 +29,16 @@
 #include "engine/tax/tax_deferred_distribution_kind.h"
 #include "engine/tax/tax_settlement_preview.h"
 #include "engine/tax/taxable_aggregation_key.h"
+#include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
 namespace kestrova::engine {
 
 class RetirementWithdrawalGate;
+
+// Makes the texts of a flow's record; called at most once, and only when the record is kept.
+using RecordTextsMaker = FunctionRef<TaxableRecordTexts()>;
 class TaxPortfolioFunding;
 class UsTaxRulePackCalculator;
 
@@ -81,6 +86,9 @@ public:
   // Keeps the record, merged into its bucket where it has one; ignored once the year is settled.
   // Takes the record's texts over: a record handed over as a temporary is not copied.
   void consumeAction(RecordPeriodIncome record, const DateTime& time);
+  // Folds the flow as consumeAction folds its record, making the record's texts only when it
+  // opens a bucket or is kept on its own.
+  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts);
   // Adds tax withheld in the year; amounts of 0 or less are ignored. Counts also after settlement.
   void recordWithholding(double amount);
   // Settles the year: computes the tax consistent with the income its own payment produces, less
@@ -161,8 +169,9 @@ public:
   TaxProcessorManager& operator=(const TaxProcessorManager&) = delete;
 
   TaxProcessor& forYear(int64_t year);
-  // Hands the record to the processor of `time`'s year.
+  // Hands the record, or the flow, to the processor of `time`'s year.
   void consumeAction(RecordPeriodIncome record, const DateTime& time);
+  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts);
   void recordWithholding(const DateTime& time, double amount);
   // Totals rmdCreditable distributions by year and account; anything else is ignored.
   void recordTaxDeferredDistribution(const DateTime& time, const std::optional<std::string>& accountId,
@@ -183,6 +192,14 @@ private:
   TaxProcessorManagerParams params_;
   RunStateScratch scratch_;
   std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
+  // The processor of `time`'s year.
+  TaxProcessor& forTime(const DateTime& time);
+
+  // Almost every record of a stretch of the run goes to the same year.
+  TaxProcessor* lastUsed_ = nullptr;
+  // The UTC microseconds of the last year used, from its first to past its last.
+  int64_t lastUsedUtcStart_ = 0;
+  int64_t lastUsedUtcEnd_ = 0;
   std::map<int64_t, OrderedMap<std::string, double>> taxDeferredDistributionsByYear_;
 };
 

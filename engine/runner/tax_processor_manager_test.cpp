@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -233,6 +234,54 @@ TEST_F(TaxProcessorTest, EveryBucketIsFoundAgainAfterManyOthersOpened) {
   }
 }
 
+// Texts of one length that share their first and last letters still name different buckets.
+TEST_F(TaxProcessorTest, KeysThatDifferOnlyInsideTheirTextsKeepTheirOwnBuckets) {
+  for (int round = 1; round <= 2; ++round) {
+    for (const char* owner : {"ana", "aha", "ada"}) {
+      record(salary(100, {{"incomeType", "pension"}, {"socialSecuritySourceId", "jab"}, {"ownerId", owner}}));
+      record(salary(10, {{"incomeType", "pension"}, {"socialSecuritySourceId", "job"}, {"ownerId", owner}}));
+    }
+  }
+  std::vector<std::pair<std::string, double>> idsAndAmounts;
+  for (const TaxableRecord& r : manager().forYear(2030).records()) idsAndAmounts.emplace_back(r.id, r.amount);
+  const std::vector<std::pair<std::string, double>> expected{
+      {"agg_income_taxable_pension_jab_ana", 200}, {"agg_income_taxable_pension_job_ana", 20},
+      {"agg_income_taxable_pension_jab_aha", 200}, {"agg_income_taxable_pension_job_aha", 20},
+      {"agg_income_taxable_pension_jab_ada", 200}, {"agg_income_taxable_pension_job_ada", 20},
+  };
+  EXPECT_EQ(idsAndAmounts, expected);
+}
+
+// Records that go back and forth between years each reach their own year's processor.
+TEST_F(TaxProcessorTest, RecordsAlternatingBetweenYearsReachTheirOwnYears) {
+  record(salary(1000), DateTime::utc(2030, 12, 31));
+  record(salary(200), DateTime::utc(2031, 1, 1));
+  record(salary(30), DateTime::utc(2030, 6, 1));
+  record(salary(4), DateTime::utc(2031, 2, 1));
+  manager().recordWithholding(DateTime::utc(2030, 3, 1), 5);
+  EXPECT_EQ(manager().forYear(2030).records().at(0).amount, 1030);
+  EXPECT_EQ(manager().forYear(2031).records().at(0).amount, 204);
+  EXPECT_EQ(manager().forYear(2030).withholdingTotal(), 5);
+  EXPECT_EQ(manager().forYear(2031).withholdingTotal(), 0);
+  EXPECT_EQ(&manager().forYear(2030), &manager().forYear(2030));
+}
+
+// The last microsecond of a year and the first of the next go to different years, in either
+// order, and a local time goes to its own calendar year.
+TEST_F(TaxProcessorTest, RecordsAtAYearsEdgesReachTheYearTheyFallIn) {
+  const int64_t newYear2031 = DateTime::utc(2031).microsecondsSinceEpoch();
+  const DateTime lastOf2030 = DateTime::fromMicrosecondsSinceEpoch(newYear2031 - 1, true);
+  const DateTime firstOf2031 = DateTime::fromMicrosecondsSinceEpoch(newYear2031, true);
+  record(salary(1), DateTime::utc(2030, 6, 1));
+  record(salary(20), lastOf2030);
+  record(salary(300), firstOf2031);
+  record(salary(4000), lastOf2030);
+  record(salary(50000), DateTime::utc(2030));
+  record(salary(600000), DateTime::local(2031, 12, 31, 23, 59, 59));
+  EXPECT_EQ(manager().forYear(2030).records().at(0).amount, 54021);
+  EXPECT_EQ(manager().forYear(2031).records().at(0).amount, 600300);
+}
+
 TEST_F(TaxProcessorTest, TaxFreeAndTaxDeferredRecordsStayButCountForNothing) {
   for (const TaxTreatment treatment : {TaxTreatment::taxFree, TaxTreatment::taxDeferred}) {
     record({.amount = 4000,
@@ -273,6 +322,189 @@ TEST_F(TaxProcessorTest, TotalsTaxableDistributionsOutOfTaxDeferredAccounts) {
   const TaxProcessor& processor = manager().forYear(2030);
   EXPECT_EQ(processor.retirementDistributionTotal(), 4000);
   EXPECT_EQ(processor.earlyDistributionTotal(), 2000);
+}
+
+// One flow reported both ways: as a record with its texts, and as a typed flow whose texts are
+// made on request.
+struct FlowCase {
+  RecordPeriodIncomeParams record;
+  TaxableFlow flow;
+  TaxableRecordTexts texts;
+  DateTime time;
+};
+
+TEST_F(TaxProcessorTest, FlowsFoldAsTheirRecordsAndMakeTextsOnlyForRecordsKept) {
+  const Income job(IncomeParams{.flow = {.id = "job", .name = "Job", .ownerId = "ana"}, .type = IncomeType::salary});
+  const Income side(IncomeParams{.flow = {.id = "side", .name = "Side job", .ownerId = "ana"},
+                                 .type = IncomeType::salary,
+                                 .isNetInvestmentIncome = false});
+  const Income rent(IncomeParams{.flow = {.id = "flat", .name = "Flat"},
+                                 .type = IncomeType::customIncome,
+                                 .sourceName = "rentalIncome",
+                                 .isNetInvestmentIncome = true});
+  const auto income = [](const Income& paid, double amount, const std::string& details, const DateTime& time) {
+    return FlowCase{.record = {.amount = amount,
+                               .details = Json::parse(details),
+                               .entityId = paid.id,
+                               .name = paid.name,
+                               .taxTreatment = TaxTreatment::taxable},
+                    .flow = TaxableFlow::ofIncome(paid, amount),
+                    .texts = {.id = paid.id, .name = paid.name, .metadata = incomeRecordMetadata(paid)},
+                    .time = time};
+  };
+  // Texts are literals, so the flows' views outlive the fold.
+  const auto distribution = [](std::string_view source, bool early, double amount, const DateTime& time) {
+    Json details = {{"incomeType", "customIncome"}, {"sourceName", source}};
+    if (early) details["earlyDistribution"] = true;
+    const std::string id = "ira_" + std::string(source);
+    return FlowCase{.record = {.amount = amount,
+                               .details = details,
+                               .entityId = id,
+                               .name = std::string(source),
+                               .sourceEntityId = "ira",
+                               .taxTreatment = TaxTreatment::taxable},
+                    .flow = {.amount = amount,
+                             .entityType = EntityType::income,
+                             .taxTreatment = TaxTreatment::taxable,
+                             .typeName = "customIncome",
+                             .sourceName = source,
+                             .earlyDistribution = early},
+                    .texts = {.id = id, .name = std::string(source), .generatedFromId = "ira", .metadata = details},
+                    .time = time};
+  };
+  const auto sale = [](const std::string& holding, bool shortTerm, double amount, const DateTime& time) {
+    const std::string id = holding + (shortTerm ? "_capital_gain_from_sale_short_term" : "_capital_gain_from_sale_long_term");
+    return FlowCase{.record = {.category = PlanActionCategory::stockGrowth,
+                               .amount = amount,
+                               .entityId = id,
+                               .name = "Gain of " + holding,
+                               .entityType = EntityType::capitalGain,
+                               .sourceEntityId = holding,
+                               .taxTreatment = TaxTreatment::taxable},
+                    .flow = {.amount = amount,
+                             .entityType = EntityType::capitalGain,
+                             .taxTreatment = TaxTreatment::taxable,
+                             .category = PlanActionCategory::stockGrowth,
+                             .isRealizedSale = true,
+                             .isShortTerm = shortTerm},
+                    .texts = {.id = id, .name = "Gain of " + holding, .generatedFromId = holding},
+                    .time = time};
+  };
+  const auto derived = [](EntityType type, PlanActionCategory category, std::string_view id, TaxTreatment treatment,
+                          double amount, const DateTime& time) {
+    const std::string name = "Derived " + std::string(id);
+    return FlowCase{.record = {.category = category,
+                               .amount = amount,
+                               .entityId = std::string(id),
+                               .name = name,
+                               .entityType = type,
+                               .sourceEntityId = "holding",
+                               .taxTreatment = treatment},
+                    .flow = TaxableFlow::ofDerived(type, amount, treatment, category, id),
+                    .texts = {.id = std::string(id), .name = name, .generatedFromId = "holding"},
+                    .time = time};
+  };
+  const auto expense = [](const std::string& id, ExpenseType type, double amount, Json extra, const DateTime& time) {
+    Json details = {{"expenseType", jsonName(type)}};
+    for (const auto& [key, value] : extra.items()) details[key] = value;
+    return FlowCase{.record = {.category = PlanActionCategory::expense,
+                               .amount = amount,
+                               .details = details,
+                               .entityId = id,
+                               .name = id,
+                               .entityType = EntityType::expense},
+                    .flow = {.amount = amount,
+                             .entityType = EntityType::expense,
+                             .category = PlanActionCategory::expense,
+                             .typeName = jsonName(type)},
+                    .texts = {.id = id, .name = id, .metadata = details},
+                    .time = time};
+  };
+  const auto on = [](int month) { return DateTime::utc(2030, month, 15); };
+
+  const std::vector<FlowCase> cases = {
+      income(job, 1000, R"({"incomeType":"salary","ownerId":"ana","socialSecuritySourceId":"job"})", on(1)),
+      income(job, 1000, R"({"incomeType":"salary","ownerId":"ana","socialSecuritySourceId":"job"})", on(2)),
+      // Another earner's wages: a bucket of their own.
+      income(side, 300,
+             R"({"incomeType":"salary","ownerId":"ana","socialSecuritySourceId":"side","isNetInvestmentIncome":false})",
+             on(2)),
+      income(rent, 800, R"({"incomeType":"customIncome","sourceName":"rentalIncome","isNetInvestmentIncome":true})",
+             on(3)),
+      // The early draw opens the custom-income bucket with its flag; the conversion joins it.
+      distribution("taxDeferredWithdrawal", true, 2000, on(3)),
+      distribution("rothConversion", false, 500, on(4)),
+      sale("h", true, -300, on(4)),
+      // A holding whose id ends like a short-term gain still sells at a long-term gain.
+      sale("fund_short_term", false, 400, on(5)),
+      sale("g", false, 100, on(6)),
+      derived(EntityType::capitalGain, PlanActionCategory::stockGrowth, "fund_capital_gain", TaxTreatment::unknown, 700, on(6)),
+      derived(EntityType::dividend, PlanActionCategory::dividendPayout, "b_stock_0_dividend", TaxTreatment::taxable, 10, on(7)),
+      derived(EntityType::dividend, PlanActionCategory::dividendPayout, "b_stock_0_dividend", TaxTreatment::taxable, 20, on(8)),
+      derived(EntityType::interest, PlanActionCategory::interestAccrual, "c_interest", TaxTreatment::taxable, 5, on(8)),
+      derived(EntityType::interest, PlanActionCategory::interestAccrual, "c_interest", TaxTreatment::taxable, 6, on(9)),
+      derived(EntityType::cash, PlanActionCategory::stockGrowth, "b_stock_0_cash_from_dividend", TaxTreatment::taxable, 30, on(9)),
+      expense("rent", ExpenseType::rent, 90, Json::object(), on(10)),
+      expense("rent", ExpenseType::rent, 95, Json::object(), on(11)),
+      expense("car_loan_payment", ExpenseType::debt, 250,
+              {{"interestPortion", 50.0}, {"principalPortion", 200.0}, {"assetId", "car"}}, on(11)),
+      expense("card", ExpenseType::debt, 40, Json::object(), on(12)),
+  };
+
+  TaxProcessorManager byRecords(params);
+  TaxProcessorManager byFlows(params);
+  int textsMade = 0;
+  for (const FlowCase& c : cases) {
+    byRecords.consumeAction(RecordPeriodIncome(c.record), c.time);
+    byFlows.consumeFlow(c.flow, c.time, [&] {
+      ++textsMade;
+      return c.texts;
+    });
+  }
+
+  // Eleven buckets opened (two wages, rental income, distributions, short sale, long sale, growth,
+  // interest, cash, rent, debt) and two dividends kept on their own.
+  EXPECT_EQ(textsMade, 13);
+  const std::vector<TaxableRecord> expected = byRecords.forYear(2030).records();
+  const std::vector<TaxableRecord> actual = byFlows.forYear(2030).records();
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].id);
+    EXPECT_EQ(actual[i].id, expected[i].id);
+    EXPECT_EQ(actual[i].name, expected[i].name);
+    EXPECT_EQ(actual[i].amount, expected[i].amount);
+    EXPECT_EQ(actual[i].entityType, expected[i].entityType);
+    EXPECT_EQ(actual[i].generatedFromId, expected[i].generatedFromId);
+    EXPECT_EQ(actual[i].taxTreatment, expected[i].taxTreatment);
+    EXPECT_EQ(actual[i].category, expected[i].category);
+    EXPECT_EQ(actual[i].time, expected[i].time);
+    EXPECT_EQ(actual[i].metadata.dump(), expected[i].metadata.dump());
+  }
+  std::vector<std::pair<std::string, double>> idsAndAmounts;
+  for (const TaxableRecord& r : actual) idsAndAmounts.emplace_back(r.id, r.amount);
+  const std::vector<std::pair<std::string, double>> expectedIds{
+      {"b_stock_0_dividend", 10},
+      {"b_stock_0_dividend", 20},
+      {"agg_income_taxable_salary_job_ana", 2000},
+      {"agg_income_taxable_salary_side_ana_nii0", 300},
+      {"agg_income_taxable_customIncome_nii1", 800},
+      {"agg_income_taxable_customIncome", 2500},
+      {"agg_capital_gain_from_sale_short_term", -300},
+      {"agg_capital_gain_from_sale_long_term", 500},
+      {"agg_capital_gain_unrealized_long_term", 700},
+      {"agg_interest_taxable", 11},
+      {"agg_cash_taxable", 30},
+      {"agg_expense_unknown_rent", 185},
+      {"agg_expense_unknown_debt", 290},
+  };
+  EXPECT_EQ(idsAndAmounts, expectedIds);
+  const TaxProcessor& year = byFlows.forYear(2030);
+  // 2,000 of early draws and 500 converted; the rental income is no distribution.
+  EXPECT_EQ(year.retirementDistributionTotal(), 2500);
+  EXPECT_EQ(year.earlyDistributionTotal(), 2000);
+  // Incomes 2,000 + 300 + 800 + 2,500, gains -300 + 400 + 100 + 700, dividends 30, interest 11.
+  EXPECT_EQ(year.taxableBasisTotal(), 6541);
+  EXPECT_EQ(byRecords.forYear(2030).taxableBasisTotal(), 6541);
 }
 
 TEST_F(TaxProcessorTest, OnlyCreditableDistributionsToAnAccountAreTotalled) {

@@ -20,7 +20,6 @@
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/period_derived.h"
-#include "engine/runner/record_period_income.h"
 #include "engine/runner/replayed_shortfall.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_context.h"
@@ -28,6 +27,8 @@
 #include "engine/state/casting.h"
 #include "engine/state/income.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
@@ -53,32 +54,34 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
                                          const DateTime& time, double amount, const SaleBooking& booking) {
   if (amount <= tolerance) return;
   const DistributionLabels& labels = booking.distribution;
-  const auto income = distributionIncome(
-      source, source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch()),
-      labels.label + " from " + source->name, amount, time, labels.sourceName);
-  if (booking.retainPeriodDerived) state.periodDerived.push_back(income);
+  const auto incomeId = [&] {
+    return source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch());
+  };
+  const auto incomeName = [&] { return labels.label + " from " + source->name; };
+  if (booking.retainPeriodDerived) {
+    state.periodDerived.push_back(
+        distributionIncome(source, incomeId(), incomeName(), amount, time, labels.sourceName));
+  }
   if (!booking.recordTaxEffects) return;
 
   const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *source);
-  Json details = Json::object();
-  details["incomeType"] = jsonName(IncomeType::customIncome);
-  details["sourceName"] = labels.sourceName;
-  if (labels.sourceName == expenseDistributionSource && accountId &&
-      run.retirementGate().chargesEarlyDistributionTax(*accountId, time)) {
-    details["earlyDistribution"] = true;
-  }
-  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                                 .eventId = income->id,
-                                                 .category = PlanActionCategory::income,
-                                                 .amount = amount,
-                                                 .details = std::move(details),
-                                                 .entityId = income->id,
-                                                 .name = income->name,
-                                                 .entityType = EntityType::income,
-                                                 .sourceEntityId = source->id,
-                                                 .taxTreatment = TaxTreatment::taxable,
-                                             }),
-                                             time);
+  const bool early = labels.sourceName == expenseDistributionSource && accountId &&
+                     run.retirementGate().chargesEarlyDistributionTax(*accountId, time);
+  run.taxProcessorManager().consumeFlow({.amount = amount,
+                                         .entityType = EntityType::income,
+                                         .taxTreatment = TaxTreatment::taxable,
+                                         .category = PlanActionCategory::income,
+                                         .typeName = jsonName(IncomeType::customIncome),
+                                         .sourceName = labels.sourceName,
+                                         .earlyDistribution = early},
+                                        time, [&] {
+                                          TaxableRecordTexts texts{
+                                              .id = incomeId(), .name = incomeName(), .generatedFromId = source->id};
+                                          texts.metadata["incomeType"] = jsonName(IncomeType::customIncome);
+                                          texts.metadata["sourceName"] = labels.sourceName;
+                                          if (early) texts.metadata["earlyDistribution"] = true;
+                                          return texts;
+                                        });
   const auto kind = labels.sourceName == rothConversionSource ? TaxDeferredDistributionKind::rothConversion
                                                           : TaxDeferredDistributionKind::rmdCreditable;
   run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
@@ -100,18 +103,17 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
   }
   if (!booking.recordTaxEffects) return;
   // The record of the gain entity, made without the entity itself.
-  std::string id = realisedGainId(*holding, shortTerm);
-  run.taxProcessorManager().consumeAction(RecordPeriodIncome({
-                                              .eventId = id,
-                                              .category = PlanActionCategory::stockGrowth,
-                                              .amount = gain,
-                                              .entityId = std::move(id),
-                                              .name = realisedGainName(*holding, shortTerm),
-                                              .entityType = EntityType::capitalGain,
-                                              .sourceEntityId = holding->id,
-                                              .taxTreatment = realisedGainTreatment(run, *holding),
-                                          }),
-                                          time);
+  run.taxProcessorManager().consumeFlow({.amount = gain,
+                                         .entityType = EntityType::capitalGain,
+                                         .taxTreatment = realisedGainTreatment(run, *holding),
+                                         .category = PlanActionCategory::stockGrowth,
+                                         .isRealizedSale = true,
+                                         .isShortTerm = shortTerm},
+                                        time, [&] {
+                                          return TaxableRecordTexts{.id = realisedGainId(*holding, shortTerm),
+                                                                    .name = realisedGainName(*holding, shortTerm),
+                                                                    .generatedFromId = holding->id};
+                                        });
 }
 
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash

@@ -163,6 +163,46 @@ std::vector<SimulationRunAssignment> seededAssignments(int64_t count) {
   return assignments;
 }
 
+// Everything a detailed run reports, as text.
+std::string detailedReportOf(const FinancialPlanRunner& runner) {
+  const auto execution =
+      runner.createExecution({.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true});
+  Json report = Json::object();
+  try {
+    execution->processAll();
+  } catch (const InsufficientFundsError& error) {
+    report["failure"] = error.what();
+  }
+  report["terminated"] = execution->terminated();
+  for (const PlanProjectionSnapshot& snapshot : execution->snapshots()) report["snapshots"].push_back(snapshot.toJson());
+  for (const ProjectionPeriodSummary& summary : execution->summaries()) report["summaries"].push_back(summary.toJson());
+  for (const auto& [id, entity] : execution->currentEntitiesById()) report["entities"].push_back({id, entity->value});
+  return report.dump();
+}
+
+// A detailed run inside a worker's batch replays the schedule an earlier run drained; it must
+// report what a run stepping its own scheduler reports, also when it runs out of money early.
+TEST(SimulationWorkerTest, DetailedRunsReplayingTheSharedScheduleReportWhatSteppedRunsReport) {
+  const char* const costlyLiving = R"({
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 150000.0,
+                  "frequency": "monthly", "inflationAdjusted": true}]})";
+  for (const char* sections : {livingExpenses, costlyLiving}) {
+    const FinancialPlanRunner runner(planOf(2030, 2039, Json::parse(sections)), stateOf(investedHousehold, newYear2030),
+                                     {}, std::nullopt, std::nullopt);
+    const std::string stepped = detailedReportOf(runner);
+    std::vector<std::string> shared;
+    withSharedEventSchedule([&] {
+      for (int run = 0; run < 2; ++run) shared.push_back(detailedReportOf(runner));
+    });
+    EXPECT_EQ(shared[0], stepped) << sections;
+    EXPECT_EQ(shared[1], stepped) << sections;
+  }
+  // The costly plan does run out of money, the other does not.
+  const FinancialPlanRunner costly(planOf(2030, 2039, Json::parse(costlyLiving)), stateOf(investedHousehold, newYear2030),
+                                   {}, std::nullopt, std::nullopt);
+  EXPECT_NE(detailedReportOf(costly).find("Insufficient funds"), std::string::npos);
+}
+
 TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
   const FinancialPlan plan = livingPlan(2030, 2039);
   const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);

@@ -1,44 +1,14 @@
 #include "engine/tax/taxable_aggregation_key.h"
 
-#include <functional>
+#include <string_view>
 
 #include "engine/base/hash_combine.h"
+#include "engine/tax/taxable_flow.h"
 
 namespace kestrova::engine {
-namespace {
-
-// The metadata text under `key`, or none when absent or of another kind.
-std::optional<std::string_view> metadataTextView(const Json& metadata, std::string_view key) {
-  const auto found = metadata.find(key);
-  if (found == metadata.end() || !found->is_string()) return std::nullopt;
-  return found->get_ref<const std::string&>();
-}
-
-}  // namespace
 
 std::optional<TaxableAggregationKey> TaxableAggregationKey::forRecord(const TaxableRecord& record) {
-  TaxableAggregationKey key{
-      .entityType = record.entityType, .taxTreatment = record.taxTreatment, .category = record.category};
-  switch (record.entityType) {
-    case EntityType::cash:
-    case EntityType::interest:
-      return key;
-    case EntityType::capitalGain:
-      key.isRealizedSale = record.id.find("_capital_gain_from_sale") != std::string::npos;
-      key.isShortTerm = record.id.ends_with("short_term");
-      return key;
-    case EntityType::income:
-      key.typeName = metadataTextView(record.metadata, "incomeType").value_or("");
-      key.socialSecuritySource = metadataTextView(record.metadata, "socialSecuritySourceId");
-      key.owner = metadataTextView(record.metadata, "ownerId").value_or("");
-      key.netInvestmentIncome = record.metadataFlag("isNetInvestmentIncome");
-      return key;
-    case EntityType::expense:
-      key.typeName = metadataTextView(record.metadata, "expenseType").value_or("");
-      return key;
-    default:
-      return std::nullopt;
-  }
+  return TaxableFlow::of(record).key();
 }
 
 std::string TaxableAggregationKey::recordId() const {
@@ -72,18 +42,19 @@ bool TaxableAggregationKey::operator==(const TaxableAggregationKey& other) const
 }
 
 size_t TaxableAggregationKeyHash::operator()(const TaxableAggregationKey& key) const {
-  size_t seed = 0;
-  const auto combine = [&seed](size_t value) { seed = hashCombine(seed, value); };
-  combine(static_cast<size_t>(key.entityType));
-  combine(static_cast<size_t>(key.taxTreatment));
-  combine(static_cast<size_t>(key.category));
-  combine(std::hash<std::string_view>{}(key.typeName));
-  combine(key.socialSecuritySource ? std::hash<std::string_view>{}(*key.socialSecuritySource) : 1);
-  combine(std::hash<std::string_view>{}(key.owner));
-  combine(key.netInvestmentIncome ? 2 + static_cast<size_t>(*key.netInvestmentIncome) : 0);
-  combine(static_cast<size_t>(key.isRealizedSale));
-  combine(static_cast<size_t>(key.isShortTerm));
-  return seed;
+  // A year has a few dozen buckets at most, so the texts are told apart by their lengths and last
+  // letters, which is cheaper than hashing every character; equality compares them in full.
+  const auto text = [](std::string_view value) -> size_t {
+    return value.empty() ? 0 : value.size() << 8 | static_cast<unsigned char>(value.back());
+  };
+  const size_t netInvestmentIncome = key.netInvestmentIncome ? 1 + static_cast<size_t>(*key.netInvestmentIncome) : 0;
+  const size_t kinds = static_cast<size_t>(key.entityType) | static_cast<size_t>(key.taxTreatment) << 8 |
+                       static_cast<size_t>(key.category) << 16 | netInvestmentIncome << 24 |
+                       static_cast<size_t>(key.isRealizedSale) << 26 | static_cast<size_t>(key.isShortTerm) << 27 |
+                       static_cast<size_t>(key.socialSecuritySource.has_value()) << 28;
+  size_t seed = hashCombine(kinds, text(key.typeName));
+  seed = hashCombine(seed, key.socialSecuritySource ? text(*key.socialSecuritySource) : 0);
+  return hashCombine(seed, text(key.owner));
 }
 
 }  // namespace kestrova::engine

@@ -13,9 +13,10 @@
 namespace kestrova::engine {
 
 // The bucket a tax year merges like records into, so that a year keeps a few records however
-// many events it had. Its texts are views into the metadata of the record it was made from, so
-// finding a record's bucket copies nothing; they stay valid while that metadata is neither
-// changed nor destroyed, and moving the record moves the metadata's storage along untouched.
+// many events it had. Its texts are views into the flow or the record it was made from, so
+// finding a flow's bucket copies nothing. A stored key looks into its bucket record's metadata,
+// which stays valid while that metadata is neither changed nor destroyed: moving the record
+// moves the metadata's storage along untouched.
 struct TaxableAggregationKey {
   EntityType entityType = EntityType::cash;
   TaxTreatment taxTreatment = TaxTreatment::unknown;

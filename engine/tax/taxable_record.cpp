@@ -1,10 +1,13 @@
 #include "engine/tax/taxable_record.h"
 
+#include <utility>
+
 #include "engine/state/basic_entity.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 #include "engine/state/income_meta.h"
 #include "engine/tax/taxable_aggregation_key.h"
+#include "engine/tax/taxable_flow.h"
 
 namespace kestrova::engine {
 namespace {
@@ -15,6 +18,18 @@ ExpenseType expenseTypeOf(const TaxableRecord& record) {
 }
 
 }  // namespace
+
+TaxableRecord TaxableRecord::of(const TaxableFlow& flow, TaxableRecordTexts texts, const DateTime& time) {
+  return {.id = std::move(texts.id),
+          .name = std::move(texts.name),
+          .amount = flow.amount,
+          .entityType = flow.entityType,
+          .generatedFromId = std::move(texts.generatedFromId),
+          .taxTreatment = flow.taxTreatment,
+          .category = flow.category,
+          .time = time,
+          .metadata = std::move(texts.metadata)};
+}
 
 TaxableRecord TaxableRecord::forBucket(TaxableRecord first, const TaxableAggregationKey& key) {
   first.id = key.recordId();
@@ -89,10 +104,7 @@ bool isRetirementDistributionSource(std::string_view sourceName) {
 }
 
 double TaxableRecord::retirementDistributionAmount() const {
-  if (entityType != EntityType::income || !counts()) return 0;
-  if (metadataText("incomeType") != "customIncome") return 0;
-  const std::optional<std::string> source = metadataText("sourceName");
-  return source && isRetirementDistributionSource(*source) ? amount : 0;
+  return TaxableFlow::of(*this).retirementDistributionAmount();
 }
 
 }  // namespace kestrova::engine

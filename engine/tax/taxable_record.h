@@ -16,6 +16,16 @@ namespace kestrova::engine {
 
 class Income;
 struct TaxableAggregationKey;
+struct TaxableFlow;
+
+// The texts of a flow's record, made only when the tax year keeps the record.
+struct TaxableRecordTexts {
+  std::string id;
+  std::string name;
+  std::optional<std::string> generatedFromId;
+  // The reporter's details, a JSON object.
+  Json metadata = Json::object();
+};
 
 // One taxable flow of a tax year, or the merged flows of one bucket.
 struct TaxableRecord {
@@ -33,6 +43,8 @@ struct TaxableRecord {
   // The reporter's details ("incomeType", "ownerId", ...), a JSON object.
   Json metadata = Json::object();
 
+  // The record of `flow` at `time` with its texts.
+  static TaxableRecord of(const TaxableFlow& flow, TaxableRecordTexts texts, const DateTime& time);
   // The bucket's record opened by `first`: the key's record id, all else from `first`. The key's
   // views into `first` then look into the bucket's record.
   static TaxableRecord forBucket(TaxableRecord first, const TaxableAggregationKey& key);

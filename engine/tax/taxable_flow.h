@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/state/entity_type.h"
+#include "engine/tax/plan_action_category.h"
+#include "engine/tax/tax_treatment.h"
+
+namespace kestrova::engine {
+
+class Income;
+struct TaxableAggregationKey;
+struct TaxableRecord;
+
+// What a tax year folds of one flow before it knows whether it keeps the flow's record: the
+// amount, the kinds and the facts its bucket and totals read. Its texts are views that must
+// outlive the flow.
+struct TaxableFlow {
+  double amount = 0;
+  EntityType entityType = EntityType::income;
+  TaxTreatment taxTreatment = TaxTreatment::unknown;
+  PlanActionCategory category = PlanActionCategory::income;
+  // The "incomeType" or "expenseType" name; empty for other kinds or when missing.
+  std::string_view typeName;
+  std::optional<std::string_view> socialSecuritySource;
+  std::string_view owner;
+  std::optional<bool> netInvestmentIncome;
+  std::optional<std::string_view> sourceName;
+  bool earlyDistribution = false;
+  // For a capital gain: realised by a sale, and held for a short term.
+  bool isRealizedSale = false;
+  bool isShortTerm = false;
+
+  // The flow of a record made with its texts; its views look into `record`.
+  static TaxableFlow of(const TaxableRecord& record);
+  // A paid occurrence of `income`, with the facts its record's metadata would hold.
+  static TaxableFlow ofIncome(const Income& income, double amount);
+  // A flow derived from an entity with no metadata; `id` tells a sale's gain from growth.
+  static TaxableFlow ofDerived(EntityType type, double amount, TaxTreatment treatment, PlanActionCategory category,
+                               std::string_view id);
+
+  // taxDeferred and taxFree flows count for nothing.
+  bool counts() const { return taxTreatment != TaxTreatment::taxDeferred && taxTreatment != TaxTreatment::taxFree; }
+  // A counting, finite income, dividend, interest or gain.
+  bool countsTowardTaxableBasis() const;
+  // The amount of a counting custom income that stands for a distribution out of a tax-deferred
+  // account; 0 for any other flow.
+  double retirementDistributionAmount() const;
+  // The bucket of the flow; none for kinds that are kept one record each.
+  std::optional<TaxableAggregationKey> key() const;
+};
+
+}  // namespace kestrova::engine
