@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/base/civil_days.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -566,7 +567,18 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
   if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_);
   lastUsed_ = processor.get();
+  lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;
+  lastUsedUtcEnd_ = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay;
   return *processor;
+}
+
+TaxProcessor& TaxProcessorManager::forTime(const DateTime& time) {
+  // A UTC time inside the last year used is placed without working out its calendar date.
+  if (lastUsed_ != nullptr && time.isUtc()) {
+    const int64_t micros = time.microsecondsSinceEpoch();
+    if (lastUsedUtcStart_ <= micros && micros < lastUsedUtcEnd_) return *lastUsed_;
+  }
+  return forYear(time.year());
 }
 
 UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
@@ -575,15 +587,15 @@ UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
 }
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {
-  forYear(time.year()).consumeAction(std::move(record), time);
+  forTime(time).consumeAction(std::move(record), time);
 }
 
 void TaxProcessorManager::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
-  forYear(time.year()).consumeFlow(flow, time, makeTexts);
+  forTime(time).consumeFlow(flow, time, makeTexts);
 }
 
 void TaxProcessorManager::recordWithholding(const DateTime& time, double amount) {
-  forYear(time.year()).recordWithholding(amount);
+  forTime(time).recordWithholding(amount);
 }
 
 void TaxProcessorManager::recordTaxDeferredDistribution(const DateTime& time,

@@ -192,8 +192,14 @@ private:
   TaxProcessorManagerParams params_;
   RunStateScratch scratch_;
   std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
+  // The processor of `time`'s year.
+  TaxProcessor& forTime(const DateTime& time);
+
   // Almost every record of a stretch of the run goes to the same year.
   TaxProcessor* lastUsed_ = nullptr;
+  // The UTC microseconds of the last year used, from its first to past its last.
+  int64_t lastUsedUtcStart_ = 0;
+  int64_t lastUsedUtcEnd_ = 0;
   std::map<int64_t, OrderedMap<std::string, double>> taxDeferredDistributionsByYear_;
 };
 

@@ -266,6 +266,22 @@ TEST_F(TaxProcessorTest, RecordsAlternatingBetweenYearsReachTheirOwnYears) {
   EXPECT_EQ(&manager().forYear(2030), &manager().forYear(2030));
 }
 
+// The last microsecond of a year and the first of the next go to different years, in either
+// order, and a local time goes to its own calendar year.
+TEST_F(TaxProcessorTest, RecordsAtAYearsEdgesReachTheYearTheyFallIn) {
+  const int64_t newYear2031 = DateTime::utc(2031).microsecondsSinceEpoch();
+  const DateTime lastOf2030 = DateTime::fromMicrosecondsSinceEpoch(newYear2031 - 1, true);
+  const DateTime firstOf2031 = DateTime::fromMicrosecondsSinceEpoch(newYear2031, true);
+  record(salary(1), DateTime::utc(2030, 6, 1));
+  record(salary(20), lastOf2030);
+  record(salary(300), firstOf2031);
+  record(salary(4000), lastOf2030);
+  record(salary(50000), DateTime::utc(2030));
+  record(salary(600000), DateTime::local(2031, 12, 31, 23, 59, 59));
+  EXPECT_EQ(manager().forYear(2030).records().at(0).amount, 54021);
+  EXPECT_EQ(manager().forYear(2031).records().at(0).amount, 600300);
+}
+
 TEST_F(TaxProcessorTest, TaxFreeAndTaxDeferredRecordsStayButCountForNothing) {
   for (const TaxTreatment treatment : {TaxTreatment::taxFree, TaxTreatment::taxDeferred}) {
     record({.amount = 4000,
