@@ -42,24 +42,19 @@ bool TaxableAggregationKey::operator==(const TaxableAggregationKey& other) const
 }
 
 size_t TaxableAggregationKeyHash::operator()(const TaxableAggregationKey& key) const {
-  // A year has a few dozen buckets at most, so the texts are told apart by their lengths and
-  // ends, which is cheaper than hashing every character; equality compares them in full.
-  const auto text = [](std::string_view value) {
-    return value.empty() ? 0 : hashCombine(hashCombine(value.size(), static_cast<unsigned char>(value.front())),
-                                           static_cast<unsigned char>(value.back()));
+  // A year has a few dozen buckets at most, so the texts are told apart by their lengths and last
+  // letters, which is cheaper than hashing every character; equality compares them in full.
+  const auto text = [](std::string_view value) -> size_t {
+    return value.empty() ? 0 : value.size() << 8 | static_cast<unsigned char>(value.back());
   };
-  size_t seed = 0;
-  const auto combine = [&seed](size_t value) { seed = hashCombine(seed, value); };
-  combine(static_cast<size_t>(key.entityType));
-  combine(static_cast<size_t>(key.taxTreatment));
-  combine(static_cast<size_t>(key.category));
-  combine(text(key.typeName));
-  combine(key.socialSecuritySource ? 1 + text(*key.socialSecuritySource) : 0);
-  combine(text(key.owner));
-  combine(key.netInvestmentIncome ? 2 + static_cast<size_t>(*key.netInvestmentIncome) : 0);
-  combine(static_cast<size_t>(key.isRealizedSale));
-  combine(static_cast<size_t>(key.isShortTerm));
-  return seed;
+  const size_t netInvestmentIncome = key.netInvestmentIncome ? 1 + static_cast<size_t>(*key.netInvestmentIncome) : 0;
+  const size_t kinds = static_cast<size_t>(key.entityType) | static_cast<size_t>(key.taxTreatment) << 8 |
+                       static_cast<size_t>(key.category) << 16 | netInvestmentIncome << 24 |
+                       static_cast<size_t>(key.isRealizedSale) << 26 | static_cast<size_t>(key.isShortTerm) << 27 |
+                       static_cast<size_t>(key.socialSecuritySource.has_value()) << 28;
+  size_t seed = hashCombine(kinds, text(key.typeName));
+  seed = hashCombine(seed, key.socialSecuritySource ? text(*key.socialSecuritySource) : 0);
+  return hashCombine(seed, text(key.owner));
 }
 
 }  // namespace kestrova::engine
