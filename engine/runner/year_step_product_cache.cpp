@@ -11,7 +11,10 @@ YearStepProducts& YearStepProductCache::productsFor(const DateTime& anchor, std:
   // The rate by its bits, so that every rate, NaN included, finds its own products again.
   const Key key{anchor.microsecondsSinceEpoch(), anchor.isUtc(),
                 annualRate ? std::optional<uint64_t>(std::bit_cast<uint64_t>(*annualRate)) : std::nullopt};
-  return products_.try_emplace(key, anchor).first->second;
+  if (key == lastKey_) return *lastProducts_;
+  lastProducts_ = &products_.try_emplace(key, anchor).first->second;
+  lastKey_ = key;
+  return *lastProducts_;
 }
 
 size_t YearStepProductCache::KeyHash::operator()(const Key& key) const {

@@ -28,6 +28,10 @@ private:
   };
 
   std::unordered_map<Key, YearStepProducts, KeyHash> products_;
+  // The products asked for last, which most flows share (their anchor is the plan's start); the
+  // map never lets go of an entry, so the pointer stays good.
+  std::optional<Key> lastKey_;
+  YearStepProducts* lastProducts_ = nullptr;
 };
 
 }  // namespace kestrova::engine

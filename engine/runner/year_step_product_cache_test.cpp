@@ -18,6 +18,12 @@ TEST(YearStepProductCacheTest, KeepsProductsByAnchorAndRate) {
   EXPECT_EQ(cache.productsFor(anchor, 0.03).through(DateTime::utc(2026), factorOf(7)), 3);
   // The same instant read in local time has products of its own.
   EXPECT_EQ(cache.productsFor(anchor.toLocal()).through(DateTime::utc(2026), factorOf(6)), 6);
+  // Asked in turn with keys that differ in one part only.
+  EXPECT_EQ(cache.productsFor(anchor).through(DateTime::utc(2026), factorOf(8)), 2);
+  EXPECT_EQ(cache.productsFor(anchor.toLocal()).through(DateTime::utc(2026), factorOf(8)), 6);
+  EXPECT_EQ(cache.productsFor(anchor.toLocal()).through(DateTime::utc(2026), factorOf(8)), 6);
+  EXPECT_EQ(cache.productsFor(anchor, 0.04).through(DateTime::utc(2026), factorOf(8)), 4);
+  EXPECT_EQ(cache.productsFor(anchor, 0.03).through(DateTime::utc(2026), factorOf(8)), 3);
 }
 
 }  // namespace
