@@ -39,6 +39,13 @@ struct KeyRevision {
 
 }  // namespace ordered_map_detail
 
+// Where a key last stood in an OrderedMap; it holds in every map of the revision it was taken
+// in, since those hold the same keys in the same order.
+struct PositionHint {
+  uint64_t keyRevision = 0;
+  size_t position = 0;
+};
+
 // A map that iterates in insertion order. Assigning to an existing key keeps its place.
 template <typename K, typename V, typename Hash = std::hash<K>>
 class OrderedMap {
@@ -73,6 +80,15 @@ public:
   V* find(const K& key) {
     const auto it = index_.find(key);
     return it == index_.end() ? nullptr : &entries_[it->second].second;
+  }
+
+  // find(key) that first tries `hint` and leaves the key's position there.
+  V* find(const K& key, PositionHint& hint) {
+    if (hint.keyRevision == keyRevision_.value && hint.keyRevision != 0) return &entries_[hint.position].second;
+    const auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    hint = {.keyRevision = keyRevision_.value, .position = it->second};
+    return &entries_[it->second].second;
   }
 
   const V& at(const K& key) const {

@@ -30,8 +30,8 @@ namespace {
 
 // The market value grown at the asset's rate from its last valuation (else the plan start).
 double grownValue(RunContext& run, const RunState& state, const Asset& asset, const DateTime& time) {
-  const auto last = state.lastProcessedById.find(asset.id);
-  const DateTime& start = last != state.lastProcessedById.end() ? last->second : run.setup().plan().startDate;
+  const DateTime* last = state.lastProcessedById.find(asset.id);
+  const DateTime& start = last != nullptr ? *last : run.setup().plan().startDate;
   if (!start.isBefore(time)) return asset.currentValue;
   const TimeSpan span = computeYearFractionSpan(start, time);
   const double rate = assetGrowthRate(asset);

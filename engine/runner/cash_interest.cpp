@@ -33,19 +33,19 @@ bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
 void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
                          InterestReporting reporting) {
   // Most calls find the cash valued up to the instant already; they return after one look-up.
-  const auto lastProcessed = state.lastProcessedById.find(id);
-  const bool valued = lastProcessed != state.lastProcessedById.end();
-  if (valued && !lastProcessed->second.isBefore(instant)) return;
+  DateTime* lastProcessed = state.lastProcessedById.find(id);
+  const bool valued = lastProcessed != nullptr;
+  if (valued && !lastProcessed->isBefore(instant)) return;
   EntityPtr* slot = state.entitiesById.find(id);
   const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash);
   if (cash == nullptr) return;
   const DateTime start =
-      valued ? lastProcessed->second
+      valued ? *lastProcessed
              : run.setup().initialPeriodStart(*cash, instant, run.setup().scheduledFrequencyFor(cash->eventFrequency));
   if (!start.isBefore(instant)) return;
   const auto markValued = [&] {
     if (valued) {
-      lastProcessed->second = instant;
+      *lastProcessed = instant;
     } else {
       state.lastProcessedById.emplace(id, instant);
     }

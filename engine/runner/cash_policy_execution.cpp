@@ -48,8 +48,8 @@ void addSaleEffects(RunContext& run, const RunState& state, const Entity& holdin
   const double* basis = state.valuesById.find(holding.id);
   const double estimatedGain = value > 0 ? (1 - (basis != nullptr ? *basis : 0.0) / value) * amount : 0.0;
   double shortTermShare = 0.0;
-  if (const auto ledger = state.holdingLedgers.find(holding.id); ledger != state.holdingLedgers.end()) {
-    HoldingPeriodLedger copy = ledger->second;
+  if (const HoldingPeriodLedger* ledger = state.holdingLedgers.find(holding.id)) {
+    HoldingPeriodLedger copy = *ledger;
     const HoldingConsumption consumed = copy.consume(time, amount);
     const double held = consumed.shortTermAmount + consumed.longTermAmount;
     if (held > 0) shortTermShare = consumed.shortTermAmount / held * estimatedGain;

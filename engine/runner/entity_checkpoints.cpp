@@ -73,10 +73,22 @@ bool isSheltered(TaxTreatment treatment) {
 
 // Reinvested income is new money in the holding: it raises the basis, which a holding without
 // an entry takes to be its value.
-void addToCostBasis(RunState& state, const std::string& holdingId, double holdingValue, double amount) {
-  const double* basis = state.valuesById.find(holdingId);
-  state.valuesById.insertOrAssign(holdingId, (basis ? *basis : holdingValue) + amount);
+void addToCostBasis(RunState& state, const std::string& holdingId, PositionHint& place, double holdingValue,
+                    double amount) {
+  if (double* basis = state.valuesById.find(holdingId, place)) {
+    *basis += amount;
+  } else {
+    state.valuesById.insertOrAssign(holdingId, holdingValue + amount);
+  }
 }
+
+// The holding's handle among the state's ledgers from its handle among the accrual marks: one
+// table numbers both unless one of them was copied from another state.
+HoldingHandle ledgerHandle(const RunState& state, HoldingHandle markHandle, const std::string& holdingId) {
+  if (state.holdingLedgers.sharedTable() == state.lastProcessedById.sharedTable()) return markHandle;
+  return state.holdingLedgers.table().intern(holdingId);
+}
+
 
 // The sum of the `type` flows derived from the holding whose ids end with `idEnding`.
 double derivedSum(const std::vector<EntityPtr>& results, const std::string& holdingId, EntityType type,
@@ -92,8 +104,9 @@ double derivedSum(const std::vector<EntityPtr>& results, const std::string& hold
 }
 
 // The dividends or bond interest that stayed in the holding, added to its cost basis.
-double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state, const Entity& advanced,
-                                                const std::vector<EntityPtr>& results, const std::string& holdingId) {
+double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state, HoldingHandle handle,
+                                                const Entity& advanced, const std::vector<EntityPtr>& results,
+                                                const std::string& holdingId) {
   double reinvested = 0;
   if (basicEntityOfType(&advanced, EntityType::stock) != nullptr) {
     if (!run.reinvestDividendsForEntity(holdingId)) return 0;
@@ -106,16 +119,17 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
   } else {
     return 0;
   }
-  addToCostBasis(state, holdingId, advanced.value, reinvested);
+  addToCostBasis(state, holdingId, state.lastProcessedById.table().basisPlace(handle), advanced.value, reinvested);
   return reinvested;
 }
 
 // Keeps the long- and short-term split of a stock or bond holding worth `valueBefore` in step
 // with its new value; reinvested income is a purchase made at the checkpoint.
-void updateHoldingLedger(RunState& state, const std::string& holdingId, const DateTime& instant, double valueBefore,
-                         const Entity& after, double reinvested) {
+void updateHoldingLedger(RunState& state, HoldingHandle handle, const std::string& holdingId, const DateTime& instant,
+                         double valueBefore, const Entity& after, double reinvested) {
   requireFiniteValue(after, instant);
-  HoldingPeriodLedger& ledger = state.holdingLedgers[holdingId];
+  const HoldingHandle ledgerAt = ledgerHandle(state, handle, holdingId);
+  HoldingPeriodLedger& ledger = state.holdingLedgers[ledgerAt];
   ledger.matureUntil(instant);
   const double grown = maxKeepNan(after.value - reinvested, 0.0);
   if (valueBefore > tolerance) {
@@ -128,18 +142,19 @@ void updateHoldingLedger(RunState& state, const std::string& holdingId, const Da
   }
   if (reinvested > tolerance) ledger.addAcquisition(instant, instant, reinvested);
   ledger.normalizeTo(after.value);
-  if (ledger.totalValue() <= ledgerDepletionLimit) state.holdingLedgers.erase(holdingId);
+  if (ledger.totalValue() <= ledgerDepletionLimit) state.holdingLedgers.erase(ledgerAt);
 }
 
 // updateHoldingLedger when `before` is a stock or bond holding and `after` one of the same type.
-void updateHoldingLedgerAfterCheckpoint(RunState& state, const std::string& holdingId, const DateTime& instant,
-                                        const Entity& before, const Entity& after, double reinvested) {
+void updateHoldingLedgerAfterCheckpoint(RunState& state, HoldingHandle handle, const std::string& holdingId,
+                                        const DateTime& instant, const Entity& before, const Entity& after,
+                                        double reinvested) {
   const auto* held = dynCast<BasicEntity>(&before);
   if (held == nullptr || (held->entityType() != EntityType::stock && held->entityType() != EntityType::bond) ||
       basicEntityOfType(&after, held->entityType()) == nullptr) {
     return;
   }
-  updateHoldingLedger(state, holdingId, instant, before.value, after, reinvested);
+  updateHoldingLedger(state, handle, holdingId, instant, before.value, after, reinvested);
 }
 
 // The first cash holding of `accountId` in the run's entities, other than `exceptId`.
@@ -194,12 +209,14 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
 class LeanAccrual {
  public:
   // `holding` is the run's entry for a stock, bond or cash holding.
-  LeanAccrual(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& start, const DateTime& time,
-              const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
+  LeanAccrual(RunContext& run, RunState& state, HoldingHandle handle, const EntityPtr& holding, const DateTime& start,
+              const DateTime& time, const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
       : run_(run),
         state_(state),
+        handle_(handle),
         profile_(run.previewAccrualProfiles().profileFor(
-            holding->id, [&run, &holding] { return run.reinvestDividendsForEntity(holding->id); })),
+            state.lastProcessedById.sharedTable(), handle, holding->id,
+            [&run, &holding] { return run.reinvestDividendsForEntity(holding->id); })),
         inPlace_(profile_.holdsAlone(holding)),
         kept_(inPlace_ ? nullptr : holding),
         before_(static_cast<const BasicEntity&>(*holding)),
@@ -227,7 +244,7 @@ class LeanAccrual {
     }
     const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
     const double reinvested = reinvests && paysDividends ? result.dividends : 0;
-    if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);
+    if (reinvested != 0) addToCostBasis(state_, before_.id, basisPlace(), result.newValue, reinvested);
     settleHolding(reinvested);
     if (!reinvests && paysDividends) {
       const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
@@ -246,7 +263,7 @@ class LeanAccrual {
     const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
     changeValue(result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
-    if (reinvested != 0) addToCostBasis(state_, before_.id, result.newValue, reinvested);
+    if (reinvested != 0) addToCostBasis(state_, before_.id, basisPlace(), result.newValue, reinvested);
     settleHolding(reinvested);
     record(PreviewDerivedSlot::bondInterest, result.interest, PlanActionCategory::interestAccrual);
     record(PreviewDerivedSlot::bondPriceChange, result.priceChange, PlanActionCategory::interestAccrual);
@@ -276,11 +293,17 @@ class LeanAccrual {
   void replaceHolding(BasicEntity advanced) {
     profile_.holding = std::make_shared<BasicEntity>(std::move(advanced));
     after_ = profile_.holding;
-    state_.entitiesById.insertOrAssign(before_.id, after_);
+    if (EntityPtr* entry = state_.entitiesById.find(before_.id, state_.lastProcessedById.table().entityPlace(handle_))) {
+      *entry = after_;
+    } else {
+      state_.entitiesById.insertOrAssign(before_.id, after_);
+    }
   }
 
+  PositionHint& basisPlace() { return state_.lastProcessedById.table().basisPlace(handle_); }
+
   void settleHolding(double reinvested) {
-    updateHoldingLedger(state_, before_.id, time_, valueBefore_, *after_, reinvested);
+    updateHoldingLedger(state_, handle_, before_.id, time_, valueBefore_, *after_, reinvested);
     run_.taxProcessorManager().forYear(time_.year());
   }
 
@@ -314,6 +337,7 @@ class LeanAccrual {
 
   RunContext& run_;
   RunState& state_;
+  const HoldingHandle handle_;
   PreviewAccrualProfile& profile_;
   const bool inPlace_;
   // Keeps the holding alive when a new entity replaces it in the map.
@@ -332,8 +356,8 @@ class LeanAccrual {
 };
 
 // The lean valuation of a cash, stock or bond holding; none when the full one must run.
-std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, const DateTime& from,
-                                               const DateTime& time, const EntityPtr& entry,
+std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, HoldingHandle handle,
+                                               const DateTime& from, const DateTime& time, const EntityPtr& entry,
                                                const BasicEntity& holding) {
   const EntityType type = holding.entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return std::nullopt;
@@ -341,14 +365,14 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   if (holding.startDate && holding.startDate->isAfter(start)) start = *holding.startDate;
   if (from.isAfter(start)) start = from;
   if (!start.isBefore(time)) {
-    state.lastProcessedById.insert_or_assign(holding.id, time);
+    state.lastProcessedById.insert_or_assign(handle, time);
     return 0;
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
-  LeanAccrual accrual(run, state, entry, start, time, span,
+  LeanAccrual accrual(run, state, handle, entry, start, time, span,
                       run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));
-  state.lastProcessedById.insert_or_assign(holding.id, time);
+  state.lastProcessedById.insert_or_assign(handle, time);
   switch (type) {
     case EntityType::stock: return accrual.stock();
     case EntityType::bond: return accrual.bond();
@@ -357,10 +381,10 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
 }
 
 // The checkpoint through the holding's calculator, keeping its derived entities.
-int64_t accrueHolding(RunContext& run, RunState& state, const DateTime& from, const DateTime& time,
-                      const EntityPtr& holding) {
+int64_t accrueHolding(RunContext& run, RunState& state, HoldingHandle handle, const DateTime& from,
+                      const DateTime& time, const EntityPtr& holding) {
   const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time);
-  state.lastProcessedById.insert_or_assign(holding->id, time);
+  state.lastProcessedById.insert_or_assign(handle, time);
   if (results.empty()) return 0;
 
   size_t advancedAt = results.size();
@@ -372,8 +396,9 @@ int64_t accrueHolding(RunContext& run, RunState& state, const DateTime& from, co
                                           ? PlanActionCategory::stockGrowth
                                           : PlanActionCategory::interestAccrual;
   state.entitiesById.insertOrAssign(holding->id, advanced);
-  const double reinvested = updateInvestmentBasisForReinvestedIncome(run, state, *advanced, results, holding->id);
-  updateHoldingLedgerAfterCheckpoint(state, holding->id, time, *holding, *advanced, reinvested);
+  const double reinvested =
+      updateInvestmentBasisForReinvestedIncome(run, state, handle, *advanced, results, holding->id);
+  updateHoldingLedgerAfterCheckpoint(state, handle, holding->id, time, *holding, *advanced, reinvested);
   run.taxProcessorManager().forYear(time.year());
 
   int64_t derivedCount = 0;
@@ -397,15 +422,17 @@ int64_t accrueHolding(RunContext& run, RunState& state, const DateTime& from, co
 }  // namespace
 
 int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
-  const EntityPtr* current = state.entitiesById.find(event.entity->id);
+  HoldingHandles& handles = state.lastProcessedById.table();
+  const HoldingHandle handle = handles.ofEntity(event.entity);
+  const EntityPtr* current = state.entitiesById.find(event.entity->id, handles.entityPlace(handle));
   const EntityPtr& entry = current != nullptr ? *current : event.entity;
-  const auto lastProcessed = state.lastProcessedById.find(entry->id);
-  const DateTime from = lastProcessed != state.lastProcessedById.end() ? lastProcessed->second : event.windowStart;
+  const DateTime* lastProcessed = state.lastProcessedById.find(handle);
+  const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
   if (const auto* basic = dynCast<BasicEntity>(entry.get()); basic != nullptr && !state.keepDetail) {
-    if (const auto count = accrueHoldingForPreview(run, state, from, event.time, entry, *basic)) return *count;
+    if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, entry, *basic)) return *count;
   }
   // Copied: the handlers below replace the map's entry.
-  return accrueHolding(run, state, from, event.time, EntityPtr(entry));
+  return accrueHolding(run, state, handle, from, event.time, EntityPtr(entry));
 }
 
 }  // namespace kestrova::engine

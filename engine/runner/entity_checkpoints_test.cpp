@@ -126,6 +126,44 @@ TEST_P(CheckpointPathTest, ReinvestedDividendsRaiseTheBasisAsAShortLot) {
   EXPECT_EQ(ledger.shortLots().back().maturesAt, firstQuarterEnd.add(std::chrono::seconds(31'536'000)));
 }
 
+// The schedule names a holding by the entity the run started with; the run's entry for it moves
+// when entries ahead of it go and when it is removed and comes back. Each checkpoint must value
+// the holding where its entry stands now, not where it stood at the last one.
+TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
+  const auto runner = makeRunner();
+  RunState state = startState(*runner, keepDetail());
+  const EntityPtr scheduled = *state.entitiesById.find("growth_stock_0");
+  const auto checkpointScheduled = [&](const DateTime& time) {
+    return handleCheckPointEvent(*runner, state,
+                                 CheckPointEvent(time, scheduled, scheduled->eventFrequency, eventtag::checkpoint,
+                                                 testing::testRunStart, std::nullopt));
+  };
+  EXPECT_EQ(checkpointScheduled(firstQuarterEnd), 2);
+  const double firstValue = expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue;
+  ASSERT_DOUBLE_EQ(state.entity("growth_stock_0")->value, firstValue);
+
+  const std::string firstKey = state.entitiesById.begin()->first;
+  ASSERT_NE(firstKey, "growth_stock_0");
+  state.entitiesById.erase(firstKey);
+  const EntityPtr growth = *state.entitiesById.find("growth_stock_0");
+  state.entitiesById.erase("growth_stock_0");
+  state.entitiesById.insertOrAssign("growth_stock_0", growth);
+  std::vector<std::pair<std::string, double>> othersBefore;
+  for (const auto& [id, entity] : state.entitiesById) {
+    if (id != "growth_stock_0") othersBefore.emplace_back(id, entity->value);
+  }
+
+  EXPECT_EQ(checkpointScheduled(secondQuarterEnd), 2);
+  EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value,
+                   expectedStock(firstValue, firstQuarterEnd, secondQuarterEnd, true).newValue);
+  EXPECT_EQ(state.lastProcessedById.at("growth_stock_0"), secondQuarterEnd);
+  std::vector<std::pair<std::string, double>> othersAfter;
+  for (const auto& [id, entity] : state.entitiesById) {
+    if (id != "growth_stock_0") othersAfter.emplace_back(id, entity->value);
+  }
+  EXPECT_EQ(othersAfter, othersBefore);
+}
+
 TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());

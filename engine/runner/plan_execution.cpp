@@ -680,9 +680,9 @@ void PlanExecution::captureRmdPriorYearEndBalances() {
 template <typename NewValue>
 void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewValue newValue) {
   const EntityPtr holding = *state_.entitiesById.find(id);
-  const auto last = state_.lastProcessedById.find(id);
-  const DateTime from = last != state_.lastProcessedById.end()
-                            ? last->second
+  const DateTime* last = state_.lastProcessedById.find(id);
+  const DateTime from = last != nullptr
+                            ? *last
                             : runner_.initialPeriodStart(*holding, time,
                                                          runner_.scheduledFrequencyFor(holding->eventFrequency));
   const std::vector<EntityPtr> results = context_.runByOneEvent(holding, from, time);
@@ -724,8 +724,8 @@ void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time
   const EntityPtr* found = state_.entitiesById.find(id);
   if (found == nullptr || dynCast<BasicEntity>(found->get()) == nullptr) return;
   const EntityPtr entity = *found;
-  const auto last = state_.lastProcessedById.find(id);
-  const DateTime from = last != state_.lastProcessedById.end() ? last->second : runner_.plan().startDate;
+  const DateTime* last = state_.lastProcessedById.find(id);
+  const DateTime from = last != nullptr ? *last : runner_.plan().startDate;
   if (!from.isBefore(time)) return;
   if (skipNearZero && FinancialCalculator::isCloseToZero(entity->value)) {
     state_.lastProcessedById.insert_or_assign(id, time);

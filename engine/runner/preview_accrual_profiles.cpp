@@ -8,6 +8,20 @@ PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& hol
   return byHoldingId_.emplace(holdingId, PreviewAccrualProfile{.previewProfileReinvests = reinvests()}).first->second;
 }
 
+PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<HoldingHandles>& table,
+                                                          HoldingHandle handle, const std::string& holdingId,
+                                                          const std::function<bool()>& reinvests) {
+  if (table != byHandleTable_) {
+    byHandleTable_ = table;
+    byHandle_.clear();
+  }
+  if (handle >= byHandle_.size()) byHandle_.resize(static_cast<size_t>(handle) + 1, nullptr);
+  PreviewAccrualProfile*& known = byHandle_[handle];
+  // Map elements keep their addresses while others are added.
+  if (known == nullptr) known = &profileFor(holdingId, reinvests);
+  return *known;
+}
+
 BasicEntity* PreviewAccrualProfiles::writableHolding(const EntityPtr& entry) {
   const auto found = byHoldingId_.find(entry->id);
   if (found == byHoldingId_.end() || !found->second.holdsAlone(entry)) return nullptr;

@@ -2,12 +2,12 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/plan/auto_investment.h"
+#include "engine/runner/handle_slots.h"
 #include "engine/runner/holding_period_ledger.h"
 #include "engine/state/entity.h"
 
@@ -27,9 +27,9 @@ struct RunState {
   // Cost basis by holding id; a holding without an entry counts its own value as basis.
   OrderedMap<std::string, double> valuesById;
   // By stock or bond holding id.
-  std::unordered_map<std::string, HoldingPeriodLedger> holdingLedgers;
-  // The instant up to which each entity has been valued.
-  std::unordered_map<std::string, DateTime> lastProcessedById;
+  HandleSlots<HoldingPeriodLedger> holdingLedgers;
+  // The instant up to which each entity has been valued; numbered by the ledgers' table.
+  HandleSlots<DateTime> lastProcessedById{holdingLedgers.sharedTable()};
   // The entities derived and the tax entities of the current period; filled while keepDetail
   // holds, and with the records of required minimum distributions always.
   std::vector<EntityPtr> periodDerived;

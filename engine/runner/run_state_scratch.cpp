@@ -6,25 +6,8 @@
 namespace kestrova::engine {
 namespace {
 
-// Makes `copy` equal to `original`; when both hold the same keys only the values are assigned.
-template <typename Map>
-void copyInPlace(Map& copy, const Map& original) {
-  if (copy.size() == original.size()) {
-    bool sameKeys = true;
-    for (const auto& [key, value] : original) {
-      const auto found = copy.find(key);
-      if (found == copy.end()) {
-        sameKeys = false;
-        break;
-      }
-      found->second = value;
-    }
-    if (sameKeys) return;
-  }
-  copy = original;
-}
-
-// The same for an ordered map, whose keys must also come in the same order.
+// Makes `copy` equal to `original`; when both hold the same keys in the same order only the values
+// are assigned.
 template <typename K, typename V>
 void copyInPlace(OrderedMap<K, V>& copy, const OrderedMap<K, V>& original) {
   const bool sameKeys = copy.size() == original.size() &&
@@ -62,11 +45,12 @@ RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool withAccrual
   RunState& copy = *copy_;
   copyInPlace(copy.entitiesById, state.entitiesById);
   copyInPlace(copy.valuesById, state.valuesById);
-  copyInPlace(copy.holdingLedgers, state.holdingLedgers);
+  // Assigning a vector reuses its slots and the ledgers' lots.
+  copy.holdingLedgers = state.holdingLedgers;
   if (withAccrualMarks) {
-    copyInPlace(copy.lastProcessedById, state.lastProcessedById);
+    copy.lastProcessedById = state.lastProcessedById;
   } else {
-    copy.lastProcessedById.clear();
+    copy.lastProcessedById.reset(state.lastProcessedById.sharedTable());
   }
   copy.periodDerived.clear();
   copy.periodTaxEntities.clear();
