@@ -91,6 +91,34 @@ TEST(WithdrawalWaterfallTest, AnythingUpToACentCountsAsFunded) {
   EXPECT_EQ(withdraw(*runner, state, 0.02), shortfall("requested=0.02 funded=0.0 remaining=0.02"));
 }
 
+// A withdrawal starts from the balances of the state it is given, whatever withdrawal came before
+// on another state with its cash in the same places.
+TEST(WithdrawalWaterfallTest, EachWithdrawalWorksFromItsOwnStatesBalances) {
+  const auto large =
+      makeWithdrawalRunner({.cashAccounts = {cashAccount("first", 3000), cashAccount("second", 1000)}});
+  RunState largeState = seededRunState(*large, false);
+  const auto small = makeWithdrawalRunner({.cashAccounts = {cashAccount("first", 100), cashAccount("second", 100)}});
+  RunState smallState = seededRunState(*small, false);
+
+  EXPECT_EQ(withdraw(*large, largeState, 2000), std::nullopt);
+  EXPECT_EQ(withdraw(*small, smallState, 150), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(smallState, "first_cash"), 25);
+  EXPECT_DOUBLE_EQ(valueOf(smallState, "second_cash"), 25);
+  EXPECT_DOUBLE_EQ(valueOf(largeState, "first_cash"), 1500);
+  EXPECT_DOUBLE_EQ(valueOf(largeState, "second_cash"), 500);
+}
+
+TEST(WithdrawalWaterfallTest, PlainCashGoesBeforeRetirementCashWhereverTheMapHoldsIt) {
+  const auto runner = makeWithdrawalRunner(
+      {.investmentAccounts = {ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})}});
+  RunState state = seededRunState(*runner, false);
+  state.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
+
+  EXPECT_EQ(withdraw(*runner, state, 800), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 700);
+}
+
 // Two taxable accounts: "mixed" (stock 1,000, bond 1,000) and "bonds" (bond 500); no cash.
 class SaleOrderTest : public ::testing::Test {
 protected:
