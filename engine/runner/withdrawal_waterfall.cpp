@@ -14,6 +14,7 @@
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/finite_run_figures.h"
@@ -411,16 +412,15 @@ private:
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
 
-    const auto updated = std::make_shared<BasicEntity>(current.copyWith({.value = current.value - take}));
-    slot = updated;
+    setCashValue(slot, current, current.value - take);
     if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - take);
-    lists_.cashStates[index].balance = updated->value;
+    lists_.cashStates[index].balance = slot->value;
     *totalCash_ -= take;
     remaining_ -= take;
 
-    recordWithdrawal(*updated, take);
-    if (resolveTaxTreatmentForEntity(run_, *updated) == TaxTreatment::taxDeferred) {
-      recordTaxDeferredDistributionIncome(run_, state_, updated, time_, take, options_.booking);
+    recordWithdrawal(*slot, take);
+    if (resolveTaxTreatmentForEntity(run_, *slot) == TaxTreatment::taxDeferred) {
+      recordTaxDeferredDistributionIncome(run_, state_, slot, time_, take, options_.booking);
     }
     return take;
   }

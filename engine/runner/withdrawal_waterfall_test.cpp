@@ -108,6 +108,22 @@ TEST(WithdrawalWaterfallTest, EachWithdrawalWorksFromItsOwnStatesBalances) {
   EXPECT_DOUBLE_EQ(valueOf(largeState, "second_cash"), 500);
 }
 
+// A copy of the state, as a settlement preview makes, keeps the balances it was made with, however
+// often the run draws afterwards.
+TEST(WithdrawalWaterfallTest, DrawsLeaveEveryCopyOfTheStateAsItWas) {
+  const auto runner = makeWithdrawalRunner({.cashAccounts = {cashAccount("bank", 1000)}});
+  RunState state = seededRunState(*runner, false);
+  const RunState atStart = state;
+  EXPECT_EQ(withdraw(*runner, state, 100), std::nullopt);
+  EXPECT_EQ(withdraw(*runner, state, 100), std::nullopt);
+  const RunState afterTwo = state;
+  EXPECT_EQ(withdraw(*runner, state, 100), std::nullopt);
+
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 700);
+  EXPECT_DOUBLE_EQ(valueOf(afterTwo, "bank_cash"), 800);
+  EXPECT_DOUBLE_EQ(valueOf(atStart, "bank_cash"), 1000);
+}
+
 TEST(WithdrawalWaterfallTest, PlainCashGoesBeforeRetirementCashWhereverTheMapHoldsIt) {
   const auto runner = makeWithdrawalRunner(
       {.investmentAccounts = {ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})}});
