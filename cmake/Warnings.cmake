@@ -10,6 +10,17 @@ function(kestrova_target_settings target)
   endif()
 endfunction()
 
+# The programs that run projections (the app, the engine driver, the engine benchmarks) allocate
+# many small short-lived objects on several threads at once; mimalloc's per-thread heaps serve them at
+# a fraction of the C library's cost and without contention between the simulation's workers.
+# Linked whole, so that its malloc and free replace the C library's for the entire process. Not under
+# the sanitizers, which bring an allocator of their own.
+function(kestrova_use_program_allocator target)
+  if(NOT KESTROVA_SANITIZE)
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+  endif()
+endfunction()
+
 # A time zone west of UTC, written as a POSIX rule so that it needs no time-zone database.
 set(KESTROVA_WEST_ZONE "EST5EDT,M3.2.0,M11.1.0")
 
