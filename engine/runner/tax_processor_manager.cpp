@@ -275,7 +275,7 @@ void TaxProcessor::recordWithholding(double amount) {
 
 TaxPortfolioFunding TaxProcessor::funding() {
   return TaxPortfolioFunding(*params_.withdrawalPolicy, *params_.accounts, *entityAccountResolver_,
-                             *params_.retirementGate, params_.coverShortfall);
+                             *params_.retirementGate, params_.coverShortfall, &withdrawalIndex_);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
@@ -402,7 +402,6 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   SettlementTaxEvaluation current = evaluate({}, {});
   const double firstSurcharge = current.irmaaSurcharge;
   TaxPortfolioFunding funding = this->funding();
-  const WithdrawalIndex index = WithdrawalIndex::build(state.entitiesById, *entityAccountResolver_);
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_.cashPolicySettlement);
@@ -459,7 +458,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     TaxFundingLiquidationResult fundingResult;
     try {
       fundingResult = funding.deductSettlementFromPortfolio(scratch, time, current.irmaaSurcharge, amountToPay,
-                                                            lowerCopy, nullptr, allowLastResort, &index);
+                                                            lowerCopy, nullptr, allowLastResort);
     } catch (const StateError& error) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;

@@ -31,6 +31,7 @@
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
+#include "engine/tax/withdrawal_index.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
 namespace kestrova::engine {
@@ -146,6 +147,8 @@ private:
   const TaxProcessorManagerParams& params_;
   RunStateScratch& scratch_;
   std::unique_ptr<EntityAccountResolver> entityAccountResolver_;
+  // The year's fundings list their candidates here, kept while the run's holdings keep their keys.
+  WithdrawalIndex withdrawalIndex_;
   std::vector<TaxableRecord> looseRecords_;
   // Bucket records in order of first arrival, found through their keys.
   std::vector<TaxableRecord> bucketRecords_;
