@@ -4,6 +4,7 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/derived_entity_labels.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
@@ -58,8 +59,8 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
 
   const CompoundResult result =
       FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(run, instant, span));
-  const auto advanced = std::make_shared<const BasicEntity>(cash->copyWith({.value = result.balance}));
-  *slot = advanced;
+  setCashValue(*slot, *cash, result.balance);
+  const EntityPtr& advanced = *slot;
   markValued();
   if (FinancialCalculator::isCloseToZero(result.growth)) return;
 

@@ -47,6 +47,20 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   EXPECT_EQ(records[0].generatedFromId, "bank_cash");
 }
 
+TEST(CashInterestTest, KeptInterestNamesTheBalanceOfItsOwnPeriod) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, true);
+  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+
+  // 30 days of June, then 31 days of July on the June balance.
+  const double june = 1000 + 1000 * 0.05 * 30 / 365;
+  EXPECT_NEAR(state.entity("bank_cash")->value, june + june * 0.05 * 31 / 365, 1e-9);
+  ASSERT_EQ(state.periodDerived.size(), 2u);
+  ASSERT_TRUE(state.periodDerived.front()->generatedFrom);
+  EXPECT_NEAR(state.periodDerived.front()->generatedFrom->value, june, 1e-9);
+}
+
 TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
   // A settlement preview works on a copy of the holdings; the run books the same interest itself
   // when it settles, so a report from the copy would tax it twice.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runner/cash_interest.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
@@ -32,7 +33,7 @@ void depositInto(RunContext& run, RunState& state, const std::string& id, const 
   advanceCashEntityTo(run, state, id, time);
   EntityPtr* slot = state.entitiesById.find(id);
   if (const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash)) {
-    *slot = std::make_shared<BasicEntity>(cash->copyWith({.value = cash->value + amount}));
+    setCashValue(*slot, *cash, cash->value + amount);
   }
 }
 

@@ -193,6 +193,21 @@ TEST_F(IncomeDepositsTest, ProportionalSplitFollowsTheBalances) {
   }
 }
 
+// A copy of the state, as a settlement preview makes, keeps the balances it was made with, however
+// often the run deposits afterwards.
+TEST_F(IncomeDepositsTest, DepositsLeaveEveryCopyOfTheStateAsItWas) {
+  start({account("checking", 500)});
+  const RunState atStart = state_;
+  creditCash(*runner_, state_, incomeTime(2025, 1, 31), 1000, {});
+  creditCash(*runner_, state_, incomeTime(2025, 2, 28), 1000, {});
+  const RunState afterFebruary = state_;
+  creditCash(*runner_, state_, incomeTime(2025, 3, 31), 1000, {});
+
+  EXPECT_DOUBLE_EQ(value("checking_cash"), 3500);
+  EXPECT_DOUBLE_EQ(afterFebruary.entity("checking_cash")->value, 2500);
+  EXPECT_DOUBLE_EQ(atStart.entity("checking_cash")->value, 500);
+}
+
 TEST_F(IncomeDepositsTest, NothingOrLessIsNotDeposited) {
   start({});
   creditCash(*runner_, state_, incomeTime(2025, 1, 31), 0, {});

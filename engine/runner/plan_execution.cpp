@@ -459,7 +459,9 @@ void PlanExecution::processTax(const TaxEvent& event) {
   stats_.addMicros(&PlanExecutionTimers::taxInput, result.inputMicros);
   stats_.addMicros(&PlanExecutionTimers::taxCalculation, result.calculationMicros);
   stats_.addMicros(&PlanExecutionTimers::taxFunding, result.fundingMicros);
-  if (keepDetail()) {
+  // The taxable-gains line is shown by snapshots only; summaries take no tax entity but expenses
+  // and the federal computation.
+  if (emitSnapshots_) {
     ScopedTimer timer(stats_, &PlanExecutionTimers::taxSummary);
     const double gains =
         summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
@@ -641,6 +643,8 @@ void PlanExecution::applyInflationAdjustedValues() {
     return withInflationAdjustedValue(entity, index > 0 || std::isnan(index) ? entity.value / index : entity.value);
   };
   for (auto& [id, entity] : state_.entitiesById) entity = adjusted(*entity);
+  // Only snapshots show the period's flows in today's money; summaries read their nominal values.
+  if (!emitSnapshots_) return;
   for (EntityPtr& entity : state_.periodDerived) entity = adjusted(*entity);
   for (EntityPtr& entity : state_.periodTaxEntities) entity = adjusted(*entity);
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/state/user_account_context.h"
 
 namespace kestrova::engine {
 namespace {
@@ -218,6 +221,45 @@ TEST(PlanExecutionTest, ARothConversionWhoseAccountsAreMissingConvertsNothingAnd
   EXPECT_EQ(execution->stats().rothConversionEvents, 1);
   ASSERT_EQ(execution->summaries().size(), 1u);
   EXPECT_EQ(execution->summaries()[0].rothConversionIncome, 0);
+}
+
+// A retiree in California spends from a brokerage bought below its value, so that sales realise
+// gains the year's tax reports, under 3 % inflation.
+TEST(PlanExecutionTest, SnapshotsRestateTheYearsFlowsInStartMoneyAndSummariesAreTheSameWithoutThem) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({"expenses": [{"id": "living", "name": "Living", "type": "livingExpense",
+    "annualAmount": 60000.0, "frequency": "monthly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.03, 0.06, 0.02);
+  const UserAccountContext household = UserAccountContext::fromJson(Json::parse(R"({
+    "users": [{"id": "ana", "name": "Ana", "birthYear": 1962}], "primaryUserId": "ana",
+    "countryCode": "USA", "stateCode": "CA"})"));
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(testing::investedHousehold, today), {},
+                             KESTROVA_RULE_PACKS, household);
+  const auto withSnapshots = runner.createExecution(detailed());
+  withSnapshots->processAll();
+  const auto summariesOnly = runner.createExecution({.emitSummaries = true});
+  summariesOnly->processAll();
+
+  ASSERT_EQ(withSnapshots->snapshots().size(), 2u);
+  const double indexes[] = {1.03, 1.03 * 1.03};
+  for (size_t year = 0; year < 2; ++year) {
+    const PlanProjectionSnapshot& snapshot = withSnapshots->snapshots()[year];
+    ASSERT_FALSE(snapshot.derivedEntities.empty());
+    for (const auto* entities : {&snapshot.derivedEntities, &snapshot.taxEntities}) {
+      for (const EntityPtr& entity : *entities) {
+        EXPECT_NEAR(entity->inflationAdjustedValue, entity->value / indexes[year], 1e-9 * std::abs(entity->value))
+            << entity->id;
+      }
+    }
+    const std::string gainsId = "tax_summary_capital_gains_" + std::to_string(2030 + year);
+    const bool gainsShown = std::ranges::any_of(
+        snapshot.taxEntities, [&](const EntityPtr& entity) { return entity->id == gainsId && entity->value > 0; });
+    EXPECT_TRUE(gainsShown) << gainsId;
+  }
+  ASSERT_EQ(summariesOnly->summaries().size(), 2u);
+  for (size_t year = 0; year < 2; ++year) {
+    EXPECT_EQ(summariesOnly->summaries()[year].toJson().dump(), withSnapshots->summaries()[year].toJson().dump());
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
 TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement) {
   TaxProcessorManagerParams params;
   params.accounts = &accounts_.tables();
+  params.runResolver = &accounts_.resolver();
   params.defaultCalculator = setup_.defaultTaxCalculator();
   params.calculatorForYear = [this](int64_t year) { return resolveTaxCalculatorForYear(year); };
   if (cashPolicySettlement) {

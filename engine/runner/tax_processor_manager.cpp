@@ -218,12 +218,9 @@ int64_t timed(bool enabled, Work&& work) {
 
 }  // namespace
 
-TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch)
-    : year_(year),
-      params_(params),
-      scratch_(scratch),
-      entityAccountResolver_(std::make_unique<EntityAccountResolver>(plainMap(params.accounts->accountIdByEntityId),
-                                                                     plainMap(params.accounts->accountTypeById))) {}
+TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
+                           EntityAccountResolver& resolver)
+    : year_(year), params_(params), scratch_(scratch), entityAccountResolver_(resolver) {}
 
 void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
   TaxableRecord record{.id = std::move(action.entityId),
@@ -274,7 +271,7 @@ void TaxProcessor::recordWithholding(double amount) {
 }
 
 TaxPortfolioFunding TaxProcessor::funding() {
-  return TaxPortfolioFunding(*params_.withdrawalPolicy, *params_.accounts, *entityAccountResolver_,
+  return TaxPortfolioFunding(*params_.withdrawalPolicy, *params_.accounts, entityAccountResolver_,
                              *params_.retirementGate, params_.coverShortfall, &withdrawalIndex_);
 }
 
@@ -564,11 +561,21 @@ TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : par
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
-  if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_);
+  if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables());
   lastUsed_ = processor.get();
   lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;
   lastUsedUtcEnd_ = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay;
   return *processor;
+}
+
+EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
+  const uint64_t revision = params_.runResolver ? params_.runResolver->tablesRevision() : 0;
+  if (resolvers_.empty() || latestResolverRevision_ != revision) {
+    resolvers_.push_back(std::make_unique<EntityAccountResolver>(plainMap(params_.accounts->accountIdByEntityId),
+                                                                 plainMap(params_.accounts->accountTypeById)));
+    latestResolverRevision_ = revision;
+  }
+  return *resolvers_.back();
 }
 
 TaxProcessor& TaxProcessorManager::forTime(const DateTime& time) {

@@ -61,6 +61,9 @@ struct TaxEventProcessingResult {
 struct TaxProcessorManagerParams {
   // The run's tables; they outlive the manager.
   const AccountTables* accounts = nullptr;
+  // The run's resolver, whose revision changes whenever the tables do; without it the tables
+  // never change. It outlives the manager.
+  const EntityAccountResolver* runResolver = nullptr;
   TaxCalculatorPtr defaultCalculator;
   std::function<TaxCalculatorPtr(int64_t year)> calculatorForYear;
   // The cash policy's settlement pass, when the policy needs one: on the run's state at the tax
@@ -80,8 +83,10 @@ struct TaxProcessorManagerParams {
 // The taxable records of one calendar year of a run, settled at the year's tax event.
 class TaxProcessor {
 public:
-  // Previews work on copies leased from `scratch`, which outlives the processor.
-  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch);
+  // Previews work on copies leased from `scratch`; `resolver` resolves over the tables as they
+  // were when the processor was made. Both outlive the processor.
+  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
+               EntityAccountResolver& resolver);
 
   int64_t year() const { return year_; }
   // Keeps the record, merged into its bucket where it has one; ignored once the year is settled.
@@ -146,7 +151,7 @@ private:
   int64_t year_;
   const TaxProcessorManagerParams& params_;
   RunStateScratch& scratch_;
-  std::unique_ptr<EntityAccountResolver> entityAccountResolver_;
+  EntityAccountResolver& entityAccountResolver_;
   // The year's fundings list their candidates here, kept while the run's holdings keep their keys.
   WithdrawalIndex withdrawalIndex_;
   std::vector<TaxableRecord> looseRecords_;
@@ -192,11 +197,19 @@ public:
   }
 
 private:
-  TaxProcessorManagerParams params_;
-  RunStateScratch scratch_;
-  std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
+  // A resolver over the tables as they are now. Its answers depend only on the tables, so the
+  // processors made while the tables stay the same share one.
+  EntityAccountResolver& resolverForCurrentTables();
   // The processor of `time`'s year.
   TaxProcessor& forTime(const DateTime& time);
+
+  TaxProcessorManagerParams params_;
+  RunStateScratch scratch_;
+  // One per revision of the tables that processors were made at, the latest last; declared
+  // before the processors, which use them.
+  std::vector<std::unique_ptr<EntityAccountResolver>> resolvers_;
+  uint64_t latestResolverRevision_ = 0;
+  std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
 
   // Almost every record of a stretch of the run goes to the same year.
   TaxProcessor* lastUsed_ = nullptr;

@@ -868,6 +868,28 @@ TEST_F(TaxProcessorTest, ARetirementAccountClosedByTheGateServesOnlyAsALastResor
   }
 }
 
+TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccount) {
+  EntityAccountResolver runResolver(
+      {accounts.accountIdByEntityId.begin(), accounts.accountIdByEntityId.end()},
+      {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
+  params.runResolver = &runResolver;
+  holdStock("fund", 10000, 4000);
+  state.keepDetail = true;
+  // 2030 begins while the tables do not know the fund; the run then enters it in the IRA.
+  record(salary(20000), DateTime::utc(2030, 6, 30));
+  accounts.accountIdByEntityId.insertOrAssign("fund", "ira");
+  runResolver.registerEntityAccount("fund", "ira");
+  record(salary(20000), DateTime::utc(2031, 6, 30));
+  const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+
+  const TaxEventProcessingResult result = manager().forYear(2031).handleTaxEvent(
+      TaxEvent(DateTime::utc(2031, 12, 31, 23, 59, 59, 888)), state, noCash, noCash);
+
+  // Sold out of the IRA, the fund pays a distribution taxed as income, not a gain over its basis.
+  EXPECT_NEAR(result.settledTax, 2000 / 0.9, 0.01);
+  EXPECT_EQ(derivedIds(), (std::vector<std::string>{"fund_cash_from_sale", "fund_tax_funding_distribution"}));
+}
+
 // Charges 100 more on every call, whatever it is given.
 class EverRisingTaxCalculator : public TaxCalculator {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/finite_run_figures.h"
@@ -88,14 +90,14 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
 }
 
 // Taxable where the holding's account taxes realised gains; unknown outside any account.
-TaxTreatment realisedGainTreatment(RunContext& run, const Entity& holding) {
-  const auto accountType = accountTypeForEntity(run, holding);
+TaxTreatment realisedGainTreatment(const std::optional<InvestmentAccountType>& accountType) {
   if (!accountType) return TaxTreatment::unknown;
   return InvestmentAccountMetaRegistry::getMeta(*accountType).isCapitalGainTaxable ? TaxTreatment::taxable
                                                                                    : TaxTreatment::taxFree;
 }
 
-void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double gain,
+void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding,
+                      const std::optional<InvestmentAccountType>& accountType, const DateTime& time, double gain,
                       bool shortTerm, const SaleBooking& booking) {
   if (!(std::abs(gain) > tolerance)) return;
   if (booking.retainPeriodDerived) {
@@ -105,7 +107,7 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
   // The record of the gain entity, made without the entity itself.
   run.taxProcessorManager().consumeFlow({.amount = gain,
                                          .entityType = EntityType::capitalGain,
-                                         .taxTreatment = realisedGainTreatment(run, *holding),
+                                         .taxTreatment = realisedGainTreatment(accountType),
                                          .category = PlanActionCategory::stockGrowth,
                                          .isRealizedSale = true,
                                          .isShortTerm = shortTerm},
@@ -116,12 +118,62 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
                                         });
 }
 
+// What the withdrawal knows of one cash entity it has drawn on or may draw on: its place in the
+// entities map and its balance.
+struct CashWithdrawalState {
+  size_t position;
+  double balance;
+};
+
+// The lists one withdrawal builds. A thread keeps them from one withdrawal to the next so that
+// the steady state allocates nothing; a withdrawal made while another is under way gets its own.
+struct WaterfallLists {
+  // Accounts and entity ids in drawing order; they point to strings of the plan, the accounts
+  // table and the keys of the entities map, none of which change during a withdrawal.
+  std::vector<const std::string*> targets;
+  std::vector<const std::string*> deferred;
+  // Positions of cash entities in the entities map.
+  std::vector<size_t> cash;
+  std::vector<size_t> accountCash;
+  std::vector<SaleCandidate> candidates;
+  std::vector<CashWithdrawalState> cashStates;
+  // Indexes into cashStates of one proportional draw, and what each may give.
+  std::vector<size_t> drawn;
+  std::vector<double> available;
+};
+
+class WaterfallListsLease {
+public:
+  WaterfallListsLease() {
+    if (spares().empty()) {
+      lists_ = std::make_unique<WaterfallLists>();
+    } else {
+      lists_ = std::move(spares().back());
+      spares().pop_back();
+    }
+  }
+  ~WaterfallListsLease() { spares().push_back(std::move(lists_)); }
+  WaterfallListsLease(const WaterfallListsLease&) = delete;
+  WaterfallListsLease& operator=(const WaterfallListsLease&) = delete;
+
+  WaterfallLists& lists() { return *lists_; }
+
+private:
+  static std::vector<std::unique_ptr<WaterfallLists>>& spares() {
+    thread_local std::vector<std::unique_ptr<WaterfallLists>> kept;
+    return kept;
+  }
+  std::unique_ptr<WaterfallLists> lists_;
+};
+
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
-// entities touched so far.
+// entities touched so far. Entities are named by their place in the entities map, which keeps
+// its keys until the withdrawal is over.
 class Waterfall {
 public:
   Waterfall(RunContext& run, RunState& state, const DateTime& time, double amount,
-            const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const WithdrawalOptions& options)
+            const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const WithdrawalOptions& options,
+            WaterfallLists& lists)
       : run_(run),
         state_(state),
         time_(time),
@@ -129,8 +181,12 @@ public:
         rule_(rule),
         options_(options),
         gate_(run.retirementGate()),
+        accounts_(run.holdingAccounts().of(state.entitiesById, run.entityAccountResolver())),
+        lists_(lists),
         requested_(amount),
-        remaining_(amount) {}
+        remaining_(amount) {
+    lists_.cashStates.clear();
+  }
 
   void run() {
     requireFinitePayment(requested_, "the expense withdrawal", time_);
@@ -148,120 +204,132 @@ public:
   }
 
 private:
-  struct CashWithdrawalState {
-    std::string entityId;
-    std::optional<std::string> accountId;
-    double balance;
-  };
-
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
   bool isAllowed(const std::string& entityId) const {
     return gateBypassed() || !gate_.blocksEntity(entityId, time_);
   }
 
-  const BasicEntity* cashEntity(const std::string& id) const {
-    return basicEntityOfType(state_.entity(id), EntityType::cash);
+  std::pair<std::string, EntityPtr>& entryAt(size_t position) const {
+    return state_.entitiesById.begin()[static_cast<std::ptrdiff_t>(position)];
+  }
+  // The place of `slot`, an entry's value in the entities map.
+  size_t positionOf(const EntityPtr* slot) const {
+    size_t position = 0;
+    while (&entryAt(position).second != slot) ++position;
+    return position;
+  }
+  // The place of the cash entity `id`, if it is one.
+  std::optional<size_t> cashPosition(const std::string& id) const {
+    const EntityPtr* slot = state_.entitiesById.find(id);
+    if (slot == nullptr || basicEntityOfType(slot->get(), EntityType::cash) == nullptr) return std::nullopt;
+    return positionOf(slot);
   }
 
-  // Calls `visit` with the id of each cash entity of the map that `keep(entity, accountId)`
+  // Calls `visit` with the position of each cash entity of the map that `keep(entity, accountId)`
   // accepts, in map order.
   template <typename Keep, typename Visit>
-  void forEachCashIdWhere(const Keep& keep, const Visit& visit) const {
-    const std::vector<std::optional<std::string>>& accounts = holdingAccounts();
+  void forEachCashWhere(const Keep& keep, const Visit& visit) const {
     size_t position = 0;
     for (const auto& [id, entity] : state_.entitiesById) {
       const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash);
-      if (cash && keep(*cash, accounts[position])) visit(id);
+      if (cash && keep(*cash, accounts_[position])) visit(position);
       ++position;
     }
   }
-  // The cash ids and the other holdings of the map that `keep` accepts, in map order.
+  // The cash and the other holdings of the map that `keep` accepts, in map order.
   template <typename Keep>
-  std::vector<std::string> cashIdsWhere(const Keep& keep) const {
-    std::vector<std::string> ids;
-    forEachCashIdWhere(keep, [&ids](const std::string& id) { ids.push_back(id); });
-    return ids;
+  const std::vector<size_t>& cashWhere(const Keep& keep) {
+    lists_.cash.clear();
+    forEachCashWhere(keep, [this](size_t position) { lists_.cash.push_back(position); });
+    return lists_.cash;
   }
   template <typename Keep>
-  std::vector<SaleCandidate> nonCashWhere(const Keep& keep) const {
-    const std::vector<std::optional<std::string>>& accounts = holdingAccounts();
-    std::vector<SaleCandidate> holdings;
+  const std::vector<SaleCandidate>& nonCashWhere(const Keep& keep) {
+    lists_.candidates.clear();
     size_t position = 0;
     for (const auto& [id, entity] : state_.entitiesById) {
       const auto* basic = dynCast<BasicEntity>(entity.get());
-      if (basic && basic->entityType() != EntityType::cash && keep(*basic, accounts[position])) {
-        holdings.push_back(saleCandidate(id, *basic));
+      if (basic && basic->entityType() != EntityType::cash && keep(*basic, accounts_[position])) {
+        lists_.candidates.push_back(saleCandidate(id, *basic));
       }
       ++position;
     }
-    return holdings;
-  }
-
-  // The account of each entry of the map by position.
-  const std::vector<std::optional<std::string>>& holdingAccounts() const {
-    return run_.holdingAccounts().of(state_.entitiesById, run_.entityAccountResolver());
+    return lists_.candidates;
   }
 
   void runLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
       if (remaining_ <= tolerance) break;
-      deductCashEntity(id);
+      if (const std::optional<size_t> position = cashPosition(id)) deductCashEntity(*position);
     }
     const auto allowed = [this](const BasicEntity& entity, const std::optional<std::string>&) {
       return isAllowed(entity.id);
     };
     if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
       // Cash that is anybody's to spend goes before cash held inside retirement accounts.
-      const CashSpendingPartition partition =
-          partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, run_.entityAccountResolver());
-      deductCashEntities(partition.plainCash);
-      deductCashEntities(partition.accountCash);
+      std::vector<size_t>& plainCash = lists_.cash;
+      cashWhere(allowed);
+      lists_.accountCash.clear();
+      size_t plainCount = 0;
+      for (const size_t position : plainCash) {
+        if (acceptsPlainDeposit(run_.entityAccountResolver().resolveAccountType(*entryAt(position).second))) {
+          plainCash[plainCount++] = position;
+        } else {
+          lists_.accountCash.push_back(position);
+        }
+      }
+      plainCash.resize(plainCount);
+      deductCashEntities(plainCash);
+      deductCashEntities(lists_.accountCash);
     }
     if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(allowed));
     if (remaining_ > tolerance && !gateBypassed() && gate_.hasLastResortAccounts()) {
       const auto lastResort = [this](const BasicEntity& entity, const std::optional<std::string>&) {
         return gate_.isLastResortEntity(entity.id, time_);
       };
-      if (rule_.allowUseAllCashProportionally) deductCashEntities(cashIdsWhere(lastResort));
+      if (rule_.allowUseAllCashProportionally) deductCashEntities(cashWhere(lastResort));
       if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(lastResort));
     }
   }
 
   void runStrategyOrder(const WithdrawStrategy& strategy) {
     const AccountTables& accounts = run_.accounts();
-    for (const std::string& target : orderedStrategyTargets(strategy)) {
+    orderStrategyTargets(strategy);
+    for (const std::string* target : lists_.targets) {
       if (remaining_ <= tolerance) break;
-      if (!accounts.accountTypeById.contains(target)) {
-        if (cashEntity(target)) {
-          deductCashEntity(target);
-        } else if (const EntityPtr* entity = state_.entitiesById.find(target);
-                   entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({saleCandidate(target, **entity)});
+      if (!accounts.accountTypeById.contains(*target)) {
+        const EntityPtr* entity = state_.entitiesById.find(*target);
+        if (entity == nullptr) continue;
+        if (basicEntityOfType(entity->get(), EntityType::cash)) {
+          deductCashEntity(positionOf(entity));
+        } else if (dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
+          lists_.candidates.assign(1, saleCandidate(*target, **entity));
+          sellEntities(lists_.candidates);
         }
         continue;
       }
-      const auto inAccount = [&](const BasicEntity&, const std::optional<std::string>& accountId) {
-        return accountId == target;
+      const auto inAccount = [target](const BasicEntity&, const std::optional<std::string>& accountId) {
+        return accountId == *target;
       };
-      deductCashEntities(cashIdsWhere(inAccount));
+      deductCashEntities(cashWhere(inAccount));
       if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(inAccount));
     }
   }
 
-  // The strategy's accounts and holdings in drawing order; cash outside any account and, behind
-  // everything, the pre-tax accounts kept for last while their owners are young.
-  std::vector<std::string> orderedStrategyTargets(const WithdrawStrategy& strategy) const {
+  // Lists the strategy's accounts and holdings in drawing order; cash outside any account and,
+  // behind everything, the pre-tax accounts kept for last while their owners are young.
+  void orderStrategyTargets(const WithdrawStrategy& strategy) {
     const std::optional<DateTime> time = gateBypassed() ? std::nullopt : std::optional<DateTime>(time_);
-    // Room for every account and listed id and a few cash entities outside accounts.
-    const size_t listed = std::holds_alternative<ByAccountOrderWithdrawStrategy>(strategy)
-                              ? std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds.size()
-                              : run_.accounts().accountTypeById.size();
-    std::vector<std::string> targets;
-    targets.reserve(listed + 4);
-    std::vector<std::string> deferred;
+    std::vector<const std::string*>& targets = lists_.targets;
+    std::vector<const std::string*>& deferred = lists_.deferred;
+    targets.clear();
+    deferred.clear();
     // A handful of accounts and cash ids: a search beats hashing each one.
     const auto add = [&](const std::string& token) {
-      if (std::find(targets.begin(), targets.end(), token) == targets.end()) targets.push_back(token);
+      if (std::find_if(targets.begin(), targets.end(), [&](const std::string* known) { return *known == token; }) ==
+          targets.end()) {
+        targets.push_back(&token);
+      }
     };
     bool addedCashOutsideAccounts = false;
     const auto addCashOutsideAccounts = [&] {
@@ -270,7 +338,7 @@ private:
       const auto outsideAccounts = [](const BasicEntity&, const std::optional<std::string>& accountId) {
         return !accountId;
       };
-      forEachCashIdWhere(outsideAccounts, add);
+      forEachCashWhere(outsideAccounts, [&](size_t position) { add(entryAt(position).first); });
     };
 
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
@@ -281,7 +349,7 @@ private:
           if (!time || !gate_.blocksAccount(accountId, *time)) {
             add(accountId);
           } else if (gate_.isLastResortAccount(accountId, *time)) {
-            deferred.push_back(accountId);
+            deferred.push_back(&accountId);
           }
         }
       }
@@ -291,13 +359,12 @@ private:
         if (!time || (!gate_.blocksAccount(token, *time) && !gate_.blocksEntity(token, *time))) {
           add(token);
         } else if (gate_.isLastResortAccount(token, *time) || gate_.isLastResortEntity(token, *time)) {
-          deferred.push_back(token);
+          deferred.push_back(&token);
         }
       }
     }
     addCashOutsideAccounts();
-    for (const std::string& token : deferred) add(token);
-    return targets;
+    for (const std::string* token : deferred) add(*token);
   }
 
   double ensureTotalCashValue() {
@@ -311,89 +378,77 @@ private:
     return *totalCash_;
   }
 
-  // A withdrawal touches a handful of cash entities: a search beats hashing each id.
-  CashWithdrawalState* findCashState(const std::string& id) {
-    for (CashWithdrawalState& known : cashStates_) {
-      if (known.entityId == id) return &known;
+  // The index of the cash entity's withdrawal state, made on first use after crediting its
+  // interest up to now. Making one may move the others.
+  size_t ensureCashState(size_t position) {
+    for (size_t index = 0; index < lists_.cashStates.size(); ++index) {
+      if (lists_.cashStates[index].position == position) return index;
     }
-    return nullptr;
-  }
-
-  // The entity's withdrawal state, made on first use after crediting its interest up to now.
-  // Making one may move the others.
-  CashWithdrawalState* ensureCashState(const std::string& id) {
-    if (CashWithdrawalState* known = findCashState(id)) return known;
-    const BasicEntity* cash = cashEntity(id);
-    if (cash == nullptr) return nullptr;
     ensureTotalCashValue();
-    const double before = cash->value;
+    const auto& [id, slot] = entryAt(position);
+    const double before = slot->value;
     advanceCashEntityTo(run_, state_, id, time_);
-    const Entity& advanced = *state_.entitiesById.at(id);
-    *totalCash_ += advanced.value - before;
-    return &cashStates_.emplace_back(
-        CashWithdrawalState{id, resolveAccountIdForEntity(run_, advanced), advanced.value});
+    *totalCash_ += slot->value - before;
+    lists_.cashStates.push_back({position, slot->value});
+    return lists_.cashStates.size() - 1;
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(cash.accountId, policy_.minimumCashByAccountId, policy_.minimumTotalCash,
-                                  cash.balance, ensureTotalCashValue());
+    return availableCashForEntity(accounts_[cash.position], policy_.minimumCashByAccountId,
+                                  policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
-  double deductCashEntity(const std::string& id, std::optional<double> requested = std::nullopt) {
-    CashWithdrawalState* cash = ensureCashState(id);
-    if (cash == nullptr) return 0;
-    const BasicEntity& current = *cashEntity(id);
+  double deductCashEntity(size_t position, std::optional<double> requested = std::nullopt) {
+    const size_t index = ensureCashState(position);
+    auto& [id, slot] = entryAt(position);
+    const BasicEntity& current = *basicEntityOfType(slot.get(), EntityType::cash);
     const double want = requested ? std::min(remaining_, *requested) : remaining_;
-    const double take = std::max(0.0, std::min(want, availableCashForState(*cash)));
+    const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
 
-    const auto updated = std::make_shared<BasicEntity>(current.copyWith({.value = current.value - take}));
-    state_.entitiesById.insertOrAssign(id, updated);
+    setCashValue(slot, current, current.value - take);
     if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - take);
-    cash->balance = updated->value;
+    lists_.cashStates[index].balance = slot->value;
     *totalCash_ -= take;
     remaining_ -= take;
 
-    recordWithdrawal(*updated, take);
-    if (resolveTaxTreatmentForEntity(run_, *updated) == TaxTreatment::taxDeferred) {
-      recordTaxDeferredDistributionIncome(run_, state_, updated, time_, take, options_.booking);
+    recordWithdrawal(*slot, take);
+    if (resolveTaxTreatmentForEntity(run_, *slot) == TaxTreatment::taxDeferred) {
+      recordTaxDeferredDistributionIncome(run_, state_, slot, time_, take, options_.booking);
     }
     return take;
   }
 
-  void deductCashEntities(const std::vector<std::string>& ids) {
-    if (ids.empty() || remaining_ <= 0) return;
-    // Every state is made before any is pointed at.
-    for (const std::string& id : ids) ensureCashState(id);
-    std::vector<CashWithdrawalState*> states;
-    for (const std::string& id : ids) {
-      if (CashWithdrawalState* cash = findCashState(id)) states.push_back(cash);
-    }
-    if (!rule_.allowUseAllCashProportionally || states.size() <= 1) {
-      for (const CashWithdrawalState* cash : states) {
+  void deductCashEntities(const std::vector<size_t>& positions) {
+    if (positions.empty() || remaining_ <= 0) return;
+    std::vector<size_t>& drawn = lists_.drawn;
+    drawn.clear();
+    for (const size_t position : positions) drawn.push_back(ensureCashState(position));
+    if (!rule_.allowUseAllCashProportionally || drawn.size() <= 1) {
+      for (const size_t index : drawn) {
         if (remaining_ <= 0) break;
-        deductCashEntity(cash->entityId);
+        deductCashEntity(lists_.cashStates[index].position);
       }
       return;
     }
 
-    std::vector<double> available;
+    std::vector<double>& available = lists_.available;
+    available.clear();
     double sum = 0.0;
-    for (const CashWithdrawalState* cash : states) {
-      available.push_back(availableCashForState(*cash));
+    for (const size_t index : drawn) {
+      available.push_back(availableCashForState(lists_.cashStates[index]));
       sum += available.back();
     }
     if (sum <= tolerance) return;
     const double target = std::min(remaining_, sum);
     double left = target;
-    for (size_t i = 0; i < states.size(); ++i) {
+    for (size_t i = 0; i < drawn.size(); ++i) {
       if (remaining_ <= 0 || left <= 0) break;
       if (available[i] <= tolerance) continue;
-      const double share =
-          i + 1 == states.size() ? left : std::clamp(available[i] / sum * target, 0.0, left);
+      const double share = i + 1 == drawn.size() ? left : std::clamp(available[i] / sum * target, 0.0, left);
       if (share <= tolerance) continue;
       const double before = remaining_;
-      deductCashEntity(states[i]->entityId, share);
+      deductCashEntity(lists_.cashStates[drawn[i]].position, share);
       left = std::max(0.0, left - (before - remaining_));
     }
   }
@@ -425,10 +480,12 @@ private:
   const WithdrawalRule& rule_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
+  // The account of each entry of the map by position; a withdrawal adds no holding to the run.
+  const std::vector<std::optional<std::string>>& accounts_;
+  WaterfallLists& lists_;
   double requested_;
   double remaining_;
   std::optional<double> totalCash_;
-  std::vector<CashWithdrawalState> cashStates_;
 };
 
 }  // namespace
@@ -437,7 +494,8 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
                     const WithdrawalOptions& options) {
   if (!(amount > 0)) return;
-  Waterfall(run, state, time, amount, policy, rule, options).run();
+  WaterfallListsLease lease;
+  Waterfall(run, state, time, amount, policy, rule, options, lease.lists()).run();
 }
 
 double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double amount,
@@ -445,14 +503,15 @@ double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holdi
   const HoldingSale sale =
       sellFromHolding(state, holding, time, amount, isHolding(*holding), &run.previewAccrualProfiles());
   if (sale.proceeds <= 0) return 0;
-  if (resolveTaxTreatmentForEntity(run, *holding) == TaxTreatment::taxDeferred) {
+  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *holding);
+  if (accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred) {
     recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
   }
   if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(run, state, holding, time, sale.shortTermGain, true, booking);
-  bookRealisedGain(run, state, holding, time, sale.longTermGain, false, booking);
+  bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
+  bookRealisedGain(run, state, holding, accountType, time, sale.longTermGain, false, booking);
   return sale.proceeds;
 }
 

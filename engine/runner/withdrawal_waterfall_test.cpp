@@ -91,6 +91,50 @@ TEST(WithdrawalWaterfallTest, AnythingUpToACentCountsAsFunded) {
   EXPECT_EQ(withdraw(*runner, state, 0.02), shortfall("requested=0.02 funded=0.0 remaining=0.02"));
 }
 
+// A withdrawal starts from the balances of the state it is given, whatever withdrawal came before
+// on another state with its cash in the same places.
+TEST(WithdrawalWaterfallTest, EachWithdrawalWorksFromItsOwnStatesBalances) {
+  const auto large =
+      makeWithdrawalRunner({.cashAccounts = {cashAccount("first", 3000), cashAccount("second", 1000)}});
+  RunState largeState = seededRunState(*large, false);
+  const auto small = makeWithdrawalRunner({.cashAccounts = {cashAccount("first", 100), cashAccount("second", 100)}});
+  RunState smallState = seededRunState(*small, false);
+
+  EXPECT_EQ(withdraw(*large, largeState, 2000), std::nullopt);
+  EXPECT_EQ(withdraw(*small, smallState, 150), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(smallState, "first_cash"), 25);
+  EXPECT_DOUBLE_EQ(valueOf(smallState, "second_cash"), 25);
+  EXPECT_DOUBLE_EQ(valueOf(largeState, "first_cash"), 1500);
+  EXPECT_DOUBLE_EQ(valueOf(largeState, "second_cash"), 500);
+}
+
+// A copy of the state, as a settlement preview makes, keeps the balances it was made with, however
+// often the run draws afterwards.
+TEST(WithdrawalWaterfallTest, DrawsLeaveEveryCopyOfTheStateAsItWas) {
+  const auto runner = makeWithdrawalRunner({.cashAccounts = {cashAccount("bank", 1000)}});
+  RunState state = seededRunState(*runner, false);
+  const RunState atStart = state;
+  EXPECT_EQ(withdraw(*runner, state, 100), std::nullopt);
+  EXPECT_EQ(withdraw(*runner, state, 100), std::nullopt);
+  const RunState afterTwo = state;
+  EXPECT_EQ(withdraw(*runner, state, 100), std::nullopt);
+
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 700);
+  EXPECT_DOUBLE_EQ(valueOf(afterTwo, "bank_cash"), 800);
+  EXPECT_DOUBLE_EQ(valueOf(atStart, "bank_cash"), 1000);
+}
+
+TEST(WithdrawalWaterfallTest, PlainCashGoesBeforeRetirementCashWhereverTheMapHoldsIt) {
+  const auto runner = makeWithdrawalRunner(
+      {.investmentAccounts = {ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})}});
+  RunState state = seededRunState(*runner, false);
+  state.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
+
+  EXPECT_EQ(withdraw(*runner, state, 800), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 700);
+}
+
 // Two taxable accounts: "mixed" (stock 1,000, bond 1,000) and "bonds" (bond 500); no cash.
 class SaleOrderTest : public ::testing::Test {
 protected:
@@ -189,6 +233,41 @@ TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
       EXPECT_NEAR(record.amount, c.longTermGain, 1e-9);
       EXPECT_EQ(record.category, PlanActionCategory::stockGrowth);
       EXPECT_EQ(record.taxTreatment, TaxTreatment::taxable);
+    }
+    EXPECT_TRUE(reported);
+  }
+}
+
+// The account decides both what a sale's gain is for tax and whether the proceeds are a
+// distribution: only a pre-tax account's sale is one, and only a taxable account taxes the gain.
+TEST(WithdrawalWaterfallTest, TheAccountDecidesHowASaleIsTaxed) {
+  const struct {
+    T type;
+    TaxTreatment gainTreatment;
+    double distributed;
+  } cases[] = {
+      {T::taxableInvestment, TaxTreatment::taxable, 0},
+      {T::traditionalIRA, TaxTreatment::taxFree, 600},
+      {T::rothIRA, TaxTreatment::taxFree, 0},
+  };
+  const std::string stock = "account_stock_0";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(textForm(c.type));
+    const auto runner = makeWithdrawalRunner(
+        {.investmentAccounts = {ownedAccount("account", c.type, {{EntityType::stock, 1.0}}, 1000, {})}});
+    RunState state = seededRunState(*runner, false);
+    state.valuesById.insertOrAssign(stock, 400);
+
+    ASSERT_EQ(withdraw(*runner, state, 600), std::nullopt);
+    TaxProcessor& year = runner->taxProcessorManager().forYear(2031);
+    EXPECT_DOUBLE_EQ(year.retirementDistributionTotal(), c.distributed);
+    bool reported = false;
+    for (const TaxableRecord& record : year.records()) {
+      if (record.id != "agg_capital_gain_from_sale_long_term") continue;
+      reported = true;
+      // Sold without a ledger, the whole gain is long-term: 600 less 600 / 1,000 of the 400 basis.
+      EXPECT_NEAR(record.amount, 360, 1e-9);
+      EXPECT_EQ(record.taxTreatment, c.gainTreatment);
     }
     EXPECT_TRUE(reported);
   }
