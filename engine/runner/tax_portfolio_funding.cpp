@@ -23,6 +23,14 @@ namespace {
 constexpr double kMoneyTolerance = 0.01;
 constexpr int64_t kAccountResolutionDepth = 6;
 
+// What each cash payment is called, made once rather than at every payment.
+const std::string kPreferredCashPayment = "Tax payment from preferred cash";
+const std::string kProportionalPayment = "Tax payment (proportional)";
+const std::string kAccountCashPayment = "Tax payment (account cash)";
+const std::string kLastResortPayment = "Tax payment (last resort)";
+const std::string kStrategyCashEntityPayment = "Tax payment from strategy cash entity";
+const std::string kStrategyCashAccountPayment = "Tax payment from strategy cash account";
+
 const BasicEntity* cashEntityOf(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
   const EntityPtr* entry = entities.find(id);
   const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
@@ -137,14 +145,14 @@ private:
   void drawInLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
       if (remaining_ <= kMoneyTolerance) return;
-      deductCashEntity(id, "Tax payment from preferred cash");
+      deductCashEntity(id, kPreferredCashPayment);
     }
     const auto allowed = [&](const std::string& id) { return !gate().blocksEntity(id, time_); };
     if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally) {
       const CashSpendingPartition partition =
           partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, funding_.resolver_);
-      deductCashEntities(partition.plainCash, "Tax payment (proportional)");
-      deductCashEntities(partition.accountCash, "Tax payment (account cash)");
+      deductCashEntities(partition.plainCash, kProportionalPayment);
+      deductCashEntities(partition.accountCash, kAccountCashPayment);
     }
     if (remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
       sellEntities(nonCashWhere(allowed));
@@ -152,7 +160,7 @@ private:
     if (allowLastResort_ && gate().hasLastResortAccounts() && remaining_ > kMoneyTolerance) {
       const auto lastResort = [&](const std::string& id) { return gate().isLastResortEntity(id, time_); };
       if (rule_.allowUseAllCashProportionally) {
-        deductCashEntities(cashIdsWhere(lastResort), "Tax payment (last resort)");
+        deductCashEntities(cashIdsWhere(lastResort), kLastResortPayment);
       }
       if (remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
         sellEntities(nonCashWhere(lastResort));
@@ -191,15 +199,16 @@ private:
       const std::string& target = *token;
       if (!funding_.accounts_.accountTypeById.contains(target)) {
         const EntityPtr* entity = state_.entitiesById.find(target);
-        if (cashEntityOf(state_.entitiesById, target)) {
-          deductCashEntity(target, "Tax payment from strategy cash entity");
-        } else if (entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({saleCandidate(target, **entity)});
+        const auto* holding = entity ? dynCast<BasicEntity>(entity->get()) : nullptr;
+        if (holding && holding->entityType() == EntityType::cash) {
+          deductCashEntity(target, kStrategyCashEntityPayment);
+        } else if (holding && rule_.allowSellNonCashIfInsufficient) {
+          sellEntities({saleCandidate(target, *holding)});
         }
         continue;
       }
       if (const std::vector<std::string>* ids = index_.cashIdsByAccount().find(target)) {
-        deductCashEntities(*ids, "Tax payment from strategy cash account");
+        deductCashEntities(*ids, kStrategyCashAccountPayment);
       }
       const std::vector<size_t>* holdings = index_.nonCashByAccount().find(target);
       if (holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
@@ -217,21 +226,26 @@ private:
     return total;
   }
 
+  double maxCashWithdraw(const BasicEntity& cash) {
+    const ExpenseWithdrawalPolicy& policy = funding_.policy_;
+    return availableCashForEntity(funding_.resolver_.resolveAccountId(cash, kAccountResolutionDepth),
+                                  policy.minimumCashByAccountId, policy.minimumTotalCash, cash.value, totalCash());
+  }
+
   double maxCashWithdraw(const std::string& id) {
     const BasicEntity* cash = cashEntityOf(state_.entitiesById, id);
-    if (!cash) return 0;
-    const ExpenseWithdrawalPolicy& policy = funding_.policy_;
-    return availableCashForEntity(funding_.resolver_.resolveAccountId(*cash, kAccountResolutionDepth),
-                                  policy.minimumCashByAccountId, policy.minimumTotalCash, cash->value, totalCash());
+    return cash ? maxCashWithdraw(*cash) : 0;
   }
 
   void deductCashEntity(const std::string& id, const std::string& description,
                         std::optional<double> requested = std::nullopt) {
     const EntityPtr* entry = state_.entitiesById.find(id);
-    if (!entry || !cashEntityOf(state_.entitiesById, id)) return;
+    const auto* cash = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
+    if (!cash || cash->entityType() != EntityType::cash) return;
+    // The payment replaces the entity in its slot.
     const EntityPtr entity = *entry;
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
-    const double take = std::max(0.0, std::min(want, maxCashWithdraw(id)));
+    const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
     const double moved = withdraw_(id, take, description);
     if (bucketForEntity(*entity) == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(entity, moved);
