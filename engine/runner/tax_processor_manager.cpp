@@ -219,8 +219,12 @@ int64_t timed(bool enabled, Work&& work) {
 }  // namespace
 
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                           EntityAccountResolver& resolver)
-    : year_(year), params_(params), scratch_(scratch), entityAccountResolver_(resolver) {}
+                           EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex)
+    : year_(year),
+      params_(params),
+      scratch_(scratch),
+      entityAccountResolver_(resolver),
+      withdrawalIndex_(withdrawalIndex) {}
 
 void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
   TaxableRecord record{.id = std::move(action.entityId),
@@ -561,7 +565,9 @@ TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : par
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
-  if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables());
+  if (!processor) {
+    processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+  }
   lastUsed_ = processor.get();
   lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;
   lastUsedUtcEnd_ = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay;
