@@ -219,8 +219,12 @@ int64_t timed(bool enabled, Work&& work) {
 }  // namespace
 
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                           EntityAccountResolver& resolver)
-    : year_(year), params_(params), scratch_(scratch), entityAccountResolver_(resolver) {}
+                           EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex)
+    : year_(year),
+      params_(params),
+      scratch_(scratch),
+      entityAccountResolver_(resolver),
+      withdrawalIndex_(withdrawalIndex) {}
 
 void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
   TaxableRecord record{.id = std::move(action.entityId),
@@ -272,7 +276,7 @@ void TaxProcessor::recordWithholding(double amount) {
 
 TaxPortfolioFunding TaxProcessor::funding() {
   return TaxPortfolioFunding(*params_.withdrawalPolicy, *params_.accounts, entityAccountResolver_,
-                             *params_.retirementGate, params_.coverShortfall);
+                             *params_.retirementGate, params_.coverShortfall, &withdrawalIndex_);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
@@ -399,7 +403,6 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   SettlementTaxEvaluation current = evaluate({}, {});
   const double firstSurcharge = current.irmaaSurcharge;
   TaxPortfolioFunding funding = this->funding();
-  const WithdrawalIndex index = WithdrawalIndex::build(state.entitiesById, entityAccountResolver_);
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_.cashPolicySettlement);
@@ -456,7 +459,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     TaxFundingLiquidationResult fundingResult;
     try {
       fundingResult = funding.deductSettlementFromPortfolio(scratch, time, current.irmaaSurcharge, amountToPay,
-                                                            lowerCopy, nullptr, allowLastResort, &index);
+                                                            lowerCopy, nullptr, allowLastResort);
     } catch (const StateError& error) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
@@ -562,7 +565,9 @@ TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : par
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
-  if (!processor) processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables());
+  if (!processor) {
+    processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+  }
   lastUsed_ = processor.get();
   lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;
   lastUsedUtcEnd_ = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay;
