@@ -41,10 +41,18 @@ std::string keyText(E key) {
   return std::string(jsonName(key));
 }
 
+// An empty object with room for `keys` keys: the object keeps its keys in a vector of pairs with
+// a constant key, so each growth of it would copy every key written so far.
+Json objectWithRoomFor(size_t keys) {
+  Json json = Json::object();
+  json.get_ref<Json::object_t&>().reserve(keys);
+  return json;
+}
+
 // Keys that render to the same text keep the first one's place and the last one's amount.
 template <typename K, typename V>
 Json mapJson(const OrderedMap<K, V>& map) {
-  Json json = Json::object();
+  Json json = objectWithRoomFor(map.size());
   for (const auto& [key, value] : map) {
     if constexpr (std::is_same_v<V, double>) {
       json[keyText(key)] = value;
@@ -159,7 +167,9 @@ std::optional<double> ProjectionPeriodSummary::effectiveTaxRateFor(double base) 
 }
 
 Json ProjectionPeriodSummary::toJson() const {
-  Json json = Json::object();
+  // Every key below, each written at most once.
+  constexpr size_t maxKeys = 26;
+  Json json = objectWithRoomFor(maxKeys);
   json["period"] = {{"start", period.start.toIso8601String()}, {"end", period.end.toIso8601String()}};
   json["networthByOwner"] = mapJson(networthByOwner);
   json["relativeInflationIndex"] = relativeInflationIndex;

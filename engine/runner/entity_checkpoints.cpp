@@ -385,7 +385,7 @@ int64_t accrueHolding(RunContext& run, RunState& state, const DateTime& from, co
         payout != nullptr && derived.id.ends_with(payoutIdEnding)) {
       creditDividendPayoutCash(run, state, time, *payout, *advanced);
     }
-    keepPeriodDerived(state, derived, from, time);
+    keepPeriodDerived(state, results[i], from, time);
     const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, derived);
     if (isSheltered(treatment)) continue;
     reportDerivedRecord(run, derived, category, derived.generatedFrom ? derived.generatedFrom->id : holding->id,

@@ -24,4 +24,9 @@ void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& f
   if (state.keepDetail) state.periodDerived.push_back(datedCopy(derived, from, to));
 }
 
+void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime& from, const DateTime& to) {
+  if (!state.keepDetail) return;
+  state.periodDerived.push_back(state.keepEntityDetails ? datedCopy(*derived, from, to) : derived);
+}
+
 }  // namespace kestrova::engine

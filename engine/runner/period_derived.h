@@ -12,5 +12,8 @@ EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const D
 // Keeps a holding's yield among the period's derived entities, dated from `from` to `to` with
 // its own frequency, when the run keeps detail.
 void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& from, const DateTime& to);
+// The same for an entity nobody changes after: a run without snapshots reads no dates, so it keeps
+// the entity itself.
+void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime& from, const DateTime& to);
 
 }  // namespace kestrova::engine

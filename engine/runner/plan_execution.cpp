@@ -700,7 +700,7 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
   state_.lastProcessedById.insert_or_assign(id, time);
   for (const EntityPtr& derived : results) {
     if (derived->id == id) continue;
-    keepPeriodDerived(state_, *derived, from, time);
+    keepPeriodDerived(state_, derived, from, time);
     forwardDerivedTaxRecord(context_, keepDetail() ? *state_.periodDerived.back() : *derived, time);
   }
 }

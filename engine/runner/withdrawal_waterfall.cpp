@@ -90,14 +90,14 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
 }
 
 // Taxable where the holding's account taxes realised gains; unknown outside any account.
-TaxTreatment realisedGainTreatment(RunContext& run, const Entity& holding) {
-  const auto accountType = accountTypeForEntity(run, holding);
+TaxTreatment realisedGainTreatment(const std::optional<InvestmentAccountType>& accountType) {
   if (!accountType) return TaxTreatment::unknown;
   return InvestmentAccountMetaRegistry::getMeta(*accountType).isCapitalGainTaxable ? TaxTreatment::taxable
                                                                                    : TaxTreatment::taxFree;
 }
 
-void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double gain,
+void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding,
+                      const std::optional<InvestmentAccountType>& accountType, const DateTime& time, double gain,
                       bool shortTerm, const SaleBooking& booking) {
   if (!(std::abs(gain) > tolerance)) return;
   if (booking.retainPeriodDerived) {
@@ -107,7 +107,7 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
   // The record of the gain entity, made without the entity itself.
   run.taxProcessorManager().consumeFlow({.amount = gain,
                                          .entityType = EntityType::capitalGain,
-                                         .taxTreatment = realisedGainTreatment(run, *holding),
+                                         .taxTreatment = realisedGainTreatment(accountType),
                                          .category = PlanActionCategory::stockGrowth,
                                          .isRealizedSale = true,
                                          .isShortTerm = shortTerm},
@@ -181,6 +181,7 @@ public:
         rule_(rule),
         options_(options),
         gate_(run.retirementGate()),
+        accounts_(run.holdingAccounts().of(state.entitiesById, run.entityAccountResolver())),
         lists_(lists),
         requested_(amount),
         remaining_(amount) {
@@ -228,11 +229,10 @@ private:
   // accepts, in map order.
   template <typename Keep, typename Visit>
   void forEachCashWhere(const Keep& keep, const Visit& visit) const {
-    const std::vector<std::optional<std::string>>& accounts = holdingAccounts();
     size_t position = 0;
     for (const auto& [id, entity] : state_.entitiesById) {
       const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash);
-      if (cash && keep(*cash, accounts[position])) visit(position);
+      if (cash && keep(*cash, accounts_[position])) visit(position);
       ++position;
     }
   }
@@ -245,22 +245,16 @@ private:
   }
   template <typename Keep>
   const std::vector<SaleCandidate>& nonCashWhere(const Keep& keep) {
-    const std::vector<std::optional<std::string>>& accounts = holdingAccounts();
     lists_.candidates.clear();
     size_t position = 0;
     for (const auto& [id, entity] : state_.entitiesById) {
       const auto* basic = dynCast<BasicEntity>(entity.get());
-      if (basic && basic->entityType() != EntityType::cash && keep(*basic, accounts[position])) {
+      if (basic && basic->entityType() != EntityType::cash && keep(*basic, accounts_[position])) {
         lists_.candidates.push_back(saleCandidate(id, *basic));
       }
       ++position;
     }
     return lists_.candidates;
-  }
-
-  // The account of each entry of the map by position.
-  const std::vector<std::optional<std::string>>& holdingAccounts() const {
-    return run_.holdingAccounts().of(state_.entitiesById, run_.entityAccountResolver());
   }
 
   void runLegacyOrder() {
@@ -400,7 +394,7 @@ private:
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(holdingAccounts()[cash.position], policy_.minimumCashByAccountId,
+    return availableCashForEntity(accounts_[cash.position], policy_.minimumCashByAccountId,
                                   policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
@@ -486,6 +480,8 @@ private:
   const WithdrawalRule& rule_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
+  // The account of each entry of the map by position; a withdrawal adds no holding to the run.
+  const std::vector<std::optional<std::string>>& accounts_;
   WaterfallLists& lists_;
   double requested_;
   double remaining_;
@@ -507,14 +503,15 @@ double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holdi
   const HoldingSale sale =
       sellFromHolding(state, holding, time, amount, isHolding(*holding), &run.previewAccrualProfiles());
   if (sale.proceeds <= 0) return 0;
-  if (resolveTaxTreatmentForEntity(run, *holding) == TaxTreatment::taxDeferred) {
+  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *holding);
+  if (accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred) {
     recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
   }
   if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(run, state, holding, time, sale.shortTermGain, true, booking);
-  bookRealisedGain(run, state, holding, time, sale.longTermGain, false, booking);
+  bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
+  bookRealisedGain(run, state, holding, accountType, time, sale.longTermGain, false, booking);
   return sale.proceeds;
 }
 

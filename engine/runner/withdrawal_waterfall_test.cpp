@@ -238,6 +238,41 @@ TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
   }
 }
 
+// The account decides both what a sale's gain is for tax and whether the proceeds are a
+// distribution: only a pre-tax account's sale is one, and only a taxable account taxes the gain.
+TEST(WithdrawalWaterfallTest, TheAccountDecidesHowASaleIsTaxed) {
+  const struct {
+    T type;
+    TaxTreatment gainTreatment;
+    double distributed;
+  } cases[] = {
+      {T::taxableInvestment, TaxTreatment::taxable, 0},
+      {T::traditionalIRA, TaxTreatment::taxFree, 600},
+      {T::rothIRA, TaxTreatment::taxFree, 0},
+  };
+  const std::string stock = "account_stock_0";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(textForm(c.type));
+    const auto runner = makeWithdrawalRunner(
+        {.investmentAccounts = {ownedAccount("account", c.type, {{EntityType::stock, 1.0}}, 1000, {})}});
+    RunState state = seededRunState(*runner, false);
+    state.valuesById.insertOrAssign(stock, 400);
+
+    ASSERT_EQ(withdraw(*runner, state, 600), std::nullopt);
+    TaxProcessor& year = runner->taxProcessorManager().forYear(2031);
+    EXPECT_DOUBLE_EQ(year.retirementDistributionTotal(), c.distributed);
+    bool reported = false;
+    for (const TaxableRecord& record : year.records()) {
+      if (record.id != "agg_capital_gain_from_sale_long_term") continue;
+      reported = true;
+      // Sold without a ledger, the whole gain is long-term: 600 less 600 / 1,000 of the 400 basis.
+      EXPECT_NEAR(record.amount, 360, 1e-9);
+      EXPECT_EQ(record.taxTreatment, c.gainTreatment);
+    }
+    EXPECT_TRUE(reported);
+  }
+}
+
 TEST(WithdrawalWaterfallTest, CashFromATraditionalIraIsADistributionPenalisedOnlyWhileGated) {
   for (const Mode mode : {Mode::preTaxWithPenalty, Mode::penaltyFree}) {
     SCOPED_TRACE(textForm(mode));
