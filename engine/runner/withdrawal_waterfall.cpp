@@ -132,7 +132,12 @@ struct WaterfallLists {
   // table and the keys of the entities map, none of which change during a withdrawal.
   std::vector<const std::string*> targets;
   std::vector<const std::string*> deferred;
-  // Positions of cash entities in the entities map.
+  // Positions in the entities map of every cash entity and every other holding, in map order.
+  std::vector<size_t> cashHeld;
+  std::vector<size_t> othersHeld;
+  // The bucket of each account of the run, in the order of its accounts table.
+  std::vector<WithdrawalAccountBucket> accountBuckets;
+  // Positions of cash entities to draw on.
   std::vector<size_t> cash;
   std::vector<size_t> accountCash;
   std::vector<SaleCandidate> candidates;
@@ -186,6 +191,7 @@ public:
         requested_(amount),
         remaining_(amount) {
     lists_.cashStates.clear();
+    listHoldings();
   }
 
   void run() {
@@ -225,15 +231,28 @@ private:
     return positionOf(slot);
   }
 
+  // A withdrawal changes the values of entities, never their kinds.
+  void listHoldings() {
+    lists_.cashHeld.clear();
+    lists_.othersHeld.clear();
+    size_t position = 0;
+    for (const auto& [id, entity] : state_.entitiesById) {
+      if (basicEntityOfType(entity.get(), EntityType::cash)) lists_.cashHeld.push_back(position);
+      const auto* basic = dynCast<BasicEntity>(entity.get());
+      if (basic && basic->entityType() != EntityType::cash) lists_.othersHeld.push_back(position);
+      ++position;
+    }
+  }
+  const BasicEntity& heldAt(size_t position) const {
+    return static_cast<const BasicEntity&>(*entryAt(position).second);
+  }
+
   // Calls `visit` with the position of each cash entity of the map that `keep(entity, accountId)`
   // accepts, in map order.
   template <typename Keep, typename Visit>
   void forEachCashWhere(const Keep& keep, const Visit& visit) const {
-    size_t position = 0;
-    for (const auto& [id, entity] : state_.entitiesById) {
-      const BasicEntity* cash = basicEntityOfType(entity.get(), EntityType::cash);
-      if (cash && keep(*cash, accounts_[position])) visit(position);
-      ++position;
+    for (const size_t position : lists_.cashHeld) {
+      if (keep(heldAt(position), accounts_[position])) visit(position);
     }
   }
   // The cash and the other holdings of the map that `keep` accepts, in map order.
@@ -246,13 +265,11 @@ private:
   template <typename Keep>
   const std::vector<SaleCandidate>& nonCashWhere(const Keep& keep) {
     lists_.candidates.clear();
-    size_t position = 0;
-    for (const auto& [id, entity] : state_.entitiesById) {
-      const auto* basic = dynCast<BasicEntity>(entity.get());
-      if (basic && basic->entityType() != EntityType::cash && keep(*basic, accounts_[position])) {
-        lists_.candidates.push_back(saleCandidate(id, *basic));
+    for (const size_t position : lists_.othersHeld) {
+      const BasicEntity& holding = heldAt(position);
+      if (keep(holding, accounts_[position])) {
+        lists_.candidates.push_back(saleCandidate(entryAt(position).first, holding));
       }
-      ++position;
     }
     return lists_.candidates;
   }
@@ -342,10 +359,14 @@ private:
     };
 
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
+      const OrderedMap<std::string, InvestmentAccountType>& accountTypes = run_.accounts().accountTypeById;
+      lists_.accountBuckets.clear();
+      for (const auto& [accountId, type] : accountTypes) lists_.accountBuckets.push_back(bucketForAccountType(type));
       for (const WithdrawalAccountBucket bucket : byBucket->bucketOrder) {
         if (bucket == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
-        for (const auto& [accountId, type] : run_.accounts().accountTypeById) {
-          if (bucketForAccountType(type) != bucket) continue;
+        size_t position = 0;
+        for (const auto& [accountId, type] : accountTypes) {
+          if (lists_.accountBuckets[position++] != bucket) continue;
           if (!time || !gate_.blocksAccount(accountId, *time)) {
             add(accountId);
           } else if (gate_.isLastResortAccount(accountId, *time)) {
@@ -370,9 +391,7 @@ private:
   double ensureTotalCashValue() {
     if (!totalCash_) {
       double total = 0.0;
-      for (const auto& [id, entity] : state_.entitiesById) {
-        if (basicEntityOfType(entity.get(), EntityType::cash)) total += entity->value;
-      }
+      for (const size_t position : lists_.cashHeld) total += heldAt(position).value;
       totalCash_ = total;
     }
     return *totalCash_;

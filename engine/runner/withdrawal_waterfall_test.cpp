@@ -106,6 +106,11 @@ TEST(WithdrawalWaterfallTest, EachWithdrawalWorksFromItsOwnStatesBalances) {
   EXPECT_DOUBLE_EQ(valueOf(smallState, "second_cash"), 25);
   EXPECT_DOUBLE_EQ(valueOf(largeState, "first_cash"), 1500);
   EXPECT_DOUBLE_EQ(valueOf(largeState, "second_cash"), 500);
+
+  const auto single = makeWithdrawalRunner({.cashAccounts = {cashAccount("only", 300)}});
+  RunState singleState = seededRunState(*single, false);
+  EXPECT_EQ(withdraw(*single, singleState, 150), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(singleState, "only_cash"), 150);
 }
 
 // A copy of the state, as a settlement preview makes, keeps the balances it was made with, however
