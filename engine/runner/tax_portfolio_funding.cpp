@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -24,6 +23,14 @@ namespace {
 constexpr double kMoneyTolerance = 0.01;
 constexpr int64_t kAccountResolutionDepth = 6;
 
+// What each cash payment is called, made once rather than at every payment.
+const std::string kPreferredCashPayment = "Tax payment from preferred cash";
+const std::string kProportionalPayment = "Tax payment (proportional)";
+const std::string kAccountCashPayment = "Tax payment (account cash)";
+const std::string kLastResortPayment = "Tax payment (last resort)";
+const std::string kStrategyCashEntityPayment = "Tax payment from strategy cash entity";
+const std::string kStrategyCashAccountPayment = "Tax payment from strategy cash account";
+
 const BasicEntity* cashEntityOf(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
   const EntityPtr* entry = entities.find(id);
   const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
@@ -32,24 +39,29 @@ const BasicEntity* cashEntityOf(const OrderedMap<std::string, EntityPtr>& entiti
 
 // Account ids and entity ids in the order the strategy draws on them, each at most once. Accounts
 // the gate closes at `time` are dropped, or put last when they are last-resort accounts and
-// `includeLastResort` holds.
-std::vector<std::string> orderedStrategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
-                                                const AccountTables& accounts, const RetirementWithdrawalGate& gate,
-                                                const DateTime& time, bool includeLastResort) {
-  std::vector<std::string> targets;
-  std::vector<std::string> deferred;
-  std::unordered_set<std::string> seen;
+// `includeLastResort` holds. The ids are those of the strategy, the account tables and the index,
+// not copies. A strategy names a few accounts, so a look through the list finds repeats.
+std::vector<const std::string*> orderedStrategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
+                                                       const AccountTables& accounts,
+                                                       const RetirementWithdrawalGate& gate, const DateTime& time,
+                                                       bool includeLastResort) {
+  std::vector<const std::string*> targets;
+  std::vector<const std::string*> deferred;
+  const auto seen = [&](const std::string& token) {
+    const auto same = [&token](const std::string* listed) { return *listed == token; };
+    return std::any_of(targets.begin(), targets.end(), same) || std::any_of(deferred.begin(), deferred.end(), same);
+  };
   const auto add = [&](const std::string& token) {
-    if (seen.insert(token).second) targets.push_back(token);
+    if (!seen(token)) targets.push_back(&token);
   };
   const auto defer = [&](const std::string& token) {
-    if (includeLastResort && seen.insert(token).second) deferred.push_back(token);
+    if (includeLastResort && !seen(token)) deferred.push_back(&token);
   };
   bool outsideAdded = false;
   const auto addOutsideCash = [&] {
     if (outsideAdded) return;
     outsideAdded = true;
-    for (const std::string& id : index.outsideCashIds) add(id);
+    for (const std::string& id : index.outsideCashIds()) add(id);
   };
   if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
     for (const WithdrawalAccountBucket bucket : byBucket->bucketOrder) {
@@ -79,6 +91,18 @@ std::vector<std::string> orderedStrategyTargets(const WithdrawStrategy& strategy
   return targets;
 }
 
+// The index's holdings other than cash as candidates at their values in `entities` now.
+std::vector<SaleCandidate> listedNonCash(const WithdrawalIndex& index,
+                                         const OrderedMap<std::string, EntityPtr>& entities) {
+  std::vector<SaleCandidate> listed;
+  listed.reserve(index.nonCashIds().size());
+  const auto entries = entities.begin();
+  for (size_t i = 0; i < index.nonCashIds().size(); ++i) {
+    listed.push_back(saleCandidate(index.nonCashIds()[i], *entries[index.nonCashPositions()[i]].second));
+  }
+  return listed;
+}
+
 std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
   if (!strategy) return "legacy";
   return std::string(std::visit([](const auto& kind) { return kind.typeName; }, *strategy));
@@ -90,7 +114,8 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 class TaxPortfolioFunding::Call {
 public:
   Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount, const TaxCashMove& withdraw,
-       std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index, WithdrawalRuleView rule)
+       std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index,
+       const std::vector<SaleCandidate>& listed, WithdrawalRuleView rule)
       : funding_(funding),
         state_(state),
         time_(time),
@@ -98,6 +123,7 @@ public:
         periodDerived_(periodDerived),
         allowLastResort_(allowLastResort),
         index_(index),
+        listed_(listed),
         rule_(rule),
         remaining_(amount) {}
 
@@ -119,14 +145,14 @@ private:
   void drawInLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
       if (remaining_ <= kMoneyTolerance) return;
-      deductCashEntity(id, "Tax payment from preferred cash");
+      deductCashEntity(id, kPreferredCashPayment);
     }
     const auto allowed = [&](const std::string& id) { return !gate().blocksEntity(id, time_); };
     if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally) {
       const CashSpendingPartition partition =
           partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, funding_.resolver_);
-      deductCashEntities(partition.plainCash, "Tax payment (proportional)");
-      deductCashEntities(partition.accountCash, "Tax payment (account cash)");
+      deductCashEntities(partition.plainCash, kProportionalPayment);
+      deductCashEntities(partition.accountCash, kAccountCashPayment);
     }
     if (remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
       sellEntities(nonCashWhere(allowed));
@@ -134,7 +160,7 @@ private:
     if (allowLastResort_ && gate().hasLastResortAccounts() && remaining_ > kMoneyTolerance) {
       const auto lastResort = [&](const std::string& id) { return gate().isLastResortEntity(id, time_); };
       if (rule_.allowUseAllCashProportionally) {
-        deductCashEntities(cashIdsWhere(lastResort), "Tax payment (last resort)");
+        deductCashEntities(cashIdsWhere(lastResort), kLastResortPayment);
       }
       if (remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
         sellEntities(nonCashWhere(lastResort));
@@ -145,73 +171,81 @@ private:
   template <typename Predicate>
   std::vector<std::string> cashIdsWhere(Predicate predicate) const {
     std::vector<std::string> ids;
-    std::copy_if(index_.cashIds.begin(), index_.cashIds.end(), std::back_inserter(ids), predicate);
+    std::copy_if(index_.cashIds().begin(), index_.cashIds().end(), std::back_inserter(ids), predicate);
     return ids;
   }
 
   template <typename Predicate>
   std::vector<SaleCandidate> nonCashWhere(Predicate predicate) const {
     std::vector<SaleCandidate> holdings;
-    for (const EntityPtr& holding : index_.nonCashEntities) {
-      if (predicate(holding->id)) holdings.push_back(saleCandidate(holding->id, *holding));
+    for (const SaleCandidate& candidate : listed_) {
+      if (predicate(*candidate.id)) holdings.push_back(candidate);
     }
     return holdings;
   }
 
-  // The index's holdings as candidates; the index keeps their ids alive.
-  static std::vector<SaleCandidate> candidatesOf(const std::vector<EntityPtr>& holdings) {
+  // The listed holdings at `places` in the index.
+  std::vector<SaleCandidate> candidatesAt(const std::vector<size_t>& places) const {
     std::vector<SaleCandidate> candidates;
-    candidates.reserve(holdings.size());
-    for (const EntityPtr& holding : holdings) candidates.push_back(saleCandidate(holding->id, *holding));
+    candidates.reserve(places.size());
+    for (const size_t place : places) candidates.push_back(listed_[place]);
     return candidates;
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
-    for (const std::string& target :
+    for (const std::string* token :
          orderedStrategyTargets(strategy, index_, funding_.accounts_, gate(), time_, allowLastResort_)) {
       if (remaining_ <= kMoneyTolerance) return;
+      const std::string& target = *token;
       if (!funding_.accounts_.accountTypeById.contains(target)) {
         const EntityPtr* entity = state_.entitiesById.find(target);
-        if (cashEntityOf(state_.entitiesById, target)) {
-          deductCashEntity(target, "Tax payment from strategy cash entity");
-        } else if (entity && dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({saleCandidate(target, **entity)});
+        const auto* holding = entity ? dynCast<BasicEntity>(entity->get()) : nullptr;
+        if (holding && holding->entityType() == EntityType::cash) {
+          deductCashEntity(target, kStrategyCashEntityPayment);
+        } else if (holding && rule_.allowSellNonCashIfInsufficient) {
+          sellEntities({saleCandidate(target, *holding)});
         }
         continue;
       }
-      if (const std::vector<std::string>* ids = index_.cashIdsByAccount.find(target)) {
-        deductCashEntities(*ids, "Tax payment from strategy cash account");
+      if (const std::vector<std::string>* ids = index_.cashIdsByAccount().find(target)) {
+        deductCashEntities(*ids, kStrategyCashAccountPayment);
       }
-      const std::vector<EntityPtr>* holdings = index_.nonCashByAccount.find(target);
+      const std::vector<size_t>* holdings = index_.nonCashByAccount().find(target);
       if (holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
-        sellEntities(candidatesOf(*holdings));
+        sellEntities(candidatesAt(*holdings));
       }
     }
   }
 
   double totalCash() const {
     double total = 0;
-    for (const auto& [id, entity] : state_.entitiesById) {
-      if (cashEntityOf(state_.entitiesById, id)) total += entity->value;
+    for (const auto& entry : state_.entitiesById) {
+      const auto* basic = dynCast<BasicEntity>(entry.second.get());
+      if (basic && basic->entityType() == EntityType::cash) total += basic->value;
     }
     return total;
   }
 
+  double maxCashWithdraw(const BasicEntity& cash) {
+    const ExpenseWithdrawalPolicy& policy = funding_.policy_;
+    return availableCashForEntity(funding_.resolver_.resolveAccountId(cash, kAccountResolutionDepth),
+                                  policy.minimumCashByAccountId, policy.minimumTotalCash, cash.value, totalCash());
+  }
+
   double maxCashWithdraw(const std::string& id) {
     const BasicEntity* cash = cashEntityOf(state_.entitiesById, id);
-    if (!cash) return 0;
-    const ExpenseWithdrawalPolicy& policy = funding_.policy_;
-    return availableCashForEntity(funding_.resolver_.resolveAccountId(*cash, kAccountResolutionDepth),
-                                  policy.minimumCashByAccountId, policy.minimumTotalCash, cash->value, totalCash());
+    return cash ? maxCashWithdraw(*cash) : 0;
   }
 
   void deductCashEntity(const std::string& id, const std::string& description,
                         std::optional<double> requested = std::nullopt) {
     const EntityPtr* entry = state_.entitiesById.find(id);
-    if (!entry || !cashEntityOf(state_.entitiesById, id)) return;
+    const auto* cash = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
+    if (!cash || cash->entityType() != EntityType::cash) return;
+    // The payment replaces the entity in its slot.
     const EntityPtr entity = *entry;
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
-    const double take = std::max(0.0, std::min(want, maxCashWithdraw(id)));
+    const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
     const double moved = withdraw_(id, take, description);
     if (bucketForEntity(*entity) == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(entity, moved);
@@ -280,14 +314,14 @@ private:
 
   // A holding whose account or account type is unknown counts as taxable.
   WithdrawalAccountBucket bucketForEntity(const Entity& entity) {
-    const auto accountId = funding_.resolver_.resolveAccountId(entity, kAccountResolutionDepth);
+    const std::string* accountId = funding_.resolver_.findAccountId(entity, kAccountResolutionDepth);
     const InvestmentAccountType* type = accountId ? funding_.accounts_.accountTypeById.find(*accountId) : nullptr;
     return type ? bucketForAccountType(*type) : WithdrawalAccountBucket::taxable;
   }
 
   void recordTaxDeferredFunding(const EntityPtr& entity, double amount) {
     result_.taxDeferredAmount += amount;
-    const auto accountId = funding_.resolver_.resolveAccountId(*entity, kAccountResolutionDepth);
+    const std::string* accountId = funding_.resolver_.findAccountId(*entity, kAccountResolutionDepth);
     if (accountId && gate().chargesEarlyDistributionTax(*accountId, time_)) {
       result_.earlyDistributionAmount += amount;
     }
@@ -304,6 +338,8 @@ private:
   std::vector<EntityPtr>* periodDerived_;
   bool allowLastResort_;
   const WithdrawalIndex& index_;
+  // The holdings other than cash as they stood when the payment started, in the index's order.
+  const std::vector<SaleCandidate>& listed_;
   WithdrawalRuleView rule_;
   double remaining_;
   TaxFundingLiquidationResult result_;
@@ -311,26 +347,37 @@ private:
 
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
-                                         ShortfallCover coverShortfall)
+                                         ShortfallCover coverShortfall, WithdrawalIndex* keptIndex)
     : policy_(policy),
       accounts_(accounts),
       resolver_(resolver),
       gate_(gate),
-      coverShortfall_(std::move(coverShortfall)) {}
+      coverShortfall_(std::move(coverShortfall)),
+      keptIndex_(keptIndex) {}
+
+const WithdrawalIndex& TaxPortfolioFunding::indexFor(const OrderedMap<std::string, EntityPtr>& entities) {
+  WithdrawalIndex& index = keptIndex_ ? *keptIndex_ : ownIndex_;
+  index.refresh(entities, resolver_);
+  return index;
+}
 
 TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(
     RunState& state, const DateTime& time, double healthCarePart, double amount, const TaxCashMove& withdraw,
-    std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex* index) {
+    std::vector<EntityPtr>* periodDerived, bool allowLastResort) {
+  const auto listed = [&] { return listedNonCash(indexFor(state.entitiesById), state.entitiesById); };
   if (healthCarePart <= 0) {
-    return deductTaxesFromPortfolio(state, time, amount, withdraw, periodDerived, allowLastResort, index);
+    // Nothing is listed for a payment of nothing.
+    requireFinitePayment(amount, "the tax payment", time);
+    if (amount <= 0) return {};
+    return deductTaxesFromPortfolio(state, time, amount, withdraw, periodDerived, allowLastResort, listed(),
+                                    ExpenseType::customExpense);
   }
   const double healthCare = std::clamp(healthCarePart, 0.0, std::max(0.0, amount));
-  const WithdrawalIndex built = index ? WithdrawalIndex{} : WithdrawalIndex::build(state.entitiesById, resolver_);
-  const WithdrawalIndex& shared = index ? *index : built;
+  const std::vector<SaleCandidate> shared = listed();
   TaxFundingLiquidationResult result = deductTaxesFromPortfolio(state, time, healthCare, withdraw, periodDerived,
-                                                                allowLastResort, &shared, ExpenseType::healthCare);
-  result +=
-      deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort, &shared);
+                                                                allowLastResort, shared, ExpenseType::healthCare);
+  result += deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort,
+                                     shared, ExpenseType::customExpense);
   return result;
 }
 
@@ -338,13 +385,12 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
                                                                           double amount, const TaxCashMove& withdraw,
                                                                           std::vector<EntityPtr>* periodDerived,
                                                                           bool allowLastResort,
-                                                                          const WithdrawalIndex* index,
+                                                                          const std::vector<SaleCandidate>& listed,
                                                                           ExpenseType expenseType) {
   requireFinitePayment(amount, "the tax payment", time);
   if (amount <= 0) return {};
-  const WithdrawalIndex built = index ? WithdrawalIndex{} : WithdrawalIndex::build(state.entitiesById, resolver_);
-  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index ? *index : built,
-            policy_.ruleViewFor(expenseType));
+  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, keptIndex_ ? *keptIndex_ : ownIndex_,
+            listed, policy_.ruleViewFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance && !(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
     throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
@@ -354,20 +400,21 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
 
 std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const OrderedMap<std::string, EntityPtr>& entities,
                                                                  const WithdrawalRule& rule, const DateTime& time) {
-  const WithdrawalIndex index = WithdrawalIndex::build(entities, resolver_);
+  const WithdrawalIndex& index = indexFor(entities);
   const auto plainDepositCash = [&](const std::string& id) {
     const BasicEntity* cash = cashEntityOf(entities, id);
     return cash && acceptsPlainDeposit(resolver_.resolveAccountType(*cash));
   };
   if (rule.withdrawStrategy) {
-    for (const std::string& token :
+    for (const std::string* target :
          orderedStrategyTargets(*rule.withdrawStrategy, index, accounts_, gate_, time, false)) {
+      const std::string& token = *target;
       const InvestmentAccountType* accountType = accounts_.accountTypeById.find(token);
       if (!accountType) {
         if (plainDepositCash(token)) return token;
         continue;
       }
-      const std::vector<std::string>* ids = index.cashIdsByAccount.find(token);
+      const std::vector<std::string>* ids = index.cashIdsByAccount().find(token);
       if (acceptsPlainDeposit(*accountType) && ids && !ids->empty()) return ids->front();
     }
   }

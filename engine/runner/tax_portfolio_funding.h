@@ -9,6 +9,7 @@
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
 #include "engine/runner/account_tables.h"
+#include "engine/runner/holding_sales.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/tax_cash_move.h"
@@ -30,28 +31,25 @@ namespace kestrova::engine {
 // returns what it moved.
 class TaxPortfolioFunding {
 public:
-  // Without `coverShortfall` every shortfall fails.
+  // Without `coverShortfall` every shortfall fails. `keptIndex`, when given, is the candidate
+  // list that fundings of the same resolver share and keep up to date; without it the funding
+  // keeps its own. `resolver` must be the only one `keptIndex` is refreshed with.
   TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                       EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
-                      ShortfallCover coverShortfall = {});
+                      ShortfallCover coverShortfall = {}, WithdrawalIndex* keptIndex = nullptr);
 
   // Pays `healthCarePart` of `amount` (limited to 0..amount) by the policy's health-care rule,
-  // then the rest by its custom-expense rule, with one index for both; the results are summed.
-  TaxFundingLiquidationResult deductSettlementFromPortfolio(
-      RunState& state, const DateTime& time, double healthCarePart, double amount, const TaxCashMove& withdraw,
-      std::vector<EntityPtr>* periodDerived, bool allowLastResort = true, const WithdrawalIndex* index = nullptr);
-
-  // Pays `amount` by the policy's rule for `expenseType`, around the retirement accounts the gate
-  // keeps closed, which serve last only when `allowLastResort` holds and they are last-resort
-  // accounts. The index lists the candidates; one is built when none is given. Sales and
-  // tax-deferred draws add their entities to `periodDerived` when given. Throws
-  // InsufficientFundsError when more than 0.01 stays unpaid and the shortfall cover refuses it.
-  TaxFundingLiquidationResult deductTaxesFromPortfolio(RunState& state, const DateTime& time, double amount,
-                                                       const TaxCashMove& withdraw,
-                                                       std::vector<EntityPtr>* periodDerived,
-                                                       bool allowLastResort = true,
-                                                       const WithdrawalIndex* index = nullptr,
-                                                       ExpenseType expenseType = ExpenseType::customExpense);
+  // then the rest by its custom-expense rule; the results are summed. Each part pays around the
+  // retirement accounts the gate keeps closed, which serve last only when `allowLastResort` holds
+  // and they are last-resort accounts. Both parts offer the holdings for sale at the values they
+  // held when the payment started. Sales and tax-deferred draws add their entities to
+  // `periodDerived` when given. Throws InsufficientFundsError when more than 0.01 of a part stays
+  // unpaid and the shortfall cover refuses it.
+  TaxFundingLiquidationResult deductSettlementFromPortfolio(RunState& state, const DateTime& time,
+                                                            double healthCarePart, double amount,
+                                                            const TaxCashMove& withdraw,
+                                                            std::vector<EntityPtr>* periodDerived,
+                                                            bool allowLastResort = true);
 
   // The cash entity that receives a refund under `rule`: the strategy's first plain-deposit
   // cash, then a plain-deposit preferred id, then the first depositable cash; none without one.
@@ -61,11 +59,22 @@ public:
 private:
   class Call;
 
+  // Pays `amount` by the policy's rule for `expenseType`, offering `listed` for sale.
+  TaxFundingLiquidationResult deductTaxesFromPortfolio(RunState& state, const DateTime& time, double amount,
+                                                       const TaxCashMove& withdraw,
+                                                       std::vector<EntityPtr>* periodDerived, bool allowLastResort,
+                                                       const std::vector<SaleCandidate>& listed,
+                                                       ExpenseType expenseType);
+  // The index, refreshed for `entities`.
+  const WithdrawalIndex& indexFor(const OrderedMap<std::string, EntityPtr>& entities);
+
   const ExpenseWithdrawalPolicy& policy_;
   const AccountTables& accounts_;
   EntityAccountResolver& resolver_;
   const RetirementWithdrawalGate& gate_;
   ShortfallCover coverShortfall_;
+  WithdrawalIndex ownIndex_;
+  WithdrawalIndex* keptIndex_;
 };
 
 }  // namespace kestrova::engine

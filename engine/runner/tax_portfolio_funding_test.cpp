@@ -48,7 +48,7 @@ protected:
           id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
     };
-    TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+    TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex);
     return funding.deductSettlementFromPortfolio(state, kTaxTime, healthCarePart, amount, withdraw, &derived);
   }
 
@@ -69,6 +69,8 @@ protected:
   RunState state;
   std::vector<EntityPtr> derived;
   std::vector<CashMove> withdrawals;
+  // Shared by the fundings of one test when set, as a tax year's fundings share theirs.
+  WithdrawalIndex* keptIndex = nullptr;
 };
 
 TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedgerOnlyForStocks) {
@@ -145,6 +147,33 @@ TEST_F(TaxPortfolioFundingTest, AStrategyAccountSellsItsHoldingsAfterItsCash) {
   EXPECT_DOUBLE_EQ(result.longTermGain, 800);  // no ledger: held long-term
   EXPECT_EQ(valueOf("brokerage_stock"), 4000);
   EXPECT_EQ(valueOf("roth_stock"), 5000);
+}
+
+// A payment offers the holdings at their values when it starts, also through an index kept from
+// an earlier payment: listed at a kept 900, the grown stock would pay all of the 400.
+TEST_F(TaxPortfolioFundingTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPayment) {
+  WithdrawalIndex kept;
+  keptIndex = &kept;
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
+
+  pay(200);
+  ASSERT_EQ(valueOf("brokerage_stock"), 900);
+  ASSERT_EQ(valueOf("roth_stock"), 900);
+
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 2700, Frequency::monthly), 1000);
+  hold(BasicEntity::bond("brokerage_bond", "Bond", 500, Frequency::monthly));
+  pay(400);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 2400);  // 2700 / 3600 of 400
+  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 800);
+  EXPECT_EQ(valueOf("brokerage_bond"), 500);
+
+  // The bond came after the index was first made; the stocks cover 3200 of 3300.
+  const TaxFundingLiquidationResult result = pay(3300);
+  EXPECT_DOUBLE_EQ(result.soldAmount, 3300);
+  EXPECT_EQ(valueOf("brokerage_stock"), 0);
+  EXPECT_EQ(valueOf("roth_stock"), 0);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_bond"), 400);
 }
 
 }  // namespace

@@ -232,15 +232,20 @@ int64_t timed(bool enabled, Work&& work) {
 }  // namespace
 
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                           EntityAccountResolver& resolver)
-    : year_(year), params_(&params), scratch_(&scratch), entityAccountResolver_(&resolver) {}
+                           EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex)
+    : year_(year),
+      params_(&params),
+      scratch_(&scratch),
+      entityAccountResolver_(&resolver),
+      withdrawalIndex_(&withdrawalIndex) {}
 
 void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                         EntityAccountResolver& resolver) {
+                         EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex) {
   year_ = year;
   params_ = &params;
   scratch_ = &scratch;
   entityAccountResolver_ = &resolver;
+  withdrawalIndex_ = &withdrawalIndex;
   clear();
 }
 
@@ -307,7 +312,7 @@ void TaxProcessor::recordWithholding(double amount) {
 
 TaxPortfolioFunding TaxProcessor::funding() {
   return TaxPortfolioFunding(*params_->withdrawalPolicy, *params_->accounts, *entityAccountResolver_,
-                             *params_->retirementGate, params_->coverShortfall);
+                             *params_->retirementGate, params_->coverShortfall, withdrawalIndex_);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
@@ -434,7 +439,6 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   SettlementTaxEvaluation current = evaluate({}, {});
   const double firstSurcharge = current.irmaaSurcharge;
   TaxPortfolioFunding funding = this->funding();
-  const WithdrawalIndex index = WithdrawalIndex::build(state.entitiesById, *entityAccountResolver_);
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
@@ -491,7 +495,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     TaxFundingLiquidationResult fundingResult;
     try {
       fundingResult = funding.deductSettlementFromPortfolio(scratch, time, current.irmaaSurcharge, amountToPay,
-                                                            lowerCopy, nullptr, allowLastResort, &index);
+                                                            lowerCopy, nullptr, allowLastResort);
     } catch (const StateError& error) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
@@ -609,11 +613,11 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (!processor) {
     std::vector<std::unique_ptr<TaxProcessor>>& spares = spareTaxProcessors();
     if (spares.empty()) {
-      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables());
+      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
     } else {
       processor = std::move(spares.back());
       spares.pop_back();
-      processor->reset(year, params_, scratch_, resolverForCurrentTables());
+      processor->reset(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
     }
   }
   lastUsed_ = processor.get();

@@ -31,6 +31,7 @@
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
+#include "engine/tax/withdrawal_index.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
 namespace kestrova::engine {
@@ -83,12 +84,13 @@ struct TaxProcessorManagerParams {
 class TaxProcessor {
 public:
   // Previews work on copies leased from `scratch`; `resolver` resolves over the tables as they
-  // were when the processor was made. Both outlive the processor.
+  // were when the processor was made; fundings list their candidates in `withdrawalIndex`, which
+  // the run's processors share. All three outlive the processor.
   TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-               EntityAccountResolver& resolver);
+               EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex);
   // Makes the processor equal to a new one made with these arguments, keeping its storage.
   void reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-             EntityAccountResolver& resolver);
+             EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex);
   // Forgets the year's records, withholding and totals, keeping their storage; the processor is
   // then fit only to be reset.
   void clear();
@@ -157,6 +159,7 @@ private:
   const TaxProcessorManagerParams* params_;
   RunStateScratch* scratch_;
   EntityAccountResolver* entityAccountResolver_;
+  WithdrawalIndex* withdrawalIndex_;
   std::vector<TaxableRecord> looseRecords_;
   // Bucket records in order of first arrival, found through their keys.
   std::vector<TaxableRecord> bucketRecords_;
@@ -214,6 +217,9 @@ private:
   // before the processors, which use them.
   std::vector<std::unique_ptr<EntityAccountResolver>> resolvers_;
   uint64_t latestResolverRevision_ = 0;
+  // The candidates of the processors' fundings, kept while the holdings keep their keys and the
+  // processors their resolver.
+  WithdrawalIndex withdrawalIndex_;
   std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
 
   // Almost every record of a stretch of the run goes to the same year.

@@ -10,25 +10,52 @@ constexpr int64_t kAccountResolutionDepth = 6;
 
 }  // namespace
 
-WithdrawalIndex WithdrawalIndex::build(const OrderedMap<std::string, EntityPtr>& entities,
-                                       EntityAccountResolver& resolver) {
-  WithdrawalIndex index;
-  for (const auto& [id, entity] : entities) {
-    if (!dynCast<BasicEntity>(entity.get())) continue;
-    const std::optional<std::string> accountId = resolver.resolveAccountId(*entity, kAccountResolutionDepth);
-    if (entity->entityType() == EntityType::cash) {
-      index.cashIds.push_back(id);
-      if (accountId) {
-        index.cashIdsByAccount[*accountId].push_back(id);
-      } else {
-        index.outsideCashIds.push_back(id);
-      }
-    } else {
-      index.nonCashEntities.push_back(entity);
-      if (accountId) index.nonCashByAccount[*accountId].push_back(entity);
-    }
+WithdrawalIndex::EntryKind WithdrawalIndex::kindOf(const Entity& entity) {
+  if (!isa<BasicEntity>(entity)) return EntryKind::neither;
+  return entity.entityType() == EntityType::cash ? EntryKind::cash : EntryKind::nonCash;
+}
+
+bool WithdrawalIndex::holdsFor(const OrderedMap<std::string, EntityPtr>& entities,
+                               const EntityAccountResolver& resolver) const {
+  if (resolver_ != &resolver || tablesRevision_ != resolver.tablesRevision() ||
+      keyRevision_ != entities.keyRevision() || kinds_.size() != entities.size()) {
+    return false;
   }
-  return index;
+  size_t position = 0;
+  for (const auto& entry : entities) {
+    if (kindOf(*entry.second) != kinds_[position++]) return false;
+  }
+  return true;
+}
+
+void WithdrawalIndex::refresh(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver) {
+  if (holdsFor(entities, resolver)) return;
+  *this = WithdrawalIndex{};
+  kinds_.reserve(entities.size());
+  size_t position = 0;
+  for (const auto& [id, entity] : entities) {
+    const EntryKind kind = kindOf(*entity);
+    kinds_.push_back(kind);
+    if (kind != EntryKind::neither) {
+      const std::string* accountId = resolver.findAccountId(*entity, kAccountResolutionDepth);
+      if (kind == EntryKind::cash) {
+        cashIds_.push_back(id);
+        if (accountId) {
+          cashIdsByAccount_[*accountId].push_back(id);
+        } else {
+          outsideCashIds_.push_back(id);
+        }
+      } else {
+        if (accountId) nonCashByAccount_[*accountId].push_back(nonCashIds_.size());
+        nonCashIds_.push_back(id);
+        nonCashPositions_.push_back(position);
+      }
+    }
+    ++position;
+  }
+  resolver_ = &resolver;
+  keyRevision_ = entities.keyRevision();
+  tablesRevision_ = resolver.tablesRevision();
 }
 
 }  // namespace kestrova::engine

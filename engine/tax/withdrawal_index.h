@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,22 +11,47 @@
 
 namespace kestrova::engine {
 
-// The candidates of a tax funding, listed once when it starts (or once per settlement preview)
-// so that funding does not rescan the entity map at every step. Later changes of the map do not
-// change the lists; each step reads the entity's current value from the map.
-struct WithdrawalIndex {
-  // Every cash holding, in map order.
-  std::vector<std::string> cashIds;
-  // Every other plain holding, as it stood when listed, in map order.
-  std::vector<EntityPtr> nonCashEntities;
-  // The holdings whose account resolves, by account.
-  OrderedMap<std::string, std::vector<std::string>> cashIdsByAccount;
-  OrderedMap<std::string, std::vector<EntityPtr>> nonCashByAccount;
-  // The cash holdings without an account, such as the income cash pool.
-  std::vector<std::string> outsideCashIds;
+// The candidates of a tax funding in a run's entities map: the cash holdings and the other plain
+// holdings, each also by the account it is held in. Listed by `refresh` and kept while the map
+// keeps its keys, every entry stays cash, another plain holding or neither, and the resolver is
+// the same one with the same tables; any of these changing lists them anew. New values and new
+// entities of the same kind under the same keys keep the lists, since accounts are answered by id.
+// Values are never kept: a funding reads them from the map when it starts.
+class WithdrawalIndex {
+public:
+  // Lists the candidates of `entities` unless the lists already hold for it.
+  void refresh(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver);
 
-  // Assets, debts, incomes and other entities that are no plain holdings are left out.
-  static WithdrawalIndex build(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver);
+  // Every cash holding, in map order.
+  const std::vector<std::string>& cashIds() const { return cashIds_; }
+  // Every other plain holding, in map order, and where each stands in the map.
+  const std::vector<std::string>& nonCashIds() const { return nonCashIds_; }
+  const std::vector<size_t>& nonCashPositions() const { return nonCashPositions_; }
+  // The cash holdings whose account resolves, by account.
+  const OrderedMap<std::string, std::vector<std::string>>& cashIdsByAccount() const { return cashIdsByAccount_; }
+  // The other plain holdings whose account resolves, by account, as places in nonCashIds.
+  const OrderedMap<std::string, std::vector<size_t>>& nonCashByAccount() const { return nonCashByAccount_; }
+  // The cash holdings without an account, such as the income cash pool.
+  const std::vector<std::string>& outsideCashIds() const { return outsideCashIds_; }
+
+private:
+  // What an entry of the map is to a funding; assets, debts, incomes and the like are neither.
+  enum class EntryKind : uint8_t { neither, cash, nonCash };
+  static EntryKind kindOf(const Entity& entity);
+  bool holdsFor(const OrderedMap<std::string, EntityPtr>& entities, const EntityAccountResolver& resolver) const;
+
+  std::vector<std::string> cashIds_;
+  std::vector<std::string> nonCashIds_;
+  std::vector<size_t> nonCashPositions_;
+  OrderedMap<std::string, std::vector<std::string>> cashIdsByAccount_;
+  OrderedMap<std::string, std::vector<size_t>> nonCashByAccount_;
+  std::vector<std::string> outsideCashIds_;
+
+  // What the lists were made from.
+  std::vector<EntryKind> kinds_;
+  const EntityAccountResolver* resolver_ = nullptr;
+  uint64_t keyRevision_ = 0;
+  uint64_t tablesRevision_ = 0;
 };
 
 }  // namespace kestrova::engine

@@ -1,0 +1,147 @@
+#include "engine/tax/withdrawal_index.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/state/asset.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+using Entities = OrderedMap<std::string, EntityPtr>;
+
+EntityPtr cash(const std::string& id, double value = 100) {
+  return std::make_shared<const BasicEntity>(BasicEntity::cash(id, id, value));
+}
+
+EntityPtr stock(const std::string& id, double value = 100) {
+  return std::make_shared<const BasicEntity>(BasicEntity::stock(id, id, value, Frequency::monthly));
+}
+
+EntityPtr house(const std::string& id) {
+  return std::make_shared<const Asset>(
+      AssetParams{.id = id, .name = id, .purchaseDate = DateTime::utc(2020, 1, 1), .currentValue = 300000});
+}
+
+EntityAccountResolver resolverOf(std::unordered_map<std::string, std::string> accountIdByEntityId) {
+  return EntityAccountResolver(std::move(accountIdByEntityId), {});
+}
+
+// The lists as one comparable value: cash ids, other ids with their map positions, and the
+// accounts with their members.
+struct Lists {
+  std::vector<std::string> cash;
+  std::vector<std::string> nonCash;
+  std::vector<size_t> positions;
+  std::vector<std::string> outside;
+  std::vector<std::pair<std::string, std::vector<std::string>>> cashByAccount;
+  std::vector<std::pair<std::string, std::vector<size_t>>> nonCashByAccount;
+
+  bool operator==(const Lists&) const = default;
+};
+
+Lists listsOf(const WithdrawalIndex& index) {
+  Lists lists{.cash = index.cashIds(),
+              .nonCash = index.nonCashIds(),
+              .positions = index.nonCashPositions(),
+              .outside = index.outsideCashIds()};
+  for (const auto& entry : index.cashIdsByAccount()) lists.cashByAccount.push_back(entry);
+  for (const auto& entry : index.nonCashByAccount()) lists.nonCashByAccount.push_back(entry);
+  return lists;
+}
+
+// Each case lists a map, changes it (or the resolver) in a way a kept index could miss, and
+// expects the lists a first listing of the changed map gives.
+TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
+  struct Case {
+    const char* name;
+    std::function<void(Entities&, EntityAccountResolver&)> change;
+    Lists expected;
+  };
+  const std::vector<Case> cases{
+      {"a new holding under a new key",
+       [](Entities& entities, EntityAccountResolver&) {
+         entities.insertOrAssign("brokerage_stock_2", stock("brokerage_stock_2"));
+       },
+       {.cash = {"checking_cash", "pool"},
+        .nonCash = {"brokerage_stock", "brokerage_stock_2"},
+        .positions = {1, 4},
+        .outside = {"pool"},
+        .cashByAccount = {{"checking", {"checking_cash"}}},
+        .nonCashByAccount = {{"brokerage", {0, 1}}}}},
+      {"a key removed, so that later entries move up",
+       [](Entities& entities, EntityAccountResolver&) { entities.erase("checking_cash"); },
+       {.cash = {"pool"},
+        .nonCash = {"brokerage_stock"},
+        .positions = {0},
+        .outside = {"pool"},
+        .nonCashByAccount = {{"brokerage", {0}}}}},
+      {"cash replaced by a stock under the same key",
+       [](Entities& entities, EntityAccountResolver&) { entities.insertOrAssign("pool", stock("pool")); },
+       {.cash = {"checking_cash"},
+        .nonCash = {"brokerage_stock", "pool"},
+        .positions = {1, 3},
+        .cashByAccount = {{"checking", {"checking_cash"}}},
+        .nonCashByAccount = {{"brokerage", {0}}}}},
+      {"an asset replaced by cash under the same key",
+       [](Entities& entities, EntityAccountResolver&) { entities.insertOrAssign("house", cash("house")); },
+       {.cash = {"checking_cash", "house", "pool"},
+        .nonCash = {"brokerage_stock"},
+        .positions = {1},
+        .outside = {"house", "pool"},
+        .cashByAccount = {{"checking", {"checking_cash"}}},
+        .nonCashByAccount = {{"brokerage", {0}}}}},
+      {"a holding entered into the resolver",
+       [](Entities&, EntityAccountResolver& resolver) { resolver.registerEntityAccount("pool", "checking"); },
+       {.cash = {"checking_cash", "pool"},
+        .nonCash = {"brokerage_stock"},
+        .positions = {1},
+        .cashByAccount = {{"checking", {"checking_cash", "pool"}}},
+        .nonCashByAccount = {{"brokerage", {0}}}}},
+      {"new values under the same keys keep the lists",
+       [](Entities& entities, EntityAccountResolver&) {
+         entities.insertOrAssign("checking_cash", cash("checking_cash", 5));
+         entities.insertOrAssign("brokerage_stock", stock("brokerage_stock", 5));
+       },
+       {.cash = {"checking_cash", "pool"},
+        .nonCash = {"brokerage_stock"},
+        .positions = {1},
+        .outside = {"pool"},
+        .cashByAccount = {{"checking", {"checking_cash"}}},
+        .nonCashByAccount = {{"brokerage", {0}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Entities entities{{"checking_cash", cash("checking_cash")},
+                      {"brokerage_stock", stock("brokerage_stock")},
+                      {"house", house("house")},
+                      {"pool", cash("pool")}};
+    EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
+    WithdrawalIndex kept;
+    kept.refresh(entities, resolver);
+
+    c.change(entities, resolver);
+    kept.refresh(entities, resolver);
+
+    EXPECT_EQ(listsOf(kept), c.expected);
+  }
+}
+
+TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
+  const Entities entities{{"checking_cash", cash("checking_cash")}};
+  EntityAccountResolver first = resolverOf({{"checking_cash", "checking"}});
+  EntityAccountResolver second = resolverOf({{"checking_cash", "savings"}});
+  WithdrawalIndex kept;
+  kept.refresh(entities, first);
+
+  kept.refresh(entities, second);
+
+  ASSERT_EQ(kept.cashIdsByAccount().size(), 1u);
+  EXPECT_EQ(kept.cashIdsByAccount().begin()->first, "savings");
+}
+
+}  // namespace
+}  // namespace kestrova::engine
