@@ -68,7 +68,8 @@ Json randomMarkets() {
                 {"inflation", random(0.03, 0.01)}}}};
 }
 
-SimulationRequest requestOf(SimulationScenarioFactoryType type, Json factoryParams, int64_t workers) {
+SimulationRequest requestOf(SimulationScenarioFactoryType type, Json factoryParams, int64_t workers,
+                            bool retainRunSummaries = false) {
   SimulationRequest request;
   request.scenario = {.id = "bench",
                       .name = "Bench",
@@ -78,7 +79,7 @@ SimulationRequest requestOf(SimulationScenarioFactoryType type, Json factoryPara
   request.criteria = {{.id = "funds"}};
   request.percentiles = {10, 50, 90};
   request.execution.parallelism = workers;
-  request.execution.retainRunSummaries = false;
+  request.execution.retainRunSummaries = retainRunSummaries;
   request.baseSeed = baseSeed;
   return request;
 }
@@ -137,12 +138,18 @@ void resampledHistory(benchmark::State& state, const ExampleSimulation& inputs) 
 }
 
 void BM_SimulateReferencePlanRandom(benchmark::State& state) { randomAnnualRates(state, referenceSimulation()); }
+// As the app simulates: each run keeps its yearly summaries.
+void BM_SimulateReferencePlanRandomKeepingSummaries(benchmark::State& state) {
+  simulate(state, referenceSimulation(),
+           requestOf(SimulationScenarioFactoryType::randomAnnualRate, randomMarkets(), state.range(0), true));
+}
 void BM_SimulateReferencePlanHistorical(benchmark::State& state) { resampledHistory(state, referenceSimulation()); }
 void BM_SimulateRetireePlanRandom(benchmark::State& state) { randomAnnualRates(state, retireeSimulation()); }
 void BM_SimulateRetireePlanHistorical(benchmark::State& state) { resampledHistory(state, retireeSimulation()); }
 
 // The argument is the number of workers.
 BENCHMARK(BM_SimulateReferencePlanRandom)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulateReferencePlanRandomKeepingSummaries)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimulateReferencePlanHistorical)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimulateRetireePlanRandom)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimulateRetireePlanHistorical)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();

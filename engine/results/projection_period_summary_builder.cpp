@@ -52,7 +52,7 @@ void addInvestmentFlows(ProjectionPeriodSummary& summary, const Entity& entity, 
   const WithdrawalAccountBucket bucket = bucketOrTaxable(resolveBucket, entity);
   const double value = entity.value;
   summary.investmentGrowthByType[type][bucket] += value;
-  const bool saleGain = EntityAccountResolver::isRealizedSaleEntityId(entity.id);
+  const bool saleGain = type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity.id);
   if (type == EntityType::capitalGain) {
     (saleGain ? summary.realizedCapitalGainByBucket : summary.unrealizedCapitalGainByBucket)[bucket] += value;
   }

@@ -150,6 +150,11 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
     priorYearEndBalances_.insertOrAssign(account->id, account->priorYearEndBalance.value_or(account->totalBalance()));
   }
   stats_.enableExecutionDiagnostics = runner_.enableExecutionDiagnostics();
+  // A summary a year; growing the vector would move every year's maps again.
+  if (emitSummaries_) {
+    const int64_t years = plan.endDate.toUtc().year() - plan.startDate.year() + 1;
+    summaries_.reserve(static_cast<size_t>(std::max<int64_t>(0, years)));
+  }
   applyInflationAdjustedValues();
 }
 

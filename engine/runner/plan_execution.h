@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -43,6 +44,8 @@ public:
   const OrderedMap<std::string, EntityPtr>& currentEntitiesById() const { return state_.entitiesById; }
   const std::vector<PlanProjectionSnapshot>& snapshots() const { return snapshots_; }
   const std::vector<ProjectionPeriodSummary>& summaries() const { return summaries_; }
+  // Hands the summaries over to a caller done with the run, which keeps none after.
+  std::vector<ProjectionPeriodSummary> takeSummaries() { return std::exchange(summaries_, {}); }
   const std::vector<YearlyNetWorthPoint>& yearlyNetWorth() const { return yearlyNetWorth_; }
   const PlanExecutionStats& stats() const { return stats_; }
   // The run's memory beside its holdings.

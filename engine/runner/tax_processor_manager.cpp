@@ -24,6 +24,19 @@ namespace {
 
 constexpr double kMoneyTolerance = 0.01;
 constexpr int kMaxSettlementIterations = 32;
+// Enough for the years of the longest runs; spares past it are freed.
+constexpr size_t kMaxSpareTaxProcessors = 128;
+
+// Processors whose runs have ended, cleared, kept for the next runs on this thread so that their
+// vectors and tables need not be allocated again.
+std::vector<std::unique_ptr<TaxProcessor>>& spareTaxProcessors() {
+  thread_local std::vector<std::unique_ptr<TaxProcessor>> spares = [] {
+    std::vector<std::unique_ptr<TaxProcessor>> reserved;
+    reserved.reserve(kMaxSpareTaxProcessors);
+    return reserved;
+  }();
+  return spares;
+}
 
 // The whole withholding of the year as a negative expense; none when nothing was withheld or no
 // income tax is due.
@@ -221,10 +234,33 @@ int64_t timed(bool enabled, Work&& work) {
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
                            EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex)
     : year_(year),
-      params_(params),
-      scratch_(scratch),
-      entityAccountResolver_(resolver),
-      withdrawalIndex_(withdrawalIndex) {}
+      params_(&params),
+      scratch_(&scratch),
+      entityAccountResolver_(&resolver),
+      withdrawalIndex_(&withdrawalIndex) {}
+
+void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
+                         EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex) {
+  year_ = year;
+  params_ = &params;
+  scratch_ = &scratch;
+  entityAccountResolver_ = &resolver;
+  withdrawalIndex_ = &withdrawalIndex;
+  clear();
+}
+
+void TaxProcessor::clear() {
+  looseRecords_.clear();
+  bucketRecords_.clear();
+  bucketIndexByKey_.clear();
+  withholdingTotal_ = 0;
+  taxableBasisTotal_ = 0;
+  retirementDistributionTotal_ = 0;
+  earlyDistributionTotal_ = 0;
+  isSettled_ = false;
+  breakdownCache_.reset();
+  flatTaxableIncomeCache_.reset();
+}
 
 void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
   TaxableRecord record{.id = std::move(action.entityId),
@@ -246,7 +282,7 @@ void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time
 
 void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
   if (isSettled_) return;
-  if (params_.tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
+  if (params_->tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
   if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
     retirementDistributionTotal_ += distribution;
     if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
@@ -275,12 +311,12 @@ void TaxProcessor::recordWithholding(double amount) {
 }
 
 TaxPortfolioFunding TaxProcessor::funding() {
-  return TaxPortfolioFunding(*params_.withdrawalPolicy, *params_.accounts, entityAccountResolver_,
-                             *params_.retirementGate, params_.coverShortfall, &withdrawalIndex_);
+  return TaxPortfolioFunding(*params_->withdrawalPolicy, *params_->accounts, *entityAccountResolver_,
+                             *params_->retirementGate, params_->coverShortfall, withdrawalIndex_);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
-  return params_.calculatorForYear(year_);
+  return params_->calculatorForYear(year_);
 }
 
 std::vector<TaxableRecord> TaxProcessor::records() const {
@@ -405,9 +441,9 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
   TaxPortfolioFunding funding = this->funding();
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
-  const bool hasCashPolicySettlement = static_cast<bool>(params_.cashPolicySettlement);
+  const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
 
-  RunStateScratch::Lease scratchLease(scratch_);
+  RunStateScratch::Lease scratchLease(*scratch_);
 
   int iteration = 1;
   double estimate = current.totalLiability;
@@ -473,8 +509,8 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
     CashPolicySettlementEffects effects;
     if (hasCashPolicySettlement) {
       const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
-      if (refund > 0) depositRefundInto(scratch, funding, *params_.withdrawalPolicy, time, refund);
-      effects = params_.cashPolicySettlement(scratch, time, {.logActions = false, .keepPeriodDerived = false});
+      if (refund > 0) depositRefundInto(scratch, funding, *params_->withdrawalPolicy, time, refund);
+      effects = params_->cashPolicySettlement(scratch, time, {.logActions = false, .keepPeriodDerived = false});
       fundingResult.taxDeferredAmount += effects.taxDeferredAmount;
       fundingResult.shortTermGain += effects.shortTermGain;
       fundingResult.longTermGain += effects.longTermGain;
@@ -520,7 +556,7 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
 TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, RunState& state,
                                                       const TaxCashMove& deposit, const TaxCashMove& withdraw) {
   const DateTime& time = event.time;
-  const bool timing = params_.enableExecutionDiagnostics;
+  const bool timing = params_->enableExecutionDiagnostics;
   TaxSettlementPreview preview;
   TaxEventProcessingResult result;
   result.calculationMicros = timed(timing, [&] { preview = previewSettlement(state, time, state.keepDetail); });
@@ -533,15 +569,15 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
     TaxPortfolioFunding funding = this->funding();
     if (preview.refund > kMoneyTolerance) {
       const std::optional<std::string> target = funding.findCashEntityId(
-          state.entitiesById, params_.withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
+          state.entitiesById, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
       deposit(target.value_or("income_pool"), preview.refund, "Tax refund");
     }
     if (preview.amountToPay > kMoneyTolerance) {
       funding.deductSettlementFromPortfolio(state, time, preview.irmaaSurcharge, preview.amountToPay, withdraw,
                                             periodDerived);
     }
-    if (params_.cashPolicySettlement) {
-      params_.cashPolicySettlement(state, time, {.keepPeriodDerived = state.keepDetail});
+    if (params_->cashPolicySettlement) {
+      params_->cashPolicySettlement(state, time, {.keepPeriodDerived = state.keepDetail});
     }
   });
   if (state.keepDetail) {
@@ -562,11 +598,27 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
 
 TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : params_(std::move(params)) {}
 
+TaxProcessorManager::~TaxProcessorManager() {
+  std::vector<std::unique_ptr<TaxProcessor>>& spares = spareTaxProcessors();
+  for (auto& [year, processor] : processors_) {
+    if (spares.size() >= kMaxSpareTaxProcessors) break;
+    processor->clear();
+    spares.push_back(std::move(processor));
+  }
+}
+
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
   if (!processor) {
-    processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+    std::vector<std::unique_ptr<TaxProcessor>>& spares = spareTaxProcessors();
+    if (spares.empty()) {
+      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+    } else {
+      processor = std::move(spares.back());
+      spares.pop_back();
+      processor->reset(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+    }
   }
   lastUsed_ = processor.get();
   lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;

@@ -88,6 +88,12 @@ public:
   // the run's processors share. All three outlive the processor.
   TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
                EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex);
+  // Makes the processor equal to a new one made with these arguments, keeping its storage.
+  void reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
+             EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex);
+  // Forgets the year's records, withholding and totals, keeping their storage; the processor is
+  // then fit only to be reset.
+  void clear();
 
   int64_t year() const { return year_; }
   // Keeps the record, merged into its bucket where it has one; ignored once the year is settled.
@@ -150,10 +156,10 @@ private:
   TaxPortfolioFunding funding();
 
   int64_t year_;
-  const TaxProcessorManagerParams& params_;
-  RunStateScratch& scratch_;
-  EntityAccountResolver& entityAccountResolver_;
-  WithdrawalIndex& withdrawalIndex_;
+  const TaxProcessorManagerParams* params_;
+  RunStateScratch* scratch_;
+  EntityAccountResolver* entityAccountResolver_;
+  WithdrawalIndex* withdrawalIndex_;
   std::vector<TaxableRecord> looseRecords_;
   // Bucket records in order of first arrival, found through their keys.
   std::vector<TaxableRecord> bucketRecords_;
@@ -175,6 +181,8 @@ public:
   // The processors keep a reference to the manager's settings.
   TaxProcessorManager(const TaxProcessorManager&) = delete;
   TaxProcessorManager& operator=(const TaxProcessorManager&) = delete;
+  // Hands its processors, cleared, to the next runs on this thread.
+  ~TaxProcessorManager();
 
   TaxProcessor& forYear(int64_t year);
   // Hands the record, or the flow, to the processor of `time`'s year.

@@ -890,6 +890,62 @@ TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccou
   EXPECT_EQ(derivedIds(), (std::vector<std::string>{"fund_cash_from_sale", "fund_tax_funding_distribution"}));
 }
 
+TEST_F(TaxProcessorTest, ALaterRunsYearsStartEmptyWhateverAnEarlierRunOnTheThreadLeftInThem) {
+  holdCash("checking_cash", 100000);
+  const TaxCashMove move = [](const std::string&, double amount, const std::string&) { return amount; };
+  const RecordPeriodIncomeParams earlyDistribution{.amount = 3000,
+                                                   .details = {{"incomeType", "customIncome"},
+                                                               {"sourceName", "taxDeferredWithdrawal"},
+                                                               {"earlyDistribution", true}},
+                                                   .entityId = "ira_withdrawal",
+                                                   .name = "IRA withdrawal",
+                                                   .taxTreatment = TaxTreatment::taxable};
+  const RecordPeriodIncomeParams dividend{.category = PlanActionCategory::dividendPayout,
+                                          .amount = 800,
+                                          .entityId = "brokerage_stock_dividend",
+                                          .name = "Dividend",
+                                          .entityType = EntityType::dividend,
+                                          .taxTreatment = TaxTreatment::taxable};
+  {
+    // The earlier run settles 2030, prices 2031 and ends before 2031's tax event.
+    TaxProcessorManager earlier(params);
+    for (const int64_t year : {2030, 2031}) {
+      const DateTime time = DateTime::utc(year, 6, 30);
+      earlier.consumeAction(RecordPeriodIncome(salary(50000)), time);
+      earlier.consumeAction(RecordPeriodIncome(earlyDistribution), time);
+      earlier.consumeAction(RecordPeriodIncome(dividend), time);
+      earlier.recordWithholding(time, 700);
+    }
+    earlier.forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, move, move);
+    EXPECT_NEAR(earlier.forYear(2031).previewSettlement(state, DateTime::utc(2031, 12, 31), false).totalLiability,
+                5380, 1e-9);
+  }
+
+  TaxProcessorManager later(params);
+  later.recordWithholding(DateTime::utc(2030, 6, 30), 500);
+  later.consumeAction(RecordPeriodIncome(salary(10000)), DateTime::utc(2031, 6, 30));
+
+  const TaxProcessor& withholdingOnly = later.forYear(2030);
+  EXPECT_TRUE(withholdingOnly.records().empty());
+  EXPECT_EQ(withholdingOnly.withholdingTotal(), 500);
+  EXPECT_EQ(withholdingOnly.taxableBasisTotal(), 0);
+  EXPECT_EQ(withholdingOnly.retirementDistributionTotal(), 0);
+  EXPECT_EQ(withholdingOnly.earlyDistributionTotal(), 0);
+  const TaxEventProcessingResult settled = later.forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, move, move);
+  EXPECT_EQ(settled.settledTax, 0);  // no income, so all that was withheld comes back
+  const TaxSettlementPreview refund = later.forYear(2030).previewSettlement(state, kTaxTime, false);
+  EXPECT_EQ(refund.refund, 500);
+
+  const TaxProcessor& salaryOnly = later.forYear(2031);
+  EXPECT_FALSE(salaryOnly.isSettled());
+  ASSERT_EQ(salaryOnly.records().size(), 1u);
+  EXPECT_EQ(salaryOnly.records()[0].amount, 10000);
+  EXPECT_EQ(salaryOnly.withholdingTotal(), 0);
+  EXPECT_EQ(salaryOnly.taxableBasisTotal(), 10000);
+  EXPECT_EQ(salaryOnly.retirementDistributionTotal(), 0);
+  EXPECT_EQ(later.forYear(2031).previewSettlement(state, DateTime::utc(2031, 12, 31), false).totalLiability, 1000);
+}
+
 // Charges 100 more on every call, whatever it is given.
 class EverRisingTaxCalculator : public TaxCalculator {
 public:
@@ -971,6 +1027,18 @@ TEST_F(UsTaxProcessorTest, TheYearsRecordsBecomeTheBreakdownUntilTheNextRecord) 
 
   calculator = SimpleFlatTaxCalculator::shared();
   EXPECT_FALSE(taxes.previewUsaBreakdown(2030));
+}
+
+TEST_F(UsTaxProcessorTest, ALaterRunDoesNotSeeTheBreakdownAnEarlierRunOnTheThreadMade) {
+  {
+    TaxProcessorManager earlier(params);
+    earlier.consumeAction(RecordPeriodIncome(salary(50000)), DateTime::utc(2030, 6, 30));
+    ASSERT_DOUBLE_EQ(earlier.previewUsaBreakdown(2030)->ordinaryIncome(), 50000);
+  }
+  TaxProcessorManager later(params);
+  later.recordWithholding(DateTime::utc(2030, 6, 30), 100);  // opens the year without a record
+
+  EXPECT_DOUBLE_EQ(later.previewUsaBreakdown(2030)->ordinaryIncome(), 0);
 }
 
 TEST_F(UsTaxProcessorTest, AnEarlyDistributionThatPaysTheTaxOwesTheAdditionalTax) {

@@ -81,7 +81,7 @@ private:
     }
   }
 
-  SimulationRunResult completedResult(const SimulationRunAssignment& runAssignment, const PlanExecution& execution,
+  SimulationRunResult completedResult(const SimulationRunAssignment& runAssignment, PlanExecution& execution,
                                       std::vector<AssumptionGeneratorPtr> generators) const {
     PlanProjectionRun run = projectionRun(execution, std::move(generators));
     SimulationRunResult result = resultOf(runAssignment, execution);
@@ -155,15 +155,15 @@ private:
     return result;
   }
 
-  PlanProjectionRun projectionRun(const PlanExecution& execution,
-                                  std::vector<AssumptionGeneratorPtr> generators) const {
+  // Takes the run's summaries, which the result keeps, rather than copying every year's maps.
+  PlanProjectionRun projectionRun(PlanExecution& execution, std::vector<AssumptionGeneratorPtr> generators) const {
     const FinancialPlan& plan = *payload_.plan;
     const auto& entities = execution.currentEntitiesById();
     return PlanProjectionRun{
         .runId = plan.id + "_" + std::to_string(DateTime::now().millisecondsSinceEpoch()),
         .baseSnapshot = runner_->startSnapshot(),
         .snapshots = execution.snapshots(),
-        .summaries = execution.summaries(),
+        .summaries = execution.takeSummaries(),
         .assumptionGenerators = std::move(generators),
         .startDate = today(),
         .endDate = runner_->plan().endDate,

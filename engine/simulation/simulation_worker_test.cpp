@@ -237,6 +237,31 @@ TEST(SimulationWorkerRunTest, AZeroVolatilityMarketIsTheDeterministicOne) {
   }
 }
 
+// The worker hands each run's summaries over to its result: they, and the figures read from the
+// last of them, are the ones a run of the plan on its own makes.
+TEST(SimulationWorkerRunTest, ARunKeepingSummariesReportsTheSummariesOfItsExecution) {
+  const FinancialPlan plan = livingPlan(2030, 2039);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  const FinancialPlanRunner runner(plan, state, {}, std::nullopt, std::nullopt);
+  const auto execution = runner.createExecution({.emitSummaries = true});
+  execution->processAll();
+  ASSERT_EQ(execution->summaries().size(), 10u);
+
+  const auto results = runSimulationWorkerBatch(
+      payloadOf(plan, state, requestOf(scenarioOf("deterministic"), {{"retainRunSummaries", true}})));
+  ASSERT_EQ(results.size(), 1u);
+  const SimulationRunResult& run = results[0];
+  ASSERT_TRUE(run.summaries.has_value());
+  ASSERT_EQ(run.summaries->size(), execution->summaries().size());
+  for (size_t year = 0; year < run.summaries->size(); ++year) {
+    EXPECT_EQ((*run.summaries)[year].toJson().dump(), execution->summaries()[year].toJson().dump());
+  }
+  EXPECT_EQ(run.snapshotCount, 10);
+  EXPECT_EQ(run.finalNetWorth, execution->summaries().back().totalNetworth());
+  EXPECT_EQ(run.finalNetWorthInflationAdjusted,
+            execution->summaries().back().totalNetworth() / execution->summaries().back().relativeInflationIndex);
+}
+
 TEST(SimulationWorkerRunTest, ASeededBatchGivesTheSameRunsAgainAndInAnySplit) {
   const FinancialPlan plan = livingPlan(2030, 2039);
   const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
