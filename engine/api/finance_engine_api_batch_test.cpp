@@ -180,6 +180,39 @@ TEST(FinanceEngineApiBatchTest, BatchRunsTakeTheMinimumDistributionsOfDetailRuns
   }
 }
 
+// Brackets of 10 % to 10,000, 20 % to 40,000 and 30 % above: with a 30,000 pension, income I
+// above 40,000 pays 7,000 + 0.3 (I - 40,000), an effective rate of 0.3 - 5,000 / I, which is 20 %
+// at 50,000. So a 20 % target converts just under 20,000; priced without the year's pension, even
+// the first dollar would exceed it.
+TEST(FinanceEngineApiBatchTest, BatchRunsConvertUpToTheEffectiveRateOfDetailRuns) {
+  const testing::UsCalculatorFixture packs(std::vector<Json>{testing::federalPackJson(2030)});
+  const UserAccountContext household{.users = {{.id = "ann", .birthYear = 1970}}};
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "pension", "name": "Pension", "type": "pension", "annualAmount": 30000.0, "frequency": "monthly"}],
+    "rothConversions": [{"id": "to-rate", "name": "To a rate", "strategy": "effectiveRate", "sourceAccountIds": ["ira"],
+                         "destinationAccountId": "roth", "targetEffectiveRate": 0.2}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.03, 0.06, 0.0);
+  const CurrentFinancialState state = testing::stateOf(R"({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 20000.0}],
+    "investmentAccounts": [
+      {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 300000.0, "owners": ["ann"],
+       "allocation": {"stock": 1.0}},
+      {"id": "roth", "name": "Roth IRA", "type": "rothIRA", "balance": 0.0, "owners": ["ann"],
+       "allocation": {"stock": 1.0}}]})",
+                                                      DateTime::utc(2030, 1, 1));
+  const FinancialPlan plan = testing::planOf(2030, 2031, sections);
+
+  const PlanProjectionRun detail = FinanceEngineApi::runPlan(plan, state, packs.path(), household);
+  const PlanProjectionRun batch = FinanceEngineApi::runPlan(plan, state, packs.path(), household, {.batchMode = true});
+
+  ASSERT_EQ(detail.status, PlanProjectionStatus::completed);
+  ASSERT_EQ(detail.summaries.size(), 2u);
+  EXPECT_GT(detail.summaries[0].rothConversionIncome, 19800);
+  EXPECT_LE(detail.summaries[0].rothConversionIncome, 20000);
+  EXPECT_EQ(batch.status, detail.status);
+  EXPECT_NEAR(batch.terminalNetWorth, detail.terminalNetWorth, cent);
+}
+
 TEST(FinanceEngineApiBatchTest, BatchRunsKeepNoDetailedSnapshots) {
   EXPECT_THROW(FinanceEngineApi::runPlan(
                    testing::planOf(2030, 2030), testing::stateOf(testing::checkingOnly, DateTime::utc(2030, 1, 1)),

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/numbers.h"
+#include "engine/plan/roth_conversion_strategy.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/asset_loans.h"
 #include "engine/runner/auto_investment_handler.h"
@@ -87,6 +88,15 @@ bool isHoldingOfType(const Entity& entity, std::initializer_list<EntityType> typ
   return false;
 }
 
+// An effective-rate Roth conversion prices its candidates on what the year has earned so far, which
+// a run knows only from the period's flows: batch runs of such a plan keep them too, or they would
+// convert other amounts than the projection.
+bool readsThePeriodsFlows(const FinancialPlan& plan) {
+  return std::ranges::any_of(plan.rothConversionStrategies, [](const RothConversionStrategyPtr& strategy) {
+    return !strategy->disabled && strategy->strategyType() == EffectiveRateRothConversion::strategyName;
+  });
+}
+
 }  // namespace
 
 // Defined beside the execution it makes, so that the set-up needs nothing of the event loop.
@@ -103,6 +113,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
       context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner)),
       emitSnapshots_(outputs.emitSnapshots),
       emitSummaries_(outputs.emitSummaries),
+      keepDetail_(outputs.emitSnapshots || outputs.emitSummaries || readsThePeriodsFlows(runner.plan())),
       emitFinancialSnapshots_(outputs.emitFinancialSnapshots),
       emitYearlyNetWorth_(outputs.emitYearlyNetWorth),
       periodStart_(DateTime::utc(runner.plan().startDate.year(), 1, 1)),

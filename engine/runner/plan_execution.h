@@ -71,7 +71,7 @@ private:
   PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
                 std::vector<AssumptionGeneratorPtr> assumptionGenerators);
 
-  bool keepDetail() const { return emitSnapshots_ || emitSummaries_; }
+  bool keepDetail() const { return keepDetail_; }
   bool batchMode() const { return !keepDetail(); }
   EventScheduler& requireScheduler();
 
@@ -135,6 +135,9 @@ private:
   RunContext context_;
   bool emitSnapshots_;
   bool emitSummaries_;
+  // Whether the run keeps the period's flows: for its outputs, or because the plan prices a
+  // decision on them.
+  bool keepDetail_;
   bool emitFinancialSnapshots_;
   bool emitYearlyNetWorth_;
   std::unique_ptr<EventScheduler> scheduler_;
