@@ -1,6 +1,7 @@
 #include "engine/runner/account_ownership.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -35,6 +36,7 @@ bool AccountOwnership::applyHouseholdTransition(const HouseholdLifecycle& lifecy
     if (survivors.empty() && recipient) survivors.push_back(recipient->id);
     owners = std::move(survivors);
   }
+  revision_ = freshRevision();
   return true;
 }
 
@@ -48,6 +50,12 @@ bool AccountOwnership::applyHouseholdTransitionsBeforeYear(const HouseholdLifecy
     applied = applyHouseholdTransition(lifecycle, year) || applied;
   }
   return applied;
+}
+
+uint64_t AccountOwnership::freshRevision() {
+  // Deaths are rare and set-ups few, so the shared counter is never contended.
+  static std::atomic<uint64_t> revisions{0};
+  return revisions.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 }  // namespace kestrova::engine

@@ -23,6 +23,9 @@ public:
                    const std::vector<InvestmentAccountPtr>& investmentAccounts);
 
   const OrderedMap<std::string, OwnerIds>& ownerIdsById() const { return ownerIdsById_; }
+  // Changes whenever a death is applied and at no other time; a copy keeps it, and no other
+  // ownership of the process shares it. Lets a reader keep what it worked out from the owners.
+  uint64_t revision() const { return revision_; }
   // The account's current owners; empty for an unknown account.
   OwnerIds ownerIdsForAccount(std::string_view accountId) const;
 
@@ -36,7 +39,10 @@ public:
   bool applyHouseholdTransitionsBeforeYear(const HouseholdLifecycle& lifecycle, int64_t startYear);
 
 private:
+  static uint64_t freshRevision();
+
   OrderedMap<std::string, OwnerIds> ownerIdsById_;
+  uint64_t revision_ = freshRevision();
 };
 
 }  // namespace kestrova::engine

@@ -28,18 +28,22 @@ bool isRetirementAccountType(InvestmentAccountType type) {
 
 RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
                                                    EarlyRetirementWithdrawalMode mode, std::vector<UserProfile> users)
-    : accounts_(accounts), ownership_(ownership), enabled_(mode != EarlyRetirementWithdrawalMode::penaltyFree) {
-  const bool lastResort = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
+    : accounts_(accounts), ownership_(ownership) {
   for (const UserProfile& user : users) penaltyFreeDateByUserId_.insert_or_assign(user.id, penaltyFreeDate(user));
+  if (mode == EarlyRetirementWithdrawalMode::penaltyFree) return;
+  const bool lastResort = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
   for (const auto& [accountId, type] : accounts_.accountTypeById) {
-    if (isRetirementAccountType(type)) retirementAccountIds_.insert(accountId);
-    if (!enabled_ || !lastResort) continue;
+    if (!isRetirementAccountType(type)) continue;
+    GatedAccount& account = gatedAccountById_[accountId];
+    if (!lastResort) continue;
     for (const PreTaxRole& role : preTaxRoles) {
       if (role.type != type) continue;
-      lastResortAccountIds_.insert(accountId);
-      if (role.chargesEarlyDistributionTax) earlyDistributionTaxAccountIds_.insert(accountId);
+      account.lastResort = true;
+      account.chargesEarlyDistributionTax = role.chargesEarlyDistributionTax;
+      hasLastResortAccounts_ = true;
     }
   }
+  workOutBlockedUntil();
 }
 
 DateTime RetirementWithdrawalGate::penaltyFreeDate(const UserProfile& user) {
@@ -55,39 +59,57 @@ DateTime RetirementWithdrawalGate::penaltyFreeDate(const UserProfile& user) {
 }
 
 bool RetirementWithdrawalGate::blocksAccount(const std::string& accountId, const DateTime& instant) const {
-  if (!enabled_ || !retirementAccountIds_.contains(accountId)) return false;
-  const AccountOwnership::OwnerIds* owners = ownership_.ownerIdsById().find(accountId);
-  if (owners == nullptr || owners->empty()) return false;
-  for (const std::string& ownerId : *owners) {
-    const auto date = penaltyFreeDateByUserId_.find(ownerId);
-    if (date == penaltyFreeDateByUserId_.end() || !instant.isBefore(date->second)) return false;
-  }
-  return true;
+  const GatedAccount* account = gatedAccount(accountId);
+  return account != nullptr && account->blocks(instant);
 }
 
 bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
-  if (!enabled_) return false;
-  const std::string* accountId = accountIdOfEntity(entityId);
+  if (gatedAccountById_.empty()) return false;
+  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
   return accountId != nullptr && blocksAccount(*accountId, instant);
 }
 
 bool RetirementWithdrawalGate::isLastResortAccount(const std::string& accountId, const DateTime& instant) const {
-  return lastResortAccountIds_.contains(accountId) && blocksAccount(accountId, instant);
+  const GatedAccount* account = gatedAccount(accountId);
+  return account != nullptr && account->lastResort && account->blocks(instant);
 }
 
 bool RetirementWithdrawalGate::isLastResortEntity(const std::string& entityId, const DateTime& instant) const {
-  if (lastResortAccountIds_.empty()) return false;
-  const std::string* accountId = accountIdOfEntity(entityId);
+  if (!hasLastResortAccounts_) return false;
+  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
   return accountId != nullptr && isLastResortAccount(*accountId, instant);
 }
 
 bool RetirementWithdrawalGate::chargesEarlyDistributionTax(const std::string& accountId,
                                                            const DateTime& instant) const {
-  return earlyDistributionTaxAccountIds_.contains(accountId) && blocksAccount(accountId, instant);
+  const GatedAccount* account = gatedAccount(accountId);
+  return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
 }
 
-const std::string* RetirementWithdrawalGate::accountIdOfEntity(const std::string& entityId) const {
-  return accounts_.accountIdByEntityId.find(entityId);
+const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAccount(
+    const std::string& accountId) const {
+  if (gatedAccountById_.empty()) return nullptr;
+  if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
+  const auto account = gatedAccountById_.find(accountId);
+  return account == gatedAccountById_.end() ? nullptr : &account->second;
+}
+
+void RetirementWithdrawalGate::workOutBlockedUntil() const {
+  // The account opens with the first of its owners to reach the penalty-free date.
+  for (auto& [accountId, account] : gatedAccountById_) {
+    account.blockedUntil.reset();
+    const AccountOwnership::OwnerIds* owners = ownership_.ownerIdsById().find(accountId);
+    if (owners == nullptr) continue;
+    for (const std::string& ownerId : *owners) {
+      const auto date = penaltyFreeDateByUserId_.find(ownerId);
+      if (date == penaltyFreeDateByUserId_.end()) {
+        account.blockedUntil.reset();
+        break;
+      }
+      if (!account.blockedUntil || date->second.isBefore(*account.blockedUntil)) account.blockedUntil = date->second;
+    }
+  }
+  ownershipRevision_ = ownership_.revision();
 }
 
 }  // namespace kestrova::engine

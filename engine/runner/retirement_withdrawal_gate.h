@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -15,6 +16,7 @@ namespace kestrova::engine {
 
 // Keeps a run out of retirement accounts before their owners may draw on them without penalty.
 // Reads the run's tables and ownership, so owners that change with a death are seen at once.
+// Belongs to one run's thread: it works out again what the owners decide when they change.
 class RetirementWithdrawalGate {
 public:
   // Open for penaltyFree; for preTaxWithPenalty pre-tax accounts serve when nothing else is left.
@@ -34,18 +36,32 @@ public:
   bool isLastResortEntity(const std::string& entityId, const DateTime& instant) const;
   // A draw from the account at `instant` owes the early-distribution tax.
   bool chargesEarlyDistributionTax(const std::string& accountId, const DateTime& instant) const;
-  bool hasLastResortAccounts() const { return !lastResortAccountIds_.empty(); }
+  bool hasLastResortAccounts() const { return hasLastResortAccounts_; }
 
 private:
-  const std::string* accountIdOfEntity(const std::string& entityId) const;
+  // A retirement account under the gate: its role by type, and the instant its owners open it.
+  struct GatedAccount {
+    bool lastResort = false;
+    bool chargesEarlyDistributionTax = false;
+    // Blocked before this instant; never blocked without one (no owners, or one who is not a
+    // household member).
+    std::optional<DateTime> blockedUntil;
+
+    bool blocks(const DateTime& instant) const { return blockedUntil && instant.isBefore(*blockedUntil); }
+  };
+
+  // The account's entry when it is under the gate, with its owners as they are now.
+  const GatedAccount* gatedAccount(const std::string& accountId) const;
+  void workOutBlockedUntil() const;
 
   const AccountTables& accounts_;
   const AccountOwnership& ownership_;
-  bool enabled_;
   std::unordered_map<std::string, DateTime> penaltyFreeDateByUserId_;
-  std::unordered_set<std::string> retirementAccountIds_;
-  std::unordered_set<std::string> lastResortAccountIds_;
-  std::unordered_set<std::string> earlyDistributionTaxAccountIds_;
+  // Empty when the gate is open.
+  mutable std::unordered_map<std::string, GatedAccount> gatedAccountById_;
+  bool hasLastResortAccounts_ = false;
+  // The ownership revision blockedUntil was worked out for.
+  mutable uint64_t ownershipRevision_ = 0;
 };
 
 }  // namespace kestrova::engine

@@ -175,5 +175,38 @@ TEST(RetirementWithdrawalGateTest, JointAccountFollowsTheSurvivorAfterADeath) {
   EXPECT_TRUE(fixture.gate().blocksAccount("joint", DateTime::utc(2026, 6, 1)));
 }
 
+TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThatOwnerDies) {
+  // "a" reaches 59 and a half on 2030-01-01 and lives through 2030; "b" reaches it on 2031-07-01.
+  const UserAccountContext household{{member("a", 1970, 7), member("b", 1972, 1)}, "a"};
+  PlanMilestones milestones;
+  milestones.users.push_back(PlanUserMilestone{.userId = "a", .longevityAge = 60});
+  const HouseholdLifecycle lifecycle(household, milestones);
+  const DateTime aOpens = DateTime::utc(2030, 1, 1);
+  const DateTime bOpens = DateTime::utc(2031, 7, 1);
+  const auto justBefore = [](const DateTime& instant) { return instant.subtract(std::chrono::microseconds(1)); };
+
+  for (const std::vector<std::string>& owners : {std::vector<std::string>{"a", "b"}, {"b", "a"}}) {
+    SCOPED_TRACE(owners.front() + " first");
+    GateFixture fixture({{"joint", T::traditionalIRA, owners}}, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                        household.users);
+    const RetirementWithdrawalGate& gate = fixture.gate();
+    // Asked late, then early, then late again: each answer depends on its own instant only.
+    EXPECT_FALSE(gate.blocksAccount("joint", aOpens));
+    EXPECT_TRUE(gate.blocksAccount("joint", justBefore(aOpens)));
+    EXPECT_TRUE(gate.isLastResortEntity("joint_stock", justBefore(aOpens)));
+    EXPECT_TRUE(gate.chargesEarlyDistributionTax("joint", justBefore(aOpens)));
+    EXPECT_FALSE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
+    EXPECT_FALSE(gate.isLastResortAccount("joint", DateTime::utc(2031, 3, 1)));
+
+    // "a" dies at the end of 2030: the account is "b"'s alone and closes again until b's date.
+    ASSERT_TRUE(fixture.ownership().applyHouseholdTransition(lifecycle, 2031));
+    EXPECT_TRUE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
+    EXPECT_TRUE(gate.isLastResortAccount("joint", justBefore(bOpens)));
+    EXPECT_TRUE(gate.chargesEarlyDistributionTax("joint", justBefore(bOpens)));
+    EXPECT_FALSE(gate.blocksAccount("joint", bOpens));
+    EXPECT_FALSE(gate.chargesEarlyDistributionTax("joint", bOpens));
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine
