@@ -13,6 +13,7 @@
 #include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/income_deposits.h"
@@ -155,8 +156,7 @@ void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& e
   const double value = grownValue(run, state, current, event.time);
   const double balance =
       current.loan && current.loanBalance > 0.01 ? payLoanInstalments(run, state, event, current) : current.loanBalance;
-  state.entitiesById.insertOrAssign(
-      asset.id, std::make_shared<Asset>(current.copyWith({.currentValue = value, .loanBalance = balance})));
+  setAssetValues(state.entitiesById[asset.id], current, value, balance);
 }
 
 }  // namespace kestrova::engine

@@ -59,7 +59,7 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
 
   const CompoundResult result =
       FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(run, instant, span));
-  setCashValue(*slot, *cash, result.balance);
+  setCashValue(*slot, *cash, result.balance, &run.previewAccrualProfiles());
   const EntityPtr& advanced = *slot;
   markValued();
   if (FinancialCalculator::isCloseToZero(result.growth)) return;

@@ -33,7 +33,7 @@ void depositInto(RunContext& run, RunState& state, const std::string& id, const 
   advanceCashEntityTo(run, state, id, time);
   EntityPtr* slot = state.entitiesById.find(id);
   if (const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash)) {
-    setCashValue(*slot, *cash, cash->value + amount);
+    setCashValue(*slot, *cash, cash->value + amount, &run.previewAccrualProfiles());
   }
 }
 

@@ -436,7 +436,7 @@ private:
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
 
-    setCashValue(slot, current, current.value - take);
+    setCashValue(slot, current, current.value - take, &run_.previewAccrualProfiles());
     if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - take);
     lists_.cashStates[index].balance = slot->value;
     *totalCash_ -= take;
