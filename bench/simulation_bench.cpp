@@ -1,12 +1,16 @@
 // Whole simulations of 500 runs, random annual rates and resampled history, of the reference
 // plan (a working couple in California, federal and state tax from the rule packs) and of the
-// retiree plan, on 1, 2 and 5 workers: the wall time of a simulation, runs per second, and the
+// retiree plan, on 1, 2 and 5 workers: the wall time of a simulation, runs per second, the
 // time spent outside the runs: the wall time less the slowest worker's time in its batch, which
-// is what dealing runs out, waiting for threads, sorting and aggregating cost.
+// is what dealing runs out, waiting for threads, sorting and aggregating cost, and the processor
+// time the workers spent per run. On a shared machine the wall times of 1 and of 5 workers wait
+// on other programs differently; the processor time per run tells whether the runs themselves cost
+// more on one worker than on several.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -84,15 +88,26 @@ SimulationRequest requestOf(SimulationScenarioFactoryType type, Json factoryPara
   return request;
 }
 
-// The time of the slowest batch of the simulation under way, from the batches' own clocks.
+// The processor time the calling thread has used so far, in seconds.
+double threadProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The time of the slowest batch of the simulation under way, from the batches' own clocks, and
+// the processor time of all its batches.
 class SlowestBatch {
 public:
   std::vector<SimulationRunResult> run(const SimulationWorkerPayload& payload) {
     const Clock::time_point start = Clock::now();
+    const double processorStart = threadProcessorSeconds();
     std::vector<SimulationRunResult> results = runSimulationWorkerBatch(payload);
+    const double processor = threadProcessorSeconds() - processorStart;
     const Clock::duration took = Clock::now() - start;
     const std::lock_guard lock(mutex_);
     slowest_ = std::max(slowest_, took);
+    processorSeconds_ += processor;
     return results;
   }
 
@@ -101,9 +116,15 @@ public:
     return std::exchange(slowest_, Clock::duration::zero());
   }
 
+  double processorSeconds() {
+    const std::lock_guard lock(mutex_);
+    return processorSeconds_;
+  }
+
 private:
   std::mutex mutex_;
   Clock::duration slowest_ = Clock::duration::zero();
+  double processorSeconds_ = 0;
 };
 
 void simulate(benchmark::State& benchmarkState, const ExampleSimulation& inputs, const SimulationRequest& request) {
@@ -125,6 +146,8 @@ void simulate(benchmark::State& benchmarkState, const ExampleSimulation& inputs,
   benchmarkState.counters["runs"] =
       benchmark::Counter(iterations * static_cast<double>(runsPerSimulation), benchmark::Counter::kIsRate);
   benchmarkState.counters["outsideRunsMs"] = benchmark::Counter(outsideRunsSeconds * 1000.0 / iterations);
+  benchmarkState.counters["workerCpuMsPerRun"] =
+      benchmark::Counter(slowest.processorSeconds() * 1000.0 / (iterations * static_cast<double>(runsPerSimulation)));
 }
 
 void randomAnnualRates(benchmark::State& state, const ExampleSimulation& inputs) {
