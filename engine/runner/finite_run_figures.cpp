@@ -14,15 +14,15 @@ namespace {
   throw StateError(fmt::format("Projection figures are too large in {}: {} is {}.", year, what, doubleText(amount)));
 }
 
-void requireFiniteValueIn(int64_t year, const Entity& entity) {
-  if (!std::isfinite(entity.value)) throwTooLarge(year, "the value of " + entity.id, entity.value);
+[[noreturn]] void throwValueTooLarge(int64_t year, const Entity& entity) {
+  throwTooLarge(year, "the value of " + entity.id, entity.value);
 }
 
 }  // namespace
 
 void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesById, int64_t year) {
   for (const auto& [id, entity] : entitiesById) {
-    requireFiniteValueIn(year, *entity);
+    if (!std::isfinite(entity->value)) throwValueTooLarge(year, *entity);
     if (!std::isfinite(entity->inflationAdjustedValue)) {
       throwTooLarge(year, "the inflation-adjusted value of " + id, entity->inflationAdjustedValue);
     }
@@ -41,7 +41,8 @@ void requireFinitePayment(double amount, std::string_view payment, const DateTim
 }
 
 void requireFiniteValue(const Entity& entity, const DateTime& time) {
-  requireFiniteValueIn(time.toUtc().year(), entity);
+  // The year is worked out only for the message: this runs at every valuation.
+  if (!std::isfinite(entity.value)) throwValueTooLarge(time.toUtc().year(), entity);
 }
 
 }  // namespace kestrova::engine

@@ -34,11 +34,13 @@ bool HoldingPeriodLedger::isLongTerm(const DateTime& acquiredAt, const DateTime&
 void HoldingPeriodLedger::addAcquisition(const DateTime& acquiredAt, const DateTime& asOf, double amount) {
   requireFiniteAmount(amount);
   if (amount <= tolerance) return;
-  if (isLongTerm(acquiredAt, asOf)) {
+  const DateTime maturesAt = acquiredAt.add(holdingPeriod);
+  // As isLongTerm, with the maturity worked out once.
+  if (!asOf.isBefore(maturesAt)) {
     longTermValue_ += amount;
     return;
   }
-  insertShortLot({amount, acquiredAt.add(holdingPeriod)});
+  insertShortLot({amount, maturesAt});
   shortTermValue_ += amount;
 }
 
