@@ -243,7 +243,7 @@ void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, 
 void TaxProcessor::clear() {
   looseRecords_.clear();
   bucketRecords_.clear();
-  bucketIndexByKey_.clear();
+  bucketKeys_.clear();
   withholdingTotal_ = 0;
   taxableBasisTotal_ = 0;
   retirementDistributionTotal_ = 0;
@@ -281,20 +281,27 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
   const std::optional<TaxableAggregationKey> key = flow.key();
   if (!key) {
     looseRecords_.push_back(TaxableRecord::of(flow, makeTexts(), time));
-  } else if (const auto found = bucketIndexByKey_.find(*key); found != bucketIndexByKey_.end()) {
-    TaxableRecord& bucket = bucketRecords_[found->second];
-    bucket.amount += flow.amount;
-    bucket.time = time;
+  } else if (TaxableRecord* bucket = findBucket(*key)) {
+    bucket->amount += flow.amount;
+    bucket->time = time;
   } else {
     // The flow's views may not outlive this call: the stored key looks into the bucket record's
     // metadata instead, which reads as the same key.
     TaxableRecord first = TaxableRecord::of(flow, makeTexts(), time);
     const std::optional<TaxableAggregationKey> storedKey = TaxableAggregationKey::forRecord(first);
-    bucketIndexByKey_.emplace(*storedKey, bucketRecords_.size());
+    bucketKeys_.push_back({.kindsCode = storedKey->kindsCode(), .key = *storedKey});
     bucketRecords_.push_back(TaxableRecord::forBucket(std::move(first), *storedKey));
   }
   breakdownCache_.reset();
   flatTaxableIncomeCache_.reset();
+}
+
+TaxableRecord* TaxProcessor::findBucket(const TaxableAggregationKey& key) {
+  const uint32_t code = key.kindsCode();
+  for (size_t i = 0; i < bucketKeys_.size(); ++i) {
+    if (bucketKeys_[i].kindsCode == code && bucketKeys_[i].key == key) return &bucketRecords_[i];
+  }
+  return nullptr;
 }
 
 void TaxProcessor::recordWithholding(double amount) {

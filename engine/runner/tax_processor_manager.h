@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -155,15 +154,25 @@ private:
   double flatTaxableIncome(const std::vector<TaxableRecord>& supplements, const std::vector<TaxableRecord>& funding);
   TaxPortfolioFunding funding();
 
+  // A bucket's key, whose texts look into its record's metadata, and the key's kinds code.
+  struct BucketKey {
+    uint32_t kindsCode = 0;
+    TaxableAggregationKey key;
+  };
+
+  // The bucket record of `key`; null when no flow opened it yet.
+  TaxableRecord* findBucket(const TaxableAggregationKey& key);
+
   int64_t year_;
   const TaxProcessorManagerParams* params_;
   RunStateScratch* scratch_;
   EntityAccountResolver* entityAccountResolver_;
   WithdrawalIndex* withdrawalIndex_;
   std::vector<TaxableRecord> looseRecords_;
-  // Bucket records in order of first arrival, found through their keys.
+  // Bucket records in order of first arrival, and their keys at the same positions. A year has a
+  // few buckets, so a look through the kinds codes finds one sooner than hashing its texts would.
   std::vector<TaxableRecord> bucketRecords_;
-  std::unordered_map<TaxableAggregationKey, size_t, TaxableAggregationKeyHash> bucketIndexByKey_;
+  std::vector<BucketKey> bucketKeys_;
   double withholdingTotal_ = 0;
   double taxableBasisTotal_ = 0;
   double retirementDistributionTotal_ = 0;

@@ -252,6 +252,80 @@ TEST_F(TaxProcessorTest, KeysThatDifferOnlyInsideTheirTextsKeepTheirOwnBuckets) 
   EXPECT_EQ(idsAndAmounts, expected);
 }
 
+// Two keys that differ in one field alone keep their own buckets, whichever field it is and
+// however their flows alternate; a repeat of either finds its own bucket again.
+TEST_F(TaxProcessorTest, KeysThatDifferInOneFieldAloneKeepTheirOwnBuckets) {
+  const Json pension = {
+      {"incomeType", "pension"}, {"socialSecuritySourceId", "job"}, {"ownerId", "ana"}, {"isNetInvestmentIncome", false}};
+  const auto pensionWith = [&](const char* key, Json value) {
+    Json details = pension;
+    details[key] = std::move(value);
+    return salary(10, details);
+  };
+  const auto pensionWithout = [&](const char* key) {
+    Json details = pension;
+    details.erase(key);
+    return salary(10, details);
+  };
+  const auto gain = [](const char* id, double amount) {
+    return RecordPeriodIncomeParams{.category = PlanActionCategory::stockGrowth,
+                                    .amount = amount,
+                                    .entityId = id,
+                                    .name = "Gain",
+                                    .entityType = EntityType::capitalGain,
+                                    .taxTreatment = TaxTreatment::taxable};
+  };
+  RecordPeriodIncomeParams taxFree = salary(10, pension);
+  taxFree.taxTreatment = TaxTreatment::taxFree;
+  RecordPeriodIncomeParams otherCategory = salary(10, pension);
+  otherCategory.category = PlanActionCategory::interestAccrual;
+  const RecordPeriodIncomeParams pensionBase = salary(100, pension);
+  const RecordPeriodIncomeParams shortSale = gain("h_capital_gain_from_sale_short_term", 100);
+  const std::string pensionId = "agg_income_taxable_pension_job_ana_nii0";
+  const std::string shortSaleId = "agg_capital_gain_from_sale_short_term";
+
+  struct Case {
+    const char* field;
+    RecordPeriodIncomeParams base;
+    std::string baseId;
+    RecordPeriodIncomeParams other;
+    std::string otherId;
+  };
+  const std::vector<Case> cases{
+      {"treatment", pensionBase, pensionId, taxFree, "agg_income_taxFree_pension_job_ana_nii0"},
+      // The category is not part of the id: two buckets of one id.
+      {"category", pensionBase, pensionId, otherCategory, pensionId},
+      {"type", pensionBase, pensionId, pensionWith("incomeType", "alimony"), "agg_income_taxable_alimony_job_ana_nii0"},
+      {"source present", pensionBase, pensionId, pensionWithout("socialSecuritySourceId"),
+       "agg_income_taxable_pension_ana_nii0"},
+      {"source", pensionBase, pensionId, pensionWith("socialSecuritySourceId", "jab"),
+       "agg_income_taxable_pension_jab_ana_nii0"},
+      {"owner", pensionBase, pensionId, pensionWith("ownerId", "aha"), "agg_income_taxable_pension_job_aha_nii0"},
+      {"owner present", pensionBase, pensionId, pensionWithout("ownerId"), "agg_income_taxable_pension_job_nii0"},
+      {"investment flag present", pensionBase, pensionId, pensionWithout("isNetInvestmentIncome"),
+       "agg_income_taxable_pension_job_ana"},
+      {"investment flag", pensionBase, pensionId, pensionWith("isNetInvestmentIncome", true),
+       "agg_income_taxable_pension_job_ana_nii1"},
+      {"term", shortSale, shortSaleId, gain("h_capital_gain_from_sale_long_term", 10),
+       "agg_capital_gain_from_sale_long_term"},
+      {"realised", shortSale, shortSaleId, gain("h_capital_gain_short_term", 10),
+       "agg_capital_gain_unrealized_short_term"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    TaxProcessorManager fresh(params);
+    const DateTime time = DateTime::utc(2030, 6, 30);
+    for (int round = 0; round < 2; ++round) {
+      fresh.consumeAction(RecordPeriodIncome(c.base), time);
+      fresh.consumeAction(RecordPeriodIncome(c.other), time);
+    }
+    std::vector<std::pair<std::string, double>> idsAndAmounts;
+    for (const TaxableRecord& r : fresh.forYear(2030).records()) idsAndAmounts.emplace_back(r.id, r.amount);
+    const std::vector<std::pair<std::string, double>> expected{{c.baseId, 200}, {c.otherId, 20}};
+    EXPECT_EQ(idsAndAmounts, expected);
+  }
+}
+
 // Records that go back and forth between years each reach their own year's processor.
 TEST_F(TaxProcessorTest, RecordsAlternatingBetweenYearsReachTheirOwnYears) {
   record(salary(1000), DateTime::utc(2030, 12, 31));
