@@ -26,6 +26,7 @@
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
+#include "engine/tax/tax_funding_liquidation_result.h"
 #include "engine/tax/tax_settlement_preview.h"
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_flow.h"
@@ -149,9 +150,9 @@ private:
   UsaIncomeBreakdownPtr buildUsaIncomeBreakdownFromRecords(const TaxContext& context,
                                                            const std::vector<TaxableRecord>& supplements) const;
   UsaIncomeBreakdownPtr baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator);
-  // The flat calculator's taxable income of the year's records, then `supplements`, then `funding`,
-  // added in that order as the calculator adds up their entities.
-  double flatTaxableIncome(const std::vector<TaxableRecord>& supplements, const std::vector<TaxableRecord>& funding);
+  // The flat calculator's taxable income of the year's records, then `extraIncome`, then the income
+  // `funding` produced, added in that order as the calculator adds up the entities of their records.
+  double flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding);
   TaxPortfolioFunding funding();
 
   // A bucket's key, whose texts look into its record's metadata, and the key's kinds code.

@@ -704,6 +704,37 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
   EXPECT_EQ(settledTaxes[0], settledTaxes[1]);
 }
 
+// Extra income, a draw out of a tax-deferred account and a short-term gain, each taxed by the
+// flat calculator as it taxes the entities of their records.
+TEST_F(TaxProcessorTest, TheFlatTaxOfExtraIncomeAndOfAFundingIsTheFlatTaxOfTheirEntities) {
+  std::vector<double> liabilities;
+  for (const auto& taxCalculator : {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()),
+                                    TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
+    calculator = taxCalculator;
+    RunState run;
+    run.entitiesById.insertOrAssign("ira_cash_0",
+                                    std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash_0", "i", 500)));
+    run.entitiesById.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
+                                                           "brokerage_stock", "s", 10000, Frequency::monthly)));
+    run.valuesById.insertOrAssign("brokerage_stock", 4000);
+    run.holdingLedgers["brokerage_stock"].addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 10000);
+    policy->preferredCashEntityIds = {"ira_cash_0"};
+    TaxProcessorManager taxes(params);
+    taxes.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
+
+    const TaxSettlementPreview preview = taxes.forYear(2030).previewSettlement(run, kTaxTime, false, 5000);
+
+    // 20,000 + 5,000 + the 500 drawn + 60 % of the short-term sale of the rest:
+    // B = 0.1 * (25,500 + 0.6 * (B - 500)), so B = 2,520 / 0.94.
+    EXPECT_NEAR(preview.totalLiability, 2520 / 0.94, 0.01);
+    EXPECT_NEAR(preview.fundingOrdinaryIncome, 500, 1e-9);
+    EXPECT_NEAR(preview.fundingShortTermGain, 0.6 * (2520 / 0.94 - 500), 0.01);
+    EXPECT_EQ(run.entity("ira_cash_0")->value, 500);
+    liabilities.push_back(preview.totalLiability);
+  }
+  EXPECT_EQ(liabilities[0], liabilities[1]);
+}
+
 TEST_F(TaxProcessorTest, PaysTheTaxLessWithholdingFromCash) {
   holdCash("checking_cash", 3000);
   holdCash("other_cash", 1000);
