@@ -407,6 +407,14 @@ UsaIncomeBreakdownPtr TaxProcessor::previewUsaBreakdown() {
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
                                                      double additionalOrdinaryIncome,
                                                      const TaxCalculatorPtr& calculatorOverride) {
+  TaxPortfolioFunding funding = this->funding();
+  return previewSettlementThrough(funding, state, time, retainDerived, additionalOrdinaryIncome, calculatorOverride);
+}
+
+TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
+                                                            const DateTime& time, bool retainDerived,
+                                                            double additionalOrdinaryIncome,
+                                                            const TaxCalculatorPtr& calculatorOverride) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
   const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
   const bool flatTax = dynamic_cast<const SimpleFlatTaxCalculator*>(calculator.get()) != nullptr;
@@ -455,7 +463,6 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
 
   SettlementTaxEvaluation current = evaluate({}, {});
   const double firstSurcharge = current.irmaaSurcharge;
-  TaxPortfolioFunding funding = this->funding();
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
@@ -575,14 +582,16 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   const bool timing = params_->enableExecutionDiagnostics;
   TaxSettlementPreview preview;
   TaxEventProcessingResult result;
-  result.calculationMicros = timed(timing, [&] { preview = previewSettlement(state, time, state.keepDetail); });
+  // The trials and the payment share one funding, which keeps what they work out alike.
+  TaxPortfolioFunding funding = this->funding();
+  result.calculationMicros = timed(
+      timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr); });
   if (!preview.isFundable) {
     if (preview.failure) std::rethrow_exception(preview.failure);
     throw StateError(preview.failureMessage.value_or("Unable to fund tax settlement."));
   }
   std::vector<EntityPtr>* periodDerived = state.keepDetail ? &state.periodDerived : nullptr;
   result.fundingMicros = timed(timing, [&] {
-    TaxPortfolioFunding funding = this->funding();
     if (preview.refund > kMoneyTolerance) {
       const std::optional<std::string> target = funding.findCashEntityId(
           state.entitiesById, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);

@@ -154,6 +154,11 @@ private:
   // `funding` produced, added in that order as the calculator adds up the entities of their records.
   double flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding);
   TaxPortfolioFunding funding();
+  // previewSettlement drawing its trials through `funding`.
+  TaxSettlementPreview previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
+                                                const DateTime& time, bool retainDerived,
+                                                double additionalOrdinaryIncome,
+                                                const TaxCalculatorPtr& calculatorOverride);
 
   // A bucket's key, whose texts look into its record's metadata, and the key's kinds code.
   struct BucketKey {

@@ -11,6 +11,7 @@
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -971,6 +972,40 @@ TEST_F(TaxProcessorTest, ARetirementAccountClosedByTheGateServesOnlyAsALastResor
     EXPECT_EQ(derivedIds(),
               (std::vector<std::string>{"ira_stock_cash_from_sale", "ira_stock_tax_funding_distribution"}));
   }
+}
+
+// One funding serving several payments draws on the accounts as they stand at each: the IRA its
+// owner opens between two times, and cash outside accounts that arrived since the last payment.
+TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange) {
+  closeIraToItsYoungOwner(false);
+  policy->setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "checking"}}});
+  holdCash("ira_cash_0", 1000);
+  holdCash("checking_cash", 1000);
+  EntityAccountResolver resolver({accounts.accountIdByEntityId.begin(), accounts.accountIdByEntityId.end()},
+                                 {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
+  WithdrawalIndex index;
+  TaxPortfolioFunding funding(*policy, accounts, resolver, *gate, {}, &index);
+  const TaxCashMove withdraw = [this](const std::string& id, double amount, const std::string& label) {
+    withdrawals.push_back({id, amount, label});
+    const auto& cash = cast<BasicEntity>(*state.entity(id));
+    state.entitiesById.insertOrAssign(
+        id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+    return amount;
+  };
+  // Ana, born in January 1990, may draw on her IRA from July 2049.
+  const DateTime closed = DateTime::utc(2030, 12, 31);
+  const DateTime open = DateTime::utc(2050, 12, 31);
+
+  funding.deductSettlementFromPortfolio(state, closed, 0, 100, withdraw, nullptr);
+  funding.deductSettlementFromPortfolio(state, open, 0, 100, withdraw, nullptr);
+  holdCash("income_pool", 1000);
+  funding.deductSettlementFromPortfolio(state, open, 0, 100, withdraw, nullptr);
+
+  std::vector<std::pair<std::string, double>> draws;
+  for (const CashMove& move : withdrawals) draws.emplace_back(move.id, move.amount);
+  const std::vector<std::pair<std::string, double>> expected{
+      {"checking_cash", 100}, {"ira_cash_0", 100}, {"income_pool", 100}};
+  EXPECT_EQ(draws, expected);
 }
 
 TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccount) {
