@@ -119,6 +119,23 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
                                         });
 }
 
+// Books what `sale` of `holding` realised, as a sale through its map slot leaves it, and returns
+// the proceeds.
+double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, const HoldingSale& sale,
+                const DateTime& time, const SaleBooking& booking) {
+  if (sale.proceeds <= 0) return 0;
+  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *holding);
+  if (accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred) {
+    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
+  }
+  if (booking.retainPeriodDerived) {
+    state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
+  }
+  bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
+  bookRealisedGain(run, state, holding, accountType, time, sale.longTermGain, false, booking);
+  return sale.proceeds;
+}
+
 // What the withdrawal knows of one cash entity it has drawn on or may draw on: its place in the
 // entities map and its balance.
 struct CashWithdrawalState {
@@ -261,7 +278,7 @@ private:
     for (const size_t position : lists_.othersHeld) {
       const BasicEntity& holding = heldAt(position);
       if (keep(holding, accounts_[position])) {
-        lists_.candidates.push_back(saleCandidate(entryAt(position).first, holding));
+        lists_.candidates.push_back(saleCandidate(position, entryAt(position)));
       }
     }
     return lists_.candidates;
@@ -313,7 +330,8 @@ private:
         if (basicEntityOfType(entity->get(), EntityType::cash)) {
           deductCashEntity(positionOf(entity));
         } else if (dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          lists_.candidates.assign(1, saleCandidate(*target, **entity));
+          const size_t position = positionOf(entity);
+          lists_.candidates.assign(1, saleCandidate(position, entryAt(position)));
           sellEntities(lists_.candidates);
         }
         continue;
@@ -418,7 +436,7 @@ private:
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
 
-    setCashValue(slot, current, current.value - take);
+    setCashValue(slot, current, current.value - take, &run_.previewAccrualProfiles());
     if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - take);
     lists_.cashStates[index].balance = slot->value;
     *totalCash_ -= take;
@@ -470,11 +488,20 @@ private:
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
                            [this](const EntityPtr& entry, double amount) {
-                             const double proceeds =
-                                 sellSingleEntity(run_, state_, entry, time_, amount, options_.booking);
-                             recordWithdrawal(*entry, proceeds);
+                             const size_t position = positionOf(&entry);
+                             EntityPtr& slot = entryAt(position).second;
+                             const HoldingSale sale =
+                                 sellFromHolding(state_, {slot, entryHandle(position)}, time_, amount,
+                                                 isHolding(*slot), &run_.previewAccrualProfiles());
+                             const double proceeds = bookSale(run_, state_, slot, sale, time_, options_.booking);
+                             recordWithdrawal(*slot, proceeds);
                              return proceeds;
                            });
+  }
+
+  // The handle of the entry at `position` in the state's holding table, while it has one.
+  std::optional<HoldingHandle>& entryHandle(size_t position) const {
+    return run_.entryHandles().at(state_.entitiesById, state_.holdingLedgers.sharedTable(), position);
   }
 
   void recordWithdrawal(const Entity& entity, double amount) {
@@ -514,17 +541,7 @@ double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holdi
                         const SaleBooking& booking) {
   const HoldingSale sale =
       sellFromHolding(state, holding, time, amount, isHolding(*holding), &run.previewAccrualProfiles());
-  if (sale.proceeds <= 0) return 0;
-  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *holding);
-  if (accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred) {
-    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
-  }
-  if (booking.retainPeriodDerived) {
-    state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
-  }
-  bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
-  bookRealisedGain(run, state, holding, accountType, time, sale.longTermGain, false, booking);
-  return sale.proceeds;
+  return bookSale(run, state, holding, sale, time, booking);
 }
 
 }  // namespace kestrova::engine
