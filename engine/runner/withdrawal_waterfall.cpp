@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,8 +154,15 @@ struct WaterfallLists {
   // Positions in the entities map of every cash entity and every other holding, in map order.
   std::vector<size_t> cashHeld;
   std::vector<size_t> othersHeld;
-  // The bucket of each account of the run, in the order of its accounts table.
-  std::vector<WithdrawalAccountBucket> accountBuckets;
+  // The accounts of a tax-bucket order, bucket by bucket in that order and each bucket in the
+  // order of the run's accounts table, by their positions in the table: those of bucket i of the
+  // order are bucketedAccounts[bucketStarts[i]] up to bucketedAccounts[bucketStarts[i + 1]].
+  // Kept for the order and the table's key revision they were worked out for: a table's types
+  // never change once it is built, so tables of one revision bucket their accounts alike.
+  std::vector<size_t> bucketedAccounts;
+  std::vector<size_t> bucketStarts;
+  std::vector<WithdrawalAccountBucket> bucketedOrder;
+  uint64_t bucketedRevision = 0;
   // Positions of cash entities to draw on.
   std::vector<size_t> cash;
   std::vector<size_t> accountCash;
@@ -371,13 +379,13 @@ private:
 
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
       const OrderedMap<std::string, InvestmentAccountType>& accountTypes = run_.accounts().accountTypeById;
-      lists_.accountBuckets.clear();
-      for (const auto& [accountId, type] : accountTypes) lists_.accountBuckets.push_back(bucketForAccountType(type));
-      for (const WithdrawalAccountBucket bucket : byBucket->bucketOrder) {
-        if (bucket == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
-        size_t position = 0;
-        for (const auto& [accountId, type] : accountTypes) {
-          if (lists_.accountBuckets[position++] != bucket) continue;
+      const std::vector<WithdrawalAccountBucket>& order = byBucket->bucketOrder;
+      bucketAccounts(accountTypes, order);
+      for (size_t bucket = 0; bucket < order.size(); ++bucket) {
+        if (order[bucket] == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
+        for (size_t k = lists_.bucketStarts[bucket]; k < lists_.bucketStarts[bucket + 1]; ++k) {
+          const std::string& accountId =
+              accountTypes.begin()[static_cast<std::ptrdiff_t>(lists_.bucketedAccounts[k])].first;
           if (!time || !gate_.blocksAccount(accountId, *time)) {
             add(accountId);
           } else if (gate_.isLastResortAccount(accountId, *time)) {
@@ -397,6 +405,27 @@ private:
     }
     addCashOutsideAccounts();
     for (const std::string* token : deferred) add(*token);
+  }
+
+  void bucketAccounts(const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
+                      const std::vector<WithdrawalAccountBucket>& order) {
+    if (lists_.bucketedRevision == accountTypes.keyRevision() && lists_.bucketStarts.size() == order.size() + 1 &&
+        lists_.bucketedOrder == order) {
+      return;
+    }
+    lists_.bucketedAccounts.clear();
+    lists_.bucketStarts.clear();
+    for (const WithdrawalAccountBucket bucket : order) {
+      lists_.bucketStarts.push_back(lists_.bucketedAccounts.size());
+      size_t position = 0;
+      for (const auto& [accountId, type] : accountTypes) {
+        if (bucketForAccountType(type) == bucket) lists_.bucketedAccounts.push_back(position);
+        ++position;
+      }
+    }
+    lists_.bucketStarts.push_back(lists_.bucketedAccounts.size());
+    lists_.bucketedOrder = order;
+    lists_.bucketedRevision = accountTypes.keyRevision();
   }
 
   double ensureTotalCashValue() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/withdrawal_test_support.h"
@@ -454,6 +455,36 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderPutsThePoolRightBeforeCashAccounts) 
   // The tax-deferred bucket is not in the order, so the IRA is never used.
   EXPECT_EQ(withdraw(*runner, state, 1000), shortfall("requested=1000.0 funded=700.0 remaining=300.0", "byTaxBucket"));
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 1000);
+}
+
+// The drawing order of a tax-bucket order is kept from one withdrawal to the next on a thread; a
+// new order, or a run whose accounts table lists its accounts otherwise, must not reuse it.
+TEST(WithdrawalWaterfallTest, EachTaxBucketOrderAndAccountsTableDrawsInItsOwnOrder) {
+  using B = WithdrawalAccountBucket;
+  const auto brokerage = ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {});
+  const auto roth = ownedAccount("roth", T::rothIRA, {{EntityType::cash, 1.0}}, 1000, {});
+  const struct {
+    const char* name;
+    std::vector<InvestmentAccountPtr> accounts;
+    std::vector<B> order;
+    double brokerageAfter;
+    double rothAfter;
+  } cases[] = {
+      {"tax-free first", {brokerage, roth}, {B::taxFree, B::taxable}, 500, 0},
+      {"taxable first", {brokerage, roth}, {B::taxable, B::taxFree}, 0, 500},
+      {"taxable first, the table listing the Roth first", {roth, brokerage}, {B::taxable, B::taxFree}, 0, 500},
+      {"tax-free first, the table listing the Roth first", {roth, brokerage}, {B::taxFree, B::taxable}, 500, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpenseWithdrawalPolicy policy;
+    policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{c.order};
+    const auto runner = makeWithdrawalRunner({.investmentAccounts = c.accounts, .policy = policy});
+    RunState state = seededRunState(*runner, false);
+    ASSERT_EQ(withdraw(*runner, state, 1500), std::nullopt);
+    EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), c.brokerageAfter);
+    EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), c.rothAfter);
+  }
 }
 
 }  // namespace
