@@ -193,8 +193,7 @@ private:
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
-    for (const std::string* token :
-         orderedStrategyTargets(strategy, index_, funding_.accounts_, gate(), time_, allowLastResort_)) {
+    for (const std::string* token : funding_.strategyTargets(strategy, index_, time_, allowLastResort_)) {
       if (remaining_ <= kMoneyTolerance) return;
       const std::string& target = *token;
       if (!funding_.accounts_.accountTypeById.contains(target)) {
@@ -361,6 +360,27 @@ const WithdrawalIndex& TaxPortfolioFunding::indexFor(const OrderedMap<std::strin
   return index;
 }
 
+const std::vector<const std::string*>& TaxPortfolioFunding::strategyTargets(const WithdrawStrategy& strategy,
+                                                                            const WithdrawalIndex& index,
+                                                                            const DateTime& time,
+                                                                            bool includeLastResort) {
+  for (const KeptTargets& kept : keptTargets_) {
+    if (kept.strategy == &strategy && kept.index == &index && kept.listing == index.listing() && kept.time == time &&
+        kept.includeLastResort == includeLastResort) {
+      return kept.targets;
+    }
+  }
+  return keptTargets_
+      .emplace_back(KeptTargets{.strategy = &strategy,
+                                .index = &index,
+                                .listing = index.listing(),
+                                .time = time,
+                                .includeLastResort = includeLastResort,
+                                .targets = orderedStrategyTargets(strategy, index, accounts_, gate_, time,
+                                                                  includeLastResort)})
+      .targets;
+}
+
 TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(
     RunState& state, const DateTime& time, double healthCarePart, double amount, const TaxCashMove& withdraw,
     std::vector<EntityPtr>* periodDerived, bool allowLastResort) {
@@ -406,6 +426,7 @@ std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const OrderedMa
     return cash && acceptsPlainDeposit(resolver_.resolveAccountType(*cash));
   };
   if (rule.withdrawStrategy) {
+    // The rule may be a temporary, so its targets are not kept.
     for (const std::string* target :
          orderedStrategyTargets(*rule.withdrawStrategy, index, accounts_, gate_, time, false)) {
       const std::string& token = *target;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +69,23 @@ private:
                                                        ExpenseType expenseType);
   // The index, refreshed for `entities`.
   const WithdrawalIndex& indexFor(const OrderedMap<std::string, EntityPtr>& entities);
+  // The account and entity ids `strategy` draws on at `time`, in order, as pointers into the
+  // strategy, the account tables and `index`. Kept per strategy, time, last-resort choice and
+  // listing of the index, since a settlement's trials and its payment draw alike; a funding
+  // serves one settlement, during which the tables and the gate's owners stay as they are. The
+  // strategy must be the policy's own, which outlives the funding.
+  const std::vector<const std::string*>& strategyTargets(const WithdrawStrategy& strategy,
+                                                         const WithdrawalIndex& index, const DateTime& time,
+                                                         bool includeLastResort);
+
+  struct KeptTargets {
+    const WithdrawStrategy* strategy = nullptr;
+    const WithdrawalIndex* index = nullptr;
+    uint64_t listing = 0;
+    DateTime time;
+    bool includeLastResort = false;
+    std::vector<const std::string*> targets;
+  };
 
   const ExpenseWithdrawalPolicy& policy_;
   const AccountTables& accounts_;
@@ -75,6 +94,8 @@ private:
   ShortfallCover coverShortfall_;
   WithdrawalIndex ownIndex_;
   WithdrawalIndex* keptIndex_;
+  // A deque, so that targets handed out stay where they are while others are added.
+  std::deque<KeptTargets> keptTargets_;
 };
 
 }  // namespace kestrova::engine

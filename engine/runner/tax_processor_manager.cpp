@@ -14,6 +14,7 @@
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
+#include "engine/state/income_meta.h"
 #include "engine/tax/federal_tax_computation_entity.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
@@ -159,11 +160,20 @@ TaxableRecord additionalIncomeRecord(const DateTime& time, double amount) {
           .metadata = {{"incomeType", "customIncome"}}};
 }
 
+// A funding's draw out of tax-deferred accounts, and each of its gains, is taxed once above a cent.
+bool fundingDrawIsTaxed(double amount) {
+  return amount > kMoneyTolerance;
+}
+
+bool fundingGainIsTaxed(double gain) {
+  return std::abs(gain) > kMoneyTolerance;
+}
+
 // The income a funding produced, as records the next computation taxes.
 std::vector<TaxableRecord> supplementalTaxRecordsForLiquidation(const TaxFundingLiquidationResult& funding,
                                                                 const DateTime& time) {
   std::vector<TaxableRecord> records;
-  if (funding.taxDeferredAmount > kMoneyTolerance) {
+  if (fundingDrawIsTaxed(funding.taxDeferredAmount)) {
     records.push_back({.id = "tax_funding_tax_deferred_distribution",
                        .name = "Tax-Deferred Distribution for Tax Funding",
                        .amount = funding.taxDeferredAmount,
@@ -174,7 +184,7 @@ std::vector<TaxableRecord> supplementalTaxRecordsForLiquidation(const TaxFunding
                        .metadata = {{"incomeType", "customIncome"}, {"sourceName", "taxFunding"}}});
   }
   const auto addGain = [&](double gain, const char* id, const char* name) {
-    if (!(std::abs(gain) > kMoneyTolerance)) return;
+    if (!fundingGainIsTaxed(gain)) return;
     records.push_back({.id = id,
                        .name = name,
                        .amount = gain,
@@ -243,7 +253,7 @@ void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, 
 void TaxProcessor::clear() {
   looseRecords_.clear();
   bucketRecords_.clear();
-  bucketIndexByKey_.clear();
+  bucketKeys_.clear();
   withholdingTotal_ = 0;
   taxableBasisTotal_ = 0;
   retirementDistributionTotal_ = 0;
@@ -281,20 +291,27 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
   const std::optional<TaxableAggregationKey> key = flow.key();
   if (!key) {
     looseRecords_.push_back(TaxableRecord::of(flow, makeTexts(), time));
-  } else if (const auto found = bucketIndexByKey_.find(*key); found != bucketIndexByKey_.end()) {
-    TaxableRecord& bucket = bucketRecords_[found->second];
-    bucket.amount += flow.amount;
-    bucket.time = time;
+  } else if (TaxableRecord* bucket = findBucket(*key)) {
+    bucket->amount += flow.amount;
+    bucket->time = time;
   } else {
     // The flow's views may not outlive this call: the stored key looks into the bucket record's
     // metadata instead, which reads as the same key.
     TaxableRecord first = TaxableRecord::of(flow, makeTexts(), time);
     const std::optional<TaxableAggregationKey> storedKey = TaxableAggregationKey::forRecord(first);
-    bucketIndexByKey_.emplace(*storedKey, bucketRecords_.size());
+    bucketKeys_.push_back({.kindsCode = storedKey->kindsCode(), .key = *storedKey});
     bucketRecords_.push_back(TaxableRecord::forBucket(std::move(first), *storedKey));
   }
   breakdownCache_.reset();
   flatTaxableIncomeCache_.reset();
+}
+
+TaxableRecord* TaxProcessor::findBucket(const TaxableAggregationKey& key) {
+  const uint32_t code = key.kindsCode();
+  for (size_t i = 0; i < bucketKeys_.size(); ++i) {
+    if (bucketKeys_[i].kindsCode == code && bucketKeys_[i].key == key) return &bucketRecords_[i];
+  }
+  return nullptr;
 }
 
 void TaxProcessor::recordWithholding(double amount) {
@@ -343,8 +360,7 @@ UsaIncomeBreakdownPtr TaxProcessor::buildUsaIncomeBreakdownFromRecords(
   return std::move(fold).finish(retirementDistributions, earlyDistributionTotal_);
 }
 
-double TaxProcessor::flatTaxableIncome(const std::vector<TaxableRecord>& supplements,
-                                       const std::vector<TaxableRecord>& funding) {
+double TaxProcessor::flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding) {
   const auto addAll = [](double sum, const std::vector<TaxableRecord>& records) {
     for (const TaxableRecord& record : records) {
       if (record.counts() && SimpleFlatTaxCalculator::countsAsTaxableIncome(record)) sum += record.amount;
@@ -352,7 +368,15 @@ double TaxProcessor::flatTaxableIncome(const std::vector<TaxableRecord>& supplem
     return sum;
   };
   if (!flatTaxableIncomeCache_) flatTaxableIncomeCache_ = addAll(addAll(0, looseRecords_), bucketRecords_);
-  return addAll(addAll(*flatTaxableIncomeCache_, supplements), funding);
+  // The extra income and the draws are taxable custom incomes, the gains realised ones, as their
+  // records would be; added one by one, as the records would be.
+  const bool customIncomeCounts = IncomeMetaRegistry::getMeta(IncomeType::customIncome).isTaxable;
+  double income = *flatTaxableIncomeCache_;
+  if (extraIncome > 0 && customIncomeCounts) income += extraIncome;
+  if (fundingDrawIsTaxed(funding.taxDeferredAmount) && customIncomeCounts) income += funding.taxDeferredAmount;
+  if (fundingGainIsTaxed(funding.shortTermGain)) income += funding.shortTermGain;
+  if (fundingGainIsTaxed(funding.longTermGain)) income += funding.longTermGain;
+  return income;
 }
 
 UsaIncomeBreakdownPtr TaxProcessor::baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator) {
@@ -383,21 +407,31 @@ UsaIncomeBreakdownPtr TaxProcessor::previewUsaBreakdown() {
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
                                                      double additionalOrdinaryIncome,
                                                      const TaxCalculatorPtr& calculatorOverride) {
+  TaxPortfolioFunding funding = this->funding();
+  return previewSettlementThrough(funding, state, time, retainDerived, additionalOrdinaryIncome, calculatorOverride);
+}
+
+TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
+                                                            const DateTime& time, bool retainDerived,
+                                                            double additionalOrdinaryIncome,
+                                                            const TaxCalculatorPtr& calculatorOverride) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
   const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
   const bool flatTax = dynamic_cast<const SimpleFlatTaxCalculator*>(calculator.get()) != nullptr;
   const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
+  // Only a calculator of the entity interface is handed the extra income as a record.
   std::vector<TaxableRecord> supplements;
-  if (extraIncome > 0) supplements.push_back(additionalIncomeRecord(time, extraIncome));
+  if (extraIncome > 0 && !usCalculator && !flatTax) supplements.push_back(additionalIncomeRecord(time, extraIncome));
   const UsaIncomeBreakdownPtr baseBreakdown = usCalculator ? baseUsaIncomeBreakdown(*usCalculator) : nullptr;
   // Trials often repeat the funding of an earlier one; at most one entry per iteration.
   std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
 
-  const auto evaluate = [&](const SettlementFundingIncome& funded, const std::vector<TaxableRecord>& genericRecords) {
-    if (flatTax) return SettlementTaxEvaluation::ofFlatTax(time, flatTaxableIncome(supplements, genericRecords));
+  const auto evaluate = [&](const SettlementFundingIncome& funded, const TaxFundingLiquidationResult& liquidation) {
+    if (flatTax) return SettlementTaxEvaluation::ofFlatTax(time, flatTaxableIncome(extraIncome, liquidation));
     if (!usCalculator) {
       std::vector<TaxableRecord> all = supplements;
-      all.insert(all.end(), genericRecords.begin(), genericRecords.end());
+      std::vector<TaxableRecord> fundingRecords = supplementalTaxRecordsForLiquidation(liquidation, time);
+      all.insert(all.end(), fundingRecords.begin(), fundingRecords.end());
       return SettlementTaxEvaluation::of(calculateTaxesFromAccumulatedRecords(time, *calculator, all));
     }
     const UsaSettlementTaxInput key{.additionalOrdinaryIncome = extraIncome,
@@ -429,7 +463,6 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
 
   SettlementTaxEvaluation current = evaluate({}, {});
   const double firstSurcharge = current.irmaaSurcharge;
-  TaxPortfolioFunding funding = this->funding();
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
@@ -513,14 +546,13 @@ TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, cons
                                          .longTermGain = floored(fundingResult.longTermGain),
                                          .contributionUserId = effects.contributionUserId,
                                          .contribution = effects.contributionAmount};
-    const std::vector<TaxableRecord> fundingRecords =
-        usCalculator ? std::vector<TaxableRecord>{} : supplementalTaxRecordsForLiquidation(fundingResult, time);
-    if (funded.ordinaryIncome == 0 && funded.shortTermGain == 0 && funded.longTermGain == 0 && fundingRecords.empty() &&
+    // A funding with nothing to tax has none of the records either: they are made above a cent.
+    if (funded.ordinaryIncome == 0 && funded.shortTermGain == 0 && funded.longTermGain == 0 &&
         !hasCashPolicySettlement) {
       return finish(current, amountToPay, 0, {}, estimate);
     }
 
-    current = evaluate(funded, fundingRecords);
+    current = evaluate(funded, fundingResult);
     recomputed = current.totalLiability;
     if (sameToTheCent(recomputed, estimate)) {
       const double refund =
@@ -550,14 +582,16 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   const bool timing = params_->enableExecutionDiagnostics;
   TaxSettlementPreview preview;
   TaxEventProcessingResult result;
-  result.calculationMicros = timed(timing, [&] { preview = previewSettlement(state, time, state.keepDetail); });
+  // The trials and the payment share one funding, which keeps what they work out alike.
+  TaxPortfolioFunding funding = this->funding();
+  result.calculationMicros = timed(
+      timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr); });
   if (!preview.isFundable) {
     if (preview.failure) std::rethrow_exception(preview.failure);
     throw StateError(preview.failureMessage.value_or("Unable to fund tax settlement."));
   }
   std::vector<EntityPtr>* periodDerived = state.keepDetail ? &state.periodDerived : nullptr;
   result.fundingMicros = timed(timing, [&] {
-    TaxPortfolioFunding funding = this->funding();
     if (preview.refund > kMoneyTolerance) {
       const std::optional<std::string> target = funding.findCashEntityId(
           state.entitiesById, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);

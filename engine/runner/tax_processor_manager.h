@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -27,6 +26,7 @@
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
+#include "engine/tax/tax_funding_liquidation_result.h"
 #include "engine/tax/tax_settlement_preview.h"
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_flow.h"
@@ -150,10 +150,24 @@ private:
   UsaIncomeBreakdownPtr buildUsaIncomeBreakdownFromRecords(const TaxContext& context,
                                                            const std::vector<TaxableRecord>& supplements) const;
   UsaIncomeBreakdownPtr baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator);
-  // The flat calculator's taxable income of the year's records, then `supplements`, then `funding`,
-  // added in that order as the calculator adds up their entities.
-  double flatTaxableIncome(const std::vector<TaxableRecord>& supplements, const std::vector<TaxableRecord>& funding);
+  // The flat calculator's taxable income of the year's records, then `extraIncome`, then the income
+  // `funding` produced, added in that order as the calculator adds up the entities of their records.
+  double flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding);
   TaxPortfolioFunding funding();
+  // previewSettlement drawing its trials through `funding`.
+  TaxSettlementPreview previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
+                                                const DateTime& time, bool retainDerived,
+                                                double additionalOrdinaryIncome,
+                                                const TaxCalculatorPtr& calculatorOverride);
+
+  // A bucket's key, whose texts look into its record's metadata, and the key's kinds code.
+  struct BucketKey {
+    uint32_t kindsCode = 0;
+    TaxableAggregationKey key;
+  };
+
+  // The bucket record of `key`; null when no flow opened it yet.
+  TaxableRecord* findBucket(const TaxableAggregationKey& key);
 
   int64_t year_;
   const TaxProcessorManagerParams* params_;
@@ -161,9 +175,10 @@ private:
   EntityAccountResolver* entityAccountResolver_;
   WithdrawalIndex* withdrawalIndex_;
   std::vector<TaxableRecord> looseRecords_;
-  // Bucket records in order of first arrival, found through their keys.
+  // Bucket records in order of first arrival, and their keys at the same positions. A year has a
+  // few buckets, so a look through the kinds codes finds one sooner than hashing its texts would.
   std::vector<TaxableRecord> bucketRecords_;
-  std::unordered_map<TaxableAggregationKey, size_t, TaxableAggregationKeyHash> bucketIndexByKey_;
+  std::vector<BucketKey> bucketKeys_;
   double withholdingTotal_ = 0;
   double taxableBasisTotal_ = 0;
   double retirementDistributionTotal_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -250,6 +251,80 @@ TEST_F(TaxProcessorTest, KeysThatDifferOnlyInsideTheirTextsKeepTheirOwnBuckets) 
       {"agg_income_taxable_pension_jab_ada", 200}, {"agg_income_taxable_pension_job_ada", 20},
   };
   EXPECT_EQ(idsAndAmounts, expected);
+}
+
+// Two keys that differ in one field alone keep their own buckets, whichever field it is and
+// however their flows alternate; a repeat of either finds its own bucket again.
+TEST_F(TaxProcessorTest, KeysThatDifferInOneFieldAloneKeepTheirOwnBuckets) {
+  const Json pension = {
+      {"incomeType", "pension"}, {"socialSecuritySourceId", "job"}, {"ownerId", "ana"}, {"isNetInvestmentIncome", false}};
+  const auto pensionWith = [&](const char* key, Json value) {
+    Json details = pension;
+    details[key] = std::move(value);
+    return salary(10, details);
+  };
+  const auto pensionWithout = [&](const char* key) {
+    Json details = pension;
+    details.erase(key);
+    return salary(10, details);
+  };
+  const auto gain = [](const char* id, double amount) {
+    return RecordPeriodIncomeParams{.category = PlanActionCategory::stockGrowth,
+                                    .amount = amount,
+                                    .entityId = id,
+                                    .name = "Gain",
+                                    .entityType = EntityType::capitalGain,
+                                    .taxTreatment = TaxTreatment::taxable};
+  };
+  RecordPeriodIncomeParams taxFree = salary(10, pension);
+  taxFree.taxTreatment = TaxTreatment::taxFree;
+  RecordPeriodIncomeParams otherCategory = salary(10, pension);
+  otherCategory.category = PlanActionCategory::interestAccrual;
+  const RecordPeriodIncomeParams pensionBase = salary(100, pension);
+  const RecordPeriodIncomeParams shortSale = gain("h_capital_gain_from_sale_short_term", 100);
+  const std::string pensionId = "agg_income_taxable_pension_job_ana_nii0";
+  const std::string shortSaleId = "agg_capital_gain_from_sale_short_term";
+
+  struct Case {
+    const char* field;
+    RecordPeriodIncomeParams base;
+    std::string baseId;
+    RecordPeriodIncomeParams other;
+    std::string otherId;
+  };
+  const std::vector<Case> cases{
+      {"treatment", pensionBase, pensionId, taxFree, "agg_income_taxFree_pension_job_ana_nii0"},
+      // The category is not part of the id: two buckets of one id.
+      {"category", pensionBase, pensionId, otherCategory, pensionId},
+      {"type", pensionBase, pensionId, pensionWith("incomeType", "alimony"), "agg_income_taxable_alimony_job_ana_nii0"},
+      {"source present", pensionBase, pensionId, pensionWithout("socialSecuritySourceId"),
+       "agg_income_taxable_pension_ana_nii0"},
+      {"source", pensionBase, pensionId, pensionWith("socialSecuritySourceId", "jab"),
+       "agg_income_taxable_pension_jab_ana_nii0"},
+      {"owner", pensionBase, pensionId, pensionWith("ownerId", "aha"), "agg_income_taxable_pension_job_aha_nii0"},
+      {"owner present", pensionBase, pensionId, pensionWithout("ownerId"), "agg_income_taxable_pension_job_nii0"},
+      {"investment flag present", pensionBase, pensionId, pensionWithout("isNetInvestmentIncome"),
+       "agg_income_taxable_pension_job_ana"},
+      {"investment flag", pensionBase, pensionId, pensionWith("isNetInvestmentIncome", true),
+       "agg_income_taxable_pension_job_ana_nii1"},
+      {"term", shortSale, shortSaleId, gain("h_capital_gain_from_sale_long_term", 10),
+       "agg_capital_gain_from_sale_long_term"},
+      {"realised", shortSale, shortSaleId, gain("h_capital_gain_short_term", 10),
+       "agg_capital_gain_unrealized_short_term"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    TaxProcessorManager fresh(params);
+    const DateTime time = DateTime::utc(2030, 6, 30);
+    for (int round = 0; round < 2; ++round) {
+      fresh.consumeAction(RecordPeriodIncome(c.base), time);
+      fresh.consumeAction(RecordPeriodIncome(c.other), time);
+    }
+    std::vector<std::pair<std::string, double>> idsAndAmounts;
+    for (const TaxableRecord& r : fresh.forYear(2030).records()) idsAndAmounts.emplace_back(r.id, r.amount);
+    const std::vector<std::pair<std::string, double>> expected{{c.baseId, 200}, {c.otherId, 20}};
+    EXPECT_EQ(idsAndAmounts, expected);
+  }
 }
 
 // Records that go back and forth between years each reach their own year's processor.
@@ -630,6 +705,37 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
   EXPECT_EQ(settledTaxes[0], settledTaxes[1]);
 }
 
+// Extra income, a draw out of a tax-deferred account and a short-term gain, each taxed by the
+// flat calculator as it taxes the entities of their records.
+TEST_F(TaxProcessorTest, TheFlatTaxOfExtraIncomeAndOfAFundingIsTheFlatTaxOfTheirEntities) {
+  std::vector<double> liabilities;
+  for (const auto& taxCalculator : {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()),
+                                    TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
+    calculator = taxCalculator;
+    RunState run;
+    run.entitiesById.insertOrAssign("ira_cash_0",
+                                    std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash_0", "i", 500)));
+    run.entitiesById.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
+                                                           "brokerage_stock", "s", 10000, Frequency::monthly)));
+    run.valuesById.insertOrAssign("brokerage_stock", 4000);
+    run.holdingLedgers["brokerage_stock"].addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 10000);
+    policy->preferredCashEntityIds = {"ira_cash_0"};
+    TaxProcessorManager taxes(params);
+    taxes.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
+
+    const TaxSettlementPreview preview = taxes.forYear(2030).previewSettlement(run, kTaxTime, false, 5000);
+
+    // 20,000 + 5,000 + the 500 drawn + 60 % of the short-term sale of the rest:
+    // B = 0.1 * (25,500 + 0.6 * (B - 500)), so B = 2,520 / 0.94.
+    EXPECT_NEAR(preview.totalLiability, 2520 / 0.94, 0.01);
+    EXPECT_NEAR(preview.fundingOrdinaryIncome, 500, 1e-9);
+    EXPECT_NEAR(preview.fundingShortTermGain, 0.6 * (2520 / 0.94 - 500), 0.01);
+    EXPECT_EQ(run.entity("ira_cash_0")->value, 500);
+    liabilities.push_back(preview.totalLiability);
+  }
+  EXPECT_EQ(liabilities[0], liabilities[1]);
+}
+
 TEST_F(TaxProcessorTest, PaysTheTaxLessWithholdingFromCash) {
   holdCash("checking_cash", 3000);
   holdCash("other_cash", 1000);
@@ -866,6 +972,40 @@ TEST_F(TaxProcessorTest, ARetirementAccountClosedByTheGateServesOnlyAsALastResor
     EXPECT_EQ(derivedIds(),
               (std::vector<std::string>{"ira_stock_cash_from_sale", "ira_stock_tax_funding_distribution"}));
   }
+}
+
+// One funding serving several payments draws on the accounts as they stand at each: the IRA its
+// owner opens between two times, and cash outside accounts that arrived since the last payment.
+TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange) {
+  closeIraToItsYoungOwner(false);
+  policy->setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "checking"}}});
+  holdCash("ira_cash_0", 1000);
+  holdCash("checking_cash", 1000);
+  EntityAccountResolver resolver({accounts.accountIdByEntityId.begin(), accounts.accountIdByEntityId.end()},
+                                 {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
+  WithdrawalIndex index;
+  TaxPortfolioFunding funding(*policy, accounts, resolver, *gate, {}, &index);
+  const TaxCashMove withdraw = [this](const std::string& id, double amount, const std::string& label) {
+    withdrawals.push_back({id, amount, label});
+    const auto& cash = cast<BasicEntity>(*state.entity(id));
+    state.entitiesById.insertOrAssign(
+        id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+    return amount;
+  };
+  // Ana, born in January 1990, may draw on her IRA from July 2049.
+  const DateTime closed = DateTime::utc(2030, 12, 31);
+  const DateTime open = DateTime::utc(2050, 12, 31);
+
+  funding.deductSettlementFromPortfolio(state, closed, 0, 100, withdraw, nullptr);
+  funding.deductSettlementFromPortfolio(state, open, 0, 100, withdraw, nullptr);
+  holdCash("income_pool", 1000);
+  funding.deductSettlementFromPortfolio(state, open, 0, 100, withdraw, nullptr);
+
+  std::vector<std::pair<std::string, double>> draws;
+  for (const CashMove& move : withdrawals) draws.emplace_back(move.id, move.amount);
+  const std::vector<std::pair<std::string, double>> expected{
+      {"checking_cash", 100}, {"ira_cash_0", 100}, {"income_pool", 100}};
+  EXPECT_EQ(draws, expected);
 }
 
 TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccount) {

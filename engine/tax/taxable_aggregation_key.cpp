@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "engine/base/hash_combine.h"
 #include "engine/tax/taxable_flow.h"
 
 namespace kestrova::engine {
@@ -41,20 +40,12 @@ bool TaxableAggregationKey::operator==(const TaxableAggregationKey& other) const
          isShortTerm == other.isShortTerm;
 }
 
-size_t TaxableAggregationKeyHash::operator()(const TaxableAggregationKey& key) const {
-  // A year has a few dozen buckets at most, so the texts are told apart by their lengths and last
-  // letters, which is cheaper than hashing every character; equality compares them in full.
-  const auto text = [](std::string_view value) -> size_t {
-    return value.empty() ? 0 : value.size() << 8 | static_cast<unsigned char>(value.back());
-  };
-  const size_t netInvestmentIncome = key.netInvestmentIncome ? 1 + static_cast<size_t>(*key.netInvestmentIncome) : 0;
-  const size_t kinds = static_cast<size_t>(key.entityType) | static_cast<size_t>(key.taxTreatment) << 8 |
-                       static_cast<size_t>(key.category) << 16 | netInvestmentIncome << 24 |
-                       static_cast<size_t>(key.isRealizedSale) << 26 | static_cast<size_t>(key.isShortTerm) << 27 |
-                       static_cast<size_t>(key.socialSecuritySource.has_value()) << 28;
-  size_t seed = hashCombine(kinds, text(key.typeName));
-  seed = hashCombine(seed, key.socialSecuritySource ? text(*key.socialSecuritySource) : 0);
-  return hashCombine(seed, text(key.owner));
+uint32_t TaxableAggregationKey::kindsCode() const {
+  const uint32_t netInvestmentIncomeCode = netInvestmentIncome ? 1 + static_cast<uint32_t>(*netInvestmentIncome) : 0;
+  return static_cast<uint32_t>(entityType) | static_cast<uint32_t>(taxTreatment) << 8 |
+         static_cast<uint32_t>(category) << 16 | netInvestmentIncomeCode << 24 |
+         static_cast<uint32_t>(isRealizedSale) << 26 | static_cast<uint32_t>(isShortTerm) << 27 |
+         static_cast<uint32_t>(socialSecuritySource.has_value()) << 28;
 }
 
 }  // namespace kestrova::engine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,11 +35,11 @@ struct TaxableAggregationKey {
   // "agg_income_taxable_salary_<source>_<owner>", "agg_capital_gain_from_sale_short_term", ...
   std::string recordId() const;
 
-  bool operator==(const TaxableAggregationKey& other) const;
-};
+  // The key's kinds and flags in one number. Keys of different codes differ, so a search
+  // compares texts only among keys of the same code.
+  uint32_t kindsCode() const;
 
-struct TaxableAggregationKeyHash {
-  size_t operator()(const TaxableAggregationKey& key) const;
+  bool operator==(const TaxableAggregationKey& other) const;
 };
 
 }  // namespace kestrova::engine

@@ -30,7 +30,9 @@ bool WithdrawalIndex::holdsFor(const OrderedMap<std::string, EntityPtr>& entitie
 
 void WithdrawalIndex::refresh(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver) {
   if (holdsFor(entities, resolver)) return;
+  const uint64_t listing = listing_ + 1;
   *this = WithdrawalIndex{};
+  listing_ = listing;
   kinds_.reserve(entities.size());
   size_t position = 0;
   for (const auto& [id, entity] : entities) {

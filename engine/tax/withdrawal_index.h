@@ -33,6 +33,8 @@ public:
   const OrderedMap<std::string, std::vector<size_t>>& nonCashByAccount() const { return nonCashByAccount_; }
   // The cash holdings without an account, such as the income cash pool.
   const std::vector<std::string>& outsideCashIds() const { return outsideCashIds_; }
+  // Changes whenever `refresh` lists the candidates anew, which moves their ids elsewhere.
+  uint64_t listing() const { return listing_; }
 
 private:
   // What an entry of the map is to a funding; assets, debts, incomes and the like are neither.
@@ -52,6 +54,7 @@ private:
   const EntityAccountResolver* resolver_ = nullptr;
   uint64_t keyRevision_ = 0;
   uint64_t tablesRevision_ = 0;
+  uint64_t listing_ = 0;
 };
 
 }  // namespace kestrova::engine
