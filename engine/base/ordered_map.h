@@ -61,7 +61,7 @@ public:
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  bool contains(const K& key) const { return index_.count(key) > 0; }
+  bool contains(const K& key) const { return positionOf(key) != absent; }
 
   // Names the keys and their order: it changes whenever a key is added or removed and at no other
   // time, a copy keeps it, and two maps of one revision hold the same keys in the same order.
@@ -74,21 +74,21 @@ public:
   const_iterator end() const { return entries_.end(); }
 
   const V* find(const K& key) const {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const size_t position = positionOf(key);
+    return position == absent ? nullptr : &entries_[position].second;
   }
   V* find(const K& key) {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const size_t position = positionOf(key);
+    return position == absent ? nullptr : &entries_[position].second;
   }
 
   // find(key) that first tries `hint` and leaves the key's position there.
   V* find(const K& key, PositionHint& hint) {
     if (hint.keyRevision == keyRevision_.value && hint.keyRevision != 0) return &entries_[hint.position].second;
-    const auto it = index_.find(key);
-    if (it == index_.end()) return nullptr;
-    hint = {.keyRevision = keyRevision_.value, .position = it->second};
-    return &entries_[it->second].second;
+    const size_t position = positionOf(key);
+    if (position == absent) return nullptr;
+    hint = {.keyRevision = keyRevision_.value, .position = position};
+    return &entries_[position].second;
   }
 
   const V& at(const K& key) const {
@@ -99,8 +99,14 @@ public:
   // The value of `key`, inserted default-constructed at the end when absent.
   V& operator[](const K& key) {
     if (V* value = find(key)) return *value;
-    index_.emplace(key, entries_.size());
     entries_.emplace_back(key, V{});
+    if (indexed()) {
+      if (index_.empty()) {
+        reindexFrom(0);
+      } else {
+        index_.emplace(key, entries_.size() - 1);
+      }
+    }
     keyRevision_.value = ordered_map_detail::freshKeyRevision();
     return entries_.back().second;
   }
@@ -110,12 +116,15 @@ public:
   // Removes `key`; later entries keep their order. Linear in the map's size: every later entry
   // moves up one place and is indexed again, so erasing many keys one at a time is quadratic.
   bool erase(const K& key) {
-    const auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    const size_t position = it->second;
-    index_.erase(it);
+    const size_t position = positionOf(key);
+    if (position == absent) return false;
+    if (indexed()) index_.erase(key);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    for (size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    if (indexed()) {
+      reindexFrom(position);
+    } else {
+      index_.clear();
+    }
     keyRevision_.value = ordered_map_detail::freshKeyRevision();
     return true;
   }
@@ -136,7 +145,30 @@ public:
   bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
 private:
+  // Up to this many keys a look-up scans the entries, which costs less than hashing the key and
+  // spares small maps (most of them) the index's memory.
+  static constexpr size_t scannedSize = 8;
+  static constexpr size_t absent = static_cast<size_t>(-1);
+
+  bool indexed() const { return entries_.size() > scannedSize; }
+
+  size_t positionOf(const K& key) const {
+    if (indexed()) {
+      const auto it = index_.find(key);
+      return it == index_.end() ? absent : it->second;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].first == key) return i;
+    }
+    return absent;
+  }
+
+  void reindexFrom(size_t position) {
+    for (size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+  }
+
   std::vector<value_type> entries_;
+  // Each key's position, kept only while the map holds more than `scannedSize` keys.
   std::unordered_map<K, size_t, Hash> index_;
   // Every map without keys has revision 0.
   ordered_map_detail::KeyRevision keyRevision_;

@@ -1,6 +1,7 @@
 #include "engine/base/ordered_map.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,46 @@ TEST(OrderedMapTest, PositionHintFollowsTheKeyWhenEntriesMove) {
   EXPECT_EQ(map.find("z", missing), nullptr);
   map.clear();
   EXPECT_EQ(map.find("c", hint), nullptr);  // an emptied map has revision 0, which no hint holds
+}
+
+
+// Small maps find keys by scanning and larger ones by an index; a map that grows past the
+// switch and shrinks below it again, erasing from the front, the middle and the back, must
+// find every key it holds at its place and none it lost.
+TEST(OrderedMapTest, FindsEveryKeyAtItsPlaceAsTheMapGrowsAndShrinksAcrossSizes) {
+  constexpr int keyCount = 20;
+  OrderedMap<std::string, int> map;
+  std::vector<std::string> expected;
+  const auto holdsExactly = [&map](const std::vector<std::string>& keys) {
+    ASSERT_EQ(map.keys(), keys);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      PositionHint hint;
+      ASSERT_NE(map.find(keys[i], hint), nullptr) << keys[i];
+      EXPECT_EQ(hint.position, i) << keys[i];
+      EXPECT_EQ(*map.find(keys[i]), std::stoi(keys[i].substr(1))) << keys[i];
+    }
+  };
+  for (int i = 0; i < keyCount; ++i) {
+    map["k" + std::to_string(i)] = i;
+    expected.push_back("k" + std::to_string(i));
+    holdsExactly(expected);
+    EXPECT_FALSE(map.contains("k" + std::to_string(i + 1)));
+  }
+  // Front, back and middle in turn, down to nothing.
+  for (int turn = 0; !expected.empty(); ++turn) {
+    const size_t at = turn % 3 == 0 ? 0 : turn % 3 == 1 ? expected.size() - 1 : expected.size() / 2;
+    const std::string gone = expected[at];
+    EXPECT_TRUE(map.erase(gone));
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    EXPECT_FALSE(map.contains(gone));
+    EXPECT_FALSE(map.erase(gone));
+    holdsExactly(expected);
+  }
+  // Refilled after emptying: the keys come back in their new order.
+  for (int i = keyCount - 1; i >= 0; --i) map["k" + std::to_string(i)] = i;
+  std::vector<std::string> reversed;
+  for (int i = keyCount - 1; i >= 0; --i) reversed.push_back("k" + std::to_string(i));
+  holdsExactly(reversed);
 }
 
 }  // namespace
