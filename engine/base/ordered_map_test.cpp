@@ -92,7 +92,6 @@ TEST(OrderedMapTest, PositionHintFollowsTheKeyWhenEntriesMove) {
   EXPECT_EQ(map.find("c", hint), nullptr);  // an emptied map has revision 0, which no hint holds
 }
 
-
 // Small maps find keys by scanning and larger ones by an index; a map that grows past the
 // switch and shrinks below it again, erasing from the front, the middle and the back, must
 // find every key it holds at its place and none it lost.
