@@ -69,6 +69,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   }
   scheduleFingerprint_ =
       engine::scheduleFingerprint(plan_, currentFinancialState_, userContext_ ? &*userContext_ : nullptr);
+  flowAnnualAmounts_ = FlowAnnualAmounts::prepare(*this);
 }
 
 FinancialPlan FinancialPlanRunner::resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,

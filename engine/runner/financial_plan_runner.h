@@ -15,6 +15,7 @@
 #include "engine/runner/account_tables.h"
 #include "engine/runner/auto_investment_target.h"
 #include "engine/runner/calculator_registry.h"
+#include "engine/runner/flow_annual_amounts.h"
 #include "engine/runner/household_lifecycle.h"
 #include "engine/runner/year_tax_calculators.h"
 #include "engine/state/current_financial_state.h"
@@ -123,6 +124,8 @@ public:
   const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
   // The tax-year calculators the runs have built, lent to one run at a time.
   YearTaxCalculatorMemos& yearTaxCalculators() const { return yearTaxCalculators_; }
+  // The yearly amounts of the plan's flows that change from year to year.
+  const FlowAnnualAmounts& flowAnnualAmounts() const { return flowAnnualAmounts_; }
   // The current year of the rule-pack folder's manifest.
   int64_t taxRulePackCurrentYear() const;
   TaxFilingStatus filingStatusForYear(int64_t year) const;
@@ -166,6 +169,7 @@ private:
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   uint64_t scheduleFingerprint_ = 0;
+  FlowAnnualAmounts flowAnnualAmounts_;
 };
 
 }  // namespace kestrova::engine
