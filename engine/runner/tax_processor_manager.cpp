@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/base/civil_days.h"
+#include "engine/base/thread_spares.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -24,19 +25,9 @@ namespace {
 
 constexpr double kMoneyTolerance = 0.01;
 constexpr int kMaxSettlementIterations = 32;
-// Enough for the years of the longest runs; spares past it are freed.
-constexpr size_t kMaxSpareTaxProcessors = 128;
-
 // Processors whose runs have ended, cleared, kept for the next runs on this thread so that their
-// vectors and tables need not be allocated again.
-std::vector<std::unique_ptr<TaxProcessor>>& spareTaxProcessors() {
-  thread_local std::vector<std::unique_ptr<TaxProcessor>> spares = [] {
-    std::vector<std::unique_ptr<TaxProcessor>> reserved;
-    reserved.reserve(kMaxSpareTaxProcessors);
-    return reserved;
-  }();
-  return spares;
-}
+// vectors and tables need not be allocated again; enough for the years of the longest runs.
+using SpareTaxProcessors = ThreadSpares<TaxProcessor, 128>;
 
 // The whole withholding of the year as a negative expense; none when nothing was withheld or no
 // income tax is due.
@@ -599,11 +590,10 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
 TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : params_(std::move(params)) {}
 
 TaxProcessorManager::~TaxProcessorManager() {
-  std::vector<std::unique_ptr<TaxProcessor>>& spares = spareTaxProcessors();
   for (auto& [year, processor] : processors_) {
-    if (spares.size() >= kMaxSpareTaxProcessors) break;
+    if (!SpareTaxProcessors::hasRoom()) break;
     processor->clear();
-    spares.push_back(std::move(processor));
+    SpareTaxProcessors::giveBack(std::move(processor));
   }
 }
 
@@ -611,13 +601,11 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   std::unique_ptr<TaxProcessor>& processor = processors_[year];
   if (!processor) {
-    std::vector<std::unique_ptr<TaxProcessor>>& spares = spareTaxProcessors();
-    if (spares.empty()) {
-      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
-    } else {
-      processor = std::move(spares.back());
-      spares.pop_back();
+    processor = SpareTaxProcessors::take();
+    if (processor) {
       processor->reset(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+    } else {
+      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
     }
   }
   lastUsed_ = processor.get();

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/thread_spares.h"
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
@@ -149,25 +150,17 @@ struct WaterfallLists {
 
 class WaterfallListsLease {
 public:
-  WaterfallListsLease() {
-    if (spares().empty()) {
-      lists_ = std::make_unique<WaterfallLists>();
-    } else {
-      lists_ = std::move(spares().back());
-      spares().pop_back();
-    }
+  WaterfallListsLease() : lists_(Spares::take()) {
+    if (!lists_) lists_ = std::make_unique<WaterfallLists>();
   }
-  ~WaterfallListsLease() { spares().push_back(std::move(lists_)); }
+  ~WaterfallListsLease() { Spares::giveBack(std::move(lists_)); }
   WaterfallListsLease(const WaterfallListsLease&) = delete;
   WaterfallListsLease& operator=(const WaterfallListsLease&) = delete;
 
   WaterfallLists& lists() { return *lists_; }
 
 private:
-  static std::vector<std::unique_ptr<WaterfallLists>>& spares() {
-    thread_local std::vector<std::unique_ptr<WaterfallLists>> kept;
-    return kept;
-  }
+  using Spares = ThreadSpares<WaterfallLists, 8>;
   std::unique_ptr<WaterfallLists> lists_;
 };
 
