@@ -42,11 +42,13 @@ namespace kestrova::engine {
 
 namespace {
 
-// Adds the time spent in its scope to one of the run's timers, only with diagnostics on.
+// Adds the time spent in its scope to one of the run's timers, only with diagnostics on; without
+// them it reads no clock.
 class ScopedTimer {
 public:
-  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer)
-      : stats_(stats), timer_(timer), start_(std::chrono::steady_clock::now()) {}
+  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer) : stats_(stats), timer_(timer) {
+    if (stats_.enableExecutionDiagnostics) start_ = std::chrono::steady_clock::now();
+  }
   ~ScopedTimer() {
     if (!stats_.enableExecutionDiagnostics) return;
     const auto elapsed = std::chrono::steady_clock::now() - start_;
