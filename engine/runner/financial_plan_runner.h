@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ public:
   YearTaxCalculatorMemos& yearTaxCalculators() const { return yearTaxCalculators_; }
   // The yearly amounts of the plan's flows that change from year to year.
   const FlowAnnualAmounts& flowAnnualAmounts() const { return flowAnnualAmounts_; }
-  // The current year of the rule-pack folder's manifest.
+  // The current year of the rule-pack folder's manifest, read once; the repository's errors surface.
   int64_t taxRulePackCurrentYear() const;
   TaxFilingStatus filingStatusForYear(int64_t year) const;
   // The household of `year` once the deaths up to then have taken effect, else the plan's
@@ -170,6 +171,9 @@ private:
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   uint64_t scheduleFingerprint_ = 0;
   FlowAnnualAmounts flowAnnualAmounts_;
+  // Read on the first ask, by whichever run asks first, so that the others take no lock for it.
+  mutable std::once_flag taxRulePackCurrentYearRead_;
+  mutable int64_t taxRulePackCurrentYear_ = 0;
 };
 
 }  // namespace kestrova::engine
