@@ -13,6 +13,7 @@
 #include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/income_deposits.h"
@@ -28,9 +29,8 @@
 namespace kestrova::engine {
 namespace {
 
-// The market value grown at the asset's rate from its last valuation (else the plan start).
-double grownValue(RunContext& run, const RunState& state, const Asset& asset, const DateTime& time) {
-  const DateTime* last = state.lastProcessedById.find(asset.id);
+// The market value grown at the asset's rate from its last valuation `last` (else the plan start).
+double grownValue(RunContext& run, const DateTime* last, const Asset& asset, const DateTime& time) {
   const DateTime& start = last != nullptr ? *last : run.setup().plan().startDate;
   if (!start.isBefore(time)) return asset.currentValue;
   const TimeSpan span = computeYearFractionSpan(start, time);
@@ -150,13 +150,17 @@ double assetGrowthRate(const Asset& asset) {
 }
 
 void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
-  const auto* runtime = dynCast<Asset>(state.entity(asset.id));
+  // The scheduled entity names the asset's handle by its address, so no look-up hashes the id.
+  HoldingHandles& handles = state.lastProcessedById.table();
+  const HoldingHandle handle = event.entity.get() == &asset ? handles.ofEntity(event.entity) : handles.intern(asset.id);
+  const EntityPtr* entry = state.entitiesById.find(asset.id, handles.entityPlace(handle));
+  const auto* runtime = dynCast<Asset>(entry != nullptr ? entry->get() : nullptr);
   const Asset& current = runtime != nullptr ? *runtime : asset;
-  const double value = grownValue(run, state, current, event.time);
+  const double value = grownValue(run, state.lastProcessedById.find(handle), current, event.time);
   const double balance =
       current.loan && current.loanBalance > 0.01 ? payLoanInstalments(run, state, event, current) : current.loanBalance;
-  state.entitiesById.insertOrAssign(
-      asset.id, std::make_shared<Asset>(current.copyWith({.currentValue = value, .loanBalance = balance})));
+  EntityPtr* slot = state.entitiesById.find(asset.id, handles.entityPlace(handle));
+  setAssetValues(slot != nullptr ? *slot : state.entitiesById[asset.id], current, value, balance);
 }
 
 }  // namespace kestrova::engine

@@ -114,6 +114,26 @@ TEST_F(AssetLoansTest, AQuarterPaysItsThreeInstalmentsAsOneDebtExpense) {
   EXPECT_NEAR(reported[0].metadata["principalPortion"].get<double>(), 1356.76125, 1e-6);
 }
 
+// The run changes its own asset from one quarter to the next; a snapshot kept of it, and the
+// set-up's asset, still name the balances they had.
+TEST_F(AssetLoansTest, AKeptSnapshotOfTheAssetStillNamesItsOldBalance) {
+  const auto car = makeAsset(AssetType::vehicle, 20000, 0.0, carLoan(10000), 10000);
+  checkpoint(car);
+  const EntityPtr kept = state_.entitiesById.at("asset");
+  const DateTime nextQuarterEnd = DateTime::utc(2031, 9, 30, 23, 59, 59, 555);
+  handleAssetEvent(*runner_, state_, CheckPointEvent(nextQuarterEnd, car, Frequency::quarterly, 555, quarterEnd, {}),
+                   *car);
+
+  EXPECT_EQ(car->loanBalance, 10000);
+  EXPECT_NEAR(static_cast<const Asset&>(*kept).loanBalance, 8643.23875, 1e-6);
+  EXPECT_NEAR(kept->value, 20000 - 8643.23875, 1e-6);
+  // Three more months at 0.5 %: each balance times 1.005 less 500.
+  EXPECT_NEAR(asset().loanBalance, 7266.024154561, 1e-6);
+  EXPECT_NEAR(asset().value, 20000 - 7266.024154561, 1e-6);
+  EXPECT_EQ(asset().currentValue, 20000);
+  EXPECT_DOUBLE_EQ(valueOf(state_, "loan_cash"), 2000);
+}
+
 TEST_F(AssetLoansTest, TheLastInstalmentClearsTheLoan) {
   checkpoint(makeAsset(AssetType::vehicle, 20000, std::nullopt, carLoan(900), 900));
   EXPECT_DOUBLE_EQ(asset().loanBalance, 0);

@@ -7,6 +7,7 @@
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/cash_investment.h"
 #include "engine/runner/cash_policy_execution.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
@@ -51,7 +52,8 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   if (!hasPresentTarget(run, state, rule.targetInvestmentAccountId)) return {0.0, 0.0};
   const EntityPtr* found = state.entitiesById.find(rule.sourceCashEntityId);
   if (found == nullptr || basicEntityOfType(found->get(), EntityType::cash) == nullptr) return {0.0, 0.0};
-  const EntityPtr sourceBefore = *found;
+  // Held by value, so that the source may change in place.
+  const double sourceValueBefore = (*found)->value;
 
   const int64_t year = event.time.toUtc().year();
   const std::optional<ContributionTarget> contribution =
@@ -59,7 +61,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   const ContributionAllowance allowance = contribution
                                               ? applyAnnualContributionLimit(run, *contribution, year, requestedAmount)
                                               : ContributionAllowance{requestedAmount, 0.0};
-  const double available = availableCashForAutoInvestment(run, state, event.time, *sourceBefore);
+  const double available = availableCashForAutoInvestment(run, state, event.time, **found);
   if (!(available > tolerance)) return {0.0, 0.0};
 
   const double invested = transferCashToAccount(run, state, rule.targetInvestmentAccountId, event.time,
@@ -77,7 +79,10 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
     if (contribution) recordRetirementContribution(run, contribution->ownerId, year, invested);
     return {overflowInvested, invested};
   }
-  state.entitiesById.insertOrAssign(rule.sourceCashEntityId, sourceBefore);
+  EntityPtr& source = *state.entitiesById.find(rule.sourceCashEntityId);
+  if (source->value != sourceValueBefore) {
+    setCashValue(source, static_cast<const BasicEntity&>(*source), sourceValueBefore, &run.previewAccrualProfiles());
+  }
   return {0.0, 0.0};
 }
 

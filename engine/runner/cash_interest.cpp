@@ -23,22 +23,12 @@ double cashInterestRate(RunContext& run, const DateTime& instant, const TimeSpan
   return rate->annualRate;
 }
 
-}  // namespace
-
-bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
-  return run.assumptions()
-      .generateAssumptionByType(AssumptionKind::cashInterestRate, instant, {TimeUnit::day, 1})
-      .has_value();
-}
-
-void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
-                         InterestReporting reporting) {
-  // Most calls find the cash valued up to the instant already; they return after one look-up.
-  DateTime* lastProcessed = state.lastProcessedById.find(id);
+// Books the interest of the cash entity in `slot`, the entry of `id`, since `lastProcessed`, its
+// valuation mark (null when it has none), up to `instant`.
+void accrueCash(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot, DateTime* lastProcessed,
+                const DateTime& instant, InterestReporting reporting) {
   const bool valued = lastProcessed != nullptr;
-  if (valued && !lastProcessed->isBefore(instant)) return;
-  EntityPtr* slot = state.entitiesById.find(id);
-  const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash);
+  const BasicEntity* cash = basicEntityOfType(slot.get(), EntityType::cash);
   if (cash == nullptr) return;
   const DateTime start =
       valued ? *lastProcessed
@@ -59,19 +49,44 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
 
   const CompoundResult result =
       FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(run, instant, span));
-  setCashValue(*slot, *cash, result.balance);
-  const EntityPtr& advanced = *slot;
+  setCashValue(slot, *cash, result.balance, &run.previewAccrualProfiles());
+  const EntityPtr& advanced = slot;
   markValued();
   if (FinancialCalculator::isCloseToZero(result.growth)) return;
+  const bool reports = reporting == InterestReporting::report && !state.previewCopy;
+  if (!reports && !state.keepDetail) return;
 
   const DerivedEntityLabels labels = DerivedEntityLabels::of(*advanced);
   const BasicEntity interest = BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth,
                                                      Frequency::monthly, advanced);
   keepPeriodDerived(state, interest, start, instant);
-  if (reporting == InterestReporting::skip || state.previewCopy) return;
+  if (!reports) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
     reportDerivedRecord(run, interest, *category, id, resolveTaxTreatmentForDerived(run, interest), instant);
   }
+}
+
+}  // namespace
+
+bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
+  return run.assumptions()
+      .generateAssumptionByType(AssumptionKind::cashInterestRate, instant, {TimeUnit::day, 1})
+      .has_value();
+}
+
+void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
+                         InterestReporting reporting) {
+  // Most calls find the cash valued up to the instant already; they return after one look-up.
+  DateTime* lastProcessed = state.lastProcessedById.find(id);
+  if (lastProcessed != nullptr && !lastProcessed->isBefore(instant)) return;
+  if (EntityPtr* slot = state.entitiesById.find(id)) accrueCash(run, state, id, *slot, lastProcessed, instant, reporting);
+}
+
+void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot,
+                         const DateTime& instant, InterestReporting reporting) {
+  DateTime* lastProcessed = state.lastProcessedById.find(state.lastProcessedById.table().ofEntity(slot));
+  if (lastProcessed != nullptr && !lastProcessed->isBefore(instant)) return;
+  accrueCash(run, state, id, slot, lastProcessed, instant, reporting);
 }
 
 void advanceRuntimeCashEntities(RunContext& run, RunState& state, const DateTime& instant) {

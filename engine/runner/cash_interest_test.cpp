@@ -75,6 +75,25 @@ TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
   EXPECT_TRUE(runner->taxProcessorManager().forYear(2025).records().empty());
 }
 
+// Through its map entry the cash's valuation mark is found by the entity's address: an entry
+// whose entity was replaced since, now at a new address, must still find it.
+TEST(CashInterestTest, AdvanceThroughTheEntryFindsTheMarkOfAReplacedEntity) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, false);
+  EntityPtr& entry = *state.entitiesById.find("bank_cash");
+  advanceCashEntityTo(*runner, state, "bank_cash", entry, juneEnd);
+  const double june = 1000 + 1000 * 0.05 * 30 / 365;
+  EXPECT_NEAR(entry->value, june, 1e-9);
+
+  entry = std::make_shared<const BasicEntity>(static_cast<const BasicEntity&>(*entry));
+  advanceCashEntityTo(*runner, state, "bank_cash", entry, juneEnd);
+  EXPECT_NEAR(entry->value, june, 1e-9);
+
+  advanceCashEntityTo(*runner, state, "bank_cash", entry, DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+  EXPECT_NEAR(entry->value, june + june * 0.05 * 31 / 365, 1e-9);
+  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+}
+
 TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/runner/cash_availability.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
@@ -22,13 +23,29 @@ EntityPtr withValue(const Entity& entity, double value) {
   return copy;
 }
 
-void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share) {
+// Raises the holding's value in place where the run alone holds it: cash by setCashValue's
+// rule, a stock or bond that its lean valuation made by that valuation's.
+void raiseValue(EntityPtr& slot, double value, PreviewAccrualProfiles* leanProfiles) {
+  const auto* holding = dynCast<BasicEntity>(slot.get());
+  if (holding != nullptr && holding->entityType() == EntityType::cash) {
+    setCashValue(slot, *holding, value, leanProfiles);
+    return;
+  }
+  if (BasicEntity* writable = holding != nullptr && leanProfiles != nullptr ? leanProfiles->writableHolding(slot) : nullptr) {
+    writable->value = value;
+    return;
+  }
+  slot = withValue(*slot, value);
+}
+
+void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share,
+                 PreviewAccrualProfiles* leanProfiles) {
   EntityPtr& slot = *state.entitiesById.find(id);
-  const EntityPtr entity = slot;
-  const double oldValue = entity->value;
-  slot = withValue(*entity, oldValue + share);
-  if (dynCast<BasicEntity>(entity.get()) == nullptr) return;
-  const EntityType type = entity->entityType();
+  const double oldValue = slot->value;
+  const bool basic = dynCast<BasicEntity>(slot.get()) != nullptr;
+  const EntityType type = slot->entityType();
+  raiseValue(slot, oldValue + share, leanProfiles);
+  if (!basic) return;
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
   state.valuesById[id] += share;
   if (type == EntityType::cash) return;
@@ -41,7 +58,7 @@ void addToTarget(RunState& state, const std::string& id, const DateTime& time, d
 }  // namespace
 
 double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget>& targets, const DateTime& time,
-                         double amount) {
+                         double amount, PreviewAccrualProfiles* leanProfiles) {
   double totalWeight = 0.0;
   for (const AutoInvestmentTarget& target : targets) totalWeight += target.targetWeight;
   double remaining = amount;
@@ -51,7 +68,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
     const double share = std::clamp(i + 1 == targets.size() ? remaining : fraction * amount, 0.0, remaining);
     if (share <= tolerance) continue;
     remaining -= share;
-    addToTarget(state, targets[i].targetEntityId, time, share);
+    addToTarget(state, targets[i].targetEntityId, time, share, leanProfiles);
   }
   return amount - remaining;
 }
@@ -98,13 +115,14 @@ double transferCashToAccount(RunContext& run, RunState& state, const std::string
   if (targets.empty()) return 0.0;
   EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
   if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;
-  *source = withValue(**source, (*source)->value - amount);
+  PreviewAccrualProfiles* leanProfiles = &run.previewAccrualProfiles();
+  raiseValue(*source, (*source)->value - amount, leanProfiles);
 
-  const double invested = investIntoTargets(state, targets, time, amount);
+  const double invested = investIntoTargets(state, targets, time, amount, leanProfiles);
   const double remaining = amount - invested;
   if (remaining > tolerance) {
     EntityPtr& refundTo = *state.entitiesById.find(sourceCashEntityId);
-    refundTo = withValue(*refundTo, refundTo->value + remaining);
+    raiseValue(refundTo, refundTo->value + remaining, leanProfiles);
   }
   return invested;
 }

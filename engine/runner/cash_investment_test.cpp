@@ -60,5 +60,35 @@ TEST(CashInvestmentTest, SharesOfACentOrLessGoToTheLastTarget) {
   EXPECT_DOUBLE_EQ(valueOf(state, "checking_cash"), 5000 - 0.02);
 }
 
+// A transfer changes the entities the run alone holds in place, the stock through its lean
+// valuation, and leaves an earlier copy of the state (a preview's, a kept snapshot's) as it was.
+TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
+  const TestHousehold household{
+      .cashAccounts = {cashAccount("checking", 5000)},
+      .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
+                                          {{EntityType::stock, 0.6}, {EntityType::cash, 0.4}}, 1000, {})}};
+  const auto runner = makeInvestingRunner(household);
+  RunState state = seededRunState(*runner, false);
+  PreviewAccrualProfile& lean = runner->previewAccrualProfiles().profileFor("brokerage_stock_0", [] { return true; });
+  lean.holding = std::make_shared<BasicEntity>(static_cast<const BasicEntity&>(*state.entity("brokerage_stock_0")));
+  state.entitiesById.insertOrAssign("brokerage_stock_0", lean.holding);
+
+  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+  EXPECT_EQ(state.entity("brokerage_stock_0"), lean.holding.get());
+  const Entity* checking = state.entity("checking_cash");
+  const Entity* brokerageCash = state.entity("brokerage_cash_1");
+
+  const RunState earlier = state;
+  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+  EXPECT_EQ(valueOf(earlier, "checking_cash"), 4000.0);
+  EXPECT_DOUBLE_EQ(valueOf(earlier, "brokerage_stock_0"), 1200);
+  EXPECT_DOUBLE_EQ(valueOf(earlier, "brokerage_cash_1"), 800);
+  EXPECT_EQ(valueOf(state, "checking_cash"), 3000.0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 1800);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_cash_1"), 1200);
+  EXPECT_EQ(earlier.entity("checking_cash"), checking);
+  EXPECT_EQ(earlier.entity("brokerage_cash_1"), brokerageCash);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

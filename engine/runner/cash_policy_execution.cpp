@@ -10,6 +10,7 @@
 #include "engine/base/numbers.h"
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/cash_investment.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
@@ -81,9 +82,9 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, Cash
           sellSingleEntity(run, state, holding, time, amount,
                            {.recordTaxEffects = booking.logActions && phase != CashPolicyPhase::settlement,
                             .retainPeriodDerived = booking.logActions && booking.keepPeriodDerived});
-      const auto& destination = static_cast<const BasicEntity&>(**state.entitiesById.find(destinationId));
-      state.entitiesById.insertOrAssign(
-          destinationId, std::make_shared<BasicEntity>(destination.copyWith({.value = destination.value + proceeds})));
+      EntityPtr& destination = *state.entitiesById.find(destinationId);
+      const auto& cash = static_cast<const BasicEntity&>(*destination);
+      setCashValue(destination, cash, cash.value + proceeds, &run.previewAccrualProfiles());
       sold += proceeds;
     }
   }

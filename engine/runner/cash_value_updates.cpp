@@ -12,23 +12,35 @@ namespace {
 // only copied once more at its next change.
 constexpr size_t recordsKept = 32;
 
-// The cash entities made by setCashValue on this thread, as the writable objects they were made.
-std::vector<std::shared_ptr<BasicEntity>>& madeCash() {
-  thread_local std::vector<std::shared_ptr<BasicEntity>> made;
+// The entities of kind T made by the changes below on this thread, as the writable objects they
+// were made.
+template <typename T>
+std::vector<std::shared_ptr<T>>& madeEntities() {
+  thread_local std::vector<std::shared_ptr<T>> made;
   return made;
 }
 
-}  // namespace
-
-void setCashValue(EntityPtr& slot, const BasicEntity& cash, double value) {
-  std::vector<std::shared_ptr<BasicEntity>>& made = madeCash();
+// Applies `change` to the entity in `slot`: in place when this thread made it here and only the
+// slot and its record hold it, or when `writableElsewhere()` names it as another maker's that
+// only the slot and that maker hold; else to a copy of `current` that takes the slot and is
+// recorded.
+template <typename T, typename Change, typename Writable>
+void changeMadeEntity(EntityPtr& slot, const T& current, const Change& change, const Writable& writableElsewhere) {
+  std::vector<std::shared_ptr<T>>& made = madeEntities<T>();
   const auto record =
       std::find_if(made.begin(), made.end(), [&slot](const auto& kept) { return kept.get() == slot.get(); });
   if (record != made.end() && record->use_count() == 2) {
-    (*record)->value = value;
+    change(**record);
     return;
   }
-  auto copy = std::make_shared<BasicEntity>(cash.copyWith({.value = value}));
+  if (record == made.end()) {
+    if (T* writable = writableElsewhere()) {
+      change(*writable);
+      return;
+    }
+  }
+  auto copy = std::make_shared<T>(current);
+  change(*copy);
   slot = copy;
   if (record != made.end()) {
     *record = std::move(copy);
@@ -42,6 +54,22 @@ void setCashValue(EntityPtr& slot, const BasicEntity& cash, double value) {
   } else if (made.size() < recordsKept) {
     made.push_back(std::move(copy));
   }
+}
+
+}  // namespace
+
+void setCashValue(EntityPtr& slot, const BasicEntity& cash, double value, PreviewAccrualProfiles* leanProfiles) {
+  changeMadeEntity(
+      slot, cash, [value](BasicEntity& entity) { entity.value = value; },
+      [&]() -> BasicEntity* { return leanProfiles != nullptr ? leanProfiles->writableHolding(slot) : nullptr; });
+}
+
+void setAssetValues(EntityPtr& slot, const Asset& asset, double currentValue, double loanBalance) {
+  changeMadeEntity(slot, asset, [currentValue, loanBalance](Asset& entity) {
+    entity.currentValue = currentValue;
+    entity.loanBalance = loanBalance;
+    entity.value = currentValue - loanBalance;
+  }, []() -> Asset* { return nullptr; });
 }
 
 }  // namespace kestrova::engine

@@ -49,21 +49,66 @@ std::string realisedGainName(const Entity& holding, bool shortTerm) {
          holding.name;
 }
 
-HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateTime& time, double amount,
-                            bool usesLedger, PreviewAccrualProfiles* leanProfiles) {
+namespace {
+
+// Where a sale finds the holding's tables: by id, or by the handle of a held entry.
+class SaleTables {
+ public:
+  SaleTables(RunState& state, const EntityPtr& entry, const HeldEntry* held) : state_(state), entry_(entry), held_(held) {}
+
+  BasicEntity* writableHolding(PreviewAccrualProfiles& profiles) const {
+    if (const std::optional<HoldingHandle> handle = knownHandle()) {
+      return profiles.writableHolding(state_.holdingLedgers.sharedTable(), *handle, entry_);
+    }
+    return profiles.writableHolding(entry_);
+  }
+  double& basis() const {
+    if (const std::optional<HoldingHandle> handle = knownHandle()) {
+      if (double* found = state_.valuesById.find(entry_->id, state_.holdingLedgers.table().basisPlace(*handle))) {
+        return *found;
+      }
+    }
+    return state_.valuesById[entry_->id];
+  }
+  HoldingPeriodLedger& ledger() const { return state_.holdingLedgers[handle()]; }
+  void eraseLedger() const { state_.holdingLedgers.erase(handle()); }
+  void replaceEntity(EntityPtr entity) const {
+    if (held_ != nullptr) {
+      held_->slot = std::move(entity);
+    } else {
+      state_.entitiesById.insertOrAssign(entry_->id, std::move(entity));
+    }
+  }
+
+ private:
+  std::optional<HoldingHandle> knownHandle() const { return held_ ? held_->handle : std::nullopt; }
+  HoldingHandle handle() const {
+    if (const std::optional<HoldingHandle> known = knownHandle()) return *known;
+    const HoldingHandle made = state_.holdingLedgers.table().intern(entry_->id);
+    if (held_ != nullptr) held_->handle = made;
+    return made;
+  }
+
+  RunState& state_;
+  const EntityPtr& entry_;
+  const HeldEntry* held_;
+};
+
+HoldingSale sell(RunState& state, const EntityPtr& entry, const HeldEntry* held, const DateTime& time, double amount,
+                 bool usesLedger, PreviewAccrualProfiles* leanProfiles) {
   const auto* sold = dynCast<BasicEntity>(entry.get());
   if (sold == nullptr || amount <= holdingSaleTolerance) return {};
   const double value = sold->value;
   const double proceeds = std::max(0.0, std::min(amount, value));
   if (proceeds <= holdingSaleTolerance) return {};
-  BasicEntity* writable = leanProfiles ? leanProfiles->writableHolding(entry) : nullptr;
+  const SaleTables tables(state, entry, held);
+  BasicEntity* writable = leanProfiles ? tables.writableHolding(*leanProfiles) : nullptr;
   // A copy takes the entity's place in the slot, which may release it: keep it alive.
   const EntityPtr kept = writable ? nullptr : entry;
-  const std::string& id = sold->id;
 
   double gain = 0;
   if (value > 0) {
-    double& basis = state.valuesById[id];
+    double& basis = tables.basis();
     const double basisSold = proceeds / value * basis;
     gain = proceeds - basisSold;
     basis = std::max(0.0, basis - basisSold);
@@ -73,7 +118,7 @@ HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateT
   double longTermPart = proceeds;
   HoldingPeriodLedger* ledger = nullptr;
   if (usesLedger) {
-    ledger = &state.holdingLedgers[id];
+    ledger = &tables.ledger();
     const HoldingConsumption consumed = ledger->consume(time, proceeds);
     shortTermPart = consumed.shortTermAmount;
     longTermPart = consumed.longTermAmount;
@@ -82,19 +127,31 @@ HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateT
   if (writable != nullptr) {
     writable->value = value - proceeds;
   } else {
-    state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
+    tables.replaceEntity(std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
   }
   if (ledger != nullptr) {
     ledger->normalizeTo(value - proceeds);
-    if (ledger->isDepleted()) state.holdingLedgers.erase(id);
+    if (ledger->isDepleted()) tables.eraseLedger();
   }
 
   HoldingSale sale{.proceeds = proceeds};
   if (std::abs(gain) < closeToZero) return sale;
-  const double held = shortTermPart + longTermPart;
-  sale.shortTermGain = held > holdingSaleTolerance ? shortTermPart / held * gain : 0;
+  const double heldAmount = shortTermPart + longTermPart;
+  sale.shortTermGain = heldAmount > holdingSaleTolerance ? shortTermPart / heldAmount * gain : 0;
   sale.longTermGain = gain - sale.shortTermGain;
   return sale;
+}
+
+}  // namespace
+
+HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateTime& time, double amount,
+                            bool usesLedger, PreviewAccrualProfiles* leanProfiles) {
+  return sell(state, entry, nullptr, time, amount, usesLedger, leanProfiles);
+}
+
+HoldingSale sellFromHolding(RunState& state, HeldEntry held, const DateTime& time, double amount, bool usesLedger,
+                            PreviewAccrualProfiles* leanProfiles) {
+  return sell(state, held.slot, &held, time, amount, usesLedger, leanProfiles);
 }
 
 }  // namespace kestrova::engine

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
+#include "engine/runner/holding_handles.h"
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/basic_entity.h"
@@ -51,20 +56,51 @@ std::string realisedGainName(const Entity& holding, bool shortTerm);
 HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateTime& time, double amount,
                             bool usesLedger, PreviewAccrualProfiles* leanProfiles = nullptr);
 
+// A holding's own entry in the entities map of a run's state, with the handle of its id in the
+// state's holding table once it has one.
+struct HeldEntry {
+  EntityPtr& slot;
+  std::optional<HoldingHandle>& handle;
+};
+
+// sellFromHolding on the holding in `held`, which finds its cost basis, ledger and profile by
+// handle and so hashes no id once the handle is known; a sale that needs a handle it lacks gives
+// `held` the one the table has or makes.
+HoldingSale sellFromHolding(RunState& state, HeldEntry held, const DateTime& time, double amount, bool usesLedger,
+                            PreviewAccrualProfiles* leanProfiles = nullptr);
+
 // A sale of this much or less does not happen.
 inline constexpr double holdingSaleTolerance = 0.01;
 
 // A holding offered for sale, with its kind and value as they stood when the offer was listed.
 // `id` points to a string that outlives the list, such as the key of the holding's map entry.
+// `position` is where the holding stood in the entities map when listed, if the lister knew it;
+// it counts only while the key there is the string `id` points to.
 struct SaleCandidate {
   const std::string* id;
   EntityType type;
   double value;
+  size_t position = std::numeric_limits<size_t>::max();
 };
 
 // The candidate `entity` makes now, its id read from `id`.
 inline SaleCandidate saleCandidate(const std::string& id, const Entity& entity) {
   return {&id, entity.entityType(), entity.value};
+}
+// The candidate of the entry at `position` of an entities map, its id read from the entry's key.
+inline SaleCandidate saleCandidate(size_t position, const std::pair<std::string, EntityPtr>& entry) {
+  return {&entry.first, entry.second->entityType(), entry.second->value, position};
+}
+
+// The holding `candidate` names in `entities`, or null: found at the candidate's position while
+// its key is still there, else by id.
+inline const EntityPtr* findCandidate(const OrderedMap<std::string, EntityPtr>& entities,
+                                      const SaleCandidate& candidate) {
+  if (candidate.position < entities.size()) {
+    const auto& entry = entities.begin()[static_cast<std::ptrdiff_t>(candidate.position)];
+    if (&entry.first == candidate.id) return &entry.second;
+  }
+  return entities.find(*candidate.id);
 }
 
 // Sells `candidates` kind by kind in `sellOrder`, each kind in proportion to the values the
@@ -97,7 +133,7 @@ void sellByKindInProportion(const OrderedMap<std::string, EntityPtr>& entities,
       if (!inGroup(candidate)) continue;
       const bool last = ++position == groupSize;
       if (remaining <= stopAt || left <= stopAt) break;
-      const EntityPtr* current = entities.find(*candidate.id);
+      const EntityPtr* current = findCandidate(entities, candidate);
       if (current == nullptr || dynCast<BasicEntity>(current->get()) == nullptr || !((*current)->value > 0)) {
         continue;
       }

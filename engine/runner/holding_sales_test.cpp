@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,64 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
     }
     EXPECT_DOUBLE_EQ(remaining, 0);
   }
+}
+
+// A candidate's position counts only while the key there is the candidate's own id string; any
+// other candidate is looked up by id.
+TEST(FindCandidateTest, UsesThePositionOnlyForTheKeyListedThere) {
+  OrderedMap<std::string, EntityPtr> entities;
+  for (const char* id : {"a", "b"}) {
+    entities.insertOrAssign(id, std::make_shared<BasicEntity>(BasicEntity::stock(id, id, 100, Frequency::quarterly)));
+  }
+  const auto& a = entities.begin()[0];
+  const auto& b = entities.begin()[1];
+  const std::string outsideB = "b";
+  const struct {
+    const char* name;
+    SaleCandidate candidate;
+    const EntityPtr* expected;
+  } cases[] = {
+      {"listed from the map", saleCandidate(1, b), &b.second},
+      {"an id outside the map at another's place", {&outsideB, EntityType::stock, 100, 0}, &b.second},
+      {"a place past the end", {&a.first, EntityType::stock, 100, 5}, &a.second},
+      {"no place", saleCandidate(outsideB, *b.second), &b.second},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(findCandidate(entities, c.candidate), c.expected);
+  }
+}
+
+// A sale through a held entry finds the basis and ledger by the entry's handle, here numbered
+// against the map order, and gives a handle to an entry without one.
+TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
+  RunState state;
+  for (const char* id : {"fund_1", "fund_2"}) {
+    state.entitiesById.insertOrAssign(
+        id, std::make_shared<BasicEntity>(BasicEntity::stock(id, "Stock", 1000, Frequency::quarterly)));
+    state.holdingLedgers[id].addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
+  }
+  state.valuesById.insertOrAssign("fund_1", 400);
+  state.valuesById.insertOrAssign("fund_2", 900);
+  const auto slot = [&](const char* id) -> EntityPtr& { return *state.entitiesById.find(id); };
+
+  std::optional<HoldingHandle> second = state.holdingLedgers.table().find("fund_2");
+  // Sells 600 of 1000 on a basis of 900: 600 - 540 = 60 of gain, 360 of basis left.
+  HoldingSale sale = sellFromHolding(state, {slot("fund_2"), second}, when, 600, true);
+  EXPECT_DOUBLE_EQ(sale.longTermGain, 60);
+  EXPECT_DOUBLE_EQ(*state.valuesById.find("fund_2"), 360);
+  EXPECT_DOUBLE_EQ(state.holdingLedgers.at("fund_2").totalValue(), 400);
+  EXPECT_DOUBLE_EQ(*state.valuesById.find("fund_1"), 400);
+  EXPECT_DOUBLE_EQ(state.holdingLedgers.at("fund_1").totalValue(), 1000);
+
+  // Sold out, the ledger goes; the entry comes without a handle and leaves with the table's.
+  std::optional<HoldingHandle> unknown;
+  sale = sellFromHolding(state, {slot("fund_1"), unknown}, when, 1000, true);
+  EXPECT_DOUBLE_EQ(sale.longTermGain, 600);
+  EXPECT_EQ(unknown, state.holdingLedgers.table().find("fund_1"));
+  EXPECT_FALSE(state.holdingLedgers.contains("fund_1"));
+  EXPECT_DOUBLE_EQ(slot("fund_1")->value, 0);
+  EXPECT_DOUBLE_EQ(*state.valuesById.find("fund_1"), 0);
 }
 
 // A run whose lean valuation made the stock's entity, worth 1000 on a basis of 800.

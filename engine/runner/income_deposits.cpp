@@ -23,18 +23,25 @@ namespace {
 
 constexpr double closeToZero = 1e-9;
 
-const BasicEntity* cashEntity(const RunState& state, const std::string& id) {
-  return basicEntityOfType(state.entity(id), EntityType::cash);
+// The run's entry of the cash entity `id`; null when the run has no cash under that id.
+EntityPtr* cashSlot(RunState& state, const std::string& id) {
+  EntityPtr* slot = state.entitiesById.find(id);
+  return slot != nullptr && basicEntityOfType(slot->get(), EntityType::cash) != nullptr ? slot : nullptr;
+}
+
+// `slot` is the run's entry of `id`.
+void depositInto(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot, const DateTime& time,
+                 double amount) {
+  if (amount <= 0) return;
+  // Interest up to the deposit is credited on the old balance.
+  advanceCashEntityTo(run, state, id, slot, time);
+  if (const BasicEntity* cash = basicEntityOfType(slot.get(), EntityType::cash)) {
+    setCashValue(slot, *cash, cash->value + amount, &run.previewAccrualProfiles());
+  }
 }
 
 void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
-  if (amount <= 0) return;
-  // Interest up to the deposit is credited on the old balance.
-  advanceCashEntityTo(run, state, id, time);
-  EntityPtr* slot = state.entitiesById.find(id);
-  if (const BasicEntity* cash = basicEntityOfType(slot != nullptr ? slot->get() : nullptr, EntityType::cash)) {
-    setCashValue(*slot, *cash, cash->value + amount);
-  }
+  if (EntityPtr* slot = state.entitiesById.find(id)) depositInto(run, state, id, *slot, time, amount);
 }
 
 // Shares in proportion to the balances, an overdrawn balance counting as none, so that the shares
@@ -103,7 +110,7 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
   if (amount <= 0) return;
   if (!rule.allowSplitProportionally) {
     for (const std::string& id : rule.preferredCashEntityIds) {
-      if (cashEntity(state, id) != nullptr) return depositInto(run, state, id, time, amount);
+      if (EntityPtr* slot = cashSlot(state, id)) return depositInto(run, state, id, *slot, time, amount);
     }
   }
   const std::vector<std::string> targets = depositableCashIds(state.entitiesById, run.entityAccountResolver());

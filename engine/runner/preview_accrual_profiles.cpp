@@ -28,4 +28,13 @@ BasicEntity* PreviewAccrualProfiles::writableHolding(const EntityPtr& entry) {
   return found->second.holding.get();
 }
 
+BasicEntity* PreviewAccrualProfiles::writableHolding(const std::shared_ptr<HoldingHandles>& table,
+                                                     HoldingHandle handle, const EntityPtr& entry) {
+  if (table != byHandleTable_ || handle >= byHandle_.size() || byHandle_[handle] == nullptr) {
+    return writableHolding(entry);
+  }
+  const PreviewAccrualProfile& profile = *byHandle_[handle];
+  return profile.holdsAlone(entry) ? profile.holding.get() : nullptr;
+}
+
 }  // namespace kestrova::engine

@@ -49,6 +49,9 @@ class PreviewAccrualProfiles {
   // The holding's entity to change in place: the one the lean valuation made for it when the
   // profile holdsAlone(entry), else null.
   BasicEntity* writableHolding(const EntityPtr& entry);
+  // The same, found without the id once the holding has been seen under `handle` in `table`.
+  BasicEntity* writableHolding(const std::shared_ptr<HoldingHandles>& table, HoldingHandle handle,
+                               const EntityPtr& entry);
 
  private:
   std::unordered_map<std::string, PreviewAccrualProfile> byHoldingId_;

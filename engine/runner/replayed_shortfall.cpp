@@ -1,8 +1,7 @@
 #include "engine/runner/replayed_shortfall.h"
 
-#include <memory>
-
 #include "engine/runner/cash_interest.h"
+#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/run_context.h"
@@ -17,9 +16,9 @@ bool coverReplayedShortfall(RunContext& run, RunState& state, const DateTime& ti
   }
   // Interest up to the payment is credited on the old balance.
   advanceCashEntityTo(run, state, incomeCashPoolId, time);
-  const BasicEntity& pool = *basicEntityOfType(state.entity(incomeCashPoolId), EntityType::cash);
-  state.entitiesById.insertOrAssign(incomeCashPoolId,
-                                    std::make_shared<BasicEntity>(pool.copyWith({.value = pool.value - amount})));
+  EntityPtr& slot = *state.entitiesById.find(incomeCashPoolId);
+  const BasicEntity& pool = *basicEntityOfType(slot.get(), EntityType::cash);
+  setCashValue(slot, pool, pool.value - amount);
   return true;
 }
 

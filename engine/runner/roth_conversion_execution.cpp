@@ -57,7 +57,9 @@ void handleRothConversionEvent(RunContext& run, RunState& state, const RothConve
     remaining -= taken;
     converted += taken;
   }
-  if (converted > tolerance) depositIntoRothAccount(state, event.time, conversion->rothTargets, converted);
+  if (converted > tolerance) {
+    depositIntoRothAccount(state, event.time, conversion->rothTargets, converted, &run.previewAccrualProfiles());
+  }
 }
 
 std::optional<ValidatedRothConversion> validateRothConversion(RunContext& run, const RunState& state,
@@ -98,8 +100,8 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
 }
 
 void depositIntoRothAccount(RunState& state, const DateTime& time, const std::vector<AutoInvestmentTarget>& targets,
-                            double amount) {
-  investIntoTargets(state, targets, time, amount);
+                            double amount, PreviewAccrualProfiles* leanProfiles) {
+  investIntoTargets(state, targets, time, amount, leanProfiles);
 }
 
 }  // namespace kestrova::engine

@@ -12,6 +12,7 @@
 #include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
+#include "engine/runner/entry_handles.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/occurrence_amounts.h"
@@ -105,6 +106,8 @@ public:
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
   // The accounts of the entries of an entities map by position.
   HoldingAccounts& holdingAccounts() { return holdingAccounts_; }
+  // The handles of the entries of an entities map by position.
+  EntryHandles& entryHandles() { return entryHandles_; }
 
 private:
   // The last calculator made for a year and the facts of its context.
@@ -135,6 +138,7 @@ private:
   YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;
   HoldingAccounts holdingAccounts_;
+  EntryHandles entryHandles_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
 };

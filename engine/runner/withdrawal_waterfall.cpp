@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +120,23 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
                                         });
 }
 
+// Books what `sale` of `holding` realised, as a sale through its map slot leaves it, and returns
+// the proceeds.
+double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, const HoldingSale& sale,
+                const DateTime& time, const SaleBooking& booking) {
+  if (sale.proceeds <= 0) return 0;
+  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *holding);
+  if (accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred) {
+    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
+  }
+  if (booking.retainPeriodDerived) {
+    state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
+  }
+  bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
+  bookRealisedGain(run, state, holding, accountType, time, sale.longTermGain, false, booking);
+  return sale.proceeds;
+}
+
 // What the withdrawal knows of one cash entity it has drawn on or may draw on: its place in the
 // entities map and its balance.
 struct CashWithdrawalState {
@@ -136,8 +154,15 @@ struct WaterfallLists {
   // Positions in the entities map of every cash entity and every other holding, in map order.
   std::vector<size_t> cashHeld;
   std::vector<size_t> othersHeld;
-  // The bucket of each account of the run, in the order of its accounts table.
-  std::vector<WithdrawalAccountBucket> accountBuckets;
+  // The accounts of a tax-bucket order, bucket by bucket in that order and each bucket in the
+  // order of the run's accounts table, by their positions in the table: those of bucket i of the
+  // order are bucketedAccounts[bucketStarts[i]] up to bucketedAccounts[bucketStarts[i + 1]].
+  // Kept for the order and the table's key revision they were worked out for: a table's types
+  // never change once it is built, so tables of one revision bucket their accounts alike.
+  std::vector<size_t> bucketedAccounts;
+  std::vector<size_t> bucketStarts;
+  std::vector<WithdrawalAccountBucket> bucketedOrder;
+  uint64_t bucketedRevision = 0;
   // Positions of cash entities to draw on.
   std::vector<size_t> cash;
   std::vector<size_t> accountCash;
@@ -261,7 +286,7 @@ private:
     for (const size_t position : lists_.othersHeld) {
       const BasicEntity& holding = heldAt(position);
       if (keep(holding, accounts_[position])) {
-        lists_.candidates.push_back(saleCandidate(entryAt(position).first, holding));
+        lists_.candidates.push_back(saleCandidate(position, entryAt(position)));
       }
     }
     return lists_.candidates;
@@ -313,7 +338,8 @@ private:
         if (basicEntityOfType(entity->get(), EntityType::cash)) {
           deductCashEntity(positionOf(entity));
         } else if (dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          lists_.candidates.assign(1, saleCandidate(*target, **entity));
+          const size_t position = positionOf(entity);
+          lists_.candidates.assign(1, saleCandidate(position, entryAt(position)));
           sellEntities(lists_.candidates);
         }
         continue;
@@ -353,13 +379,13 @@ private:
 
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
       const OrderedMap<std::string, InvestmentAccountType>& accountTypes = run_.accounts().accountTypeById;
-      lists_.accountBuckets.clear();
-      for (const auto& [accountId, type] : accountTypes) lists_.accountBuckets.push_back(bucketForAccountType(type));
-      for (const WithdrawalAccountBucket bucket : byBucket->bucketOrder) {
-        if (bucket == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
-        size_t position = 0;
-        for (const auto& [accountId, type] : accountTypes) {
-          if (lists_.accountBuckets[position++] != bucket) continue;
+      const std::vector<WithdrawalAccountBucket>& order = byBucket->bucketOrder;
+      bucketAccounts(accountTypes, order);
+      for (size_t bucket = 0; bucket < order.size(); ++bucket) {
+        if (order[bucket] == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
+        for (size_t k = lists_.bucketStarts[bucket]; k < lists_.bucketStarts[bucket + 1]; ++k) {
+          const std::string& accountId =
+              accountTypes.begin()[static_cast<std::ptrdiff_t>(lists_.bucketedAccounts[k])].first;
           if (!time || !gate_.blocksAccount(accountId, *time)) {
             add(accountId);
           } else if (gate_.isLastResortAccount(accountId, *time)) {
@@ -379,6 +405,27 @@ private:
     }
     addCashOutsideAccounts();
     for (const std::string* token : deferred) add(*token);
+  }
+
+  void bucketAccounts(const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
+                      const std::vector<WithdrawalAccountBucket>& order) {
+    if (lists_.bucketedRevision == accountTypes.keyRevision() && lists_.bucketStarts.size() == order.size() + 1 &&
+        lists_.bucketedOrder == order) {
+      return;
+    }
+    lists_.bucketedAccounts.clear();
+    lists_.bucketStarts.clear();
+    for (const WithdrawalAccountBucket bucket : order) {
+      lists_.bucketStarts.push_back(lists_.bucketedAccounts.size());
+      size_t position = 0;
+      for (const auto& [accountId, type] : accountTypes) {
+        if (bucketForAccountType(type) == bucket) lists_.bucketedAccounts.push_back(position);
+        ++position;
+      }
+    }
+    lists_.bucketStarts.push_back(lists_.bucketedAccounts.size());
+    lists_.bucketedOrder = order;
+    lists_.bucketedRevision = accountTypes.keyRevision();
   }
 
   double ensureTotalCashValue() {
@@ -418,7 +465,7 @@ private:
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
 
-    setCashValue(slot, current, current.value - take);
+    setCashValue(slot, current, current.value - take, &run_.previewAccrualProfiles());
     if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - take);
     lists_.cashStates[index].balance = slot->value;
     *totalCash_ -= take;
@@ -470,11 +517,20 @@ private:
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
                            [this](const EntityPtr& entry, double amount) {
-                             const double proceeds =
-                                 sellSingleEntity(run_, state_, entry, time_, amount, options_.booking);
-                             recordWithdrawal(*entry, proceeds);
+                             const size_t position = positionOf(&entry);
+                             EntityPtr& slot = entryAt(position).second;
+                             const HoldingSale sale =
+                                 sellFromHolding(state_, {slot, entryHandle(position)}, time_, amount,
+                                                 isHolding(*slot), &run_.previewAccrualProfiles());
+                             const double proceeds = bookSale(run_, state_, slot, sale, time_, options_.booking);
+                             recordWithdrawal(*slot, proceeds);
                              return proceeds;
                            });
+  }
+
+  // The handle of the entry at `position` in the state's holding table, while it has one.
+  std::optional<HoldingHandle>& entryHandle(size_t position) const {
+    return run_.entryHandles().at(state_.entitiesById, state_.holdingLedgers.sharedTable(), position);
   }
 
   void recordWithdrawal(const Entity& entity, double amount) {
@@ -514,17 +570,7 @@ double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holdi
                         const SaleBooking& booking) {
   const HoldingSale sale =
       sellFromHolding(state, holding, time, amount, isHolding(*holding), &run.previewAccrualProfiles());
-  if (sale.proceeds <= 0) return 0;
-  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *holding);
-  if (accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred) {
-    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
-  }
-  if (booking.retainPeriodDerived) {
-    state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
-  }
-  bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
-  bookRealisedGain(run, state, holding, accountType, time, sale.longTermGain, false, booking);
-  return sale.proceeds;
+  return bookSale(run, state, holding, sale, time, booking);
 }
 
 }  // namespace kestrova::engine

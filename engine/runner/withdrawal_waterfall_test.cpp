@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/withdrawal_test_support.h"
@@ -243,6 +244,51 @@ TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
   }
 }
 
+// Sales find each holding's cost basis and ledger by its number in the run's holding table, which
+// here runs against the map order; the ids differ in one character. The second draw sells both
+// holdings out, which drops their ledgers; the first is then bought again.
+TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOutAndARebuy) {
+  const std::string first = "fund_1_stock_0";
+  const std::string second = "fund_2_stock_0";
+  const auto runner = makeWithdrawalRunner(
+      {.investmentAccounts = {ownedAccount("fund_1", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {}),
+                              ownedAccount("fund_2", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})}});
+  RunState state = seededRunState(*runner, false);
+  state.holdingLedgers.table().intern(second);
+  state.holdingLedgers.table().intern(first);
+  state.valuesById.insertOrAssign(first, 400);
+  state.valuesById.insertOrAssign(second, 900);
+  for (const std::string& id : {first, second}) {
+    state.holdingLedgers[id].addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
+  }
+
+  // 500 of each: the first keeps 400 - 500 / 1000 * 400 = 200 of basis, the second 900 - 450 = 450.
+  ASSERT_EQ(withdraw(*runner, state, 1000), std::nullopt);
+  EXPECT_DOUBLE_EQ(*state.valuesById.find(first), 200);
+  EXPECT_DOUBLE_EQ(*state.valuesById.find(second), 450);
+  EXPECT_DOUBLE_EQ(state.holdingLedgers.at(first).totalValue(), 500);
+  EXPECT_DOUBLE_EQ(state.holdingLedgers.at(second).totalValue(), 500);
+
+  ASSERT_EQ(withdraw(*runner, state, 1000), std::nullopt);
+  for (const std::string& id : {first, second}) {
+    SCOPED_TRACE(id);
+    EXPECT_DOUBLE_EQ(valueOf(state, id), 0);
+    EXPECT_DOUBLE_EQ(*state.valuesById.find(id), 0);
+    EXPECT_FALSE(state.holdingLedgers.contains(id));
+  }
+
+  // Bought again for 1,000 on a basis of 500: selling 400 leaves 500 - 400 / 1000 * 500 = 300.
+  const auto& sold = static_cast<const BasicEntity&>(*state.entity(first));
+  state.entitiesById.insertOrAssign(first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
+  state.valuesById.insertOrAssign(first, 500);
+  state.holdingLedgers[first].addAcquisition(DateTime::utc(2029, 6, 1), when, 1000);
+  ASSERT_EQ(withdraw(*runner, state, 400), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, first), 600);
+  EXPECT_DOUBLE_EQ(*state.valuesById.find(first), 300);
+  EXPECT_DOUBLE_EQ(state.holdingLedgers.at(first).totalValue(), 600);
+  EXPECT_FALSE(state.holdingLedgers.contains(second));
+}
+
 // The account decides both what a sale's gain is for tax and whether the proceeds are a
 // distribution: only a pre-tax account's sale is one, and only a taxable account taxes the gain.
 TEST(WithdrawalWaterfallTest, TheAccountDecidesHowASaleIsTaxed) {
@@ -409,6 +455,36 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderPutsThePoolRightBeforeCashAccounts) 
   // The tax-deferred bucket is not in the order, so the IRA is never used.
   EXPECT_EQ(withdraw(*runner, state, 1000), shortfall("requested=1000.0 funded=700.0 remaining=300.0", "byTaxBucket"));
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 1000);
+}
+
+// The drawing order of a tax-bucket order is kept from one withdrawal to the next on a thread; a
+// new order, or a run whose accounts table lists its accounts otherwise, must not reuse it.
+TEST(WithdrawalWaterfallTest, EachTaxBucketOrderAndAccountsTableDrawsInItsOwnOrder) {
+  using B = WithdrawalAccountBucket;
+  const auto brokerage = ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {});
+  const auto roth = ownedAccount("roth", T::rothIRA, {{EntityType::cash, 1.0}}, 1000, {});
+  const struct {
+    const char* name;
+    std::vector<InvestmentAccountPtr> accounts;
+    std::vector<B> order;
+    double brokerageAfter;
+    double rothAfter;
+  } cases[] = {
+      {"tax-free first", {brokerage, roth}, {B::taxFree, B::taxable}, 500, 0},
+      {"taxable first", {brokerage, roth}, {B::taxable, B::taxFree}, 0, 500},
+      {"taxable first, the table listing the Roth first", {roth, brokerage}, {B::taxable, B::taxFree}, 0, 500},
+      {"tax-free first, the table listing the Roth first", {roth, brokerage}, {B::taxFree, B::taxable}, 500, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpenseWithdrawalPolicy policy;
+    policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{c.order};
+    const auto runner = makeWithdrawalRunner({.investmentAccounts = c.accounts, .policy = policy});
+    RunState state = seededRunState(*runner, false);
+    ASSERT_EQ(withdraw(*runner, state, 1500), std::nullopt);
+    EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), c.brokerageAfter);
+    EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), c.rothAfter);
+  }
 }
 
 }  // namespace
