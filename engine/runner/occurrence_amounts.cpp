@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "engine/base/civil_days.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/runner/plan_events.h"
@@ -194,10 +195,29 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
   return shape;
 }
 
+// The year of `occurrence` as year() reads it. Runs ask for many instants of one year in a row:
+// the UTC year last read answers for the instants inside it by two comparisons.
+int64_t yearOf(const DateTime& occurrence) {
+  if (!occurrence.isUtc()) return occurrence.year();
+  struct YearRange {
+    int64_t year = 0;
+    int64_t startMicros = 0;
+    int64_t endMicros = 0;
+  };
+  thread_local YearRange last;
+  const int64_t micros = occurrence.microsecondsSinceEpoch();
+  if (micros >= last.startMicros && micros < last.endMicros) return last.year;
+  const int64_t year = occurrence.year();
+  last = {.year = year,
+          .startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
+          .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay};
+  return year;
+}
+
 // The plan's own flows read the amounts the set-up prepared; the others, and the years it did not
 // prepare, are worked out.
 double annualAmountAt(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
-  const int64_t year = occurrence.year();
+  const int64_t year = yearOf(occurrence);
   if (const double* prepared = run.preparedAnnualAmount(flow, year)) return *prepared;
   return annualAmountInYear(run.annualAmountFactors(), AnnualAmountTerms::of(flow), year);
 }
