@@ -35,7 +35,7 @@ std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& 
                                                               const std::string& accountId) {
   const InvestmentAccountPtr* account = run.accounts().investmentAccountsById.find(accountId);
   if (account == nullptr || (*account)->type != InvestmentAccountType::traditional401k) return std::nullopt;
-  const std::vector<std::string> owners = currentAccountOwnerIds(run, **account);
+  const std::vector<std::string>& owners = currentAccountOwnerIds(run, **account);
   if (owners.size() != 1) return std::nullopt;
   return ContributionTarget{RetirementContributionType::traditional401k, owners.front()};
 }

@@ -105,7 +105,7 @@ std::optional<std::string> overflowTaxableAccountFor(RunContext& run, const std:
     if (account->type != InvestmentAccountType::taxableInvestment) continue;
     const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
     if (targets == nullptr || targets->empty()) continue;
-    const std::vector<std::string> owners = currentAccountOwnerIds(run, *account);
+    const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
     if (std::find(owners.begin(), owners.end(), ownerId) != owners.end()) owned.push_back(accountId);
     if (owners.empty()) ownerless.push_back(accountId);
   }

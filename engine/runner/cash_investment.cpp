@@ -140,7 +140,7 @@ double autoInvestmentTaxReserve(RunContext& run, const DateTime& time) {
   return run.taxReserveEstimator().reserveFor(processor.taxableBasisTotal(), processor.withholdingTotal());
 }
 
-std::vector<std::string> currentAccountOwnerIds(const RunContext& run, const InvestmentAccount& account) {
+const std::vector<std::string>& currentAccountOwnerIds(const RunContext& run, const InvestmentAccount& account) {
   const std::vector<std::string>* owners = run.accountOwnership().ownerIdsById().find(account.id);
   return owners != nullptr ? *owners : account.ownerIds;
 }

@@ -38,6 +38,13 @@ std::optional<DistributionRules> distributionRules(const FinancialPlanRunner& se
   return DistributionRules{std::move(*household), std::move(rule)};
 }
 
+// distributionRules for the household of `year`, which is not even made when the set-up has no
+// account that could owe a distribution.
+std::optional<DistributionRules> distributionRulesForYear(const FinancialPlanRunner& setup, int64_t year) {
+  if (setup.rmdEligibleInvestmentAccounts().empty()) return std::nullopt;
+  return distributionRules(setup, setup.householdForYear(year), year);
+}
+
 // The rule's start ages for the account's kind; null when the kind has no category in the rule.
 const RequiredMinimumDistributionCategoryRule* categoryFor(const RequiredMinimumDistributionRule& rule,
                                                            const InvestmentAccount& account) {
@@ -86,7 +93,7 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
                                        const PriorYearEndBalances& priorYearEndBalances) {
   const FinancialPlanRunner& setup = run.setup();
   const int64_t year = time.toUtc().year();
-  const std::optional<DistributionRules> rules = distributionRules(setup, setup.householdForYear(year), year);
+  const std::optional<DistributionRules> rules = distributionRulesForYear(setup, year);
   if (!rules) return;
   for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
     const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
@@ -139,9 +146,7 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
 }
 
 void diagnoseRequiredMinimumDistributionShortfalls(const RunContext& run, const DateTime& time) {
-  const FinancialPlanRunner& setup = run.setup();
-  const int64_t year = time.toUtc().year();
-  distributionRules(setup, setup.householdForYear(year), year);
+  distributionRulesForYear(run.setup(), time.toUtc().year());
 }
 
 }  // namespace kestrova::engine

@@ -100,6 +100,19 @@ TEST(RequiredMinimumDistributionsTest, AYearWhosePackCannotBeReadFailsTheRunWith
   }
 }
 
+// Only a set-up with an account that could owe a distribution reads the year's rules: a year whose
+// pack cannot be read fails the check of a household with a traditional IRA, not of one whose
+// only retirement account is a Roth IRA.
+TEST(RequiredMinimumDistributionsTest, OnlyAnAccountThatCouldOweReadsTheYearsRules) {
+  const UsCalculatorFixture packs(Packs{packWithRmd()});
+  packs.writeFile("us/federal/2027.json", Json::array());
+  const DateTime taxEvent = DateTime::utc(2027, 12, 31, 23, 59, 59);
+  const testing::TestRun withRoth(runnerWith({ira(Type::rothIRA, 530)}, household(), packs.path()));
+  EXPECT_NO_THROW(diagnoseRequiredMinimumDistributionShortfalls(*withRoth, taxEvent));
+  const testing::TestRun withIra(runnerWith({ira(Type::traditionalIRA, 530)}, household(), packs.path()));
+  EXPECT_ANY_THROW(diagnoseRequiredMinimumDistributionShortfalls(*withIra, taxEvent));
+}
+
 TEST(RequiredMinimumDistributionsTest, TakesThePriorYearEndBalanceOverTheOwnersDivisorLessWhatWasDistributed) {
   UsCalculatorFixture packs(Packs{packWithRmd()});
   const DistributionCase cases[] = {
