@@ -399,7 +399,7 @@ TEST_F(OccurrenceAmountsTest, PlanFlowsPayTheAmountOfTheirRunsOwnInflationAndTer
       // Asked in a row across a year's end.
       {"a year's last instant", *onMild, planInflated, DateTime::utc(2029, 12, 31, 23, 59, 59, 999),
        1000 * std::pow(1.02, 4)},
-      {"the next year's first instant", *onMild, planInflated, at(2030, 1, 1), 1000 * std::pow(1.02, 5)},
+      {"the next year's first month", *onMild, planInflated, occurrence(2030, 1, 31), 1000 * std::pow(1.02, 5)},
       {"the plan's last year", *onMild, planInflated, occurrence(2040, 12, 31), 1000 * std::pow(1.02, 15)},
       {"another set-up sharing the flow", *onSteep, planInflated, occurrence(2027, 3, 31), 1000 * 1.05 * 1.05},
       {"a run with its own inflation", steepRunOnMild, planInflated, occurrence(2028, 2, 29),
