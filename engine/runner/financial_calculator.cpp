@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/numbers.h"
+#include "engine/base/remembered_power.h"
 #include "engine/runner/span_length.h"
 #include "engine/state/casting.h"
 
@@ -13,8 +14,8 @@ namespace {
 // The rate per unit of a month, quarter or year span.
 double ratePerUnit(TimeUnit unit, double annualRate) {
   switch (unit) {
-    case TimeUnit::month: return std::pow(1 + annualRate, 1.0 / 12) - 1;
-    case TimeUnit::quarter: return std::pow(1 + annualRate, 1.0 / 4) - 1;
+    case TimeUnit::month: return rememberedPow(1 + annualRate, 1.0 / 12) - 1;
+    case TimeUnit::quarter: return rememberedPow(1 + annualRate, 1.0 / 4) - 1;
     default: return annualRate;
   }
 }
@@ -35,7 +36,7 @@ CompoundResult FinancialCalculator::computeCompoundBalance(const TimeSpan& span,
       const double growth = value * annualRate * t;
       return {value + growth, growth};
     }
-    const double balance = value * std::pow(1 + annualRate, t);
+    const double balance = value * rememberedPow(1 + annualRate, t);
     return {balance, balance - value};
   }
 
@@ -45,7 +46,7 @@ CompoundResult FinancialCalculator::computeCompoundBalance(const TimeSpan& span,
 }
 
 double FinancialCalculator::growthPow(double base, double exponent) {
-  if (!(exponent >= 1 && base <= 1.5)) return std::pow(base, exponent);
+  if (!(exponent >= 1 && base <= 1.5)) return rememberedPow(base, exponent);
   const int64_t whole = toInt64Checked(exponent);
   const double fraction = exponent - static_cast<double>(whole);
   double factor = 1;

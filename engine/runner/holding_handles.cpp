@@ -1,5 +1,7 @@
 #include "engine/runner/holding_handles.h"
 
+#include <bit>
+
 namespace kestrova::engine {
 
 HoldingHandle HoldingHandles::intern(const std::string& id) {
@@ -7,7 +9,6 @@ HoldingHandle HoldingHandles::intern(const std::string& id) {
   if (added) {
     ids_.push_back(id);
     places_.emplace_back();
-    sightings_.emplace_back();
   }
   return found->second;
 }
@@ -18,20 +19,19 @@ std::optional<HoldingHandle> HoldingHandles::find(const std::string& id) const {
   return found->second;
 }
 
+size_t HoldingHandles::sightingSlot(const Entity* address) {
+  // Fibonacci hashing; the low bits of an address are alignment and say nothing.
+  return static_cast<size_t>(((std::bit_cast<uintptr_t>(address) >> 4) * 0x9E3779B97F4A7C15ull) >>
+                             (64 - sightingBits));
+}
+
 HoldingHandle HoldingHandles::ofEntity(const EntityPtr& entity) {
   const Entity* address = entity.get();
-  if (const auto known = byAddress_.find(address); known != byAddress_.end()) {
-    // While the entity seen at this address lives, no other can stand there.
-    if (!sightings_[known->second].entity.expired()) return known->second;
-  }
+  Sighting& sighting = sightings_[sightingSlot(address)];
+  // While the entity seen at this address lives, no other can stand there.
+  if (sighting.address == address && !sighting.entity.expired()) return sighting.handle;
   const HoldingHandle handle = intern(entity->id);
-  Sighting& last = sightings_[handle];
-  if (last.address != nullptr) {
-    const auto previous = byAddress_.find(last.address);
-    if (previous != byAddress_.end() && previous->second == handle) byAddress_.erase(previous);
-  }
-  byAddress_.insert_or_assign(address, handle);
-  last = {.entity = entity, .address = address};
+  sighting = {.address = address, .entity = entity, .handle = handle};
   return handle;
 }
 

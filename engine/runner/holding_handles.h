@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,18 +44,21 @@ class HoldingHandles {
     PositionHint entity;
     PositionHint basis;
   };
-  // The last entity seen for a handle, and the address it was seen at.
+  // An entity seen lately, by its address, and its handle.
   struct Sighting {
-    std::weak_ptr<const Entity> entity;
     const Entity* address = nullptr;
+    std::weak_ptr<const Entity> entity;
+    HoldingHandle handle = 0;
   };
+  static constexpr int sightingBits = 6;
+  static size_t sightingSlot(const Entity* address);
 
   std::unordered_map<std::string, HoldingHandle> byId_;
   std::vector<std::string> ids_;
   std::vector<Places> places_;
-  std::vector<Sighting> sightings_;
-  // The handle of each address in sightings_.
-  std::unordered_map<const Entity*, HoldingHandle> byAddress_;
+  // Recent sightings by a hash of the address; a later entity whose address hashes alike takes
+  // the slot over.
+  std::array<Sighting, size_t{1} << sightingBits> sightings_;
 };
 
 }  // namespace kestrova::engine

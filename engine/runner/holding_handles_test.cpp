@@ -65,6 +65,52 @@ TEST(HoldingHandlesTest, CopiesShareTheTableAndCompareById) {
   EXPECT_EQ(copy.table().find("x"), elsewhere.table().find("x"));
 }
 
+// Look-ups remember ids by where their characters lie, so a buffer that now holds another id,
+// and more ids than remembered places, must still be answered by what the id says.
+TEST(HoldingHandlesTest, AnIdIsAnsweredByWhatItSaysWhereverItLies) {
+  HoldingHandles handles;
+  EXPECT_EQ(handles.find("nothing_yet"), std::nullopt);
+  std::string id = "brokerage_stock_holding_1";  // too long to sit inside the string
+  const HoldingHandle first = handles.intern(id);
+  const char* buffer = id.data();
+  id.back() = '2';
+  ASSERT_EQ(id.data(), buffer);
+  EXPECT_EQ(handles.find(id), std::nullopt);
+  const HoldingHandle second = handles.intern(id);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(handles.id(second), "brokerage_stock_holding_2");
+  id.back() = '1';
+  EXPECT_EQ(handles.find(id), first);
+  EXPECT_EQ(handles.intern(id), first);
+  EXPECT_EQ(handles.intern(std::string("brokerage_stock_holding_2")), second);
+
+  std::vector<std::string> many;
+  for (int i = 0; i < 300; ++i) many.push_back("holding_number_" + std::to_string(i));
+  for (const std::string& each : many) handles.intern(each);
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < many.size(); ++i) {
+      EXPECT_EQ(handles.intern(many[i]), i + 2);
+      EXPECT_EQ(handles.find(many[i]), i + 2);
+    }
+  }
+  EXPECT_EQ(handles.size(), many.size() + 2);
+}
+
+// More entities than the table remembers by address, some sharing an id: each answers with its
+// id's handle however their addresses hash.
+TEST(HoldingHandlesTest, ManyEntitiesAnswerByTheirIds) {
+  HoldingHandles handles;
+  std::vector<EntityPtr> entities;
+  for (int i = 0; i < 300; ++i) {
+    entities.push_back(std::make_shared<BasicEntity>(
+        BasicEntity::cash("cash_" + std::to_string(i % 150), "Cash", 1)));
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < entities.size(); ++i) EXPECT_EQ(handles.ofEntity(entities[i]), i % 150);
+  }
+  EXPECT_EQ(handles.size(), 150u);
+}
+
 // Storage in which two entities live one after the other, so that the second takes the first's
 // address, as a new entity may once an old one is freed.
 struct ReusedStorage {

@@ -386,7 +386,7 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   const size_t derivedBefore = state_.periodDerived.size();
   const auto bookDerivedAndTime = [&] {
     stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
-    state_.lastProcessedById.insert_or_assign(entity.id, event.time);
+    state_.lastProcessedById.insert_or_assign(state_.lastProcessedById.table().ofEntity(event.entity), event.time);
   };
   switch (entity.kind()) {
     case EntityKind::income: {

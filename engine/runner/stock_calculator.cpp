@@ -6,6 +6,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
+#include "engine/base/remembered_power.h"
 #include "engine/plan/year_fraction.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
@@ -22,7 +23,9 @@ constexpr DerivedEntityKind capitalGainKind{"capital_gain", "Capital Gain", Enti
 constexpr DerivedEntityKind dividendKind{"dividend", "Dividend", EntityType::dividend, Frequency::quarterly};
 
 // (1 + growthRate)^years, or 0 once the rate has wiped the holding out.
-double growthFactor(double growthRate, double years) { return growthRate <= -1 ? 0 : std::pow(1 + growthRate, years); }
+double growthFactor(double growthRate, double years) {
+  return growthRate <= -1 ? 0 : rememberedPow(1 + growthRate, years);
+}
 
 }  // namespace
 
