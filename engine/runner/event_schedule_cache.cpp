@@ -41,7 +41,8 @@ void EventScheduleCache::storeFor(EventBatches batches, uint64_t fingerprint, co
                                   currentDate.microsecondsSinceEpoch(),
                                   precision,
                                   std::move(batches),
-                                  std::move(groups)};
+                                  std::move(groups),
+                                  {}};
 }
 
 const EventBatches* EventScheduleCache::lookupFor(uint64_t fingerprint, const DateTime& currentDate,
@@ -63,6 +64,12 @@ const SameTimeGroups* EventScheduleCache::sameTimeGroupsFor(const EventBatches* 
     return nullptr;
   }
   return &*current.cached->groups;
+}
+
+MergedGroupEvents* EventScheduleCache::mergedGroupEventsFor(const EventBatches* batches) {
+  State& current = state();
+  if (batches == nullptr || !current.cached || batches != &current.cached->batches) return nullptr;
+  return &current.cached->mergedGroupEvents;
 }
 
 }  // namespace kestrova::engine

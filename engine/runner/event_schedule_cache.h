@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -18,6 +20,15 @@ using EventBatches = std::vector<std::vector<EventPtr>>;
 // For each batch of a schedule, where its runs of neighbours that a batch run merges end, in
 // order; empty for a batch of fewer than two events.
 using SameTimeGroups = std::vector<std::vector<uint32_t>>;
+
+// The event that pays one merged group of a stored schedule, and the amounts it was made for.
+struct MergedGroupEvent {
+  size_t groupSize = 0;
+  std::vector<double> amounts;
+  EventPtr event;
+};
+// By the group's first event, which the stored schedule keeps alive.
+using MergedGroupEvents = std::unordered_map<const BaseEvent*, MergedGroupEvent>;
 
 // What a run's schedule depends on besides dates and precision: the plan, the start state and
 // the household, hashed from their canonical forms. Assumptions are left out: they never move
@@ -39,6 +50,9 @@ public:
                                        const PlanExecutionPrecision& precision, const DateTime& startDate);
   // The merge groups stored with `batches` when they are the stored schedule; else none.
   static const SameTimeGroups* sameTimeGroupsFor(const EventBatches* batches);
+  // The merged events the runs replaying `batches` keep for one another when they are the
+  // stored schedule; else none.
+  static MergedGroupEvents* mergedGroupEventsFor(const EventBatches* batches);
 
   static bool sharingEnabled();
   // Switched on, empty, before a batch of runs of one plan; off and empty after it, also when
@@ -55,6 +69,7 @@ private:
     PlanExecutionPrecision precision;
     EventBatches batches;
     std::optional<SameTimeGroups> groups;
+    MergedGroupEvents mergedGroupEvents;
   };
   struct State {
     bool sharingEnabled = false;

@@ -69,6 +69,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   }
   scheduleFingerprint_ =
       engine::scheduleFingerprint(plan_, currentFinancialState_, userContext_ ? &*userContext_ : nullptr);
+  flowAnnualAmounts_ = FlowAnnualAmounts::prepare(*this);
 }
 
 FinancialPlan FinancialPlanRunner::resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,
@@ -150,7 +151,11 @@ DateTime FinancialPlanRunner::initialPeriodStart(const Entity& entity, const Dat
   return candidate.isAfter(floor) ? candidate : floor;
 }
 
-int64_t FinancialPlanRunner::taxRulePackCurrentYear() const { return taxRulePackRepository_.manifest()->currentYear; }
+int64_t FinancialPlanRunner::taxRulePackCurrentYear() const {
+  std::call_once(taxRulePackCurrentYearRead_,
+                 [this] { taxRulePackCurrentYear_ = taxRulePackRepository_.manifest()->currentYear; });
+  return taxRulePackCurrentYear_;
+}
 
 TaxFilingStatus FinancialPlanRunner::filingStatusForYear(int64_t year) const {
   const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(defaultTaxCalculator_.get());

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/runner/account_tables.h"
 #include "engine/runner/auto_investment_target.h"
 #include "engine/runner/calculator_registry.h"
+#include "engine/runner/flow_annual_amounts.h"
 #include "engine/runner/household_lifecycle.h"
 #include "engine/runner/year_tax_calculators.h"
 #include "engine/state/current_financial_state.h"
@@ -123,7 +125,9 @@ public:
   const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
   // The tax-year calculators the runs have built, lent to one run at a time.
   YearTaxCalculatorMemos& yearTaxCalculators() const { return yearTaxCalculators_; }
-  // The current year of the rule-pack folder's manifest.
+  // The yearly amounts of the plan's flows that change from year to year.
+  const FlowAnnualAmounts& flowAnnualAmounts() const { return flowAnnualAmounts_; }
+  // The current year of the rule-pack folder's manifest, read once; the repository's errors surface.
   int64_t taxRulePackCurrentYear() const;
   TaxFilingStatus filingStatusForYear(int64_t year) const;
   // The household of `year` once the deaths up to then have taken effect, else the plan's
@@ -166,6 +170,10 @@ private:
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   uint64_t scheduleFingerprint_ = 0;
+  FlowAnnualAmounts flowAnnualAmounts_;
+  // Read on the first ask, by whichever run asks first, so that the others take no lock for it.
+  mutable std::once_flag taxRulePackCurrentYearRead_;
+  mutable int64_t taxRulePackCurrentYear_ = 0;
 };
 
 }  // namespace kestrova::engine

@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "engine/base/civil_days.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/runner/plan_events.h"
@@ -104,7 +105,7 @@ DateTime effectiveInflationAnchor(const FinancialPlanRunner& setup, const std::o
 
 // The inflation of one segment ending on a January 1, from the inflation index where the plan
 // gives one and from the segment's annual rate otherwise.
-double inflationScaleBetweenDates(RunContext& run, const DateTime& from, const DateTime& to,
+double inflationScaleBetweenDates(RunAssumptions& assumptions, const DateTime& from, const DateTime& to,
                                   bool firstSegment) {
   if (!to.isAfter(from)) return 1;
   // Evaluated just before the boundary, so that the year's own value applies.
@@ -112,10 +113,10 @@ double inflationScaleBetweenDates(RunContext& run, const DateTime& from, const D
   const DateTime start = firstSegment ? from : from.subtract(oneMicrosecond);
   const TimeSpan span = computeYearFractionSpan(start, end);
   if (span.numOfUnits <= 0) return 1;
-  const auto endValue = run.assumptions().inflationAssumptionForSpan(end, span);
+  const auto endValue = assumptions.inflationAssumptionForSpan(end, span);
   if (!endValue) return 1;
   if (endValue->cumulativeIndex > 0 && std::abs(endValue->cumulativeIndex - 1) > 1e-12) {
-    const auto startValue = run.assumptions().inflationAssumptionForSpan(start, span);
+    const auto startValue = assumptions.inflationAssumptionForSpan(start, span);
     const double startIndex = startValue ? startValue->cumulativeIndex : 0;
     if (startIndex > 0) {
       const double ratio = endValue->cumulativeIndex / startIndex;
@@ -194,9 +195,35 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
   return shape;
 }
 
+// The year of `occurrence` as year() reads it. Runs ask for many instants of one year in a row:
+// the UTC year last read answers for the instants inside it by two comparisons.
+int64_t yearOf(const DateTime& occurrence) {
+  if (!occurrence.isUtc()) return occurrence.year();
+  struct YearRange {
+    int64_t year = 0;
+    int64_t startMicros = 0;
+    int64_t endMicros = 0;
+  };
+  thread_local YearRange last;
+  const int64_t micros = occurrence.microsecondsSinceEpoch();
+  if (micros >= last.startMicros && micros < last.endMicros) return last.year;
+  const int64_t year = occurrence.year();
+  last = {.year = year,
+          .startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
+          .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay};
+  return year;
+}
+
+// The plan's own flows read the amounts the set-up prepared; the others, and the years it did not
+// prepare, are worked out.
+double annualAmountAt(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
+  const int64_t year = yearOf(occurrence);
+  if (const double* prepared = run.preparedAnnualAmount(flow, year)) return *prepared;
+  return annualAmountInYear(run.annualAmountFactors(), AnnualAmountTerms::of(flow), year);
+}
+
 double perOccurrenceAmount(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
-  return perOccurrenceShare(flow.frequency(),
-                            growthAdjustedAnnualAmount(run, AnnualAmountTerms::of(flow), occurrence));
+  return perOccurrenceShare(flow.frequency(), annualAmountAt(run, flow, occurrence));
 }
 
 double amountForOccurrence(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
@@ -256,15 +283,26 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
 
 double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms,
                                   const DateTime& occurrence) {
+  return annualAmountInYear(run.annualAmountFactors(), terms, occurrence.year());
+}
+
+double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
+                                     double amount, const std::optional<DateTime>& entityStartDate,
+                                     const std::optional<DateTime>& inflationBaseDate) {
+  if (!inflationAdjusted) return amount;
+  return amount * inflationScaleThroughYear(run.annualAmountFactors(), entityStartDate, inflationBaseDate,
+                                            instant.year());
+}
+
+double annualAmountInYear(const AnnualAmountFactors& factors, const AnnualAmountTerms& terms, int64_t stepYear) {
   if (terms.isInflationAdjusted) {
-    return inflationAdjustedAnnualAmount(run, occurrence, true, terms.annualAmount, terms.startDate,
-                                         terms.inflationBaseDate);
+    return terms.annualAmount *
+           inflationScaleThroughYear(factors, terms.startDate, terms.inflationBaseDate, stepYear);
   }
   const std::optional<double>& rate = terms.annualGrowthRate;
   if (!rate || std::abs(*rate) < closeToZero) return terms.annualAmount;
-  const DateTime anchor = effectiveInflationAnchor(run.setup(), terms.startDate, terms.inflationBaseDate);
-  const int64_t stepYear = occurrence.year();
-  YearStepProducts& products = run.growthStepFactors().productsFor(anchor, *rate);
+  const DateTime anchor = effectiveInflationAnchor(factors.setup, terms.startDate, terms.inflationBaseDate);
+  YearStepProducts& products = factors.growthFactors.productsFor(anchor, *rate);
   if (!products.startsAfterAnchor(stepYear)) return terms.annualAmount;
   if (*rate <= -1) return 0;
   // Each segment ends just before a January 1; the first starts at the anchor, each later one
@@ -277,18 +315,15 @@ double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& term
   return terms.annualAmount * products.throughYear(stepYear, segmentGrowth);
 }
 
-double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
-                                     double amount, const std::optional<DateTime>& entityStartDate,
-                                     const std::optional<DateTime>& inflationBaseDate) {
-  if (!inflationAdjusted) return amount;
-  const DateTime anchor = effectiveInflationAnchor(run.setup(), entityStartDate, inflationBaseDate);
-  const int64_t stepYear = instant.year();
-  YearStepProducts& products = run.inflationStepScales().productsFor(anchor);
-  if (!products.startsAfterAnchor(stepYear)) return amount;
+double inflationScaleThroughYear(const AnnualAmountFactors& factors, const std::optional<DateTime>& entityStartDate,
+                                 const std::optional<DateTime>& inflationBaseDate, int64_t stepYear) {
+  const DateTime anchor = effectiveInflationAnchor(factors.setup, entityStartDate, inflationBaseDate);
+  YearStepProducts& products = factors.inflationScales.productsFor(anchor);
+  if (!products.startsAfterAnchor(stepYear)) return 1;
   const auto segmentInflation = [&](const DateTime& from, const DateTime& to, bool firstSegment) {
-    return inflationScaleBetweenDates(run, from, to, firstSegment);
+    return inflationScaleBetweenDates(factors.assumptions, from, to, firstSegment);
   };
-  return amount * products.throughYear(stepYear, segmentInflation);
+  return products.throughYear(stepYear, segmentInflation);
 }
 
 DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart) {

@@ -14,6 +14,8 @@ namespace kestrova::engine {
 
 class FinancialPlanRunner;
 class RunContext;
+class RunAssumptions;
+class YearStepProductCache;
 
 // An annual amount and what makes it change from year to year.
 struct AnnualAmountTerms {
@@ -47,6 +49,22 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
 // rate from the anchor, stepping up on each January 1.
 double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms,
                                   const DateTime& occurrence);
+// Where annual amounts take their yearly factors from: the assumptions that give inflation, and
+// the products carried so far. A run's own, or those a set-up prepares its flows' amounts with.
+struct AnnualAmountFactors {
+  const FinancialPlanRunner& setup;
+  RunAssumptions& assumptions;
+  YearStepProductCache& inflationScales;
+  YearStepProductCache& growthFactors;
+};
+
+// The annual amount in force in `stepYear`, as growthAdjustedAnnualAmount gives it for an
+// occurrence in that year.
+double annualAmountInYear(const AnnualAmountFactors& factors, const AnnualAmountTerms& terms, int64_t stepYear);
+// The inflation from the anchor (the base date, else `entityStartDate` when after the plan
+// start, else the plan start) to January 1 of `stepYear`; 1 up to the anchor's year.
+double inflationScaleThroughYear(const AnnualAmountFactors& factors, const std::optional<DateTime>& entityStartDate,
+                                 const std::optional<DateTime>& inflationBaseDate, int64_t stepYear);
 // `amount` scaled by inflation from the anchor (the base date, else `entityStartDate` when after
 // the plan start, else the plan start) to January 1 of `instant`'s year; unchanged when not
 // `inflationAdjusted`.

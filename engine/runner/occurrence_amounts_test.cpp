@@ -12,6 +12,7 @@
 #include "engine/plan/year_fraction.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_events.h"
+#include "engine/runner/run_context.h"
 #include "engine/runner/run_test_support.h"
 #include "engine/state/current_financial_state.h"
 
@@ -357,6 +358,62 @@ TEST_F(OccurrenceAmountsTest, CarriedGrowthIsTheWalkedProductToTheLastBit) {
   const AnnualAmountTerms faster{.annualAmount = 12000, .annualGrowthRate = 0.05, .inflationBaseDate = at(2019, 5, 5)};
   EXPECT_EQ(growthAdjustedAnnualAmount(*runner, faster, occurrence(2026, 6, 30)),
             12000 * walkedProduct(carriedAnchors[0], 2026, [](int64_t) { return 0.05; }));
+}
+
+// The plan's own flows read amounts their set-up works out once, for its own assumptions: a run
+// that brings other assumptions, another set-up sharing the flow, and a copy of the flow must each
+// get the amount of their own inflation and terms.
+TEST_F(OccurrenceAmountsTest, PlanFlowsPayTheAmountOfTheirRunsOwnInflationAndTerms) {
+  Expense followsInflation = expense(Frequency::monthly, 12000);
+  followsInflation.isInflationAdjusted = true;
+  Expense grows = expense(Frequency::monthly, 12000, at(2025, 7, 1));
+  grows.annualGrowthRate = 0.10;
+  const auto inflationAt = [](double rate) {
+    return std::vector<AssumptionGeneratorPtr>{std::make_shared<ConstantInflationGenerator>(rate, at(2025, 1, 1))};
+  };
+  const FinancialPlan mild = planWith(inflationAt(0.02)).copyWith(
+      {.expenses = std::vector<ExpensePtr>{std::make_shared<const Expense>(followsInflation),
+                                           std::make_shared<const Expense>(grows)}});
+  const FinancialPlan steep = mild.copyWith({.assumptionGenerators = inflationAt(0.05)});
+  auto onMild = runnerFor(mild);
+  auto onSteep = runnerFor(steep);
+  RunContext steepRunOnMild(onMild.setup(), inflationAt(0.05));
+  const Expense& planInflated = *mild.expenses[0];
+  const Expense& planGrown = *mild.expenses[1];
+  Expense copied = planInflated;
+  copied.annualAmount = 24000;
+
+  // The grown flow's anchor year has 184 days left after July 1; 2026 and 2027 count whole, and
+  // 2028's extra day counts only from 2029.
+  const double grownFirst = std::pow(1.1, 184.0 / 365);
+  const struct {
+    const char* label;
+    RunContext& run;
+    const Expense& flow;
+    DateTime occurrence;
+    double expected;
+  } cases[] = {
+      {"plan's inflation, first year", *onMild, planInflated, occurrence(2025, 3, 31), 1000},
+      {"plan's inflation", *onMild, planInflated, occurrence(2027, 3, 31), 1000 * 1.02 * 1.02},
+      {"on February 29", *onMild, planInflated, occurrence(2028, 2, 29), 1000 * 1.02 * 1.02 * 1.02},
+      // Asked in a row across a year's end.
+      {"a year's last instant", *onMild, planInflated, DateTime::utc(2029, 12, 31, 23, 59, 59, 999),
+       1000 * std::pow(1.02, 4)},
+      {"the next year's first month", *onMild, planInflated, occurrence(2030, 1, 31), 1000 * std::pow(1.02, 5)},
+      {"the plan's last year", *onMild, planInflated, occurrence(2040, 12, 31), 1000 * std::pow(1.02, 15)},
+      {"another set-up sharing the flow", *onSteep, planInflated, occurrence(2027, 3, 31), 1000 * 1.05 * 1.05},
+      {"a run with its own inflation", steepRunOnMild, planInflated, occurrence(2028, 2, 29),
+       1000 * 1.05 * 1.05 * 1.05},
+      {"a copy of the flow", *onMild, copied, occurrence(2027, 3, 31), 2000 * 1.02 * 1.02},
+      {"growth before the first January", *onMild, planGrown, occurrence(2025, 12, 31), 1000},
+      {"growth on February 29", *onMild, planGrown, occurrence(2028, 2, 29), 1000 * grownFirst * 1.1 * 1.1},
+      {"growth whatever the inflation", steepRunOnMild, planGrown, occurrence(2028, 2, 29),
+       1000 * grownFirst * 1.1 * 1.1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(amountForExpenseOccurrence(c.run, c.flow, c.occurrence, Frequency::monthly), c.expected, 1e-6)
+        << c.label;
+  }
 }
 
 TEST_F(OccurrenceAmountsTest, AggregatesOnlyInIntervalPrecisionForAnotherRecurringFrequency) {

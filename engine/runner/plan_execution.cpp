@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -41,11 +42,13 @@ namespace kestrova::engine {
 
 namespace {
 
-// Adds the time spent in its scope to one of the run's timers, only with diagnostics on.
+// Adds the time spent in its scope to one of the run's timers, only with diagnostics on; without
+// them it reads no clock.
 class ScopedTimer {
 public:
-  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer)
-      : stats_(stats), timer_(timer), start_(std::chrono::steady_clock::now()) {}
+  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer) : stats_(stats), timer_(timer) {
+    if (stats_.enableExecutionDiagnostics) start_ = std::chrono::steady_clock::now();
+  }
   ~ScopedTimer() {
     if (!stats_.enableExecutionDiagnostics) return;
     const auto elapsed = std::chrono::steady_clock::now() - start_;
@@ -131,6 +134,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
     cachedBatches_ = EventScheduleCache::lookupFor(runner_.scheduleFingerprint(), financialState.currentDate,
                                                    plan.endDate, runner_.precision(), plan.startDate);
     cachedGroups_ = EventScheduleCache::sameTimeGroupsFor(cachedBatches_);
+    mergedGroupEvents_ = EventScheduleCache::mergedGroupEventsFor(cachedBatches_);
   }
   if (cachedBatches_ == nullptr) {
     std::vector<EntityPtr> flowEntities;
@@ -518,6 +522,20 @@ InsufficientFundsError failedPaymentAmongMerged(const InsufficientFundsError& me
 
 }  // namespace
 
+template <typename Build>
+EventPtr PlanExecution::mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build) {
+  if (mergedGroupEvents_ == nullptr) return build();
+  MergedGroupEvent& kept = (*mergedGroupEvents_)[group.front().get()];
+  // Bit for bit, so that a NaN amount matches itself and -0 does not match 0.
+  const auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  if (!kept.event || kept.groupSize != group.size() || !std::ranges::equal(kept.amounts, amounts, sameBits)) {
+    kept.groupSize = group.size();
+    kept.amounts.assign(amounts.begin(), amounts.end());
+    kept.event = build();
+  }
+  return kept.event;
+}
+
 void PlanExecution::processSameTimeGroup(std::span<const EventPtr> group) {
   if (group.size() == 1 || !holdingsAllowMerging(state_)) {
     processInOrder(group);
@@ -537,14 +555,16 @@ void PlanExecution::processIncomeBatch(std::span<const EventPtr> events) {
     value += event->entity->value;
     annualAmount += static_cast<const Income&>(*event->entity).annualAmount;
   }
-  const std::string_view typeName = jsonName(income.type);
-  auto merged = std::make_shared<Income>(income.copyWith({.id = mergedFlowId("batched_income_", typeName, first.time),
-                                                          .name = mergedFlowName(typeName, "income"),
-                                                          .value = value,
-                                                          .annualAmount = annualAmount}));
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
-  processCurrentEvent(std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
-                                                        first.windowStart, first.settledUntil()));
+  processCurrentEvent(mergedEventOf(events, {}, [&] {
+    const std::string_view typeName = jsonName(income.type);
+    auto merged = std::make_shared<Income>(income.copyWith({.id = mergedFlowId("batched_income_", typeName, first.time),
+                                                            .name = mergedFlowName(typeName, "income"),
+                                                            .value = value,
+                                                            .annualAmount = annualAmount}));
+    return std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
+                                             first.windowStart, first.settledUntil());
+  }));
 }
 
 void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
@@ -561,20 +581,23 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   }
   // The merged expense is paid once: its amount already holds each expense's inflation, growth
   // and proration, so it keeps no growth or inflation of its own and starts at the plan start.
-  const std::string_view typeName = jsonName(expense.type);
-  Expense mergedExpense = expense.copyWith({.id = mergedFlowId("batched_expense_", typeName, first.time),
-                                            .name = mergedFlowName(typeName, "expense"),
-                                            .value = value,
-                                            .frequency = Frequency::oneTime,
-                                            .annualAmount = annualAmount});
-  mergedExpense.annualGrowthRate.reset();
-  mergedExpense.isInflationAdjusted = false;
-  mergedExpense.startDate.reset();
+  const EventPtr merged = mergedEventOf(events, amounts, [&] {
+    const std::string_view typeName = jsonName(expense.type);
+    Expense mergedExpense = expense.copyWith({.id = mergedFlowId("batched_expense_", typeName, first.time),
+                                              .name = mergedFlowName(typeName, "expense"),
+                                              .value = value,
+                                              .frequency = Frequency::oneTime,
+                                              .annualAmount = annualAmount});
+    mergedExpense.annualGrowthRate.reset();
+    mergedExpense.isInflationAdjusted = false;
+    mergedExpense.startDate.reset();
+    return std::make_shared<CheckPointEvent>(first.time, std::make_shared<Expense>(std::move(mergedExpense)),
+                                             Frequency::oneTime, first.millisecondTag, first.windowStart,
+                                             first.settledUntil());
+  });
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
   try {
-    processCurrentEvent(std::make_shared<CheckPointEvent>(
-        first.time, std::make_shared<Expense>(std::move(mergedExpense)), Frequency::oneTime, first.millisecondTag,
-        first.windowStart, first.settledUntil()));
+    processCurrentEvent(merged);
   } catch (const InsufficientFundsError& error) {
     throw failedPaymentAmongMerged(error, amounts);
   }

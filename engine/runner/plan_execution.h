@@ -100,6 +100,10 @@ private:
   void processIncomeBatch(std::span<const EventPtr> events);
   void processExpenseBatch(std::span<const EventPtr> events);
   double expenseAmountForEvent(const CheckPointEvent& event);
+  // The event `build` makes to pay `group` merged, or the one an earlier run replaying the same
+  // stored schedule made for the same amounts.
+  template <typename Build>
+  EventPtr mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build);
 
   // Account state.
   void seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot);
@@ -144,6 +148,8 @@ private:
   const EventBatches* cachedBatches_ = nullptr;
   // The merge groups of the cached batches; none when this run finds them batch by batch.
   const SameTimeGroups* cachedGroups_ = nullptr;
+  // The merged events of the cached batches' groups; none unless they are the stored schedule.
+  MergedGroupEvents* mergedGroupEvents_ = nullptr;
   // The schedule this run drained for sharing, and its groups; it replays from its own copy.
   EventBatches drainedBatches_;
   SameTimeGroups drainedGroups_;

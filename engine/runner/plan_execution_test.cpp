@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/runner_test_support.h"
@@ -99,6 +102,48 @@ TEST(PlanExecutionTest, SameTimeFlowsMergeOnlyInBatchMode) {
     EXPECT_EQ(execution->stats().batchedEventsReduced, c.reduced);
     EXPECT_NEAR(netWorth(*execution), 5000.0 + 36000.0 - 3600.0 - 3600.0, 1e-6);
   }
+}
+
+// Runs replaying a worker's shared schedule hand each other the payment of a merged group only
+// for the amounts it was made for: a run under other inflation pays its own amounts, and the next
+// run under the plan's inflation its own again.
+TEST(PlanExecutionTest, ReplayedRunsPayTheirMergedExpensesAtTheirOwnInflation) {
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "pension-a", "name": "Pension A", "type": "pension", "annualAmount": 24000.0, "frequency": "monthly"},
+                {"id": "pension-b", "name": "Pension B", "type": "pension", "annualAmount": 12000.0, "frequency": "monthly"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 30000.0, "frequency": "monthly",
+                  "inflationAdjusted": true},
+                 {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 9000.0, "frequency": "monthly",
+                  "inflationAdjusted": true}]})");
+  const FinancialPlanRunner runner(planOf(2030, 2034, sections), stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)),
+                                   {}, std::nullopt, std::nullopt);
+  const auto figuresOf = [&runner](bool steepInflation) {
+    std::optional<std::vector<AssumptionGeneratorPtr>> generators;
+    if (steepInflation) {
+      generators = planOf(2030, 2034, {{"assumptions", testing::constantAssumptions(0.08)}}).assumptionGenerators;
+    }
+    const auto execution = runner.createExecution({.emitYearlyNetWorth = true}, std::move(generators));
+    execution->processAll();
+    Json figures = Json::array({execution->stats().batchedEventsReduced});
+    for (const YearlyNetWorthPoint& point : execution->yearlyNetWorth()) figures.push_back(point.toJson());
+    return figures.dump();
+  };
+  const std::string planInflation = figuresOf(false);
+  const std::string steepInflation = figuresOf(true);
+  ASSERT_NE(planInflation, steepInflation);
+  // Twelve months a year of two merged pensions and two merged expenses.
+  ASSERT_EQ(Json::parse(planInflation)[0], 5 * 12 * 2);
+
+  struct SharingSchedules {
+    SharingSchedules() { EventScheduleCache::beginSharing(); }
+    ~SharingSchedules() { EventScheduleCache::endSharing(); }
+  };
+  std::vector<std::string> replayed;
+  {
+    const SharingSchedules sharing;
+    for (const bool steep : {false, false, true, false}) replayed.push_back(figuresOf(steep));
+  }
+  EXPECT_EQ(replayed, (std::vector<std::string>{planInflation, planInflation, steepInflation, planInflation}));
 }
 
 TEST(PlanExecutionTest, IncomeSetsAsideItsPercentageForAutomaticInvestmentEvenBelowOnePercent) {

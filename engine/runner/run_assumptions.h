@@ -37,6 +37,10 @@ public:
   std::optional<FinancialAssumption> inflationAssumptionForSpan(const DateTime& time, const TimeSpan& span);
   std::optional<double> inflationRateForSpan(const DateTime& time, const TimeSpan& span);
 
+  const std::vector<AssumptionGeneratorPtr>& generators() const { return generators_; }
+  // Whether every generator gives a value that depends on the date and span alone.
+  bool allGeneratorsPure() const { return allGeneratorsPure_; }
+
 private:
   struct CacheKey {
     int64_t dateMicros;

@@ -34,7 +34,9 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement))),
       snapshotHandler_(setup.startSnapshot(), accounts_.resolver(), [this](const std::string& accountId) {
         return accounts_.ownership().ownerIdsForAccount(accountId);
-      }) {}
+      }) {
+  asksThePlansAssumptions_ = assumptions_.generators() == setup.plan().assumptionGenerators;
+}
 
 TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement) {
   TaxProcessorManagerParams params;

@@ -15,6 +15,7 @@
 #include "engine/runner/entry_handles.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/holding_accounts.h"
+#include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_accounts.h"
@@ -91,9 +92,16 @@ public:
   // `base` for `year`: the household, filing status, inflation and what earlier years left.
   TaxContext buildYearSpecificTaxContext(const TaxContext& base, int64_t year);
 
-  // The flows' inflation factors by anchor, and their growth factors by anchor and rate.
-  YearStepProductCache& inflationStepScales() { return inflationStepScales_; }
-  YearStepProductCache& growthStepFactors() { return growthStepFactors_; }
+  // The flows' inflation factors by anchor and growth factors by anchor and rate, as this run
+  // works them out.
+  AnnualAmountFactors annualAmountFactors() {
+    return {setup_, assumptions_, inflationStepScales_, growthStepFactors_};
+  }
+  // The annual amount of one of the plan's own flows in `year` that the set-up prepared for this
+  // run's assumptions; none when it has none.
+  const double* preparedAnnualAmount(const FlowEntity& flow, int64_t year) const {
+    return setup_.flowAnnualAmounts().find(flow, year, asksThePlansAssumptions_);
+  }
   // The lean checkpoint valuation's profiles by holding id.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
   // The accounts of the entries of an entities map by position.
@@ -124,6 +132,8 @@ private:
   std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
   std::map<int64_t, YearTaxCalculator> taxCalculatorsByYear_;
   ContributionLimitCache contributionLimitCache_;
+  // Whether the run asks the very generators of the set-up's plan.
+  bool asksThePlansAssumptions_ = false;
   YearStepProductCache inflationStepScales_;
   YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;

@@ -1,0 +1,48 @@
+#include "engine/runner/flow_annual_amounts.h"
+
+#include <cmath>
+
+#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/occurrence_amounts.h"
+#include "engine/runner/run_assumptions.h"
+#include "engine/runner/year_step_product_cache.h"
+
+namespace kestrova::engine {
+
+namespace {
+
+bool changesFromYearToYear(const AnnualAmountTerms& terms) {
+  return terms.isInflationAdjusted || (terms.annualGrowthRate && *terms.annualGrowthRate != 0);
+}
+
+}  // namespace
+
+FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlanRunner& setup) {
+  const FinancialPlan& plan = setup.plan();
+  // Unless every generator is pure, asking one could draw from the random source or throw: the
+  // runs ask for themselves then.
+  RunAssumptions assumptions(plan.assumptionGenerators, false);
+  const bool inflationIsFixed = assumptions.allGeneratorsPure();
+  YearStepProductCache inflationScales;
+  YearStepProductCache growthFactors;
+  const AnnualAmountFactors factors{setup, assumptions, inflationScales, growthFactors};
+  // Occurrences fall from the plan's start to its end, read in UTC or in the local zone.
+  const int64_t firstYear = plan.startDate.toUtc().year() - 1;
+  const int64_t lastYear = plan.endDate.toUtc().year() + 1;
+
+  FlowAnnualAmounts prepared;
+  const auto keep = [&](const FlowEntity& flow) {
+    const AnnualAmountTerms terms = AnnualAmountTerms::of(flow);
+    if (!changesFromYearToYear(terms) || (terms.isInflationAdjusted && !inflationIsFixed)) return;
+    Amounts amounts{.followsInflation = terms.isInflationAdjusted, .firstYear = firstYear, .byYear = {}};
+    for (int64_t year = firstYear; year <= lastYear; ++year) {
+      amounts.byYear.push_back(annualAmountInYear(factors, terms, year));
+    }
+    prepared.byFlow_.insert_or_assign(&flow, std::move(amounts));
+  };
+  for (const IncomePtr& income : plan.incomes) keep(*income);
+  for (const ExpensePtr& expense : plan.expenses) keep(*expense);
+  return prepared;
+}
+
+}  // namespace kestrova::engine
