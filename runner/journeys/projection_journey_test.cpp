@@ -64,6 +64,10 @@ struct TableCase {
   const char* money;
 };
 
+void PrintTo(const TableCase& table, std::ostream* out) {
+  *out << table.size.width() << "x" << table.size.height() << ", " << table.money;
+}
+
 class YearTableJourney : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(YearTableJourney, TheYearTableOpensAndScrollsWithThePageScrolled) {

@@ -54,6 +54,8 @@ struct QuitCase {
   const char* nameAtNextStart;
 };
 
+void PrintTo(const QuitCase& quitCase, std::ostream* out) { *out << quitCase.answer; }
+
 class QuitJourney : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitJourney, QuittingWithUnsavedChangesDoesWhatTheAnswerSaysAndCanAlwaysEnd) {
