@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "app/data/id_generator.h"
-#include "app/shaping/formatting.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/new_plan.h"
@@ -18,6 +17,7 @@
 #include "app/state/tavorin_database_provider.h"
 #include "app/state/unreadable_database_notice.h"
 #include "app/store/store_errors.h"
+#include "ui/text/plan_date_range.h"
 #include "ui/text/texts.h"
 
 namespace kestrova::ui {
@@ -26,8 +26,8 @@ namespace {
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-ShellPlanEntry entryOf(const engine::FinancialPlan& plan) {
-  return {qs(plan.id), qs(plan.name), qs(app::formatDateRange(plan.startDate, plan.endDate))};
+ShellPlanEntry entryOf(const engine::FinancialPlan& plan, const engine::UserAccountContext* household) {
+  return {qs(plan.id), qs(plan.name), qs(planDateRangeText(plan, household))};
 }
 
 bool isLocked(const std::exception_ptr& error) {
@@ -226,16 +226,16 @@ ShellViewModel ShellController::readModel() {
   } else if (selected) {
     m.displayedPlanName = qs(selected->name);
   }
+  const auto settings = container_.read(app::globalSettingsProvider);
+  const app::GlobalSettings* loadedSettings = settings.valueOrNull();
+  const engine::UserAccountContext* household = loadedSettings ? loadedSettings->userContext.get() : nullptr;
   // The list counts as empty while it loads or has failed.
   if (m.plansState == ShellViewModel::PlansState::loaded) {
     for (const engine::FinancialPlanPtr& plan : plans.value()) {
-      m.plans.push_back(entryOf(draft && plan->id == draft->id ? *draft : *plan));
+      m.plans.push_back(entryOf(draft && plan->id == draft->id ? *draft : *plan, household));
     }
   }
-  const auto settings = container_.read(app::globalSettingsProvider);
-  if (const app::GlobalSettings* loaded = settings.valueOrNull(); loaded && loaded->defaultPlanId) {
-    m.defaultPlanId = qs(*loaded->defaultPlanId);
-  }
+  if (loadedSettings && loadedSettings->defaultPlanId) m.defaultPlanId = qs(*loadedSettings->defaultPlanId);
   return m;
 }
 

@@ -18,6 +18,7 @@
 #include "app/state/tavorin_database_provider.h"
 #include "app/store/fake_database_key_store.h"
 #include "app/store/store_file_test_support.h"
+#include "engine/runner/runner_test_support.h"
 #include "ui/shell/navigation_surface.h"
 
 namespace kestrova::ui {
@@ -231,6 +232,23 @@ TEST_F(ShellControllerTest, ClosingAsksAboutTheDirtyPlanOrOnlyAboutChangesNotOnD
   EXPECT_EQ(window.destroys, 2);
   EXPECT_FALSE(container->read(app::planDirtyProvider));
   EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "Plan a");
+}
+
+TEST_F(ShellControllerTest, APlanIsListedWithTheYearsItsRunCovers) {
+  // The stored window closes in 2065; a household member born 1985 whom the plan gives 92 years
+  // carries its runs to the end of 2077.
+  storePlan(engine::testing::planOf(
+      2026, 2065, {{"id", "long"}, {"milestones", {{"users", {{{"userId", "u1"}, {"longevityAge", 92}}}}}}}));
+  start();
+  ASSERT_EQ(controller->model().plans.size(), 1u);
+  EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2065-12-31");
+  engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1985, 3)}, "u1");
+  ASSERT_FALSE(
+      run(container->notifier(app::globalSettingsProvider)
+              ->saveSettings({.userContext = std::make_shared<const engine::UserAccountContext>(household)}, {}))
+          .hasError());
+  settle();
+  EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2077-12-31");
 }
 
 TEST_F(ShellControllerTest, TheNewPlanDialogShowsWhatIsSetUpAndLeadsToTheRest) {
