@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
+#include "app/plan/document_limits.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
@@ -96,6 +97,8 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   name_->setObjectName(QStringLiteral("create-plan-name"));
   name_->setPlaceholderText(QStringLiteral("My Plan"));
   name_->setAccessibleName(label->text());
+  // Within what a backup of the plan may hold.
+  name_->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   label->setBuddy(name_);
   column->addWidget(name_);
   column->addSpacing(Spacing::xl);

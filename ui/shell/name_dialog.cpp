@@ -10,6 +10,7 @@
 #include <memory>
 #include <qcoro/qcorosignal.h>
 
+#include "app/plan/document_limits.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -44,6 +45,8 @@ QDialog* buildNameDialog(QWidget* parent, const NameQuestion& question,
   auto* field = new QLineEdit(question.initialText, dialog);
   field->setObjectName(question.key + QStringLiteral("-name"));
   field->setAccessibleName(question.fieldLabel);
+  // Within what a backup of the plan may hold.
+  field->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   label->setBuddy(field);
   column->addWidget(field);
   auto* error = new QLabel(dialog);

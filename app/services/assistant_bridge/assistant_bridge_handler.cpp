@@ -164,7 +164,9 @@ QCoro::Task<std::string> AssistantBridgeHandler::commit(Json params) {
   } catch (const ExternalPlanConflict& conflict) {
     throw AssistantBridgeError(409, "Plan changed in the app", Json{{"id", conflict.planId()}});
   } catch (const InvalidExternalPlan& invalid) {
-    throw AssistantBridgeError(422, "Plan could not be read", Json{{"id", invalid.planId()}});
+    Json data{{"id", invalid.planId()}};
+    if (invalid.reason()) data["reason"] = *invalid.reason();
+    throw AssistantBridgeError(422, "Plan could not be read", std::move(data));
   }
   for (const ExternalPlanChange& change : changes) record(activityOf(change));
   callbacks_.scheduleRefresh();
