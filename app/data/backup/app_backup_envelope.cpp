@@ -1,6 +1,7 @@
 #include "app/data/backup/app_backup_envelope.h"
 
 #include "app/data/backup/backed_up_record_json.h"
+#include "app/data/backup/backup_record_ids.h"
 #include "app/plan/document_limits.h"
 #include "engine/base/date_time.h"
 #include "engine/base/errors.h"
@@ -146,6 +147,7 @@ AppBackupEnvelope AppBackupEnvelope::fromJson(const Json& json) {
       .simulationSettings = readSimulationSettings(simulation),
   };
   requireEnvelopeWithinLimits(envelope);
+  requireUniqueRecordIds(envelope);
   return envelope;
 }
 

@@ -221,6 +221,61 @@ TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) 
   }
 }
 
+// Rows that share an id cannot all be restored: the reader refuses them before anything is
+// shown, naming the id.
+TEST(AppBackupEnvelopeTest, RepeatedRecordIdsAreRefusedNamingTheId) {
+  const auto plans = [](std::vector<Json> records) {
+    return [records](Json& d) { d["plans"] = Json(records); };
+  };
+  const std::vector<FailureCase> cases = {
+      {"distinct ids", plans({planRecord({{"id", "p1"}}), planRecord({{"id", "p2"}})}), ""},
+      {"one plan id twice", plans({planRecord({{"id", "p1"}}), planRecord({{"id", "p2"}}), planRecord({{"id", "p1"}})}),
+       "Backup lists the plan id \"p1\" more than once."},
+      {"plan ids equal once trimmed", plans({planRecord({{"id", "p1"}}), planRecord({{"id", " p1\t"}})}),
+       "Backup lists the plan id \"p1\" more than once."},
+      {"two plans without an id",
+       [](Json& d) {
+         Json first = planRecord(Json::object());
+         first["plan"].erase("id");
+         d["plans"] = Json::array({first, first});
+       },
+       "Backup lists the plan id \"recovered-plan\" more than once."},
+      {"entity id twice, once spaced",
+       [](Json& d) {
+         Json copy = d["financial_entities"][0];
+         copy["local_id"] = "e1 ";
+         d["financial_entities"].push_back(copy);
+       },
+       "Backup lists the financial entity id \"e1 \" more than once."},
+      {"snapshot id twice",
+       [](Json& d) {
+         Json copy = d["financial_snapshots"][0];
+         copy["items"][0]["local_id"] = "i2";
+         d["financial_snapshots"].push_back(copy);
+       },
+       "Backup lists the financial snapshot id \"s1\" more than once."},
+      {"snapshot item id twice across snapshots",
+       [](Json& d) {
+         Json copy = d["financial_snapshots"][0];
+         copy["local_id"] = "s2";
+         d["financial_snapshots"].push_back(copy);
+       },
+       "Backup lists the financial snapshot item id \"i1\" more than once."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json document = documentJson();
+    c.damage(document);
+    std::string message;
+    try {
+      AppBackupEnvelope::fromJson(document);
+    } catch (const engine::FormatError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, c.message);
+  }
+}
+
 TEST(AppBackupEnvelopeTest, OptionalTextsOfAnotherKindAreTypeErrors) {
   const std::vector<std::function<void(Json&)>> damages = {
       [](Json& d) { d["financial_entities"][0]["remote_id"] = 5; },
