@@ -259,6 +259,31 @@ TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheRe
   }
 }
 
+// The decoder trims a document's id; the ids of changes and projections are trimmed alike, so
+// the id a listed document carries always addresses its plan.
+TEST_F(AssistantBridgeHandlerTest, IdsAreComparedTrimmed) {
+  const Outcome created =
+      commit(Json::array({Json{{"id", "c7"}, {"op", "upsert"}, {"plan", planDocument(" c7 ", "Spaced")}}}));
+  ASSERT_TRUE(created.result) << created.message;
+  const Json listed = call("plans.list").result->at("plans").at(0);
+  const std::string listedId = listed["plan"]["id"].get<std::string>();
+  ASSERT_EQ(listedId, " c7 ");
+
+  const Outcome projected = call("plans.project", Json{{"id", listedId}});
+  EXPECT_TRUE(projected.result) << projected.message;
+  const Outcome updated = commit(Json::array({Json{{"id", listedId},
+                                                   {"op", "upsert"},
+                                                   {"baseLastModified", listed["lastModified"]},
+                                                   {"plan", planDocument(listedId, "Renamed")}}}));
+  ASSERT_TRUE(updated.result) << updated.message;
+  EXPECT_EQ((*updated.result)["revisions"].begin().key(), "c7");
+  EXPECT_EQ(sql::testing::firstText(db.connection(), "SELECT local_id || ':' || name FROM plans"), "c7:Renamed");
+
+  const Outcome blank = commit(Json::array({Json{{"id", " \t "}, {"op", "delete"}}}));
+  EXPECT_EQ(blank.code, -32602);
+  EXPECT_EQ(call("plans.project", Json{{"id", "  "}}).code, -32602);
+}
+
 TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
   struct DiskFull : std::runtime_error {
     DiskFull() : std::runtime_error("disk full") {}
