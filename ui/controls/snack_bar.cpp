@@ -7,6 +7,8 @@
 namespace kestrova::ui {
 
 SnackBarHost::SnackBarHost(QWidget* window) : QLabel(window) {
+  // Messages carry file and plan names.
+  setTextFormat(Qt::PlainText);
   setObjectName(QStringLiteral("snack-bar"));
   setWordWrap(true);
   setAutoFillBackground(true);

@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -19,11 +20,11 @@ AppErrorState::AppErrorState(const QString& action, std::optional<QString> messa
   auto* column = new QVBoxLayout(this);
   column->setSpacing(Spacing::md);
   column->addStretch(1);
-  auto* glyph = new QLabel(this);
+  auto* glyph = plainLabel(this);
   glyph->setPixmap(icon(IconName::error, palette().color(QPalette::PlaceholderText), 40).pixmap(40, 40));
   glyph->setAlignment(Qt::AlignCenter);
   column->addWidget(glyph);
-  auto* text = new QLabel(message.value_or(Texts::unexpectedErrorMessage(action)), this);
+  auto* text = plainLabel(message.value_or(Texts::unexpectedErrorMessage(action)), this);
   text->setObjectName(QStringLiteral("app-error-message"));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
@@ -60,7 +61,7 @@ QWidget* buildFriendlyErrorWidget(const QString& typeName, const QString& contex
   }
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
-  auto* text = new QLabel(QString::fromUtf8(Texts::friendlyError), page);
+  auto* text = plainLabel(QString::fromUtf8(Texts::friendlyError), page);
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   column->addWidget(text);

@@ -15,6 +15,7 @@
 #include "app/state/navigation_provider.h"
 #include "app/state/new_plan.h"
 #include "app/state/plan_checks.h"
+#include "ui/controls/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -39,21 +40,21 @@ QWidget* buildRow(const StartingPointRow& row, const QColor& textColor) {
   auto* layout = new QHBoxLayout(widget);
   layout->setContentsMargins(0, Spacing::xs, 0, Spacing::xs);
   layout->setSpacing(Spacing::md);
-  auto* glyph = new QLabel;
+  auto* glyph = plainLabel();
   glyph->setPixmap(icon(row.icon, textColor, 20).pixmap(20, 20));
   layout->addWidget(glyph, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new QLabel(row.title);
+  auto* title = plainLabel(row.title);
   title->setProperty("textRole", "label");
-  auto* subtitle = new QLabel(row.subtitle);
+  auto* subtitle = plainLabel(row.subtitle);
   subtitle->setProperty("textRole", "small");
   subtitle->setWordWrap(true);
   texts->addWidget(title);
   texts->addWidget(subtitle);
   layout->addLayout(texts, 1);
   if (row.ready) {
-    auto* check = new QLabel;
+    auto* check = plainLabel();
     check->setObjectName(QStringLiteral("starting-point-ready-") + row.key);
     check->setPixmap(icon(IconName::check, textColor, 20).pixmap(20, 20));
     check->setAccessibleName(QStringLiteral("Ready"));
@@ -78,7 +79,7 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   outer->setSpacing(Spacing::md);
-  auto* title = new QLabel(QString::fromUtf8(Texts::newPlan));
+  auto* title = plainLabel(QString::fromUtf8(Texts::newPlan));
   title->setProperty("textRole", "title");
   outer->addWidget(title);
 
@@ -90,7 +91,7 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Spacing::sm);
-  auto* label = new QLabel(QString::fromUtf8(Texts::planName));
+  auto* label = plainLabel(QString::fromUtf8(Texts::planName));
   label->setProperty("textRole", "muted");
   column->addWidget(label);
   name_ = new QLineEdit;
@@ -102,7 +103,7 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   label->setBuddy(name_);
   column->addWidget(name_);
   column->addSpacing(Spacing::xl);
-  auto* heading = new QLabel(QStringLiteral("Starts from"));
+  auto* heading = plainLabel(QStringLiteral("Starts from"));
   heading->setProperty("textRole", "label");
   column->addWidget(heading);
   auto* rowsHolder = new QWidget;
@@ -112,10 +113,10 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   column->addWidget(rowsHolder);
   column->addSpacing(Spacing::lg);
   auto* notice = new QHBoxLayout;
-  auto* lock = new QLabel;
+  auto* lock = plainLabel();
   lock->setPixmap(icon(IconName::lock, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
   notice->addWidget(lock, 0, Qt::AlignTop);
-  auto* storage = new QLabel(QStringLiteral(
+  auto* storage = plainLabel(QStringLiteral(
       "Plans are saved locally on this computer. Your financial data is never uploaded to our servers or synced to the "
       "cloud."));
   storage->setObjectName(QStringLiteral("plan-storage-notice"));

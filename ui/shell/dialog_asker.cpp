@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -21,13 +22,13 @@ QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogQuest
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   column->setSpacing(Spacing::md);
-  auto* title = new QLabel(question.title, dialog);
+  auto* title = plainLabel(question.title, dialog);
   title->setObjectName(QStringLiteral("dialog-title"));
   title->setProperty("textRole", "title");
   title->setWordWrap(true);
   column->addWidget(title);
   if (!question.text.isEmpty()) {
-    auto* text = new QLabel(question.text, dialog);
+    auto* text = plainLabel(question.text, dialog);
     text->setObjectName(QStringLiteral("dialog-text"));
     text->setWordWrap(true);
     column->addWidget(text);
