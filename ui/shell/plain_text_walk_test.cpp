@@ -193,7 +193,7 @@ TEST_F(HostileNamesTest, TheShellAndTheProjectionShowEveryNameAsWritten) {
   ASSERT_NE(controller->shell()->findChild<ResultsPage*>(), nullptr);
   ASSERT_FALSE(controller->shell()->findChildren<ChartMilestoneArea*>().isEmpty());
   const Walk walk = Walk::of(controller->shell());
-  EXPECT_EQ(walk.misread, QStringList());
+  EXPECT_TRUE(walk.misread.isEmpty()) << walk.misread.join(QLatin1Char('\n')).toStdString();
   // The sidebar's two tiles, the picker's tooltip, both members' age columns and badges at least.
   EXPECT_GE(walk.shownAsWritten, 7);
 
@@ -214,7 +214,7 @@ TEST(HostileBackupTest, TheImportConfirmationShowsTheDocumentAsWritten) {
   auto* dialog = parent.findChild<QDialog*>(QStringLiteral("import-confirmation"));
   ASSERT_NE(dialog, nullptr);
   const Walk walk = Walk::of(dialog);
-  EXPECT_EQ(walk.misread, QStringList());
+  EXPECT_TRUE(walk.misread.isEmpty()) << walk.misread.join(QLatin1Char('\n')).toStdString();
   // The file name, and the time and version in the details.
   EXPECT_EQ(walk.shownAsWritten, 2);
   dialog->reject();
