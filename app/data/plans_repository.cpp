@@ -10,6 +10,7 @@
 #include "app/data/row_queries.h"
 #include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
+#include "app/plan/document_limits.h"
 #include "app/store/sql/table_writes.h"
 
 namespace kestrova::app {
@@ -161,6 +162,11 @@ void PlansRepository::applyExternalChange(const ExternalPlanChange& change, Revi
   if (document.is_object()) document.erase("lastModified");
   const FinancialPlan plan = FinancialPlan::decode(document).plan;
   if (plan.id != change.id) throw InvalidExternalPlan(change.id);
+  try {
+    requireWithinLimits(plan);
+  } catch (const DocumentLimitExceeded& exceeded) {
+    throw InvalidExternalPlan(change.id, exceeded.what());
+  }
   revisions.insertOrAssign(change.id, revision);
   // Stored as the assistant sent it, not as this app would write the decoded plan.
   writePlan(row, plan, document.dump(), revision);

@@ -67,7 +67,8 @@ public:
   // Applies the assistant's batch all or nothing: each change must quote the plan's current
   // revision (none for a plan without an active row). Yields each upserted plan's new revision;
   // revisions of one plan strictly increase even when the clock stands still or goes back.
-  // Throws ExternalPlanConflict or InvalidExternalPlan naming the change's id.
+  // Throws ExternalPlanConflict or InvalidExternalPlan naming the change's id; a plan past the
+  // document limits is an InvalidExternalPlan with the limit as its reason.
   QCoro::Task<engine::OrderedMap<std::string, std::string>> applyExternalChanges(
       std::vector<ExternalPlanChange> changes);
   engine::OrderedMap<std::string, std::string> applyExternalChanges(UserDataWriteContext& unit,

@@ -85,7 +85,9 @@ QCoro::Task<BackupRestoreOutcome> AppBackupController::restoreBackup(AppBackupEn
     failure = std::current_exception();
   }
   reloadStoredState();
+  // A failed restore left the stored data as they were: unsaved edits stay with them.
   if (failure) std::rethrow_exception(failure);
+  ref().notifier(planDirtyProvider)->markAllClean();
   co_await ref().readFuture(plansProvider);
   co_await ref().readFuture(globalSettingsProvider);
   co_await ref().readFuture(currentFinancialStateProvider);
@@ -104,7 +106,6 @@ void AppBackupController::reloadStoredState() {
   containers.invalidate(planReviewProvider);
   containers.invalidate(draftPlanProvider);
   containers.invalidate(simulationProvider);
-  containers.notifier(planDirtyProvider)->markAllClean();
 }
 
 void AppBackupController::fixSelection(const AppBackupEnvelope& envelope) {

@@ -55,9 +55,10 @@ public:
   QCoro::Task<std::optional<ImportBackupSelection>> selectImportBackup(BackupPasswordQuestion askPassword);
 
   // Replaces all user data with the backup's, then reloads the containers that mirror stored
-  // data (also when the restore failed, before its error goes on) and keeps the selected plan
-  // when the backup holds it, else selects the backup's first plan, else none and the dashboard.
-  // The outcome says whether the restored data reached the disk.
+  // data (also when the restore failed, before its error goes on), drops every unsaved edit
+  // (only when the restore succeeded) and keeps the selected plan when the backup holds it,
+  // else selects the backup's first plan, else none and the dashboard. The outcome says whether
+  // the restored data reached the disk.
   QCoro::Task<BackupRestoreOutcome> restoreBackup(AppBackupEnvelope envelope);
 
 private:

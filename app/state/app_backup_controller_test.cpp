@@ -12,6 +12,7 @@
 #include "app/state/backup_service_providers.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/plan_dirty_provider.h"
+#include "app/state/plan_review_provider.h"
 #include "app/state/plan_selection.h"
 #include "app/state/plans_provider.h"
 #include "app/state/state_test_support.h"
@@ -178,17 +179,32 @@ TEST_F(AppBackupControllerTest, TheSelectionFollowsTheBackupsPlans) {
   }
 }
 
-TEST_F(AppBackupControllerTest, AFailedRestoreStillReloadsAndClearsTheUnsavedFlagThenFails) {
+// A failed restore leaves the stored data as they were, so the unsaved edits made on them stay.
+TEST_F(AppBackupControllerTest, AFailedRestoreReloadsKeepsTheUnsavedEditsThenFails) {
   storePlan(plan("a", "A"));
   exportTo(folder / "a.json", std::nullopt);
   const auto selection = select(folder / "a.json", {});
-  container->notifier(planDirtyProvider)->markDirty("a");
+  const auto screen = container->listen(draftPlanProvider("a"), [](auto&&, auto&&) {});
+  const PlanReviewState review = settled(planReviewProvider("a"));
+  container->notifier(draftPlanProvider("a"))->update(testing::share(review.draftPlan->copyWith({.name = "A edited"})));
+  runQueuedTurns();
+  ASSERT_TRUE(container->read(planDirtyProvider));
+
   refuseWritesTo("plans");
   const auto restored = run(controller()->restoreBackup(selection.value()->envelope));
   allowWritesTo("plans");
   EXPECT_TRUE(restored.hasError());
-  EXPECT_FALSE(container->read(planDirtyProvider));
+  runQueuedTurns();
+  EXPECT_TRUE(container->read(planDirtyProvider));
+  EXPECT_EQ(settled(planReviewProvider("a")).draftPlan->name, "A edited");
+  EXPECT_EQ(container->read(draftPlanProvider("a"))->name, "A edited");
   EXPECT_EQ(planNames(), std::vector<std::string>{"A"});
+
+  // A restore that succeeds replaces the data and drops the edits.
+  ASSERT_TRUE(run(controller()->restoreBackup(selection.value()->envelope)).hasValue());
+  runQueuedTurns();
+  EXPECT_FALSE(container->read(planDirtyProvider));
+  EXPECT_EQ(settled(planReviewProvider("a")).draftPlan->name, "A");
 }
 
 }  // namespace

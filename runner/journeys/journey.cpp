@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -75,6 +76,9 @@ void Journey::start() {
   program_ = std::make_unique<KestrovaProgram>(*qApp);
   waitUntil([this] { return program_->window() && program_->window()->isVisible(); }, QStringLiteral("the window to show"));
   if (!QTest::qWaitForWindowExposed(program_->window())) stuck(QStringLiteral("the window was never exposed"));
+  // The user brings the window to the front: keys go to it from now on.
+  program_->window()->activateWindow();
+  if (!QTest::qWaitForWindowActive(program_->window())) stuck(QStringLiteral("the window to become active"));
 }
 
 void Journey::restart() {
@@ -167,24 +171,40 @@ void Journey::chooseMenu(const QString& menu, const QString& item) {
     if (withoutMnemonics(action->text()) == menu) chosen = action;
   }
   if (!chosen) stuck(QStringLiteral("the menu \"%1\"").arg(menu));
-  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(chosen).center());
-  waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
-            QStringLiteral("the menu \"%1\" to open").arg(menu));
-  chooseFromPopup(item);
+  openAndChoose([&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(chosen).center()); },
+                item);
 }
 
-void Journey::chooseFromPopup(const QString& item) {
-  QMenu* popup = nullptr;
-  waitUntil([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-            QStringLiteral("a pop-up menu"));
-  for (QAction* action : popup->actions()) {
-    if (withoutMnemonics(action->text()) != item) continue;
-    if (!action->isEnabled()) stuck(QStringLiteral("\"%1\" to be enabled").arg(item));
-    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(action).center());
-    pause(50);
-    return;
-  }
-  stuck(QStringLiteral("\"%1\" in the menu").arg(item));
+void Journey::chooseFromMenuOf(QWidget* opener, const QString& item) {
+  if (!opener) stuck(QStringLiteral("a menu button"));
+  openAndChoose([opener] { QTest::mouseClick(opener, Qt::LeftButton, Qt::NoModifier, opener->rect().center()); }, item);
+}
+
+void Journey::openAndChoose(const std::function<void()>& open, const QString& item) {
+  // The choice is made from a timer, which also runs inside a menu's own loop.
+  QString failure;
+  bool chosen = false;
+  QTimer chooser;
+  chooser.setInterval(20);
+  QObject::connect(&chooser, &QTimer::timeout, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    chooser.stop();
+    for (QAction* action : popup->actions()) {
+      if (withoutMnemonics(action->text()) != item) continue;
+      if (!action->isEnabled()) break;
+      QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(action).center());
+      chosen = true;
+      return;
+    }
+    failure = QStringLiteral("an enabled \"%1\" in the menu").arg(item);
+    popup->close();
+  });
+  chooser.start();
+  open();
+  waitUntil([&] { return chosen || !failure.isEmpty(); }, QStringLiteral("a menu with \"%1\"").arg(item));
+  if (!failure.isEmpty()) stuck(failure);
+  pause(50);
 }
 
 void Journey::type(const QString& text) {
@@ -200,8 +220,15 @@ void Journey::retype(const QString& text) {
 }
 
 void Journey::key(int key, Qt::KeyboardModifiers modifiers) {
+  // Keys go to the window the user looks at. With no window manager on the test's display,
+  // nothing gives the main window the focus back when a dialog closes: the user clicks into it.
+  QWidget* const shown = top();
+  if (shown && !shown->isActiveWindow()) {
+    shown->activateWindow();
+    if (!QTest::qWaitForWindowActive(shown)) stuck(QStringLiteral("the window to take the keyboard"));
+  }
   QWidget* target = QApplication::focusWidget();
-  if (!target) target = top();
+  if (!target) target = shown;
   QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
   pause(50);
 }
@@ -214,9 +241,10 @@ void Journey::wheel(QWidget* over, int notches, Qt::KeyboardModifiers modifiers)
   for (int notch = 0; notch < std::abs(notches); ++notch) {
     QWheelEvent turn(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-    // Spontaneous, as from the display: it travels up to the control that scrolls.
+    // Spontaneous, as from the display, so that it travels up to the control that scrolls;
+    // sendEvent would make it a synthetic one again.
     QSpontaneKeyEvent::setSpontaneous(&turn);
-    QApplication::sendEvent(under, &turn);
+    qApp->notify(under, &turn);
     pause(10);
   }
   pause(50);

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "app/shaping/formatting.h"
+#include "ui/controls/plain_label.h"
+#include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -41,7 +43,7 @@ QLabel* legendSwatch(const QColor& color, bool dashed, QWidget* parent) {
   } else {
     painter.fillRect(0, 0, 18, 3, color);
   }
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   label->setPixmap(pixmap);
   return label;
 }
@@ -81,7 +83,7 @@ bool ChartMilestoneArea::event(QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     for (const auto& placement : layout_.placements) {
       if (placement.rect.contains(help->pos())) {
-        QToolTip::showText(help->globalPos(), QString::fromStdString(placement.marker.tooltip()), this);
+        QToolTip::showText(help->globalPos(), plainToolTip(QString::fromStdString(placement.marker.tooltip())), this);
         return true;
       }
     }
@@ -96,7 +98,7 @@ ProjectionFieldChart::ProjectionFieldChart(const AppTheme& theme, QWidget* paren
       theme_(theme),
       legend_(new QWidget(this)),
       legendText_(nullptr),
-      unavailable_(new QLabel(QStringLiteral("AGI is not available for this projection."), this)),
+      unavailable_(plainLabel(QStringLiteral("AGI is not available for this projection."), this)),
       milestones_(new ChartMilestoneArea(theme, this)),
       chartRow_(new QWidget(this)),
       chart_(new ChartWidget(chartRow_)) {
@@ -135,10 +137,10 @@ void ProjectionFieldChart::setInput(const ProjectionFieldChartInput& input) {
     auto* row = new QHBoxLayout(legend_);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(legendSwatch(theme_.chartPrimaryLine(), false, legend_));
-    row->addWidget(new QLabel(QString::fromStdString(input.currentLabel), legend_));
+    row->addWidget(plainLabel(QString::fromStdString(input.currentLabel), legend_));
     row->addSpacing(16);
     row->addWidget(legendSwatch(withAlpha(QColor(s.onSurfaceVariant), 0.55), true, legend_));
-    row->addWidget(new QLabel(QString::fromStdString(input.baselineLabel), legend_));
+    row->addWidget(plainLabel(QString::fromStdString(input.baselineLabel), legend_));
     row->addStretch(1);
   }
   legend_->setVisible(!data_.baseline.empty());

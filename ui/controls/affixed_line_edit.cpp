@@ -3,16 +3,17 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
 
 AffixedLineEdit::AffixedLineEdit(const QString& label, const QString& affix, Side side, QWidget* parent)
     : QWidget(parent),
-      label_(new QLabel(label, this)),
+      label_(plainLabel(label, this)),
       edit_(new QLineEdit(this)),
-      affix_(new QLabel(affix, edit_)),
-      help_(new QLabel(this)),
+      affix_(plainLabel(affix, edit_)),
+      help_(plainLabel(this)),
       side_(side) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "ui/controls/plain_label.h"
+#include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -21,7 +23,7 @@ void keepHidden(QWidget* widget, QWidget* card) {
 }
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setProperty("textRole", "title");
   return label;
 }
@@ -45,7 +47,7 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
     auto* row = new QHBoxLayout;
     row->setContentsMargins(options_.headerPadding);
     auto* title = titleLabel(*options_.title, this);
-    auto* summary = new QLabel(*options_.collapsedSummary, this);
+    auto* summary = plainLabel(*options_.collapsedSummary, this);
     summary->setProperty("textRole", "small");
     summary->setMinimumWidth(0);
     summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -74,7 +76,7 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
   auto* titleRow = new QHBoxLayout(titleBlock_);
   titleRow->setContentsMargins(0, 0, 0, 0);
   if (options_.icon) {
-    auto* icon = new QLabel(titleBlock_);
+    auto* icon = plainLabel(titleBlock_);
     icon->setPixmap(options_.icon->pixmap(iconSize, iconSize));
     titleRow->addWidget(icon, 0, Qt::AlignTop);
   }
@@ -82,7 +84,7 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
   texts->setSpacing(2);
   texts->addWidget(titleLabel(*options_.title, titleBlock_));
   if (options_.subtitle) {
-    auto* subtitle = new QLabel(*options_.subtitle, titleBlock_);
+    auto* subtitle = plainLabel(*options_.subtitle, titleBlock_);
     subtitle->setProperty("textRole", "muted");
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
@@ -176,7 +178,7 @@ void CollapsibleSection::rebuild() {
   toggleButton->setObjectName(QStringLiteral("collapsible-section-toggle"));
   toggleButton->setProperty("variant", "icon");
   toggleButton->setIcon(icon(expanded ? IconName::chevronDown : IconName::chevronRight, palette().text().color()));
-  toggleButton->setToolTip((expanded ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + options_.title);
+  toggleButton->setToolTip(plainToolTip((expanded ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + options_.title));
   connect(toggleButton, &QPushButton::clicked, this, &CollapsibleSection::toggle);
   row->addWidget(toggleButton);
   card_ = new AppCard({.title = options_.title,

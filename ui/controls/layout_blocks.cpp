@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/plain_label.h"
+#include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -14,11 +16,11 @@ QWidget* inlineSection(const QString& title, const std::optional<QString>& descr
   auto* section = new QWidget(parent);
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* heading = new QLabel(title, section);
+  auto* heading = plainLabel(title, section);
   heading->setProperty("textRole", "title");
   layout->addWidget(heading);
   if (description) {
-    auto* text = new QLabel(*description, section);
+    auto* text = plainLabel(*description, section);
     text->setProperty("textRole", "small");
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -29,18 +31,18 @@ QWidget* inlineSection(const QString& title, const std::optional<QString>& descr
 
 MetricTile::MetricTile(const QString& label, const QString& value, const std::optional<QString>& caption, int minWidth,
                        QWidget* parent)
-    : QWidget(parent), value_(new QLabel(value, this)) {
+    : QWidget(parent), value_(plainLabel(value, this)) {
   setMinimumWidth(minWidth);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* name = new QLabel(label, this);
+  auto* name = plainLabel(label, this);
   name->setProperty("textRole", "muted");
   layout->addWidget(name);
   value_->setProperty("textRole", "headline");
   value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(value_);
   if (caption) {
-    auto* note = new QLabel(*caption, this);
+    auto* note = plainLabel(*caption, this);
     note->setProperty("textRole", "small");
     layout->addWidget(note);
   }
@@ -57,16 +59,16 @@ InfoHint::InfoHint(const QString& text, const QString& explanation, QWidget* par
     : QWidget(parent), info_(new QPushButton(this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* label = new QLabel(text, this);
+  auto* label = plainLabel(text, this);
   label->setProperty("textRole", "small");
   label->setWordWrap(true);
   layout->addWidget(label, 0, Qt::AlignTop);
   info_->setProperty("variant", "icon");
   info_->setIcon(icon(IconName::help, palette().placeholderText().color(), 16));
-  info_->setToolTip(explanation);
+  info_->setToolTip(plainToolTip(explanation));
   info_->setFlat(true);
   connect(info_, &QPushButton::clicked, this, [this, explanation] {
-    QToolTip::showText(info_->mapToGlobal(info_->rect().bottomLeft()), explanation, info_);
+    QToolTip::showText(info_->mapToGlobal(info_->rect().bottomLeft()), info_->toolTip(), info_);
   });
   layout->addWidget(info_, 0, Qt::AlignTop);
 }

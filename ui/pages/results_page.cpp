@@ -23,6 +23,7 @@
 #include "app/state/plan_selection.h"
 #include "app/state/simulation_provider.h"
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/pages/tax_profile_required_card.h"
 #include "ui/results/ask_find_answers.h"
@@ -53,10 +54,10 @@ QFrame* summaryChip(const QString& label, const QString& value, const QString& t
   auto* row = new QHBoxLayout(chip);
   row->setContentsMargins(Spacing::md, Spacing::xs + 2, Spacing::md, Spacing::xs + 2);
   row->setSpacing(Spacing::xs);
-  auto* name = new QLabel(label + QStringLiteral(":"), chip);
+  auto* name = plainLabel(label + QStringLiteral(":"), chip);
   name->setProperty("textRole", "muted");
   row->addWidget(name);
-  auto* figure = new QLabel(value, chip);
+  auto* figure = plainLabel(value, chip);
   figure->setStyleSheet(QStringLiteral("font-weight: 700;"));
   row->addWidget(figure);
   return chip;

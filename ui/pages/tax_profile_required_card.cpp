@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
@@ -15,10 +16,10 @@ QWidget* body(const AppTheme& theme, const std::function<void()>& openSettings) 
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Spacing::md);
-  auto* glyph = new QLabel(row);
+  auto* glyph = plainLabel(row);
   glyph->setPixmap(icon(IconName::info, QColor(theme.scheme.primary), 20).pixmap(20, 20));
   layout->addWidget(glyph, 0, Qt::AlignTop);
-  auto* text = new QLabel(
+  auto* text = plainLabel(
       QStringLiteral("Tax calculations use your Settings > Household profile to apply U.S. federal and state tax rules."),
       row);
   text->setWordWrap(true);

@@ -8,6 +8,7 @@
 
 #include "app/services/app_error_log.h"
 #include "app/state/expansion_providers.h"
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
@@ -38,10 +39,10 @@ AssumptionsDisclosure::AssumptionsDisclosure(app::reactive::ProviderContainer& c
   auto* texts = new QVBoxLayout(header_);
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(2);
-  auto* title = new QLabel(QStringLiteral("Assumptions used"), header_);
+  auto* title = plainLabel(QStringLiteral("Assumptions used"), header_);
   title->setProperty("textRole", "label");
   texts->addWidget(title);
-  summary_ = new QLabel(summary, header_);
+  summary_ = plainLabel(summary, header_);
   summary_->setObjectName(QStringLiteral("assumptions-summary-") + section);
   summary_->setProperty("textRole", "muted");
   summary_->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/shaping/formatting.h"
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -50,19 +51,19 @@ LegacyValueCallout::LegacyValueCallout(const AppTheme& theme, const LegacyValueC
   row->setSpacing(Spacing::lg);
   auto* left = new QVBoxLayout;
   left->setSpacing(Spacing::xs);
-  auto* caption = new QLabel(QStringLiteral("Legacy value (net of tax)"), this);
+  auto* caption = plainLabel(QStringLiteral("Legacy value (net of tax)"), this);
   caption->setProperty("textRole", "small");
   left->addWidget(caption);
   auto* figures = new QHBoxLayout;
   figures->setSpacing(Spacing::sm);
-  value_ = new QLabel(QString::fromStdString(text.value), this);
+  value_ = plainLabel(QString::fromStdString(text.value), this);
   value_->setObjectName(QStringLiteral("legacy-value-amount"));
   value_->setProperty("textRole", "title");
   value_->setStyleSheet(QStringLiteral("font-weight: 700;"));
   value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   figures->addWidget(value_, 0, Qt::AlignBaseline);
   if (text.change) {
-    change_ = new QLabel(QString::fromStdString(*text.change), this);
+    change_ = plainLabel(QString::fromStdString(*text.change), this);
     change_->setObjectName(QStringLiteral("legacy-value-change"));
     const QColor colour = text.changeIsNegative ? theme.negativeValue() : theme.positiveValue();
     change_->setProperty("textRole", "small");
@@ -72,7 +73,7 @@ LegacyValueCallout::LegacyValueCallout(const AppTheme& theme, const LegacyValueC
   figures->addStretch(1);
   left->addLayout(figures);
   row->addLayout(left, 1);
-  note_ = new QLabel(QString::fromStdString(text.note), this);
+  note_ = plainLabel(QString::fromStdString(text.note), this);
   note_->setObjectName(QStringLiteral("legacy-value-note"));
   note_->setProperty("textRole", "small");
   note_->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/plain_label.h"
 #include "ui/results/projection_column_catalogue.h"
 #include "ui/theme/icons.h"
 
@@ -58,7 +59,7 @@ class TileFrame : public QFrame {
 };
 
 QLabel* sectionHeader(const QString& text, QWidget* parent) {
-  auto* header = new QLabel(text, parent);
+  auto* header = plainLabel(text, parent);
   header->setProperty("textRole", "label");
   QFont font = header->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
@@ -95,7 +96,7 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(12);
-  auto* title = new QLabel(QStringLiteral("Choose columns"), this);
+  auto* title = plainLabel(QStringLiteral("Choose columns"), this);
   title->setProperty("textRole", "title");
   layout->addWidget(title);
 
@@ -115,7 +116,7 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* intro = new QLabel(QStringLiteral("Use a preset or customize the projection table."), content);
+  auto* intro = plainLabel(QStringLiteral("Use a preset or customize the projection table."), content);
   intro->setProperty("textRole", "small");
   intro->setWordWrap(true);
   column->addWidget(intro);
@@ -191,13 +192,13 @@ ProjectionColumnPicker::Tile ProjectionColumnPicker::addTile(QWidget* grid, cons
   row->addWidget(box, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  auto* name = new QLabel(title, frame);
+  auto* name = plainLabel(title, frame);
   name->setWordWrap(true);
   // A one-line name in a tile that made room for two stays on the check box's line.
   name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
   texts->addWidget(name);
-  auto* subtitle = new QLabel(frame);
+  auto* subtitle = plainLabel(frame);
   subtitle->setProperty("textRole", "small");
   subtitle->hide();
   texts->addWidget(subtitle);

@@ -1,5 +1,7 @@
 #include "ui/results/projection_table_model.h"
 
+#include "ui/text/plain_text.h"
+
 namespace kestrova::ui {
 namespace {
 
@@ -48,7 +50,7 @@ QVariant ProjectionTableModel::headerData(int section, Qt::Orientation orientati
   const auto& column = columns_.columns[static_cast<size_t>(section)];
   switch (role) {
     case Qt::DisplayRole: return QString::fromStdString(column.header);
-    case Qt::ToolTipRole: return QString::fromStdString(column.tooltip);
+    case Qt::ToolTipRole: return plainToolTip(QString::fromStdString(column.tooltip));
     case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentOf(column));
     case FrozenRole: return column.frozen;
     default: return {};

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/shaping/plan_metrics.h"
+#include "ui/controls/plain_label.h"
+#include "ui/text/plain_text.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
@@ -19,7 +21,8 @@ namespace {
 class ElidedLabel : public QLabel {
  public:
   ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-    setToolTip(full_);
+    setTextFormat(Qt::PlainText);
+    setToolTip(plainToolTip(full_));
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setText(full_);
@@ -84,7 +87,7 @@ ProjectionTableToolbar::ProjectionTableToolbar(const AppTheme& theme, const Proj
   auto* headerColumn = new QVBoxLayout(header);
   headerColumn->setContentsMargins(Spacing::xs, Spacing::xs, Spacing::xs, Spacing::xs);
   headerColumn->setSpacing(2);
-  auto* title = new QLabel(input.title, header);
+  auto* title = plainLabel(input.title, header);
   title->setStyleSheet(QStringLiteral("font-weight: 700;"));
   title->setProperty("textRole", "label");
   headerColumn->addWidget(title);

@@ -20,6 +20,7 @@
 #include "ui/charts/projection_field_chart.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/layout_blocks.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/results/legacy_value_callout.h"
 #include "ui/results/projection_column_catalogue.h"
@@ -42,7 +43,7 @@ QString qs(const std::string& text) {
 }
 
 QLabel* label(const QString& text, const char* role, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   if (role != nullptr) label->setProperty("textRole", role);
@@ -66,7 +67,7 @@ QWidget* stopCard(const std::string& message, const AppTheme& theme, QWidget* pa
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::lg, Spacing::md);
   row->setSpacing(Spacing::md);
-  auto* mark = new QLabel(card);
+  auto* mark = plainLabel(card);
   mark->setPixmap(icon(IconName::error, QColor(theme.scheme.onErrorContainer), 24).pixmap(24, 24));
   row->addWidget(mark, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;

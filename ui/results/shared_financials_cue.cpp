@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
@@ -17,15 +18,15 @@ SharedFinancialsCue::SharedFinancialsCue(const AppTheme& theme, std::function<vo
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::md, Spacing::md);
   row->setSpacing(Spacing::md);
-  auto* glyph = new QLabel(this);
+  auto* glyph = plainLabel(this);
   glyph->setPixmap(icon(IconName::wallet, QColor(theme.scheme.onSurfaceVariant), 20).pixmap(20, 20));
   row->addWidget(glyph, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new QLabel(QStringLiteral("Uses shared Current Financials"), this);
+  auto* title = plainLabel(QStringLiteral("Uses shared Current Financials"), this);
   title->setProperty("textRole", "label");
   texts->addWidget(title);
-  auto* detail = new QLabel(QStringLiteral("Current Financials is empty, so this plan starts with no savings. Add the "
+  auto* detail = plainLabel(QStringLiteral("Current Financials is empty, so this plan starts with no savings. Add the "
                                            "accounts, assets, and debts every plan starts from."),
                             this);
   detail->setProperty("textRole", "muted");

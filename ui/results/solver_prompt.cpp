@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
@@ -15,7 +16,7 @@ SolverPrompt::SolverPrompt(const AppTheme& theme, app::SolverQuestion question, 
   // The two wrap onto a second line when space is short.
   auto* row = new FlowLayout(Spacing::sm, Spacing::xs, this);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* lead = new QLabel(leadText, this);
+  auto* lead = plainLabel(leadText, this);
   lead->setProperty("textRole", "muted");
   lead->setMinimumHeight(36);
   row->addWidget(lead);

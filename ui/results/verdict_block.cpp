@@ -3,13 +3,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
 namespace {
 
 QLabel* selectableLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainLabel(parent);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;

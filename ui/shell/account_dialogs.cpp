@@ -11,6 +11,7 @@
 #include "app/services/account/account_validators.h"
 #include "app/state/auth_service.h"
 #include "app/state/auth_state_notifier.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/auth_form.h"
 #include "ui/theme/design_scale.h"
@@ -89,7 +90,7 @@ QDialog* showAccountDialog(QWidget* context, app::reactive::ProviderContainer& c
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Spacing::md);
   column->addWidget(makeHeading(QStringLiteral("Account")));
-  auto* emailLine = new QLabel(email);
+  auto* emailLine = plainLabel(email);
   emailLine->setObjectName(QStringLiteral("account-email"));
   column->addWidget(emailLine);
   auto* change = button(QStringLiteral("Change password"), QStringLiteral("account-change-password"), "text");

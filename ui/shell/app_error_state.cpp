@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -24,13 +25,12 @@ AppErrorState::AppErrorState(const QString& action, std::optional<QString> messa
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Spacing::md);
-  auto* glyph = new QLabel(body);
+  auto* glyph = plainLabel(body);
   glyph->setPixmap(icon(IconName::error, palette().color(QPalette::PlaceholderText), 40).pixmap(40, 40));
   glyph->setAlignment(Qt::AlignCenter);
   column->addWidget(glyph);
-  auto* text = new QLabel(message.value_or(Texts::unexpectedErrorMessage(action)), body);
+  auto* text = plainLabel(message.value_or(Texts::unexpectedErrorMessage(action)), body);
   text->setObjectName(QStringLiteral("app-error-message"));
-  text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
@@ -76,7 +76,7 @@ QWidget* buildFriendlyErrorWidget(const QString& typeName, const QString& contex
   }
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
-  auto* text = new QLabel(QString::fromUtf8(Texts::friendlyError), page);
+  auto* text = plainLabel(QString::fromUtf8(Texts::friendlyError), page);
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   column->addWidget(text);

@@ -8,11 +8,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/controls/section_tab_bar.h"
 #include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
+#include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -152,15 +154,16 @@ void AppShell::renderTitleBar() {
   toggle_->setToolTip(QString::fromUtf8(expanded ? Texts::collapseNavigation : Texts::expandNavigation));
   toggle_->setAccessibleName(toggle_->toolTip());
   const QString title = pickerTitle(model_);
-  picker_->setText(picker_->fontMetrics().elidedText(title, Qt::ElideRight, pickerMaxWidth - 40));
-  picker_->setToolTip(QString::fromUtf8(Texts::currentPlanPrefix) +
-                      model_.displayedPlanName.value_or(QString::fromUtf8(Texts::noPlanSelected)));
+  picker_->setText(withLiteralAmpersands(picker_->fontMetrics().elidedText(title, Qt::ElideRight, pickerMaxWidth - 40)));
+  picker_->setToolTip(plainToolTip(QString::fromUtf8(Texts::currentPlanPrefix) +
+                                   model_.displayedPlanName.value_or(QString::fromUtf8(Texts::noPlanSelected))));
   QMenu* menu = picker_->menu();
   menu->clear();
   for (const ShellPlanEntry& plan : model_.plans) {
     const bool ticked = model_.effectiveSelectedPlanId == plan.id;
     const QString name = ticked && model_.displayedPlanName ? *model_.displayedPlanName : plan.name;
-    QAction* entry = menu->addAction(menu->fontMetrics().elidedText(name, Qt::ElideRight, pickerMaxWidth));
+    QAction* entry =
+        menu->addAction(withLiteralAmpersands(menu->fontMetrics().elidedText(name, Qt::ElideRight, pickerMaxWidth)));
     entry->setObjectName(QStringLiteral("current-plan-picker-plan-") + plan.id);
     entry->setCheckable(true);
     entry->setChecked(ticked);
@@ -223,7 +226,7 @@ QWidget* AppShell::buildPage() {
   }
   if (destination == ShellDestination::planWorkspace) {
     if (!model_.effectiveSelectedPlanId) {
-      auto* text = new QLabel(QString::fromUtf8(Texts::selectPlanFromSidebar));
+      auto* text = plainLabel(QString::fromUtf8(Texts::selectPlanFromSidebar));
       text->setObjectName(QStringLiteral("no-plan-selected"));
       text->setProperty("textRole", "muted");
       text->setAlignment(Qt::AlignCenter);

@@ -11,6 +11,7 @@
 #include "app/state/analytics_event_sink.h"
 #include "app/state/auth_service.h"
 #include "app/state/auth_state_notifier.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/policy_links.h"
 #include "ui/theme/design_scale.h"
@@ -78,7 +79,7 @@ void AuthForm::build() {
   column->setSpacing(Spacing::md);
   heading_ = makeHeading(QString());
   column->addWidget(heading_);
-  prompt_ = new QLabel;
+  prompt_ = plainLabel();
   prompt_->setObjectName(QStringLiteral("auth-prompt"));
   prompt_->setWordWrap(true);
   column->addWidget(prompt_);
@@ -103,7 +104,7 @@ void AuthForm::build() {
   auto* heardAboutColumn = new QVBoxLayout(heardAboutBox_);
   heardAboutColumn->setContentsMargins(0, 0, 0, 0);
   heardAboutColumn->setSpacing(Spacing::xs);
-  heardAboutColumn->addWidget(new QLabel(QStringLiteral("How did you hear about us?")));
+  heardAboutColumn->addWidget(plainLabel(QStringLiteral("How did you hear about us?")));
   heardAboutField_ = new QComboBox;
   heardAboutField_->setObjectName(QStringLiteral("heard-about-field"));
   for (const HeardAboutEntry& entry : heardAboutEntries) heardAboutField_->addItem(QString::fromUtf8(entry.label));
@@ -111,7 +112,7 @@ void AuthForm::build() {
   connect(heardAboutField_, &QComboBox::activated, this,
           [this](int index) { heardAbout_ = heardAboutEntries.at(static_cast<std::size_t>(index)).value; });
   heardAboutColumn->addWidget(heardAboutField_);
-  auto* optional = new QLabel(QStringLiteral("Optional"));
+  auto* optional = plainLabel(QStringLiteral("Optional"));
   optional->setProperty("textRole", "small");
   heardAboutColumn->addWidget(optional);
 

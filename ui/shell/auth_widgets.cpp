@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/services/account/account_validators.h"
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
@@ -23,10 +24,10 @@ PasswordRequirementsChecklist::PasswordRequirementsChecklist(QLineEdit* field, Q
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Spacing::sm);
-    auto* mark = new QLabel;
+    auto* mark = plainLabel();
     mark->setFixedSize(16, 16);
     row->addWidget(mark);
-    auto* label = new QLabel(QString::fromUtf8(requirement.label));
+    auto* label = plainLabel(QString::fromUtf8(requirement.label));
     label->setProperty("textRole", "small");
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -56,11 +57,11 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent) : QFrame(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Spacing::md, Spacing::sm, Spacing::md, Spacing::sm);
   row->setSpacing(Spacing::sm);
-  auto* mark = new QLabel;
+  auto* mark = plainLabel();
   // The theme's error red reads on the error container of both schemes.
   mark->setPixmap(icon(IconName::error, QColor(0xB3, 0x26, 0x1E), 20).pixmap(20, 20));
   row->addWidget(mark, 0, Qt::AlignTop);
-  text_ = new QLabel;
+  text_ = plainLabel();
   text_->setObjectName(QStringLiteral("auth-error-message"));
   text_->setWordWrap(true);
   row->addWidget(text_, 1);
@@ -72,14 +73,14 @@ FormField::FormField(const QString& label, const QString& key, bool password, QW
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Spacing::xs);
-  auto* caption = new QLabel(label);
+  auto* caption = plainLabel(label);
   column->addWidget(caption);
   edit_ = new QLineEdit;
   edit_->setObjectName(key);
   edit_->setAccessibleName(label);
   caption->setBuddy(edit_);
   column->addWidget(edit_);
-  error_ = new QLabel;
+  error_ = plainLabel();
   error_->setObjectName(key + QStringLiteral("-error"));
   error_->setProperty("textRole", "error");
   error_->setWordWrap(true);
@@ -147,7 +148,7 @@ void PrimaryButton::setBusy(bool busy) {
 }
 
 QLabel* makeHeading(const QString& text) {
-  auto* heading = new QLabel(text);
+  auto* heading = plainLabel(text);
   heading->setProperty("textRole", "headline");
   return heading;
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/shell/dialog_answer.h"
 #include "ui/text/backup_texts.h"
 #include "ui/text/texts.h"
@@ -27,7 +28,7 @@ QDialog* makeDialog(QWidget* parent, const QString& key, const QString& title, Q
   column = new QVBoxLayout(dialog);
   column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   column->setSpacing(Spacing::md);
-  auto* heading = new QLabel(title, dialog);
+  auto* heading = plainLabel(title, dialog);
   heading->setObjectName(QStringLiteral("dialog-title"));
   heading->setProperty("textRole", "title");
   heading->setWordWrap(true);
@@ -36,7 +37,7 @@ QDialog* makeDialog(QWidget* parent, const QString& key, const QString& title, Q
 }
 
 QLabel* addText(QDialog* dialog, QVBoxLayout* column, const QString& key, const QString& text) {
-  auto* label = new QLabel(text, dialog);
+  auto* label = plainLabel(text, dialog);
   label->setObjectName(key);
   label->setWordWrap(true);
   label->setMaximumWidth(dialogWidth);

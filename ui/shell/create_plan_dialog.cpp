@@ -7,11 +7,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/plan/document_limits.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/new_plan.h"
 #include "app/state/plan_checks.h"
+#include "ui/controls/plain_label.h"
 #include "ui/shell/dialog_answer.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -37,21 +39,21 @@ QWidget* buildRow(const StartingPointRow& row, const QColor& textColor) {
   auto* layout = new QHBoxLayout(widget);
   layout->setContentsMargins(0, Spacing::xs, 0, Spacing::xs);
   layout->setSpacing(Spacing::md);
-  auto* glyph = new QLabel;
+  auto* glyph = plainLabel();
   glyph->setPixmap(icon(row.icon, textColor, 20).pixmap(20, 20));
   layout->addWidget(glyph, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new QLabel(row.title);
+  auto* title = plainLabel(row.title);
   title->setProperty("textRole", "label");
-  auto* subtitle = new QLabel(row.subtitle);
+  auto* subtitle = plainLabel(row.subtitle);
   subtitle->setProperty("textRole", "small");
   subtitle->setWordWrap(true);
   texts->addWidget(title);
   texts->addWidget(subtitle);
   layout->addLayout(texts, 1);
   if (row.ready) {
-    auto* check = new QLabel;
+    auto* check = plainLabel();
     check->setObjectName(QStringLiteral("starting-point-ready-") + row.key);
     check->setPixmap(icon(IconName::check, textColor, 20).pixmap(20, 20));
     check->setAccessibleName(QStringLiteral("Ready"));
@@ -76,7 +78,7 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   outer->setSpacing(Spacing::md);
-  auto* title = new QLabel(QString::fromUtf8(Texts::newPlan));
+  auto* title = plainLabel(QString::fromUtf8(Texts::newPlan));
   title->setProperty("textRole", "title");
   outer->addWidget(title);
 
@@ -88,17 +90,19 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Spacing::sm);
-  auto* label = new QLabel(QString::fromUtf8(Texts::planName));
+  auto* label = plainLabel(QString::fromUtf8(Texts::planName));
   label->setProperty("textRole", "muted");
   column->addWidget(label);
   name_ = new QLineEdit;
   name_->setObjectName(QStringLiteral("create-plan-name"));
   name_->setPlaceholderText(QStringLiteral("My Plan"));
   name_->setAccessibleName(label->text());
+  // Within what a backup of the plan may hold.
+  name_->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   label->setBuddy(name_);
   column->addWidget(name_);
   column->addSpacing(Spacing::xl);
-  auto* heading = new QLabel(QStringLiteral("Starts from"));
+  auto* heading = plainLabel(QStringLiteral("Starts from"));
   heading->setProperty("textRole", "label");
   column->addWidget(heading);
   auto* rowsHolder = new QWidget;
@@ -108,10 +112,10 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   column->addWidget(rowsHolder);
   column->addSpacing(Spacing::lg);
   auto* notice = new QHBoxLayout;
-  auto* lock = new QLabel;
+  auto* lock = plainLabel();
   lock->setPixmap(icon(IconName::lock, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
   notice->addWidget(lock, 0, Qt::AlignTop);
-  auto* storage = new QLabel(QStringLiteral(
+  auto* storage = plainLabel(QStringLiteral(
       "Plans are saved locally on this computer. Your financial data is never uploaded to our servers or synced to the "
       "cloud."));
   storage->setObjectName(QStringLiteral("plan-storage-notice"));

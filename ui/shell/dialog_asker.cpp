@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/shell/dialog_answer.h"
 #include "ui/theme/design_scale.h"
 
@@ -24,13 +25,13 @@ QDialog* buildQuestionDialog(QWidget* parent, const DialogQuestion& question) {
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   column->setSpacing(Spacing::md);
-  auto* title = new QLabel(question.title, dialog);
+  auto* title = plainLabel(question.title, dialog);
   title->setObjectName(QStringLiteral("dialog-title"));
   title->setProperty("textRole", "title");
   title->setWordWrap(true);
   column->addWidget(title);
   if (!question.text.isEmpty()) {
-    auto* text = new QLabel(question.text, dialog);
+    auto* text = plainLabel(question.text, dialog);
     text->setObjectName(QStringLiteral("dialog-text"));
     text->setWordWrap(true);
     column->addWidget(text);

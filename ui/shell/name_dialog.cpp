@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/plan/document_limits.h"
+#include "ui/controls/plain_label.h"
 #include "ui/shell/dialog_answer.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -30,24 +32,26 @@ NameDialog buildNameDialog(QWidget* parent, const NameQuestion& question) {
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   column->setSpacing(Spacing::md);
-  auto* title = new QLabel(question.title, dialog);
+  auto* title = plainLabel(question.title, dialog);
   title->setProperty("textRole", "title");
   title->setWordWrap(true);
   column->addWidget(title);
   if (!question.text.isEmpty()) {
-    auto* text = new QLabel(question.text, dialog);
+    auto* text = plainLabel(question.text, dialog);
     text->setWordWrap(true);
     column->addWidget(text);
   }
-  auto* label = new QLabel(question.fieldLabel, dialog);
+  auto* label = plainLabel(question.fieldLabel, dialog);
   label->setProperty("textRole", "muted");
   column->addWidget(label);
   auto* field = new QLineEdit(question.initialText, dialog);
   field->setObjectName(question.key + QStringLiteral("-name"));
   field->setAccessibleName(question.fieldLabel);
+  // Within what a backup of the plan may hold.
+  field->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   label->setBuddy(field);
   column->addWidget(field);
-  auto* error = new QLabel(dialog);
+  auto* error = plainLabel(dialog);
   error->setObjectName(question.key + QStringLiteral("-error"));
   error->setProperty("textRole", "error");
   error->setWordWrap(true);

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
+#include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -33,7 +35,7 @@ QToolButton* iconButton(IconName name, const QString& tip, const QString& key, Q
   button->setObjectName(key);
   button->setIcon(icon(name, parent->palette().color(QPalette::WindowText)));
   button->setIconSize(QSize(20, 20));
-  button->setToolTip(tip);
+  button->setToolTip(plainToolTip(tip));
   button->setAccessibleName(tip);
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -116,7 +118,7 @@ PlanNavTile::PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefau
   }
   auto* text = new QVBoxLayout;
   text->setSpacing(2);
-  auto* name = new QLabel(this);
+  auto* name = plainLabel(this);
   name->setObjectName(QStringLiteral("plan-nav-name"));
   const QString shown = isDefault ? plan.name + QStringLiteral(" *") : plan.name;
   name->setText(name->fontMetrics().elidedText(shown, Qt::ElideRight, 170));
@@ -126,7 +128,7 @@ PlanNavTile::PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefau
     name->setFont(bold);
     name->setToolTip(QString::fromUtf8(Texts::defaultPlan));
   }
-  auto* dates = new QLabel(plan.dateRange, this);
+  auto* dates = plainLabel(plan.dateRange, this);
   dates->setProperty("textRole", "small");
   text->addWidget(name);
   text->addWidget(dates);
@@ -211,7 +213,7 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
     // Only a loaded list that can be saved to invites a first plan.
     const bool invite = model.plansState == ShellViewModel::PlansState::loaded && !model.dataLocked;
     if (model.plans.empty() && (invite || model.dataLocked)) {
-      auto* empty = new QLabel(QString::fromUtf8(invite ? Texts::noPlans : Texts::plansLocked), scrolling);
+      auto* empty = plainLabel(QString::fromUtf8(invite ? Texts::noPlans : Texts::plansLocked), scrolling);
       empty->setObjectName(invite ? QStringLiteral("sidebar-no-plans") : QStringLiteral("sidebar-plans-locked"));
       empty->setProperty("textRole", "small");
       empty->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -11,7 +12,7 @@ PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidge
   setObjectName(QStringLiteral("placeholder-page"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(Spacing::xxl, Spacing::xl, Spacing::xxl, Spacing::xl);
-  auto* heading = new QLabel(title, this);
+  auto* heading = plainLabel(title, this);
   heading->setProperty("textRole", "headline");
   column->addWidget(heading);
   column->addStretch(1);

@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -32,11 +33,11 @@ void showCopyAddressDialog(QWidget* context, const QUrl& url) {
   dialog->setWindowTitle(QStringLiteral("Open this link in your browser"));
   auto* column = new QVBoxLayout(dialog);
   column->setSpacing(Spacing::md);
-  auto* title = new QLabel(QStringLiteral("Open this link in your browser"), dialog);
+  auto* title = plainLabel(QStringLiteral("Open this link in your browser"), dialog);
   title->setProperty("textRole", "title");
   column->addWidget(title);
-  column->addWidget(new QLabel(QStringLiteral("The browser could not be opened. Copy this address into your browser:"), dialog));
-  auto* address = new QLabel(url.toString(), dialog);
+  column->addWidget(plainLabel(QStringLiteral("The browser could not be opened. Copy this address into your browser:"), dialog));
+  auto* address = plainLabel(url.toString(), dialog);
   address->setObjectName(QStringLiteral("open-link-address"));
   address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   column->addWidget(address);

@@ -46,5 +46,20 @@ TEST(SaveAsNewPlanTest, TheDialogKeepsAnInvalidNameAndAnswersTheTrimmedOne) {
   EXPECT_EQ(QCoro::waitFor(std::move(task)), std::optional<QString>("Retire at 60"));
 }
 
+// A longer name would make a backup of the plan unreadable.
+TEST(SaveAsNewPlanTest, TheNameStopsAtTheLengthABackupTakes) {
+  NameQuestion question{.key = QStringLiteral("long-name-dialog"),
+                        .title = QStringLiteral("Save as new plan"),
+                        .fieldLabel = QStringLiteral("New plan name"),
+                        .initialText = QString(250, QLatin1Char('n')),
+                        .confirmButton = QStringLiteral("Save as new")};
+  QWidget parent;
+  auto task = askForName(&parent, question);
+  auto* dialog = parent.findChild<QDialog*>("long-name-dialog");
+  ASSERT_NE(dialog, nullptr);
+  dialog->findChild<QPushButton*>("long-name-dialog-confirm")->click();
+  EXPECT_EQ(QCoro::waitFor(std::move(task)), std::optional<QString>(QString(200, QLatin1Char('n'))));
+}
+
 }  // namespace
 }  // namespace kestrova::ui

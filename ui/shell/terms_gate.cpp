@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/shell/policy_links.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -17,7 +18,7 @@ constexpr int dragStripHeight = 40;
 constexpr int columnMaxWidth = 520;
 
 QLabel* centredText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = plainLabel(text, parent);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   return label;

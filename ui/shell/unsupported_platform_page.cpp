@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -19,10 +20,10 @@ UnsupportedPlatformPage::UnsupportedPlatformPage(std::function<void()> exit, QWi
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::lg);
   column->setSpacing(Spacing::lg);
-  auto* title = new QLabel(QString::fromUtf8(Texts::unsupportedPlatformTitle));
+  auto* title = plainLabel(QString::fromUtf8(Texts::unsupportedPlatformTitle));
   title->setProperty("textRole", "title");
   column->addWidget(title);
-  auto* text = new QLabel(QString::fromUtf8(Texts::unsupportedPlatformText));
+  auto* text = plainLabel(QString::fromUtf8(Texts::unsupportedPlatformText));
   text->setWordWrap(true);
   column->addWidget(text);
   auto* buttons = new QHBoxLayout;

@@ -1,6 +1,8 @@
 #include "app/data/backup/app_backup_envelope.h"
 
 #include "app/data/backup/backed_up_record_json.h"
+#include "app/data/backup/backup_record_ids.h"
+#include "app/plan/document_limits.h"
 #include "engine/base/date_time.h"
 #include "engine/base/errors.h"
 #include "engine/base/json_document.h"
@@ -81,6 +83,21 @@ std::vector<SimulationSettings> readSimulationSettings(const Json* elements) {
   return settings;
 }
 
+// Names, plan windows, longevities and birth years within the document limits.
+void requireEnvelopeWithinLimits(const AppBackupEnvelope& envelope) {
+  requireWithinLimits(envelope.currentFinancialState);
+  if (envelope.globalSettings.userContext) requireWithinLimits(*envelope.globalSettings.userContext);
+  for (const BackedUpPlanRecord& record : envelope.plans) requireWithinLimits(record.plan);
+  for (const BackedUpFinancialEntityRecord& entity : envelope.financialEntities) {
+    requireNameWithinLimit(entity.name, "Financial entity \"" + entity.localId + "\"");
+  }
+  for (const BackedUpFinancialSnapshotRecord& snapshot : envelope.financialSnapshots) {
+    for (const BackedUpFinancialSnapshotItemRecord& item : snapshot.items) {
+      requireNameWithinLimit(item.nameAtSnapshot, "Financial snapshot item \"" + item.localId + "\"");
+    }
+  }
+}
+
 }  // namespace
 
 Json AppBackupEnvelope::toJson() const {
@@ -116,7 +133,7 @@ AppBackupEnvelope AppBackupEnvelope::fromJson(const Json& json) {
   const Json* simulation = list(json, "simulationSettings", "Backup simulationSettings must be a list.", true);
 
   const engine::DateTime stateDate = engine::DateTime::parse(currentDate).toUtc();
-  return AppBackupEnvelope{
+  AppBackupEnvelope envelope{
       .schemaVersion = schemaVersion,
       .exportedAt = std::move(exportedAt),
       .currentDate = std::move(currentDate),
@@ -129,6 +146,9 @@ AppBackupEnvelope AppBackupEnvelope::fromJson(const Json& json) {
           readObjects(snapshots, "Backup financial snapshot must be a JSON object.", readBackedUpSnapshotRecord),
       .simulationSettings = readSimulationSettings(simulation),
   };
+  requireEnvelopeWithinLimits(envelope);
+  requireUniqueRecordIds(envelope);
+  return envelope;
 }
 
 }  // namespace kestrova::app

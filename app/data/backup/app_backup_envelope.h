@@ -37,7 +37,8 @@ struct AppBackupEnvelope {
   engine::Json toJson() const;
   // The strict reader: FormatError with the exact message of the first check that fails, a
   // TypeError for an optional value of the wrong kind, or the errors of the nested readers.
-  // Damaged simulation settings, and settings without a plan id, are skipped.
+  // Damaged simulation settings, and settings without a plan id, are skipped. What reads is
+  // then held to the document limits (DocumentLimitExceeded) and to one record per id.
   static AppBackupEnvelope fromJson(const engine::Json& json);
 };
 

@@ -147,6 +147,135 @@ TEST(AppBackupEnvelopeTest, EachCheckFailsWithItsExactMessage) {
   }
 }
 
+// A plan record of the given plan document members.
+Json planRecord(Json members) {
+  Json plan{{"id", "p1"}, {"name", "Plan"}, {"startDate", "2031-01-01T00:00:00.000Z"},
+            {"endDate", "2060-12-31T00:00:00.000Z"}};
+  plan.update(members);
+  return Json{{"plan", plan}};
+}
+
+void setHousehold(Json& document, const Json& member) {
+  document["globalSettings"]["userContext"] = Json{{"users", Json::array({member})}};
+}
+
+TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) {
+  const auto longevity = [](int64_t age) {
+    return Json{{"users", Json::array({Json{{"userId", "u1"}, {"longevityAge", age}}})}};
+  };
+  const auto member = [](const std::string& name, int64_t birthYear) {
+    return Json{{"id", "u1"}, {"name", name}, {"birthYear", birthYear}, {"birthMonth", 1}};
+  };
+  const std::string name200(200, 'n');
+  const std::string name201(201, 'n');
+  const std::vector<FailureCase> cases = {
+      {"plan name of 200", [&](Json& d) { d["plans"] = Json::array({planRecord({{"name", name200}})}); }, ""},
+      {"plan name of 201", [&](Json& d) { d["plans"] = Json::array({planRecord({{"name", name201}})}); },
+       "Plan \"p1\" has a name longer than 200 characters."},
+      {"plan of 150 years",
+       [](Json& d) { d["plans"] = Json::array({planRecord({{"endDate", "2181-12-31T00:00:00.000Z"}})}); }, ""},
+      {"plan of 151 years",
+       [](Json& d) { d["plans"] = Json::array({planRecord({{"endDate", "2182-12-31T00:00:00.000Z"}})}); },
+       "Plan \"p1\" ends more than 150 years after it starts."},
+      {"longevity 120", [&](Json& d) { d["plans"] = Json::array({planRecord({{"milestones", longevity(120)}})}); },
+       ""},
+      {"longevity 121", [&](Json& d) { d["plans"] = Json::array({planRecord({{"milestones", longevity(121)}})}); },
+       "Plan \"p1\" gives member \"u1\" a longevity age above 120."},
+      {"member name of 200", [&](Json& d) { setHousehold(d, member(name200, 1970)); }, ""},
+      {"member name of 201", [&](Json& d) { setHousehold(d, member(name201, 1970)); },
+       "Household member \"u1\" has a name longer than 200 characters."},
+      {"born 1900", [&](Json& d) { setHousehold(d, member("Sam", 1900)); }, ""},
+      {"born 1899", [&](Json& d) { setHousehold(d, member("Sam", 1899)); },
+       "Household member \"u1\" has a birth year outside 1900 to 2200."},
+      {"account name of 200",
+       [&](Json& d) {
+         d["current_financial_state"]["cashAccounts"] =
+             Json::array({Json{{"id", "c1"}, {"name", name200}, {"type", "cash"}, {"balance", 1.0}}});
+       },
+       ""},
+      {"account name of 201",
+       [&](Json& d) {
+         d["current_financial_state"]["cashAccounts"] =
+             Json::array({Json{{"id", "c1"}, {"name", name201}, {"type", "cash"}, {"balance", 1.0}}});
+       },
+       "Account \"c1\" has a name longer than 200 characters."},
+      {"entity name of 200", [&](Json& d) { d["financial_entities"][0]["name"] = name200; }, ""},
+      {"entity name of 201", [&](Json& d) { d["financial_entities"][0]["name"] = name201; },
+       "Financial entity \"e1\" has a name longer than 200 characters."},
+      {"snapshot item name of 200", [&](Json& d) { d["financial_snapshots"][0]["items"][0]["name_at_snapshot"] = name200; },
+       ""},
+      {"snapshot item name of 201", [&](Json& d) { d["financial_snapshots"][0]["items"][0]["name_at_snapshot"] = name201; },
+       "Financial snapshot item \"i1\" has a name longer than 200 characters."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json document = documentJson();
+    c.damage(document);
+    std::string message;
+    try {
+      AppBackupEnvelope::fromJson(document);
+    } catch (const engine::FormatError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, c.message);
+  }
+}
+
+// Rows that share an id cannot all be restored: the reader refuses them before anything is
+// shown, naming the id.
+TEST(AppBackupEnvelopeTest, RepeatedRecordIdsAreRefusedNamingTheId) {
+  const auto plans = [](std::vector<Json> records) {
+    return [records](Json& d) { d["plans"] = Json(records); };
+  };
+  const std::vector<FailureCase> cases = {
+      {"distinct ids", plans({planRecord({{"id", "p1"}}), planRecord({{"id", "p2"}})}), ""},
+      {"one plan id twice", plans({planRecord({{"id", "p1"}}), planRecord({{"id", "p2"}}), planRecord({{"id", "p1"}})}),
+       "Backup lists the plan id \"p1\" more than once."},
+      {"plan ids equal once trimmed", plans({planRecord({{"id", "p1"}}), planRecord({{"id", " p1\t"}})}),
+       "Backup lists the plan id \"p1\" more than once."},
+      {"two plans without an id",
+       [](Json& d) {
+         Json first = planRecord(Json::object());
+         first["plan"].erase("id");
+         d["plans"] = Json::array({first, first});
+       },
+       "Backup lists the plan id \"recovered-plan\" more than once."},
+      {"entity id twice, once spaced",
+       [](Json& d) {
+         Json copy = d["financial_entities"][0];
+         copy["local_id"] = "e1 ";
+         d["financial_entities"].push_back(copy);
+       },
+       "Backup lists the financial entity id \"e1 \" more than once."},
+      {"snapshot id twice",
+       [](Json& d) {
+         Json copy = d["financial_snapshots"][0];
+         copy["items"][0]["local_id"] = "i2";
+         d["financial_snapshots"].push_back(copy);
+       },
+       "Backup lists the financial snapshot id \"s1\" more than once."},
+      {"snapshot item id twice across snapshots",
+       [](Json& d) {
+         Json copy = d["financial_snapshots"][0];
+         copy["local_id"] = "s2";
+         d["financial_snapshots"].push_back(copy);
+       },
+       "Backup lists the financial snapshot item id \"i1\" more than once."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json document = documentJson();
+    c.damage(document);
+    std::string message;
+    try {
+      AppBackupEnvelope::fromJson(document);
+    } catch (const engine::FormatError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, c.message);
+  }
+}
+
 TEST(AppBackupEnvelopeTest, OptionalTextsOfAnotherKindAreTypeErrors) {
   const std::vector<std::function<void(Json&)>> damages = {
       [](Json& d) { d["financial_entities"][0]["remote_id"] = 5; },

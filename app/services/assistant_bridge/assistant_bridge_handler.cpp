@@ -10,6 +10,7 @@
 #include "app/shaping/projection_messages.h"
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
+#include "engine/base/text.h"
 
 namespace kestrova::app {
 
@@ -19,14 +20,23 @@ namespace {
 
 [[noreturn]] void invalidChanges() { throw AssistantBridgeError(-32602, "Invalid changes"); }
 
+// The plan id under "id", trimmed as the plan decoder trims a document's id, so that an id the
+// list hands out addresses its plan however it is spaced; -32602 unless it is non-blank text.
+std::string planIdOf(const Json& object) {
+  const Json* id = engine::jsonread::find(object, "id");
+  if (id == nullptr || !id->is_string()) invalidChanges();
+  std::string trimmed = engine::trim(id->get_ref<const std::string&>());
+  if (trimmed.empty()) invalidChanges();
+  return trimmed;
+}
+
 ExternalPlanChange parseChange(const Json& item) {
   if (!item.is_object()) invalidChanges();
-  const Json* id = engine::jsonread::find(item, "id");
+  std::string id = planIdOf(item);
   const Json* op = engine::jsonread::find(item, "op");
   const Json* base = engine::jsonread::find(item, "baseLastModified");
-  if (id == nullptr || !id->is_string() || id->get_ref<const std::string&>().empty()) invalidChanges();
   if (base != nullptr && !base->is_null() && !base->is_string()) invalidChanges();
-  ExternalPlanChange change{id->get<std::string>(), std::nullopt, std::nullopt};
+  ExternalPlanChange change{std::move(id), std::nullopt, std::nullopt};
   if (base != nullptr && base->is_string()) change.baseLastModified = base->get<std::string>();
   if (op != nullptr && *op == "delete") return change;
   const Json* plan = engine::jsonread::find(item, "plan");
@@ -109,13 +119,12 @@ std::string AssistantBridgeHandler::listPlans() {
 }
 
 QCoro::Task<std::string> AssistantBridgeHandler::projectPlan(Json params) {
-  const Json* id = engine::jsonread::find(params, "id");
-  if (id == nullptr || !id->is_string() || id->get_ref<const std::string&>().empty()) invalidChanges();
+  const std::string id = planIdOf(params);
   std::optional<engine::FinancialPlan> plan;
   for (engine::FinancialPlan& stored : plans_.loadAll()) {
-    if (stored.id == id->get_ref<const std::string&>()) plan = std::move(stored);
+    if (stored.id == id) plan = std::move(stored);
   }
-  if (!plan) throw AssistantBridgeError(404, "Plan not found", Json{{"id", *id}});
+  if (!plan) throw AssistantBridgeError(404, "Plan not found", Json{{"id", id}});
   record("Ran a projection of plan \"" + plan->name + "\"");
 
   // Copies: this handler may be gone once the run is back.
@@ -164,7 +173,9 @@ QCoro::Task<std::string> AssistantBridgeHandler::commit(Json params) {
   } catch (const ExternalPlanConflict& conflict) {
     throw AssistantBridgeError(409, "Plan changed in the app", Json{{"id", conflict.planId()}});
   } catch (const InvalidExternalPlan& invalid) {
-    throw AssistantBridgeError(422, "Plan could not be read", Json{{"id", invalid.planId()}});
+    Json data{{"id", invalid.planId()}};
+    if (invalid.reason()) data["reason"] = *invalid.reason();
+    throw AssistantBridgeError(422, "Plan could not be read", std::move(data));
   }
   for (const ExternalPlanChange& change : changes) record(activityOf(change));
   callbacks_.scheduleRefresh();

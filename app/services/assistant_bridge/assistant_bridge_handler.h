@@ -41,8 +41,8 @@ public:
   // "plans.list", "plans.project" and "plans.commit"; 503 while access is off, -32601 for any other method.
   QCoro::Task<std::string> handle(std::string method, engine::Json params) override;
 
-  // The changes of a commit; -32602 "Invalid changes" unless `value` is a list of well-formed
-  // change objects.
+  // The changes of a commit, their ids trimmed as the plan decoder trims a document's id;
+  // -32602 "Invalid changes" unless `value` is a list of well-formed change objects.
   static std::vector<ExternalPlanChange> parseChanges(const engine::Json* value);
 
 private:

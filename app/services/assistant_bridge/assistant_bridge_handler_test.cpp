@@ -214,6 +214,76 @@ TEST_F(AssistantBridgeHandlerTest, AConflictOrAnUnreadablePlanChangesNothing) {
   EXPECT_EQ(refreshes, 1);
 }
 
+TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheReason) {
+  const auto upsert = [](const std::string& id, const Json& plan) {
+    return Json::array({Json{{"id", id}, {"op", "upsert"}, {"plan", plan}}});
+  };
+  const auto over = [](int64_t lastYear) {
+    Json plan = planDocument("p", "Long");
+    plan["endDate"] = std::to_string(lastYear) + "-12-31T00:00:00.000Z";
+    return plan;
+  };
+  const auto living = [](int64_t age) {
+    Json plan = planDocument("p", "Old");
+    plan["milestones"] = Json{{"users", Json::array({Json{{"userId", "u1"}, {"longevityAge", age}}})}};
+    return plan;
+  };
+  struct Case {
+    std::string name;
+    Json plan;
+    // Empty when accepted.
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"name of 200 characters", planDocument("p", std::string(200, 'n')), ""},
+      {"name of 201 characters", planDocument("p", std::string(201, 'n')),
+       "Plan \"p\" has a name longer than 200 characters."},
+      {"150 years", over(2031 + 150), ""},
+      {"151 years", over(2031 + 151), "Plan \"p\" ends more than 150 years after it starts."},
+      {"longevity 120", living(120), ""},
+      {"longevity 121", living(121), "Plan \"p\" gives member \"u1\" a longevity age above 120."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.connection().exec("DELETE FROM plans");
+    const Outcome outcome = commit(upsert("p", c.plan));
+    if (c.reason.empty()) {
+      EXPECT_TRUE(outcome.result) << outcome.message;
+      EXPECT_EQ(sql::testing::countRows(db.connection(), "SELECT count(*) FROM plans"), 1);
+      continue;
+    }
+    EXPECT_EQ(outcome.code, 422);
+    EXPECT_EQ(outcome.message, "Plan could not be read");
+    EXPECT_EQ(outcome.data, (Json{{"id", "p"}, {"reason", c.reason}}));
+    EXPECT_EQ(sql::testing::countRows(db.connection(), "SELECT count(*) FROM plans"), 0);
+  }
+}
+
+// The decoder trims a document's id; the ids of changes and projections are trimmed alike, so
+// the id a listed document carries always addresses its plan.
+TEST_F(AssistantBridgeHandlerTest, IdsAreComparedTrimmed) {
+  const Outcome created =
+      commit(Json::array({Json{{"id", "c7"}, {"op", "upsert"}, {"plan", planDocument(" c7 ", "Spaced")}}}));
+  ASSERT_TRUE(created.result) << created.message;
+  const Json listed = call("plans.list").result->at("plans").at(0);
+  const std::string listedId = listed["plan"]["id"].get<std::string>();
+  ASSERT_EQ(listedId, " c7 ");
+
+  const Outcome projected = call("plans.project", Json{{"id", listedId}});
+  EXPECT_TRUE(projected.result) << projected.message;
+  const Outcome updated = commit(Json::array({Json{{"id", listedId},
+                                                   {"op", "upsert"},
+                                                   {"baseLastModified", listed["lastModified"]},
+                                                   {"plan", planDocument(listedId, "Renamed")}}}));
+  ASSERT_TRUE(updated.result) << updated.message;
+  EXPECT_EQ((*updated.result)["revisions"].begin().key(), "c7");
+  EXPECT_EQ(sql::testing::firstText(db.connection(), "SELECT local_id || ':' || name FROM plans"), "c7:Renamed");
+
+  const Outcome blank = commit(Json::array({Json{{"id", " \t "}, {"op", "delete"}}}));
+  EXPECT_EQ(blank.code, -32602);
+  EXPECT_EQ(call("plans.project", Json{{"id", "  "}}).code, -32602);
+}
+
 TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
   struct DiskFull : std::runtime_error {
     DiskFull() : std::runtime_error("disk full") {}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/base/errors.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/state/current_financial_state.h"
+#include "engine/state/user_account_context.h"
+
+namespace kestrova::app {
+
+// Bounds on what a plan or a household from outside the app (an assistant's commit, a backup)
+// may hold. No real household comes near them; they keep a hostile or damaged document from
+// costing minutes and gigabytes at every start and every projection.
+namespace documentlimits {
+// Names of plans, household members, accounts and recorded entities, in Unicode characters.
+inline constexpr size_t maxNameCharacters = 200;
+// A plan's end year at most this many years after its start year.
+inline constexpr int64_t maxPlanYears = 150;
+// The highest age the longevity editors offer.
+inline constexpr int64_t maxLongevityAge = 120;
+// Household members are born within these years, both included: with the longevity bound, a
+// plan's horizon stays within a few centuries.
+inline constexpr int64_t earliestBirthYear = 1900;
+inline constexpr int64_t latestBirthYear = 2200;
+}  // namespace documentlimits
+
+// A document past one of the bounds; the message says which. A format error, so that a reader
+// reports it as it reports any other document it cannot take.
+class DocumentLimitExceeded : public engine::FormatError {
+public:
+  using engine::FormatError::FormatError;
+  const char* typeName() const noexcept override { return "DocumentLimitExceeded"; }
+};
+
+// Each throws DocumentLimitExceeded for the first bound the value breaks.
+void requireWithinLimits(const engine::FinancialPlan& plan);
+void requireWithinLimits(const engine::UserAccountContext& household);
+void requireWithinLimits(const engine::CurrentFinancialState& state);
+// `subject` opens the message: `Financial entity "e1"`.
+void requireNameWithinLimit(std::string_view name, std::string_view subject);
+
+}  // namespace kestrova::app
