@@ -71,8 +71,8 @@ public:
   void click(QWidget* widget);
   // Opens the menu bar's `menu` and chooses `item`.
   void chooseMenu(const QString& menu, const QString& item);
-  // Chooses `item` in the open pop-up menu.
-  void chooseFromPopup(const QString& item);
+  // Clicks `opener`, a button with a menu, and chooses `item` in the menu it opens.
+  void chooseFromMenuOf(QWidget* opener, const QString& item);
   // Types into the control that has the keyboard focus.
   void type(const QString& text);
   // Replaces the text of the focused line edit with `text`.
@@ -99,6 +99,9 @@ private:
   QWidget* findShowing(const QString& label, const QMetaObject* type) const;
   QWidget* waitForShowing(const QString& label, const QMetaObject* type, int milliseconds);
   [[noreturn]] void stuck(const QString& what) const;
+  // Runs `open`, which opens a pop-up menu (perhaps in a loop of its own that returns only once
+  // the menu closes), and chooses `item` in it.
+  void openAndChoose(const std::function<void()>& open, const QString& item);
   void writeTermsAcceptance() const;
 
   TestDesktop& desktop_;

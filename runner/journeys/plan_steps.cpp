@@ -52,8 +52,7 @@ void choosePlanAction(Journey& user, const QString& name, const QString& action)
   for (QWidget* child : title->parentWidget()->findChildren<QWidget*>()) {
     if (child->accessibleName() == QStringLiteral("More actions")) more = child;
   }
-  user.click(more);
-  user.chooseFromPopup(action);
+  user.chooseFromMenuOf(more, action);
 }
 
 void editDraftName(Journey& user, const QString& name) {

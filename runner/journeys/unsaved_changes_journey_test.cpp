@@ -37,8 +37,9 @@ TEST(UnsavedChangesJourney, LeavingADirtyPlanForTheDashboardDoesWhatEachAnswerSa
     user.press(QStringLiteral("Dashboard"));
     answer(user, unsavedChanges, QString::fromUtf8(leave.answer));
     planTile(user, QString::fromUtf8(leave.nameShown));
-    EXPECT_EQ(openPlanIsDirty(user), leave.dirtyAfter);
-    EXPECT_EQ(user.shows(QStringLiteral("Year-by-Year Projection")), !leave.leaves) << "still in the plan";
+    user.waitUntil([&] { return openPlanIsDirty(user) == leave.dirtyAfter; },
+                   QStringLiteral("the unsaved changes to be kept, saved or dropped"));
+    EXPECT_EQ(user.find(QStringLiteral("Income & Expenses")) != nullptr, !leave.leaves) << "still in the plan";
     if (!leave.leaves) {
       // Cancelled: the next try asks again, and Discard lets the user go.
       user.press(QStringLiteral("Dashboard"));
