@@ -270,5 +270,38 @@ TEST(AsyncProviderTest, AsyncProvidersThatAwaitEachOtherFailNamingTheCycleInstea
   }
 }
 
+TEST(AsyncProviderTest, AListenerThatReadsOtherProvidersWhileABuildRunsFindsNoCycleInIt) {
+  // A restore's case: everything is invalidated; the plans' build reads the settings, which
+  // rebuild inside it and publish; a screen listening to the settings reads the financials,
+  // which rebuild inside that and watch the plans.
+  const FutureProvider<int>* financials = nullptr;
+  const FutureProvider<int> settingsProvider("settingsProvider", [](Ref&) -> QCoro::Task<int> { co_return 1; });
+  const FutureProvider<int> plansProvider("plansProvider", [&](Ref& ref) -> QCoro::Task<int> {
+    co_return co_await ref.readFuture(settingsProvider) + 1;
+  });
+  const FutureProvider<int> financialsProvider("financialsProvider", [&](Ref& ref) -> QCoro::Task<int> {
+    co_return co_await ref.watchFuture(plansProvider) * 10;
+  });
+  financials = &financialsProvider;
+  ProviderContainer container;
+  const auto plans = container.listen(plansProvider, [](const auto&, const auto&) {});
+  std::vector<std::string> seenByTheScreen;
+  const auto screen = container.listen(settingsProvider, [&](const auto&, const auto&) {
+    seenByTheScreen.push_back(describe(container.read(*financials)));
+  });
+  runQueuedTurns();
+  ASSERT_EQ(describe(container.read(financialsProvider)), "data 20");
+
+  for (int restore = 0; restore < 2; ++restore) {
+    container.invalidate(plansProvider);
+    container.invalidate(settingsProvider);
+    container.invalidate(financialsProvider);
+    runQueuedTurns();
+    EXPECT_EQ(describe(container.read(plansProvider)), "data 2");
+    EXPECT_EQ(describe(container.read(financialsProvider)), "data 20");
+  }
+  for (const std::string& seen : seenByTheScreen) EXPECT_NE(seen, "error in financialsProvider");
+}
+
 }  // namespace
 }  // namespace kestrova::app::reactive

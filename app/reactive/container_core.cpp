@@ -72,6 +72,27 @@ void ContainerCore::report(std::exception_ptr error, const std::string& context)
   }
 }
 
+void ContainerCore::leaveBuild() {
+  buildStack_.pop_back();
+  if (!buildStack_.empty() || delivering_) return;
+  delivering_ = true;
+  // A delivery may start builds whose publications join the queue; all go out in order.
+  for (std::size_t next = 0; next < undelivered_.size(); ++next) {
+    const std::function<void()> tell = std::move(undelivered_[next]);
+    tell();
+  }
+  undelivered_.clear();
+  delivering_ = false;
+}
+
+void ContainerCore::deliver(std::function<void()> tell) {
+  if (buildStack_.empty() && !delivering_) {
+    tell();
+    return;
+  }
+  undelivered_.push_back(std::move(tell));
+}
+
 void ContainerCore::buildNode(NodeBase& node) {
   if (!node.isBuilding()) node.rebuild();
 }

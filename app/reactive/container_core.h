@@ -61,7 +61,13 @@ public:
   // The nodes whose builds run now, outermost first: a build starts the builds of what it
   // watches for the first time inside its own.
   void enterBuild(const NodeBase& node) { buildStack_.push_back(&node); }
-  void leaveBuild() { buildStack_.pop_back(); }
+  // Delivers what the builds published once the outermost has ended.
+  void leaveBuild();
+  // Runs `tell` (a publication's news for its listeners) now, or, while builds run, once the
+  // outermost has ended, in the order published. A listener, such as a screen reading other
+  // providers or a waiting coroutine, thus never runs inside an unrelated build, whose nodes
+  // would then look like a cycle to it.
+  void deliver(std::function<void()> tell);
   const std::vector<const NodeBase*>& buildStack() const { return buildStack_; }
   void setErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
 
@@ -91,6 +97,8 @@ private:
   std::vector<std::weak_ptr<NodeBase>> dirty_;
   std::vector<std::weak_ptr<NodeBase>> disposalCandidates_;
   std::vector<const NodeBase*> buildStack_;
+  std::vector<std::function<void()>> undelivered_;
+  bool delivering_ = false;
   // Owns the queued flush: it dies with the container, and a queued flush with it.
   QObject flushContext_;
   bool flushScheduled_ = false;

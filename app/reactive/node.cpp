@@ -25,8 +25,9 @@ void NodeBase::rebuild() {
   building_ = true;
   core_->enterBuild(*this);
   runBuild(currentRef_);
-  core_->leaveBuild();
+  // Done before the container delivers what the build published.
   building_ = false;
+  core_->leaveBuild();
 }
 
 void NodeBase::dispose() {
@@ -74,6 +75,14 @@ bool NodeBase::findPathTo(const NodeBase& target, std::vector<const NodeBase*>& 
 
 void NodeBase::report(std::exception_ptr error, const std::string& context) const {
   if (core_ != nullptr) core_->report(std::move(error), context);
+}
+
+void NodeBase::deliver(std::function<void()> tell) const {
+  if (core_ != nullptr) {
+    core_->deliver(std::move(tell));
+  } else {
+    tell();
+  }
 }
 
 }  // namespace detail

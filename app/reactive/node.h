@@ -62,6 +62,8 @@ protected:
   virtual void runBuild(const std::shared_ptr<Ref>& ref) = 0;
   virtual void notifyWaitersOfDisposal() = 0;
   void report(std::exception_ptr error, const std::string& context) const;
+  // Through the container's delivery; at once when the container is gone.
+  void deliver(std::function<void()> tell) const;
 
 private:
   void endBuild();
@@ -104,23 +106,24 @@ public:
 
   const AsyncValue<T>& state() const { return *state_; }
 
-  // Replaces the state and tells every subscriber, each behind its own catch. A listener may
-  // end the container: the node lives to the end of the publication, and a disposed node tells
-  // nobody more.
+  // Replaces the state and tells the subscribers of this moment, each behind its own catch, once
+  // no build runs (the container's delivery). A listener may end the container: the node lives
+  // to the end of the publication, and a disposed node tells nobody more.
   void publish(AsyncValue<T> next) {
-    const auto alive = shared_from_this();
     auto previous = std::exchange(state_, std::make_shared<const AsyncValue<T>>(std::move(next)));
-    const auto current = state_;
-    const auto subscribers = subscribers_;
-    for (const auto& subscriber : subscribers) {
-      if (isDisposed()) return;
-      if (!subscriber->active) continue;
-      try {
-        subscriber->changed(*previous, *current);
-      } catch (...) {
-        report(std::current_exception(), "a listener of " + name());
+    auto tell = [alive = std::static_pointer_cast<Node>(shared_from_this()), previous = std::move(previous),
+                 current = state_, subscribers = subscribers_] {
+      for (const auto& subscriber : subscribers) {
+        if (alive->isDisposed()) return;
+        if (!subscriber->active) continue;
+        try {
+          subscriber->changed(*previous, *current);
+        } catch (...) {
+          alive->report(std::current_exception(), "a listener of " + alive->name());
+        }
       }
-    }
+    };
+    deliver(std::move(tell));
   }
 
   // `onDisposal` is for waiters that must learn that no value will come.
