@@ -4,13 +4,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QFrame>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
 #include "ui/shell/shell_destination.h"
+#include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
 namespace {
@@ -165,6 +170,43 @@ TEST(AppShellTest, EntriesRunTheirOperations) {
   EXPECT_EQ(f.find("plan-nav-a"), nullptr);
   f.find<QToolButton>("sidebar-new-plan")->click();
   EXPECT_EQ(f.creates, 2);
+}
+
+
+// Presses `button` with the mouse and, once its menu is open, clicks the menu's first entry,
+// away from the button.
+void chooseFirstEntryOf(QToolButton* button) {
+  QTest::mouseMove(button);
+  QTimer::singleShot(0, button, [button] {
+    QMenu* menu = button->menu();
+    const QPoint entry = menu->actionGeometry(menu->actions().front()).center();
+    QCursor::setPos(menu->mapToGlobal(entry));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, entry);
+  });
+  // The menu runs until the click.
+  QTest::mousePress(button, Qt::LeftButton);
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+}
+
+// Once their menus close, the plan actions and the plan picker look as before they were pressed.
+TEST(AppShellTest, MenuButtonsRestAfterTheirMenusClose) {
+  ShellFixture f;
+  f.shell->setStyleSheet(AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5).styleSheet());
+  f.shell->render(twoPlans());
+  f.shell->show();
+  QApplication::processEvents();
+  for (const char* key : {"plan-nav-more-a", "current-plan-picker"}) {
+    SCOPED_TRACE(key);
+    auto* button = f.find<QToolButton>(key);
+    ASSERT_NE(button, nullptr);
+    const QImage resting = button->grab().toImage();
+    chooseFirstEntryOf(button);
+    EXPECT_FALSE(button->menu()->isVisible());
+    EXPECT_FALSE(button->isDown());
+    EXPECT_FALSE(button->underMouse());
+    EXPECT_EQ(button->grab().toImage(), resting);
+  }
+  EXPECT_EQ(f.openedPlans, std::vector<QString>{"a"});
 }
 
 }  // namespace
