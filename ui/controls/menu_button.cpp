@@ -1,6 +1,5 @@
 #include "ui/controls/menu_button.h"
 
-#include <QCursor>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -11,9 +10,8 @@ void setInstantMenu(QToolButton& button, QMenu* menu) {
   button.setPopupMode(QToolButton::InstantPopup);
   button.setMenu(menu);
   QObject::connect(menu, &QMenu::aboutToHide, &button, [&button] {
-    // Once the menu has gone, so that nothing redraws the button as pressed after this.
+    // Once the menu has gone. A pointer still over the button hovers it again at its next move.
     QTimer::singleShot(0, &button, [&button] {
-      if (button.rect().contains(button.mapFromGlobal(QCursor::pos()))) return;
       button.setAttribute(Qt::WA_UnderMouse, false);
       button.update();
     });
