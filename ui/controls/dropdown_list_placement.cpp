@@ -23,6 +23,8 @@ void fitOpenDropdownList(QComboBox& box, std::optional<int> maxHeight) {
   const QRect window(box.window()->mapToGlobal(QPoint(0, 0)), box.window()->size());
   const QRect field(box.mapToGlobal(QPoint(0, 0)), box.size());
   list->setGeometry(dropdownListGeometry(list->geometry(), field, window, maxHeight));
+  // A list cut shorter than its entries shows that it scrolls.
+  box.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   box.view()->scrollTo(box.view()->currentIndex());
 }
 
