@@ -311,7 +311,6 @@ ProjectionTableScrollSyncer::ProjectionTableScrollSyncer(ProjectionTableHeader* 
     header_->setOffset(body_->offset());
     syncing_ = false;
   });
-  if (bar == nullptr) return;
   const QScrollBar* range = body->scrollingPart()->horizontalScrollBar();
   const auto followRange = [this, range] {
     if (!bar_) return;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/shaping/formatting.h"
 #include "app/shaping/plan_metrics.h"
@@ -407,11 +408,13 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     tableScrollBarSlot_ = new QWidget(table);
     tableScrollBarSlot_->setFixedHeight(tableScrollBar_->sizeHint().height());
     tableLayout->addWidget(tableScrollBarSlot_);
-    for (QWidget* slot : {headerSlot_.data(), tableScrollBarSlot_.data()}) slot->installEventFilter(this);
+    for (QWidget* slot : std::initializer_list<QWidget*>{headerSlot_, tableScrollBarSlot_}) {
+      slot->installEventFilter(this);
+    }
     layout->addWidget(table);
     new ProjectionTableScrollSyncer(header_, body_, tableScrollBar_, body_);
     connect(tableScrollBar_, &QScrollBar::rangeChanged, this, &ResultsPanel::pinTable);
-    for (QWidget* pinned : {static_cast<QWidget*>(header_.data()), static_cast<QWidget*>(tableScrollBar_.data())}) {
+    for (QWidget* pinned : std::initializer_list<QWidget*>{header_, tableScrollBar_}) {
       connect(body_, &QObject::destroyed, pinned, &QObject::deleteLater);
       pinned->show();
     }
