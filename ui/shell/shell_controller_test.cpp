@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <deque>
 
+#include "app/data/local_preferences_repository.h"
+#include "app/data/window_state_snapshot.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
@@ -18,7 +21,9 @@
 #include "app/state/tavorin_database_provider.h"
 #include "app/store/fake_database_key_store.h"
 #include "app/store/store_file_test_support.h"
+#include "engine/runner/runner_test_support.h"
 #include "ui/shell/navigation_surface.h"
+#include "ui/text/texts.h"
 
 namespace kestrova::ui {
 namespace {
@@ -233,6 +238,23 @@ TEST_F(ShellControllerTest, ClosingAsksAboutTheDirtyPlanOrOnlyAboutChangesNotOnD
   EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "Plan a");
 }
 
+TEST_F(ShellControllerTest, APlanIsListedWithTheYearsItsRunCovers) {
+  // The stored window closes in 2065; a household member born 1985 whom the plan gives 92 years
+  // carries its runs to the end of 2077.
+  storePlan(engine::testing::planOf(
+      2026, 2065, {{"id", "long"}, {"milestones", {{"users", {{{"userId", "u1"}, {"longevityAge", 92}}}}}}}));
+  start();
+  ASSERT_EQ(controller->model().plans.size(), 1u);
+  EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2065-12-31");
+  engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1985, 3)}, "u1");
+  ASSERT_FALSE(
+      run(container->notifier(app::globalSettingsProvider)
+              ->saveSettings({.userContext = std::make_shared<const engine::UserAccountContext>(household)}, {}))
+          .hasError());
+  settle();
+  EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2077-12-31");
+}
+
 TEST_F(ShellControllerTest, TheNewPlanDialogShowsWhatIsSetUpAndLeadsToTheRest) {
   engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1970, 6)}, "u1");
   household.stateCode = "CA";
@@ -285,6 +307,134 @@ TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {
   ASSERT_EQ(controller.model().plans.size(), 1u);
   // The shell was built at once and the timer kept firing while the key was read.
   EXPECT_GE(ticks, 3);
+}
+
+// The real database container over a scratch folder, with a keyring that fails once the shell
+// starts, as one without a Secret Service does; the shell at 800 x 600.
+class LockedKeyringTest : public ::testing::Test {
+ protected:
+  void SetUp() override { NavigationSurface::setAnimationsEnabled(false); }
+  void TearDown() override {
+    if (controller) delete controller->shell();
+  }
+
+  std::vector<app::reactive::Override> overrides() {
+    return {app::databaseKeyStoreProvider.overrideWithValue(std::shared_ptr<app::DatabaseKeyStore>(keys)),
+            app::domainDatabasePathProvider.overrideWithValue(scratch.path("kestrova.sqlite"))};
+  }
+  void storePlanWhileTheKeyringWorks() {
+    app::reactive::ProviderContainer first(overrides());
+    ASSERT_FALSE(
+        app::testing::waitForOutcome(first.notifier(app::plansProvider)->create(app::testing::share(emptyPlan("a"))))
+            .hasError());
+  }
+  void start() {
+    keys->failReads = true;
+    container = std::make_unique<app::reactive::ProviderContainer>(overrides());
+    ShellControllerOptions options;
+    options.pages = [](ShellDestination) { return new QWidget; };
+    options.guards.closeController = &window;
+    options.guards.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
+      asked << question.title + ": " + question.text;
+      co_return std::nullopt;
+    };
+    controller = std::make_unique<ShellController>(*container, std::move(options));
+    controller->shell()->resize(800, 600);
+    controller->shell()->show();
+    ASSERT_TRUE(waitUntil([&] { return !container->read(app::plansProvider).isLoading(); }));
+  }
+  static bool fails(QCoro::Task<> task) {
+    return app::testing::waitForOutcome([](QCoro::Task<> awaited) -> QCoro::Task<bool> {
+             co_await std::move(awaited);
+             co_return true;
+           }(std::move(task)))
+        .hasError();
+  }
+  static bool waitUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5'000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    return done();
+  }
+  template <typename T = QWidget>
+  T* find(const char* key) const {
+    return controller->shell()->findChild<T*>(QString::fromUtf8(key));
+  }
+  // The locked data's panel, its message whole inside the shell, and the sidebar's word for it.
+  void expectTheLockedPanel() {
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("app-error-message") != nullptr; }));
+    QLabel* message = find<QLabel>("app-error-message");
+    EXPECT_EQ(message->text(), QString::fromUtf8(Texts::unlockMessage));
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    const QRect placed(message->mapTo(controller->shell(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(controller->shell()->rect().contains(placed));
+    EXPECT_EQ(find("sidebar-no-plans"), nullptr);
+    ASSERT_NE(find<QLabel>("sidebar-plans-locked"), nullptr);
+    EXPECT_EQ(find<QLabel>("sidebar-plans-locked")->text(), QString::fromUtf8(Texts::plansLocked));
+  }
+  void quit() {
+    asked.clear();
+    controller->guards().onWindowClose();
+    waitUntil([&] { return !controller->guards().closeInProgress(); });
+  }
+
+  app::testing::ScratchFolder scratch;
+  std::shared_ptr<app::testing::InMemoryDatabaseKeyStore> keys =
+      std::make_shared<app::testing::InMemoryDatabaseKeyStore>();
+  FakeCloseController window;
+  QStringList asked;
+  std::unique_ptr<app::reactive::ProviderContainer> container;
+  std::unique_ptr<ShellController> controller;
+};
+
+TEST_F(LockedKeyringTest, WithoutDataTheFirstWriteLocksTheDataAndQuittingNamesWhatIsLost) {
+  start();
+  // The window's bounds are the first write, at start: the keyring's failure shows at once.
+  const std::shared_ptr<app::TavorinDatabase> database = container->read(app::tavorinDatabaseProvider);
+  const app::WindowStateSnapshot bounds{10, 10, 800, 600, false};
+  EXPECT_TRUE(fails(app::LocalPreferencesRepository(database.get())
+                        .setJson(app::WindowStateSnapshot::preferenceKey, bounds.toJson())));
+  expectTheLockedPanel();
+  quit();
+  EXPECT_TRUE(asked.isEmpty());  // the bounds are not the user's work
+  EXPECT_EQ(window.destroys, 1);
+
+  // A plan made now lives in this session only, and quitting says so.
+  EXPECT_TRUE(
+      app::testing::waitForOutcome(container->notifier(app::plansProvider)->create(app::testing::share(emptyPlan("b"))))
+          .hasError());
+  quit();
+  EXPECT_EQ(asked, QStringList{"Exit and lose session changes?: Changes that have not been saved to disk will be lost "
+                               "when you exit."});
+  EXPECT_EQ(window.destroys, 1);
+
+  // The keyring answers again: "Retry" copies the session to disk and the panel goes.
+  keys->failReads = false;
+  find<QPushButton>("app-error-retry")->click();
+  ASSERT_TRUE(waitUntil([&] { return !database->hasUnsavedSessionChanges(); }));
+  EXPECT_EQ(find("app-error-message"), nullptr);
+  ASSERT_EQ(controller->model().plans.size(), 1u);
+  EXPECT_EQ(controller->model().plans.front().name, "Plan b");
+  quit();
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(window.destroys, 2);
+}
+
+TEST_F(LockedKeyringTest, WithStoredDataTheLockedPanelShowsWholeUntilTheKeyringAnswers) {
+  storePlanWhileTheKeyringWorks();
+  start();
+  EXPECT_TRUE(container->read(app::plansProvider).hasError());
+  expectTheLockedPanel();
+  quit();
+  EXPECT_TRUE(asked.isEmpty());  // nothing was loaded, so nothing can be lost
+  EXPECT_EQ(window.destroys, 1);
+
+  keys->failReads = false;
+  find<QPushButton>("app-error-retry")->click();
+  ASSERT_TRUE(waitUntil([&] { return controller->model().plans.size() == 1; }));
+  EXPECT_EQ(find("app-error-message"), nullptr);
+  EXPECT_EQ(find("sidebar-plans-locked"), nullptr);
 }
 
 }  // namespace
