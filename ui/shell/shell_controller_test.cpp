@@ -22,6 +22,7 @@
 #include "app/store/fake_database_key_store.h"
 #include "app/store/store_file_test_support.h"
 #include "engine/runner/runner_test_support.h"
+#include "ui/shell/dialog_test_support.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/text/texts.h"
 
@@ -30,6 +31,9 @@ namespace {
 
 using app::testing::emptyPlan;
 using app::testing::runQueuedTurns;
+using testing::Awaited;
+using testing::modalDialog;
+using testing::press;
 
 struct FakeCloseController : WindowCloseController {
   int destroys = 0;
@@ -40,7 +44,7 @@ struct FakeCloseController : WindowCloseController {
 };
 
 // The shell over the real state containers and an in-memory database; every dialog answers
-// from a script and is recorded.
+// from a script and is recorded, unless the test asks for the real dialogs.
 class ShellControllerTest : public app::testing::StateTest {
  protected:
   void SetUp() override { NavigationSurface::setAnimationsEnabled(false); }
@@ -50,6 +54,12 @@ class ShellControllerTest : public app::testing::StateTest {
     ShellControllerOptions options;
     options.pages = [](ShellDestination) { return new QWidget; };
     options.guards.closeController = &window;
+    if (!realDialogs) scriptDialogs(options);
+    controller = std::make_unique<ShellController>(*container, std::move(options));
+    settled(app::plansProvider);
+    settle();
+  }
+  void scriptDialogs(ShellControllerOptions& options) {
     options.guards.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
       asked << question.title + ": " + question.text;
       std::optional<int> answer = answers.empty() ? std::nullopt : answers.front();
@@ -63,9 +73,6 @@ class ShellControllerTest : public app::testing::StateTest {
     options.askNewPlan = [this](QWidget*, app::reactive::ProviderContainer&) -> QCoro::Task<std::optional<QString>> {
       co_return nameAnswer;
     };
-    controller = std::make_unique<ShellController>(*container, std::move(options));
-    settled(app::plansProvider);
-    settle();
   }
   // Lets the queued renders, rebuilds and the selection sync run.
   void settle() {
@@ -91,6 +98,7 @@ class ShellControllerTest : public app::testing::StateTest {
   }
 
   FakeCloseController window;
+  bool realDialogs = false;
   std::deque<std::optional<int>> answers;
   std::optional<QString> nameAnswer;
   QStringList asked;
@@ -236,6 +244,109 @@ TEST_F(ShellControllerTest, ClosingAsksAboutTheDirtyPlanOrOnlyAboutChangesNotOnD
   EXPECT_EQ(window.destroys, 2);
   EXPECT_FALSE(container->read(app::planDirtyProvider));
   EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "Plan a");
+}
+
+// The dialogs a user meets, answered with the mouse: each answer reaches the shell.
+TEST_F(ShellControllerTest, NewPlanDuplicateAndDeleteActOnTheAnswersOfTheRealDialogs) {
+  storePlan(emptyPlan("a"));
+  realDialogs = true;
+  start();
+
+  Awaited creating(controller->createPlan());
+  QDialog* creation = modalDialog("create-plan-dialog");
+  testing::type(creation, "create-plan-name", "Retire early");
+  press(creation, "Create");
+  ASSERT_TRUE(creating.endsWithin());
+  settle();
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Retire early"}));
+  EXPECT_EQ(controller->model().displayedPlanName, "Retire early");
+
+  Awaited duplicating(controller->duplicatePlan("a"));
+  press(modalDialog("duplicate-plan-dialog"), "Duplicate");
+  ASSERT_TRUE(duplicating.endsWithin());
+  settle();
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Retire early", "Plan a (Copy)"}));
+
+  const std::pair<const char*, size_t> deletions[] = {{"Cancel", 3}, {"Delete", 2}};
+  for (const auto& [button, remaining] : deletions) {
+    Awaited deleting(controller->deletePlan("a"));
+    press(modalDialog("delete-plan-dialog"), button);
+    ASSERT_TRUE(deleting.endsWithin()) << button;
+    settle();
+    EXPECT_EQ(planNames().size(), remaining) << button;
+  }
+}
+
+TEST_F(ShellControllerTest, LeavingADirtyPlanActsOnEachAnswerOfTheRealDialog) {
+  storePlan(emptyPlan("a"));
+  realDialogs = true;
+  start();
+  struct Case {
+    const char* button;
+    const char* edit;
+    bool leaves;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Cancel", "A edited", false, "Plan a"},
+      {"Discard", "A edited", true, "Plan a"},
+      {"Save", "A saved", true, "A saved"},
+  };
+  for (const Case& c : cases) {
+    finish(controller->openPlan("a"));
+    makeDirty("a", c.edit);
+    Awaited leaving(controller->openDestination(ShellDestination::history));
+    press(modalDialog("unsaved-plan-dialog"), c.button);
+    ASSERT_TRUE(leaving.endsWithin()) << c.button;
+    EXPECT_EQ(leaving.value(), c.leaves) << c.button;
+    settle();
+    EXPECT_EQ(destination() == app::ShellDestination::history, c.leaves) << c.button;
+    EXPECT_EQ(container->read(app::planDirtyProvider), !c.leaves) << c.button;
+    EXPECT_EQ(planNames(), std::vector<std::string>{c.stored}) << c.button;
+  }
+}
+
+// Every answer, a dismissal included, ends the close sequence: the next close asks again.
+TEST_F(ShellControllerTest, QuittingActsOnEachAnswerOfTheRealDialogsAndEndsTheCloseSequence) {
+  storePlan(emptyPlan("a"));
+  realDialogs = true;
+  start();
+  finish(controller->openPlan("a"));
+  struct Case {
+    const char* name;
+    bool notOnDisk;
+    const char* dialog;
+    // None: Escape.
+    const char* button;
+    bool closes;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"unsaved plan: cancel", false, "unsaved-plan-dialog", "Cancel", false, "Plan a"},
+      {"unsaved plan: dismissed", false, "unsaved-plan-dialog", nullptr, false, "Plan a"},
+      {"unsaved plan: discard", false, "unsaved-plan-dialog", "Discard", true, "Plan a"},
+      {"unsaved plan: save", false, "unsaved-plan-dialog", "Save", true, "A saved"},
+      {"changes not on disk: keep working", true, "exit-dialog", "Keep working", false, "A saved"},
+      {"changes not on disk: dismissed", true, "exit-dialog", nullptr, false, "A saved"},
+      {"changes not on disk: exit", true, "exit-dialog", "Exit", true, "A saved"},
+  };
+  for (const Case& c : cases) {
+    makeDirty("a", "A saved");
+    database->setHasUnsavedSessionChanges(c.notOnDisk);
+    window.destroys = 0;
+    controller->guards().onWindowClose();
+    QDialog* dialog = modalDialog(c.dialog);
+    ASSERT_NE(dialog, nullptr) << c.name;
+    if (c.button) {
+      press(dialog, c.button);
+    } else {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->guards().closeInProgress(); })) << c.name;
+    settle();
+    EXPECT_EQ(window.destroys, c.closes ? 1 : 0) << c.name;
+    EXPECT_EQ(planNames(), std::vector<std::string>{c.stored}) << c.name;
+  }
 }
 
 TEST_F(ShellControllerTest, APlanIsListedWithTheYearsItsRunCovers) {
