@@ -142,4 +142,11 @@ std::optional<size_t> nearestPointIndex(const std::vector<QPointF>& pixelPoints,
   return nearest;
 }
 
+QRectF chartTooltipBox(QPointF anchor, QSizeF box, QSizeF chart) {
+  const double left = std::clamp(anchor.x() - box.width() / 2, 0.0, std::max(0.0, chart.width() - box.width()));
+  const double top =
+      std::clamp(anchor.y() - chartTooltipGap - box.height(), 0.0, std::max(0.0, chart.height() - box.height()));
+  return {QPointF(left, top), box};
+}
+
 }  // namespace kestrova::ui

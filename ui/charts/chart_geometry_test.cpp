@@ -99,5 +99,28 @@ TEST(ChartGeometryTest, TouchPicksTheNearestPointWithinTenPixels) {
   EXPECT_EQ(nearestPointIndex({}, 0), std::nullopt);
 }
 
+
+TEST(ChartGeometryTest, TheTooltipStandsAboveItsPointAndInsideTheChart) {
+  struct Case {
+    const char* what;
+    QPointF anchor;
+    QPointF topLeft;
+  };
+  const QSizeF box(100, 60);
+  const QSizeF chart(600, 260);
+  const Case cases[] = {
+      {"centred above", {300, 200}, {250, 130}},
+      {"held at the left edge", {20, 200}, {0, 130}},
+      {"held at the right edge", {590, 200}, {500, 130}},
+      {"held at the top edge", {300, 40}, {250, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(chartTooltipBox(c.anchor, box, chart), QRectF(c.topLeft, box));
+  }
+  // A chart narrower than the box: from its left edge.
+  EXPECT_EQ(chartTooltipBox({40, 200}, box, {80, 260}).left(), 0);
+}
+
 }  // namespace
 }  // namespace kestrova::ui

@@ -112,29 +112,30 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   paintTooltip(painter, transform);
 }
 
+QStringList ChartWidget::tooltip() const {
+  if (!touched_ || content_.series.empty() || !content_.tooltipLines) return {};
+  return content_.tooltipLines(*touched_);
+}
+
 void ChartWidget::paintTooltip(QPainter& painter, const ChartTransform& transform) const {
-  if (!touched_ || content_.series.empty() || !content_.tooltipLines) return;
-  const QStringList lines = content_.tooltipLines(*touched_);
+  const QStringList lines = tooltip();
   if (lines.isEmpty()) return;
   QFont font = painter.font();
   font.setPixelSize(tooltipPixelSize);
   font.setWeight(QFont::DemiBold);
   painter.setFont(font);
-  const QFontMetricsF metrics(font);
-  double width = 0;
-  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-  width = std::min(width, tooltipMaxWidth) + 2 * tooltipPadding;
-  const double height = static_cast<double>(lines.size()) * metrics.height() + 2 * tooltipPadding;
+  const QString text = lines.join('\n');
+  const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+  const QSizeF textSize = QFontMetricsF(font).boundingRect(QRectF(0, 0, tooltipMaxWidth, 1e6), flags, text).size();
+  const QSizeF boxSize(std::min(textSize.width(), tooltipMaxWidth) + 2 * tooltipPadding,
+                       textSize.height() + 2 * tooltipPadding);
   const QPointF anchor = transform.toPixel(content_.series.back().points.at(*touched_));
-  const double left = std::clamp(anchor.x() - width / 2, 0.0, std::max(0.0, this->width() - width));
-  const double top = std::clamp(anchor.y() - height - 10, 0.0, std::max(0.0, this->height() - height));
-  const QRectF box(left, top, width, height);
+  const QRectF box = chartTooltipBox(anchor, boxSize, QSizeF(size()));
   painter.setPen(QPen(content_.tooltipBorder, 1));
   painter.setBrush(faded(content_.tooltipBackground, 0.95));
   painter.drawRoundedRect(box, 6, 6);
   painter.setPen(content_.tooltipText);
-  painter.drawText(box.adjusted(tooltipPadding, tooltipPadding, -tooltipPadding, -tooltipPadding),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, lines.join('\n'));
+  painter.drawText(box.adjusted(tooltipPadding, tooltipPadding, -tooltipPadding, -tooltipPadding), flags, text);
 }
 
 void ChartWidget::mouseMoveEvent(QMouseEvent* event) {

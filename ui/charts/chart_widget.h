@@ -54,6 +54,8 @@ class ChartWidget : public QWidget {
   ChartTransform transform() const;
   // The index of the top series' point under the pointer, or none.
   std::optional<size_t> touchedPoint() const { return touched_; }
+  // The lines of the tooltip shown for that point; empty while none shows.
+  QStringList tooltip() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

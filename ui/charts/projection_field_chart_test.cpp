@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 namespace kestrova::ui {
 namespace {
@@ -53,6 +54,37 @@ TEST(ProjectionFieldChartTest, AgiWithoutValuesShowsTheNoticeInsteadOfAChart) {
   chart.setInput({.current = {.summaries = &draft}, .column = C::agi});
   EXPECT_TRUE(chart.data().agiUnavailable);
   EXPECT_TRUE(chart.chart()->isHidden() || !chart.chart()->parentWidget()->isVisibleTo(&chart));
+}
+
+
+// Hovering the chart shows the tooltip of the current line's point nearest the pointer, within
+// ten pixels of it sideways; moving away or leaving hides it.
+TEST(ProjectionFieldChartTest, HoveringAPointShowsItsTooltip) {
+  const std::vector<engine::ProjectionPeriodSummary> draft = {yearOf(2030, 100'000), yearOf(2031, 150'000),
+                                                              yearOf(2032, 90'000)};
+  ProjectionFieldChart chart(AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5));
+  chart.resize(600, 400);
+  chart.setInput({.current = {.summaries = &draft},
+                  .mode = app::MoneyDisplayMode::futureMoney,
+                  .member = engine::UserProfile{.id = "ana", .birthYear = 1970}});
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  ChartWidget* plot = chart.chart();
+  const QPointF point = plot->transform().toPixel({2031, 150});
+  const QImage before = plot->grab().toImage();
+
+  QTest::mouseMove(plot, QPoint(static_cast<int>(point.x()) + 6, 100));
+  EXPECT_EQ(plot->tooltip(), (QStringList{"2031", "Age 61", "$150K"}));
+  EXPECT_NE(plot->grab().toImage(), before);
+  // Halfway between two years is more than ten pixels from either.
+  QTest::mouseMove(plot, plot->transform().toPixel({2031.5, 100}).toPoint());
+  EXPECT_TRUE(plot->tooltip().isEmpty());
+  // The last year stands on the chart's right edge.
+  QTest::mouseMove(plot, QPoint(plot->width() - 4, 200));
+  EXPECT_EQ(plot->tooltip(), (QStringList{"2032", "Age 62", "$90K"}));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(plot, &leave);
+  EXPECT_TRUE(plot->tooltip().isEmpty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/controls/dropdown_list_placement.h"
 #include "ui/controls/text_controller.h"
 
 // The small layout blocks of pages and editors: a titled section without a card, headline
@@ -67,8 +68,9 @@ void attachDirtyFormListeners(const std::vector<TextController*>& controllers, Q
                               const std::function<void()>& listener);
 void detachDirtyFormListeners(const std::vector<TextController*>& controllers, QObject* owner);
 
-// A drop-down of values of T under a floating label, exactly `width` wide. Entries without a
-// value can be shown but choosing one calls nothing.
+// A drop-down of values of T under a floating label, exactly `width` wide; its open list stays
+// inside the window and, when given, within `menuMaxHeight`. Entries without a value can be
+// shown but choosing one calls nothing.
 template <typename T>
 struct DropdownEntry {
   std::optional<T> value;
@@ -81,18 +83,25 @@ class LabeledDropdown : public QComboBox {
   LabeledDropdown(const QString& label, std::vector<DropdownEntry<T>> items, const std::optional<T>& value,
                   std::function<void(const T&)> onChanged, int width, std::optional<int> menuMaxHeight = std::nullopt,
                   QWidget* parent = nullptr)
-      : QComboBox(parent), items_(std::move(items)), onChanged_(std::move(onChanged)) {
+      : QComboBox(parent), items_(std::move(items)), onChanged_(std::move(onChanged)), menuMaxHeight_(menuMaxHeight) {
     setFixedWidth(width);
     setToolTip(label);
     setAccessibleName(label);
     setPlaceholderText(label);
-    if (menuMaxHeight) setMaxVisibleItems(std::max(1, *menuMaxHeight / 32));
+    // A scrolling list under the field rather than a menu over it, which may run off the window.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    setMaxVisibleItems(std::max(1, static_cast<int>(items_.size())));
     for (const auto& item : items_) addItem(item.text);
     setCurrentIndex(-1);
     for (size_t i = 0; i < items_.size(); ++i) {
       if (value && items_[i].value == value) setCurrentIndex(static_cast<int>(i));
     }
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index); });
+  }
+
+  void showPopup() override {
+    QComboBox::showPopup();
+    fitOpenDropdownList(*this, menuMaxHeight_);
   }
 
   // What picking the entry at `index` does.
@@ -104,6 +113,7 @@ class LabeledDropdown : public QComboBox {
  private:
   std::vector<DropdownEntry<T>> items_;
   std::function<void(const T&)> onChanged_;
+  std::optional<int> menuMaxHeight_;
 };
 
 }  // namespace kestrova::ui

@@ -29,7 +29,8 @@ SectionTabButton::SectionTabButton(const SectionTabItem& item, QWidget* parent) 
   setText(item.label);
   setIcon(item.icon);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+  // Reached with Tab, which draws the focus ring; a click chooses the tab without focusing it.
+  setFocusPolicy(Qt::TabFocus);
   setAccessibleName(item.label);
 }
 

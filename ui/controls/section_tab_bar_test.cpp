@@ -126,5 +126,24 @@ TEST(SectionTabBarTest, TabbingToAHiddenTabScrollsItIntoView) {
   EXPECT_EQ(chosen.at(0).at(0).toString(), "assumptions");
 }
 
+
+// The focus ring shows the keyboard's place: a click chooses a tab without drawing it, Tab
+// brings it.
+TEST(SectionTabBarTest, OnlyTheKeyboardBringsTheFocusRing) {
+  ShownBar shown(wideWidth);
+  shown.bar.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.bar));
+  QSignalSpy chosen(&shown.bar, &SectionTabBar::chosen);
+  QTest::mouseClick(shown.tab("simulation"), Qt::LeftButton);
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_FALSE(shown.tab("simulation")->hasFocus());
+  const QImage clicked = shown.tab("simulation")->grab().toImage();
+
+  shown.tab("cashFlow")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(shown.tab("cashFlow"), Qt::Key_Tab);
+  EXPECT_TRUE(shown.tab("simulation")->hasFocus());
+  EXPECT_NE(shown.tab("simulation")->grab().toImage(), clicked);
+}
+
 }  // namespace
 }  // namespace kestrova::ui

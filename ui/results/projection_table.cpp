@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "ui/results/projection_table_scrolling.h"
+
 namespace kestrova::ui {
 namespace {
 
@@ -134,6 +136,10 @@ QTableView* makeBodyPart(ProjectionTableModel* model, const QString& name, QWidg
   return view;
 }
 
+int sidewaysWheelDelta(const QWheelEvent& wheel) {
+  return sidewaysWheelPixels(wheel.angleDelta(), wheel.pixelDelta(), wheel.modifiers());
+}
+
 }  // namespace
 
 ProjectionTableColors ProjectionTableColors::of(const AppTheme& theme) {
@@ -195,11 +201,9 @@ void ProjectionTableHeader::setOffset(int offset) {
 
 bool ProjectionTableHeader::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
-    const auto* wheel = static_cast<QWheelEvent*>(event);
-    const QPoint pixels = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 4 : wheel->pixelDelta();
-    const int sideways = pixels.x() != 0 ? pixels.x() : 0;
+    const int sideways = sidewaysWheelDelta(*static_cast<QWheelEvent*>(event));
     if (sideways != 0) {
-      emit scrollRequested(-sideways);
+      emit scrollRequested(sideways);
       return true;
     }
   }
@@ -219,8 +223,9 @@ ProjectionTableBody::ProjectionTableBody(ProjectionTableModel* model, const Proj
   layout->setSpacing(0);
   layout->addWidget(frozen_, 0, Qt::AlignTop);
   layout->addWidget(scrolling_, 1, Qt::AlignTop);
+  // The host shows the sideways scroll bar where the user can reach it; the parts keep only its range.
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scrolling_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scrolling_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frozen_->setStyleSheet(
       QStringLiteral("QTableView { border: none; border-right: 1px solid %1; background: transparent; }")
           .arg(colors.divider.name()));
@@ -250,9 +255,8 @@ void ProjectionTableBody::relayout() {
     if (frozenPart) part->setFixedWidth(width + 1);
   }
   frozen_->setFixedHeight(total);
-  const int scrollBar = scrolling_->horizontalScrollBar()->sizeHint().height();
-  scrolling_->setFixedHeight(total + scrollBar);
-  setFixedHeight(total + scrollBar);
+  scrolling_->setFixedHeight(total);
+  setFixedHeight(total);
 }
 
 int ProjectionTableBody::offset() const {
@@ -275,7 +279,13 @@ bool ProjectionTableBody::eventFilter(QObject* watched, QEvent* event) {
                      : watched == scrolling_->viewport() ? scrolling_
                                                          : nullptr;
   if (part != nullptr) {
-    if (event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::Wheel) {
+      const int sideways = sidewaysWheelDelta(*static_cast<QWheelEvent*>(event));
+      if (sideways != 0) {
+        setOffset(offset() + sideways);
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseMove) {
       setHoveredRow(part->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y()));
     } else if (event->type() == QEvent::Leave) {
       setHoveredRow(-1);
@@ -285,9 +295,10 @@ bool ProjectionTableBody::eventFilter(QObject* watched, QEvent* event) {
 }
 
 ProjectionTableScrollSyncer::ProjectionTableScrollSyncer(ProjectionTableHeader* header, ProjectionTableBody* body,
-                                                         QObject* parent)
-    : QObject(parent), header_(header), body_(body) {
+                                                         QScrollBar* bar, QObject* parent)
+    : QObject(parent), header_(header), body_(body), bar_(bar) {
   connect(body, &ProjectionTableBody::offsetChanged, this, [this](int offset) {
+    if (bar_) bar_->setValue(offset);
     if (syncing_ || !header_ || header_->offset() == offset) return;
     syncing_ = true;
     header_->setOffset(offset);
@@ -299,6 +310,19 @@ ProjectionTableScrollSyncer::ProjectionTableScrollSyncer(ProjectionTableHeader* 
     body_->setOffset(body_->offset() + delta);
     header_->setOffset(body_->offset());
     syncing_ = false;
+  });
+  const QScrollBar* range = body->scrollingPart()->horizontalScrollBar();
+  const auto followRange = [this, range] {
+    if (!bar_) return;
+    bar_->setSingleStep(range->singleStep());
+    bar_->setPageStep(range->pageStep());
+    bar_->setRange(range->minimum(), range->maximum());
+    bar_->setValue(range->value());
+  };
+  connect(range, &QScrollBar::rangeChanged, this, followRange);
+  followRange();
+  connect(bar, &QScrollBar::valueChanged, this, [this](int offset) {
+    if (body_) body_->setOffset(offset);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWidget>
 
@@ -13,7 +14,8 @@
 // The year-by-year table in two pieces over one model, so that the page around it can pin the
 // header while it scrolls: the header strip and the body. Each has a frozen part (the year, the
 // age columns and net worth) and a part that scrolls sideways; the scrolling parts of the
-// header and the body keep one sideways offset.
+// header and the body keep one sideways offset, which a scroll bar of the host's shows. A wheel
+// turned sideways, or with Shift, over either piece scrolls them sideways.
 namespace kestrova::ui {
 
 struct ProjectionTableColors {
@@ -88,16 +90,19 @@ class ProjectionTableBody : public QWidget {
   int hoveredRow_ = -1;
 };
 
-// Keeps the sideways offsets of a header and a body equal, whichever of them moved.
+// Keeps the sideways offsets of a header, a body and the scroll bar that stands for the body's
+// equal, whichever of them moved; the bar takes the body's range and steps.
 class ProjectionTableScrollSyncer : public QObject {
   Q_OBJECT
 
  public:
-  ProjectionTableScrollSyncer(ProjectionTableHeader* header, ProjectionTableBody* body, QObject* parent = nullptr);
+  ProjectionTableScrollSyncer(ProjectionTableHeader* header, ProjectionTableBody* body, QScrollBar* bar,
+                              QObject* parent = nullptr);
 
  private:
   QPointer<ProjectionTableHeader> header_;
   QPointer<ProjectionTableBody> body_;
+  QPointer<QScrollBar> bar_;
   bool syncing_ = false;
 };
 

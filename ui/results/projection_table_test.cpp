@@ -38,6 +38,7 @@ struct TableFixture : testing::Test {
   ProjectionTableModel model;
   ProjectionTableHeader* header = nullptr;
   ProjectionTableBody* body = nullptr;
+  QScrollBar* bar = nullptr;
 
   void SetUp() override {
     model.setColumns(threeYears(projectionTableText(fonts)));
@@ -46,7 +47,9 @@ struct TableFixture : testing::Test {
     body = new ProjectionTableBody(&model, fonts, colors, 1.0, &page);
     layout->addWidget(header);
     layout->addWidget(body);
-    new ProjectionTableScrollSyncer(header, body, &page);
+    bar = new QScrollBar(Qt::Horizontal, &page);
+    layout->addWidget(bar);
+    new ProjectionTableScrollSyncer(header, body, bar, &page);
     page.resize(600, 400);
     page.show();
     QApplication::processEvents();
@@ -76,12 +79,15 @@ TEST_F(TableFixture, FrozenPartHoldsYearAndNetWorthOnly) {
 
 TEST_F(TableFixture, SidewaysScrollingKeepsHeaderAndBodyTogetherAndTheFrozenPartStill) {
   const QPoint frozenAt = body->frozenPart()->mapTo(&page, QPoint(0, 0));
-  QScrollBar* bar = body->scrollingPart()->horizontalScrollBar();
-  ASSERT_GT(bar->maximum(), 300);
+  QScrollBar* rows = body->scrollingPart()->horizontalScrollBar();
+  ASSERT_GT(rows->maximum(), 300);
+  EXPECT_EQ(bar->maximum(), rows->maximum());
+  EXPECT_EQ(bar->pageStep(), rows->pageStep());
   for (int offset : {120, 300, 7, 0}) {
-    bar->setValue(offset);
+    rows->setValue(offset);
     EXPECT_EQ(body->offset(), offset);
     EXPECT_EQ(header->offset(), offset);
+    EXPECT_EQ(bar->value(), offset);
     EXPECT_EQ(body->frozenPart()->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(header->frozenPart()->offset(), 0);
     EXPECT_EQ(body->frozenPart()->mapTo(&page, QPoint(0, 0)), frozenAt);
@@ -92,6 +98,10 @@ TEST_F(TableFixture, SidewaysScrollingKeepsHeaderAndBodyTogetherAndTheFrozenPart
   QApplication::sendEvent(header->scrollingPart()->viewport(), &wheel);
   EXPECT_EQ(body->offset(), 90);
   EXPECT_EQ(header->offset(), 90);
+  // And the host's scroll bar moves both.
+  bar->setValue(40);
+  EXPECT_EQ(body->offset(), 40);
+  EXPECT_EQ(header->offset(), 40);
 }
 
 TEST_F(TableFixture, HoveringARowInOnePartHighlightsItInBoth) {

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/shaping/formatting.h"
 #include "app/shaping/plan_metrics.h"
@@ -25,6 +26,7 @@
 #include "ui/results/legacy_value_callout.h"
 #include "ui/results/projection_column_catalogue.h"
 #include "ui/results/projection_insights.h"
+#include "ui/results/projection_table_scrolling.h"
 #include "ui/results/projection_table_toolbar.h"
 #include "ui/results/solver_prompt.h"
 #include "ui/results/verdict_block.h"
@@ -111,8 +113,7 @@ ResultsPanel::ResultsPanel(const AppTheme& theme, ErrorReporter reportError, QWi
   page_->setWidgetResizable(true);
   page_->setFrameShape(QFrame::NoFrame);
   page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  page_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  connect(page_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultsPanel::pinHeader);
+  connect(page_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultsPanel::pinTable);
   page_->viewport()->installEventFilter(this);
   rebuild();
 }
@@ -163,6 +164,8 @@ void ResultsPanel::rebuild() {
   header_ = nullptr;
   body_ = nullptr;
   headerSlot_ = nullptr;
+  tableScrollBar_ = nullptr;
+  tableScrollBarSlot_ = nullptr;
   ProjectionColumns noColumns;
 
   switch (inputs_.projection) {
@@ -199,7 +202,7 @@ void ResultsPanel::rebuild() {
   }
   page_->setWidget(content);
   page_->verticalScrollBar()->setValue(scroll);
-  pinHeader();
+  pinTable();
 }
 
 QWidget* ResultsPanel::buildStoppedBeforeFirstYear(QWidget* content) {
@@ -388,23 +391,34 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
 
   if (inputs_.tableExpanded) {
     const ProjectionTableColors colors = ProjectionTableColors::of(theme_);
-    // The header lives on the page's viewport so that it can stay at the top while the body
-    // scrolls away under it; its slot in the page keeps its place.
+    // The header and the sideways scroll bar live on the page's viewport so that they can stay
+    // at its top and bottom edges while the rows scroll under them; their slots in the page keep
+    // their places.
     header_ = new ProjectionTableHeader(&model_, fonts_, colors, theme_.fontScale, page_->viewport());
+    tableScrollBar_ = new QScrollBar(Qt::Horizontal, page_->viewport());
+    tableScrollBar_->setObjectName(QStringLiteral("projection-table-scroll-bar"));
     auto* table = new QWidget(content);
     auto* tableLayout = new QVBoxLayout(table);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     tableLayout->setSpacing(0);
     headerSlot_ = new QWidget(table);
     headerSlot_->setFixedHeight(header_->height());
-    headerSlot_->installEventFilter(this);
     tableLayout->addWidget(headerSlot_);
     body_ = new ProjectionTableBody(&model_, fonts_, colors, theme_.fontScale, table);
     tableLayout->addWidget(body_);
+    tableScrollBarSlot_ = new QWidget(table);
+    tableScrollBarSlot_->setFixedHeight(tableScrollBar_->sizeHint().height());
+    tableLayout->addWidget(tableScrollBarSlot_);
+    for (QWidget* slot : std::initializer_list<QWidget*>{headerSlot_, tableScrollBarSlot_}) {
+      slot->installEventFilter(this);
+    }
     layout->addWidget(table);
-    new ProjectionTableScrollSyncer(header_, body_, body_);
-    connect(body_, &QObject::destroyed, header_.data(), &QObject::deleteLater);
-    header_->show();
+    new ProjectionTableScrollSyncer(header_, body_, tableScrollBar_, body_);
+    connect(tableScrollBar_, &QScrollBar::rangeChanged, this, &ResultsPanel::pinTable);
+    for (QWidget* pinned : std::initializer_list<QWidget*>{header_, tableScrollBar_}) {
+      connect(body_, &QObject::destroyed, pinned, &QObject::deleteLater);
+      pinned->show();
+    }
     if (inputs_.legacy) {
       LegacyValueCalloutInput callout{.estimate = *inputs_.legacy, .relativeInflationIndex = lastIndex, .mode = inputs_.mode};
       if (baseline) callout.baselineEstimate = inputs_.baselineLegacy;
@@ -416,17 +430,31 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   return content;
 }
 
-void ResultsPanel::pinHeader() {
-  if (!header_ || !headerSlot_) return;
-  const QPoint slot = headerSlot_->mapTo(page_->viewport(), QPoint(0, 0));
-  header_->setGeometry(slot.x(), std::max(0, slot.y()), headerSlot_->width(), headerSlot_->height());
+void ResultsPanel::pinTable() {
+  QWidget* viewport = page_->viewport();
+  if (!header_ || !body_ || !tableScrollBar_ || !headerSlot_ || !tableScrollBarSlot_) return;
+  // While the page swaps in new content, that content is not inside the viewport yet.
+  if (!viewport->isAncestorOf(headerSlot_)) return;
+  const QPoint headerSlot = headerSlot_->mapTo(viewport, QPoint(0, 0));
+  const QPoint barSlot = tableScrollBarSlot_->mapTo(viewport, QPoint(0, 0));
+  const int headerHeight = headerSlot_->height();
+  header_->setGeometry(headerSlot.x(), pinnedTableHeaderTop(headerSlot.y(), headerHeight, barSlot.y()),
+                       headerSlot_->width(), headerHeight);
   header_->raise();
+  const QTableView* rows = body_->scrollingPart();
+  const QPoint rowsAt = rows->mapTo(viewport, QPoint(0, 0));
+  const int barHeight = tableScrollBarSlot_->height();
+  tableScrollBar_->setGeometry(rowsAt.x(),
+                               pinnedTableScrollBarTop(rowsAt.y(), barSlot.y(), barHeight, viewport->height()),
+                               rows->width(), barHeight);
+  tableScrollBar_->setVisible(tableScrollBar_->maximum() > tableScrollBar_->minimum());
+  tableScrollBar_->raise();
 }
 
 bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
   const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
-  if (moved && (watched == page_->viewport() || watched == headerSlot_)) {
-    pinHeader();
+  if (moved && (watched == page_->viewport() || watched == headerSlot_ || watched == tableScrollBarSlot_)) {
+    pinTable();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -58,8 +59,9 @@ struct ResultsPanelInputs {
 using ErrorReporter = std::function<void(const std::string& context, const std::exception_ptr& error)>;
 
 // The projection tab: the verdict, a prompt into Find Answers, the insight chips, one column
-// as a chart with the plan's events, and the year-by-year table with its header pinned while the
-// page scrolls. Everything is worked out once per new input, not on repaint.
+// as a chart with the plan's events, and the year-by-year table with its header and sideways
+// scroll bar pinned to the page's edges while the page scrolls. Everything is worked out once
+// per new input, not on repaint.
 class ResultsPanel : public QWidget {
   Q_OBJECT
 
@@ -74,6 +76,7 @@ class ResultsPanel : public QWidget {
   const ProjectionColumns& columns() const { return model_.columns(); }
   ProjectionTableHeader* tableHeader() const { return header_; }
   ProjectionTableBody* tableBody() const { return body_; }
+  QScrollBar* tableScrollBar() const { return tableScrollBar_; }
   QScrollArea* page() const { return page_; }
   ProjectionColumnPicker* columnPicker() const { return picker_; }
 
@@ -101,7 +104,8 @@ class ResultsPanel : public QWidget {
   QWidget* buildResults(QWidget* content);
   QWidget* buildStoppedBeforeFirstYear(QWidget* content);
   void reportOnce(const std::exception_ptr& error);
-  void pinHeader();
+  // Keeps the table's header at the page's top edge and its sideways scroll bar at the bottom edge.
+  void pinTable();
   ProjectionColumnPickerState pickerState() const;
 
   AppTheme theme_;
@@ -114,6 +118,8 @@ class ResultsPanel : public QWidget {
   QPointer<ProjectionTableHeader> header_;
   QPointer<ProjectionTableBody> body_;
   QPointer<QWidget> headerSlot_;
+  QPointer<QScrollBar> tableScrollBar_;
+  QPointer<QWidget> tableScrollBarSlot_;
   QPointer<ProjectionColumnPicker> picker_;
 };
 

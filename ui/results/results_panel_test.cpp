@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include "engine/base/errors.h"
 #include "ui/results/legacy_value_callout.h"
@@ -186,6 +191,179 @@ TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
   EXPECT_TRUE(tick("projection-age-tile-u2")->isChecked());
   picker->accept();
   QApplication::processEvents();
+}
+
+
+// The projection a plan of two working decades and a long retirement shows: 52 years, every
+// column, its table folded.
+ResultsPanelInputs fiftyTwoYears() {
+  return {.projection = Projection::done, .run = runOf(52), .showEmptyColumns = true};
+}
+
+// A draft of that plan that runs out in its last year, against the saved plan: a page too long
+// for the window even with the table folded.
+ResultsPanelInputs fiftyTwoYearsRunningOut() {
+  const engine::LegacyValueEstimate legacy{.netOfTaxLegacyValue = 2'500'000, .taxYear = 2077};
+  return {.projection = Projection::done,
+          .run = runOf(52, true),
+          .baseline = runOf(52),
+          .hasCalculationChanges = true,
+          .showEmptyColumns = true,
+          .legacy = legacy,
+          .baselineLegacy = legacy};
+}
+
+// Where a widget's top stands in the page's viewport.
+int topInView(const ResultsPanel& panel, const QWidget* widget) {
+  return widget->mapTo(panel.page()->viewport(), QPoint(0, 0)).y();
+}
+
+void settle() {
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+}
+
+// A page scrolled down takes in a new page that holds the table, when the table opens or the
+// money mode changes; once the new page is in place the header stands pinned at the top.
+TEST_F(PanelFixture, AScrolledPageOpensTheTableAndChangesMoneyModeWithTheHeaderPinned) {
+  for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    panel.resize(size);
+    ResultsPanelInputs inputs = fiftyTwoYearsRunningOut();
+    const QMetaObject::Connection chevron = QObject::connect(&panel, &ResultsPanel::tableToggled, [&] {
+      inputs.tableExpanded = !inputs.tableExpanded;
+      panel.setInputs(inputs);
+    });
+    panel.setInputs(inputs);
+    settle();
+    QScrollBar* page = panel.page()->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    page->setValue(page->maximum());
+    QTest::mouseClick(find<QToolButton>("projection-table-toggle-projection-table"), Qt::LeftButton);
+    settle();
+    ASSERT_NE(panel.tableBody(), nullptr);
+    // Into the rows: the header holds the top edge over them.
+    page->setValue(page->value() + topInView(panel, panel.tableBody()) + 300);
+    settle();
+    EXPECT_EQ(panel.tableHeader()->y(), 0);
+    EXPECT_TRUE(panel.tableHeader()->isVisible());
+
+    const int scrolled = page->value();
+    inputs.mode = app::MoneyDisplayMode::futureMoney;
+    panel.setInputs(inputs);
+    settle();
+    EXPECT_EQ(page->value(), scrolled);
+    EXPECT_EQ(panel.tableHeader()->y(), 0);
+    EXPECT_LT(topInView(panel, panel.tableBody()), 0);
+    QObject::disconnect(chevron);
+  }
+}
+
+// The one visible sideways scroll bar of the table, or none.
+QScrollBar* shownSidewaysBar(const ResultsPanel& panel) {
+  for (auto* bar : panel.findChildren<QScrollBar*>()) {
+    if (bar->orientation() == Qt::Horizontal && bar->isVisible() && bar->maximum() > 0) return bar;
+  }
+  return nullptr;
+}
+
+TEST_F(PanelFixture, TheTablesSidewaysBarStaysInViewWhileTheRowsReachTheBottomEdge) {
+  ResultsPanelInputs inputs = fiftyTwoYears();
+  inputs.tableExpanded = true;
+  panel.setInputs(inputs);
+  settle();
+  QWidget* view = panel.page()->viewport();
+  QScrollBar* page = panel.page()->verticalScrollBar();
+  // The rows start in view and run far below it.
+  page->setValue(page->value() + topInView(panel, panel.tableBody()) - 150);
+  settle();
+  QScrollBar* bar = shownSidewaysBar(panel);
+  ASSERT_NE(bar, nullptr);
+  const QRect shown(bar->mapTo(view, QPoint(0, 0)), bar->size());
+  EXPECT_EQ(shown.bottom(), view->height() - 1);
+  EXPECT_TRUE(view->rect().contains(shown));
+  // It moves the rows and the header, and follows them.
+  bar->setValue(200);
+  EXPECT_EQ(panel.tableBody()->offset(), 200);
+  EXPECT_EQ(panel.tableHeader()->offset(), 200);
+  panel.tableBody()->setOffset(90);
+  EXPECT_EQ(bar->value(), 90);
+
+  // At the page's end it stands right under the last row.
+  page->setValue(page->maximum());
+  settle();
+  const QWidget* rows = panel.tableBody();
+  EXPECT_EQ(bar->mapTo(view, QPoint(0, 0)).y(), topInView(panel, rows) + rows->height());
+  // Scrolled back above the table, it waits in its place under the rows.
+  page->setValue(0);
+  settle();
+  EXPECT_GE(bar->mapTo(view, QPoint(0, 0)).y(), view->height());
+}
+
+TEST_F(PanelFixture, ShiftOrATiltedWheelOverTheRowsScrollsThemSideways) {
+  ResultsPanelInputs inputs = fiftyTwoYears();
+  inputs.tableExpanded = true;
+  panel.setInputs(inputs);
+  settle();
+  QScrollBar* page = panel.page()->verticalScrollBar();
+  page->setValue(page->value() + topInView(panel, panel.tableBody()) - 100);
+  settle();
+  const int pageAt = page->value();
+  // Whether the rows took the turn; one they leave goes on to the page.
+  const auto turn = [](QWidget* over, QPoint angle, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent wheel(QPointF(20, 20), over->mapToGlobal(QPointF(20, 20)), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &wheel);
+    return wheel.isAccepted();
+  };
+  ProjectionTableBody* body = panel.tableBody();
+  EXPECT_TRUE(turn(body->scrollingPart()->viewport(), {0, -120}, Qt::ShiftModifier));
+  EXPECT_EQ(body->offset(), 60);
+  EXPECT_TRUE(turn(body->frozenPart()->viewport(), {-120, 0}, Qt::NoModifier));
+  EXPECT_EQ(body->offset(), 120);
+  EXPECT_TRUE(turn(panel.tableHeader()->scrollingPart()->viewport(), {0, 120}, Qt::ShiftModifier));
+  EXPECT_EQ(body->offset(), 60);
+  EXPECT_EQ(panel.tableHeader()->offset(), 60);
+  EXPECT_EQ(page->value(), pageAt);
+  // A plain turn is the page's.
+  EXPECT_FALSE(turn(body->scrollingPart()->viewport(), {0, -120}, Qt::NoModifier));
+  EXPECT_EQ(body->offset(), 60);
+}
+
+TEST_F(PanelFixture, ThePageShowsItsScrollBarOnlyWhenItDoesNotFit) {
+  panel.resize(1280, 800);
+  panel.setInputs({.projection = Projection::failed, .error = std::make_exception_ptr(engine::StateError("no rules"))});
+  settle();
+  EXPECT_FALSE(panel.page()->verticalScrollBar()->isVisible());
+  ResultsPanelInputs inputs = fiftyTwoYears();
+  inputs.tableExpanded = true;
+  panel.setInputs(inputs);
+  settle();
+  EXPECT_TRUE(panel.page()->verticalScrollBar()->isVisible());
+}
+
+// The "Chart value" list holds every chartable column; open, it stays inside the window and
+// under its 400 pixels, also when the field sits low in the window.
+TEST_F(PanelFixture, TheChartValueListFitsTheWindow) {
+  panel.setInputs({.projection = Projection::done, .run = runOf(30)});
+  settle();
+  auto* chooser = find<QComboBox>("projection-chart-field");
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_EQ(chooser->count(), 40);
+  const QRect window(panel.mapToGlobal(QPoint(0, 0)), panel.size());
+  for (const bool low : {false, true}) {
+    SCOPED_TRACE(low ? "low" : "high");
+    QScrollBar* page = panel.page()->verticalScrollBar();
+    page->setValue(low ? std::max(0, page->value() + topInView(panel, chooser) - 500) : 0);
+    settle();
+    chooser->showPopup();
+    settle();
+    QWidget* list = chooser->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_LE(list->height(), 400);
+    EXPECT_TRUE(window.contains(list->geometry())) << list->geometry().y() << "+" << list->height();
+    chooser->hidePopup();
+    settle();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/menu_button.h"
 #include "ui/controls/plain_label.h"
 #include "ui/controls/section_tab_bar.h"
 #include "ui/shell/app_error_state.h"
@@ -119,12 +120,11 @@ QWidget* AppShell::buildTitleBar() {
   picker_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   picker_->setLayoutDirection(Qt::RightToLeft);
   picker_->setIcon(icon(IconName::chevronDown, palette().color(QPalette::WindowText), 16));
-  picker_->setPopupMode(QToolButton::InstantPopup);
   picker_->setCursor(Qt::PointingHandCursor);
   QFont strong = picker_->font();
   strong.setWeight(QFont::DemiBold);
   picker_->setFont(strong);
-  picker_->setMenu(new QMenu(picker_));
+  setInstantMenu(*picker_, new QMenu(picker_));
   row->addWidget(picker_);
   row->addStretch(1);
   accountSlot_ = new QWidget(bar);

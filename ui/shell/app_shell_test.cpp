@@ -5,12 +5,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
 #include "ui/shell/shell_destination.h"
+#include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
 namespace {
@@ -165,6 +170,50 @@ TEST(AppShellTest, EntriesRunTheirOperations) {
   EXPECT_EQ(f.find("plan-nav-a"), nullptr);
   f.find<QToolButton>("sidebar-new-plan")->click();
   EXPECT_EQ(f.creates, 2);
+}
+
+
+// Presses `button` with the mouse and, once its menu is open, clicks the menu's first entry.
+// Press and click go straight to the widgets, as under a desktop's pointer grab, where the
+// window sees no move off the button while the menu is open.
+void chooseFirstEntryOf(QToolButton* button) {
+  QTest::mouseMove(button);
+  const auto send = [](QWidget* widget, QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  QTimer::singleShot(0, button, [button, send] {
+    QMenu* menu = button->menu();
+    const QPoint entry = menu->actionGeometry(menu->actions().front()).center();
+    send(menu, QEvent::MouseButtonPress, entry);
+    send(menu, QEvent::MouseButtonRelease, entry);
+  });
+  // The menu runs from the press until the click; the press's release goes to the menu.
+  send(button, QEvent::MouseButtonPress, button->rect().center());
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+}
+
+// Once their menus close, the plan actions and the plan picker look as before they were pressed.
+TEST(AppShellTest, MenuButtonsRestAfterTheirMenusClose) {
+  for (const char* key : {"plan-nav-more-a", "current-plan-picker"}) {
+    SCOPED_TRACE(key);
+    ShellFixture f;
+    f.shell->setStyleSheet(AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5).styleSheet());
+    f.shell->render(twoPlans());
+    f.shell->show();
+    QApplication::processEvents();
+    auto* button = f.find<QToolButton>(key);
+    ASSERT_NE(button, nullptr);
+    const QImage resting = button->grab().toImage();
+    chooseFirstEntryOf(button);
+    EXPECT_FALSE(button->menu()->isVisible());
+    EXPECT_FALSE(button->isDown());
+    EXPECT_FALSE(button->underMouse());
+    EXPECT_EQ(button->grab().toImage(), resting);
+    // The picker's first entry is the first plan; the plan actions' first entry calls nothing here.
+    EXPECT_EQ(f.openedPlans.size(), std::string_view(key) == "current-plan-picker" ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/controls/menu_button.h"
 #include "ui/controls/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
@@ -136,7 +137,6 @@ PlanNavTile::PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefau
 
   auto* more = iconButton(IconName::moreVertical, QString::fromUtf8(Texts::moreActions),
                           QStringLiteral("plan-nav-more-") + plan.id, this);
-  more->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(more);
   const QString id = plan.id;
   const auto add = [&](const char* label, PlanTileAction action) {
@@ -149,7 +149,7 @@ PlanNavTile::PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefau
   add(Texts::answerAQuestion, PlanTileAction::solve);
   add(Texts::duplicate, PlanTileAction::duplicate);
   add(Texts::deleteAction, PlanTileAction::remove);
-  more->setMenu(menu);
+  setInstantMenu(*more, menu);
   row->addWidget(more, 0, Qt::AlignVCenter);
 }
 
