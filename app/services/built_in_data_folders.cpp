@@ -138,7 +138,8 @@ std::optional<fs::path> BuiltInDataFolders::developmentFolder(const fs::path& re
 
 QCoro::Task<std::optional<std::string>> BuiltInDataFolders::guarded(
     Guard& guard, std::function<std::optional<std::string>()> copy) {
-  if (guard.materialized) co_return guard.materialized;
+  // A copy: QCoro's co_return moves from any non-const lvalue, which would empty the record.
+  if (guard.materialized) co_return std::optional<std::string>(guard.materialized);
   if (!guard.inProgress) {
     guard.inProgress = runOn<std::optional<std::string>>(worker_, std::move(copy));
     ++guard.generation;

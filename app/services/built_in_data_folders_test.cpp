@@ -235,6 +235,17 @@ TEST_F(DataFoldersTest, TheDatasetIsWrittenOnlyWhenAFileIsMissing) {
   EXPECT_FALSE(fs::exists(base));
 }
 
+TEST_F(DataFoldersTest, EveryLaterLookUpOfACopiedFolderAnswersTheSameFolder) {
+  BuiltInDataFolders shared = folders();
+  const std::string rulePacks = packs.string();
+  const std::string dataset = (support / "tavorin_historical_dataset").string();
+  for (int lookUp = 1; lookUp <= 5; ++lookUp) {
+    EXPECT_EQ(rulePackFolder(shared), rulePacks) << "rule packs, look-up " << lookUp;
+    EXPECT_EQ(waitForOutcome(shared.resolveHistoricalDatasetBaseDirectory()).value(), dataset)
+        << "dataset, look-up " << lookUp;
+  }
+}
+
 TEST_F(DataFoldersTest, TheLocalJurisdictionsComeFromTheResolvedFolder) {
   reactive::ProviderContainer container{{
       builtInDataFoldersProvider.overrideWithValue(std::make_shared<BuiltInDataFolders>(assets, support, DataFolderLookups{})),

@@ -176,7 +176,10 @@ QCoro::Task<> PlanSimulationNotifier::run() {
 QCoro::Task<engine::SimulationRunResult> PlanSimulationNotifier::loadRunDetail(engine::SimulationRunResult runResult) {
   const auto self = shared_from_this();
   if (runResult.summaries && !runResult.summaries->empty()) co_return runResult;
-  if (const auto cached = details_.find(runResult.runIndex); cached != details_.end()) co_return cached->second;
+  // A copy: QCoro's co_return moves from a non-const lvalue, which would empty the kept detail.
+  if (const auto cached = details_.find(runResult.runIndex); cached != details_.end()) {
+    co_return engine::SimulationRunResult(cached->second);
+  }
   if (!context_) throw engine::StateError("Scenario detail is unavailable until a simulation run completes.");
   const reactive::LivenessToken liveness = ref().liveness();
   auto rerun = [context = context_,

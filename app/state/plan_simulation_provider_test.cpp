@@ -164,6 +164,11 @@ TEST_F(PlanSimulationTest, ARunIsReRunInDetailOnceAndTakesItsPlaceInTheResult) {
   EXPECT_EQ(replaced->runResults[1].toJson(), result->runResults[1].toJson());
   EXPECT_EQ(replaced->metrics.toJson(), result->metrics.toJson());
 
+  // Asked again, the kept detail answers, as often as it is asked.
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(run(simulation()->loadRunDetail(summary)).value().toJson(), detailed.toJson()) << again;
+  }
+
   // A run that has its summaries is its own detail.
   EXPECT_EQ(run(simulation()->loadRunDetail(detailed)).value().toJson(), detailed.toJson());
 }

@@ -54,7 +54,8 @@ class Completer {
     Completed completed{shared};
     co_await completed;
     if (shared->error) std::rethrow_exception(shared->error);
-    co_return *shared->value;
+    // A copy for each awaiter: QCoro's co_return moves from a non-const lvalue.
+    co_return T(*shared->value);
   }
 
   void settle() {

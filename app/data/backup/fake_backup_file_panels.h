@@ -16,13 +16,13 @@ public:
   QCoro::Task<std::optional<std::filesystem::path>> pickOpenPath(const BackupFileType& type) override {
     types.push_back(type);
     ++openCount;
-    co_return openPath;
+    co_return std::optional<std::filesystem::path>(openPath);
   }
   QCoro::Task<std::optional<std::filesystem::path>> pickSavePath(const BackupFileType& type,
                                                                 const std::string& suggestedName) override {
     types.push_back(type);
     suggestedNames.push_back(suggestedName);
-    co_return savePath;
+    co_return std::optional<std::filesystem::path>(savePath);
   }
 
   std::optional<std::filesystem::path> openPath;

@@ -1,0 +1,79 @@
+#include "runner/journeys/plan_steps.h"
+
+#include <QLabel>
+#include <memory>
+
+#include "app/reactive/provider_container.h"
+#include "app/state/plan_dirty_provider.h"
+#include "app/state/plan_review_provider.h"
+#include "app/state/plan_selection.h"
+
+namespace kestrova::runner::journeys {
+namespace {
+
+std::string openPlanId(Journey& user) {
+  const std::optional<std::string> id = user.state().read(app::effectiveSelectedPlanIdProvider);
+  if (!id) throw JourneyStuck("no plan is open");
+  return *id;
+}
+
+}  // namespace
+
+void createPlan(Journey& user, const QString& name) {
+  user.press(QStringLiteral("New Plan"));
+  user.waitUntil([&] { return user.top() != &user.window(); }, QStringLiteral("the New Plan dialog"));
+  user.type(name);
+  user.press(QStringLiteral("Create"));
+  user.waitUntil([&] { return user.top() == &user.window(); }, QStringLiteral("the New Plan dialog to close"));
+  planTile(user, name);
+}
+
+namespace {
+
+QLabel* shownTile(Journey& user, const QString& name) {
+  QLabel* tile = user.find<QLabel>(name);
+  return tile ? tile : user.find<QLabel>(name + QStringLiteral(" *"));
+}
+
+}  // namespace
+
+QLabel* planTile(Journey& user, const QString& name) {
+  QLabel* tile = nullptr;
+  user.waitUntil([&] { return (tile = shownTile(user, name)) != nullptr; },
+                 QStringLiteral("the plan \"%1\" in the sidebar").arg(name));
+  return tile;
+}
+
+bool listsPlan(Journey& user, const QString& name) { return shownTile(user, name) != nullptr; }
+
+void choosePlanAction(Journey& user, const QString& name, const QString& action) {
+  const QLabel* title = planTile(user, name);
+  QWidget* more = nullptr;
+  for (QWidget* child : title->parentWidget()->findChildren<QWidget*>()) {
+    if (child->accessibleName() == QStringLiteral("More actions")) more = child;
+  }
+  user.click(more);
+  user.chooseFromPopup(action);
+}
+
+void editDraftName(Journey& user, const QString& name) {
+  const std::string id = openPlanId(user);
+  const auto draft = user.state().notifier(app::draftPlanProvider(id));
+  const engine::FinancialPlanPtr plan = user.state().read(app::draftPlanProvider(id));
+  draft->update(std::make_shared<const engine::FinancialPlan>(plan->copyWith({.name = name.toStdString()})));
+  user.waitUntil([&] { return openPlanIsDirty(user); }, QStringLiteral("the plan to have unsaved changes"));
+}
+
+bool openPlanIsDirty(Journey& user) { return user.state().read(app::planDirtyProvider); }
+
+void answer(Journey& user, const QString& title, const QString& button) {
+  user.waitUntil([&] { return user.top() != &user.window() && user.shows(title); },
+                 QStringLiteral("the question \"%1\"").arg(title));
+  user.press(button);
+  user.waitUntil([&] { return user.ended() || user.top() == &user.window(); },
+                 QStringLiteral("the question \"%1\" to close").arg(title));
+}
+
+void quit(Journey& user) { user.key(Qt::Key_Q, Qt::ControlModifier); }
+
+}  // namespace kestrova::runner::journeys

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include "runner/journeys/journey.h"
+
+// Steps that many journeys take, written once.
+namespace kestrova::runner::journeys {
+
+// Creates a plan named `name` through New Plan in the sidebar; the new plan opens.
+void createPlan(Journey& user, const QString& name);
+// The sidebar's name of the plan called `name` (with its default star, if it has one).
+QLabel* planTile(Journey& user, const QString& name);
+// Whether the sidebar lists the plan called `name` now.
+bool listsPlan(Journey& user, const QString& name);
+// Opens the actions menu of the plan whose sidebar tile shows `name` and chooses `action`.
+void choosePlanAction(Journey& user, const QString& name, const QString& action);
+// Renames the open plan's draft to `name`, as the plan's editor will: the plan then has unsaved
+// changes. (No screen edits a plan yet.)
+void editDraftName(Journey& user, const QString& name);
+// Whether the open plan has unsaved changes.
+bool openPlanIsDirty(Journey& user);
+// Answers the question on top with the button labelled `button`.
+void answer(Journey& user, const QString& title, const QString& button);
+// Quits with Ctrl+Q.
+void quit(Journey& user);
+
+}  // namespace kestrova::runner::journeys

@@ -1,0 +1,110 @@
+// The projection of a household's plans, as a user opens and reads it: from a backup imported
+// through the File menu, over the built-in law data the program copies out for itself.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "runner/journeys/journey.h"
+#include "runner/journeys/journey_desktop.h"
+#include "runner/journeys/plan_steps.h"
+
+namespace kestrova::runner::journeys {
+namespace {
+
+const QString projectionStopped = QStringLiteral("Projection stopped");
+
+// Imports the example household of two with three plans, as a user restores a backup.
+void importExampleHousehold(Journey& user) {
+  const QString file = user.desktop().home() + QStringLiteral("/example-household.json");
+  QFile::copy(QStringLiteral(KESTROVA_EXAMPLE_BACKUP), file);
+  user.chooseMenu(QStringLiteral("File"), QStringLiteral("Import Data…"));
+  user.pickFile(file);
+  user.press(QStringLiteral("Import"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Imported 3 plan(s) from example-household.json.")); },
+                 QStringLiteral("the import's message"));
+}
+
+// Opens the plan whose tile shows `name` and waits for its projection's verdict.
+void openProjection(Journey& user, const QString& name) {
+  user.click(planTile(user, name));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Year-by-Year Projection")) || user.shows(projectionStopped); },
+                 QStringLiteral("the projection of \"%1\"").arg(name), 120'000);
+}
+
+QScrollArea* projectionPage(Journey& user) {
+  for (auto* area : user.window().findChildren<QScrollArea*>()) {
+    if (area->isVisible() && area->widget() && area->widget()->findChild<QWidget*>(QStringLiteral("projection-verdict"))) {
+      return area;
+    }
+  }
+  throw JourneyStuck("no projection page is shown");
+}
+
+TEST(ProjectionJourney, OpeningThePlansAgainAndAgainAlwaysProjectsThem) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  for (int round = 1; round <= 10; ++round) {
+    for (const char* plan : {"Reference plan", "Retire at 60", "Part-time from 58"}) {
+      SCOPED_TRACE(testing::Message() << plan << ", round " << round);
+      openProjection(user, QString::fromUtf8(plan));
+      ASSERT_FALSE(user.shows(projectionStopped));
+      user.press(QStringLiteral("Dashboard"));
+    }
+  }
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+struct TableCase {
+  QSize size;
+  const char* money;
+};
+
+void PrintTo(const TableCase& table, std::ostream* out) {
+  *out << table.size.width() << "x" << table.size.height() << ", " << table.money;
+}
+
+class YearTableJourney : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(YearTableJourney, TheYearTableOpensAndScrollsWithThePageScrolled) {
+  const TableCase& table = GetParam();
+  Journey user(journeyDesktop());
+  user.start();
+  user.resizeWindow(table.size);
+  importExampleHousehold(user);
+  openProjection(user, QStringLiteral("Reference plan"));
+  QScrollArea* page = projectionPage(user);
+
+  user.wheel(page->viewport(), 6);
+  ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the page scrolled";
+  user.press(QStringLiteral("Expand"));
+  user.waitFor(QStringLiteral("Collapse"));
+  user.press(QString::fromUtf8(table.money));
+  user.wheel(page->viewport(), 20);
+  user.wheel(page->viewport(), -8);
+  user.press(QStringLiteral("Today's money"));
+  user.press(QStringLiteral("Collapse"));
+  user.waitFor(QStringLiteral("Expand"));
+  EXPECT_FALSE(user.shows(projectionStopped));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndMoney, YearTableJourney,
+                         ::testing::Values(TableCase{{800, 600}, "Today's money"}, TableCase{{800, 600}, "Future money"},
+                                           TableCase{{1280, 800}, "Today's money"},
+                                           TableCase{{1280, 800}, "Future money"}),
+                         [](const auto& info) {
+                           return QStringLiteral("%1x%2%3")
+                               .arg(info.param.size.width())
+                               .arg(info.param.size.height())
+                               .arg(QString::fromUtf8(info.param.money).startsWith(QLatin1String("Future")) ? "Future"
+                                                                                                             : "Today")
+                               .toStdString();
+                         });
+
+}  // namespace
+}  // namespace kestrova::runner::journeys
