@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "app/reactive/ref.h"
+#include "app/state/locked_data_notice.h"
 #include "app/state/unreadable_database_notice.h"
 #include "app/store/domain_database_bootstrap.h"
 #include "app/store/secure_database_key_store.h"
@@ -21,17 +22,29 @@ struct DatabaseSession {
   std::unique_ptr<SessionPersistence> persistence;
 };
 
-// The bootstrap reports a moved-aside file on its own thread; the notice lives on the main thread.
-std::function<void(const std::filesystem::path&)> raiseNoticeOnMainThread(
+// The bootstrap reports on its own thread; the notices live on the main thread.
+template <typename Notice, typename Change>
+void changeOnMainThread(const std::weak_ptr<Notice>& weakNotice, Change change) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [weakNotice, change] {
+        const auto notice = weakNotice.lock();
+        if (notice && notice->isLive()) change(*notice);
+      },
+      Qt::QueuedConnection);
+}
+
+std::function<void(const std::filesystem::path&)> raiseUnreadableNotice(
     const std::shared_ptr<UnreadableDatabaseNotice>& notice) {
   return [weakNotice = std::weak_ptr(notice)](const std::filesystem::path&) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weakNotice] {
-          const auto notice = weakNotice.lock();
-          if (notice && notice->isLive()) notice->show();
-        },
-        Qt::QueuedConnection);
+    changeOnMainThread(weakNotice, [](UnreadableDatabaseNotice& raised) { raised.show(); });
+  };
+}
+
+std::function<void(bool)> followKeyStoreAnswers(const std::shared_ptr<LockedDataNotice>& notice) {
+  return [weakNotice = std::weak_ptr(notice)](bool answered) {
+    changeOnMainThread(weakNotice,
+                       [answered](LockedDataNotice& locked) { answered ? locked.clear() : locked.raise(); });
   };
 }
 
@@ -44,7 +57,8 @@ std::shared_ptr<TavorinDatabase> buildTavorinDatabase(reactive::Ref& ref) {
       .keyStore = ref.read(databaseKeyStoreProvider),
       .databasePath = [path = ref.read(domainDatabasePathProvider)] { return path; },
       .currentTime = &engine::DateTime::now,
-      .onUnreadable = raiseNoticeOnMainThread(ref.notifier(unreadableDatabaseNoticeProvider)),
+      .onUnreadable = raiseUnreadableNotice(ref.notifier(unreadableDatabaseNoticeProvider)),
+      .onKeyStoreAnswer = followKeyStoreAnswers(ref.notifier(lockedDataNoticeProvider)),
   });
   session->persistence = SessionPersistence::defaults(*session->bootstrap, *session->database);
   ref.onDispose([session] {

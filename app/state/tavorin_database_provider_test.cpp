@@ -8,9 +8,11 @@
 #include "app/reactive/provider_container.h"
 #include "app/reactive/reactive_test_support.h"
 #include "app/state/data_service_providers.h"
+#include "app/state/locked_data_notice.h"
 #include "app/state/unreadable_database_notice.h"
 #include "app/store/fake_database_key_store.h"
 #include "app/store/sql/sql_test_support.h"
+#include "app/store/store_errors.h"
 #include "app/store/store_file_test_support.h"
 #include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
@@ -38,8 +40,9 @@ class TavorinDatabaseProviderTest : public ::testing::Test {
 protected:
   ScratchFolder scratch;
   std::filesystem::path databasePath = scratch.path("tavorin_domain.sqlite");
+  std::shared_ptr<testing::InMemoryDatabaseKeyStore> keys = std::make_shared<testing::InMemoryDatabaseKeyStore>();
   reactive::ProviderContainer container{{
-      databaseKeyStoreProvider.overrideWithValue(std::make_shared<testing::InMemoryDatabaseKeyStore>()),
+      databaseKeyStoreProvider.overrideWithValue(std::shared_ptr<DatabaseKeyStore>(keys)),
       domainDatabasePathProvider.overrideWithValue(databasePath),
   }};
 
@@ -77,6 +80,25 @@ TEST_F(TavorinDatabaseProviderTest, AMovedAsideFileRaisesTheNoticeWithNobodyList
   EXPECT_TRUE(container.read(unreadableDatabaseNoticeProvider));  // stays up until dismissed
   container.notifier(unreadableDatabaseNoticeProvider)->dismiss();
   EXPECT_FALSE(container.read(unreadableDatabaseNoticeProvider));
+}
+
+TEST_F(TavorinDatabaseProviderTest, AFailingKeyringRaisesTheLockedNoticeUntilItAnswers) {
+  // No file yet: the keyring is first asked when a change is to reach the disk.
+  keys->failReads = true;
+  const std::shared_ptr<TavorinDatabase> database = container.read(tavorinDatabaseProvider);
+  const UserDataWrite<int> write = waitForTask(database->writeUserDataReportingDiskFailure([&](UserDataWriteContext&) {
+    database->connection().exec(insertPlan("p1"));
+    return 0;
+  }));
+  ASSERT_TRUE(write.error);
+  EXPECT_THROW(std::rethrow_exception(write.error), DomainDatabaseLocked);
+  EXPECT_TRUE(processEventsUntil([&] { return container.read(lockedDataNoticeProvider); }));
+  EXPECT_TRUE(database->hasUnsavedSessionChanges());
+
+  keys->failReads = false;
+  EXPECT_EQ(waitForTask(database->persistCurrentSession()), PersistenceOutcome::persisted);
+  EXPECT_TRUE(processEventsUntil([&] { return !container.read(lockedDataNoticeProvider); }));
+  EXPECT_FALSE(database->hasUnsavedSessionChanges());
 }
 
 TEST_F(TavorinDatabaseProviderTest, ServicesFollowTheDatabaseAndRefuseNone) {

@@ -121,13 +121,20 @@ std::optional<std::string> DomainDatabaseBootstrap::readStoredKey() const {
   try {
     key = withinTimeout(settings_.keyStoreTimeout, [store = settings_.keyStore] { return store->read(); });
   } catch (const DomainDatabaseLocked&) {
+    tellKeyStoreAnswer(false);
     throw;
   } catch (...) {
+    tellKeyStoreAnswer(false);
     // Only a definite "not found" is no key: a failing store must not get the file moved aside.
     throw DomainDatabaseLocked();
   }
+  tellKeyStoreAnswer(true);
   if (key && !isValidDatabaseKey(*key)) return std::nullopt;
   return key;
+}
+
+void DomainDatabaseBootstrap::tellKeyStoreAnswer(bool answered) const {
+  if (settings_.onKeyStoreAnswer) settings_.onKeyStoreAnswer(answered);
 }
 
 std::optional<std::string> DomainDatabaseBootstrap::inspect() const {
@@ -147,10 +154,16 @@ std::string DomainDatabaseBootstrap::storedOrNewKey() const {
   // Another process may have made the key while we waited for the lock.
   if (std::optional<std::string> stored = readStoredKey()) return *stored;
   std::string key = generateDatabaseKey();
-  withinTimeout(settings_.keyStoreTimeout, [store = settings_.keyStore, key] {
-    store->write(key);
-    return true;
-  });
+  try {
+    withinTimeout(settings_.keyStoreTimeout, [store = settings_.keyStore, key] {
+      store->write(key);
+      return true;
+    });
+  } catch (...) {
+    tellKeyStoreAnswer(false);
+    throw;
+  }
+  tellKeyStoreAnswer(true);
   return key;
 }
 

@@ -26,6 +26,9 @@ public:
     std::function<engine::DateTime()> currentTime = &engine::DateTime::now;
     // Told the path of a file just moved aside; called on the bootstrap's worker thread.
     std::function<void(const std::filesystem::path&)> onUnreadable;
+    // Told after each read or write of the key store whether it answered: false when it failed
+    // or did not answer in time. On the worker thread.
+    std::function<void(bool answered)> onKeyStoreAnswer;
   };
 
   explicit DomainDatabaseBootstrap(Settings settings);
@@ -41,6 +44,7 @@ public:
 
 private:
   std::optional<std::string> readStoredKey() const;
+  void tellKeyStoreAnswer(bool answered) const;
   std::optional<std::string> inspect() const;
   std::string storedOrNewKey() const;
 

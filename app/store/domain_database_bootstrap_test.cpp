@@ -40,6 +40,8 @@ protected:
   std::filesystem::path movedAside = scratch.path("tavorin_domain.unreadable-2026-12-15T04-30-43-123Z.sqlite");
   std::shared_ptr<InMemoryDatabaseKeyStore> store = std::make_shared<InMemoryDatabaseKeyStore>();
   std::vector<std::filesystem::path> unreadable;
+  // Whether each call of the key store answered, as the bootstrap told it.
+  std::vector<bool> keyStoreAnswers;
 
   std::unique_ptr<DomainDatabaseBootstrap> bootstrap(std::shared_ptr<DatabaseKeyStore> keyStore,
                                                      std::chrono::milliseconds timeout = 20s) {
@@ -49,6 +51,7 @@ protected:
         .databasePath = [this] { return database; },
         .currentTime = [] { return engine::DateTime::utc(2026, 12, 15, 4, 30, 43, 123); },
         .onUnreadable = [this](const std::filesystem::path& target) { unreadable.push_back(target); },
+        .onKeyStoreAnswer = [this](bool answered) { keyStoreAnswers.push_back(answered); },
     });
   }
 
@@ -236,6 +239,30 @@ TEST_F(DomainDatabaseBootstrapTest, FailingKeyStoreIsLockedWithoutPendingAndNoKe
   }
   EXPECT_TRUE(std::filesystem::exists(database));
   EXPECT_TRUE(unreadable.empty());
+}
+
+TEST_F(DomainDatabaseBootstrapTest, EachKeyStoreCallTellsWhetherTheStoreAnswered) {
+  // No file: the store is asked only when a key is needed for writing.
+  EXPECT_NO_THROW(bootstrap(std::make_shared<testing::FailingDatabaseKeyStore>())->existingKey().result());
+  EXPECT_TRUE(keyStoreAnswers.empty());
+  EXPECT_THROW(bootstrap(std::make_shared<testing::FailingDatabaseKeyStore>())->keyForWrite().result(),
+               DomainDatabaseLocked);
+  EXPECT_EQ(keyStoreAnswers, std::vector<bool>{false});
+
+  keyStoreAnswers.clear();
+  createEncrypted(storedKey);
+  auto silent = std::make_shared<testing::SilentDatabaseKeyStore>();
+  EXPECT_THROW(bootstrap(silent, 50ms)->existingKey().result(), DomainDatabaseLocked);
+  silent->answer();
+  EXPECT_EQ(bootstrap(std::make_shared<InMemoryDatabaseKeyStore>(storedKey))->existingKey().result(), storedKey);
+  EXPECT_EQ(keyStoreAnswers, (std::vector<bool>{false, true}));
+
+  // A store that reads but refuses the new key's write.
+  keyStoreAnswers.clear();
+  std::filesystem::remove(database);
+  store->failWrites = true;
+  EXPECT_THROW(bootstrap(store)->keyForWrite().result(), DatabaseKeyStoreError);
+  EXPECT_EQ(keyStoreAnswers, (std::vector<bool>{true, false}));
 }
 
 TEST_F(DomainDatabaseBootstrapTest, FailedKeyWriteFailsTheCallAndRemembersNoKey) {

@@ -14,14 +14,15 @@
 namespace kestrova::app::testing {
 
 // A key store in memory that counts its calls. A read can be made slow, as a keyring that waits
-// for the user; a write can be made slow, to widen the window in which two creators could both
-// find no key, or made to fail.
+// for the user, or made to fail, as a locked one; a write can be made slow, to widen the window
+// in which two creators could both find no key, or made to fail.
 class InMemoryDatabaseKeyStore : public DatabaseKeyStore {
 public:
   explicit InMemoryDatabaseKeyStore(std::optional<std::string> stored = std::nullopt) : stored_(std::move(stored)) {}
 
   std::optional<std::string> read() override {
     ++reads;
+    if (failReads) throw DatabaseKeyStoreError("The keyring is locked");
     std::this_thread::sleep_for(readDelay.load());
     std::lock_guard guard(mutex_);
     return stored_;
@@ -40,6 +41,7 @@ public:
 
   std::atomic<int> reads = 0;
   std::atomic<int> writes = 0;
+  std::atomic<bool> failReads = false;
   std::atomic<bool> failWrites = false;
   std::atomic<std::chrono::milliseconds> readDelay{std::chrono::milliseconds(0)};
   std::chrono::milliseconds writeDelay{0};

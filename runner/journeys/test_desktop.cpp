@@ -72,6 +72,22 @@ void stop(pid_t pid) {
 
 void set(const char* name, const QString& value) { ::setenv(name, value.toLocal8Bit().constData(), 1); }
 
+// A session bus that starts nothing on demand: a Secret Service is there only when the test
+// starts one, and no keyring prompt can ever wait for an answer.
+const char* const busConfiguration = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
 }  // namespace
 
 TestDesktop::TestDesktop() {
@@ -87,7 +103,11 @@ TestDesktop::TestDesktop() {
   startFolder_ = QDir::currentPath();
   QDir::setCurrent(home_.path());
 
-  const Spawned bus = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
+  const QString configuration = home_.filePath(QStringLiteral("session-bus.conf"));
+  QFile file(configuration);
+  if (!file.open(QIODevice::WriteOnly) || file.write(busConfiguration) < 0) throw std::runtime_error("no bus configuration");
+  file.close();
+  const Spawned bus = spawn({"dbus-daemon", "--config-file=" + configuration.toStdString(), "--nofork", "--print-address=1"});
   bus_ = bus.pid;
   set("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(firstLine(bus.output, "the session bus")));
   ::close(bus.output);
@@ -115,6 +135,21 @@ void TestDesktop::startKeyring() {
   int status = 0;
   ::waitpid(keyring.pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the keyring did not start");
+}
+
+void TestDesktop::stopKeyring() {
+  // The bus names the process that owns the Secret Service; no other test's keyring is touched.
+  const Spawned asking = spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                "string:org.freedesktop.secrets"});
+  std::string reply;
+  char c = 0;
+  while (::read(asking.output, &c, 1) == 1) reply += c;
+  ::close(asking.output);
+  ::waitpid(asking.pid, nullptr, 0);
+  const std::size_t number = reply.find("uint32 ");
+  if (number == std::string::npos) throw std::runtime_error("no keyring to stop");
+  stop(static_cast<pid_t>(std::stol(reply.substr(number + 7))));
 }
 
 }  // namespace kestrova::runner::journeys

@@ -17,8 +17,9 @@ public:
   TestDesktop(const TestDesktop&) = delete;
   TestDesktop& operator=(const TestDesktop&) = delete;
 
-  // A Secret Service on the bus with an empty, unlocked keyring.
+  // A Secret Service on the bus with an empty, unlocked keyring; its files stay when it stops.
   void startKeyring();
+  void stopKeyring();
 
   QString home() const { return home_.path(); }
   QString configFolder() const { return home_.filePath(QStringLiteral("config")); }

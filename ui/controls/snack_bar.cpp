@@ -6,8 +6,10 @@
 
 namespace kestrova::ui {
 
-SnackBarHost::SnackBarHost(QWidget* window) : QLabel(window) {
+SnackBarHost::SnackBarHost(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("snack-bar"));
+  // Messages carry file and plan names.
+  setTextFormat(Qt::PlainText);
   setWordWrap(true);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::ToolTipBase);
@@ -16,13 +18,17 @@ SnackBarHost::SnackBarHost(QWidget* window) : QLabel(window) {
   setStyleSheet(QStringLiteral("border-radius: 8px;"));
   hideTimer_.setSingleShot(true);
   connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
-  window->installEventFilter(this);
+  parent->installEventFilter(this);
   hide();
 }
 
 SnackBarHost* SnackBarHost::of(const QWidget* context) {
-  if (!context) return nullptr;
-  return context->window()->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+  // The host sits beside the content it serves, which need not be the window itself (the app's
+  // root is the main window's central widget), and a dialog's messages go to its parent's host.
+  for (const QWidget* holder = context; holder; holder = holder->parentWidget()) {
+    if (auto* host = holder->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+  }
+  return nullptr;
 }
 
 void SnackBarHost::show(const QString& text, int milliseconds) {

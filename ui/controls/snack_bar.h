@@ -5,15 +5,15 @@
 
 namespace kestrova::ui {
 
-// The window's message area: one short message at a time, at the bottom centre, for a few
-// seconds. A window that has none shows no messages.
+// The message area over its parent: one short message at a time, at the bottom centre, for a
+// few seconds. A widget without a host among its ancestors shows no messages.
 class SnackBarHost : public QLabel {
   Q_OBJECT
 
 public:
-  explicit SnackBarHost(QWidget* window);
+  explicit SnackBarHost(QWidget* parent);
 
-  // The host of the context's window, if it has one.
+  // The host of the context's nearest ancestor (the context included) that has one.
   static SnackBarHost* of(const QWidget* context);
 
   void show(const QString& text, int milliseconds = 4000);
@@ -27,7 +27,7 @@ private:
   QTimer hideTimer_;
 };
 
-// Shows a message in the context's window; nothing when the window has no message area.
+// Shows a message in the context's host; nothing when it has none.
 void showSnackBar(const QWidget* context, const QString& text, int milliseconds = 4000);
 
 }  // namespace kestrova::ui

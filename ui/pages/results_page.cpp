@@ -29,6 +29,7 @@
 #include "ui/results/assumptions_disclosure.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/results/shared_financials_cue.h"
+#include "ui/text/plan_date_range.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -212,22 +213,21 @@ QWidget* ResultsPage::buildAssumptions(const AppTheme& theme) {
     return nullptr;
   }
   // The projection's own years once it has some, else the plan's dates.
-  engine::DateTime rangeStart = draft->startDate;
-  engine::DateTime rangeEnd = draft->endDate;
+  app::PlanProjectionRunPtr run;
   if (projection_) {
     const auto projection = container_.read(app::simulationProvider(planId_));
-    if (!projection.isLoading() && !projection.hasError() && projection.hasValue() && projection.value() &&
-        !projection.value()->summaries.empty()) {
-      rangeStart = projection.value()->summaries.front().period.start;
-      rangeEnd = projection.value()->summaries.back().period.end;
-    }
+    if (!projection.isLoading() && !projection.hasError() && projection.hasValue()) run = projection.value();
   }
+  const auto globalSettings = container_.read(app::globalSettingsProvider);
+  const app::GlobalSettings* loadedSettings = globalSettings.valueOrNull();
+  const QString range =
+      qs(projectionRangeText(*draft, loadedSettings ? loadedSettings->userContext.get() : nullptr, run.get()));
   const app::PlanAssumptionsSummary rates = app::summarizePlanAssumptions(*draft);
   auto* chipsRow = new QWidget;
   chipsRow->setObjectName(QStringLiteral("assumptions-chips-projection"));
   auto* chips = new FlowLayout(Spacing::sm, Spacing::sm, chipsRow);
   const auto percent = [](double rate) { return qs(app::formatPercent(rate)); };
-  chips->addWidget(summaryChip(QStringLiteral("Range"), qs(app::formatDateRange(rangeStart, rangeEnd)), {}, chipsRow));
+  chips->addWidget(summaryChip(QStringLiteral("Range"), range, {}, chipsRow));
   chips->addWidget(summaryChip(
       QStringLiteral("Inflation"), percent(rates.inflation),
       QStringLiteral("Annual inflation rate used to adjust future cash flows and today-money values."), chipsRow));

@@ -21,6 +21,7 @@
 #include "app/workers/completer.h"
 #include "engine/runner/runner_test_support.h"
 #include "ui/pages/tax_profile_required_card.h"
+#include "ui/results/verdict_block.h"
 
 namespace kestrova::ui {
 namespace {
@@ -172,6 +173,52 @@ TEST_F(ResultsPageTest, TheAssumptionsFoldIntoOneLineAndLeadToPlanSettings) {
 
   find<QPushButton>("key-assumptions-plan-settings")->click();
   EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::assumptions);
+}
+
+// Three different ends: the plan's window closes in 2065, the household's longevity (born 1985, to
+// 92) carries the run to the end of 2077, and its last yearly period ends on 2078-01-01.
+TEST_F(ResultsPageTest, TheRangeAndTheVerdictNameTheLastYearTheRunCovers) {
+  plan = storePlan(engine::testing::planOf(
+      2026, 2065, {{"id", "long"}, {"milestones", {{"users", {{{"userId", "u1"}, {"longevityAge", 92}}}}}}}));
+  run(container->notifier(app::plansProvider)->reloadFromStorage());
+  run(container->notifier(app::globalSettingsProvider)
+          ->saveSettings({.userContext = std::make_shared<const engine::UserAccountContext>(engine::UserAccountContext{
+                              .users = {{.id = "u1", .name = "Sam", .birthYear = 1985, .birthMonth = 3}},
+                              .primaryUserId = "u1",
+                              .stateCode = "CA"})},
+                         {}));
+  page = std::make_unique<ResultsPage>(*container, plan->id,
+                                       [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); });
+  page->resize(800, 600);
+  page->show();
+  runQueuedTurns();
+  const auto range = [&] {
+    for (auto* label : find<QWidget>("assumptions-chips-projection")->findChildren<QLabel*>()) {
+      if (label->text().startsWith(QStringLiteral("2026-"))) return label->text();
+    }
+    return QString();
+  };
+  // Before the run, the plan's own dates already end where its run will.
+  EXPECT_EQ(range(), QStringLiteral("2026-01-01 - 2077-12-31"));
+
+  auto projection = std::make_shared<engine::PlanProjectionRun>(
+      engine::PlanProjectionRun{.baseSnapshot = engine::FinancialSnapshot{.date = engine::DateTime::utc(2026)},
+                                .startDate = engine::DateTime::utc(2026, 1, 1),
+                                .endDate = engine::DateTime::utc(2077, 12, 31),
+                                .runDate = engine::DateTime::utc(2026, 1, 1)});
+  for (int64_t year = 2026; year <= 2077; ++year) {
+    engine::ProjectionPeriodSummary summary{
+        .period = engine::Period(engine::DateTime::utc(year, 1, 1), engine::TimeSpan::year())};
+    summary.networthByOwner = {{"u1", 100'000.0}};
+    projection->summaries.push_back(std::move(summary));
+  }
+  pending.complete(projection);
+  runQueuedTurns();
+  ASSERT_NE(page->panel(), nullptr);
+  auto* verdict = page->panel()->findChild<VerdictBlock*>("projection-verdict");
+  ASSERT_NE(verdict, nullptr);
+  EXPECT_EQ(verdict->headline()->text(), QStringLiteral("Money lasts through 2077 on this fixed-return path."));
+  EXPECT_EQ(range(), QStringLiteral("2026-01-01 - 2077-12-31"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/state/analytics_event_sink.h"
+#include "app/state/auth_service.h"
 #include "app/state/auth_test_support.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/account_button.h"
@@ -33,13 +34,20 @@ class AccountDialogsTest : public ::testing::Test {
 protected:
   AccountDialogsTest() { world.service.addUser("ann@example.com", "Secret123"); }
 
-  void start() {
+  // Without account services: a build whose backend settings are empty.
+  void start(bool accountServices = true) {
     window.reset();
     window = std::make_unique<QWidget>();
     window->resize(800, 600);
     new SnackBarHost(window.get());
-    container = world.start({app::analyticsEventSinkProvider.overrideWithValue(app::AnalyticsEventSink(
-        [this](const std::string& name, const engine::Json& properties) { events.emplace_back(name, properties); }))});
+    const app::reactive::Override analytics = app::analyticsEventSinkProvider.overrideWithValue(app::AnalyticsEventSink(
+        [this](const std::string& name, const engine::Json& properties) { events.emplace_back(name, properties); }));
+    container = accountServices
+                    ? world.start({analytics})
+                    : std::make_unique<app::reactive::ProviderContainer>(std::vector<app::reactive::Override>{
+                          analytics, app::backendSettingsProvider.overrideWithValue(std::map<std::string, std::string>{}),
+                          app::secureItemStoreProvider.overrideWithValue(
+                              std::shared_ptr<app::SecureItemStore>(world.keyring))});
     button = new AccountButton(*container, window.get());
     window->show();
     ASSERT_TRUE(waitUntil([this] { return !container->read(app::authStateProvider).isLoading(); }));
@@ -196,6 +204,26 @@ TEST_F(AccountDialogsTest, RestartRestoresTheSignedInStateAndRefreshesExpiredTok
     click(shown("account-dialog"), "account-sign-out");
     ASSERT_TRUE(waitUntil([&] { return button->toolTip() == "Sign in"; }));
   }
+}
+
+TEST_F(AccountDialogsTest, WithoutAccountServicesTheFormSaysSoBeforeAnythingIsTyped) {
+  start(false);
+  const QString unavailable =
+      "Account services are unavailable in this build. You can continue with a local session.";
+  button->click();
+  QDialog* dialog = shown("auth-dialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(bannerText(dialog), unavailable);
+  // Typing, switching modes and a request that fails alike leave it in place.
+  type(dialog, "email-field", "ann@example.com");
+  type(dialog, "password-field", "Secret123");
+  EXPECT_EQ(bannerText(dialog), unavailable);
+  click(dialog, "auth-primary-button");
+  ASSERT_TRUE(waitUntil([this] { return idle(); }));
+  EXPECT_EQ(bannerText(dialog), unavailable);
+  click(dialog, "auth-switch-mode");
+  EXPECT_EQ(bannerText(dialog), unavailable);
+  EXPECT_TRUE(world.service.requests.empty());
 }
 
 TEST_F(AccountDialogsTest, FormValidatesBeforeSending) {

@@ -1,5 +1,6 @@
 #include "ui/shell/app_error_state.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -16,27 +17,42 @@ AppErrorState::AppErrorState(const QString& action, std::optional<QString> messa
                              QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("app-error-state"));
-  auto* column = new QVBoxLayout(this);
+  // The message wraps in a body of its own width: a layout works out a wrapped label's height
+  // for the width it hands out, which an aligned or narrower label does not get.
+  auto* body = new QWidget(this);
+  body->setMaximumWidth(messageMaximumWidth);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Spacing::md);
-  column->addStretch(1);
-  auto* glyph = new QLabel(this);
+  auto* glyph = new QLabel(body);
   glyph->setPixmap(icon(IconName::error, palette().color(QPalette::PlaceholderText), 40).pixmap(40, 40));
   glyph->setAlignment(Qt::AlignCenter);
   column->addWidget(glyph);
-  auto* text = new QLabel(message.value_or(Texts::unexpectedErrorMessage(action)), this);
+  auto* text = new QLabel(message.value_or(Texts::unexpectedErrorMessage(action)), body);
   text->setObjectName(QStringLiteral("app-error-message"));
+  text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
-  text->setMaximumWidth(480);
-  column->addWidget(text, 0, Qt::AlignHCenter);
-  auto* button = new QPushButton(icon(IconName::refresh, palette().color(QPalette::Link)), QString::fromUtf8(Texts::retry), this);
+  column->addWidget(text);
+  auto* button =
+      new QPushButton(icon(IconName::refresh, palette().color(QPalette::Link)), QString::fromUtf8(Texts::retry), body);
   button->setObjectName(QStringLiteral("app-error-retry"));
   button->setProperty("variant", "text");
   connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
     if (retry) retry();
   });
   column->addWidget(button, 0, Qt::AlignHCenter);
-  column->addStretch(1);
+
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  // Far above the stretches' factor: the body takes its whole width before they take any.
+  row->addWidget(body, 1000);
+  row->addStretch(1);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(Spacing::lg, Spacing::lg, Spacing::lg, Spacing::lg);
+  page->addStretch(1);
+  page->addLayout(row);
+  page->addStretch(1);
 }
 
 QString friendlyErrorReport(const QString& typeName, const QString& context, const QString& details,

@@ -12,6 +12,8 @@ class AppErrorState : public QWidget {
   Q_OBJECT
 
 public:
+  static constexpr int messageMaximumWidth = 480;
+
   AppErrorState(const QString& action, std::optional<QString> message, std::function<void()> retry,
                 QWidget* parent = nullptr);
 };

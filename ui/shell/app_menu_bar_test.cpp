@@ -149,6 +149,22 @@ TEST(AppMenuBarTest, TheUpdateItemIsThereOnlyWhenUpdatesAreOnAndSaysWhenItCannot
   EXPECT_EQ(starting.message(), "");
 }
 
+TEST(AppMenuBarTest, MessagesShowWhenTheRootIsTheMainWindowsCentralWidget) {
+  RootWithMenu failing(false);
+  // As the program holds the root.
+  QMainWindow window;
+  AppRoot* root = failing.root.release();
+  window.setCentralWidget(root);
+  window.setMenuBar(failing.bar.release());
+  window.resize(800, 600);
+  window.show();
+  window.menuBar()->findChild<QAction*>("menu-check-for-updates")->trigger();
+  const SnackBarHost* host = root->findChild<SnackBarHost*>();
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_EQ(host->text(), "Couldn't check for updates right now. Try again later.");
+}
+
 TEST(AppMenuBarTest, TheMenuBarGoesWithTheShell) {
   RootWithMenu root(std::nullopt);
   ASSERT_NE(root.bar, nullptr);

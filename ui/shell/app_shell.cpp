@@ -191,7 +191,8 @@ void AppShell::renderContent(const ShellViewModel& previous, bool first) {
   const bool samePage = !first && previous.destination == model_.destination &&
                         previous.plansState == model_.plansState &&
                         previous.effectiveSelectedPlanId == model_.effectiveSelectedPlanId &&
-                        previous.workspaceTab == model_.workspaceTab && previous.failureAction == model_.failureAction;
+                        previous.workspaceTab == model_.workspaceTab && previous.dataLocked == model_.dataLocked &&
+                        previous.failureAction == model_.failureAction;
   if (samePage && content_) return;
   if (content_) {
     contentHolder_->removeWidget(content_);
@@ -214,7 +215,7 @@ QWidget* AppShell::buildPage() {
       busy->setFixedWidth(160);
       return centred(busy);
     }
-    if (model_.plansState == ShellViewModel::PlansState::failed) {
+    if (model_.plansState == ShellViewModel::PlansState::failed || model_.dataLocked) {
       return new AppErrorState(model_.failureAction, model_.failureMessage, [this] {
         if (callbacks_.retryPlans) callbacks_.retryPlans();
       });

@@ -6,8 +6,10 @@
 
 #include <array>
 
+#include "app/services/account/account_messages.h"
 #include "app/services/account/account_validators.h"
 #include "app/state/analytics_event_sink.h"
+#include "app/state/auth_service.h"
 #include "app/state/auth_state_notifier.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/shell/policy_links.h"
@@ -58,7 +60,10 @@ bool holds(const app::reactive::AsyncValue<app::AuthState>& state) {
 
 AuthForm::AuthForm(app::reactive::ProviderContainer& container, std::optional<QString> initialEmail,
                    std::function<void()> onSignedIn, QWidget* parent)
-    : QWidget(parent), container_(container), onSignedIn_(std::move(onSignedIn)) {
+    : QWidget(parent),
+      container_(container),
+      onSignedIn_(std::move(onSignedIn)),
+      servicesAvailable_(container.read(app::authServiceProvider)->isAvailable()) {
   setObjectName(QStringLiteral("auth-form"));
   setFixedWidth(formWidth);
   build();
@@ -226,8 +231,15 @@ void AuthForm::render() {
   const auto state = container_.read(app::authStateProvider);
   const app::AuthState* value = state.valueOrNull();
   const auto* error = value ? std::get_if<app::AuthError>(value) : nullptr;
-  banner_->setVisible(error && !serverErrorHidden_);
-  if (error) banner_->setMessage(QString::fromStdString(error->message));
+  // Without account services every request fails alike: the form says so before anything is typed.
+  std::optional<QString> notice;
+  if (!servicesAvailable_) {
+    notice = QString::fromUtf8(app::accountUnavailableMessage);
+  } else if (error && !serverErrorHidden_) {
+    notice = QString::fromStdString(error->message);
+  }
+  banner_->setVisible(notice.has_value());
+  if (notice) banner_->setMessage(*notice);
 
   switch (mode_) {
     case Mode::signIn: primary_->setLabel(QStringLiteral("Sign in")); break;

@@ -18,7 +18,8 @@ enum class HeardAboutChannel { search, reddit, forum, video, article, aiAssistan
 
 // The one form for signing in, creating an account, confirming it and resetting a forgotten
 // password. Every request goes through the account state container, whose state it watches:
-// disabled while loading, a failure in the banner, a sign-in reported to `onSignedIn`.
+// disabled while loading, a failure in the banner, a sign-in reported to `onSignedIn`. In a
+// build without account services the banner says so from the start.
 class AuthForm : public QWidget {
   Q_OBJECT
 
@@ -47,6 +48,8 @@ private:
 
   app::reactive::ProviderContainer& container_;
   std::function<void()> onSignedIn_;
+  // False in a build without account services.
+  bool servicesAvailable_;
   app::reactive::Subscription subscription_;
   Mode mode_ = Mode::signIn;
   bool serverErrorHidden_ = false;

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
+#include "ui/shell/dialog_answer.h"
 #include "ui/text/backup_texts.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -18,8 +18,7 @@ namespace {
 
 constexpr int dialogWidth = 420;
 
-// A dialog over `parent` with its title. The caller deletes it once its answer is read: a dialog
-// deleted on close would drop the queued "finished" that the awaiting coroutine resumes on.
+// A dialog over `parent` with its title, deleted once its answer is read.
 QDialog* makeDialog(QWidget* parent, const QString& key, const QString& title, QVBoxLayout*& column) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(key);
@@ -75,6 +74,8 @@ QList<QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* column, const QStri
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+std::optional<bool> accepted(int result) { return result == QDialog::Accepted; }
+
 }  // namespace
 
 QCoro::Task<std::optional<ExportProtection>> askExportProtection(QWidget* parent) {
@@ -113,11 +114,10 @@ QCoro::Task<std::optional<ExportProtection>> askExportProtection(QWidget* parent
     answer = ExportProtection{password->text()};
     d->accept();
   });
-  dialog->open();
   password->setFocus();
-  co_await qCoro(dialog.data(), &QDialog::finished);
-  if (dialog) dialog->deleteLater();
-  co_return answer;
+  QCoro::Task<std::optional<ExportProtection>> asking =
+      askDialog<ExportProtection>(dialog, [&answer](int) { return answer; });
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<QString>> askImportPassword(QWidget* parent, bool retry) {
@@ -145,11 +145,9 @@ QCoro::Task<std::optional<QString>> askImportPassword(QWidget* parent, bool retr
   QObject::connect(buttons[0], &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(buttons[1], &QPushButton::clicked, dialog, submit);
   QObject::connect(password, &QLineEdit::returnPressed, dialog, submit);
-  dialog->open();
   password->setFocus();
-  co_await qCoro(dialog.data(), &QDialog::finished);
-  if (dialog) dialog->deleteLater();
-  co_return answer;
+  QCoro::Task<std::optional<QString>> asking = askDialog<QString>(dialog, [&answer](int) { return answer; });
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<bool> confirmImport(QWidget* parent, const app::ImportBackupSelection& selection, bool unsavedChanges) {
@@ -175,10 +173,9 @@ QCoro::Task<bool> confirmImport(QWidget* parent, const app::ImportBackupSelectio
                  {text(Texts::cancel), text(BackupTexts::importButton)});
   QObject::connect(buttons[0], &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(buttons[1], &QPushButton::clicked, dialog, &QDialog::accept);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (dialog) dialog->deleteLater();
-  co_return result == QDialog::Accepted;
+  QCoro::Task<std::optional<bool>> asking = askDialog<bool>(dialog, accepted);
+  const std::optional<bool> confirmed = co_await std::move(asking);
+  co_return confirmed == true;
 }
 
 }  // namespace kestrova::ui

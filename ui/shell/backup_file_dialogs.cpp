@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <qcoro/qcorosignal.h>
+
+#include "ui/shell/dialog_answer.h"
 
 namespace kestrova::ui {
 namespace {
@@ -18,14 +19,12 @@ QFileDialog* makePanel(QWidget* parent, const app::BackupFileType& type) {
 }
 
 // The chosen file once the panel closes; none when it was cancelled.
-QCoro::Task<std::optional<std::filesystem::path>> chosenPath(QPointer<QFileDialog> panel) {
-  panel->open();
-  const int result = co_await qCoro(panel.data(), &QFileDialog::finished);
-  if (!panel) co_return std::nullopt;
-  panel->deleteLater();
-  const QStringList files = panel->selectedFiles();
-  if (result != QDialog::Accepted || files.isEmpty()) co_return std::nullopt;
-  co_return std::filesystem::path(files.front().toStdString());
+QCoro::Task<std::optional<std::filesystem::path>> chosenPath(QFileDialog* panel) {
+  return askDialog<std::filesystem::path>(panel, [panel](int result) -> std::optional<std::filesystem::path> {
+    const QStringList files = panel->selectedFiles();
+    if (result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
+    return std::filesystem::path(files.front().toStdString());
+  });
 }
 
 }  // namespace

@@ -3,17 +3,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/new_plan.h"
 #include "app/state/plan_checks.h"
+#include "ui/shell/dialog_answer.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -180,12 +179,8 @@ void CreatePlanDialog::renderRows() {
 }
 
 QCoro::Task<std::optional<QString>> askForNewPlan(QWidget* parent, app::reactive::ProviderContainer& container) {
-  QPointer<CreatePlanDialog> dialog = new CreatePlanDialog(container, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (result != QDialog::Accepted || !dialog) co_return std::nullopt;
-  co_return dialog->nameField()->text().trimmed();
+  auto* dialog = new CreatePlanDialog(container, parent);
+  return askDialog<QString>(dialog, acceptedTrimmedText(dialog->nameField()));
 }
 
 }  // namespace kestrova::ui

@@ -3,17 +3,20 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
+#include "ui/shell/dialog_answer.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
+namespace {
 
-QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogQuestion& question) {
-  QPointer<QDialog> dialog = new QDialog(parent);
+// A button finishes the dialog with its own result code, above those of accept and reject.
+constexpr int firstButtonResult = QDialog::Accepted + 1;
+
+QDialog* buildQuestionDialog(QWidget* parent, const DialogQuestion& question) {
+  auto* dialog = new QDialog(parent);
   dialog->setObjectName(question.key.isEmpty() ? QStringLiteral("dialog") : question.key);
   dialog->setWindowTitle(question.title);
   dialog->setMinimumWidth(280);
@@ -34,7 +37,6 @@ QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogQuest
   }
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  int chosen = -1;
   for (int i = 0; i < question.buttons.size(); ++i) {
     auto* button = new QPushButton(question.buttons[i], dialog);
     button->setObjectName(QStringLiteral("dialog-button-") + QString::number(i));
@@ -44,18 +46,22 @@ QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogQuest
     } else {
       button->setProperty("variant", "text");
     }
-    QObject::connect(button, &QPushButton::clicked, dialog, [&chosen, i, d = dialog.data()] {
-      chosen = i;
-      d->accept();
-    });
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, i] { dialog->done(firstButtonResult + i); });
     row->addWidget(button);
   }
   column->addLayout(row);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
-  if (chosen < 0) co_return std::nullopt;
-  co_return chosen;
+  return dialog;
+}
+
+std::optional<int> pressedButton(int result) {
+  if (result < firstButtonResult) return std::nullopt;
+  return result - firstButtonResult;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<int>> askWithDialog(QWidget* parent, const DialogQuestion& question) {
+  return askDialog<int>(buildQuestionDialog(parent, question), pressedButton);
 }
 
 }  // namespace kestrova::ui

@@ -4,12 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
-#include <qcoro/qcorosignal.h>
 
+#include "ui/shell/dialog_answer.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -17,10 +15,13 @@ namespace kestrova::ui {
 
 namespace {
 
-// Built outside the coroutine (GCC 12 miscompiles string literals in coroutines); the dialog
-// writes the confirmed name into `answer`.
-QDialog* buildNameDialog(QWidget* parent, const NameQuestion& question,
-                         const std::shared_ptr<std::optional<QString>>& answer) {
+struct NameDialog {
+  QDialog* dialog;
+  QLineEdit* field;
+};
+
+// Confirming accepts the dialog only with a name the question's check lets through.
+NameDialog buildNameDialog(QWidget* parent, const NameQuestion& question) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(question.key);
   dialog->setWindowTitle(question.title);
@@ -75,29 +76,22 @@ QDialog* buildNameDialog(QWidget* parent, const NameQuestion& question,
   if (question.validate) {
     QObject::connect(field, &QLineEdit::textChanged, dialog, [showError](const QString& text) { showError(text.trimmed()); });
   }
-  const auto submit = [answer, showError, field, dialog] {
-    const QString name = field->text().trimmed();
-    if (!showError(name)) return;
-    *answer = name;
-    dialog->accept();
+  const auto submit = [showError, field, dialog] {
+    if (showError(field->text().trimmed())) dialog->accept();
   };
   QObject::connect(confirm, &QPushButton::clicked, dialog, submit);
   QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   field->selectAll();
   field->setFocus();
-  return dialog;
+  return {dialog, field};
 }
 
 }  // namespace
 
 QCoro::Task<std::optional<QString>> askForName(QWidget* parent, const NameQuestion& question) {
-  const auto answer = std::make_shared<std::optional<QString>>();
-  QPointer<QDialog> dialog = buildNameDialog(parent, question, answer);
-  dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
-  co_return *answer;
+  const NameDialog built = buildNameDialog(parent, question);
+  return askDialog<QString>(built.dialog, acceptedTrimmedText(built.field));
 }
 
 }  // namespace kestrova::ui

@@ -208,9 +208,11 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
   list->addLayout(header);
 
   if (plansExpanded) {
-    if (model.plans.empty()) {
-      auto* empty = new QLabel(QString::fromUtf8(Texts::noPlans), scrolling);
-      empty->setObjectName(QStringLiteral("sidebar-no-plans"));
+    // Only a loaded list that can be saved to invites a first plan.
+    const bool invite = model.plansState == ShellViewModel::PlansState::loaded && !model.dataLocked;
+    if (model.plans.empty() && (invite || model.dataLocked)) {
+      auto* empty = new QLabel(QString::fromUtf8(invite ? Texts::noPlans : Texts::plansLocked), scrolling);
+      empty->setObjectName(invite ? QStringLiteral("sidebar-no-plans") : QStringLiteral("sidebar-plans-locked"));
       empty->setProperty("textRole", "small");
       empty->setWordWrap(true);
       empty->setContentsMargins(Spacing::lg, Spacing::xs, Spacing::lg, Spacing::xs);

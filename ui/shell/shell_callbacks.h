@@ -20,7 +20,7 @@ struct ShellCallbacks {
   std::function<void()> togglePlansList;
   std::function<void(PlanWorkspaceTab)> setWorkspaceTab;
   std::function<void(PlanTileAction, const QString& planId)> planAction;
-  // The failed plans list's "Retry".
+  // "Retry" of the failed plans list, or of the locked data's panel.
   std::function<void()> retryPlans;
 };
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/data/id_generator.h"
-#include "app/shaping/formatting.h"
 #include "app/state/global_settings_provider.h"
+#include "app/state/locked_data_notice.h"
 #include "app/state/navigation_provider.h"
 #include "app/state/new_plan.h"
 #include "app/state/plan_dirty_provider.h"
@@ -18,6 +18,7 @@
 #include "app/state/tavorin_database_provider.h"
 #include "app/state/unreadable_database_notice.h"
 #include "app/store/store_errors.h"
+#include "ui/text/plan_date_range.h"
 #include "ui/text/texts.h"
 
 namespace kestrova::ui {
@@ -26,8 +27,8 @@ namespace {
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-ShellPlanEntry entryOf(const engine::FinancialPlan& plan) {
-  return {qs(plan.id), qs(plan.name), qs(app::formatDateRange(plan.startDate, plan.endDate))};
+ShellPlanEntry entryOf(const engine::FinancialPlan& plan, const engine::UserAccountContext* household) {
+  return {qs(plan.id), qs(plan.name), qs(planDateRangeText(plan, household))};
 }
 
 bool isLocked(const std::exception_ptr& error) {
@@ -77,6 +78,7 @@ DialogQuestion unreadableDataQuestion() {
 }
 
 QString createThePlan() { return QStringLiteral("create the plan"); }
+QString unlockSavedData() { return QStringLiteral("unlock saved data"); }
 
 }  // namespace
 
@@ -148,6 +150,7 @@ void ShellController::listenToState() {
   subscriptions_.push_back(container_.listen(app::selectedPlanProvider, changed));
   subscriptions_.push_back(container_.listen(app::planWorkspaceTabProvider, changed));
   subscriptions_.push_back(container_.listen(app::globalSettingsProvider, changed));
+  subscriptions_.push_back(container_.listen(app::lockedDataNoticeProvider, changed));
   // Only a raise seen while listening shows the notice.
   subscriptions_.push_back(container_.listen(
       app::unreadableDatabaseNoticeProvider,
@@ -190,11 +193,15 @@ ShellViewModel ShellController::readModel() {
   m.workspaceTab = container_.read(app::planWorkspaceTabProvider);
 
   const auto plans = container_.read(app::plansProvider);
+  m.dataLocked = (plans.hasError() && isLocked(plans.error())) || container_.read(app::lockedDataNoticeProvider);
+  if (m.dataLocked) {
+    m.failureAction = unlockSavedData();
+    m.failureMessage = text(Texts::unlockMessage);
+  } else if (plans.hasError()) {
+    m.failureAction = QStringLiteral("load plans");
+  }
   if (plans.hasError()) {
     m.plansState = ShellViewModel::PlansState::failed;
-    const bool locked = isLocked(plans.error());
-    m.failureAction = locked ? QStringLiteral("unlock saved data") : QStringLiteral("load plans");
-    if (locked) m.failureMessage = text(Texts::unlockMessage);
   } else if (plans.isLoading()) {
     m.plansState = ShellViewModel::PlansState::loading;
   } else {
@@ -226,16 +233,16 @@ ShellViewModel ShellController::readModel() {
   } else if (selected) {
     m.displayedPlanName = qs(selected->name);
   }
+  const auto settings = container_.read(app::globalSettingsProvider);
+  const app::GlobalSettings* loadedSettings = settings.valueOrNull();
+  const engine::UserAccountContext* household = loadedSettings ? loadedSettings->userContext.get() : nullptr;
   // The list counts as empty while it loads or has failed.
   if (m.plansState == ShellViewModel::PlansState::loaded) {
     for (const engine::FinancialPlanPtr& plan : plans.value()) {
-      m.plans.push_back(entryOf(draft && plan->id == draft->id ? *draft : *plan));
+      m.plans.push_back(entryOf(draft && plan->id == draft->id ? *draft : *plan, household));
     }
   }
-  const auto settings = container_.read(app::globalSettingsProvider);
-  if (const app::GlobalSettings* loaded = settings.valueOrNull(); loaded && loaded->defaultPlanId) {
-    m.defaultPlanId = qs(*loaded->defaultPlanId);
-  }
+  if (loadedSettings && loadedSettings->defaultPlanId) m.defaultPlanId = qs(*loadedSettings->defaultPlanId);
   return m;
 }
 
@@ -289,9 +296,18 @@ void ShellController::retryPlans() {
   const auto plans = container_.read(app::plansProvider);
   if (plans.hasError() && isLocked(plans.error())) {
     container_.invalidate(app::tavorinDatabaseProvider);
-  } else {
+  } else if (plans.hasError()) {
     container_.invalidate(app::plansProvider);
+  } else if (model_.dataLocked) {
+    // The data is loaded but its copy to disk failed: copy it again, keeping the session's changes.
+    run(persistSession(), unlockSavedData());
   }
+}
+
+QCoro::Task<void> ShellController::persistSession() {
+  const std::shared_ptr<app::TavorinDatabase> database = container_.read(app::tavorinDatabaseProvider);
+  QCoro::Task<app::PersistenceOutcome> persisting = database->persistCurrentSession();
+  co_await std::move(persisting);
 }
 
 void ShellController::showUnreadableDataNotice() {

@@ -69,6 +69,7 @@ private:
   void scheduleSelectionSync();
   void watchPlansFailure();
   void retryPlans();
+  QCoro::Task<void> persistSession();
   void showUnreadableDataNotice();
   // Runs an operation started from a click; its failures are reported, never thrown on.
   void run(QCoro::Task<void> operation, const QString& action);

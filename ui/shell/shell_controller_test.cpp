@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <deque>
 
+#include "app/data/local_preferences_repository.h"
+#include "app/data/window_state_snapshot.h"
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
@@ -18,13 +21,19 @@
 #include "app/state/tavorin_database_provider.h"
 #include "app/store/fake_database_key_store.h"
 #include "app/store/store_file_test_support.h"
+#include "engine/runner/runner_test_support.h"
+#include "ui/shell/dialog_test_support.h"
 #include "ui/shell/navigation_surface.h"
+#include "ui/text/texts.h"
 
 namespace kestrova::ui {
 namespace {
 
 using app::testing::emptyPlan;
 using app::testing::runQueuedTurns;
+using testing::Awaited;
+using testing::modalDialog;
+using testing::press;
 
 struct FakeCloseController : WindowCloseController {
   int destroys = 0;
@@ -35,7 +44,7 @@ struct FakeCloseController : WindowCloseController {
 };
 
 // The shell over the real state containers and an in-memory database; every dialog answers
-// from a script and is recorded.
+// from a script and is recorded, unless the test asks for the real dialogs.
 class ShellControllerTest : public app::testing::StateTest {
  protected:
   void SetUp() override { NavigationSurface::setAnimationsEnabled(false); }
@@ -45,6 +54,12 @@ class ShellControllerTest : public app::testing::StateTest {
     ShellControllerOptions options;
     options.pages = [](ShellDestination) { return new QWidget; };
     options.guards.closeController = &window;
+    if (!realDialogs) scriptDialogs(options);
+    controller = std::make_unique<ShellController>(*container, std::move(options));
+    settled(app::plansProvider);
+    settle();
+  }
+  void scriptDialogs(ShellControllerOptions& options) {
     options.guards.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
       asked << question.title + ": " + question.text;
       std::optional<int> answer = answers.empty() ? std::nullopt : answers.front();
@@ -58,9 +73,6 @@ class ShellControllerTest : public app::testing::StateTest {
     options.askNewPlan = [this](QWidget*, app::reactive::ProviderContainer&) -> QCoro::Task<std::optional<QString>> {
       co_return nameAnswer;
     };
-    controller = std::make_unique<ShellController>(*container, std::move(options));
-    settled(app::plansProvider);
-    settle();
   }
   // Lets the queued renders, rebuilds and the selection sync run.
   void settle() {
@@ -86,6 +98,7 @@ class ShellControllerTest : public app::testing::StateTest {
   }
 
   FakeCloseController window;
+  bool realDialogs = false;
   std::deque<std::optional<int>> answers;
   std::optional<QString> nameAnswer;
   QStringList asked;
@@ -233,6 +246,126 @@ TEST_F(ShellControllerTest, ClosingAsksAboutTheDirtyPlanOrOnlyAboutChangesNotOnD
   EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "Plan a");
 }
 
+// The dialogs a user meets, answered with the mouse: each answer reaches the shell.
+TEST_F(ShellControllerTest, NewPlanDuplicateAndDeleteActOnTheAnswersOfTheRealDialogs) {
+  storePlan(emptyPlan("a"));
+  realDialogs = true;
+  start();
+
+  Awaited creating(controller->createPlan());
+  QDialog* creation = modalDialog("create-plan-dialog");
+  testing::type(creation, "create-plan-name", "Retire early");
+  press(creation, "Create");
+  ASSERT_TRUE(creating.endsWithin());
+  settle();
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Retire early"}));
+  EXPECT_EQ(controller->model().displayedPlanName, "Retire early");
+
+  Awaited duplicating(controller->duplicatePlan("a"));
+  press(modalDialog("duplicate-plan-dialog"), "Duplicate");
+  ASSERT_TRUE(duplicating.endsWithin());
+  settle();
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Retire early", "Plan a (Copy)"}));
+
+  const std::pair<const char*, size_t> deletions[] = {{"Cancel", 3}, {"Delete", 2}};
+  for (const auto& [button, remaining] : deletions) {
+    Awaited deleting(controller->deletePlan("a"));
+    press(modalDialog("delete-plan-dialog"), button);
+    ASSERT_TRUE(deleting.endsWithin()) << button;
+    settle();
+    EXPECT_EQ(planNames().size(), remaining) << button;
+  }
+}
+
+TEST_F(ShellControllerTest, LeavingADirtyPlanActsOnEachAnswerOfTheRealDialog) {
+  storePlan(emptyPlan("a"));
+  realDialogs = true;
+  start();
+  struct Case {
+    const char* button;
+    const char* edit;
+    bool leaves;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Cancel", "A edited", false, "Plan a"},
+      {"Discard", "A edited", true, "Plan a"},
+      {"Save", "A saved", true, "A saved"},
+  };
+  for (const Case& c : cases) {
+    finish(controller->openPlan("a"));
+    makeDirty("a", c.edit);
+    Awaited leaving(controller->openDestination(ShellDestination::history));
+    press(modalDialog("unsaved-plan-dialog"), c.button);
+    ASSERT_TRUE(leaving.endsWithin()) << c.button;
+    EXPECT_EQ(leaving.value(), c.leaves) << c.button;
+    settle();
+    EXPECT_EQ(destination() == app::ShellDestination::history, c.leaves) << c.button;
+    EXPECT_EQ(container->read(app::planDirtyProvider), !c.leaves) << c.button;
+    EXPECT_EQ(planNames(), std::vector<std::string>{c.stored}) << c.button;
+  }
+}
+
+// Every answer, a dismissal included, ends the close sequence: the next close asks again.
+TEST_F(ShellControllerTest, QuittingActsOnEachAnswerOfTheRealDialogsAndEndsTheCloseSequence) {
+  storePlan(emptyPlan("a"));
+  realDialogs = true;
+  start();
+  finish(controller->openPlan("a"));
+  struct Case {
+    const char* name;
+    bool notOnDisk;
+    const char* dialog;
+    // None: Escape.
+    const char* button;
+    bool closes;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"unsaved plan: cancel", false, "unsaved-plan-dialog", "Cancel", false, "Plan a"},
+      {"unsaved plan: dismissed", false, "unsaved-plan-dialog", nullptr, false, "Plan a"},
+      {"unsaved plan: discard", false, "unsaved-plan-dialog", "Discard", true, "Plan a"},
+      {"unsaved plan: save", false, "unsaved-plan-dialog", "Save", true, "A saved"},
+      {"changes not on disk: keep working", true, "exit-dialog", "Keep working", false, "A saved"},
+      {"changes not on disk: dismissed", true, "exit-dialog", nullptr, false, "A saved"},
+      {"changes not on disk: exit", true, "exit-dialog", "Exit", true, "A saved"},
+  };
+  for (const Case& c : cases) {
+    makeDirty("a", "A saved");
+    database->setHasUnsavedSessionChanges(c.notOnDisk);
+    window.destroys = 0;
+    controller->guards().onWindowClose();
+    QDialog* dialog = modalDialog(c.dialog);
+    ASSERT_NE(dialog, nullptr) << c.name;
+    if (c.button) {
+      press(dialog, c.button);
+    } else {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->guards().closeInProgress(); })) << c.name;
+    settle();
+    EXPECT_EQ(window.destroys, c.closes ? 1 : 0) << c.name;
+    EXPECT_EQ(planNames(), std::vector<std::string>{c.stored}) << c.name;
+  }
+}
+
+TEST_F(ShellControllerTest, APlanIsListedWithTheYearsItsRunCovers) {
+  // The stored window closes in 2065; a household member born 1985 whom the plan gives 92 years
+  // carries its runs to the end of 2077.
+  storePlan(engine::testing::planOf(
+      2026, 2065, {{"id", "long"}, {"milestones", {{"users", {{{"userId", "u1"}, {"longevityAge", 92}}}}}}}));
+  start();
+  ASSERT_EQ(controller->model().plans.size(), 1u);
+  EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2065-12-31");
+  engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1985, 3)}, "u1");
+  ASSERT_FALSE(
+      run(container->notifier(app::globalSettingsProvider)
+              ->saveSettings({.userContext = std::make_shared<const engine::UserAccountContext>(household)}, {}))
+          .hasError());
+  settle();
+  EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2077-12-31");
+}
+
 TEST_F(ShellControllerTest, TheNewPlanDialogShowsWhatIsSetUpAndLeadsToTheRest) {
   engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1970, 6)}, "u1");
   household.stateCode = "CA";
@@ -285,6 +418,134 @@ TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {
   ASSERT_EQ(controller.model().plans.size(), 1u);
   // The shell was built at once and the timer kept firing while the key was read.
   EXPECT_GE(ticks, 3);
+}
+
+// The real database container over a scratch folder, with a keyring that fails once the shell
+// starts, as one without a Secret Service does; the shell at 800 x 600.
+class LockedKeyringTest : public ::testing::Test {
+ protected:
+  void SetUp() override { NavigationSurface::setAnimationsEnabled(false); }
+  void TearDown() override {
+    if (controller) delete controller->shell();
+  }
+
+  std::vector<app::reactive::Override> overrides() {
+    return {app::databaseKeyStoreProvider.overrideWithValue(std::shared_ptr<app::DatabaseKeyStore>(keys)),
+            app::domainDatabasePathProvider.overrideWithValue(scratch.path("kestrova.sqlite"))};
+  }
+  void storePlanWhileTheKeyringWorks() {
+    app::reactive::ProviderContainer first(overrides());
+    ASSERT_FALSE(
+        app::testing::waitForOutcome(first.notifier(app::plansProvider)->create(app::testing::share(emptyPlan("a"))))
+            .hasError());
+  }
+  void start() {
+    keys->failReads = true;
+    container = std::make_unique<app::reactive::ProviderContainer>(overrides());
+    ShellControllerOptions options;
+    options.pages = [](ShellDestination) { return new QWidget; };
+    options.guards.closeController = &window;
+    options.guards.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
+      asked << question.title + ": " + question.text;
+      co_return std::nullopt;
+    };
+    controller = std::make_unique<ShellController>(*container, std::move(options));
+    controller->shell()->resize(800, 600);
+    controller->shell()->show();
+    ASSERT_TRUE(waitUntil([&] { return !container->read(app::plansProvider).isLoading(); }));
+  }
+  static bool fails(QCoro::Task<> task) {
+    return app::testing::waitForOutcome([](QCoro::Task<> awaited) -> QCoro::Task<bool> {
+             co_await std::move(awaited);
+             co_return true;
+           }(std::move(task)))
+        .hasError();
+  }
+  static bool waitUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5'000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    return done();
+  }
+  template <typename T = QWidget>
+  T* find(const char* key) const {
+    return controller->shell()->findChild<T*>(QString::fromUtf8(key));
+  }
+  // The locked data's panel, its message whole inside the shell, and the sidebar's word for it.
+  void expectTheLockedPanel() {
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("app-error-message") != nullptr; }));
+    QLabel* message = find<QLabel>("app-error-message");
+    EXPECT_EQ(message->text(), QString::fromUtf8(Texts::unlockMessage));
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    const QRect placed(message->mapTo(controller->shell(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(controller->shell()->rect().contains(placed));
+    EXPECT_EQ(find("sidebar-no-plans"), nullptr);
+    ASSERT_NE(find<QLabel>("sidebar-plans-locked"), nullptr);
+    EXPECT_EQ(find<QLabel>("sidebar-plans-locked")->text(), QString::fromUtf8(Texts::plansLocked));
+  }
+  void quit() {
+    asked.clear();
+    controller->guards().onWindowClose();
+    waitUntil([&] { return !controller->guards().closeInProgress(); });
+  }
+
+  app::testing::ScratchFolder scratch;
+  std::shared_ptr<app::testing::InMemoryDatabaseKeyStore> keys =
+      std::make_shared<app::testing::InMemoryDatabaseKeyStore>();
+  FakeCloseController window;
+  QStringList asked;
+  std::unique_ptr<app::reactive::ProviderContainer> container;
+  std::unique_ptr<ShellController> controller;
+};
+
+TEST_F(LockedKeyringTest, WithoutDataTheFirstWriteLocksTheDataAndQuittingNamesWhatIsLost) {
+  start();
+  // The window's bounds are the first write, at start: the keyring's failure shows at once.
+  const std::shared_ptr<app::TavorinDatabase> database = container->read(app::tavorinDatabaseProvider);
+  const app::WindowStateSnapshot bounds{10, 10, 800, 600, false};
+  EXPECT_TRUE(fails(app::LocalPreferencesRepository(database.get())
+                        .setJson(app::WindowStateSnapshot::preferenceKey, bounds.toJson())));
+  expectTheLockedPanel();
+  quit();
+  EXPECT_TRUE(asked.isEmpty());  // the bounds are not the user's work
+  EXPECT_EQ(window.destroys, 1);
+
+  // A plan made now lives in this session only, and quitting says so.
+  EXPECT_TRUE(
+      app::testing::waitForOutcome(container->notifier(app::plansProvider)->create(app::testing::share(emptyPlan("b"))))
+          .hasError());
+  quit();
+  EXPECT_EQ(asked, QStringList{"Exit and lose session changes?: Changes that have not been saved to disk will be lost "
+                               "when you exit."});
+  EXPECT_EQ(window.destroys, 1);
+
+  // The keyring answers again: "Retry" copies the session to disk and the panel goes.
+  keys->failReads = false;
+  find<QPushButton>("app-error-retry")->click();
+  ASSERT_TRUE(waitUntil([&] { return !database->hasUnsavedSessionChanges(); }));
+  EXPECT_EQ(find("app-error-message"), nullptr);
+  ASSERT_EQ(controller->model().plans.size(), 1u);
+  EXPECT_EQ(controller->model().plans.front().name, "Plan b");
+  quit();
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(window.destroys, 2);
+}
+
+TEST_F(LockedKeyringTest, WithStoredDataTheLockedPanelShowsWholeUntilTheKeyringAnswers) {
+  storePlanWhileTheKeyringWorks();
+  start();
+  EXPECT_TRUE(container->read(app::plansProvider).hasError());
+  expectTheLockedPanel();
+  quit();
+  EXPECT_TRUE(asked.isEmpty());  // nothing was loaded, so nothing can be lost
+  EXPECT_EQ(window.destroys, 1);
+
+  keys->failReads = false;
+  find<QPushButton>("app-error-retry")->click();
+  ASSERT_TRUE(waitUntil([&] { return controller->model().plans.size() == 1; }));
+  EXPECT_EQ(find("app-error-message"), nullptr);
+  EXPECT_EQ(find("sidebar-plans-locked"), nullptr);
 }
 
 }  // namespace

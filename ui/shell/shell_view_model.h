@@ -26,7 +26,10 @@ struct ShellViewModel {
   ShellDestination destination = ShellDestination::dashboard;
   bool navigationExpanded = true;
   PlansState plansState = PlansState::loading;
-  // Failed plans list: the panel's action and message (none for the default one).
+  // The keyring that holds the data's key failed or did not answer, at the load or at a later
+  // copy to disk: the panel asks the user to unlock the data, and nothing reaches the disk.
+  bool dataLocked = false;
+  // Failed plans list or locked data: the panel's action and message (none for the default one).
   QString failureAction;
   std::optional<QString> failureMessage;
   std::vector<ShellPlanEntry> plans;

@@ -41,6 +41,7 @@ inline constexpr const char* settings = "Settings";
 inline constexpr const char* plans = "Plans";
 inline constexpr const char* newPlan = "New Plan";
 inline constexpr const char* noPlans = "Create a plan to start building scenarios.";
+inline constexpr const char* plansLocked = "Your plans show here once your saved data is unlocked.";
 inline constexpr const char* collapseNavigation = "Collapse navigation";
 inline constexpr const char* expandNavigation = "Expand navigation";
 inline constexpr const char* createAPlan = "Create a plan";
