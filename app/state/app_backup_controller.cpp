@@ -70,7 +70,9 @@ QCoro::Task<std::optional<ImportBackupSelection>> AppBackupController::selectImp
       break;
     }
   }
-  co_return ImportBackupSelection{.path = *path, .envelope = AppBackupService::decodeBackupEnvelope(text)};
+  QCoro::Task<AppBackupEnvelope> decoding = decodeBackup(std::move(text));
+  AppBackupEnvelope envelope = co_await std::move(decoding);
+  co_return ImportBackupSelection{.path = *path, .envelope = std::move(envelope)};
 }
 
 QCoro::Task<BackupRestoreOutcome> AppBackupController::restoreBackup(AppBackupEnvelope envelope) {

@@ -16,6 +16,7 @@
 #include "app/state/plan_selection.h"
 #include "app/state/plans_provider.h"
 #include "app/state/state_test_support.h"
+#include "app/workers/worker_test_support.h"
 
 namespace kestrova::app {
 namespace {
@@ -148,6 +149,25 @@ TEST_F(AppBackupControllerTest, ANonBackupFileFailsWithAFormatError) {
   EXPECT_THROW(std::rethrow_exception(selection.error()), engine::FormatError);
 }
 
+// The document is read on a worker: while every worker thread is taken, the import waits for
+// one instead of reading on the window's thread.
+TEST_F(AppBackupControllerTest, TheBackupIsReadOffTheWindowsThread) {
+  storePlan(plan("a", "A"));
+  exportTo(folder / "b.json", std::nullopt);
+  panels->openPath = folder / "b.json";
+  workers::testing::PoolHold hold(workers::sharedWorkerPool());
+  QCoro::Task<std::optional<ImportBackupSelection>> importing =
+      controller()->selectImportBackup([](bool) -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; });
+  runQueuedTurns();
+  EXPECT_FALSE(importing.isReady()) << "read while every worker was busy";
+
+  hold.release();
+  const auto selection = run(std::move(importing));
+  ASSERT_TRUE(selection.hasValue());
+  ASSERT_TRUE(selection.value());
+  EXPECT_EQ(selection.value()->planCount(), 1U);
+}
+
 TEST_F(AppBackupControllerTest, TheSelectionFollowsTheBackupsPlans) {
   storePlan(plan("a", "A"));
   storePlan(plan("b", "B"));
@@ -169,9 +189,11 @@ TEST_F(AppBackupControllerTest, TheSelectionFollowsTheBackupsPlans) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.selectedBefore.value_or("(none)"));
+    // Set once the backup is read: the loop turns while it is read, and these containers have
+    // no listener here to keep them.
+    const auto selection = select(folder / c.file, {});
     container->notifier(navigationProvider)->showSettings();
     container->notifier(selectedPlanIdProvider)->set(c.selectedBefore);
-    const auto selection = select(folder / c.file, {});
     ASSERT_TRUE(run(controller()->restoreBackup(selection.value()->envelope)).hasValue());
     EXPECT_EQ(container->read(selectedPlanIdProvider), c.selectedAfter);
     const bool onDashboard = container->read(navigationProvider).destination == ShellDestination::dashboard;

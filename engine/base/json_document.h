@@ -14,8 +14,10 @@ namespace kestrova::engine {
 // The deepest nesting of arrays and objects a document may have; "[]" is one level.
 inline constexpr std::size_t maxJsonNesting = 512;
 
-// The JSON document in `text`. FormatError when the text is not JSON ("Invalid JSON at byte
-// N"), holds a number beyond the range of a double, or nests deeper than maxJsonNesting.
+// The JSON document in `text`, read in time linear in its length; keys keep the order they
+// were written in, and a repeated key keeps its first place and takes its last value.
+// FormatError when the text is not JSON ("Invalid JSON at byte N"), holds a number beyond the
+// range of a double, or nests deeper than maxJsonNesting.
 Json parseJsonDocument(std::string_view text);
 
 // How deeply arrays and objects nest in `value`: 0 for a scalar, 1 for "[]" or {"a": 1}.

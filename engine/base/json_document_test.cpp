@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
 #include "engine/base/errors.h"
 #include "engine/base/json_document_test_support.h"
 
@@ -63,6 +69,81 @@ TEST(JsonDocumentTest, RefusesWhatIsNotAWellFormedDocument) {
       ADD_FAILURE() << c.label << " was read";
     } catch (const FormatError& error) {
       EXPECT_EQ(error.what(), c.message) << c.label;
+    }
+  }
+}
+
+// `read` holds the same values as `expected`, of the same kinds (an unsigned number stays
+// unsigned, -0.0 keeps its sign), with the keys in the same order.
+void expectSameDocument(const Json& read, const Json& expected, const std::string& label) {
+  EXPECT_EQ(read.dump(), expected.dump()) << label;
+  std::vector<std::pair<const Json*, const Json*>> pending{{&read, &expected}};
+  while (!pending.empty()) {
+    const auto [left, right] = pending.back();
+    pending.pop_back();
+    ASSERT_EQ(left->type(), right->type()) << label << " at " << right->dump();
+    if (!left->is_structured()) continue;
+    ASSERT_EQ(left->size(), right->size()) << label;
+    for (auto l = left->begin(), r = right->begin(); l != left->end(); ++l, ++r) pending.emplace_back(&*l, &*r);
+  }
+}
+
+// The members "k0": 0, "k1": 1, ... of an object, without its braces.
+std::string numberedMembers(int count) {
+  std::string text;
+  for (int at = 0; at < count; ++at) text += fmt::format(R"({}"k{}":{})", at == 0 ? "" : ",", at, at);
+  return text;
+}
+
+// The library's own reader is the reference for every document within the nesting limit: what
+// callers read (key order, the kinds of numbers, how a repeated key resolves) stays as it was.
+TEST(JsonDocumentTest, ReadsDocumentsAsTheLibrarysOwnReaderDoes) {
+  struct Case {
+    std::string label;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"keys in written order", R"({"b": 1, "a": 2, "c": {"z": [], "y": {}}})"},
+      {"a repeated key keeps its first place and its last value", R"({"a": 1, "b": 2, "a": 3})"},
+      {"a repeated key replaces a container", R"({"a": {"x": [1]}, "b": 0, "a": [2, {"y": 3}]})"},
+      {"a repeated key spelled with an escape", R"({"a": 1, "\u0061": 2})"},
+      {"repeats in a large object", "{" + numberedMembers(40) + R"(,"k3":"again","k39":null,"k40":[]})"},
+      {"repeats as an object outgrows a scan", "{" + numberedMembers(15) + R"(,"k0":"a","k15":1,"k1":"b","k15":2})"},
+      {"repeats in nested objects", R"([{"a": 1, "a": {"a": 2, "a": 3}}, {"a": 4}])"},
+      {"integers", "[0, -0, 1, -1, 9223372036854775807, -9223372036854775808, 18446744073709551615]"},
+      {"integers beyond 64 bits", "[18446744073709551616, -9223372036854775809, 123456789012345678901234567890]"},
+      {"fractions and exponents", "[1.5, -0.0, 0.1, 1E2, 1e-7, 1.7976931348623157e308, 5e-324, 1e-400]"},
+      {"unicode escapes", R"(["\u00e9", "\ud83d\ude00", "\u0000", "\"\\\/\b\f\n\r\t"])"},
+      {"raw UTF-8", "{\"caf\xC3\xA9\": \"\xF0\x9F\x98\x80\"}"},
+      {"a text alone", R"( "text" )"},
+      {"a literal alone", "null"},
+      {"empty containers", R"([[], {}, [{}], {"a": []}])"},
+      {"an array of objects", R"([{}, {"a": [{}]}, {"b": {}}, {}])"},
+      {"objects at the limit", nestedObjectsText(512)},
+      {"arrays at the limit around repeats", nestedArraysText(511, R"({"a": 1, "a": 2})")},
+  };
+  for (const auto& c : cases) expectSameDocument(parseJsonDocument(c.text), Json::parse(c.text), c.label);
+}
+
+// Malformed text is refused at the byte where the library's own reader stops.
+TEST(JsonDocumentTest, RefusesMalformedTextAtTheLibrarysByte) {
+  const std::string cases[] = {
+      R"({"a": 1,})", "[1, 2", R"({"a" 1})", R"({"a": tru})", "[-]", "01", "[1] x", R"(["\ud800"])",
+      "[\"\xFF\"]", "[\"a\nb\"]", R"({"a": 1}})", "{\"a\": [" + std::string(1000, ' ') + "}",
+  };
+  for (const auto& text : cases) {
+    std::size_t byte = 0;
+    try {
+      [[maybe_unused]] const Json read = Json::parse(text);
+      ADD_FAILURE() << text << " is JSON to the library";
+    } catch (const Json::parse_error& error) {
+      byte = error.byte;
+    }
+    try {
+      parseJsonDocument(text);
+      ADD_FAILURE() << text << " was read";
+    } catch (const FormatError& error) {
+      EXPECT_EQ(error.what(), "Invalid JSON at byte " + std::to_string(byte)) << text;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/data/backup/app_backup_service.h"
 #include "app/data/backup/backup_container.h"
 #include "app/data/backup/backup_limits.h"
 #include "app/data/backup/secret_bytes.h"
@@ -51,6 +52,12 @@ QCoro::Task<bool> isEncryptedBackup(std::string text, workers::WorkerPool& pool)
   auto work = [text = std::move(text)] { return backupcontainer::isEncrypted(text); };
   QCoro::Task<bool> recognised = pool.run(std::move(work));
   co_return co_await recognised;
+}
+
+QCoro::Task<AppBackupEnvelope> decodeBackup(std::string text, workers::WorkerPool& pool) {
+  auto work = [text = std::move(text)] { return AppBackupService::decodeBackupEnvelope(text); };
+  QCoro::Task<AppBackupEnvelope> decoding = pool.run(std::move(work));
+  co_return co_await decoding;
 }
 
 }  // namespace kestrova::app

@@ -37,9 +37,9 @@ std::optional<std::string> readSmallFile(const fs::path& path) {
 
 std::unique_ptr<AssistantBridgeServer> AssistantBridgeServer::start(
     const fs::path& directory, std::shared_ptr<AssistantBridgeRequestHandler> handler, Limits limits,
-    BridgeRateLimiter::Clock clock) {
+    BridgeRateLimiter::Clock clock, workers::WorkerPool& readers) {
   std::unique_ptr<AssistantBridgeServer> bridge(
-      new AssistantBridgeServer(directory, std::move(handler), limits, std::move(clock)));
+      new AssistantBridgeServer(directory, std::move(handler), limits, std::move(clock), readers));
   if (!bridge->server_.listen(QHostAddress::LocalHost, 0)) {
     throw engine::StateError("The assistant bridge could not listen: " + bridge->server_.errorString().toStdString());
   }
@@ -55,8 +55,13 @@ std::unique_ptr<AssistantBridgeServer> AssistantBridgeServer::start(
 }
 
 AssistantBridgeServer::AssistantBridgeServer(fs::path directory, std::shared_ptr<AssistantBridgeRequestHandler> handler,
-                                             Limits limits, BridgeRateLimiter::Clock clock)
-    : directory_(std::move(directory)), handler_(std::move(handler)), limits_(limits), rateLimiter_(std::move(clock)) {
+                                             Limits limits, BridgeRateLimiter::Clock clock,
+                                             workers::WorkerPool& readers)
+    : directory_(std::move(directory)),
+      handler_(std::move(handler)),
+      limits_(limits),
+      readers_(readers),
+      rateLimiter_(std::move(clock)) {
   server_.setMaxPendingConnections(static_cast<int>(limits_.maxConnections));
 }
 
@@ -142,30 +147,39 @@ void AssistantBridgeServer::finish(QTcpSocket* socket, bool graceful) {
   socket->deleteLater();
 }
 
+bool AssistantBridgeServer::awaitsAnswer(const QPointer<AssistantBridgeServer>& self, const QPointer<QTcpSocket>& socket) {
+  return self && socket && self->connections_.contains(socket.data());
+}
+
 QCoro::Task<> AssistantBridgeServer::respond(QPointer<QTcpSocket> socket, std::string line) {
   const QPointer<AssistantBridgeServer> self(this);
-  const std::optional<std::string> answer = co_await answerFor(std::move(line));
-  // The server or the connection may have gone while the handler worked: the answer is dropped.
-  if (!self || !socket || !connections_.contains(socket.data())) co_return;
-  if (answer) {
-    socket->write(answer->data(), static_cast<qint64>(answer->size()));
+  // Named, not temporaries in the co_await: GCC 12 destroys those twice.
+  auto parse = [line = std::move(line)] { return bridgeprotocol::parseRequestLine(line); };
+  QCoro::Task<std::optional<bridgeprotocol::Request>> parsing = readers_.run(std::move(parse));
+  std::optional<bridgeprotocol::Request> request = co_await std::move(parsing);
+  // The server or the connection may go while the line is parsed or the handler works: then
+  // there is nobody to answer.
+  if (!awaitsAnswer(self, socket)) co_return;
+  if (request) {
+    QCoro::Task<std::string> answering = answerFor(std::move(*request));
+    const std::string answer = co_await std::move(answering);
+    if (!awaitsAnswer(self, socket)) co_return;
+    socket->write(answer.data(), static_cast<qint64>(answer.size()));
     socket->flush();
   }
   finish(socket.data(), true);
 }
 
-QCoro::Task<std::optional<std::string>> AssistantBridgeServer::answerFor(std::string line) {
-  std::optional<Json> request = bridgeprotocol::parseRequestLine(line);
-  line.clear();
-  if (!request) co_return std::nullopt;
-  const Json id = request->value("id", Json());
+QCoro::Task<std::string> AssistantBridgeServer::answerFor(bridgeprotocol::Request request) {
+  const std::string idJson = std::move(request.idJson);
   try {
-    const std::string result = co_await dispatch(std::move(*request));
-    co_return bridgeprotocol::successAnswer(id, result);
+    QCoro::Task<std::string> dispatching = dispatch(std::move(request.object));
+    const std::string result = co_await std::move(dispatching);
+    co_return bridgeprotocol::successAnswer(idJson, result);
   } catch (const AssistantBridgeError& error) {
-    co_return bridgeprotocol::errorAnswer(id, error);
+    co_return bridgeprotocol::errorAnswer(idJson, error);
   } catch (...) {
-    co_return bridgeprotocol::errorAnswer(id, AssistantBridgeError(-32603, "Internal error"));
+    co_return bridgeprotocol::errorAnswer(idJson, AssistantBridgeError(-32603, "Internal error"));
   }
 }
 

@@ -18,8 +18,10 @@
 #include <QCoro/QCoroTask>
 
 #include "app/services/assistant_bridge/assistant_bridge_request_handler.h"
+#include "app/services/assistant_bridge/bridge_protocol.h"
 #include "app/services/assistant_bridge/bridge_rate_limiter.h"
 #include "app/services/assistant_bridge/bridge_token.h"
+#include "app/workers/worker_pool.h"
 
 namespace kestrova::app {
 
@@ -40,7 +42,8 @@ struct AssistantBridgeLimits {
 // 127.0.0.1 on a port the system picks, publishes the port and a fresh token in the discovery
 // file, and answers one JSON-RPC request per connection after checking the envelope, the rate
 // limit and the token. It knows nothing of plans: admitted requests go to the handler. Runs on
-// the thread that made it, through its event loop. Never reused after close().
+// the thread that made it, through its event loop; request lines are parsed on `readers`, so a
+// long or hostile line never holds that loop up. Never reused after close().
 class AssistantBridgeServer : public QObject {
   Q_OBJECT
 
@@ -51,11 +54,12 @@ public:
 
   // Binds, writes the discovery file into `directory` (created 0700 when missing, and kept
   // 0700) and starts accepting. Fails with the error of the bind or of the file; nothing is
-  // left listening then.
+  // left listening then. `readers` must outlive the server.
   static std::unique_ptr<AssistantBridgeServer> start(const std::filesystem::path& directory,
                                                       std::shared_ptr<AssistantBridgeRequestHandler> handler,
                                                       Limits limits = {},
-                                                      BridgeRateLimiter::Clock clock = std::chrono::steady_clock::now);
+                                                      BridgeRateLimiter::Clock clock = std::chrono::steady_clock::now,
+                                                      workers::WorkerPool& readers = workers::sharedWorkerPool());
   ~AssistantBridgeServer() override;
 
   quint16 port() const { return server_.serverPort(); }
@@ -72,7 +76,7 @@ private:
   };
 
   AssistantBridgeServer(std::filesystem::path directory, std::shared_ptr<AssistantBridgeRequestHandler> handler,
-                        Limits limits, BridgeRateLimiter::Clock clock);
+                        Limits limits, BridgeRateLimiter::Clock clock, workers::WorkerPool& readers);
 
   std::filesystem::path discoveryFile() const { return directory_ / discoveryFileName; }
   void rotateToken();
@@ -81,14 +85,16 @@ private:
   void receive(QTcpSocket* socket);
   // Ends the connection; with `graceful` the answer already written is sent first.
   void finish(QTcpSocket* socket, bool graceful = false);
+  // Whether `socket` is still open on a server that is still there.
+  static bool awaitsAnswer(const QPointer<AssistantBridgeServer>& self, const QPointer<QTcpSocket>& socket);
   QCoro::Task<> respond(QPointer<QTcpSocket> socket, std::string line);
-  // The answer line, or none when the request gets none.
-  QCoro::Task<std::optional<std::string>> answerFor(std::string line);
+  QCoro::Task<std::string> answerFor(bridgeprotocol::Request request);
   QCoro::Task<std::string> dispatch(engine::Json request);
 
   std::filesystem::path directory_;
   std::shared_ptr<AssistantBridgeRequestHandler> handler_;
   Limits limits_;
+  workers::WorkerPool& readers_;
   BridgeRateLimiter rateLimiter_;
   std::optional<BridgeToken> token_;
   QTcpServer server_;

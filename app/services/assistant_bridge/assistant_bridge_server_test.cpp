@@ -15,6 +15,8 @@
 #include "app/data/backup/base64.h"
 #include "app/services/assistant_bridge/assistant_bridge_error.h"
 #include "app/services/assistant_bridge/bridge_test_peer.h"
+#include "app/workers/worker_pool.h"
+#include "app/workers/worker_test_support.h"
 
 namespace kestrova::app {
 namespace {
@@ -50,7 +52,7 @@ protected:
   }
 
   void startServer(AssistantBridgeServer::Limits limits = {}) {
-    server = AssistantBridgeServer::start(folder, handler, limits, [this] { return now; });
+    server = AssistantBridgeServer::start(folder, handler, limits, [this] { return now; }, readers);
   }
   Json discovery() const {
     std::ifstream in(folder / AssistantBridgeServer::discoveryFileName);
@@ -77,6 +79,8 @@ protected:
   fs::path folder;
   std::shared_ptr<FakeHandler> handler = std::make_shared<FakeHandler>();
   steady_clock::time_point now = steady_clock::time_point(std::chrono::hours(1));
+  // Where the server parses its lines.
+  workers::WorkerPool readers{1};
   std::unique_ptr<AssistantBridgeServer> server;
 };
 
@@ -124,6 +128,12 @@ TEST_F(AssistantBridgeServerTest, AnswersEachRequestAsTheProtocolSays) {
        R"({"jsonrpc":"2.0","id":{"k":[1,2.5]},"result":{"ok":true}})"},
       {"id absent", Json{{"jsonrpc", "2.0"}, {"method", "m"}, {"params", {{"token", valid}}}}.dump(),
        R"({"jsonrpc":"2.0","id":null,"result":{"ok":true}})"},
+      {"id beyond 64 bits", R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"m","params":{"token":")" + valid + R"("}})",
+       R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"result":{"ok":true}})"},
+      {"id with a fraction, refused", R"({"jsonrpc":"2.0","id":-1.50E+3,"method":"m","params":{"token":"no"}})",
+       R"({"jsonrpc":"2.0","id":-1.50E+3,"error":)" + unauthorized + "}"},
+      {"id repeated", R"({"jsonrpc":"2.0","id":1.5,"params":{"id":2.5,"token":")" + valid + R"("},"method":"m","id":-98765432109876543210})",
+       R"({"jsonrpc":"2.0","id":-98765432109876543210,"result":{"ok":true}})"},
       {"leading white space", "  \t" + request("plans.list", valid), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"},
       {"padded token", request("m", valid + "="), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"},
       {"standard alphabet", request("m", standard + "="), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"},
@@ -131,6 +141,9 @@ TEST_F(AssistantBridgeServerTest, AnswersEachRequestAsTheProtocolSays) {
       {"no jsonrpc", Json{{"id", 1}, {"method", "m"}, {"params", {{"token", valid}}}}.dump(), ""},
       {"jsonrpc 1.0", Json{{"jsonrpc", "1.0"}, {"method", "m"}, {"params", {{"token", valid}}}}.dump(), ""},
       {"not JSON", "{\"jsonrpc\": \"2.0\",", ""},
+      {"nested too deep", R"({"jsonrpc":"2.0","method":"m","params":{"token":")" + valid + R"(","x":)" +
+                              std::string(600, '[') + std::string(600, ']') + "}}",
+       ""},
       {"not UTF-8", "{\"jsonrpc\":\"2.0\",\"method\":\"\xff\",\"params\":{}}", ""},
       {"no params, wrong token", Json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "m"}}.dump(),
        R"({"jsonrpc":"2.0","id":2,"error":{"code":-32600,"message":"Invalid request"}})"},
@@ -157,6 +170,25 @@ TEST_F(AssistantBridgeServerTest, AnswersEachRequestAsTheProtocolSays) {
   ASSERT_FALSE(handler->calls.empty());
   EXPECT_EQ(handler->calls.front().first, "plans.list");
   EXPECT_EQ(handler->calls.front().second, (Json{{"token", valid}}));
+}
+
+// A line is parsed on a worker, never on the event loop's thread: while the readers' thread is
+// taken, a hostile line without a token (tens of thousands of objects) waits for it, and once
+// the thread is free the line is refused.
+TEST_F(AssistantBridgeServerTest, LinesAreParsedOffTheEventLoopThread) {
+  startServer();
+  workers::testing::PoolHold hold(readers);
+  std::string hostile = R"({"jsonrpc":"2.0","id":7,"method":"plans.list","params":{"list":[{})";
+  for (int i = 1; i < 50'000; ++i) hostile += ",{}";
+  hostile += "]}}";
+  Peer waiting(server->port());
+  waiting.send(QByteArray::fromStdString(hostile + "\n"));
+  spin(300);
+  EXPECT_FALSE(waiting.closed()) << "answered before the line could be parsed";
+
+  hold.release();
+  EXPECT_EQ(waiting.awaitClose(), R"({"jsonrpc":"2.0","id":7,"error":{"code":401,"message":"Unauthorized"}})" "\n");
+  EXPECT_TRUE(handler->calls.empty());
 }
 
 TEST_F(AssistantBridgeServerTest, OneConnectionCarriesOneRequest) {
