@@ -79,14 +79,17 @@ TEST_P(YearTableJourney, TheYearTableOpensAndScrollsWithThePageScrolled) {
   openProjection(user, QStringLiteral("Reference plan"));
   QScrollArea* page = projectionPage(user);
 
-  user.wheel(page->viewport(), 6);
+  // To the bottom of the page, then the table opens under the pointer.
+  user.wheel(page->viewport(), 30);
   ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the page scrolled";
   user.press(QStringLiteral("Expand"));
   user.waitFor(QStringLiteral("Collapse"));
+  // Deep in the table, the money changes, and changes back further up.
+  user.wheel(page->viewport(), 40);
   user.press(QString::fromUtf8(table.money));
-  user.wheel(page->viewport(), 20);
-  user.wheel(page->viewport(), -8);
-  user.press(QStringLiteral("Today's money"));
+  user.wheel(page->viewport(), -10);
+  user.press(QString::fromUtf8(table.money) == QStringLiteral("Today's money") ? QStringLiteral("Future money")
+                                                                             : QStringLiteral("Today's money"));
   user.press(QStringLiteral("Collapse"));
   user.waitFor(QStringLiteral("Expand"));
   EXPECT_FALSE(user.shows(projectionStopped));

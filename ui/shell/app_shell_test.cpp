@@ -172,6 +172,22 @@ TEST(AppShellTest, EntriesRunTheirOperations) {
   EXPECT_EQ(f.creates, 2);
 }
 
+TEST(AppShellTest, SidebarEntriesTakeTheFocusFromTheKeyboardOnlyNotFromAClick) {
+  ShellFixture f;
+  f.shell->render(twoPlans());
+  f.shell->show();
+  f.shell->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.shell.get()));
+  auto* settings = f.find<QAbstractButton>("sidebar-settings");
+  QTest::mouseClick(settings, Qt::LeftButton);
+  EXPECT_EQ(f.opened, std::vector{ShellDestination::settings});
+  EXPECT_FALSE(settings->hasFocus());
+
+  auto* help = f.find<QAbstractButton>("sidebar-help-faq");
+  help->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(help, Qt::Key_Tab);
+  EXPECT_TRUE(settings->hasFocus());
+}
 
 // Presses `button` with the mouse and, once its menu is open, clicks the menu's first entry.
 // Press and click go straight to the widgets, as under a desktop's pointer grab, where the

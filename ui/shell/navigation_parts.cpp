@@ -58,7 +58,8 @@ SidebarButton::SidebarButton(IconName iconName, const QString& label, const QStr
   setText(label);
   setAccessibleName(label);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+  // The focus ring is for keyboard users: a click does not bring it.
+  setFocusPolicy(Qt::TabFocus);
   selectionBar_->setGeometry(0, 8, 4, entryHeight - 16);
   selectionBar_->hide();
 }
