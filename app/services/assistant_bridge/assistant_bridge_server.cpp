@@ -124,7 +124,7 @@ void AssistantBridgeServer::receive(QTcpSocket* socket) {
   connection.answered = true;
   connection.idle.stop();
   std::string line = connection.line.toStdString();
-  bufferedBytes_ -= connection.line.size();
+  connection.parsingBytes = connection.line.size();
   connection.line = QByteArray();
   // Detached: the frame ends itself once the answer is written or dropped.
   respond(QPointer<QTcpSocket>(socket), std::move(line));
@@ -133,7 +133,7 @@ void AssistantBridgeServer::receive(QTcpSocket* socket) {
 void AssistantBridgeServer::finish(QTcpSocket* socket, bool graceful) {
   const auto found = connections_.find(socket);
   if (found == connections_.end()) return;
-  bufferedBytes_ -= found->second->line.size();
+  bufferedBytes_ -= found->second->line.size() + found->second->parsingBytes;
   connections_.erase(found);
   disconnect(socket, nullptr, this, nullptr);
   if (graceful && socket->state() == QAbstractSocket::ConnectedState) {
@@ -160,6 +160,7 @@ QCoro::Task<> AssistantBridgeServer::respond(QPointer<QTcpSocket> socket, std::s
   // The server or the connection may go while the line is parsed or the handler works: then
   // there is nobody to answer.
   if (!awaitsAnswer(self, socket)) co_return;
+  parsed(socket.data());
   if (request) {
     QCoro::Task<std::string> answering = answerFor(std::move(*request));
     const std::string answer = co_await std::move(answering);
@@ -168,6 +169,17 @@ QCoro::Task<> AssistantBridgeServer::respond(QPointer<QTcpSocket> socket, std::s
     socket->flush();
   }
   finish(socket.data(), true);
+}
+
+void AssistantBridgeServer::parsed(QTcpSocket* socket) {
+  Connection& connection = *connections_.at(socket);
+  bufferedBytes_ -= connection.parsingBytes;
+  connection.parsingBytes = 0;
+}
+
+workers::WorkerPool& AssistantBridgeServer::lineReaders() {
+  static workers::WorkerPool readers(1);
+  return readers;
 }
 
 QCoro::Task<std::string> AssistantBridgeServer::answerFor(bridgeprotocol::Request request) {

@@ -54,12 +54,15 @@ public:
 
   // Binds, writes the discovery file into `directory` (created 0700 when missing, and kept
   // 0700) and starts accepting. Fails with the error of the bind or of the file; nothing is
-  // left listening then. `readers` must outlive the server.
+  // left listening then. `readers` parses the request lines and must outlive the server.
   static std::unique_ptr<AssistantBridgeServer> start(const std::filesystem::path& directory,
                                                       std::shared_ptr<AssistantBridgeRequestHandler> handler,
                                                       Limits limits = {},
                                                       BridgeRateLimiter::Clock clock = std::chrono::steady_clock::now,
-                                                      workers::WorkerPool& readers = workers::sharedWorkerPool());
+                                                      workers::WorkerPool& readers = lineReaders());
+  // One thread for the bridge's lines: a flood of large lines holds the memory of one parse at a
+  // time and never the workers of the app's projections.
+  static workers::WorkerPool& lineReaders();
   ~AssistantBridgeServer() override;
 
   quint16 port() const { return server_.serverPort(); }
@@ -71,6 +74,8 @@ public:
 private:
   struct Connection {
     QByteArray line;
+    // A complete line waiting for its parse: it still counts towards the buffered bytes.
+    qsizetype parsingBytes = 0;
     QTimer idle;
     bool answered = false;
   };
@@ -88,6 +93,8 @@ private:
   // Whether `socket` is still open on a server that is still there.
   static bool awaitsAnswer(const QPointer<AssistantBridgeServer>& self, const QPointer<QTcpSocket>& socket);
   QCoro::Task<> respond(QPointer<QTcpSocket> socket, std::string line);
+  // The connection's line has been parsed: its bytes are no longer held.
+  void parsed(QTcpSocket* socket);
   QCoro::Task<std::string> answerFor(bridgeprotocol::Request request);
   QCoro::Task<std::string> dispatch(engine::Json request);
 

@@ -279,6 +279,23 @@ TEST_F(AssistantBridgeServerTest, IncompleteLinesTogetherCannotHoldMoreThanTheCa
   EXPECT_EQ(first.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
 }
 
+TEST_F(AssistantBridgeServerTest, CompleteLinesWaitingForTheirParseStillCountTowardsTheCap) {
+  startServer({.maxLineBytes = 600, .maxBufferedBytes = 1000});
+  workers::testing::PoolHold hold(readers);
+  Peer first(server->port());
+  first.send(QByteArray::fromStdString(paddedRequest("m", 590) + "\n"));
+  spin(200);
+  // The first line waits for the held reader; the second would take both past the cap.
+  Peer second(server->port());
+  second.send(QByteArray(500, ' '));
+  EXPECT_EQ(second.awaitClose(), "");
+
+  hold.release();
+  EXPECT_EQ(first.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
+  // Parsed, the first line's bytes are free again.
+  EXPECT_EQ(exchange(paddedRequest("m", 590)), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
+}
+
 TEST_F(AssistantBridgeServerTest, CloseStopsListeningAndRemovesOnlyItsOwnFile) {
   startServer();
   const quint16 port = server->port();
