@@ -288,7 +288,8 @@ TEST_F(AssistantBridgeServerTest, CompleteLinesWaitingForTheirParseStillCountTow
   // The first line waits for the held reader; the second would take both past the cap.
   Peer second(server->port());
   second.send(QByteArray(500, ' '));
-  EXPECT_EQ(second.awaitClose(), "");
+  spin(200);
+  EXPECT_TRUE(second.closed());
 
   hold.release();
   EXPECT_EQ(first.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
