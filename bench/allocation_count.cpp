@@ -13,7 +13,9 @@ thread_local int64_t allocations = 0;
 
 namespace kestrova::bench {
 
-int64_t allocationCount() { return allocations; }
+int64_t allocationCount() {
+  return allocations;
+}
 
 }  // namespace kestrova::bench
 
@@ -24,6 +26,10 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
 
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}

@@ -40,13 +40,14 @@ struct SeededInstallation {
       std::make_shared<QSettings>(folder.filePath(QStringLiteral("kestrova.conf")), QSettings::IniFormat);
 
   SeededInstallation() {
-    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"), QString::fromUtf8(ui::AppRoot::currentTermsVersion));
+    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"),
+                       QString::fromUtf8(ui::AppRoot::currentTermsVersion));
     defaults->setValue(QStringLiteral("legal.termsAcceptedAt"), QStringLiteral("2026-12-01T09:00:00.000Z"));
     app::reactive::ProviderContainer container(overrides());
     for (int i = 0; i < seededPlans; ++i) {
-      const auto plan = std::make_shared<const engine::FinancialPlan>(engine::FinancialPlan::empty(
-          "plan-" + std::to_string(i), "Plan " + std::to_string(i), engine::DateTime::utc(2026, 1, 1),
-          engine::DateTime::utc(2065, 12, 31)));
+      const auto plan = std::make_shared<const engine::FinancialPlan>(
+          engine::FinancialPlan::empty("plan-" + std::to_string(i), "Plan " + std::to_string(i),
+                                       engine::DateTime::utc(2026, 1, 1), engine::DateTime::utc(2065, 12, 31)));
       QCoro::waitFor(container.notifier(app::plansProvider)->create(plan));
     }
   }
@@ -94,18 +95,16 @@ BENCHMARK(BM_StartToFirstShellFrame)->Unit(benchmark::kMillisecond);
 
 // Records the longest time between two turns of the event loop while it lives.
 class LoopGapProbe {
-public:
+ public:
   LoopGapProbe() {
     timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longest_ = std::max(longest_, clock_.restart());
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
     clock_.start();
     timer_.start();
   }
   double longestMs() const { return double(longest_); }
 
-private:
+ private:
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 longest_ = 0;
@@ -121,7 +120,8 @@ void BM_LongestLoopGapWhileStartingOpeningAndSaving(benchmark::State& state) {
     QCoro::waitFor(shell.openPlan(QStringLiteral("plan-3")));
     const auto review = start.container.notifier(app::planReviewProvider("plan-3"));
     const app::PlanReviewState opened = QCoro::waitFor(start.container.readFuture(app::planReviewProvider("plan-3")));
-    review->updateDraftPlan(std::make_shared<const engine::FinancialPlan>(opened.draftPlan->copyWith({.name = "Saved"})));
+    review->updateDraftPlan(
+        std::make_shared<const engine::FinancialPlan>(opened.draftPlan->copyWith({.name = "Saved"})));
     QCoro::waitFor(review->save());
     state.counters["longest_gap_ms"] = probe.longestMs();
   }

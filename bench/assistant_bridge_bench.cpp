@@ -77,10 +77,8 @@ void BM_PlansListThroughTheServer(benchmark::State& state) {
                                              [seconds, start] { return start + std::chrono::seconds(++*seconds); });
   std::ifstream discoveryFile(folder.path / AssistantBridgeServer::discoveryFileName);
   const Json discovery = Json::parse(discoveryFile);
-  const Json request{{"jsonrpc", "2.0"},
-                     {"id", 1},
-                     {"method", "plans.list"},
-                     {"params", {{"token", discovery["token"]}}}};
+  const Json request{
+      {"jsonrpc", "2.0"}, {"id", 1}, {"method", "plans.list"}, {"params", {{"token", discovery["token"]}}}};
   const QByteArray line = QByteArray::fromStdString(request.dump() + "\n");
   size_t answerBytes = 0;
   for (auto _ : state) {

@@ -3,7 +3,6 @@
 // (open, decode, restore in one write unit).
 #include <benchmark/benchmark.h>
 
-
 #include <fstream>
 #include <memory>
 #include <string>
@@ -43,9 +42,15 @@ std::string dayText(int day) {
 std::vector<BackedUpFinancialEntityRecord> entities() {
   std::vector<BackedUpFinancialEntityRecord> records;
   for (int a = 0; a < accounts; ++a) {
-    records.push_back({.localId = "e" + std::to_string(a), .entityKind = "account", .name = "Account " + std::to_string(a),
-                       .entityType = "cash", .metadataJson = "{}", .createdAt = "2024-10-04T00:00:00.000Z",
-                       .updatedAt = "2024-10-04T00:00:00.000Z", .syncState = "dirty", .version = 1});
+    records.push_back({.localId = "e" + std::to_string(a),
+                       .entityKind = "account",
+                       .name = "Account " + std::to_string(a),
+                       .entityType = "cash",
+                       .metadataJson = "{}",
+                       .createdAt = "2024-10-04T00:00:00.000Z",
+                       .updatedAt = "2024-10-04T00:00:00.000Z",
+                       .syncState = "dirty",
+                       .version = 1});
   }
   return records;
 }
@@ -56,14 +61,29 @@ std::vector<BackedUpFinancialSnapshotRecord> dailyHistory() {
     BackedUpFinancialSnapshotRecord record;
     const std::string id = "s" + std::to_string(day);
     const std::string time = dayText(day) + "T12:00:00.000Z";
-    record.snapshot = {.localId = id, .snapshotDay = dayText(day), .source = "manual", .totalCash = 6'000.0 + day,
-                       .totalAssets = 6'000.0 + day, .netWorth = 6'000.0 + day, .createdAt = time, .updatedAt = time,
-                       .syncState = "dirty", .version = 1};
+    record.snapshot = {.localId = id,
+                       .snapshotDay = dayText(day),
+                       .source = "manual",
+                       .totalCash = 6'000.0 + day,
+                       .totalAssets = 6'000.0 + day,
+                       .netWorth = 6'000.0 + day,
+                       .createdAt = time,
+                       .updatedAt = time,
+                       .syncState = "dirty",
+                       .version = 1};
     for (int a = 0; a < accounts; ++a) {
-      record.items.push_back({.localId = id + "-" + std::to_string(a), .snapshotId = id, .entityId = "e" + std::to_string(a),
-                              .entityKind = "account", .nameAtSnapshot = "Account " + std::to_string(a),
-                              .typeAtSnapshot = "cash", .value = 1'000.0 + day / 6.0, .metadataJson = "{}",
-                              .createdAt = time, .updatedAt = time, .syncState = "dirty", .version = 1});
+      record.items.push_back({.localId = id + "-" + std::to_string(a),
+                              .snapshotId = id,
+                              .entityId = "e" + std::to_string(a),
+                              .entityKind = "account",
+                              .nameAtSnapshot = "Account " + std::to_string(a),
+                              .typeAtSnapshot = "cash",
+                              .value = 1'000.0 + day / 6.0,
+                              .metadataJson = "{}",
+                              .createdAt = time,
+                              .updatedAt = time,
+                              .syncState = "dirty",
+                              .version = 1});
     }
     snapshots.push_back(std::move(record));
   }
@@ -99,11 +119,12 @@ BENCHMARK(BM_BackupExportSealed)->Unit(benchmark::kMillisecond);
 
 void BM_BackupImportSealed(benchmark::State& state) {
   Household source;
-  const std::string sealed = backupcontainer::encrypt(
-      AppBackupService::encodeBackupEnvelope(source.backups.createBackupEnvelope()), password);
+  const std::string sealed =
+      backupcontainer::encrypt(AppBackupService::encodeBackupEnvelope(source.backups.createBackupEnvelope()), password);
   Household target;
   for (auto _ : state) {
-    const AppBackupEnvelope envelope = AppBackupService::decodeBackupEnvelope(backupcontainer::decrypt(sealed, password));
+    const AppBackupEnvelope envelope =
+        AppBackupService::decodeBackupEnvelope(backupcontainer::decrypt(sealed, password));
     waitForTask(target.backups.restoreBackupEnvelope(envelope));
   }
 }

@@ -30,11 +30,23 @@ void parseRepeatedly(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-void BM_ParseArrayOfObjects(benchmark::State& state) { parseRepeatedly(state, arrayOfObjects(state.range(0))); }
-BENCHMARK(BM_ParseArrayOfObjects)->RangeMultiplier(2)->Range(25'000, 200'000)->Unit(benchmark::kMillisecond)->Complexity();
+void BM_ParseArrayOfObjects(benchmark::State& state) {
+  parseRepeatedly(state, arrayOfObjects(state.range(0)));
+}
+BENCHMARK(BM_ParseArrayOfObjects)
+    ->RangeMultiplier(2)
+    ->Range(25'000, 200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
-void BM_ParseObjectOfKeys(benchmark::State& state) { parseRepeatedly(state, objectOfKeys(state.range(0))); }
-BENCHMARK(BM_ParseObjectOfKeys)->RangeMultiplier(2)->Range(25'000, 200'000)->Unit(benchmark::kMillisecond)->Complexity();
+void BM_ParseObjectOfKeys(benchmark::State& state) {
+  parseRepeatedly(state, objectOfKeys(state.range(0)));
+}
+BENCHMARK(BM_ParseObjectOfKeys)
+    ->RangeMultiplier(2)
+    ->Range(25'000, 200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_ParseStoredPlan(benchmark::State& state) {
   const std::string text = bench::largePlanDocument().dump();

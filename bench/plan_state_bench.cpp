@@ -3,7 +3,6 @@
 // draft is a new object, the saved plan's canonical text is cached).
 #include <benchmark/benchmark.h>
 
-
 #include "app/data/plans_repository.h"
 #include "app/reactive/provider_container.h"
 #include "app/reactive/reactive_test_support.h"

@@ -46,11 +46,15 @@ ExampleRun exampleRun(const std::string& planFile, const std::string& stateFile,
 }
 
 // A working couple in California saving towards retirement, then drawing on four accounts.
-ExampleRun referenceRun() { return exampleRun("reference_plan.json", "state.json", "household.json"); }
+ExampleRun referenceRun() {
+  return exampleRun("reference_plan.json", "state.json", "household.json");
+}
 
 // One retiree with $1,000,000 in a taxable account, 75/25 stocks and bonds, spending $40,000 a
 // year that follows inflation, for 30 years.
-ExampleRun retireeRun() { return exampleRun("retiree_plan.json", "retiree_state.json", "retiree_household.json"); }
+ExampleRun retireeRun() {
+  return exampleRun("retiree_plan.json", "retiree_state.json", "retiree_household.json");
+}
 
 // One run, events and settled tax years counted, and why it stopped early, if it did.
 struct ProjectedRun {
@@ -101,7 +105,9 @@ void BM_ReferencePlanWithSummaries(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferencePlanWithSummaries)->Unit(benchmark::kMillisecond);
 
-void BM_ReferencePlanBatchMode(benchmark::State& state) { projectReferencePlan(state, {}); }
+void BM_ReferencePlanBatchMode(benchmark::State& state) {
+  projectReferencePlan(state, {});
+}
 BENCHMARK(BM_ReferencePlanBatchMode)->Unit(benchmark::kMillisecond);
 
 // Batch runs one after another on one set-up, as a simulation's worker makes them: the first run
@@ -165,14 +171,20 @@ ExampleRun livingIn(const std::string& stateCode, ExampleRun example) {
 }
 
 // Federal and California tax, payroll taxes, IRMAA and minimum distributions from the rule packs.
-void BM_ReferencePlanFullTax(benchmark::State& state) { projectRepeatedly(state, referenceRun()); }
+void BM_ReferencePlanFullTax(benchmark::State& state) {
+  projectRepeatedly(state, referenceRun());
+}
 BENCHMARK(BM_ReferencePlanFullTax)->Unit(benchmark::kMillisecond);
 
-void BM_ReferencePlanFlatTax(benchmark::State& state) { projectRepeatedly(state, flatTaxed(referenceRun())); }
+void BM_ReferencePlanFlatTax(benchmark::State& state) {
+  projectRepeatedly(state, flatTaxed(referenceRun()));
+}
 BENCHMARK(BM_ReferencePlanFlatTax)->Unit(benchmark::kMillisecond);
 
 // One retiree living off a taxable account: capital gains and dividends, no wages.
-void BM_RetireePlanFlatTax(benchmark::State& state) { projectRepeatedly(state, flatTaxed(retireeRun())); }
+void BM_RetireePlanFlatTax(benchmark::State& state) {
+  projectRepeatedly(state, flatTaxed(retireeRun()));
+}
 BENCHMARK(BM_RetireePlanFlatTax)->Unit(benchmark::kMillisecond);
 
 // Federal tax only: Florida has no income tax.
@@ -252,7 +264,9 @@ void projectStretchedPlan(benchmark::State& benchmarkState, int64_t years, bool 
 }
 
 // About the time of the same span without inflation.
-void BM_StretchedPlanInflationAdjusted(benchmark::State& state) { projectStretchedPlan(state, state.range(0), true); }
+void BM_StretchedPlanInflationAdjusted(benchmark::State& state) {
+  projectStretchedPlan(state, state.range(0), true);
+}
 BENCHMARK(BM_StretchedPlanInflationAdjusted)
     ->Unit(benchmark::kMillisecond)
     ->Arg(100)
@@ -260,7 +274,9 @@ BENCHMARK(BM_StretchedPlanInflationAdjusted)
     ->Arg(400)
     ->Complexity(benchmark::oN);
 
-void BM_StretchedPlanFixedAmounts(benchmark::State& state) { projectStretchedPlan(state, state.range(0), false); }
+void BM_StretchedPlanFixedAmounts(benchmark::State& state) {
+  projectStretchedPlan(state, state.range(0), false);
+}
 BENCHMARK(BM_StretchedPlanFixedAmounts)->Unit(benchmark::kMillisecond)->Arg(400);
 
 }  // namespace

@@ -38,10 +38,9 @@ app::DataFolderResolver folder(std::optional<std::string> path) {
 struct OpenReferencePlan {
   std::shared_ptr<app::TavorinDatabase> database =
       std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
-  app::reactive::ProviderContainer container{
-      {app::tavorinDatabaseProvider.overrideWithValue(database),
-       app::engineDataFoldersProvider.overrideWithValue(
-           app::EngineDataFolders{folder(KESTROVA_RULE_PACKS), folder(KESTROVA_HISTORICAL_DATASETS)})}};
+  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(database),
+                                              app::engineDataFoldersProvider.overrideWithValue(app::EngineDataFolders{
+                                                  folder(KESTROVA_RULE_PACKS), folder(KESTROVA_HISTORICAL_DATASETS)})}};
   engine::FinancialPlanPtr plan =
       std::make_shared<const engine::FinancialPlan>(engine::FinancialPlan::decode(example("reference_plan.json")).plan);
   std::vector<app::reactive::Subscription> screens;
@@ -58,7 +57,9 @@ struct OpenReferencePlan {
     runQueuedTurns();
   }
 
-  app::PlanReviewState review() { return waitForOutcome(container.readFuture(app::planReviewProvider(plan->id))).value(); }
+  app::PlanReviewState review() {
+    return waitForOutcome(container.readFuture(app::planReviewProvider(plan->id))).value();
+  }
   void setRunCount(int64_t runs) {
     app::SimulationSettings settings = review().draftSimulationSettings;
     settings.runCount = runs;
@@ -95,8 +96,8 @@ void BM_SimulationThroughItsContainer(benchmark::State& state) {
     app::testing::waitForTask(simulation->run());
     benchmark::DoNotOptimize(open.container.read(app::planSimulationProvider(open.plan->id)).value());
   }
-  state.counters["runs"] = benchmark::Counter(static_cast<double>(state.range(0) * state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  state.counters["runs"] =
+      benchmark::Counter(static_cast<double>(state.range(0) * state.iterations()), benchmark::Counter::kIsRate);
   state.counters["progressReports"] = benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulationThroughItsContainer)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -106,17 +107,17 @@ void BM_SameSimulationOnTheEngineAlone(benchmark::State& state) {
   open.setRunCount(state.range(0));
   const app::PlanReviewState review = open.review();
   const auto household = engine::UserAccountContext::fromJson(example("household.json"));
-  const auto financialState =
-      waitForOutcome(open.container.readFuture(app::currentFinancialStateProvider)).value();
+  const auto financialState = waitForOutcome(open.container.readFuture(app::currentFinancialStateProvider)).value();
   const engine::SimulationRequest request = review.draftSimulationSettings.toSimulationRequest();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(engine::FinancialPlanSimulator().simulate(
-        review.draftPlan, *financialState, request,
-        {.household = household, .taxRulePackBaseDirectory = KESTROVA_RULE_PACKS,
-         .historicalDatasetBaseDirectory = KESTROVA_HISTORICAL_DATASETS}));
+    benchmark::DoNotOptimize(
+        engine::FinancialPlanSimulator().simulate(review.draftPlan, *financialState, request,
+                                                  {.household = household,
+                                                   .taxRulePackBaseDirectory = KESTROVA_RULE_PACKS,
+                                                   .historicalDatasetBaseDirectory = KESTROVA_HISTORICAL_DATASETS}));
   }
-  state.counters["runs"] = benchmark::Counter(static_cast<double>(state.range(0) * state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  state.counters["runs"] =
+      benchmark::Counter(static_cast<double>(state.range(0) * state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SameSimulationOnTheEngineAlone)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

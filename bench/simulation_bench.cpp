@@ -98,7 +98,7 @@ double threadProcessorSeconds() {
 // The time of the slowest batch of the simulation under way, from the batches' own clocks, and
 // the processor time of all its batches.
 class SlowestBatch {
-public:
+ public:
   std::vector<SimulationRunResult> run(const SimulationWorkerPayload& payload) {
     const Clock::time_point start = Clock::now();
     const double processorStart = threadProcessorSeconds();
@@ -121,7 +121,7 @@ public:
     return processorSeconds_;
   }
 
-private:
+ private:
   std::mutex mutex_;
   Clock::duration slowest_ = Clock::duration::zero();
   double processorSeconds_ = 0;
@@ -156,19 +156,27 @@ void randomAnnualRates(benchmark::State& state, const ExampleSimulation& inputs)
 
 void resampledHistory(benchmark::State& state, const ExampleSimulation& inputs) {
   simulate(state, inputs,
-           requestOf(SimulationScenarioFactoryType::historicalBlockBootstrap, defaultHistoricalSimulationFactoryParams(),
-                     state.range(0)));
+           requestOf(SimulationScenarioFactoryType::historicalBlockBootstrap,
+                     defaultHistoricalSimulationFactoryParams(), state.range(0)));
 }
 
-void BM_SimulateReferencePlanRandom(benchmark::State& state) { randomAnnualRates(state, referenceSimulation()); }
+void BM_SimulateReferencePlanRandom(benchmark::State& state) {
+  randomAnnualRates(state, referenceSimulation());
+}
 // As the app simulates: each run keeps its yearly summaries.
 void BM_SimulateReferencePlanRandomKeepingSummaries(benchmark::State& state) {
   simulate(state, referenceSimulation(),
            requestOf(SimulationScenarioFactoryType::randomAnnualRate, randomMarkets(), state.range(0), true));
 }
-void BM_SimulateReferencePlanHistorical(benchmark::State& state) { resampledHistory(state, referenceSimulation()); }
-void BM_SimulateRetireePlanRandom(benchmark::State& state) { randomAnnualRates(state, retireeSimulation()); }
-void BM_SimulateRetireePlanHistorical(benchmark::State& state) { resampledHistory(state, retireeSimulation()); }
+void BM_SimulateReferencePlanHistorical(benchmark::State& state) {
+  resampledHistory(state, referenceSimulation());
+}
+void BM_SimulateRetireePlanRandom(benchmark::State& state) {
+  randomAnnualRates(state, retireeSimulation());
+}
+void BM_SimulateRetireePlanHistorical(benchmark::State& state) {
+  resampledHistory(state, retireeSimulation());
+}
 
 // The argument is the number of workers.
 BENCHMARK(BM_SimulateReferencePlanRandom)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,7 +3,6 @@
 // into the session database.
 #include <benchmark/benchmark.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,8 +30,8 @@ engine::FinancialPlan referencePlan(const std::string& id) {
 
 // A scratch folder holding one encrypted file, removed when done.
 struct EncryptedFile {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("kestrova-store-bench-" + std::to_string(::getpid()));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrova-store-bench-" + std::to_string(::getpid()));
   std::filesystem::path path = folder / "tavorin_domain.sqlite";
   std::string key = generateDatabaseKey();
 

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 // A key store in a file, replaced by rename so that a reader sees the old key or the new one.
 class FileKeyStore : public DatabaseKeyStore {
-public:
+ public:
   explicit FileKeyStore(fs::path file) : file_(std::move(file)) {}
 
   std::optional<std::string> read() override {
@@ -74,7 +74,7 @@ public:
     }
   }
 
-private:
+ private:
   fs::path file_;
 };
 
@@ -102,8 +102,8 @@ int writeUntilKilled(const fs::path& folder, const std::string& round) {
     const std::string id = round + "-" + std::to_string(n);
     const UserDataWrite<int> write =
         testing::waitForTask(session.writeUserDataReportingDiskFailure([&](UserDataWriteContext&) {
-          session.connection().exec("INSERT INTO plans VALUES ('" + id + "', NULL, 'Plan', '{}', NULL, NULL, 't', 't', " +
-                                    "NULL, 'dirty', 1, NULL)");
+          session.connection().exec("INSERT INTO plans VALUES ('" + id +
+                                    "', NULL, 'Plan', '{}', NULL, NULL, 't', 't', " + "NULL, 'dirty', 1, NULL)");
           return 0;
         }));
     if (write.error) return 3;
@@ -201,8 +201,9 @@ int main(int argc, char** argv) {
 
   std::printf("rounds %d (seed %u), fresh starts %d, killed before any commit %d\n", figures.rounds, seed,
               figures.freshStarts, figures.killedBeforeAnyCommit);
-  std::printf("units committed %zu, committed plans checked after kills %zu, lost %zu, files that did not open %d, "
-              "moved aside %d\n",
-              figures.unitsCommitted, figures.checks, figures.lost, figures.unopenable, figures.movedAside);
+  std::printf(
+      "units committed %zu, committed plans checked after kills %zu, lost %zu, files that did not open %d, "
+      "moved aside %d\n",
+      figures.unitsCommitted, figures.checks, figures.lost, figures.unopenable, figures.movedAside);
   return figures.lost == 0 && figures.unopenable == 0 ? 0 : 1;
 }

@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const kestrova::engine::KestrovaError&) {
     return 0;
   }
-  kestrova::fuzz::requireFixedPoint(written, [](const Json& stored) { return SolverResult::fromJson(stored).toJson(); });
+  kestrova::fuzz::requireFixedPoint(written,
+                                    [](const Json& stored) { return SolverResult::fromJson(stored).toJson(); });
   return 0;
 }

@@ -9,7 +9,7 @@ namespace kestrova::runner {
 // The one call the app makes of the runner, by method name: "allowTermination". Every call is
 // answered once; a name the handler does not know is answered as not implemented.
 class AppExitChannel {
-public:
+ public:
   enum class Reply { success, notImplemented };
   using Handler = std::function<Reply(std::string_view method, const QVariant& arguments)>;
 
@@ -20,7 +20,7 @@ public:
     return handler_ ? handler_(method, arguments) : Reply::notImplemented;
   }
 
-private:
+ private:
   Handler handler_;
 };
 

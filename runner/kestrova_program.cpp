@@ -26,8 +26,8 @@
 #include "ui/shell/app_root.h"
 #include "ui/shell/backup_file_dialogs.h"
 #include "ui/shell/dialog_asker.h"
-#include "ui/text/texts.h"
 #include "ui/shell/policy_links.h"
+#include "ui/text/texts.h"
 
 namespace kestrova::runner {
 namespace {
@@ -43,26 +43,25 @@ void prepareDataFolder() {
 
 // Announces a newer release; the user may open its download page. Nothing is downloaded here.
 void announceUpdates(app::AppUpdateService& updates, QWidget* window) {
-  QObject::connect(&updates, &app::AppUpdateService::updateAvailable, window,
-                   [&updates, window](const app::AppcastRelease& release, bool) {
-                     ui::DialogQuestion question{.key = QStringLiteral("update-available"),
-                                                 .title = QStringLiteral("Kestrova %1 is available").arg(release.version),
-                                                 .text = QStringLiteral("Open the download page to get the new version."),
-                                                 .buttons = {QStringLiteral("Not now"), QStringLiteral("Open download page")},
-                                                 .filledButton = 1};
-                     QCoro::connect(ui::askWithDialog(window, question), window,
-                                    [&updates, release](std::optional<int> answer) {
-                                      if (answer == 1) updates.openDownloadPage(release);
-                                    });
-                   });
+  QObject::connect(
+      &updates, &app::AppUpdateService::updateAvailable, window,
+      [&updates, window](const app::AppcastRelease& release, bool) {
+        ui::DialogQuestion question{.key = QStringLiteral("update-available"),
+                                    .title = QStringLiteral("Kestrova %1 is available").arg(release.version),
+                                    .text = QStringLiteral("Open the download page to get the new version."),
+                                    .buttons = {QStringLiteral("Not now"), QStringLiteral("Open download page")},
+                                    .filledButton = 1};
+        QCoro::connect(ui::askWithDialog(window, question), window, [&updates, release](std::optional<int> answer) {
+          if (answer == 1) updates.openDownloadPage(release);
+        });
+      });
 }
 
 // The default size centred on the display, until the saved bounds are read.
 void placeWindow(MainWindow& window) {
   window.setMinimumSize(minimumWindowSize);
   const QScreen* screen = window.screen();
-  const std::optional<QSize> display =
-      screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt;
+  const std::optional<QSize> display = screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt;
   if (const std::optional<QSize> size = defaultWindowSize(display)) {
     window.resize(*size);
     const QRect area = screen->availableGeometry();
@@ -120,12 +119,12 @@ KestrovaProgram::KestrovaProgram(QApplication& application) {
       // The system's open and save panels, over the window.
       app::backupFilePanelsProvider.overrideWithValue(std::make_shared<ui::BackupFileDialogs>(window_.data()))});
   app::reactive::ProviderContainer& container = *container_;
-  updates_ = std::make_unique<app::AppUpdateService>(
-      QStringLiteral(KESTROVA_VERSION), [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+  updates_ = std::make_unique<app::AppUpdateService>(QStringLiteral(KESTROVA_VERSION),
+                                                     [](const QUrl& url) { return QDesktopServices::openUrl(url); });
   announceUpdates(*updates_, window_);
-  const app::AppUpdateInitConfig updateConfig = app::buildUpdateConfig(
-      container.read(app::currentPlatformProvider) != app::SupportedPlatform::unsupported,
-      QStringLiteral(KESTROVA_UPDATE_FEED));
+  const app::AppUpdateInitConfig updateConfig =
+      app::buildUpdateConfig(container.read(app::currentPlatformProvider) != app::SupportedPlatform::unsupported,
+                             QStringLiteral(KESTROVA_UPDATE_FEED));
   std::function<bool()> checkForUpdates;
   app::AppUpdateService& updates = *updates_;
   if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };

@@ -22,7 +22,7 @@ class WindowStateService;
 // any exception that escapes an event handler in the error log, never carrying one across Qt's
 // dispatch. One per process.
 class KestrovaApplication : public QApplication {
-public:
+ public:
   KestrovaApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
@@ -32,7 +32,7 @@ public:
 // quit request (a signal, the session manager) ends the process only once the app has approved it.
 // The window is shown once its saved bounds are read.
 class KestrovaProgram {
-public:
+ public:
   explicit KestrovaProgram(QApplication& application);
   ~KestrovaProgram();
   KestrovaProgram(const KestrovaProgram&) = delete;
@@ -43,7 +43,7 @@ public:
   // The app's state, which its screens watch.
   app::reactive::ProviderContainer& container() const { return *container_; }
 
-private:
+ private:
   QPointer<MainWindow> window_;
   // The app's state outlives the window, whose screens watch it.
   std::unique_ptr<app::reactive::ProviderContainer> container_;

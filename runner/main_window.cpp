@@ -27,7 +27,9 @@ void MainWindow::removeListener(ui::WindowEventListener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-void MainWindow::setPreventClose(bool preventClose) { preventClose_ = preventClose; }
+void MainWindow::setPreventClose(bool preventClose) {
+  preventClose_ = preventClose;
+}
 
 void MainWindow::destroy() {
   if (exitChannel_->invokeMethod(AppExitChannel::allowTermination) != AppExitChannel::Reply::success) {

@@ -14,7 +14,7 @@ namespace kestrova::runner {
 class MainWindow : public QMainWindow, public ui::WindowCloseController {
   Q_OBJECT
 
-public:
+ public:
   explicit MainWindow(QWidget* parent = nullptr);
 
   bool terminationApproved() const { return terminationApproved_; }
@@ -27,10 +27,10 @@ public:
   void setPreventClose(bool preventClose) override;
   void destroy() override;
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   bool terminationApproved_ = false;
   bool preventClose_ = false;
   bool destroying_ = false;

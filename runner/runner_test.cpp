@@ -104,8 +104,8 @@ namespace {
 TEST(CloseSequenceTest, CloseWithNothingUnsavedApprovesAndDestroys) {
   auto* window = new MainWindow;
   QPointer<MainWindow> alive(window);
-  app::reactive::ProviderContainer container(
-      {app::tavorinDatabaseProvider.overrideWithValue(std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))});
+  app::reactive::ProviderContainer container({app::tavorinDatabaseProvider.overrideWithValue(
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))});
   ui::ShellControllerOptions options;
   options.guards.closeController = window;
   options.pages = [](ui::ShellDestination) { return new QWidget; };

@@ -29,15 +29,14 @@ QByteArray exchange(quint16 port, const QByteArray& line) {
   if (!socket.waitForConnected(10'000)) return {};
   socket.write(line);
   QByteArray answer;
-  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10'000)) answer += socket.readAll();
+  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10'000))
+    answer += socket.readAll();
   return answer + socket.readAll();
 }
 
 QByteArray request(const char* method, const QString& token) {
-  return QJsonDocument(QJsonObject{{"jsonrpc", "2.0"},
-                                   {"id", 1},
-                                   {"method", method},
-                                   {"params", QJsonObject{{"token", token}}}})
+  return QJsonDocument(
+             QJsonObject{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", QJsonObject{{"token", token}}}})
              .toJson(QJsonDocument::Compact) +
          "\n";
 }
@@ -60,8 +59,9 @@ TEST(RunningAppBridgeTest, APeerFindsTheAppThroughTheDiscoveryFileUntilTheAppClo
   ASSERT_TRUE(QDir().mkpath(config + "/kestrova"));
   QFile defaults(config + "/kestrova/kestrova.conf");
   ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-  defaults.write("[General]\nlegal.termsVersionAccepted=2026-10-08\nlegal.termsAcceptedAt=2026-12-01T10:00:00.000Z\n"
-                 "assistant_access=readOnly\n");
+  defaults.write(
+      "[General]\nlegal.termsVersionAccepted=2026-10-08\nlegal.termsAcceptedAt=2026-12-01T10:00:00.000Z\n"
+      "assistant_access=readOnly\n");
   defaults.close();
 
   QProcess app;
@@ -94,11 +94,13 @@ TEST(RunningAppBridgeTest, APeerFindsTheAppThroughTheDiscoveryFileUntilTheAppClo
   EXPECT_EQ(token.size(), 43);
 
   // A fresh store: no plans yet.
-  EXPECT_EQ(exchange(port, request("plans.list", token)), R"({"jsonrpc":"2.0","id":1,"result":{"plans":[]}})" "\n");
+  EXPECT_EQ(exchange(port, request("plans.list", token)), R"({"jsonrpc":"2.0","id":1,"result":{"plans":[]}})"
+                                                          "\n");
   QString wrong = token;
   wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
   EXPECT_EQ(exchange(port, request("plans.list", wrong)),
-            R"({"jsonrpc":"2.0","id":1,"error":{"code":401,"message":"Unauthorized"}})" "\n");
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":401,"message":"Unauthorized"}})"
+            "\n");
 
   // Quitting runs the close sequence, which stops the bridge before the window goes.
   app.terminate();

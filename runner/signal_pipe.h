@@ -12,14 +12,14 @@ namespace kestrova::runner {
 class SignalPipe : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent = nullptr);
   ~SignalPipe() override;
 
-signals:
+ signals:
   void received(int signalNumber);
 
-private:
+ private:
   void drain();
 
   std::unique_ptr<QSocketNotifier> notifier_;

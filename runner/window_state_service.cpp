@@ -77,16 +77,13 @@ void WindowStateService::startPersisting() {
 bool WindowStateService::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Move:
-    case QEvent::Resize:
-      settled_.start();
-      break;
+    case QEvent::Resize: settled_.start(); break;
     case QEvent::WindowStateChange:
     case QEvent::Close:
       settled_.stop();
       persistNow();
       break;
-    default:
-      break;
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include "app/reactive/provider_container.h"
 
@@ -17,7 +17,7 @@ namespace kestrova::runner {
 class WindowStateService : public QObject {
   Q_OBJECT
 
-public:
+ public:
   WindowStateService(QWidget& window, app::reactive::ProviderContainer& container, QObject* parent = nullptr);
 
   // Applies the saved state when it is readable, valid and on a screen; otherwise leaves the
@@ -31,10 +31,10 @@ public:
   // the stored normal bounds. Stores nothing when the value would not change.
   QCoro::Task<> persistCurrentState();
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   // A failed save is recorded in the error log; the window is unaffected.
   void persistNow();
 

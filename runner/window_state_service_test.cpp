@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "app/data/local_preferences_repository.h"
-#include "app/store/preference_tables.h"
-#include "app/store/sql/table_writes.h"
 #include "app/state/tavorin_database_provider.h"
+#include "app/store/preference_tables.h"
 #include "app/store/session_persistence.h"
+#include "app/store/sql/table_writes.h"
 #include "app/store/store_errors.h"
 #include "app/store/write_unit_test_support.h"
 #include "engine/base/errors.h"
@@ -26,11 +26,12 @@ struct WindowStateFixture {
 
   WindowStateFixture() { window.setGeometry(100, 100, 1000, 700); }
   void store(const std::string& json) {
-    app::testing::waitForTask(app::LocalPreferencesRepository(database.get()).setJson("window_state", engine::Json::parse(json)));
+    app::testing::waitForTask(
+        app::LocalPreferencesRepository(database.get()).setJson("window_state", engine::Json::parse(json)));
   }
   void storeText(const std::string& text) {
     app::sql::insert(database->connection(),
-                app::LocalPreferencesCompanion::insert("window_state", text, "2024-01-01T00:00:00.000Z").values());
+                     app::LocalPreferencesCompanion::insert("window_state", text, "2024-01-01T00:00:00.000Z").values());
   }
   std::string stored() {
     const auto value = app::LocalPreferencesRepository(database.get()).getJson("window_state");

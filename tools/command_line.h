@@ -13,14 +13,14 @@ namespace kestrova::tools {
 
 // A mistake in how the command was called; the driver prints it with the usage and exits 2.
 class UsageError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // The options and positional arguments of one subcommand. Options are "--name value" pairs,
 // or bare "--name" flags when the subcommand declares them as flags.
 class CommandLine {
-public:
+ public:
   CommandLine(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
               const std::set<std::string>& flags = {});
 
@@ -34,7 +34,7 @@ public:
   bool flag(const std::string& name) const { return flags_.count(name) > 0; }
   const std::vector<std::string>& positional() const { return positional_; }
 
-private:
+ private:
   std::map<std::string, std::string> options_;
   std::set<std::string> flags_;
   std::vector<std::string> positional_;

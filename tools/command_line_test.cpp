@@ -44,7 +44,8 @@ TEST(NextDatesCommandTest, RejectsBadInput) {
   EXPECT_THROW(nextDatesCommand({"--frequency", "fortnightly", "--from", "2026-01-01"}), UsageError);
   EXPECT_THROW(nextDatesCommand({"--frequency", "weekly", "--from", "yesterday"}), UsageError);
   EXPECT_THROW(nextDatesCommand({"--frequency", "weekly"}), UsageError);
-  EXPECT_THROW(nextDatesCommand({"--frequency", "weekly", "--from", "2026-01-01", "--reset", "2026-06-01"}), UsageError);
+  EXPECT_THROW(nextDatesCommand({"--frequency", "weekly", "--from", "2026-01-01", "--reset", "2026-06-01"}),
+               UsageError);
   EXPECT_THROW(nextDatesCommand({"--frequency", "weekly", "--from", "2026-01-01", "--interval-months", "2"}),
                UsageError);
 }

@@ -1,12 +1,11 @@
 // kestrova-shot: renders one view of the real app into a PNG, for looking at screens.
 //   kestrova-shot [--theme light|dark] [--size WxH] [--seed FILE] VIEW OUT.png
 // --seed restores a backup document (an unprotected backup file) into the user's data before
-// the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials, history, solver,
-// planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless
-// VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan
-// (seed one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is
-// the dashboard with the sign-in dialog open. Run it through scripts/screenshot, which gives it a
-// display and throwaway folders.
+// the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials,
+// history, solver, planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless VIEW is
+// "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed one), with its table
+// open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the sign-in dialog open. Run
+// it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -20,8 +19,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "app/data/backup/app_backup_service.h"
 #include "app/data/backup/backup_file_service.h"
@@ -30,9 +29,9 @@
 #include "app/state/plan_selection.h"
 #include "app/state/plans_provider.h"
 #include "runner/main_window.h"
-#include "ui/shell/app_root.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/shell/account_dialogs.h"
+#include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
 
 namespace {
@@ -48,7 +47,8 @@ struct Request {
 };
 
 int usage(const char* problem) {
-  std::fprintf(stderr, "kestrova-shot: %s\nusage: kestrova-shot [--theme light|dark] [--size WxH] [--seed FILE] VIEW OUT.png\n",
+  std::fprintf(stderr,
+               "kestrova-shot: %s\nusage: kestrova-shot [--theme light|dark] [--size WxH] [--seed FILE] VIEW OUT.png\n",
                problem);
   return 2;
 }
@@ -200,9 +200,11 @@ int main(int argc, char** argv) {
   if (request.view.startsWith(QLatin1String("resultsPanel"))) return shootResultsPanel(application, request);
 
   const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  auto defaults = std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
+  auto defaults =
+      std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
   if (request.view != QLatin1String("terms")) {
-    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"), QString::fromUtf8(ui::AppRoot::currentTermsVersion));
+    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"),
+                       QString::fromUtf8(ui::AppRoot::currentTermsVersion));
     defaults->setValue(QStringLiteral("legal.termsAcceptedAt"), QStringLiteral("2026-12-01T09:00:00.000Z"));
   } else {
     defaults->remove(QStringLiteral("legal.termsVersionAccepted"));

@@ -70,7 +70,7 @@ UsHouseholdTaxYear sampleHousehold(int64_t year, TaxFilingStatus status, const J
 }
 
 class Linter {
-public:
+ public:
   explicit Linter(const std::string& folder) : base_(folder), repository_(folder) {}
 
   RulePackLintReport run() {
@@ -90,7 +90,7 @@ public:
     return std::move(report_);
   }
 
-private:
+ private:
   void error(const std::string& place, const std::string& message) { report_.errors.push_back(place + ": " + message); }
 
   void readManifest() {
@@ -150,8 +150,7 @@ private:
   void addJurisdiction(const fs::path& path, std::optional<std::string> region, std::optional<std::string> locality) {
     JurisdictionFolder folder{std::move(region), std::move(locality), place(path), {}};
     for (const fs::directory_entry& entry : sortedEntries(path)) {
-      const std::optional<int64_t> year =
-          TaxRulePackRepository::yearOfPackFileName(entry.path().filename().string());
+      const std::optional<int64_t> year = TaxRulePackRepository::yearOfPackFileName(entry.path().filename().string());
       if (!year || *year <= 0 || !entry.is_regular_file()) {
         error(place(entry), "not a pack file named <year>.json; the engine passes it over");
         continue;
@@ -275,7 +274,9 @@ private:
 
 }  // namespace
 
-Json RulePackLintReport::summary() const { return {{"packs", packs}, {"dryRuns", dryRuns}, {"errors", errors.size()}}; }
+Json RulePackLintReport::summary() const {
+  return {{"packs", packs}, {"dryRuns", dryRuns}, {"errors", errors.size()}};
+}
 
 RulePackLintReport lintRulePacks(const std::string& folder) {
   if (!std::filesystem::is_directory(folder)) return {.errors = {folder + ": not a folder"}};

@@ -68,7 +68,7 @@ const Json goodManifest = {
 
 // A folder of a federal, two state and one city pack for 2025 that lint clean.
 class GoodRulePackFolder {
-public:
+ public:
   GoodRulePackFolder() {
     folder_.writeManifest(goodManifest.dump());
     write("us/federal/2025.json", federalPack());
@@ -81,7 +81,7 @@ public:
   void writeText(const std::string& place, const std::string& text) const { folder_.writeFile(place, text); }
   const std::string& path() const { return folder_.path(); }
 
-private:
+ private:
   engine::TempRulePackFolder folder_;
 };
 

@@ -101,8 +101,9 @@ TEST(RunNotesTest, TodayAfterThePlansEndIsRefused) {
     run(ended, cashOnlyState);
     ADD_FAILURE() << "ran";
   } catch (const engine::ArgumentError& error) {
-    EXPECT_TRUE(std::string(error.what()).starts_with("plan.endDate 2002-12-31T00:00:00.000Z lies before the run's "
-                                                      "start "))
+    EXPECT_TRUE(std::string(error.what())
+                    .starts_with("plan.endDate 2002-12-31T00:00:00.000Z lies before the run's "
+                                 "start "))
         << error.what();
   }
 }

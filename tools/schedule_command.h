@@ -12,7 +12,6 @@ namespace kestrova::tools {
 // "bucketEnd"?}. Minimum-distribution events need the tax rules and are not listed yet.
 void scheduleCommand(const std::vector<std::string>& arguments, std::ostream& out);
 
-inline constexpr const char* scheduleUsage =
-    "schedule --plan P --state S [--household H] [--interval-months N]";
+inline constexpr const char* scheduleUsage = "schedule --plan P --state S [--household H] [--interval-months N]";
 
 }  // namespace kestrova::tools

@@ -56,8 +56,7 @@ SolverVariablePtr readVariable(const JsonFields& fields) {
       return std::make_shared<SavingsRateVariable>(textList(fields, "targetRuleIds"),
                                                    textList(fields, "offsetExpenseIds"),
                                                    fields.requiredNumber("referenceAnnualIncome"), domain);
-    case SolverVariableType::assumptionRate:
-      break;
+    case SolverVariableType::assumptionRate: break;
   }
   throw ArgumentError(fields.pathOf("type") + " assumptionRate is not a variable a request can search");
 }

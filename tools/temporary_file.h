@@ -11,7 +11,7 @@ namespace kestrova::tools {
 // A file in the temporary folder holding `text`, removed with the object. The name carries the
 // process id: test programs of several checkouts may run at once.
 class TemporaryFile {
-public:
+ public:
   TemporaryFile(const std::string& name, const std::string& text)
       : path_(std::filesystem::temp_directory_path() / ("kestrova-" + std::to_string(::getpid()) + "-" + name)) {
     std::ofstream(path_) << text;
@@ -22,7 +22,7 @@ public:
 
   std::string path() const { return path_.string(); }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 

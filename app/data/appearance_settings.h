@@ -16,8 +16,12 @@ inline constexpr engine::EnumNames<AppThemeMode, 3> appThemeModeNames{"AppThemeM
 inline constexpr engine::EnumNames<AppFontScale, 4> appFontScaleNames{"AppFontScale",
                                                                       {"small", "regular", "large", "extraLarge"}};
 
-inline std::string_view jsonName(AppThemeMode value) { return appThemeModeNames.name(value); }
-inline std::string_view jsonName(AppFontScale value) { return appFontScaleNames.name(value); }
+inline std::string_view jsonName(AppThemeMode value) {
+  return appThemeModeNames.name(value);
+}
+inline std::string_view jsonName(AppFontScale value) {
+  return appFontScaleNames.name(value);
+}
 
 // The value a stored text names exactly; light, or regular, for anything else.
 AppThemeMode appThemeModeFromJson(const engine::Json& value);

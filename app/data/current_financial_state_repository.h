@@ -21,7 +21,7 @@ namespace kestrova::app {
 // not converted to UTC. Each write is one write unit, on its own or nested in the caller's.
 // Keeps no state between calls.
 class CurrentFinancialStateRepository {
-public:
+ public:
   using Clock = std::function<engine::DateTime()>;
 
   // Throws the argument error of requireInjectedDatabase without a database.
@@ -48,7 +48,7 @@ public:
   // no longer holds; cash accounts come as SavingAccount. Rows that cannot be read are left out.
   std::vector<engine::InvestmentAccountPtr> loadKnownAccounts() const;
 
-private:
+ private:
   engine::CurrentFinancialState stateOfSnapshot(const std::string& snapshotId, const std::string& day) const;
 
   TavorinDatabase& database_;

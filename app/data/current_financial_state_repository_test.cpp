@@ -70,14 +70,14 @@ engine::DebtPtr card(double balance) {
 
 // An account whose state JSON is whatever a test gives it, for states the editors never make.
 class AccountWithJson : public engine::InvestmentAccount {
-public:
+ public:
   explicit AccountWithJson(Json json)
       : InvestmentAccount(engine::AccountKind::investmentSummary), json_(std::move(json)) {}
   double totalBalance() const override { return 0; }
   std::optional<double> costBasis() const override { return std::nullopt; }
   Json toJson() const override { return json_; }
 
-private:
+ private:
   Json json_;
 };
 
@@ -86,7 +86,7 @@ CurrentFinancialState stateOn(const DateTime& date, double checkingBalance = 1'5
 }
 
 class CurrentFinancialStateRepositoryTest : public ::testing::Test {
-protected:
+ protected:
   DateTime now = DateTime::utc(2025, 3, 1, 8, 15, 30, 125);
   TavorinDatabase db = TavorinDatabase::inMemory();
   CurrentFinancialStateRepository repository{&db, [this] { return now; }};

@@ -10,7 +10,7 @@ namespace kestrova::app {
 
 // Today's financial state and its recorded days, as the state containers reach them.
 class CurrentFinancialStateService {
-public:
+ public:
   explicit CurrentFinancialStateService(TavorinDatabase* database) : repository_(database) {}
 
   engine::CurrentFinancialState load() const { return repository_.load(); }
@@ -29,7 +29,7 @@ public:
   // For writes that join a caller's write unit.
   CurrentFinancialStateRepository& repository() { return repository_; }
 
-private:
+ private:
   CurrentFinancialStateRepository repository_;
 };
 

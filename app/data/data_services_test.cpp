@@ -22,7 +22,7 @@ using engine::DateTime;
 using engine::Json;
 
 class DataServicesTest : public ::testing::Test {
-protected:
+ protected:
   TavorinDatabase db = TavorinDatabase::inMemory();
   LocalPreferencesRepository preferences{&db};
   GlobalSettingsService settings{&db};

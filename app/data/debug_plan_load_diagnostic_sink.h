@@ -9,7 +9,7 @@ namespace kestrova::app {
 // The sink the plans service installs: in a development build it hands each diagnostic on (to
 // the diagnostics list); in a release build it discards them.
 class DebugPlanLoadDiagnosticSink : public PlanLoadDiagnosticSink {
-public:
+ public:
   DebugPlanLoadDiagnosticSink(bool enabled, std::function<void(const PlanLoadDiagnostic&)> record)
       : enabled_(enabled), record_(std::move(record)) {}
 
@@ -17,7 +17,7 @@ public:
     if (enabled_ && record_) record_(diagnostic);
   }
 
-private:
+ private:
   bool enabled_;
   std::function<void(const PlanLoadDiagnostic&)> record_;
 };

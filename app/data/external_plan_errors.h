@@ -10,20 +10,20 @@ namespace kestrova::app {
 
 // An external change whose base revision is not the plan's stored one.
 class ExternalPlanConflict : public engine::KestrovaError {
-public:
+ public:
   explicit ExternalPlanConflict(std::string planId)
       : engine::KestrovaError("Plan " + planId + " changed since its revision was read"), planId_(std::move(planId)) {}
   const char* typeName() const noexcept override { return "ExternalPlanConflict"; }
   const std::string& planId() const noexcept { return planId_; }
 
-private:
+ private:
   std::string planId_;
 };
 
 // An external change whose document does not read as the plan it names, or passes a bound of
 // the document limits; `reason` then says which.
 class InvalidExternalPlan : public engine::KestrovaError {
-public:
+ public:
   explicit InvalidExternalPlan(std::string planId, std::optional<std::string> reason = std::nullopt)
       : engine::KestrovaError("Plan " + planId + " could not be read" + (reason ? ": " + *reason : "")),
         planId_(std::move(planId)),
@@ -32,7 +32,7 @@ public:
   const std::string& planId() const noexcept { return planId_; }
   const std::optional<std::string>& reason() const noexcept { return reason_; }
 
-private:
+ private:
   std::string planId_;
   std::optional<std::string> reason_;
 };

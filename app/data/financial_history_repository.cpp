@@ -4,13 +4,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/data/id_generator.h"
 #include "app/data/repository_write_units.h"
 #include "app/data/row_queries.h"
 #include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
 #include "app/data/row_upsert.h"
 #include "app/data/snapshot_totals.h"
-#include "app/data/id_generator.h"
 #include "app/store/plan_tables.h"
 #include "app/store/sql/table_writes.h"
 

@@ -22,7 +22,7 @@ namespace kestrova::app {
 // a day's snapshot are soft-deleted. Each write is one write unit, on its own or nested in the
 // caller's. Keeps no state between calls.
 class FinancialHistoryRepository {
-public:
+ public:
   using Clock = std::function<engine::DateTime()>;
 
   // Throws the argument error of requireInjectedDatabase without a database.
@@ -58,7 +58,7 @@ public:
   void replaceAllBackedUpHistory(UserDataWriteContext& unit, const std::vector<BackedUpFinancialEntityRecord>& entities,
                                  const std::vector<BackedUpFinancialSnapshotRecord>& snapshots);
 
-private:
+ private:
   std::optional<FinancialSnapshotRow> findSnapshot(const std::string& snapshotId) const;
   // The id of the day's snapshot, inserted or rewritten at `now`.
   std::string upsertSnapshot(const std::string& day, const std::string& now);

@@ -37,7 +37,7 @@ FinancialSnapshotItemInput debt(const std::string& id, double balance) {
 }
 
 class FinancialHistoryRepositoryTest : public ::testing::Test {
-protected:
+ protected:
   // The clock the repository reads; tests move it.
   DateTime now = DateTime::utc(2025, 3, 1, 8, 15, 30, 125);
   TavorinDatabase db = TavorinDatabase::inMemory();

@@ -16,7 +16,7 @@ namespace kestrova::app {
 // appearance is not stored here: it lives in the local preferences. Once written the row is only
 // ever updated. Keeps no state between calls.
 class FinancialSettingsRepository {
-public:
+ public:
   using Clock = std::function<engine::DateTime()>;
 
   // Throws the argument error of requireInjectedDatabase without a database.
@@ -31,7 +31,7 @@ public:
   QCoro::Task<> saveSettings(GlobalSettings settings);
   void saveSettings(UserDataWriteContext& unit, const GlobalSettings& settings);
 
-private:
+ private:
   std::optional<FinancialSetting> findRow() const;
 
   TavorinDatabase& database_;

@@ -27,7 +27,7 @@ std::shared_ptr<const UserAccountContext> household() {
 }
 
 class FinancialSettingsRepositoryTest : public ::testing::Test {
-protected:
+ protected:
   DateTime now = DateTime::utc(2025, 3, 1, 8, 15, 30, 125);
   TavorinDatabase db = TavorinDatabase::inMemory();
   FinancialSettingsRepository repository{&db, [this] { return now; }};

@@ -72,6 +72,8 @@ double GlobalSettings::normalizeSuccessRateTarget(const Json& value) {
   return engine::clampChecked(target, lowestSuccessRateTarget, highestSuccessRateTarget);
 }
 
-int64_t GlobalSettings::successRatePercent(double fraction) { return engine::roundToInt64(fraction * 100); }
+int64_t GlobalSettings::successRatePercent(double fraction) {
+  return engine::roundToInt64(fraction * 100);
+}
 
 }  // namespace kestrova::app

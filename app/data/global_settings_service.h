@@ -8,7 +8,7 @@ namespace kestrova::app {
 
 // The user-wide settings: the settings row, and the appearance kept in the local preferences.
 class GlobalSettingsService {
-public:
+ public:
   static constexpr const char* appearancePreferenceKey = "appearance_settings";
 
   explicit GlobalSettingsService(TavorinDatabase* database);
@@ -21,7 +21,7 @@ public:
   QCoro::Task<> saveSettings(GlobalSettings settings);
   void saveSettings(UserDataWriteContext& unit, const GlobalSettings& settings);
 
-private:
+ private:
   TavorinDatabase& database_;
   FinancialSettingsRepository settings_;
   LocalPreferencesRepository preferences_;

@@ -8,7 +8,9 @@ namespace kestrova::app {
 
 using engine::Json;
 
-Json HistoricalInvestmentComboSetting::toJson() const { return {{"columnName", columnName}, {"weight", weight}}; }
+Json HistoricalInvestmentComboSetting::toJson() const {
+  return {{"columnName", columnName}, {"weight", weight}};
+}
 
 std::vector<HistoricalInvestmentComboSetting> readHistoricalInvestmentCombos(
     const Json* list, const std::vector<HistoricalInvestmentComboSetting>& fallback) {

@@ -4,6 +4,8 @@
 
 namespace kestrova::app {
 
-std::string IdGenerator::generate() { return secureRandomHex(8); }
+std::string IdGenerator::generate() {
+  return secureRandomHex(8);
+}
 
 }  // namespace kestrova::app

@@ -16,7 +16,7 @@ namespace kestrova::app {
 // window geometry ("window_state"). Rows carry no version, sync state or deletion mark. Keeps no
 // state between calls.
 class LocalPreferencesRepository {
-public:
+ public:
   using Clock = std::function<engine::DateTime()>;
 
   // Throws the argument error of requireInjectedDatabase without a database.
@@ -31,7 +31,7 @@ public:
   QCoro::Task<> setJson(std::string key, engine::Json value);
   void setJson(UserDataWriteContext& unit, const std::string& key, const engine::Json& value);
 
-private:
+ private:
   std::optional<std::string> storedText(const std::string& key) const;
 
   TavorinDatabase& database_;

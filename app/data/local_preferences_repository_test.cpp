@@ -20,7 +20,7 @@ using engine::DateTime;
 using engine::Json;
 
 class LocalPreferencesRepositoryTest : public ::testing::Test {
-protected:
+ protected:
   DateTime now = DateTime::utc(2025, 3, 1, 8, 15, 30, 125);
   TavorinDatabase db = TavorinDatabase::inMemory();
   LocalPreferencesRepository repository{&db, [this] { return now; }};

@@ -14,7 +14,7 @@ struct PlanLoadDiagnostic {
 
 // Where the plans repository reports the plans it repaired.
 class PlanLoadDiagnosticSink {
-public:
+ public:
   virtual ~PlanLoadDiagnosticSink() = default;
   virtual void write(const PlanLoadDiagnostic& diagnostic) = 0;
 };

@@ -22,7 +22,9 @@ using Revisions = engine::OrderedMap<std::string, std::string>;
 
 namespace {
 
-std::string compactJson(const FinancialPlan& plan) { return plan.toJson().dump(); }
+std::string compactJson(const FinancialPlan& plan) {
+  return plan.toJson().dump();
+}
 
 // A revision after `current` (when it is one), so that revisions of a plan never repeat or go back.
 DateTime revisionAfter(const std::optional<std::string>& current, const DateTime& now) {
@@ -200,7 +202,9 @@ FinancialPlan PlansRepository::decode(const PlanRow& row) const {
   return std::move(decoded.plan);
 }
 
-std::string PlansRepository::nowText() const { return timestampText(clock_()); }
+std::string PlansRepository::nowText() const {
+  return timestampText(clock_());
+}
 
 void PlansRepository::writePlan(const std::optional<PlanRow>& stored, const FinancialPlan& plan,
                                 const std::string& planJson, const std::string& revision) {

@@ -26,7 +26,7 @@ namespace kestrova::app {
 // document cannot be read load as repaired plans and are reported to the diagnostic sink; the
 // read never rewrites them. Keeps no state between calls.
 class PlansRepository {
-public:
+ public:
   using Clock = std::function<engine::DateTime()>;
 
   // Throws the argument error of requireInjectedDatabase without a database. Without a sink
@@ -74,7 +74,7 @@ public:
   engine::OrderedMap<std::string, std::string> applyExternalChanges(UserDataWriteContext& unit,
                                                                     const std::vector<ExternalPlanChange>& changes);
 
-private:
+ private:
   std::optional<PlanRow> findRow(const std::string& planId) const;
   std::vector<PlanRow> activeRowsOldestFirst() const;
   engine::FinancialPlan decode(const PlanRow& row) const;

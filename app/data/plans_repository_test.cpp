@@ -24,7 +24,7 @@ using engine::FinancialPlan;
 using engine::Json;
 
 class RecordingSink : public PlanLoadDiagnosticSink {
-public:
+ public:
   void write(const PlanLoadDiagnostic& diagnostic) override { diagnostics.push_back(diagnostic); }
   std::vector<PlanLoadDiagnostic> diagnostics;
 };
@@ -34,7 +34,7 @@ FinancialPlan testPlan(const std::string& id, const std::string& name = "Retire 
 }
 
 class PlansRepositoryTest : public ::testing::Test {
-protected:
+ protected:
   // The clock the repository reads; tests move it.
   DateTime now = DateTime::utc(2025, 3, 1, 8, 15, 30, 125);
   TavorinDatabase db = TavorinDatabase::inMemory();

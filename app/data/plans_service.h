@@ -12,7 +12,7 @@ namespace kestrova::app {
 // The plans repository as the state containers reach it, with the sink it reports repairs to.
 // Every result and error is the repository's own.
 class PlansService {
-public:
+ public:
   PlansService(TavorinDatabase* database, std::shared_ptr<PlanLoadDiagnosticSink> sink)
       : sink_(std::move(sink)), repository_(database, sink_.get()) {}
 
@@ -34,7 +34,7 @@ public:
   // For writes that join a caller's write unit.
   PlansRepository& repository() { return repository_; }
 
-private:
+ private:
   std::shared_ptr<PlanLoadDiagnosticSink> sink_;
   PlansRepository repository_;
 };

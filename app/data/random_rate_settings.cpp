@@ -29,7 +29,9 @@ RandomRateSettings RandomRateSettings::fromJson(const Json& json) {
   return {.mean = engine::jsonread::optionalNumber(json, "mean").value_or(0), .stdDev = readStdDev(json)};
 }
 
-Json RandomRateSettings::toJson() const { return {{"mean", mean}, {"stdDev", stdDev}}; }
+Json RandomRateSettings::toJson() const {
+  return {{"mean", mean}, {"stdDev", stdDev}};
+}
 
 Json RandomRateSettings::toEngineJson(bool compoundAnnualGrowth) const {
   const double spread = boundInDeviations * stdDev;

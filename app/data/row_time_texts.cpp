@@ -14,7 +14,9 @@ namespace kestrova::app {
 
 using engine::DateTime;
 
-std::string timestampText(const DateTime& time) { return time.toUtc().toIso8601String(); }
+std::string timestampText(const DateTime& time) {
+  return time.toUtc().toIso8601String();
+}
 
 std::optional<int64_t> timestampInstant(const std::string& text) {
   try {
@@ -24,7 +26,9 @@ std::optional<int64_t> timestampInstant(const std::string& text) {
   }
 }
 
-std::string utcDayText(const DateTime& date) { return calendarDayText(date.toUtc()); }
+std::string utcDayText(const DateTime& date) {
+  return calendarDayText(date.toUtc());
+}
 
 std::string calendarDayText(const DateTime& date) {
   const auto day = date.calendarDate();

@@ -25,8 +25,12 @@ inline constexpr engine::EnumNames<SimulationParallelismMode, 2> simulationParal
 inline constexpr engine::EnumNames<SimulationInvestmentAllocationMode, 2> simulationInvestmentAllocationModeNames{
     "SimulationInvestmentAllocationMode", {"accountSettings", "overrideAllInvestmentAccounts"}};
 
-inline std::string_view jsonName(SimulationMode value) { return simulationModeNames.name(value); }
-inline std::string_view jsonName(SimulationParallelismMode value) { return simulationParallelismModeNames.name(value); }
+inline std::string_view jsonName(SimulationMode value) {
+  return simulationModeNames.name(value);
+}
+inline std::string_view jsonName(SimulationParallelismMode value) {
+  return simulationParallelismModeNames.name(value);
+}
 inline std::string_view jsonName(SimulationInvestmentAllocationMode value) {
   return simulationInvestmentAllocationModeNames.name(value);
 }

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "app/data/id_generator.h"
 #include "app/data/repository_write_units.h"
 #include "app/data/row_queries.h"
 #include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
-#include "app/data/id_generator.h"
 #include "app/store/sql/table_writes.h"
 #include "engine/base/errors.h"
 #include "engine/base/json_document.h"

@@ -20,7 +20,7 @@ namespace kestrova::app {
 // active or soft-deleted, and rewrites it. Reads see active rows only and never rewrite them.
 // Keeps no state between calls.
 class SimulationSettingsRepository {
-public:
+ public:
   using Clock = std::function<engine::DateTime()>;
 
   // Throws the argument error of requireInjectedDatabase without a database.
@@ -40,7 +40,7 @@ public:
   // Removes every row, active or soft-deleted, for good.
   void deleteAll(UserDataWriteContext& unit);
 
-private:
+ private:
   TavorinDatabase& database_;
   Clock clock_;
 };

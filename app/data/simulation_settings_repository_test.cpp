@@ -21,7 +21,7 @@ using testing::waitForTask;
 using engine::DateTime;
 
 class SimulationSettingsRepositoryTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { addPlan("p1"); }
 
   DateTime now = DateTime::utc(2025, 3, 1, 8, 15, 30, 125);

@@ -9,7 +9,7 @@ namespace kestrova::app {
 
 // Each plan's simulation settings, as the state containers reach them.
 class SimulationSettingsService {
-public:
+ public:
   explicit SimulationSettingsService(TavorinDatabase* database) : repository_(database) {}
 
   std::optional<SimulationSettings> getFor(const std::string& planId) const { return repository_.getFor(planId); }
@@ -20,7 +20,7 @@ public:
   // For writes that join a caller's write unit.
   SimulationSettingsRepository& repository() { return repository_; }
 
-private:
+ private:
   SimulationSettingsRepository repository_;
 };
 

@@ -30,7 +30,9 @@ const char* const defaultAssumptions = R"({"cashInterestRate":0.03,"dividendYiel
   "capitalGrowthRate":{"mean":0.065,"stdDev":0.19},"bondYield":{"mean":0.05,"stdDev":0.095},
   "bondInterestYield":0.035,"inflation":{"mean":0.03,"stdDev":0.04}})";
 
-SimulationSettings read(const std::string& text) { return SimulationSettings::fromJson(Json::parse(text)); }
+SimulationSettings read(const std::string& text) {
+  return SimulationSettings::fromJson(Json::parse(text));
+}
 
 TEST(SimulationSettingsTest, EmptyDocumentReadsAsTheDefaults) {
   const Json expected = {{"planId", ""},

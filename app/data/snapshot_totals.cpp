@@ -11,7 +11,9 @@ using engine::Json;
 namespace {
 
 // An asset's JSON names the key "loan" whenever the asset has a loan, so only those need reading.
-bool mentionsLoan(const std::string& metadataJson) { return metadataJson.find("\"loan\"") != std::string::npos; }
+bool mentionsLoan(const std::string& metadataJson) {
+  return metadataJson.find("\"loan\"") != std::string::npos;
+}
 
 }  // namespace
 

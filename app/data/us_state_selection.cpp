@@ -31,7 +31,9 @@ constexpr std::array<UsState, 51> states{{
 
 }  // namespace
 
-std::span<const UsState> usStates() { return states; }
+std::span<const UsState> usStates() {
+  return states;
+}
 
 const std::unordered_set<std::string>& usStateCodeSet() {
   static const std::unordered_set<std::string> codes = [] {

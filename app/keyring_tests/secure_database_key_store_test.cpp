@@ -30,7 +30,7 @@ namespace {
 using testing::ScratchFolder;
 
 class KeyringTest : public ::testing::Test {
-protected:
+ protected:
   ScratchFolder scratch;
   std::filesystem::path database = scratch.path("tavorin_domain.sqlite");
   std::filesystem::path unreadable;
@@ -70,8 +70,7 @@ void lockDefaultCollection() {
   const QDBusMessage alias = callSecretService("ReadAlias", {QStringLiteral("default")});
   ASSERT_EQ(alias.type(), QDBusMessage::ReplyMessage) << alias.errorMessage().toStdString();
   const auto collection = qvariant_cast<QDBusObjectPath>(alias.arguments().constFirst());
-  const QDBusMessage locked =
-      callSecretService("Lock", {QVariant::fromValue(QList<QDBusObjectPath>{collection})});
+  const QDBusMessage locked = callSecretService("Lock", {QVariant::fromValue(QList<QDBusObjectPath>{collection})});
   ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString();
 }
 
@@ -85,9 +84,9 @@ void unlockKeyring() {
   ASSERT_TRUE(daemon.waitForFinished(10000));
   // The old daemon answers until the new one has taken over.
   const auto locked = [] {
-    QDBusMessage get = QDBusMessage::createMethodCall("org.freedesktop.secrets",
-                                                      "/org/freedesktop/secrets/aliases/default",
-                                                      "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets/aliases/default",
+                                       "org.freedesktop.DBus.Properties", "Get");
     get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
     return reply.type() != QDBusMessage::ReplyMessage ||

@@ -29,8 +29,8 @@ void requireNamesWithinLimit(const std::vector<std::shared_ptr<const Named>>& it
 
 void requireNameWithinLimit(std::string_view name, std::string_view subject) {
   if (characterCount(name) > maxNameCharacters) {
-    throw DocumentLimitExceeded(std::string(subject) + " has a name longer than " +
-                                std::to_string(maxNameCharacters) + " characters.");
+    throw DocumentLimitExceeded(std::string(subject) + " has a name longer than " + std::to_string(maxNameCharacters) +
+                                " characters.");
   }
 }
 
@@ -43,8 +43,8 @@ void requireWithinLimits(const engine::FinancialPlan& plan) {
   }
   for (const engine::PlanUserMilestone& milestone : plan.milestones.users) {
     if (milestone.longevityAge && *milestone.longevityAge > maxLongevityAge) {
-      throw DocumentLimitExceeded(subject + " gives " + quoted("member", milestone.userId) +
-                                  " a longevity age above " + std::to_string(maxLongevityAge) + ".");
+      throw DocumentLimitExceeded(subject + " gives " + quoted("member", milestone.userId) + " a longevity age above " +
+                                  std::to_string(maxLongevityAge) + ".");
     }
   }
 }

@@ -30,7 +30,7 @@ inline constexpr int64_t latestBirthYear = 2200;
 // A document past one of the bounds; the message says which. A format error, so that a reader
 // reports it as it reports any other document it cannot take.
 class DocumentLimitExceeded : public engine::FormatError {
-public:
+ public:
   using engine::FormatError::FormatError;
   const char* typeName() const noexcept override { return "DocumentLimitExceeded"; }
 };

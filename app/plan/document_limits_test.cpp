@@ -30,7 +30,8 @@ engine::FinancialPlan planWithLongevity(int64_t age) {
 }
 
 engine::UserAccountContext householdOf(std::optional<std::string> name, int64_t birthYear) {
-  return {.users = {{.id = "u1", .name = "Sam", .birthYear = 1970}, {.id = "u2", .name = name, .birthYear = birthYear}}};
+  return {
+      .users = {{.id = "u1", .name = "Sam", .birthYear = 1970}, {.id = "u2", .name = name, .birthYear = birthYear}}};
 }
 
 engine::CurrentFinancialState stateWithNames(const std::string& key, const std::string& name) {
@@ -76,8 +77,7 @@ TEST(DocumentLimitsTest, AtEachLimitAcceptedAndOnePastRefused) {
       {"cash account name of 200", [] { requireWithinLimits(stateWithNames("cashAccounts", nameOf(200))); }, ""},
       {"cash account name of 201", [] { requireWithinLimits(stateWithNames("cashAccounts", nameOf(201))); },
        "Account \"c1\" has a name longer than 200 characters."},
-      {"investment account name of 201",
-       [] { requireWithinLimits(stateWithNames("investmentAccounts", nameOf(201))); },
+      {"investment account name of 201", [] { requireWithinLimits(stateWithNames("investmentAccounts", nameOf(201))); },
        "Account \"i1\" has a name longer than 200 characters."},
       {"asset name of 201", [] { requireWithinLimits(stateWithNames("assets", nameOf(201))); },
        "Asset \"a1\" has a name longer than 200 characters."},

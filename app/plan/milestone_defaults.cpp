@@ -7,7 +7,9 @@ namespace {
 
 constexpr int64_t defaultRetirementAge = 65;
 
-int64_t defaultRetirementYear(const engine::UserProfile& member) { return member.birthYear + defaultRetirementAge; }
+int64_t defaultRetirementYear(const engine::UserProfile& member) {
+  return member.birthYear + defaultRetirementAge;
+}
 
 std::optional<engine::UserProfile> memberWithId(const engine::UserAccountContext* household,
                                                 const std::string& userId) {

@@ -30,7 +30,9 @@ bool sameSide(Side a, Side b) {
   return samePlanDocument(*a, *b);
 }
 
-Merged copyOf(Side side) { return side == nullptr ? Merged() : Merged(*side); }
+Merged copyOf(Side side) {
+  return side == nullptr ? Merged() : Merged(*side);
+}
 
 Side member(const Json& object, const std::string& key) {
   const auto found = object.find(key);

@@ -23,9 +23,13 @@ Json encode(const FinancialPlan& plan) {
 }
 
 // What the decoder makes of `encoded`, encoded again.
-Json normalised(const Json& encoded) { return encode(FinancialPlan::decode(encoded).plan); }
+Json normalised(const Json& encoded) {
+  return encode(FinancialPlan::decode(encoded).plan);
+}
 
-Json documentOf(const FinancialPlan& plan) { return normalised(encode(plan)); }
+Json documentOf(const FinancialPlan& plan) {
+  return normalised(encode(plan));
+}
 
 std::string warningKey(const engine::PlanDecodeWarning& warning) {
   std::string key = warning.path;

@@ -199,7 +199,7 @@ TEST(PlanEditMergeTest, MergesTheEditsOfBothSides) {
 }
 
 class PlanEditMergeIdentityTest : public testing::Test {
-protected:
+ protected:
   const FinancialPlanPtr base = edited({});
   const FinancialPlanPtr renamed = edited({rename("Renamed")});
   const FinancialPlanPtr longer = edited({setEnd(2065)});

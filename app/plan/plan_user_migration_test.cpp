@@ -17,12 +17,16 @@ using namespace testing;
 using engine::FinancialPlanPtr;
 using engine::UserAccountContext;
 
-std::string text(const std::optional<std::string>& id) { return id.value_or("-"); }
+std::string text(const std::optional<std::string>& id) {
+  return id.value_or("-");
+}
 std::string text(const std::optional<DateAnchor>& anchor) {
   if (!anchor) return "-";
   return anchor->monthsOffset == 0 ? anchor->userId : fmt::format("{}{:+}", anchor->userId, anchor->monthsOffset);
 }
-std::string text(const std::optional<int64_t>& number) { return number ? std::to_string(*number) : "-"; }
+std::string text(const std::optional<int64_t>& number) {
+  return number ? std::to_string(*number) : "-";
+}
 
 // Every user reference of the plan, one line per part, for comparison with hand-written lines.
 std::vector<std::string> userLines(const engine::FinancialPlan& plan) {
@@ -75,7 +79,9 @@ FinancialPlanPtr planNaming(const std::string& first, const std::string& second)
   return share(std::move(plan));
 }
 
-Lines linesNaming(const std::string& first, const std::string& second) { return userLines(*planNaming(first, second)); }
+Lines linesNaming(const std::string& first, const std::string& second) {
+  return userLines(*planNaming(first, second));
+}
 
 TEST(RecoverPlanUserReferencesTest, QuestionnaireIdsFollowTheHouseholdEverywhere) {
   struct Case {

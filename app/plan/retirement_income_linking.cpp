@@ -14,7 +14,9 @@
 namespace kestrova::app {
 namespace {
 
-bool isWorkIncome(engine::IncomeType type) { return engine::IncomeMetaRegistry::getMeta(type).isEarnedIncome; }
+bool isWorkIncome(engine::IncomeType type) {
+  return engine::IncomeMetaRegistry::getMeta(type).isEarnedIncome;
+}
 
 bool contains(const std::vector<std::string>& ids, const std::string& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();

@@ -136,7 +136,7 @@ TEST(AsyncProviderTest, WatchFutureWaitsForTheValueAndRebuildsWhenANewLoadStarts
 }
 
 class SettingsNotifier : public AsyncNotifier<Settings> {
-public:
+ public:
   QCoro::Task<Settings> build(Ref&) override { co_return Settings{"light", 2}; }
   void set(AsyncValue<Settings> state) { setState(std::move(state)); }
 };
@@ -188,7 +188,7 @@ TEST(AsyncProviderTest, ReadFutureRethrowsTheProvidersError) {
 
 // A per-plan list whose build loads and whose method publishes, like the plan containers.
 class PlanNotesNotifier : public AsyncNotifier<std::vector<std::string>> {
-public:
+ public:
   explicit PlanNotesNotifier(std::string planId) : planId_(std::move(planId)) {}
 
   QCoro::Task<std::vector<std::string>> build(Ref& ref) override {
@@ -202,7 +202,7 @@ public:
     setState(AsyncValue<std::vector<std::string>>::data(std::move(notes)));
   }
 
-private:
+ private:
   std::string planId_;
 };
 
@@ -233,7 +233,7 @@ TEST(AsyncProviderTest, ANotifierOfADisposedNodeIsNotLiveAndRefusesToPublish) {
 
 TEST(AsyncProviderTest, AnOverriddenNotifierReplacesTheBuild) {
   class FixedNotes : public PlanNotesNotifier {
-  public:
+   public:
     FixedNotes() : PlanNotesNotifier("fixed") {}
     QCoro::Task<std::vector<std::string>> build(Ref&) override { co_return std::vector<std::string>{"fake"}; }
   };
@@ -249,9 +249,8 @@ TEST(AsyncProviderTest, AsyncProvidersThatAwaitEachOtherFailNamingTheCycleInstea
     co_await gate.wait();
     co_return co_await ref.watchFuture(*second) + 1;
   });
-  const FutureProvider<int> secondProvider("secondProvider", [&](Ref& ref) -> QCoro::Task<int> {
-    co_return co_await ref.watchFuture(firstProvider) + 1;
-  });
+  const FutureProvider<int> secondProvider(
+      "secondProvider", [&](Ref& ref) -> QCoro::Task<int> { co_return co_await ref.watchFuture(firstProvider) + 1; });
   second = &secondProvider;
   ProviderContainer container;
   const auto subscription = container.listen(firstProvider, [](const auto&, const auto&) {});
@@ -276,9 +275,8 @@ TEST(AsyncProviderTest, AListenerThatReadsOtherProvidersWhileABuildRunsFindsNoCy
   // which rebuild inside that and watch the plans.
   const FutureProvider<int>* financials = nullptr;
   const FutureProvider<int> settingsProvider("settingsProvider", [](Ref&) -> QCoro::Task<int> { co_return 1; });
-  const FutureProvider<int> plansProvider("plansProvider", [&](Ref& ref) -> QCoro::Task<int> {
-    co_return co_await ref.readFuture(settingsProvider) + 1;
-  });
+  const FutureProvider<int> plansProvider(
+      "plansProvider", [&](Ref& ref) -> QCoro::Task<int> { co_return co_await ref.readFuture(settingsProvider) + 1; });
   const FutureProvider<int> financialsProvider("financialsProvider", [&](Ref& ref) -> QCoro::Task<int> {
     co_return co_await ref.watchFuture(plansProvider) * 10;
   });

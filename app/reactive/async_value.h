@@ -13,7 +13,7 @@ namespace kestrova::app::reactive {
 // data, or an error with the context it happened in. Copied as a value.
 template <typename T>
 class AsyncValue {
-public:
+ public:
   static AsyncValue loading() { return AsyncValue(Kind::loading, std::nullopt, nullptr, {}); }
   static AsyncValue data(T value) { return AsyncValue(Kind::data, std::move(value), nullptr, {}); }
   static AsyncValue error(std::exception_ptr error, std::string context) {
@@ -45,17 +45,14 @@ public:
   template <typename OnData, typename OnError, typename OnLoading>
   auto when(OnData&& onData, OnError&& onError, OnLoading&& onLoading) const {
     switch (kind_) {
-      case Kind::data:
-        return onData(*value_);
-      case Kind::error:
-        return onError(error_, errorContext_);
-      case Kind::loading:
-        break;
+      case Kind::data: return onData(*value_);
+      case Kind::error: return onError(error_, errorContext_);
+      case Kind::loading: break;
     }
     return onLoading();
   }
 
-private:
+ private:
   enum class Kind { loading, data, error };
 
   AsyncValue(Kind kind, std::optional<T> value, std::exception_ptr error, std::string context)

@@ -29,7 +29,7 @@ struct ProviderHandle {
 // The inside of a ProviderContainer: its nodes, the overrides, and the work queued for the next
 // turn of the event loop (rebuilds of dirty nodes, disposal of nodes nobody listens to).
 class ContainerCore {
-public:
+ public:
   explicit ContainerCore(std::vector<Override> overrides);
   ~ContainerCore();
   ContainerCore(const ContainerCore&) = delete;
@@ -71,7 +71,7 @@ public:
   const std::vector<const NodeBase*>& buildStack() const { return buildStack_; }
   void setErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
 
-private:
+ private:
   template <typename T>
   std::shared_ptr<const Recipe<T>> recipeFor(const ProviderHandle<T>& provider) const {
     for (const auto& override : overrides_) {

@@ -23,7 +23,7 @@ class ContainerCore;
 // One provider's (or family member's) place in a container: its build cycle, what its current
 // build subscribed to, and whether it may be disposed. The state itself lives in Node<T>.
 class NodeBase : public std::enable_shared_from_this<NodeBase> {
-public:
+ public:
   NodeBase(ContainerCore& core, NodeKey key, std::string name);
   virtual ~NodeBase() = default;
   NodeBase(const NodeBase&) = delete;
@@ -58,14 +58,14 @@ public:
   // The Ref of the current build; notifiers reach the container through it.
   Ref& currentRef() const { return *currentRef_; }
 
-protected:
+ protected:
   virtual void runBuild(const std::shared_ptr<Ref>& ref) = 0;
   virtual void notifyWaitersOfDisposal() = 0;
   void report(std::exception_ptr error, const std::string& context) const;
   // Through the container's delivery; at once when the container is gone.
   void deliver(std::function<void()> tell) const;
 
-private:
+ private:
   void endBuild();
   bool findPathTo(const NodeBase& target, std::vector<const NodeBase*>& path,
                   std::vector<const NodeBase*>& visited) const;
@@ -93,14 +93,14 @@ class Node;
 // How a node of type T builds its value: a function, a coroutine, a notifier, or an override.
 template <typename T>
 class Recipe {
-public:
+ public:
   virtual ~Recipe() = default;
   virtual void build(Node<T>& node, const std::shared_ptr<Ref>& ref) const = 0;
 };
 
 template <typename T>
 class Node final : public NodeBase {
-public:
+ public:
   Node(ContainerCore& core, NodeKey key, std::string name, std::shared_ptr<const Recipe<T>> recipe)
       : NodeBase(core, std::move(key), std::move(name)), recipe_(std::move(recipe)) {}
 
@@ -143,7 +143,7 @@ public:
   const std::shared_ptr<void>& notifier() const { return notifier_; }
   void setNotifier(std::shared_ptr<void> notifier) { notifier_ = std::move(notifier); }
 
-private:
+ private:
   struct Entry {
     Listener<T> changed;
     std::function<void()> onDisposal;

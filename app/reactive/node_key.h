@@ -14,14 +14,14 @@ struct ProviderIdentity {
 
 // A family member's key with its type erased; members of one family always share the key type.
 class FamilyArgument {
-public:
+ public:
   virtual ~FamilyArgument() = default;
   virtual bool isLessThan(const FamilyArgument& other) const = 0;
 };
 
 template <std::totally_ordered Key>
 class TypedFamilyArgument final : public FamilyArgument {
-public:
+ public:
   explicit TypedFamilyArgument(Key key) : key(std::move(key)) {}
   bool isLessThan(const FamilyArgument& other) const override {
     return key < static_cast<const TypedFamilyArgument&>(other).key;

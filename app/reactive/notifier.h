@@ -14,7 +14,7 @@ struct NotifierAttachment;
 // What both notifier kinds share: the node they belong to for their whole life.
 template <typename T>
 class NotifierBase {
-public:
+ public:
   using ValueType = T;
   virtual ~NotifierBase() = default;
 
@@ -25,7 +25,7 @@ public:
     return node && !node->isDisposed();
   }
 
-protected:
+ protected:
   NotifierBase() = default;
 
   // The Ref of the node's current build.
@@ -33,7 +33,7 @@ protected:
   AsyncValue<T> asyncState() const { return liveNode()->state(); }
   void publish(AsyncValue<T> state) { liveNode()->publish(std::move(state)); }
 
-private:
+ private:
   friend struct NotifierAttachment;
 
   std::shared_ptr<Node<T>> liveNode() const {
@@ -59,10 +59,10 @@ struct NotifierAttachment {
 // invalidation); methods change it with setState, which publishes at once.
 template <typename T>
 class Notifier : public detail::NotifierBase<T> {
-public:
+ public:
   virtual T build(Ref& ref) = 0;
 
-protected:
+ protected:
   // The current value; rethrows the build's error.
   T state() const { return this->asyncState().value(); }
   void setState(T value) { this->publish(AsyncValue<T>::data(std::move(value))); }
@@ -71,10 +71,10 @@ protected:
 // A notifier whose build is a coroutine: its state is loading until the build settles.
 template <typename T>
 class AsyncNotifier : public detail::NotifierBase<T> {
-public:
+ public:
   virtual QCoro::Task<T> build(Ref& ref) = 0;
 
-protected:
+ protected:
   AsyncValue<T> state() const { return this->asyncState(); }
   void setState(AsyncValue<T> state) { this->publish(std::move(state)); }
 };

@@ -7,6 +7,8 @@ ProviderContainer::ProviderContainer(std::vector<Override> overrides)
 
 ProviderContainer::~ProviderContainer() = default;
 
-void ProviderContainer::setErrorReporter(ErrorReporter reporter) { core_->setErrorReporter(std::move(reporter)); }
+void ProviderContainer::setErrorReporter(ErrorReporter reporter) {
+  core_->setErrorReporter(std::move(reporter));
+}
 
 }  // namespace kestrova::app::reactive

@@ -29,7 +29,7 @@ namespace kestrova::app::reactive {
 // Holds the state of every provider in use: one node per provider and per family key. Main
 // thread only; queued rebuilds and disposals run on later turns of the Qt event loop.
 class ProviderContainer {
-public:
+ public:
   explicit ProviderContainer(std::vector<Override> overrides = {});
   ~ProviderContainer();
   ProviderContainer(const ProviderContainer&) = delete;
@@ -66,7 +66,7 @@ public:
   // Where throwing listeners and dispose callbacks are reported; by default standard error.
   void setErrorReporter(ErrorReporter reporter);
 
-private:
+ private:
   std::unique_ptr<detail::ContainerCore> core_;
 };
 

@@ -25,7 +25,7 @@ struct Household {
 // A counter notifier whose every publication is a new value, and a dependant that counts its
 // builds: the fixture for what rebuilds a node.
 class HouseholdNotifier : public Notifier<Household> {
-public:
+ public:
   Household build(Ref&) override { return {"Lee", 2}; }
   void set(Household household) { setState(std::move(household)); }
 };
@@ -308,12 +308,13 @@ TEST(ProviderContainerTest, ACycleThroughOtherProvidersFailsWithAnErrorNamingIt)
     container.read(aProvider);
     FAIL();
   } catch (const engine::StateError& error) {
-    EXPECT_STREQ(error.what(), "The providers depend on each other in a cycle: aProvider -> bProvider -> cProvider -> aProvider.");
+    EXPECT_STREQ(error.what(),
+                 "The providers depend on each other in a cycle: aProvider -> bProvider -> cProvider -> aProvider.");
   }
 }
 
 class SwitchNotifier : public Notifier<bool> {
-public:
+ public:
   bool build(Ref&) override { return false; }
   void turnOn() { setState(true); }
 };
@@ -348,7 +349,7 @@ TEST(ProviderContainerTest, AWatchThatClosesACycleBetweenBuiltProvidersIsRefused
 }
 
 class CounterNotifier : public Notifier<int> {
-public:
+ public:
   int build(Ref&) override { return 0; }
   void increment() { setState(state() + 1); }
 };

@@ -18,7 +18,7 @@ namespace detail {
 // The parts every provider kind shares: the node it names and the value override.
 template <typename T>
 class ProviderBase {
-public:
+ public:
   using ValueType = T;
 
   const ProviderHandle<T>& handle() const { return handle_; }
@@ -29,7 +29,7 @@ public:
     return overrideWithRecipe(std::make_shared<ValueRecipe<T>>(std::move(value)));
   }
 
-protected:
+ protected:
   ProviderBase(std::string name, std::shared_ptr<const Recipe<T>> recipe)
       : handle_{NodeKey{std::make_shared<const ProviderIdentity>(ProviderIdentity{name}), nullptr}, name,
                 std::move(recipe)} {}
@@ -39,7 +39,7 @@ protected:
     return Override{handle_.key, false, [recipe](const NodeKey&) { return recipe; }};
   }
 
-private:
+ private:
   ProviderHandle<T> handle_;
 };
 
@@ -52,7 +52,7 @@ class Family;
 // rethrows the build's error.
 template <typename T>
 class Provider : public detail::ProviderBase<T> {
-public:
+ public:
   static constexpr bool isAsync = false;
   using Build = std::function<T(Ref&)>;
   template <typename Key>
@@ -70,7 +70,7 @@ public:
     return std::make_shared<detail::FunctionRecipe<T>>([build, key](Ref& ref) { return build(ref, key); });
   }
 
-private:
+ private:
   template <typename P, std::totally_ordered Key>
   friend class Family;
   explicit Provider(detail::ProviderHandle<T> handle) : detail::ProviderBase<T>(std::move(handle)) {}
@@ -79,7 +79,7 @@ private:
 // A value computed by a coroutine; watching it gives its AsyncValue.
 template <typename T>
 class FutureProvider : public detail::ProviderBase<T> {
-public:
+ public:
   static constexpr bool isAsync = true;
   using Build = std::function<QCoro::Task<T>(Ref&)>;
   template <typename Key>
@@ -99,7 +99,7 @@ public:
     return std::make_shared<detail::CoroutineRecipe<T>>([build, key](Ref& ref) { return build(ref, key); });
   }
 
-private:
+ private:
   template <typename P, std::totally_ordered Key>
   friend class Family;
   explicit FutureProvider(detail::ProviderHandle<T> handle) : detail::ProviderBase<T>(std::move(handle)) {}
@@ -108,7 +108,7 @@ private:
 // The node of a Notifier N (or AsyncNotifier N); the container makes N once per node life.
 template <typename N, typename Recipe, bool IsAsync>
 class NotifierProviderOf : public detail::ProviderBase<typename N::ValueType> {
-public:
+ public:
   using NotifierType = N;
   static constexpr bool isAsync = IsAsync;
   using Make = std::function<std::shared_ptr<N>()>;
@@ -128,7 +128,7 @@ public:
     return std::make_shared<Recipe>([make, key] { return make(key); });
   }
 
-private:
+ private:
   template <typename P, std::totally_ordered Key>
   friend class Family;
   explicit NotifierProviderOf(detail::ProviderHandle<typename N::ValueType> handle)
@@ -144,7 +144,7 @@ using AsyncNotifierProvider = NotifierProviderOf<N, detail::AsyncNotifierRecipe<
 // member has its own node. A member's name is the family's followed by the key in parentheses.
 template <typename P, std::totally_ordered Key>
 class Family {
-public:
+ public:
   using Build = typename P::template FamilyBuild<Key>;
 
   Family(std::string name, Build build)
@@ -173,7 +173,7 @@ public:
 
   const std::shared_ptr<const detail::ProviderIdentity>& identity() const { return identity_; }
 
-private:
+ private:
   std::shared_ptr<const detail::ProviderIdentity> identity_;
   Build build_;
 };

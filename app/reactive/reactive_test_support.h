@@ -34,7 +34,7 @@ AsyncValue<T> waitForOutcome(QCoro::Task<T> task) {
 // async build settles and in which order.
 template <typename T>
 class Gate {
-public:
+ public:
   auto wait() {
     struct Awaiter {
       Gate& gate;
@@ -50,7 +50,7 @@ public:
     for (const auto waiting : std::exchange(waiting_, {})) waiting.resume();
   }
 
-private:
+ private:
   T value_{};
   std::vector<std::coroutine_handle<>> waiting_;
 };

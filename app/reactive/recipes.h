@@ -43,33 +43,33 @@ void startAsyncBuild(Node<T>& node, const std::shared_ptr<Ref>& ref, std::functi
 
 template <typename T>
 class ValueRecipe final : public Recipe<T> {
-public:
+ public:
   explicit ValueRecipe(T value) : value_(std::move(value)) {}
   void build(Node<T>& node, const std::shared_ptr<Ref>&) const override { node.publish(AsyncValue<T>::data(value_)); }
 
-private:
+ private:
   T value_;
 };
 
 template <typename T>
 class FunctionRecipe final : public Recipe<T> {
-public:
+ public:
   explicit FunctionRecipe(std::function<T(Ref&)> function) : function_(std::move(function)) {}
   void build(Node<T>& node, const std::shared_ptr<Ref>& ref) const override {
     publishOutcome<T>(node, *ref, [&] { return function_(*ref); });
   }
 
-private:
+ private:
   std::function<T(Ref&)> function_;
 };
 
 template <typename T>
 class CoroutineRecipe final : public Recipe<T> {
-public:
+ public:
   explicit CoroutineRecipe(std::function<QCoro::Task<T>(Ref&)> coroutine) : coroutine_(std::move(coroutine)) {}
   void build(Node<T>& node, const std::shared_ptr<Ref>& ref) const override { startAsyncBuild(node, ref, coroutine_); }
 
-private:
+ private:
   std::function<QCoro::Task<T>(Ref&)> coroutine_;
 };
 
@@ -86,20 +86,20 @@ std::shared_ptr<N> notifierFor(Node<typename N::ValueType>& node, const std::fun
 
 template <typename N>
 class NotifierRecipe final : public Recipe<typename N::ValueType> {
-public:
+ public:
   using T = typename N::ValueType;
   explicit NotifierRecipe(std::function<std::shared_ptr<N>()> make) : make_(std::move(make)) {}
   void build(Node<T>& node, const std::shared_ptr<Ref>& ref) const override {
     publishOutcome<T>(node, *ref, [&] { return notifierFor(node, make_)->build(*ref); });
   }
 
-private:
+ private:
   std::function<std::shared_ptr<N>()> make_;
 };
 
 template <typename N>
 class AsyncNotifierRecipe final : public Recipe<typename N::ValueType> {
-public:
+ public:
   using T = typename N::ValueType;
   explicit AsyncNotifierRecipe(std::function<std::shared_ptr<N>()> make) : make_(std::move(make)) {}
   void build(Node<T>& node, const std::shared_ptr<Ref>& ref) const override {
@@ -113,7 +113,7 @@ public:
     startAsyncBuild<T>(node, ref, [notifier](Ref& buildRef) { return notifier->build(buildRef); });
   }
 
-private:
+ private:
   std::function<std::shared_ptr<N>()> make_;
 };
 

@@ -14,7 +14,9 @@ detail::NodeBase& Ref::self() const {
   return *node;
 }
 
-detail::ContainerCore& Ref::core() const { return *self().core(); }
+detail::ContainerCore& Ref::core() const {
+  return *self().core();
+}
 
 std::vector<const detail::NodeBase*> Ref::buildingCycle(const detail::NodeBase& building) const {
   const auto& stack = core().buildStack();

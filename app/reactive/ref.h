@@ -20,7 +20,7 @@ namespace kestrova::app::reactive {
 // whose build was superseded or disposed refuses further use with a state error; check
 // isLive() after every co_await before publishing anything.
 class Ref {
-public:
+ public:
   Ref(std::weak_ptr<detail::NodeBase> node, std::uint64_t generation, std::string name)
       : node_(std::move(node)), generation_(generation), name_(std::move(name)) {}
   Ref(const Ref&) = delete;
@@ -139,7 +139,7 @@ public:
   // The node's name: the provider's, or the family's followed by the key in parentheses.
   const std::string& name() const { return name_; }
 
-private:
+ private:
   detail::NodeBase& self() const;
   detail::ContainerCore& core() const;
 

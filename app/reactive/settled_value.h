@@ -16,7 +16,7 @@ namespace kestrova::app::reactive::detail {
 // of the event loop, never inside the publication that settled it.
 template <typename T>
 class SettledAwaiter {
-public:
+ public:
   explicit SettledAwaiter(std::shared_ptr<Node<T>> node) : node_(std::move(node)) {}
 
   bool await_ready() const noexcept { return false; }
@@ -37,7 +37,7 @@ public:
     return std::move(*outcome_);
   }
 
-private:
+ private:
   void settle(const AsyncValue<T>& outcome, std::coroutine_handle<> waiting) {
     if (outcome_) return;
     outcome_ = outcome;

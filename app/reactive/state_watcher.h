@@ -11,16 +11,16 @@ namespace kestrova::app::reactive {
 class StateWatcher : public QObject {
   Q_OBJECT
 
-public:
+ public:
   template <detail::ProviderObject P>
   StateWatcher(ProviderContainer& container, const P& provider, QObject* parent = nullptr)
       : QObject(parent),
         subscription_(container.listen(provider, [this](const auto&, const auto&) { emit changed(); })) {}
 
-signals:
+ signals:
   void changed();
 
-private:
+ private:
   Subscription subscription_;
 };
 

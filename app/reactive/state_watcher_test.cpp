@@ -10,7 +10,7 @@ namespace kestrova::app::reactive {
 namespace {
 
 class CounterNotifier : public Notifier<int> {
-public:
+ public:
   int build(Ref&) override { return 0; }
   void increment() { setState(state() + 1); }
 };

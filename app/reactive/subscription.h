@@ -8,7 +8,7 @@ namespace kestrova::app::reactive {
 // Ownership of one listener on a container node: the listener stays registered while this
 // object lives, and is removed when it is destroyed or cancelled.
 class Subscription {
-public:
+ public:
   Subscription() = default;
   explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
   Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
@@ -27,7 +27,7 @@ public:
     if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
   }
 
-private:
+ private:
   std::function<void()> cancel_;
 };
 

@@ -78,7 +78,8 @@ bool AnalyticsService::claimOnce(const std::string& markerName) noexcept {
     const std::error_code error(errno, std::generic_category());
     std::error_code ignored;
     // A marker that exists was claimed before: nothing to say.
-    if (!std::filesystem::exists(marker, ignored)) printAnalyticsError("claiming " + markerName + ": " + error.message());
+    if (!std::filesystem::exists(marker, ignored))
+      printAnalyticsError("claiming " + markerName + ": " + error.message());
     return false;
   } catch (...) {
     printAnalyticsError(std::current_exception());
@@ -90,8 +91,7 @@ const reactive::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProv
     "analyticsServiceProvider", [](reactive::Ref& ref) {
       ref.keepAlive();
       const std::filesystem::path folder = ref.watch(applicationSupportFolderProvider);
-      return std::make_shared<AnalyticsService>(std::make_shared<HostedAnalyticsClient>(),
-                                                [folder] { return folder; });
+      return std::make_shared<AnalyticsService>(std::make_shared<HostedAnalyticsClient>(), [folder] { return folder; });
     });
 
 }  // namespace kestrova::app

@@ -22,7 +22,7 @@ const char* eventText(FirstResultKind kind);
 // every failure inside it is printed (printAnalyticsError) and swallowed. Two empty marker
 // files in the user-data folder make "app_installed" and "first_result" once per installation.
 class AnalyticsService {
-public:
+ public:
   AnalyticsService(std::shared_ptr<HostedAnalyticsClient> client,
                    std::function<std::filesystem::path()> userDataFolder);
 
@@ -38,7 +38,7 @@ public:
 
   bool isEnabled() const { return enabled_; }
 
-private:
+ private:
   // Creates the marker exclusively; true only for the caller that created it.
   bool claimOnce(const std::string& markerName) noexcept;
 

@@ -25,7 +25,7 @@ using testing::ScratchFolder;
 
 // An analytics service on 127.0.0.1 that records the body of every POST and answers 204.
 class FakeAnalyticsService {
-public:
+ public:
   FakeAnalyticsService() {
     server_.listen(QHostAddress("127.0.0.1"), 0);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
@@ -48,7 +48,7 @@ public:
     return names;
   }
 
-private:
+ private:
   void readRequests(QTcpSocket& socket, QByteArray& buffer) {
     for (;;) {
       const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
@@ -56,7 +56,9 @@ private:
       const QByteArray header = buffer.left(headerEnd).toLower();
       const qsizetype lengthAt = header.indexOf("content-length:");
       const qsizetype length =
-          lengthAt < 0 ? 0 : header.mid(lengthAt + 15, header.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
+          lengthAt < 0
+              ? 0
+              : header.mid(lengthAt + 15, header.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
       if (buffer.size() < headerEnd + 4 + length) return;
       if (header.startsWith("post ")) {
         posts_.push_back(engine::parseJsonDocument(buffer.mid(headerEnd + 4, length).toStdString()));
@@ -79,7 +81,7 @@ bool processEventsUntil(Condition done) {
 }
 
 class AnalyticsServiceTest : public ::testing::Test {
-protected:
+ protected:
   FakeAnalyticsService fake;
   ScratchFolder scratch;
   fs::path userData = scratch.path("support");
@@ -93,11 +95,14 @@ protected:
   Run launch(const std::string& key = "A-US-0123456789", const std::string& endpoint = "") {
     Run run;
     run.service = std::make_unique<AnalyticsService>(run.client, [this] { return userData; });
-    run.service->initialize({.analyticsAppKey = key, .analyticsEndpoint = endpoint.empty() ? fake.endpoint() : endpoint});
+    run.service->initialize(
+        {.analyticsAppKey = key, .analyticsEndpoint = endpoint.empty() ? fake.endpoint() : endpoint});
     return run;
   }
 
-  void settle(const Run& run) { EXPECT_TRUE(processEventsUntil([&] { return run.client->pendingEvents() == 0; })); }
+  void settle(const Run& run) {
+    EXPECT_TRUE(processEventsUntil([&] { return run.client->pendingEvents() == 0; }));
+  }
 };
 
 TEST_F(AnalyticsServiceTest, InstalledBeforeLaunchedOnTheFirstLaunchThenOnlyLaunched) {
@@ -168,12 +173,18 @@ TEST_F(AnalyticsServiceTest, AFailedSendIsSwallowedAndTheQueueMovesOn) {
 
 TEST(ServiceAddressTest, HttpsAnywhereAndPlainHttpOnlyToTheLoopbackAddress) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://events.example.com/v1", true},   {"http://127.0.0.1:8080/events", true},
-      {"http://127.0.0.1/", true},               {"http://localhost:8080/events", false},
-      {"http://127.0.0.1.example.com/", false},  {"http://127.0.0.2/", false},
-      {"http://[::1]:80/", false},               {"http://events.example.com/", false},
-      {"ftp://127.0.0.1/", false},               {"https://", false},
-      {"", false},                               {"https://user:pw@events.example.com/", false},
+      {"https://events.example.com/v1", true},
+      {"http://127.0.0.1:8080/events", true},
+      {"http://127.0.0.1/", true},
+      {"http://localhost:8080/events", false},
+      {"http://127.0.0.1.example.com/", false},
+      {"http://127.0.0.2/", false},
+      {"http://[::1]:80/", false},
+      {"http://events.example.com/", false},
+      {"ftp://127.0.0.1/", false},
+      {"https://", false},
+      {"", false},
+      {"https://user:pw@events.example.com/", false},
   };
   for (const auto& [address, accepted] : cases) {
     EXPECT_EQ(isAcceptedServiceAddress(QUrl(QString::fromStdString(address))), accepted) << address;

@@ -14,7 +14,9 @@ constexpr const char* buildMode = "release";
 
 }  // namespace
 
-AppVersionInfo installedAppVersionInfo() { return {KESTROVA_APP_VERSION, KESTROVA_APP_BUILD_NUMBER}; }
+AppVersionInfo installedAppVersionInfo() {
+  return {KESTROVA_APP_VERSION, KESTROVA_APP_BUILD_NUMBER};
+}
 
 std::string installedAppDescription() {
   return "Kestrova " + installedAppVersionInfo().fullLabel() + " (" + buildMode + ") on " +
@@ -22,6 +24,7 @@ std::string installedAppDescription() {
 }
 
 const reactive::FutureProvider<AppVersionInfo> appVersionInfoProvider(
-    "appVersionInfoProvider", [](reactive::Ref&) -> QCoro::Task<AppVersionInfo> { co_return installedAppVersionInfo(); });
+    "appVersionInfoProvider",
+    [](reactive::Ref&) -> QCoro::Task<AppVersionInfo> { co_return installedAppVersionInfo(); });
 
 }  // namespace kestrova::app

@@ -5,10 +5,10 @@
 
 namespace kestrova::app {
 
-const reactive::Provider<std::filesystem::path> applicationSupportFolderProvider(
-    "applicationSupportFolderProvider", [](reactive::Ref& ref) {
-      ref.keepAlive();
-      return userDataDirectory();
-    });
+const reactive::Provider<std::filesystem::path> applicationSupportFolderProvider("applicationSupportFolderProvider",
+                                                                                 [](reactive::Ref& ref) {
+                                                                                   ref.keepAlive();
+                                                                                   return userDataDirectory();
+                                                                                 });
 
 }  // namespace kestrova::app

@@ -11,7 +11,7 @@ namespace kestrova::app {
 
 // The read-only files the application ships, by key ("assets/release_notes/releases.json").
 class BuiltInAssets {
-public:
+ public:
   virtual ~BuiltInAssets() = default;
   virtual std::vector<std::string> keys() const = 0;
   // The asset's bytes; a StateError when there is no asset of that key.
@@ -21,19 +21,19 @@ public:
 // The assets compiled into the program as Qt resources; a key is the resource path without
 // its leading ":/".
 class ResourceAssets : public BuiltInAssets {
-public:
+ public:
   std::vector<std::string> keys() const override;
   std::string bytes(const std::string& key) const override;
 };
 
 // Assets held in memory, for tests.
 class AssetsInMemory : public BuiltInAssets {
-public:
+ public:
   explicit AssetsInMemory(std::map<std::string, std::string> files) : files_(std::move(files)) {}
   std::vector<std::string> keys() const override;
   std::string bytes(const std::string& key) const override;
 
-private:
+ private:
   std::map<std::string, std::string> files_;
 };
 

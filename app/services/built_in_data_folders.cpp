@@ -70,7 +70,9 @@ bool holdsFile(const fs::path& folder, const fs::path& file) {
 }
 
 // Deletes `folder` with its contents; a symbolic link is removed itself, never followed.
-void removeFolder(const fs::path& folder) { fs::remove_all(folder); }
+void removeFolder(const fs::path& folder) {
+  fs::remove_all(folder);
+}
 
 void writeFiles(const fs::path& target, const std::map<std::string, std::string>& files) {
   for (const auto& [relative, bytes] : files) {
@@ -136,8 +138,8 @@ std::optional<fs::path> BuiltInDataFolders::developmentFolder(const fs::path& re
   return std::nullopt;
 }
 
-QCoro::Task<std::optional<std::string>> BuiltInDataFolders::guarded(
-    Guard& guard, std::function<std::optional<std::string>()> copy) {
+QCoro::Task<std::optional<std::string>> BuiltInDataFolders::guarded(Guard& guard,
+                                                                    std::function<std::optional<std::string>()> copy) {
   // A copy: QCoro's co_return moves from any non-const lvalue, which would empty the record.
   if (guard.materialized) co_return std::optional<std::string>(guard.materialized);
   if (!guard.inProgress) {
@@ -195,7 +197,9 @@ std::optional<std::string> BuiltInDataFolders::materializeDataset() const {
   if (files.empty()) return std::nullopt;
   const fs::path base = supportFolder_ / datasetFolderName;
   const fs::path data = base / "dataset";
-  const auto complete = [&] { return isRealFolder(data) && holdsFile(data, cpiFile) && holdsFile(data, performanceFile); };
+  const auto complete = [&] {
+    return isRealFolder(data) && holdsFile(data, cpiFile) && holdsFile(data, performanceFile);
+  };
   if (complete()) return base.string();
   removeFolder(data);
   fs::create_directories(data);

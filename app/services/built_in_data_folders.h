@@ -34,7 +34,7 @@ struct DataFolderLookups {
 // matches. The copy is made on a background thread; concurrent callers share one copy in
 // progress, and the first path copied is remembered for the life of this object.
 class BuiltInDataFolders {
-public:
+ public:
   BuiltInDataFolders(std::shared_ptr<const BuiltInAssets> assets, std::filesystem::path supportFolder,
                      DataFolderLookups lookups);
 
@@ -49,7 +49,7 @@ public:
   static bool materializedRulePacksMatch(const std::filesystem::path& target,
                                          const std::map<std::string, std::string>& files);
 
-private:
+ private:
   // One copy at a time, remembered once it succeeds.
   struct Guard {
     std::optional<std::string> materialized;

@@ -32,7 +32,7 @@ const std::string manifest = R"({"current_year": 2025, "jurisdictions": [{"count
 
 // Fixture assets that count how often their bytes are read.
 class CountingAssets : public AssetsInMemory {
-public:
+ public:
   using AssetsInMemory::AssetsInMemory;
   std::string bytes(const std::string& key) const override {
     ++reads;
@@ -57,14 +57,16 @@ std::shared_ptr<CountingAssets> fixtureAssets(bool withManifest = true) {
 
 // Keeps TAVORIN_TAX_RULE_PACKS unset around each test, whatever the runner's environment.
 class DataFoldersTest : public ::testing::Test {
-protected:
+ protected:
   DataFoldersTest() {
     if (const char* value = std::getenv("TAVORIN_TAX_RULE_PACKS")) saved_ = value;
     ::unsetenv("TAVORIN_TAX_RULE_PACKS");
   }
   ~DataFoldersTest() override {
-    if (saved_) ::setenv("TAVORIN_TAX_RULE_PACKS", saved_->c_str(), 1);
-    else ::unsetenv("TAVORIN_TAX_RULE_PACKS");
+    if (saved_)
+      ::setenv("TAVORIN_TAX_RULE_PACKS", saved_->c_str(), 1);
+    else
+      ::unsetenv("TAVORIN_TAX_RULE_PACKS");
   }
 
   ScratchFolder scratch;
@@ -78,7 +80,7 @@ protected:
     return waitForOutcome(folders.resolveTaxRulePackBaseDirectory()).value();
   }
 
-private:
+ private:
   std::optional<std::string> saved_;
 };
 
@@ -117,9 +119,11 @@ TEST_F(DataFoldersTest, AStaleCopyIsRewrittenOnceAndOtherFilesDoNotCount) {
       {"Unchanged", [](const fs::path&) {}, false},
       {"AnExtraFileOfAnotherKind", [](const fs::path& target) { ScratchFolder::write(target / "notes.txt", "x"); },
        false},
-      {"OneChangedByte", [](const fs::path& target) { ScratchFolder::write(target / "us/federal/2025.json", R"({"year": 2026})"); },
+      {"OneChangedByte",
+       [](const fs::path& target) { ScratchFolder::write(target / "us/federal/2025.json", R"({"year": 2026})"); },
        true},
-      {"OneByteMore", [](const fs::path& target) { ScratchFolder::write(target / "us/federal/2025.json", R"({"year": 2025} )"); },
+      {"OneByteMore",
+       [](const fs::path& target) { ScratchFolder::write(target / "us/federal/2025.json", R"({"year": 2025} )"); },
        true},
       {"AnExtraJsonFile", [](const fs::path& target) { ScratchFolder::write(target / "us/extra.Json", "{}"); }, true},
       {"AMissingPack", [](const fs::path& target) { fs::remove(target / "us/state/md/2025.JSON"); }, true},
@@ -129,8 +133,8 @@ TEST_F(DataFoldersTest, AStaleCopyIsRewrittenOnceAndOtherFilesDoNotCount) {
          fs::create_symlink(outside / "2025.json", target / "us/federal/2025.json");
        },
        true},
-      {"ALinkToAFolderOutside", [&](const fs::path& target) { fs::create_directory_symlink(outside, target / "linked"); },
-       false},
+      {"ALinkToAFolderOutside",
+       [&](const fs::path& target) { fs::create_directory_symlink(outside, target / "linked"); }, false},
       {"ALinkToAFolderOutsideAndAMissingPack",
        [&](const fs::path& target) {
          fs::create_directory_symlink(outside, target / "linked");
@@ -158,9 +162,10 @@ TEST_F(DataFoldersTest, AStaleCopyIsRewrittenOnceAndOtherFilesDoNotCount) {
     waitForOutcome(both()).value();
     EXPECT_EQ(assets->reads.load(), 3);
     EXPECT_EQ(fs::exists(packs / "sentinel.txt"), !testCase.rewritten);
-    EXPECT_TRUE(BuiltInDataFolders::materializedRulePacksMatch(
-        packs, {{"manifest.json", manifest}, {"us/federal/2025.json", R"({"year": 2025})"},
-                {"us/state/md/2025.JSON", R"({"region": "MD"})"}}));
+    EXPECT_TRUE(
+        BuiltInDataFolders::materializedRulePacksMatch(packs, {{"manifest.json", manifest},
+                                                               {"us/federal/2025.json", R"({"year": 2025})"},
+                                                               {"us/state/md/2025.JSON", R"({"region": "MD"})"}}));
     // Deleting never followed a link out of the folder.
     EXPECT_EQ(ScratchFolder::read(outside / "2025.json"), R"({"year": 2025})");
   }
@@ -248,7 +253,8 @@ TEST_F(DataFoldersTest, EveryLaterLookUpOfACopiedFolderAnswersTheSameFolder) {
 
 TEST_F(DataFoldersTest, TheLocalJurisdictionsComeFromTheResolvedFolder) {
   reactive::ProviderContainer container{{
-      builtInDataFoldersProvider.overrideWithValue(std::make_shared<BuiltInDataFolders>(assets, support, DataFolderLookups{})),
+      builtInDataFoldersProvider.overrideWithValue(
+          std::make_shared<BuiltInDataFolders>(assets, support, DataFolderLookups{})),
   }};
   const auto entries = waitForOutcome(container.readFuture(localTaxJurisdictionsProvider)).value();
   ASSERT_EQ(entries.size(), 2U);

@@ -61,7 +61,7 @@ TEST(AppVersionInfoTest, FullLabelJoinsVersionAndBuild) {
 }
 
 class TermsAcceptanceTest : public ::testing::Test {
-protected:
+ protected:
   ScratchFolder scratch;
   std::string file = scratch.path("kestrova.conf").string();
 

@@ -84,11 +84,10 @@ void ErrorLog::record(std::string_view context, const std::exception_ptr& error,
     if (recent_.size() > recentPairs) recent_.pop_front();
     if (entriesThisSession_ > settings_.maxEntriesPerSession) return;
     ++entriesThisSession_;
-    const std::string text =
-        entriesThisSession_ <= settings_.maxEntriesPerSession
-            ? errorEntry(context, error, stack)
-            : timestamp() + " NOTICE Further errors this session are not logged (limit " +
-                  std::to_string(settings_.maxEntriesPerSession) + ").\n";
+    const std::string text = entriesThisSession_ <= settings_.maxEntriesPerSession
+                                 ? errorEntry(context, error, stack)
+                                 : timestamp() + " NOTICE Further errors this session are not logged (limit " +
+                                       std::to_string(settings_.maxEntriesPerSession) + ").\n";
     pendingWrite_ = worker_.run([this, text] { append(text); });
   } catch (...) {
     qCCritical(errorLogDiagnostics) << "Unable to record an error in the error log.";
@@ -123,11 +122,14 @@ std::string ErrorLog::stackBlock(const StackTrace& stack) const {
     if (index > 0) block.append("\n");
     block.append("  ").append(lines[index]);
   }
-  if (lines.size() > kept) block.append("\n  \u2026 ").append(std::to_string(lines.size() - kept)).append(" more frames");
+  if (lines.size() > kept)
+    block.append("\n  \u2026 ").append(std::to_string(lines.size() - kept)).append(" more frames");
   return block;
 }
 
-std::string ErrorLog::timestamp() const { return settings_.clock().toUtc().toIso8601String(); }
+std::string ErrorLog::timestamp() const {
+  return settings_.clock().toUtc().toIso8601String();
+}
 
 std::string ErrorLog::sessionLine() const {
   std::string description;

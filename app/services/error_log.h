@@ -38,7 +38,7 @@ struct ErrorLogSettings {
 // text and queues its append on a background thread; appends run one after the other and a
 // failed one is printed to the diagnostic log and never thrown.
 class ErrorLog {
-public:
+ public:
   explicit ErrorLog(ErrorLogSettings settings);
   ErrorLog(const ErrorLog&) = delete;
   ErrorLog& operator=(const ErrorLog&) = delete;
@@ -55,7 +55,7 @@ public:
   // Blocks until every queued append has run: before the process ends abnormally, and in tests.
   void waitForPendingWrites();
 
-private:
+ private:
   static constexpr std::size_t recentPairs = 8;
 
   std::string errorEntry(std::string_view context, const std::exception_ptr& error, const StackTrace& stack) const;

@@ -27,7 +27,9 @@ using testing::ScratchFolder;
 const std::string now = "2026-12-17T09:30:00.250Z";
 const std::string session = now + " SESSION Kestrova 0.1.0+7 (release) on linux 6.1\n";
 
-std::exception_ptr stateError() { return std::make_exception_ptr(engine::StateError("Plan of Jane Doe failed")); }
+std::exception_ptr stateError() {
+  return std::make_exception_ptr(engine::StateError("Plan of Jane Doe failed"));
+}
 
 std::string stackOfLines(int count) {
   std::string text;
@@ -73,16 +75,17 @@ std::vector<ErrorLogCase> errorLogCases() {
   cases.push_back({"TypeNameAndIndentedFramesNeverTheMessage",
                    [=](ErrorLog& log) { log.record("Save Terms acceptance", error, twoFrames); },
                    session + entry("Save Terms acceptance", "StateError", "  #0 main\n  #1 start")});
-  cases.push_back({"FormatErrorsWithAndWithoutOffsetAndForeignTypes",
-                   [](ErrorLog& log) {
-                     log.record("Read", std::make_exception_ptr(nlohmann::json::parse_error::create(101, 17, "x", nullptr)),
-                                StackTrace::empty());
-                     log.record("Read", std::make_exception_ptr(engine::FormatError("Bad text 12")), StackTrace::empty());
-                     log.record("Read", std::make_exception_ptr(std::out_of_range("index 3")), StackTrace::empty());
-                   },
-                   session + entry("Read", "FormatException at offset 17", "  (no stack trace)") +
-                       entry("Read", "FormatException", "  (no stack trace)") +
-                       entry("Read", "std::out_of_range", "  (no stack trace)")});
+  cases.push_back(
+      {"FormatErrorsWithAndWithoutOffsetAndForeignTypes",
+       [](ErrorLog& log) {
+         log.record("Read", std::make_exception_ptr(nlohmann::json::parse_error::create(101, 17, "x", nullptr)),
+                    StackTrace::empty());
+         log.record("Read", std::make_exception_ptr(engine::FormatError("Bad text 12")), StackTrace::empty());
+         log.record("Read", std::make_exception_ptr(std::out_of_range("index 3")), StackTrace::empty());
+       },
+       session + entry("Read", "FormatException at offset 17", "  (no stack trace)") +
+           entry("Read", "FormatException", "  (no stack trace)") +
+           entry("Read", "std::out_of_range", "  (no stack trace)")});
   cases.push_back({"SeventyFiveFramesKeepSixtyAndCountTheRest",
                    [](ErrorLog& log) { log.record("Run", stateError(), StackTrace::fromText(stackOfLines(75))); },
                    session + entry("Run", "StateError", indentedLines(60) + "\n  \u2026 15 more frames")});
@@ -105,9 +108,9 @@ std::vector<ErrorLogCase> errorLogCases() {
                    },
                    session + entry("First", "StateError", "  #0 main\n  #1 start") + distinctEntries(8) +
                        entry("First", "StateError", "  #0 main\n  #1 start")});
-  cases.push_back({"TwoHundredEntriesThenOneNoticeThenNothing", [](ErrorLog& log) { recordDistinct(log, 203); },
-                   session + distinctEntries(200) + now +
-                       " NOTICE Further errors this session are not logged (limit 200).\n"});
+  cases.push_back(
+      {"TwoHundredEntriesThenOneNoticeThenNothing", [](ErrorLog& log) { recordDistinct(log, 203); },
+       session + distinctEntries(200) + now + " NOTICE Further errors this session are not logged (limit 200).\n"});
   cases.push_back({"RepeatsDoNotCountTowardTheLimit",
                    [=](ErrorLog& log) {
                      log.record("First", error, twoFrames);

@@ -14,7 +14,7 @@ namespace kestrova::app {
 // tracked. Each request's body is one JSON object: {"appKey", "event", "properties", "sentAt"}.
 // A failed send is printed and dropped, never retried. Lives on the main thread.
 class HostedAnalyticsClient {
-public:
+ public:
   // Refuses a blank key and an address that is neither https nor http to 127.0.0.1 with an
   // ArgumentError.
   void initialize(const std::string& appKey, const QUrl& endpoint);
@@ -23,7 +23,7 @@ public:
   // Events queued or on their way, for tests that wait for the client to go quiet.
   std::size_t pendingEvents() const { return queue_.size() + (sending_ ? 1 : 0); }
 
-private:
+ private:
   void sendNext();
 
   QNetworkAccessManager network_;

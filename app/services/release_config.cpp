@@ -14,7 +14,8 @@ ReleaseConfig ReleaseConfig::fromEnvironment() {
   };
 }
 
-const reactive::Provider<ReleaseConfig> releaseConfigProvider(
-    "releaseConfigProvider", [](reactive::Ref&) { return ReleaseConfig::fromEnvironment(); });
+const reactive::Provider<ReleaseConfig> releaseConfigProvider("releaseConfigProvider", [](reactive::Ref&) {
+  return ReleaseConfig::fromEnvironment();
+});
 
 }  // namespace kestrova::app

@@ -17,8 +17,8 @@ std::string release(const std::string& version = R"("1.2.0")", const std::string
                     const std::string& date = R"("2024-06-01")",
                     const std::string& sections = R"([{"title": "New", "items": ["Plans"]}])",
                     const std::string& summary = R"("First")") {
-  return R"({"version": )" + version + R"(, "build": )" + build + R"(, "date": )" + date +
-         R"(, "summary": )" + summary + R"(, "sections": )" + sections + "}";
+  return R"({"version": )" + version + R"(, "build": )" + build + R"(, "date": )" + date + R"(, "summary": )" +
+         summary + R"(, "sections": )" + sections + "}";
 }
 
 std::string notesOf(const std::vector<std::string>& releases) {
@@ -45,14 +45,16 @@ TEST(ReleaseNotesTest, EachBadElementFailsTheFileWithItsPath) {
       {notesOf({release(R"("1.2.0")", "-2")}), "releases[0].build must be a positive integer."},
       {notesOf({release(R"("1.2.0")", R"("3")")}), "releases[0].build must be a positive integer."},
       {notesOf({release(R"("1.2.0")", "3", "20240601")}), "releases[0].date must be non-empty text."},
-      {notesOf({release(R"("1.2.0")", "3", R"("2024-6-1")")}), "releases[0].date must be YYYY-MM-DD, got \"2024-6-1\"."},
+      {notesOf({release(R"("1.2.0")", "3", R"("2024-6-1")")}),
+       "releases[0].date must be YYYY-MM-DD, got \"2024-6-1\"."},
       {notesOf({release(R"("1.2.0")", "3", R"("2023-02-29")")}),
        "releases[0].date must be YYYY-MM-DD, got \"2023-02-29\"."},
       {notesOf({release(R"("1.2.0")", "3", R"("2024-13-01")")}),
        "releases[0].date must be YYYY-MM-DD, got \"2024-13-01\"."},
       {notesOf({R"({"version": "1.0.0", "build": 1, "date": "2024-01-01", "baseline": "yes"})"}),
        "releases[0].baseline must be true or false."},
-      {notesOf({release(R"("1.2.0")", "3", R"("2024-06-01")", "[]")}), "releases[0].sections must be a non-empty list."},
+      {notesOf({release(R"("1.2.0")", "3", R"("2024-06-01")", "[]")}),
+       "releases[0].sections must be a non-empty list."},
       {notesOf({release(R"("1.2.0")", "3", R"("2024-06-01")", R"([{"title": "A", "items": ["x"]}])", R"(" ")")}),
        "releases[0].summary must be non-empty text."},
       {notesOf({release(R"("1.2.0")", "3", R"("2024-06-01")", R"([{"title": "A", "items": ["x"]}, 4])")}),
@@ -77,13 +79,13 @@ TEST(ReleaseNotesTest, EachBadElementFailsTheFileWithItsPath) {
 }
 
 TEST(ReleaseNotesTest, AnEntryReadsTrimmedWithItsUtcDayAndTheBuildDropped) {
-  const ReleaseNotes notes = ReleaseNotes::parse(notesOf(
-      {release(R"(" 1.4.0+12 ")", "12", R"("2024-06-01")",
-               R"([{"title": " Fixes ", "items": [" One ", "Two"]}, {"title": "New", "items": ["Three"]}])",
-               R"("  Better  ")"),
-       R"({"version": "1.5.0", "build": 1, "date": "2024-07-01", "baseline": true, "summary": "S",
+  const ReleaseNotes notes = ReleaseNotes::parse(
+      notesOf({release(R"(" 1.4.0+12 ")", "12", R"("2024-06-01")",
+                       R"([{"title": " Fixes ", "items": [" One ", "Two"]}, {"title": "New", "items": ["Three"]}])",
+                       R"("  Better  ")"),
+               R"({"version": "1.5.0", "build": 1, "date": "2024-07-01", "baseline": true, "summary": "S",
            "sections": [{"title": "T", "items": ["I"]}], "extra": 1})",
-       R"({"version": "1.6.0", "build": 1, "date": "2024-08-01", "baseline": null, "summary": "S",
+               R"({"version": "1.6.0", "build": 1, "date": "2024-08-01", "baseline": null, "summary": "S",
            "sections": [{"title": "T", "items": ["I"]}]})"}));
   ASSERT_EQ(notes.entries.size(), 3U);
   const ReleaseEntry& first = notes.entries[0];

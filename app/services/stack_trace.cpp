@@ -18,7 +18,9 @@ StackTrace StackTrace::current() {
   return fromText(std::move(text));
 }
 
-StackTrace StackTrace::empty() { return fromText({}); }
+StackTrace StackTrace::empty() {
+  return fromText({});
+}
 
 StackTrace StackTrace::fromText(std::string text) {
   return StackTrace(std::make_shared<const std::string>(std::move(text)));

@@ -35,7 +35,8 @@ std::optional<TermsAcceptance> readAcceptance(QSettings& settings) {
 }  // namespace
 
 std::string termsEffectiveDateLabel() {
-  return formatLongDate(engine::DateTime::parse(currentTermsVersion, engine::DateTime::ZonelessAs::utcToTheMillisecond));
+  return formatLongDate(
+      engine::DateTime::parse(currentTermsVersion, engine::DateTime::ZonelessAs::utcToTheMillisecond));
 }
 
 QCoro::Task<std::optional<TermsAcceptance>> TermsAcceptanceNotifier::build(reactive::Ref& ref) {

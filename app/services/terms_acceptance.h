@@ -25,7 +25,7 @@ struct TermsAcceptance {
 // The user's stored acceptance, in the user defaults under "legal.termsVersionAccepted" and
 // "legal.termsAcceptedAt". A version without a readable time counts as none.
 class TermsAcceptanceNotifier : public reactive::AsyncNotifier<std::optional<TermsAcceptance>> {
-public:
+ public:
   QCoro::Task<std::optional<TermsAcceptance>> build(reactive::Ref& ref) override;
   // Accepts the current terms now. A failed write is reported, not passed on: the gate opens
   // for this run all the same.

@@ -21,8 +21,7 @@ std::vector<ChartEventMarker> planEventMarkers(int64_t endYear, const std::optio
                          ChartEventKind::retirement, name + " retires"});
     }
     if (const auto benefit = benefits ? benefits->forUser(user.id) : std::nullopt) {
-      markers.push_back({benefit->startYear,
-                         severalMembers ? name + " claims Social Security" : "Social Security",
+      markers.push_back({benefit->startYear, severalMembers ? name + " claims Social Security" : "Social Security",
                          ChartEventKind::socialSecurity, name + " claims Social Security"});
     }
   }
@@ -40,7 +39,8 @@ std::vector<ChartEventMarker> orderedChartEvents(std::vector<ChartEventMarker> m
   return markers;
 }
 
-std::vector<ChartEventMarker> chartEventsInRange(const std::vector<ChartEventMarker>& markers, double start, double end) {
+std::vector<ChartEventMarker> chartEventsInRange(const std::vector<ChartEventMarker>& markers, double start,
+                                                 double end) {
   const double first = std::floor(start);
   const double last = std::floor(end);
   std::vector<ChartEventMarker> inRange;

@@ -41,7 +41,8 @@ std::vector<ChartEventMarker> planEventMarkers(int64_t endYear, const std::optio
 // By year, then by kind, then by their given order.
 std::vector<ChartEventMarker> orderedChartEvents(std::vector<ChartEventMarker> markers);
 // The markers from the year of floor(start) to the year of floor(end), in their order.
-std::vector<ChartEventMarker> chartEventsInRange(const std::vector<ChartEventMarker>& markers, double start, double end);
+std::vector<ChartEventMarker> chartEventsInRange(const std::vector<ChartEventMarker>& markers, double start,
+                                                 double end);
 // The distinct years, ascending.
 std::vector<int64_t> chartEventYears(const std::vector<ChartEventMarker>& markers);
 

@@ -36,7 +36,9 @@ TEST(ChartEventMarkersTest, LabelsCarryNamesOnlyForSeveralMembersAndEventsOfAYea
        2042,
        {"2040 Ada retires", "2042 Ada claims Social Security", "2042 u2 retires", "2042 u2 claims Social Security",
         "2042 Runs out"}},
-      {"a depletion before the start is left out", {{.id = "u1", .name = "Ada"}}, 2020,
+      {"a depletion before the start is left out",
+       {{.id = "u1", .name = "Ada"}},
+       2020,
        {"2040 Retires", "2042 Social Security"}},
   };
   for (const auto& c : cases) {
@@ -64,9 +66,8 @@ TEST(ChartEventMarkersTest, OrderingByKindAndFilteringByFlooredYears) {
                                               {2041, "c SS", K::socialSecurity, ""},
                                               {2042, "a SS", K::socialSecurity, ""}};
 
-  EXPECT_EQ(labels(orderedChartEvents(markers)),
-            (std::vector<std::string>{"2030 a", "2041 c SS", "2042 b retires", "2042 b SS", "2042 a SS",
-                                      "2042 Runs out"}));
+  EXPECT_EQ(labels(orderedChartEvents(markers)), (std::vector<std::string>{"2030 a", "2041 c SS", "2042 b retires",
+                                                                           "2042 b SS", "2042 a SS", "2042 Runs out"}));
   EXPECT_EQ(labels(chartEventsInRange(markers, 2030.2, 2041.9)), (std::vector<std::string>{"2030 a", "2041 c SS"}));
   EXPECT_EQ(chartEventYears(markers), (std::vector<int64_t>{2030, 2041, 2042}));
 }

@@ -23,9 +23,13 @@ std::string groupedFixed(const std::string& fixed) {
 }
 
 // The magnitude of a value; 0 for both zeros.
-double magnitude(double value) { return value == 0 ? 0.0 : std::fabs(value); }
+double magnitude(double value) {
+  return value == 0 ? 0.0 : std::fabs(value);
+}
 
-std::string signFor(double value) { return value < 0 ? "-" : ""; }
+std::string signFor(double value) {
+  return value < 0 ? "-" : "";
+}
 
 std::string compact(double value, int megaDecimals, int kiloDecimals) {
   const double b = magnitude(value);
@@ -40,8 +44,9 @@ std::string compact(double value, int megaDecimals, int kiloDecimals) {
   return signFor(value) + "$" + amount;
 }
 
-constexpr std::array<std::string_view, 12> monthNames{"January", "February", "March",     "April",   "May",      "June",
-                                                      "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> monthNames{"January",   "February", "March",    "April",
+                                                      "May",       "June",     "July",     "August",
+                                                      "September", "October",  "November", "December"};
 
 }  // namespace
 
@@ -60,9 +65,13 @@ std::string formatCurrencyWhole(double value, std::string_view currencySymbol) {
   return signFor(rounded) + std::string(currencySymbol) + groupedFixed(engine::fixedText(magnitude(rounded), 0));
 }
 
-std::string formatCurrencyCompact(double value) { return compact(value, 2, 0); }
+std::string formatCurrencyCompact(double value) {
+  return compact(value, 2, 0);
+}
 
-std::string formatCurrencyCompactAxis(double value) { return compact(value, 1, 1); }
+std::string formatCurrencyCompactAxis(double value) {
+  return compact(value, 1, 1);
+}
 
 std::string parseMoneyInput(std::string_view text, bool allowNegative) {
   std::string kept;
@@ -96,9 +105,13 @@ std::string normalizePercentageInput(std::string_view text, bool allowNegative) 
   return twoDecimalsWithoutTrailingZeros(*number);
 }
 
-std::string formatPercent(double rate) { return engine::fixedText(rate * 100, 1) + "%"; }
+std::string formatPercent(double rate) {
+  return engine::fixedText(rate * 100, 1) + "%";
+}
 
-std::string formatPercentagePoints(double points) { return twoDecimalsWithoutTrailingZeros(points); }
+std::string formatPercentagePoints(double points) {
+  return twoDecimalsWithoutTrailingZeros(points);
+}
 
 std::string formatSimulationSuccessRate(double rate) {
   if (rate == 1) return "100%";

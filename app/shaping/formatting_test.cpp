@@ -142,7 +142,8 @@ TEST(FormattingTest, WorkedExamples) {
       {"percentile 49", percentileLabel(49), "Bottom 49%"},
       // Dates.
       {"long date", formatLongDate(DateTime::utc(2031, 3, 5)), "March 5, 2031"},
-      {"date range", formatDateRange(DateTime::utc(2026, 1, 1), DateTime::utc(2065, 12, 31)), "2026-01-01 - 2065-12-31"},
+      {"date range", formatDateRange(DateTime::utc(2026, 1, 1), DateTime::utc(2065, 12, 31)),
+       "2026-01-01 - 2065-12-31"},
       {"window none", formatActiveWindow(std::nullopt, std::nullopt), "ongoing"},
       {"window end", formatActiveWindow(std::nullopt, DateTime::utc(2040, 6, 1)), "through 2040"},
       {"window start", formatActiveWindow(DateTime::utc(2030, 6, 1), std::nullopt), "2030 → ongoing"},
@@ -157,7 +158,8 @@ TEST(FormattingTest, WorkedExamples) {
       {"label future", projectionLabel(MoneyDisplayMode::futureMoney), "Ending net worth (Future money)"},
       {"status lasts", projectionStatusText(false, std::nullopt), "Lasts the full horizon on this fixed-return path"},
       {"status no date", projectionStatusText(true, std::nullopt), "Runs out on this fixed-return path"},
-      {"status 2051", projectionStatusText(true, DateTime::utc(2051, 4, 1)), "Runs out in 2051 on this fixed-return path"},
+      {"status 2051", projectionStatusText(true, DateTime::utc(2051, 4, 1)),
+       "Runs out in 2051 on this fixed-return path"},
   });
 }
 

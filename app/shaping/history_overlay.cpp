@@ -35,7 +35,8 @@ std::optional<double> interpolate(const Series& series, double x) {
     if (static_cast<double>(right.dayOffset) < x) continue;
     const auto& left = series[i - 1];
     if (right.dayOffset == left.dayOffset) return right.netWorth;
-    const double share = (x - static_cast<double>(left.dayOffset)) / static_cast<double>(right.dayOffset - left.dayOffset);
+    const double share =
+        (x - static_cast<double>(left.dayOffset)) / static_cast<double>(right.dayOffset - left.dayOffset);
     return left.netWorth + share * (right.netWorth - left.netWorth);
   }
   return std::nullopt;
@@ -84,11 +85,11 @@ std::optional<VerdictAndCaption> verdictFor(HistoryOverlayAnchor anchor, MoneyDi
                                             const Series& actual, const Series& projected, int64_t horizon,
                                             int64_t lastDayOffset) {
   const bool latest = anchor == HistoryOverlayAnchor::latestSnapshot;
-  const std::string caption =
-      std::string("Projected from your ") + (latest ? "latest recorded figures" : "earliest recorded figures") +
-      " on " + engine::dateText(anchorPoint.day) + ". " +
-      (mode == MoneyDisplayMode::futureMoney ? "Future money" : "Today's money") +
-      ". The plan sets one figure a year, so days in between are drawn as a straight line.";
+  const std::string caption = std::string("Projected from your ") +
+                              (latest ? "latest recorded figures" : "earliest recorded figures") + " on " +
+                              engine::dateText(anchorPoint.day) + ". " +
+                              (mode == MoneyDisplayMode::futureMoney ? "Future money" : "Today's money") +
+                              ". The plan sets one figure a year, so days in between are drawn as a straight line.";
   const double lastActual = actual.back().netWorth;
   if (latest) {
     const auto projectedValue = interpolate(projected, static_cast<double>(horizon));
@@ -103,17 +104,16 @@ std::optional<VerdictAndCaption> verdictFor(HistoryOverlayAnchor anchor, MoneyDi
   const auto projectedValue = interpolate(projected, static_cast<double>(lastDayOffset));
   if (!projectedValue) return std::nullopt;
   const double difference = lastActual - *projectedValue;
-  const std::string headline =
-      formatSignedDelta(formatCurrencyCompact, difference)
-          ? "You are " + formatCurrencyCompact(std::fabs(difference)) + " " + (difference > 0 ? "ahead of" : "behind") +
-                " " + planName
-          : "You are level with " + planName;
-  return VerdictAndCaption{{headline,
-                            formatCurrencyCompact(lastActual) + " actual against " +
-                                formatCurrencyCompact(*projectedValue) + " projected on " +
-                                engine::dateText(lastPoint.day),
-                            VerdictTone::neutral},
-                           caption};
+  const std::string headline = formatSignedDelta(formatCurrencyCompact, difference)
+                                   ? "You are " + formatCurrencyCompact(std::fabs(difference)) + " " +
+                                         (difference > 0 ? "ahead of" : "behind") + " " + planName
+                                   : "You are level with " + planName;
+  return VerdictAndCaption{
+      {headline,
+       formatCurrencyCompact(lastActual) + " actual against " + formatCurrencyCompact(*projectedValue) +
+           " projected on " + engine::dateText(lastPoint.day),
+       VerdictTone::neutral},
+      caption};
 }
 
 }  // namespace
@@ -137,10 +137,11 @@ HistoryOverlay buildHistoryOverlay(const std::vector<HistoryActualPoint>& actual
     const int64_t offset = dayOffset(origin, summary.period.end);
     if (offset <= anchorOffset) continue;
     inflation.push_back({offset, summary.relativeInflationIndex});
-    projected.push_back(
-        {offset, inDisplayMoney(mode, summary.totalNetworth(), summary.relativeInflationIndex)});
+    projected.push_back({offset, inDisplayMoney(mode, summary.totalNetworth(), summary.relativeInflationIndex)});
   }
-  const auto factorAt = [&](int64_t offset) { return interpolate(inflation, static_cast<double>(offset)).value_or(1.0); };
+  const auto factorAt = [&](int64_t offset) {
+    return interpolate(inflation, static_cast<double>(offset)).value_or(1.0);
+  };
   projected.insert(projected.begin(),
                    {anchorOffset, inDisplayMoney(mode, anchorPoint.netWorth, factorAt(anchorOffset))});
   if (projected.size() < 2) return fallback;
@@ -156,7 +157,8 @@ HistoryOverlay buildHistoryOverlay(const std::vector<HistoryActualPoint>& actual
   if (horizonDay >= projected.back().dayOffset) horizonDay = projected.back().dayOffset;
   if (horizonDay <= anchorOffset) return fallback;
 
-  HistoryOverlay overlay{.projected = clippedAt(projected, horizonDay), .actual = actual, .horizonDayOffset = horizonDay};
+  HistoryOverlay overlay{
+      .projected = clippedAt(projected, horizonDay), .actual = actual, .horizonDayOffset = horizonDay};
   if (const auto judged = verdictFor(anchor, mode, planName, origin, anchorPoint, actualPoints.back(), actual,
                                      projected, horizonDay, lastDayOffset)) {
     overlay.verdict = judged->verdict;
@@ -171,8 +173,8 @@ std::optional<DateTime> planRetirementDay(const engine::FinancialPlan* plan,
   std::optional<int64_t> latestYear;
   for (const auto& user : users) {
     const auto milestone = plan->milestones.forUser(user.id);
-    if (milestone && milestone->retirementYear) latestYear = std::max(latestYear.value_or(*milestone->retirementYear),
-                                                                      *milestone->retirementYear);
+    if (milestone && milestone->retirementYear)
+      latestYear = std::max(latestYear.value_or(*milestone->retirementYear), *milestone->retirementYear);
   }
   if (!latestYear) return std::nullopt;
   return DateTime::utc(*latestYear + 1, 1, 1);

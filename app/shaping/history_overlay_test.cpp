@@ -13,20 +13,21 @@ using A = HistoryOverlayAnchor;
 using H = HistoryOverlayHorizon;
 
 // Recorded on 2024-01-01 (day 0), 2024-07-01 (day 182) and 2025-01-01 (day 366).
-const std::vector<HistoryActualPoint> history{{DateTime::utc(2024, 1, 1), 100'000},
-                                              {DateTime::utc(2024, 7, 1), 120'000},
-                                              {DateTime::utc(2025, 1, 1), 150'000}};
+const std::vector<HistoryActualPoint> history{
+    {DateTime::utc(2024, 1, 1), 100'000}, {DateTime::utc(2024, 7, 1), 120'000}, {DateTime::utc(2025, 1, 1), 150'000}};
 const DateTime juneFirst2025 = DateTime::utc(2025, 6, 1);  // day 517
 
 // Yearly periods from 2024: they end on days 366, 731 and 1096.
 engine::PlanProjectionRun projection(std::vector<double> netWorths, std::vector<double> indices = {1, 1, 1}) {
   engine::PlanProjectionRun run{.baseSnapshot = engine::FinancialSnapshot{.date = DateTime::utc(2024)},
-                                .startDate = DateTime::utc(2024), .endDate = DateTime::utc(2027),
+                                .startDate = DateTime::utc(2024),
+                                .endDate = DateTime::utc(2027),
                                 .runDate = DateTime::utc(2024)};
   for (size_t i = 0; i < netWorths.size(); ++i) {
-    run.summaries.push_back({.period = engine::Period(DateTime::utc(2024 + static_cast<int64_t>(i)), engine::TimeSpan::year()),
-                             .networthByOwner = {{"shared", netWorths[i]}},
-                             .relativeInflationIndex = indices[i]});
+    run.summaries.push_back(
+        {.period = engine::Period(DateTime::utc(2024 + static_cast<int64_t>(i)), engine::TimeSpan::year()),
+         .networthByOwner = {{"shared", netWorths[i]}},
+         .relativeInflationIndex = indices[i]});
   }
   return run;
 }
@@ -40,9 +41,8 @@ std::vector<std::pair<int64_t, double>> pointsOf(const std::vector<HistoryOverla
 }
 
 TEST(HistoryOverlayTest, FromTheFirstDayTheProjectionIsCutAtTheHorizonOnItsStraightLineAndJudgedOnTheLastDay) {
-  const auto overlay =
-      buildHistoryOverlay(history, A::firstSnapshot, MoneyDisplayMode::futureMoney, H::now, "Retire at 60", &rising,
-                          juneFirst2025);
+  const auto overlay = buildHistoryOverlay(history, A::firstSnapshot, MoneyDisplayMode::futureMoney, H::now,
+                                           "Retire at 60", &rising, juneFirst2025);
 
   EXPECT_EQ(overlay.horizonDayOffset, 517);
   ASSERT_EQ(overlay.projected.size(), 3u);
@@ -57,9 +57,10 @@ TEST(HistoryOverlayTest, FromTheFirstDayTheProjectionIsCutAtTheHorizonOnItsStrai
   EXPECT_EQ(overlay.verdict->headline, "You are $20K ahead of Retire at 60");
   EXPECT_EQ(overlay.verdict->detail, "$150K actual against $130K projected on 2025-01-01");
   EXPECT_EQ(overlay.verdict->tone, VerdictTone::neutral);
-  EXPECT_EQ(overlay.caption,
-            "Projected from your earliest recorded figures on 2024-01-01. Future money. The plan sets one figure a year, "
-            "so days in between are drawn as a straight line.");
+  EXPECT_EQ(
+      overlay.caption,
+      "Projected from your earliest recorded figures on 2024-01-01. Future money. The plan sets one figure a year, "
+      "so days in between are drawn as a straight line.");
 }
 
 TEST(HistoryOverlayTest, FromTheLatestDayAHorizonBeyondThePlanStopsAtItsLastPeriod) {
@@ -79,8 +80,8 @@ TEST(HistoryOverlayTest, FromTheLatestDayAHorizonBeyondThePlanStopsAtItsLastPeri
 
 TEST(HistoryOverlayTest, InTodaysMoneyValuesAreDividedByTheInterpolatedInflationIndexUnlessItIsZero) {
   const auto inflated = projection({130'000, 160'000, 190'000}, {1.04, 1.08, 0});
-  const auto overlay = buildHistoryOverlay(history, A::firstSnapshot, MoneyDisplayMode::todayMoney, H::longevity, "Plan",
-                                           &inflated, juneFirst2025);
+  const auto overlay = buildHistoryOverlay(history, A::firstSnapshot, MoneyDisplayMode::todayMoney, H::longevity,
+                                           "Plan", &inflated, juneFirst2025);
 
   ASSERT_EQ(overlay.actual.size(), 3u);
   EXPECT_EQ(overlay.actual[0].netWorth, 100'000) << "the anchor day's factor is 1";
@@ -123,8 +124,8 @@ TEST(HistoryOverlayTest, WithoutARangeToCompareTheOverlayHasNoPoints) {
 TEST(HistoryOverlayTest, ADifferenceThatReadsAsZeroIsLevel) {
   std::vector<HistoryActualPoint> points = history;
   points.back().netWorth = 130'000.4;
-  const auto first = buildHistoryOverlay(points, A::firstSnapshot, MoneyDisplayMode::futureMoney, H::now, "Retire at 60",
-                                         &rising, juneFirst2025);
+  const auto first = buildHistoryOverlay(points, A::firstSnapshot, MoneyDisplayMode::futureMoney, H::now,
+                                         "Retire at 60", &rising, juneFirst2025);
   ASSERT_TRUE(first.verdict);
   EXPECT_EQ(first.verdict->headline, "You are level with Retire at 60");
 
@@ -138,7 +139,8 @@ TEST(HistoryOverlayTest, ADifferenceThatReadsAsZeroIsLevel) {
 TEST(HistoryOverlayTest, TheRetirementHorizonIsTheYearAfterTheLatestRetirement) {
   engine::FinancialPlan plan =
       engine::FinancialPlan::empty("p1", "Retire at 60", DateTime::utc(2024), DateTime::utc(2060, 12, 31));
-  plan.milestones.users = {{.userId = "u1", .retirementYear = 2040}, {.userId = "u2", .retirementYear = 2042},
+  plan.milestones.users = {{.userId = "u1", .retirementYear = 2040},
+                           {.userId = "u2", .retirementYear = 2042},
                            {.userId = "gone", .retirementYear = 2050}};
   const std::vector<engine::UserProfile> household{{.id = "u1"}, {.id = "u2"}};
 

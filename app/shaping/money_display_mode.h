@@ -13,6 +13,8 @@ enum class MoneyDisplayMode { todayMoney, futureMoney };
 inline constexpr engine::EnumNames<MoneyDisplayMode, 2> moneyDisplayModeNames{"MoneyDisplayMode",
                                                                               {"todayMoney", "futureMoney"}};
 
-inline std::string_view jsonName(MoneyDisplayMode value) { return moneyDisplayModeNames.name(value); }
+inline std::string_view jsonName(MoneyDisplayMode value) {
+  return moneyDisplayModeNames.name(value);
+}
 
 }  // namespace kestrova::app

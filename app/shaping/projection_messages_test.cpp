@@ -32,7 +32,8 @@ TEST(ProjectionMessagesTest, AFailureIsWordedByWhatTheEngineSaid) {
        "The plan runs out of funds on 2041-02-28. Requested: $1,000.00. Available funding: $0.00. "
        "Still needed: $1,000.00."},
       {"Insufficient funds to cover expense withdrawal. requested=10 funded=1e remaining=-- eventTime=soon",
-       "The plan runs out of funds on this point. Requested: $10.00. Available funding: unknown. Still needed: unknown."},
+       "The plan runs out of funds on this point. Requested: $10.00. Available funding: unknown. Still needed: "
+       "unknown."},
       {R"(Milestone references unknown userId "u-9". Insufficient funds to cover expense withdrawal. requested=1 )"
        "funded=0 remaining=1 eventTime=2041-03-01T00:00:00.000Z",
        memberText},

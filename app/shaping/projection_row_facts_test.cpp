@@ -20,7 +20,8 @@ using Bucket = engine::WithdrawalAccountBucket;
 using C = ProjectionColumn;
 
 ProjectionPeriodSummary summaryOf2030() {
-  ProjectionPeriodSummary summary{.period = engine::Period(engine::DateTime::utc(2030, 1, 1), engine::TimeSpan::year())};
+  ProjectionPeriodSummary summary{.period =
+                                      engine::Period(engine::DateTime::utc(2030, 1, 1), engine::TimeSpan::year())};
   summary.networthByOwner = {{"u1", 400'000.0}, {"shared", 100'000.0}};
   summary.networthChange = 12'000;
   summary.investmentGrowthByType[EntityType::dividend] = {{Bucket::taxDeferred, 900.0}, {Bucket::taxable, 300.0}};
@@ -117,9 +118,9 @@ TEST(ProjectionRowFactsTest, WithoutTaxableEntriesTheFiguresAreZeroAndWithoutTot
                                         C::bondPriceChange, C::ficaTax, C::niit, C::socialSecurityIncome}) {
     EXPECT_EQ(facts.chartValue(column), 0.0) << projectionColumnId(column);
   }
-  for (const ProjectionColumn column : {C::realAssetValue, C::totalLoanAmount, C::totalCashValue,
-                                        C::totalTaxableAccountValue, C::totalTaxDeferredAccountValue,
-                                        C::totalTaxFreeAccountValue, C::agi}) {
+  for (const ProjectionColumn column :
+       {C::realAssetValue, C::totalLoanAmount, C::totalCashValue, C::totalTaxableAccountValue,
+        C::totalTaxDeferredAccountValue, C::totalTaxFreeAccountValue, C::agi}) {
     EXPECT_EQ(facts.chartValue(column), std::nullopt) << projectionColumnId(column);
   }
 }
@@ -145,9 +146,9 @@ TEST(ProjectionRowFactsTest, StoredPeriodsGiveTotalsByYearTheLaterOfAYearWinning
   EXPECT_TRUE(accountTotalsByYearFromJson(std::vector<Json>{Json{{"period", {{"start", "2030-01-01T00:00:00.000Z"}}}}})
                   .empty());
 
-  const auto totals = accountTotalsByYearFromJson(std::vector<Json>{
-      period("2030-07-01T00:00:00.000Z", 100), period("2030-12-31T00:00:00.000Z", 250),
-      period("2031-01-01T00:00:00.000Z", 300), Json{{"projectedSnapshot", Json::object()}}});
+  const auto totals = accountTotalsByYearFromJson(
+      std::vector<Json>{period("2030-07-01T00:00:00.000Z", 100), period("2030-12-31T00:00:00.000Z", 250),
+                        period("2031-01-01T00:00:00.000Z", 300), Json{{"projectedSnapshot", Json::object()}}});
   ASSERT_EQ(totals.size(), 2u);
   EXPECT_EQ(totals.at(2030).savings, 250);
   EXPECT_EQ(totals.at(2031).savings, 300);

@@ -64,14 +64,17 @@ std::optional<std::string> percentileDepletionNotice(const std::vector<int>& per
   return std::nullopt;
 }
 
-std::vector<int> selectableScenarioPercentiles() { return {90, 75, 50, 25, 10}; }
+std::vector<int> selectableScenarioPercentiles() {
+  return {90, 75, 50, 25, 10};
+}
 
 std::map<int, engine::SimulationRunResult> mapPercentileRuns(const SimulationResult& result,
                                                              SimulationRunRankingBasis basis) {
   const auto ranked = engine::rankSimulationRuns(result.runResults, basis);
   std::map<int, engine::SimulationRunResult> runs;
   if (ranked.empty()) return runs;
-  for (const int percentile : yearlyPercentiles()) runs.emplace(percentile, ranked[percentileIndex(percentile, ranked.size())]);
+  for (const int percentile : yearlyPercentiles())
+    runs.emplace(percentile, ranked[percentileIndex(percentile, ranked.size())]);
   return runs;
 }
 

@@ -32,7 +32,8 @@ SimulationResult resultOf(std::vector<SimulationRunResult> runs) {
 
 engine::PlanProjectionRun projectionEndingAt(double netWorth, double inflationIndex = 1) {
   engine::PlanProjectionRun run{.baseSnapshot = engine::FinancialSnapshot{.date = DateTime::utc(2026)},
-                                .startDate = DateTime::utc(2026), .endDate = DateTime::utc(2060),
+                                .startDate = DateTime::utc(2026),
+                                .endDate = DateTime::utc(2060),
                                 .runDate = DateTime::utc(2026)};
   run.summaries.push_back({.period = engine::Period(DateTime::utc(2060), engine::TimeSpan::year()),
                            .networthByOwner = {{"shared", netWorth}},
@@ -79,15 +80,15 @@ TEST(SimulationNotesTest, RanksAndOrdinals) {
   const struct {
     int64_t rank;
     const char* text;
-  } ordinals[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"}, {12, "12th"},
+  } ordinals[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},   {12, "12th"},
                   {13, "13th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {100, "100th"}, {0, "0th"}};
   for (const auto& c : ordinals) EXPECT_EQ(ordinal(c.rank), c.text);
 }
 
 TEST(SimulationNotesTest, TheDeterministicEndingIsPlacedAmongTheRuns) {
-  const SimulationResult result = resultOf({finished(0, 100'000, 80'000), finished(1, 200'000, 160'000),
-                                            finished(2, 300'000, 240'000), finished(3, 400'000, 320'000),
-                                            finished(4, 500'000, 400'000)});
+  const SimulationResult result =
+      resultOf({finished(0, 100'000, 80'000), finished(1, 200'000, 160'000), finished(2, 300'000, 240'000),
+                finished(3, 400'000, 320'000), finished(4, 500'000, 400'000)});
   const auto ending300K = projectionEndingAt(300'000);
   EXPECT_EQ(deterministicPercentileNote(MoneyDisplayMode::futureMoney, &ending300K, &result),
             "The Projection tab's $300K ending value sits at the 50th percentile of these 5 runs — 2 ended higher.");
@@ -107,7 +108,8 @@ TEST(SimulationNotesTest, TheDeterministicEndingIsPlacedAmongTheRuns) {
             "of these 5 runs, 5 ended higher.");
 
   const engine::PlanProjectionRun noPeriods{.baseSnapshot = engine::FinancialSnapshot{.date = DateTime::utc(2026)},
-                                            .startDate = DateTime::utc(2026), .endDate = DateTime::utc(2060),
+                                            .startDate = DateTime::utc(2026),
+                                            .endDate = DateTime::utc(2060),
                                             .runDate = DateTime::utc(2026)};
   const SimulationResult noRuns = resultOf({});
   EXPECT_EQ(deterministicPercentileNote(MoneyDisplayMode::futureMoney, &noPeriods, &result), std::nullopt);

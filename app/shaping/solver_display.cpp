@@ -133,10 +133,10 @@ std::optional<std::string> solverFailureDiagnosis(const engine::SolverResult& re
   std::vector<double> candidates;
   for (const auto& iteration : result.trace) candidates.push_back(iteration.candidate);
   const auto [low, high] = std::minmax_element(candidates.begin(), candidates.end());
-  const std::string lead =
-      *low != *high ? "Across the " + formatSolverCandidateRange(question, *low, *high) +
-                          " range tried, the best result came at " + formatSolverCandidate(evaluation.candidate, question)
-                    : "Only one value was tested, " + formatSolverCandidate(*low, question);
+  const std::string lead = *low != *high ? "Across the " + formatSolverCandidateRange(question, *low, *high) +
+                                               " range tried, the best result came at " +
+                                               formatSolverCandidate(evaluation.candidate, question)
+                                         : "Only one value was tested, " + formatSolverCandidate(*low, question);
   std::vector<SolverConstraintResult> missed;
   std::copy_if(evaluation.constraintResults.begin(), evaluation.constraintResults.end(), std::back_inserter(missed),
                [](const auto& constraint) { return !constraint.satisfied; });

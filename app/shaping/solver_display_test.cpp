@@ -20,12 +20,9 @@ TEST(SolverDisplayTest, CandidatesAndRangesReadAsTheirQuestion) {
     std::optional<SolverQuestion> question;
     const char* expected;
   } candidates[] = {
-      {4250, Q::spending, "$4,250/month"},
-      {4250.5, Q::spending, "$4,250.50/month"},
-      {0.125, Q::savings, "12.5%"},
-      {24301, Q::retirement, "2025-02"},  // 2025 x 12 + 2 - 1
-      {0.0475, Q::requiredReturn, "4.75%"},
-      {4250, std::nullopt, "4250.0"},
+      {4250, Q::spending, "$4,250/month"},  {4250.5, Q::spending, "$4,250.50/month"},
+      {0.125, Q::savings, "12.5%"},         {24301, Q::retirement, "2025-02"},  // 2025 x 12 + 2 - 1
+      {0.0475, Q::requiredReturn, "4.75%"}, {4250, std::nullopt, "4250.0"},
   };
   for (const auto& c : candidates) EXPECT_EQ(formatSolverCandidate(c.candidate, c.question), c.expected);
 
@@ -45,8 +42,7 @@ SolverIteration tried(double candidate, std::vector<SolverConstraintResult> resu
   return {.candidate = candidate, .constraintResults = std::move(results)};
 }
 
-SolverResult spendingSearch(std::vector<SolverIteration> trace, double best,
-                            std::vector<SolverConstraintResult> atBest,
+SolverResult spendingSearch(std::vector<SolverIteration> trace, double best, std::vector<SolverConstraintResult> atBest,
                             engine::OrderedMap<std::string, double> metrics = {}) {
   SolverResult result;
   result.trace = std::move(trace);

@@ -14,7 +14,9 @@ enum class SolverQuestion { spending, retirement, requiredReturn, savings };
 inline constexpr engine::EnumNames<SolverQuestion, 4> solverQuestionNames{
     "SolverQuestion", {"spending", "retirement", "requiredReturn", "savings"}};
 
-inline std::string_view jsonName(SolverQuestion value) { return solverQuestionNames.name(value); }
+inline std::string_view jsonName(SolverQuestion value) {
+  return solverQuestionNames.name(value);
+}
 inline std::optional<SolverQuestion> parseSolverQuestion(std::string_view text) {
   return solverQuestionNames.parse(text);
 }

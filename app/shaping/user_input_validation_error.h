@@ -9,7 +9,7 @@ namespace kestrova::app {
 // A bad input whose message is a complete text for the user: it is shown as it is and never
 // written to the error log.
 class UserInputValidationError : public engine::ArgumentError {
-public:
+ public:
   explicit UserInputValidationError(const std::string& message) : engine::ArgumentError(message) {}
   const char* typeName() const noexcept override { return "UserInputValidationError"; }
 };

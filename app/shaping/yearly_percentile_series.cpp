@@ -48,7 +48,9 @@ std::map<int, double> valuesAtPercentiles(std::vector<YearlySample>& samples, co
 
 }  // namespace
 
-std::vector<int> yearlyPercentiles() { return {10, 25, 50, 75, 90}; }
+std::vector<int> yearlyPercentiles() {
+  return {10, 25, 50, 75, 90};
+}
 
 std::vector<RunYearlyVector> buildYearlyRunVectors(const std::vector<engine::SimulationRunResult>& runResults) {
   std::vector<RunYearlyVector> vectors;
@@ -60,13 +62,15 @@ std::vector<RunYearlyVector> buildYearlyRunVectors(const std::vector<engine::Sim
       vector.realValues.push_back(point.inflationAdjustedNetWorth);
     }
     if (vector.years.empty() && !vector.depleted) continue;
-    if (vector.depleted) vector.depletionDate = run.terminationEventTime.value_or(run.lastSnapshotDate.value_or(run.endedAt));
+    if (vector.depleted)
+      vector.depletionDate = run.terminationEventTime.value_or(run.lastSnapshotDate.value_or(run.endedAt));
     vectors.push_back(std::move(vector));
   }
   return vectors;
 }
 
-std::optional<YearlyPercentilePayload> yearlyPercentilePayload(const std::vector<engine::SimulationRunResult>& runResults) {
+std::optional<YearlyPercentilePayload> yearlyPercentilePayload(
+    const std::vector<engine::SimulationRunResult>& runResults) {
   auto vectors = buildYearlyRunVectors(runResults);
   if (std::all_of(vectors.begin(), vectors.end(), [](const auto& vector) { return vector.years.empty(); })) {
     return std::nullopt;

@@ -52,7 +52,8 @@ std::vector<int> yearlyPercentiles();
 std::vector<RunYearlyVector> buildYearlyRunVectors(const std::vector<engine::SimulationRunResult>& runResults);
 
 // What a simulation's runs give the percentile worker; none when no run has a yearly point.
-std::optional<YearlyPercentilePayload> yearlyPercentilePayload(const std::vector<engine::SimulationRunResult>& runResults);
+std::optional<YearlyPercentilePayload> yearlyPercentilePayload(
+    const std::vector<engine::SimulationRunResult>& runResults);
 
 // For every year, the sample at each percentile's rank among the runs that count in that year:
 // runs with a point, and depleted runs after their last point (at 0). No interpolation.

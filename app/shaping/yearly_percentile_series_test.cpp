@@ -93,8 +93,7 @@ TEST(YearlyPercentileSeriesTest, RunsWithoutYearlyPointsGiveNoPayloadAndNoYearsG
   EXPECT_EQ(empty.runCount, 0);
 
   const auto single = computeYearlyPercentiles({{vector(7, {2031}, {42})}, yearlyPercentiles()});
-  EXPECT_EQ(single.nominalValues.at(2031),
-            (std::map<int, double>{{10, 42}, {25, 42}, {50, 42}, {75, 42}, {90, 42}}));
+  EXPECT_EQ(single.nominalValues.at(2031), (std::map<int, double>{{10, 42}, {25, 42}, {50, 42}, {75, 42}, {90, 42}}));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ QCoro::Task<std::optional<ExportBackupResult>> AppBackupController::exportBackup
     text = co_await std::move(encrypting);
   }
   BackupFileService::writeText(text, *path);
-  co_return ExportBackupResult{.path = *path, .planCount = envelope.plans.size(), .passwordProtected = passwordProtected};
+  co_return ExportBackupResult{
+      .path = *path, .planCount = envelope.plans.size(), .passwordProtected = passwordProtected};
 }
 
 QCoro::Task<std::optional<ImportBackupSelection>> AppBackupController::selectImportBackup(
@@ -118,8 +119,9 @@ void AppBackupController::fixSelection(const AppBackupEnvelope& envelope) {
     return;
   }
   const std::optional<std::string> selected = ref().read(selectedPlanIdProvider);
-  const bool kept = selected && std::any_of(envelope.plans.begin(), envelope.plans.end(),
-                                            [&](const BackedUpPlanRecord& record) { return record.plan.id == *selected; });
+  const bool kept =
+      selected && std::any_of(envelope.plans.begin(), envelope.plans.end(),
+                              [&](const BackedUpPlanRecord& record) { return record.plan.id == *selected; });
   selection->set(kept ? *selected : envelope.plans.front().plan.id);
 }
 

@@ -42,7 +42,7 @@ using BackupPasswordQuestion = std::function<QCoro::Task<std::optional<std::stri
 // Keeps no state between calls.
 class AppBackupController : public reactive::Notifier<std::monostate>,
                             public std::enable_shared_from_this<AppBackupController> {
-public:
+ public:
   std::monostate build(reactive::Ref& ref) override;
 
   // Builds the backup first, then asks where to save it; none when the save panel is cancelled.
@@ -61,7 +61,7 @@ public:
   // the restored data reached the disk.
   QCoro::Task<BackupRestoreOutcome> restoreBackup(AppBackupEnvelope envelope);
 
-private:
+ private:
   void reloadStoredState();
   void fixSelection(const AppBackupEnvelope& envelope);
 };

@@ -47,7 +47,7 @@ struct Scratch {
 };
 
 class AppBackupControllerTest : public Scratch, public testing::StateTest {
-protected:
+ protected:
   AppBackupControllerTest() : testing::StateTest({backupFilePanelsProvider.overrideWithValue(panels)}) {}
 
   std::shared_ptr<AppBackupController> controller() { return container->notifier(appBackupControllerProvider); }
@@ -63,13 +63,14 @@ protected:
                                                                     std::vector<std::optional<std::string>> answers) {
     panels->openPath = path;
     auto remaining = std::make_shared<std::vector<std::optional<std::string>>>(std::move(answers));
-    return run(controller()->selectImportBackup([this, remaining](bool retry) -> QCoro::Task<std::optional<std::string>> {
-      retries.push_back(retry);
-      if (remaining->empty()) co_return std::nullopt;
-      std::optional<std::string> answer = remaining->front();
-      remaining->erase(remaining->begin());
-      co_return answer;
-    }));
+    return run(
+        controller()->selectImportBackup([this, remaining](bool retry) -> QCoro::Task<std::optional<std::string>> {
+          retries.push_back(retry);
+          if (remaining->empty()) co_return std::nullopt;
+          std::optional<std::string> answer = remaining->front();
+          remaining->erase(remaining->begin());
+          co_return answer;
+        }));
   }
 
   std::vector<std::string> planNames() {
@@ -106,7 +107,8 @@ TEST_F(AppBackupControllerTest, ExportAndImportRoundTripWithAndWithoutAPassword)
     EXPECT_EQ(selection.value()->fileName(), "b.json");
     EXPECT_EQ(selection.value()->planCount(), 3U);
     // A protected file asks until the password opens it; a plain one never asks.
-    const std::vector<bool> expectedRetries = c.passwordProtected ? std::vector<bool>{false, true} : std::vector<bool>();
+    const std::vector<bool> expectedRetries =
+        c.passwordProtected ? std::vector<bool>{false, true} : std::vector<bool>();
     EXPECT_EQ(retries, expectedRetries);
     EXPECT_TRUE(run(controller()->restoreBackup(selection.value()->envelope)).hasValue());
     EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Plan b", "Plan c"}));
@@ -182,10 +184,10 @@ TEST_F(AppBackupControllerTest, TheSelectionFollowsTheBackupsPlans) {
     std::optional<std::string> selectedBefore;
     std::optional<std::string> selectedAfter;
   } cases[] = {
-      {"two.json", "b", "b"},             // kept: the backup holds it
-      {"two.json", "z", "a"},             // not in the backup: its first plan
-      {"two.json", std::nullopt, "a"},    // nothing selected: its first plan
-      {"none.json", "a", std::nullopt},   // no plans: none, and the dashboard
+      {"two.json", "b", "b"},            // kept: the backup holds it
+      {"two.json", "z", "a"},            // not in the backup: its first plan
+      {"two.json", std::nullopt, "a"},   // nothing selected: its first plan
+      {"none.json", "a", std::nullopt},  // no plans: none, and the dashboard
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.selectedBefore.value_or("(none)"));

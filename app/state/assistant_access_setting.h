@@ -14,7 +14,7 @@ extern const reactive::Provider<bool> assistantAccessAvailableProvider;
 // The user's choice of how far a local assistant may use the saved plans, kept in the user
 // defaults by the choice's name. Anything but one of the three names exactly reads as off.
 class AssistantAccessSetting : public reactive::AsyncNotifier<AssistantAccess> {
-public:
+ public:
   static constexpr const char* userDefaultsKey = "assistant_access";
 
   QCoro::Task<AssistantAccess> build(reactive::Ref& ref) override;

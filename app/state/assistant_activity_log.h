@@ -10,7 +10,7 @@ namespace kestrova::app {
 
 // What the assistant did in this process, newest first; never stored.
 class AssistantActivityLog : public reactive::Notifier<std::vector<AssistantActivity>> {
-public:
+ public:
   static constexpr size_t capacity = 20;
 
   std::vector<AssistantActivity> build(reactive::Ref& ref) override;

@@ -21,9 +21,9 @@ QCoro::Task<bool> AssistantBridge::build(reactive::Ref& ref) {
   if (access == AssistantAccess::off || !ref.isLive()) co_return false;
   const std::shared_ptr<TavorinDatabase> database = ref.watch(tavorinDatabaseProvider);
   // The handler may outlive the server by a request still being answered: it keeps its database.
-  auto handler = std::shared_ptr<AssistantBridgeHandler>(
-      new AssistantBridgeHandler(database.get(), handlerCallbacks(ref, access)),
-      [database](AssistantBridgeHandler* owned) { delete owned; });
+  auto handler =
+      std::shared_ptr<AssistantBridgeHandler>(new AssistantBridgeHandler(database.get(), handlerCallbacks(ref, access)),
+                                              [database](AssistantBridgeHandler* owned) { delete owned; });
   server_ = AssistantBridgeServer::start(ref.read(applicationSupportFolderProvider), std::move(handler));
   co_return true;
 }

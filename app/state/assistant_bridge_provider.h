@@ -17,13 +17,13 @@ namespace kestrova::app {
 // file goes with it) before a new one starts with a new port and token. A server that cannot
 // start leaves the error as the value; choosing again retries.
 class AssistantBridge : public reactive::AsyncNotifier<bool>, public std::enable_shared_from_this<AssistantBridge> {
-public:
+ public:
   QCoro::Task<bool> build(reactive::Ref& ref) override;
 
   // Closes the running server, if any; the value stays as it is. A second call does nothing.
   void stop();
 
-private:
+ private:
   AssistantBridgeHandler::Callbacks handlerCallbacks(reactive::Ref& ref, AssistantAccess startedWith);
 
   std::unique_ptr<AssistantBridgeServer> server_;

@@ -9,17 +9,17 @@
 
 #include <QSettings>
 
+#include "app/plan/projection_run_anchor.h"
 #include "app/services/application_support_folder.h"
 #include "app/services/assistant_bridge/bridge_test_peer.h"
 #include "app/services/user_defaults.h"
 #include "app/state/assistant_access_setting.h"
 #include "app/state/assistant_activity_log.h"
 #include "app/state/assistant_plan_projector.h"
-#include "app/plan/projection_run_anchor.h"
 #include "app/state/current_financial_state_provider.h"
-#include "app/state/projection_runner_provider.h"
 #include "app/state/plan_dirty_provider.h"
 #include "app/state/plans_provider.h"
+#include "app/state/projection_runner_provider.h"
 #include "app/state/state_test_support.h"
 
 namespace kestrova::app {
@@ -36,8 +36,8 @@ struct ScratchFolders {
     char pattern[] = "/tmp/kestrova-bridge-state-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     root = pattern;
-    defaults = std::make_shared<QSettings>(QString::fromStdString((root / "kestrova.conf").string()),
-                                           QSettings::IniFormat);
+    defaults =
+        std::make_shared<QSettings>(QString::fromStdString((root / "kestrova.conf").string()), QSettings::IniFormat);
   }
   ~ScratchFolders() { fs::remove_all(root); }
   fs::path root;
@@ -45,7 +45,7 @@ struct ScratchFolders {
 };
 
 class AssistantBridgeStateTest : public ScratchFolders, public testing::StateTest {
-protected:
+ protected:
   AssistantBridgeStateTest()
       : testing::StateTest({userDefaultsProvider.overrideWithValue(defaults),
                             applicationSupportFolderProvider.overrideWithValue(root / "support")}) {}
@@ -78,10 +78,10 @@ TEST_F(AssistantBridgeStateTest, OnlyTheExactNamesOfTheChoicesStartTheServer) {
     std::optional<const char*> stored;
     AssistantAccess access;
   } cases[] = {
-      {std::nullopt, AssistantAccess::off},       {"off", AssistantAccess::off},
-      {"readOnly", AssistantAccess::readOnly},    {"readWrite", AssistantAccess::readWrite},
-      {"readonly", AssistantAccess::off},         {"ReadWrite", AssistantAccess::off},
-      {" readOnly", AssistantAccess::off},        {"", AssistantAccess::off},
+      {std::nullopt, AssistantAccess::off},    {"off", AssistantAccess::off},
+      {"readOnly", AssistantAccess::readOnly}, {"readWrite", AssistantAccess::readWrite},
+      {"readonly", AssistantAccess::off},      {"ReadWrite", AssistantAccess::off},
+      {" readOnly", AssistantAccess::off},     {"", AssistantAccess::off},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(none)"));
@@ -252,15 +252,14 @@ PlanProjectionRunPtr oneYearRun(engine::DateTime runStart) {
 // A peer of the running bridge sees the whole application behind it: the stored plans, the
 // access choice and the unsaved-edits flag, each answer exactly as the protocol says.
 class AssistantBridgePeerTest : public AssistantBridgeStateTest {
-protected:
+ protected:
   AssistantBridgePeerTest() {
-    container = makeContainer({userDefaultsProvider.overrideWithValue(defaults),
-                               applicationSupportFolderProvider.overrideWithValue(root / "support"),
-                               projectionRunnerProvider.overrideWithValue(
-                                   [](engine::FinancialPlanPtr, std::shared_ptr<const engine::CurrentFinancialState>,
-                                      HouseholdPtr, engine::DateTime runStart) -> QCoro::Task<PlanProjectionRunPtr> {
-                                     co_return oneYearRun(runStart);
-                                   })});
+    container = makeContainer(
+        {userDefaultsProvider.overrideWithValue(defaults),
+         applicationSupportFolderProvider.overrideWithValue(root / "support"),
+         projectionRunnerProvider.overrideWithValue(
+             [](engine::FinancialPlanPtr, std::shared_ptr<const engine::CurrentFinancialState>, HouseholdPtr,
+                engine::DateTime runStart) -> QCoro::Task<PlanProjectionRunPtr> { co_return oneYearRun(runStart); })});
   }
 
   // The answer to a request line of our own.
@@ -305,14 +304,20 @@ TEST_F(AssistantBridgePeerTest, EachAnswerOfTheRunningApplication) {
     Json params;
     std::string answer;
   } readOnlyCases[] = {
-      {"projection", "plans.project", {{"id", "p1"}},
+      {"projection",
+       "plans.project",
+       {{"id", "p1"}},
        R"({"jsonrpc":"2.0","id":1,"result":{"years":[)"
        R"({"year":2031,"netWorth":150.0,"netWorthInflationAdjusted":100.0,"cashFlow":null,"taxPaid":7.0}]}})"
        "\n"},
-      {"projection of a plan not stored", "plans.project", {{"id", "gone"}},
+      {"projection of a plan not stored",
+       "plans.project",
+       {{"id", "gone"}},
        error(404, "Plan not found", Json{{"id", "gone"}})},
       {"projection without an id", "plans.project", Json::object(), error(-32602, "Invalid changes")},
-      {"commit while read-only, changes malformed", "plans.commit", {{"changes", 7}},
+      {"commit while read-only, changes malformed",
+       "plans.commit",
+       {{"changes", 7}},
        error(403, "Assistant access is read-only")},
       {"unknown method", "plans.delete", Json::object(), error(-32601, "Unknown method")},
   };

@@ -20,10 +20,10 @@ using AssistantPlanProjector = std::function<QCoro::Task<engine::PlanProjectionR
 // run anchor.
 class AssistantPlanProjectorHolder : public reactive::Notifier<AssistantPlanProjector>,
                                      public std::enable_shared_from_this<AssistantPlanProjectorHolder> {
-public:
+ public:
   AssistantPlanProjector build(reactive::Ref& ref) override;
 
-private:
+ private:
   QCoro::Task<engine::PlanProjectionRun> project(engine::FinancialPlan plan);
 };
 

@@ -18,10 +18,11 @@ std::shared_ptr<AssistantPlansRefresh> AssistantPlansRefreshHolder::build(reacti
         co_return co_await self->reload();
       },
       [](std::exception_ptr error) { reportUnexpectedError("Show AI assistant edits", error); });
-  ref.listen(planDirtyProvider, [weakRefresh = std::weak_ptr(refresh)](const auto&, const reactive::AsyncValue<bool>& next) {
-    const auto refresh = weakRefresh.lock();
-    if (refresh && !(next.hasValue() && next.value())) refresh->editsCleared();
-  });
+  ref.listen(planDirtyProvider,
+             [weakRefresh = std::weak_ptr(refresh)](const auto&, const reactive::AsyncValue<bool>& next) {
+               const auto refresh = weakRefresh.lock();
+               if (refresh && !(next.hasValue() && next.value())) refresh->editsCleared();
+             });
   ref.onDispose([refresh] { refresh->dispose(); });
   return refresh;
 }

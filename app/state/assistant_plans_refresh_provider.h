@@ -15,10 +15,10 @@ namespace kestrova::app {
 // after a reload that published reads every plan's simulation settings again.
 class AssistantPlansRefreshHolder : public reactive::Notifier<std::shared_ptr<AssistantPlansRefresh>>,
                                     public std::enable_shared_from_this<AssistantPlansRefreshHolder> {
-public:
+ public:
   std::shared_ptr<AssistantPlansRefresh> build(reactive::Ref& ref) override;
 
-private:
+ private:
   std::function<bool()> unsavedEditsTest() const;
   QCoro::Task<bool> reload();
 };

@@ -14,8 +14,12 @@ constexpr const char* lastEmailKey = "auth.email";
 constexpr const char* priorLoginKey = "auth.hasPriorLogin";
 constexpr const char* legacyIdTokenItem = "auth.idToken";
 
-AuthState unavailable() { return AuthError{accountUnavailableMessage}; }
-AuthState connectionFailure() { return AuthError{accountConnectionMessage}; }
+AuthState unavailable() {
+  return AuthError{accountUnavailableMessage};
+}
+AuthState connectionFailure() {
+  return AuthError{accountConnectionMessage};
+}
 
 }  // namespace
 
@@ -37,8 +41,8 @@ QCoro::Task<AuthState> AuthService::signIn(std::string email, std::string passwo
   } catch (const IdentityServiceError& error) {
     // An unknown e-mail answers like a wrong password, so a sign-in never tells whether an
     // account exists.
-    co_return AuthError{generalAccountErrorMessage(
-        error.code() == "UserNotFoundException" ? "NotAuthorizedException" : error.code())};
+    co_return AuthError{
+        generalAccountErrorMessage(error.code() == "UserNotFoundException" ? "NotAuthorizedException" : error.code())};
   } catch (...) {
     co_return connectionFailure();
   }
@@ -252,16 +256,17 @@ void AuthService::rememberRestored(const IdentityUser& user, const IdentitySessi
   if (!engine::trim(email).empty()) rememberSignIn(email);
 }
 
-const reactive::Provider<std::map<std::string, std::string>> backendSettingsProvider(
-    "backendSettingsProvider", [](reactive::Ref&) { return BackendConfig::settings(); });
+const reactive::Provider<std::map<std::string, std::string>> backendSettingsProvider("backendSettingsProvider",
+                                                                                     [](reactive::Ref&) {
+                                                                                       return BackendConfig::settings();
+                                                                                     });
 
 const reactive::Provider<std::optional<QUrl>> identityServiceEndpointProvider(
     "identityServiceEndpointProvider", [](reactive::Ref&) -> std::optional<QUrl> { return std::nullopt; });
 
 const reactive::Provider<std::shared_ptr<SecureItemStore>> secureItemStoreProvider(
-    "secureItemStoreProvider", [](reactive::Ref&) -> std::shared_ptr<SecureItemStore> {
-      return std::make_shared<KeychainItemStore>();
-    });
+    "secureItemStoreProvider",
+    [](reactive::Ref&) -> std::shared_ptr<SecureItemStore> { return std::make_shared<KeychainItemStore>(); });
 
 const reactive::Provider<std::shared_ptr<AuthService>> authServiceProvider(
     "authServiceProvider", [](reactive::Ref& ref) {
@@ -270,7 +275,8 @@ const reactive::Provider<std::shared_ptr<AuthService>> authServiceProvider(
       std::shared_ptr<IdentityUserPool> pool;
       if (BackendConfigValidation::validate(settings).errors.empty()) {
         const std::string poolId = settings.at("TAVORIN_COGNITO_USER_POOL_ID");
-        const QUrl endpoint = ref.watch(identityServiceEndpointProvider).value_or(IdentityUserPool::endpointFor(poolId));
+        const QUrl endpoint =
+            ref.watch(identityServiceEndpointProvider).value_or(IdentityUserPool::endpointFor(poolId));
         try {
           pool = std::make_shared<IdentityUserPool>(poolId, settings.at("TAVORIN_COGNITO_CLIENT_ID"),
                                                     std::make_shared<SecureCognitoStorage>(store), endpoint);

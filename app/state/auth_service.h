@@ -21,7 +21,7 @@ namespace kestrova::app {
 // restored from there. Without a pool (no valid backend settings) every operation answers
 // "Account services are unavailable in this build. …". Lives on the main thread.
 class AuthService : public std::enable_shared_from_this<AuthService> {
-public:
+ public:
   // `secureStore` is the app's secure storage, where the older "auth.idToken" item lives.
   AuthService(std::shared_ptr<IdentityUserPool> pool, std::shared_ptr<SecureItemStore> secureStore)
       : pool_(std::move(pool)), secureStore_(std::move(secureStore)) {}
@@ -43,7 +43,7 @@ public:
   std::optional<std::string> getLastEmail();
   bool hasPriorLogin();
 
-private:
+ private:
   std::shared_ptr<IdentityUser> makeUser(const std::string& email) const;
   std::shared_ptr<IdentityUser> currentUserFromStorage();
   QCoro::Task<std::optional<IdentitySession>> restoreSession();

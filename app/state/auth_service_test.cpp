@@ -15,7 +15,7 @@ using testing::AccountWorld;
 constexpr const char* userPrefix = "CognitoIdentityServiceProvider.testclient123.ann@example.com";
 
 class AuthServiceTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     world.service.addUser("ann@example.com", "Secret123");
     container = world.start();
@@ -102,8 +102,7 @@ TEST_F(AuthServiceTest, ServiceErrorsBecomeTheirMessages) {
   const std::vector<Case> cases = {
       {"SignUp", "UsernameExistsException", [](AuthService& s) { return s.signUp("b@example.com", "Secret123"); },
        "An account with that email already exists."},
-      {"SignUp", "UserLambdaValidationException",
-       [](AuthService& s) { return s.signUp("b@example.com", "Secret123"); },
+      {"SignUp", "UserLambdaValidationException", [](AuthService& s) { return s.signUp("b@example.com", "Secret123"); },
        "Sign-up isn't available for this email address."},
       {"SignUp", "InternalErrorException", [](AuthService& s) { return s.signUp("b@example.com", "Secret123"); },
        "Something went wrong. Please try again."},
@@ -144,7 +143,8 @@ TEST_F(AuthServiceTest, SignUpConfirmThenSignIn) {
   ASSERT_TRUE(std::holds_alternative<AuthConfirmationRequired>(requested)) << errorOf(requested);
   EXPECT_EQ(std::get<AuthConfirmationRequired>(requested).email, "new@example.com");
   EXPECT_EQ(errorOf(act(notifier().confirmSignUp("new@example.com", "000000"))), "Invalid confirmation code.");
-  const AuthState confirmed = act(notifier().confirmSignUp("new@example.com", testing::FakeIdentityService::signUpCode));
+  const AuthState confirmed =
+      act(notifier().confirmSignUp("new@example.com", testing::FakeIdentityService::signUpCode));
   ASSERT_TRUE(std::holds_alternative<AuthSignedOut>(confirmed)) << errorOf(confirmed);
   EXPECT_FALSE(std::get<AuthSignedOut>(confirmed).lastEmail);
   EXPECT_TRUE(std::holds_alternative<AuthSignedIn>(act(notifier().signIn("new@example.com", "Fresh1234"))));
@@ -249,7 +249,8 @@ TEST_F(AuthServiceTest, ChangePassword) {
 TEST(AuthServiceUnavailableTest, InvalidBackendSettingsAnswerEveryActionWithTheUnavailableMessage) {
   AccountWorld world;
   auto container = world.start({backendSettingsProvider.overrideWithValue(
-      std::map<std::string, std::string>{{"TAVORIN_CHANNEL", "staging"}, {"TAVORIN_COGNITO_USER_POOL_ID", "nope"},
+      std::map<std::string, std::string>{{"TAVORIN_CHANNEL", "staging"},
+                                         {"TAVORIN_COGNITO_USER_POOL_ID", "nope"},
                                          {"TAVORIN_COGNITO_CLIENT_ID", "testclient123"}})});
   const auto watch = container->listen(authStateProvider, [](const auto&, const auto&) {});
   const AuthState restored = waitForOutcome(container->readFuture(authStateProvider)).value();

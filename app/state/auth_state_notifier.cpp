@@ -84,7 +84,8 @@ QCoro::Task<void> AuthStateNotifier::requestPasswordReset(std::string email) {
   co_await run([&](AuthService& service) { return service.requestPasswordReset(email); });
 }
 
-QCoro::Task<void> AuthStateNotifier::confirmPasswordReset(std::string email, std::string code, std::string newPassword) {
+QCoro::Task<void> AuthStateNotifier::confirmPasswordReset(std::string email, std::string code,
+                                                          std::string newPassword) {
   co_await run([&](AuthService& service) { return service.confirmPasswordReset(email, code, newPassword); });
 }
 

@@ -13,7 +13,7 @@ namespace kestrova::app {
 // the restore limit; a restore that takes longer leaves the state in error (no retry). Each
 // action goes through loading to the AuthState its service operation answers.
 class AuthStateNotifier : public reactive::AsyncNotifier<AuthState> {
-public:
+ public:
   QCoro::Task<AuthState> build(reactive::Ref& ref) override;
 
   QCoro::Task<void> signIn(std::string email, std::string password);
@@ -24,7 +24,7 @@ public:
   // Ends signed out with the last e-mail and the prior-login flag, whatever fails on the way.
   QCoro::Task<void> signOut();
 
-private:
+ private:
   template <typename Operation>
   QCoro::Task<void> run(Operation operation);
 };

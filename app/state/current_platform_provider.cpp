@@ -5,6 +5,6 @@
 namespace kestrova::app {
 
 const reactive::Provider<SupportedPlatform> currentPlatformProvider("currentPlatformProvider",
-                                                                   [](reactive::Ref&) { return runningPlatform(); });
+                                                                    [](reactive::Ref&) { return runningPlatform(); });
 
 }  // namespace kestrova::app

@@ -15,7 +15,7 @@ namespace kestrova::app {
 
 // The plans the repository repaired while loading, collected in a development build.
 class PlanLoadDiagnosticsNotifier : public reactive::Notifier<std::vector<PlanLoadDiagnostic>> {
-public:
+ public:
   std::vector<PlanLoadDiagnostic> build(reactive::Ref& ref) override;
   void add(const PlanLoadDiagnostic& diagnostic);
 };

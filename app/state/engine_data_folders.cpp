@@ -5,10 +5,11 @@
 
 namespace kestrova::app {
 
-const reactive::Provider<EngineDataFolders> engineDataFoldersProvider("engineDataFoldersProvider", [](reactive::Ref& ref) {
-  const std::shared_ptr<BuiltInDataFolders> folders = ref.watch(builtInDataFoldersProvider);
-  return EngineDataFolders{[folders] { return folders->resolveTaxRulePackBaseDirectory(); },
-                           [folders] { return folders->resolveHistoricalDatasetBaseDirectory(); }};
-});
+const reactive::Provider<EngineDataFolders> engineDataFoldersProvider(
+    "engineDataFoldersProvider", [](reactive::Ref& ref) {
+      const std::shared_ptr<BuiltInDataFolders> folders = ref.watch(builtInDataFoldersProvider);
+      return EngineDataFolders{[folders] { return folders->resolveTaxRulePackBaseDirectory(); },
+                               [folders] { return folders->resolveHistoricalDatasetBaseDirectory(); }};
+    });
 
 }  // namespace kestrova::app

@@ -48,11 +48,14 @@ TEST_F(HelpFaqStateTest, FilterChangesCloseTheOpenEntryButKeepTheOverviewPath) {
     HelpFaqState expected;
   };
   const std::vector<Case> cases{
-      {"query", [](auto& help) { help.updateQuery("ira"); },
+      {"query",
+       [](auto& help) { help.updateQuery("ira"); },
        {.query = "ira", .category = FaqCategory::strategies, .overviewPath = HelpOverviewPath::scratch}},
-      {"category", [](auto& help) { help.selectCategory(FaqCategory::privacyData); },
+      {"category",
+       [](auto& help) { help.selectCategory(FaqCategory::privacyData); },
        {.query = "roth", .category = FaqCategory::privacyData, .overviewPath = HelpOverviewPath::scratch}},
-      {"all categories", [](auto& help) { help.selectCategory(std::nullopt); },
+      {"all categories",
+       [](auto& help) { help.selectCategory(std::nullopt); },
        {.query = "roth", .overviewPath = HelpOverviewPath::scratch}},
       {"clear", [](auto& help) { help.clearFilters(); }, {.overviewPath = HelpOverviewPath::scratch}},
   };

@@ -81,7 +81,8 @@ const reactive::FutureProvider<HistoryOverlay> historyOverlayProvider(
       std::vector<HistoryActualPoint> actual;
       for (const NetWorthHistoryPoint& point : history) actual.push_back({parseDayText(point.day), point.netWorth});
       if (!view.visible || !ref.isLive()) {
-        co_return buildHistoryOverlay(actual, view.anchor, MoneyDisplayMode::futureMoney, view.horizon, "", nullptr, now);
+        co_return buildHistoryOverlay(actual, view.anchor, MoneyDisplayMode::futureMoney, view.horizon, "", nullptr,
+                                      now);
       }
       const engine::FinancialPlanPtr plan = ref.watch(defaultPlanProvider);
       const PlanProjectionRunPtr projection = co_await ref.watchFuture(historyOverlayProjectionProvider(view.anchor));

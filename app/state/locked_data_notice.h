@@ -9,7 +9,7 @@ namespace kestrova::app {
 // data can be neither read nor written, and changes stay in this session. The app shell tells
 // the user. Alive for the whole process, listened to or not.
 class LockedDataNotice : public reactive::Notifier<bool> {
-public:
+ public:
   bool build(reactive::Ref& ref) override;
   void raise() { setState(true); }
   void clear() { setState(false); }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/data/id_generator.h"
+#include "app/data/linked_simulation_assumptions.h"
 #include "app/plan/plan_edit_conflict.h"
 #include "app/plan/plan_edit_merge.h"
 #include "app/reactive/ref.h"
 #include "app/state/global_settings_provider.h"
-#include "app/data/linked_simulation_assumptions.h"
 #include "app/state/plan_dirty_provider.h"
 #include "app/state/plans_provider.h"
 #include "app/state/publish_after_write.h"

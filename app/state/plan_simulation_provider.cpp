@@ -44,21 +44,27 @@ std::string precisionText(const engine::PlanExecutionPrecision& precision) {
 }
 
 // Diagnostic lines for the developer's console; never the error log.
-void printSimulationLine(const std::string& line) { std::cerr << line << "\n" << std::flush; }
+void printSimulationLine(const std::string& line) {
+  std::cerr << line << "\n" << std::flush;
+}
 
 std::string completionLine(const SimulationSettings& settings, const engine::SimulationRequest& request,
-                           const engine::SimulationResult& result, const std::string& total, const std::string& engineTime) {
+                           const engine::SimulationResult& result, const std::string& total,
+                           const std::string& engineTime) {
   const auto onOff = [](bool on) { return on ? "on" : "off"; };
-  return "[PlanSimulation] completed mode=" + std::string(jsonName(settings.mode)) + " scenario=" + request.scenario.id +
-         " runs=" + std::to_string(result.metrics.totalRuns) +
+  return "[PlanSimulation] completed mode=" + std::string(jsonName(settings.mode)) +
+         " scenario=" + request.scenario.id + " runs=" + std::to_string(result.metrics.totalRuns) +
          " successRate=" + engine::fixedText(result.metrics.successRate, 4) +
          " parallelism=" + std::to_string(request.execution.parallelism) +
          " precision=" + precisionText(request.execution.precision) +
          " summaries=" + onOff(request.execution.retainRunSummaries) +
-         " yearlyNetWorth=" + onOff(request.execution.retainYearlyNetWorth) + " total=" + total + " engine=" + engineTime;
+         " yearlyNetWorth=" + onOff(request.execution.retainYearlyNetWorth) + " total=" + total +
+         " engine=" + engineTime;
 }
 
-bool isData(const reactive::AsyncValue<PlanReviewState>& value) { return !value.isLoading() && !value.hasError(); }
+bool isData(const reactive::AsyncValue<PlanReviewState>& value) {
+  return !value.isLoading() && !value.hasError();
+}
 
 bool sameSimulationInputs(const PlanReviewState& previous, const PlanReviewState& next) {
   return *financialPlanCalculationSignature(previous.draftPlan) == *financialPlanCalculationSignature(next.draftPlan) &&
@@ -147,7 +153,8 @@ QCoro::Task<> PlanSimulationNotifier::run() {
       if (progress->isLive()) progress->set(progressOf(event));
     };
     Worker worker;
-    QCoro::Task<std::optional<engine::SimulationResult>> finished = worker.start(std::move(body), std::move(onProgress));
+    QCoro::Task<std::optional<engine::SimulationResult>> finished =
+        worker.start(std::move(body), std::move(onProgress));
     std::optional<engine::SimulationResult> outcome = co_await std::move(finished);
     if (!outcome) throw engine::StateError("Simulation isolate exited before producing a result");
     const std::string engineTime = elapsedText(engineStarted);
@@ -204,7 +211,8 @@ QCoro::Task<engine::SimulationRunResult> PlanSimulationNotifier::loadRunDetail(e
 const reactive::Family<reactive::AsyncNotifierProvider<PlanSimulationNotifier>, std::string> planSimulationProvider(
     "planSimulationProvider");
 
-engine::SimulationResult replaceRun(const engine::SimulationResult& result, const engine::SimulationRunResult& detailed) {
+engine::SimulationResult replaceRun(const engine::SimulationResult& result,
+                                    const engine::SimulationRunResult& detailed) {
   engine::SimulationResult replaced = result;
   for (auto& run : replaced.runResults) {
     if (run.runIndex == detailed.runIndex) run = detailed;

@@ -70,6 +70,7 @@ extern const reactive::Family<reactive::AsyncNotifierProvider<PlanSimulationNoti
     planSimulationProvider;
 
 // A copy of `result` whose run with the detailed run's index is the detailed run.
-engine::SimulationResult replaceRun(const engine::SimulationResult& result, const engine::SimulationRunResult& detailed);
+engine::SimulationResult replaceRun(const engine::SimulationResult& result,
+                                    const engine::SimulationRunResult& detailed);
 
 }  // namespace kestrova::app

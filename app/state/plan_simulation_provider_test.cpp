@@ -101,16 +101,21 @@ TEST_F(PlanSimulationTest, SimulationInputEditsClearTheResultAndOtherEditsKeepIt
     bool cleared;
   };
   const std::vector<Case> cases{
-      {"projection view", [&] {
+      {"projection view",
+       [&] {
          container->notifier(planReviewProvider("p1"))
-             ->updateDraftPlan(share(review().draftPlan->copyWith(
-                 {.projectionViewSettings =
-                      engine::ProjectionViewSettings{.selectedFields = std::vector<std::string>{"netWorth"}}})));
-       }, false},
+             ->updateDraftPlan(
+                 share(review().draftPlan->copyWith({.projectionViewSettings = engine::ProjectionViewSettings{
+                                                         .selectedFields = std::vector<std::string>{"netWorth"}}})));
+       },
+       false},
       {"run count", [&] { setRunCount(9); }, true},
-      {"plan name", [&] {
-         container->notifier(planReviewProvider("p1"))->updateDraftPlan(share(review().draftPlan->copyWith({.name = "Other"})));
-       }, true},
+      {"plan name",
+       [&] {
+         container->notifier(planReviewProvider("p1"))
+             ->updateDraftPlan(share(review().draftPlan->copyWith({.name = "Other"})));
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,9 +34,8 @@ ProjectionRunner engineProjectionRunner(DataFolderResolver resolveRulePackFolder
   };
 }
 
-const reactive::Provider<ProjectionRunner> projectionRunnerProvider(
-    "projectionRunnerProvider", [](reactive::Ref& ref) {
-      return engineProjectionRunner(ref.read(engineDataFoldersProvider).rulePacks);
-    });
+const reactive::Provider<ProjectionRunner> projectionRunnerProvider("projectionRunnerProvider", [](reactive::Ref& ref) {
+  return engineProjectionRunner(ref.read(engineDataFoldersProvider).rulePacks);
+});
 
 }  // namespace kestrova::app

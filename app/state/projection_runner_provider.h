@@ -26,8 +26,8 @@ using ProjectionRunner = std::function<QCoro::Task<PlanProjectionRunPtr>(
     engine::FinancialPlanPtr plan, std::shared_ptr<const engine::CurrentFinancialState> state, HouseholdPtr household,
     engine::DateTime runStart)>;
 
-// The engine's projection (no rule-pack folder lets the engine decide), with detailed snapshots, on a one-shot worker of `pool`: the inputs
-// are copied in and the run copied out.
+// The engine's projection (no rule-pack folder lets the engine decide), with detailed snapshots, on a one-shot worker
+// of `pool`: the inputs are copied in and the run copied out.
 ProjectionRunner engineProjectionRunner(DataFolderResolver resolveRulePackFolder,
                                         workers::WorkerPool& pool = workers::sharedWorkerPool());
 

@@ -35,8 +35,12 @@ class ProjectionViewStateTest : public StateTest {
 
   ProjectionColumnSelection visible() { return container->read(projectionVisibleColumnsProvider("p")); }
   Names visibleIds() { return container->read(projectionVisibleUserIdsProvider("p")); }
-  std::shared_ptr<ProjectionVisibleColumns> columns() { return container->notifier(projectionVisibleColumnsProvider("p")); }
-  std::shared_ptr<ProjectionVisibleUserIds> members() { return container->notifier(projectionVisibleUserIdsProvider("p")); }
+  std::shared_ptr<ProjectionVisibleColumns> columns() {
+    return container->notifier(projectionVisibleColumnsProvider("p"));
+  }
+  std::shared_ptr<ProjectionVisibleUserIds> members() {
+    return container->notifier(projectionVisibleUserIdsProvider("p"));
+  }
   engine::FinancialPlanPtr draft() { return container->read(draftPlanProvider("p")); }
   std::optional<Names> storedFields() { return draft()->projectionViewSettings->selectedFields; }
   std::optional<Names> storedIds() { return draft()->projectionViewSettings->selectedUserAgeIds; }
@@ -83,7 +87,8 @@ TEST_F(ProjectionViewStateTest, APlanWithoutAChoiceShowsTheDefaultsAndAToggleSto
 
 TEST_F(ProjectionViewStateTest, TheOldInterestNameIsReplacedAndUnknownNamesAreKept) {
   open(engine::ProjectionViewSettings{.selectedFields = Names{"interest", "totalTax", "fromAnotherVersion"}});
-  EXPECT_EQ(visible(), (ProjectionColumnSelection{C::year, C::netWorth, C::cashInterest, C::bondInterest, C::totalTax}));
+  EXPECT_EQ(visible(),
+            (ProjectionColumnSelection{C::year, C::netWorth, C::cashInterest, C::bondInterest, C::totalTax}));
   columns()->toggle(C::agi);
   runQueuedTurns();
   EXPECT_EQ(storedFields(),
@@ -105,9 +110,9 @@ TEST_F(ProjectionViewStateTest, PresetsAndShowAllStoreTheirColumnsInDisplayOrder
   open(engine::ProjectionViewSettings{.selectedFields = Names{"ficaTax"}, .selectedUserAgeIds = Names{"B"}});
   columns()->applyPreset(ProjectionColumnPreset::accounts);
   runQueuedTurns();
-  EXPECT_EQ(storedFields(), (Names{"year", "netWorth", "realAssetValue", "totalLoanAmount", "totalCashValue",
-                                   "totalTaxableAccountValue", "totalTaxDeferredAccountValue",
-                                   "totalTaxFreeAccountValue"}));
+  EXPECT_EQ(storedFields(),
+            (Names{"year", "netWorth", "realAssetValue", "totalLoanAmount", "totalCashValue",
+                   "totalTaxableAccountValue", "totalTaxDeferredAccountValue", "totalTaxFreeAccountValue"}));
   EXPECT_EQ(storedIds(), Names{"B"});
   columns()->showAll();
   runQueuedTurns();

@@ -6,8 +6,8 @@ namespace kestrova::app {
 
 QCoro::Task<RunInputs> watchRunInputs(reactive::Ref& ref) {
   RunInputs inputs;
-  inputs.household =
-      co_await ref.selectFuture(globalSettingsProvider, [](const GlobalSettings& settings) { return settings.userContext; });
+  inputs.household = co_await ref.selectFuture(globalSettingsProvider,
+                                               [](const GlobalSettings& settings) { return settings.userContext; });
   inputs.state = co_await ref.watchFuture(currentFinancialStateProvider);
   co_return inputs;
 }

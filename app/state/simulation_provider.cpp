@@ -12,7 +12,9 @@ namespace kestrova::app {
 
 namespace {
 
-bool isData(const reactive::AsyncValue<PlanReviewState>& value) { return !value.isLoading() && !value.hasError(); }
+bool isData(const reactive::AsyncValue<PlanReviewState>& value) {
+  return !value.isLoading() && !value.hasError();
+}
 
 bool draftCalculationChanged(const reactive::AsyncValue<PlanReviewState>& previous,
                              const reactive::AsyncValue<PlanReviewState>& next) {
@@ -64,12 +66,13 @@ const reactive::Family<reactive::AsyncNotifierProvider<SimulationNotifier>, std:
     "simulationProvider");
 
 const reactive::Family<reactive::FutureProvider<PlanProjectionRunPtr>, std::string> baselineProjectionProvider(
-    "baselineProjectionProvider", [](reactive::Ref& ref, const std::string& planId) -> QCoro::Task<PlanProjectionRunPtr> {
+    "baselineProjectionProvider",
+    [](reactive::Ref& ref, const std::string& planId) -> QCoro::Task<PlanProjectionRunPtr> {
       ref.keepAlive();
-      const BaselineTrigger trigger =
-          co_await ref.selectFuture(planReviewProvider(planId), [](const PlanReviewState& review) {
-            return BaselineTrigger{review.hasCalculationChanges(), *financialPlanCalculationSignature(review.savedPlan)};
-          });
+      const BaselineTrigger trigger = co_await ref.selectFuture(planReviewProvider(planId), [](const PlanReviewState&
+                                                                                                   review) {
+        return BaselineTrigger{review.hasCalculationChanges(), *financialPlanCalculationSignature(review.savedPlan)};
+      });
       throwUnlessLive(ref);
       if (!trigger.dirty) co_return PlanProjectionRunPtr();
       const engine::FinancialPlanPtr savedPlan = (co_await ref.readFuture(planReviewProvider(planId))).savedPlan;

@@ -31,10 +31,9 @@ struct CountingRunner {
   std::shared_ptr<std::vector<HouseholdPtr>> households = std::make_shared<std::vector<HouseholdPtr>>();
 
   ProjectionRunner runner() const {
-    return [plansRun = plansRun, households = households](engine::FinancialPlanPtr plan,
-                                                          std::shared_ptr<const engine::CurrentFinancialState>,
-                                                          HouseholdPtr household,
-                                                          DateTime) -> QCoro::Task<PlanProjectionRunPtr> {
+    return [plansRun = plansRun, households = households](
+               engine::FinancialPlanPtr plan, std::shared_ptr<const engine::CurrentFinancialState>,
+               HouseholdPtr household, DateTime) -> QCoro::Task<PlanProjectionRunPtr> {
       plansRun->push_back(plan->name);
       households->push_back(household);
       const DateTime start = DateTime::utc(2026);
@@ -90,17 +89,21 @@ TEST_F(ProjectionOrchestrationTest, OnlyCalculationEditsOfTheDraftRunTheProjecti
     std::size_t runsAfter;
   };
   const std::vector<Case> cases{
-      {"projection view", [&] {
+      {"projection view",
+       [&] {
          edit({.projectionViewSettings =
                    engine::ProjectionViewSettings{.selectedFields = std::vector<std::string>{"netWorth"}}});
-       }, 1},
+       },
+       1},
       {"Roth conversion renamed", [&] { edit({.rothConversionStrategies = std::vector{fillBracket("Renamed")}}); }, 1},
-      {"draft simulation settings", [&] {
+      {"draft simulation settings",
+       [&] {
          SimulationSettings settings = review().draftSimulationSettings;
          settings.runCount = 500;
          container->notifier(planReviewProvider("a"))->updateDraftSimulationSettings(settings);
          runQueuedTurns();
-       }, 1},
+       },
+       1},
       {"an income added", [&] { edit({.incomes = std::vector{income("salary")}}); }, 2},
       {"the same income again, as a new object", [&] { edit({.incomes = std::vector{income("salary")}}); }, 2},
       {"renamed plan", [&] { edit({.name = "Renamed plan"}); }, 3},
@@ -201,8 +204,7 @@ TEST(EngineProjectionRunnerTest, RunsThePlanOnAWorkerFromTheRunStart) {
       .cashAccounts = {std::make_shared<const engine::SavingAccount>("cash", "Checking", 1200.0)}});
   // Constant rates, no cash interest and no flows: the cash stays as it is.
   const auto plan = share(engine::testing::planOf(2026, 2029));
-  const auto ended =
-      workers::testing::waitUntilEnded(runner(plan, state, nullptr, DateTime::utc(2026, 3, 7)));
+  const auto ended = workers::testing::waitUntilEnded(runner(plan, state, nullptr, DateTime::utc(2026, 3, 7)));
   ASSERT_FALSE(ended.error) << [&] {
     try {
       std::rethrow_exception(ended.error);

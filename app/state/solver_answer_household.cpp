@@ -11,9 +11,9 @@ SolverUserProfileNote buildSolverUserProfileNote(const std::optional<engine::Use
 }
 
 std::string formatBirthMonthYear(const engine::UserProfile& user) {
-  static constexpr std::array<const char*, 12> monthNames{"January", "February", "March",     "April",
-                                                          "May",     "June",     "July",      "August",
-                                                          "September", "October", "November", "December"};
+  static constexpr std::array<const char*, 12> monthNames{"January",   "February", "March",    "April",
+                                                          "May",       "June",     "July",     "August",
+                                                          "September", "October",  "November", "December"};
   const std::string year = std::to_string(user.birthYear);
   if (user.birthMonth < 1 || user.birthMonth > 12) return year;
   return std::string(monthNames[static_cast<size_t>(user.birthMonth - 1)]) + " " + year;
@@ -29,7 +29,8 @@ engine::UserAccountContext namedQuickPlanHousehold(const engine::UserAccountCont
 }
 
 std::optional<engine::UserAccountContext> quickPlanHouseholdToSave(
-    const std::optional<engine::UserAccountContext>& answerHousehold, const engine::UserAccountContext* recordedHousehold) {
+    const std::optional<engine::UserAccountContext>& answerHousehold,
+    const engine::UserAccountContext* recordedHousehold) {
   if (!answerHousehold || answerHousehold->users.empty()) return std::nullopt;
   if (recordedHousehold && !recordedHousehold->users.empty()) return std::nullopt;
   engine::UserAccountContext named = namedQuickPlanHousehold(*answerHousehold);

@@ -27,6 +27,7 @@ engine::UserAccountContext namedQuickPlanHousehold(const engine::UserAccountCont
 // else its members in the recorded household's country and currency, keeping the recorded
 // jurisdiction where there is one.
 std::optional<engine::UserAccountContext> quickPlanHouseholdToSave(
-    const std::optional<engine::UserAccountContext>& answerHousehold, const engine::UserAccountContext* recordedHousehold);
+    const std::optional<engine::UserAccountContext>& answerHousehold,
+    const engine::UserAccountContext* recordedHousehold);
 
 }  // namespace kestrova::app

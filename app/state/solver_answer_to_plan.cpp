@@ -50,7 +50,8 @@ QCoro::Task<> SolverNotifier::syncTerminalNetWorthFloor(const std::string& planI
       draft.requireTerminalNetWorth ? std::optional(draft.terminalNetWorth) : std::nullopt;
   const SimulationSettings settings = co_await ref().readFuture(simulationSettingsProvider(planId));
   if (settings.terminalNetWorthFloor == floor) co_return;
-  co_await ref().notifier(simulationSettingsProvider(planId))
+  co_await ref()
+      .notifier(simulationSettingsProvider(planId))
       ->save(settings.copyWith({.terminalNetWorthFloor = floor, .clearTerminalNetWorthFloor = !floor}));
 }
 
@@ -73,9 +74,7 @@ QCoro::Task<> SolverNotifier::applyToPlan() {
   engine::FinancialPlanPatch patch{.cashManagementPolicy = resolved.cashManagementPolicy};
   PlanWorkspaceTab tab = PlanWorkspaceTab::cashFlow;
   switch (variable.type()) {
-    case engine::SolverVariableType::monthlySpending:
-      patch.expenses = resolved.expenses;
-      break;
+    case engine::SolverVariableType::monthlySpending: patch.expenses = resolved.expenses; break;
     case engine::SolverVariableType::savingsRate:
       patch.expenses = resolved.expenses;
       patch.autoInvestments = resolved.autoInvestments;
@@ -97,21 +96,24 @@ QCoro::Task<> SolverNotifier::applyToPlan() {
         const SimulationSettings settings = co_await ref().readFuture(simulationSettingsProvider(planId));
         SimulationAssumptionsSettings assumptions = settings.assumptions;
         assumptions.capitalGrowthRate.mean = rate;
-        co_await ref().notifier(simulationSettingsProvider(planId))->save(settings.copyWith({.assumptions = assumptions}));
+        co_await ref()
+            .notifier(simulationSettingsProvider(planId))
+            ->save(settings.copyWith({.assumptions = assumptions}));
       }
       break;
     }
-    case engine::SolverVariableType::assumptionRate:
-      co_return;
+    case engine::SolverVariableType::assumptionRate: co_return;
   }
   co_await syncTerminalNetWorthFloor(planId);
   if (!isLive()) co_return;
-  ref().notifier(draftPlanProvider(planId))->update(std::make_shared<const engine::FinancialPlan>(draftPlan->copyWith(patch)));
+  ref()
+      .notifier(draftPlanProvider(planId))
+      ->update(std::make_shared<const engine::FinancialPlan>(draftPlan->copyWith(patch)));
   openPlan(planId, tab);
 }
 
 QCoro::Task<engine::FinancialPlanPtr> SolverNotifier::saveStandalonePlan(std::string name,
-                                                                        SolverCurrentFinancialsChoice choice) {
+                                                                         SolverCurrentFinancialsChoice choice) {
   const auto self = shared_from_this();
   const SolverSessionState session = state();
   if (!session.result || session.draft.sourcePlanId || session.resultStale || !session.result->resolvedPlan) {
@@ -127,7 +129,8 @@ QCoro::Task<engine::FinancialPlanPtr> SolverNotifier::saveStandalonePlan(std::st
   if (choice == SolverCurrentFinancialsChoice::useSynthesized && result.currentFinancialState) {
     financials = result.currentFinancialState->copyWith({.assets = recorded->assets, .debts = recorded->debts});
   }
-  const engine::FinancialPlan plan = result.resolvedPlan->copyWith({.id = IdGenerator::generate(), .name = engine::trim(name)});
+  const engine::FinancialPlan plan =
+      result.resolvedPlan->copyWith({.id = IdGenerator::generate(), .name = engine::trim(name)});
   const SimulationSettings simulationSettings = simulationSettingsForSolverDraft(session.draft, plan.id);
 
   const auto settingsService = ref().read(globalSettingsServiceProvider);

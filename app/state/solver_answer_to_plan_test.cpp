@@ -10,7 +10,8 @@ namespace {
 using engine::AssumptionKind;
 
 // Each generator as its kind and constant rate, in order.
-std::vector<std::pair<AssumptionKind, double>> described(const std::vector<engine::AssumptionGeneratorPtr>& generators) {
+std::vector<std::pair<AssumptionKind, double>> described(
+    const std::vector<engine::AssumptionGeneratorPtr>& generators) {
   std::vector<std::pair<AssumptionKind, double>> list;
   for (const auto& generator : generators) {
     const auto& constant = dynamic_cast<const engine::JsonAssumptionGenerator&>(*generator);
@@ -33,10 +34,14 @@ TEST(ReplaceCapitalGrowthRateTest, TheFirstGrowthGeneratorBecomesTheConstantRate
   const std::vector<Case> cases = {
       {"in the first growth generator's place, without the second",
        {dividends, growth, cash, moreGrowth},
-       {{AssumptionKind::dividendYield, 0.02}, {AssumptionKind::capitalGrowthRate, 0.05}, {AssumptionKind::cashInterestRate, 0.01}}},
+       {{AssumptionKind::dividendYield, 0.02},
+        {AssumptionKind::capitalGrowthRate, 0.05},
+        {AssumptionKind::cashInterestRate, 0.01}}},
       {"appended without one",
        {dividends, cash},
-       {{AssumptionKind::dividendYield, 0.02}, {AssumptionKind::cashInterestRate, 0.01}, {AssumptionKind::capitalGrowthRate, 0.05}}},
+       {{AssumptionKind::dividendYield, 0.02},
+        {AssumptionKind::cashInterestRate, 0.01},
+        {AssumptionKind::capitalGrowthRate, 0.05}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,29 +12,25 @@ namespace {
 
 using engine::WithdrawalAccountBucket;
 
-constexpr std::array<WithdrawalAccountBucket, 4> bucketOrder{WithdrawalAccountBucket::cash, WithdrawalAccountBucket::taxable,
-                                                             WithdrawalAccountBucket::taxDeferred,
-                                                             WithdrawalAccountBucket::taxFree};
+constexpr std::array<WithdrawalAccountBucket, 4> bucketOrder{
+    WithdrawalAccountBucket::cash, WithdrawalAccountBucket::taxable, WithdrawalAccountBucket::taxDeferred,
+    WithdrawalAccountBucket::taxFree};
 
 WithdrawalAccountBucket bucketOf(engine::InvestmentAccountType type) {
   using engine::InvestmentAccountType;
   switch (type) {
-    case InvestmentAccountType::cash:
-      return WithdrawalAccountBucket::cash;
-    case InvestmentAccountType::taxableInvestment:
-      return WithdrawalAccountBucket::taxable;
+    case InvestmentAccountType::cash: return WithdrawalAccountBucket::cash;
+    case InvestmentAccountType::taxableInvestment: return WithdrawalAccountBucket::taxable;
     case InvestmentAccountType::traditionalIRA:
     case InvestmentAccountType::traditional401k:
     case InvestmentAccountType::traditional403b:
     case InvestmentAccountType::traditional457b:
-    case InvestmentAccountType::healthSavingsAccount:
-      return WithdrawalAccountBucket::taxDeferred;
+    case InvestmentAccountType::healthSavingsAccount: return WithdrawalAccountBucket::taxDeferred;
     case InvestmentAccountType::rothIRA:
     case InvestmentAccountType::roth401k:
     case InvestmentAccountType::roth403b:
     case InvestmentAccountType::roth457b:
-    case InvestmentAccountType::educationSavings529:
-      break;
+    case InvestmentAccountType::educationSavings529: break;
   }
   return WithdrawalAccountBucket::taxFree;
 }
@@ -83,7 +79,8 @@ SolverBalanceComposition summarizeSolverBalances(const engine::CurrentFinancialS
 }
 
 std::optional<SolverCurrentFinancialsReconciliation> buildSolverCurrentFinancialsReconciliation(
-    const std::optional<engine::CurrentFinancialState>& answerState, const engine::CurrentFinancialState& recordedState) {
+    const std::optional<engine::CurrentFinancialState>& answerState,
+    const engine::CurrentFinancialState& recordedState) {
   if (!answerState) return std::nullopt;
   return SolverCurrentFinancialsReconciliation{summarizeSolverBalances(*answerState),
                                                summarizeSolverBalances(recordedState)};

@@ -39,6 +39,7 @@ SolverBalanceComposition summarizeSolverBalances(const engine::CurrentFinancialS
 
 // None when the answer has no current financial state.
 std::optional<SolverCurrentFinancialsReconciliation> buildSolverCurrentFinancialsReconciliation(
-    const std::optional<engine::CurrentFinancialState>& answerState, const engine::CurrentFinancialState& recordedState);
+    const std::optional<engine::CurrentFinancialState>& answerState,
+    const engine::CurrentFinancialState& recordedState);
 
 }  // namespace kestrova::app

@@ -17,10 +17,13 @@ engine::CurrentFinancialState fourBuckets(double extra) {
   const auto money = [extra](double amount) { return engine::doubleText(amount + extra); };
   return engine::testing::stateOf(R"({"cashAccounts": [{"id": "c", "name": "Checking", "balance": )" + money(10000) +
                                       R"(}], "investmentAccounts": [
-      {"id": "b", "name": "Brokerage", "type": "taxableInvestment", "balance": )" + money(50000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}},
-      {"id": "k", "name": "401k", "type": "traditional401k", "balance": )" + money(60000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}},
+      {"id": "b", "name": "Brokerage", "type": "taxableInvestment", "balance": )" +
+                                      money(50000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}},
+      {"id": "k", "name": "401k", "type": "traditional401k", "balance": )" +
+                                      money(60000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}},
       {"id": "h", "name": "HSA", "type": "healthSavingsAccount", "balance": 40000.0, "allocation": {"stock": 0.6, "bond": 0.4}},
-      {"id": "r", "name": "Roth", "type": "rothIRA", "balance": )" + money(20000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}}]})",
+      {"id": "r", "name": "Roth", "type": "rothIRA", "balance": )" +
+                                      money(20000) + R"(, "allocation": {"stock": 0.6, "bond": 0.4}}]})",
                                   today);
 }
 

@@ -40,7 +40,8 @@ ExecutionContext executionContextFor(const SolverDraft& draft, const CurrentFina
   const engine::DateTime& today = state->currentDate;
   const std::optional<engine::UserProfile> primary = household ? household->primaryUser() : std::nullopt;
   engine::UserAccountContext context;
-  context.users.push_back(engine::quickPlanUserProfile(quick.currentAge, today, primary ? primary->id : "quick-primary"));
+  context.users.push_back(
+      engine::quickPlanUserProfile(quick.currentAge, today, primary ? primary->id : "quick-primary"));
   if (quick.includeSpouse) {
     std::string spouseId = "quick-spouse";
     if (household) {
@@ -92,7 +93,9 @@ SolverKeySet without(const SolverKeySet& keys, const std::string& key) {
   return kept;
 }
 
-bool isSettled(const auto& value) { return !value.isLoading() && !value.hasError(); }
+bool isSettled(const auto& value) {
+  return !value.isLoading() && !value.hasError();
+}
 
 }  // namespace
 
@@ -371,7 +374,8 @@ QCoro::Task<> SolverNotifier::run() {
     });
     const engine::SolverResult result = co_await handle->result();
     if (superseded()) co_return;
-    if (result.status == engine::SolverStatus::evaluationFailed || result.status == engine::SolverStatus::invalidRequest) {
+    if (result.status == engine::SolverStatus::evaluationFailed ||
+        result.status == engine::SolverStatus::invalidRequest) {
       reportUnexpectedError(runContext, std::make_exception_ptr(engine::StateError(joinedWarnings(result.warnings))));
     }
     const AssembledRun again = co_await assembleRun(state().draft);

@@ -6,12 +6,12 @@
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/global_settings_provider.h"
 #include "app/state/navigation_provider.h"
+#include "app/state/plan_review_provider.h"
 #include "app/state/plan_selection.h"
 #include "app/state/simulation_settings_provider.h"
-#include "engine/plan/constant_assumption_generators.h"
-#include "app/state/plan_review_provider.h"
 #include "app/state/state_test_support.h"
 #include "app/workers/completer.h"
+#include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/runner_test_support.h"
 
 namespace kestrova::app {
@@ -320,12 +320,14 @@ TEST_F(SolverNotifierTest, FailuresShowTheRefusalOrTheGeneralText) {
   run(solver()->run());
   EXPECT_TRUE(solves.empty());
   EXPECT_EQ(session().phase, SolverRunPhase::failed);
-  EXPECT_EQ(session().error, "Select your state in Your starting point before solving so state taxes can be calculated.");
+  EXPECT_EQ(session().error,
+            "Select your state in Your starting point before solving so state taxes can be calculated.");
 
   solver()->updateDraft(spendingQuestion(false), true);
   auto running = start();
   ASSERT_EQ(solves.size(), 1u);
-  solves[0]->result.fail(std::make_exception_ptr(engine::StateError("Solver isolate exited before returning a result.")));
+  solves[0]->result.fail(
+      std::make_exception_ptr(engine::StateError("Solver isolate exited before returning a result.")));
   run(std::move(running));
   EXPECT_EQ(session().phase, SolverRunPhase::failed);
   EXPECT_EQ(session().error, "The answer could not be calculated. Please try again.");
@@ -389,10 +391,11 @@ TEST_F(SolverNotifierTest, QuickInputsArePrefilledFromTheHouseholdAndTodaysAccou
       .primaryUserId = "me",
       .stateCode = "NY"});
   container->notifier(globalSettingsProvider)->adopt(settings);
-  const auto recorded = engine::testing::stateOf(R"({"cashAccounts": [{"id": "c", "name": "Checking", "balance": 1500.0}],
+  const auto recorded =
+      engine::testing::stateOf(R"({"cashAccounts": [{"id": "c", "name": "Checking", "balance": 1500.0}],
       "investmentAccounts": [{"id": "b", "name": "Brokerage", "type": "taxableInvestment", "balance": 8500.0,
                               "allocation": {"stock": 0.6, "bond": 0.4}}]})",
-                                                 engine::DateTime::utc(2030, 1, 1));
+                               engine::DateTime::utc(2030, 1, 1));
   ASSERT_FALSE(run(container->notifier(currentFinancialStateProvider)->saveCurrentFinancialState(recorded)).hasError());
   const int64_t revision = session().revision;
 
@@ -404,8 +407,8 @@ TEST_F(SolverNotifierTest, QuickInputsArePrefilledFromTheHouseholdAndTodaysAccou
   EXPECT_EQ(draft.quickInputs.stateCode, "NY");
   EXPECT_TRUE(draft.quickInputs.includeSpouse);
   EXPECT_EQ(draft.quickInputs.spouseCurrentAge, 44);
-  EXPECT_EQ(draft.touchedFields.values(),
-            (std::vector<std::string>{"primary.currentAge", "totalSavings", "stateCode", "spouse", "spouse.currentAge"}));
+  EXPECT_EQ(draft.touchedFields.values(), (std::vector<std::string>{"primary.currentAge", "totalSavings", "stateCode",
+                                                                    "spouse", "spouse.currentAge"}));
   EXPECT_EQ(session().revision, revision);
 
   // Touched inputs are the user's: no second prefill.
@@ -531,7 +534,8 @@ TEST_F(SolverAnswerTest, AQuickAnswerIsSavedAsANamedPlanWithItsHouseholdAndChose
       R"({"cashAccounts": [{"id": "new", "name": "Savings", "balance": 5000.0}]})", engine::DateTime::utc(2030, 1, 1));
   answerWith(result);
 
-  const auto saved = run(solver()->saveStandalonePlan("  Early retirement  ", SolverCurrentFinancialsChoice::useSynthesized));
+  const auto saved =
+      run(solver()->saveStandalonePlan("  Early retirement  ", SolverCurrentFinancialsChoice::useSynthesized));
 
   ASSERT_FALSE(saved.hasError());
   const engine::FinancialPlanPtr plan = saved.value();
@@ -556,8 +560,9 @@ TEST_F(SolverAnswerTest, AQuickAnswerIsSavedAsANamedPlanWithItsHouseholdAndChose
   EXPECT_EQ(container->read(planWorkspaceTabProvider), PlanWorkspaceTab::projection);
 
   // Kept accounts stay as recorded.
-  result.currentFinancialState = engine::testing::stateOf(
-      R"({"cashAccounts": [{"id": "newer", "name": "Savings", "balance": 7000.0}]})", engine::DateTime::utc(2030, 1, 1));
+  result.currentFinancialState =
+      engine::testing::stateOf(R"({"cashAccounts": [{"id": "newer", "name": "Savings", "balance": 7000.0}]})",
+                               engine::DateTime::utc(2030, 1, 1));
   answerWith(result);
   ASSERT_FALSE(run(solver()->saveStandalonePlan("Second", SolverCurrentFinancialsChoice::keep)).hasError());
   EXPECT_EQ(settled(currentFinancialStateProvider)->cashAccounts[0]->id, "new");

@@ -20,9 +20,13 @@ using engine::Json;
 
 constexpr const char* quickLivingExpense = "quick-living-expense";
 
-std::vector<std::string> listOf(const SolverKeySet& keys) { return {keys.begin(), keys.end()}; }
+std::vector<std::string> listOf(const SolverKeySet& keys) {
+  return {keys.begin(), keys.end()};
+}
 
-[[noreturn]] void refuse(const std::string& message) { throw UserInputValidationError(message); }
+[[noreturn]] void refuse(const std::string& message) {
+  throw UserInputValidationError(message);
+}
 
 engine::QuickPlanInputs quickPlanInputs(const SolverDraft& draft) {
   const QuickSolverInputs& quick = draft.quickInputs;
@@ -142,8 +146,9 @@ engine::SolverVariablePtr savingsVariable(const SolverDraft& draft, const Solver
   const double income = quick ? inputs.annualIncome + (inputs.includeSpouse ? inputs.spouseAnnualIncome : 0.0)
                               : (sources.plan ? earnedIncomeInFirstFullYear(*sources.plan) : 0.0);
   if (!(income > 0)) {
-    refuse("Enter your income to solve a savings rate. The answer is a percentage of earned income, so there has "
-           "to be some.");
+    refuse(
+        "Enter your income to solve a savings rate. The answer is a percentage of earned income, so there has "
+        "to be some.");
   }
   return std::make_shared<const engine::SavingsRateVariable>(targets, offsets, income,
                                                              engine::SolverDomain{0.0, 0.5, 0.005, "rate"});
@@ -155,12 +160,9 @@ engine::SolverVariablePtr variableOf(const SolverDraft& draft, const SolverReque
       return std::make_shared<const engine::MonthlySpendingVariable>(
           draft.sourcePlanId ? listOf(draft.targetExpenseIds) : std::vector<std::string>{quickLivingExpense},
           engine::SolverDomain{0, 15000, 100, "$/month"});
-    case SolverQuestion::retirement:
-      return retirementVariable(draft, sources);
-    case SolverQuestion::requiredReturn:
-      return requiredReturnVariable(draft, sources);
-    case SolverQuestion::savings:
-      break;
+    case SolverQuestion::retirement: return retirementVariable(draft, sources);
+    case SolverQuestion::requiredReturn: return requiredReturnVariable(draft, sources);
+    case SolverQuestion::savings: break;
   }
   return savingsVariable(draft, sources);
 }
@@ -233,10 +235,8 @@ double earnedIncomeInFirstFullYear(const engine::FinancialPlan& plan) {
       case engine::IncomeType::sideHustle:
       case engine::IncomeType::rsuGrant:
       case engine::IncomeType::hourlyWage:
-      case engine::IncomeType::businessIncome:
-        break;
-      default:
-        continue;
+      case engine::IncomeType::businessIncome: break;
+      default: continue;
     }
     const engine::DateTime start = income->startDate.value_or(plan.startDate);
     const engine::DateTime end = income->endDate.value_or(plan.endDate);
@@ -251,14 +251,16 @@ std::vector<std::string> quickContributionRuleIds(const QuickSolverInputs& input
   if (inputs.includeSpouse) people.push_back("spouse");
   std::vector<std::string> ids;
   for (const std::string& person : people) {
-    for (const auto& [bucket, share] :
-         {std::pair{"pretax", split.taxDeferred}, std::pair{"roth", split.taxFree}, std::pair{"taxable", split.taxable}}) {
+    for (const auto& [bucket, share] : {std::pair{"pretax", split.taxDeferred}, std::pair{"roth", split.taxFree},
+                                        std::pair{"taxable", split.taxable}}) {
       if (share > 0) ids.push_back("quick-contribution-" + person + "-" + bucket);
     }
   }
   return ids;
 }
 
-int64_t solverParallelism(int processorCount) { return std::max(1, processorCount / 2 - 1); }
+int64_t solverParallelism(int processorCount) {
+  return std::max(1, processorCount / 2 - 1);
+}
 
 }  // namespace kestrova::app

@@ -23,7 +23,9 @@ SolverDraft quickDraft(SolverQuestion question) {
   return draft;
 }
 
-SolverRequestSources quickSources() { return {.today = DateTime::local(2026, 6, 15), .processorCount = 8}; }
+SolverRequestSources quickSources() {
+  return {.today = DateTime::local(2026, 6, 15), .processorCount = 8};
+}
 
 std::string refusalOf(const SolverDraft& draft, const SolverRequestSources& sources) {
   try {
@@ -35,8 +37,8 @@ std::string refusalOf(const SolverDraft& draft, const SolverRequestSources& sour
 }
 
 engine::IncomePtr incomeOf(engine::IncomeType type, std::optional<DateTime> start = std::nullopt) {
-  return std::make_shared<const engine::Income>(
-      engine::IncomeParams{.flow = {.id = "i", .name = "Income", .annualAmount = 50000, .startDate = start}, .type = type});
+  return std::make_shared<const engine::Income>(engine::IncomeParams{
+      .flow = {.id = "i", .name = "Income", .annualAmount = 50000, .startDate = start}, .type = type});
 }
 
 TEST(SolverRequestBuilderTest, ASpendingQuestionOnQuickInputsSearchesTheLivingExpenseByHundredsUpTo15000) {
@@ -120,8 +122,8 @@ TEST(SolverRequestBuilderTest, AQuickSavingsQuestionScalesTheContributionRulesOf
 
   SolverDraft draft = quickDraft(SolverQuestion::savings);
   draft.quickInputs.includeSpouse = true;
-  const auto variable = std::dynamic_pointer_cast<const engine::SavingsRateVariable>(
-      buildSolverRequest(draft, quickSources()).variable);
+  const auto variable =
+      std::dynamic_pointer_cast<const engine::SavingsRateVariable>(buildSolverRequest(draft, quickSources()).variable);
   ASSERT_NE(variable, nullptr);
   EXPECT_EQ(variable->offsetExpenseIds(), std::vector<std::string>{"quick-living-expense"});
   EXPECT_EQ(variable->targetRuleIds().size(), 4u);  // pretax and taxable of each person
@@ -137,7 +139,8 @@ TEST(SolverRequestBuilderTest, EarnedIncomeCountsWorkIncomesPayingInThePlansFirs
       {"a salary", {incomeOf(engine::IncomeType::salary)}, 50000},
       {"a pension only", {incomeOf(engine::IncomeType::pension)}, 0},
       {"a salary from the second year", {incomeOf(engine::IncomeType::salary, DateTime::utc(2026, 1, 1))}, 0},
-      {"wages and a business", {incomeOf(engine::IncomeType::hourlyWage), incomeOf(engine::IncomeType::businessIncome)},
+      {"wages and a business",
+       {incomeOf(engine::IncomeType::hourlyWage), incomeOf(engine::IncomeType::businessIncome)},
        100000},
   };
   for (const Case& c : cases) {
@@ -161,7 +164,8 @@ TEST(SolverRequestBuilderTest, RefusalsCarryTheMessagesThePageShows) {
     std::string refusal;
   };
   const std::vector<Case> cases{
-      {"no question", [](auto& draft, auto&) { draft.question.reset(); }, "Choose a question before running the solver."},
+      {"no question", [](auto& draft, auto&) { draft.question.reset(); },
+       "Choose a question before running the solver."},
       {"savings without spending rows", [](auto& draft, auto&) { draft.offsetExpenseIds = {}; },
        "Choose at least one spending row for the savings to come out of."},
       {"savings without rules or account", [](auto& draft, auto&) { draft.targetSavingsRuleIds = {}; },
@@ -187,7 +191,8 @@ TEST(SolverRequestBuilderTest, RefusalsCarryTheMessagesThePageShows) {
 }
 
 TEST(SolverRequestBuilderTest, AQuickQuestionNeedsARecognisedState) {
-  const std::string message = "Select your state in Your starting point before solving so state taxes can be calculated.";
+  const std::string message =
+      "Select your state in Your starting point before solving so state taxes can be calculated.";
   SolverDraft quick;
   const engine::UserAccountContext inCalifornia{.stateCode = "CA"};
   EXPECT_EQ(solverStateValidationMessage(quick, nullptr), message);
@@ -220,7 +225,8 @@ TEST(SolverRequestBuilderTest, SettingsOfAPlanSavedFromAnAnswer) {
   const std::vector<Case> cases = {
       {SolverQuestion::spending, SolverMarketModel::resampledHistory, false, SimulationMode::resampled, std::nullopt},
       {SolverQuestion::spending, SolverMarketModel::randomAnnualRate, true, SimulationMode::random, 250000.0},
-      {SolverQuestion::requiredReturn, SolverMarketModel::resampledHistory, false, SimulationMode::random, std::nullopt},
+      {SolverQuestion::requiredReturn, SolverMarketModel::resampledHistory, false, SimulationMode::random,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(jsonName(c.question));

@@ -18,8 +18,8 @@ engine::SolverResult solve(const SolverWorkerArgs& args, const engine::SolverCan
                            const engine::SolverProgressCallback& onProgress) {
   const SolverExecutionInput& input = args.input;
   return engine::PlanSolver(args.taxRulePackBaseDirectory, args.historicalDatasetBaseDirectory)
-      .solve(input.request, input.plan, *input.state,
-             input.household ? std::optional(*input.household) : std::nullopt, token, onProgress);
+      .solve(input.request, input.plan, *input.state, input.household ? std::optional(*input.household) : std::nullopt,
+             token, onProgress);
 }
 
 // A solve on a one-shot worker: no progress, and a stop has no effect.
@@ -55,9 +55,7 @@ class SpawnedSolverRunHandle final : public SolverRunHandle {
 
   // Cancels the solve and joins its thread; its late messages are dropped and a result still
   // awaited fails.
-  ~SpawnedSolverRunHandle() override {
-    fail(std::make_exception_ptr(engine::StateError("Solver isolate failed")));
-  }
+  ~SpawnedSolverRunHandle() override { fail(std::make_exception_ptr(engine::StateError("Solver isolate failed"))); }
 
   void listen(ProgressListener listener) override { listener_ = std::move(listener); }
 

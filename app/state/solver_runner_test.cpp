@@ -47,14 +47,14 @@ std::string failureOf(const std::exception_ptr& error) {
 }
 
 TEST(SolverRunnerTest, AWorkersProgressArrivesInOrderBeforeItsAnswer) {
-  const auto handle = startWith([](const SolverWorkerArgs&, const engine::SolverCancellationToken&,
-                                   const SolverWorkerSend& send) {
-    send(SolverControlReadyMessage{});
-    send(engine::SolverProgressEvent{.candidate = 1});
-    send(engine::SolverProgressEvent{.candidate = 2});
-    send(SolverDoneMessage{answerOf(3)});
-    send(engine::SolverProgressEvent{.candidate = 4});
-  });
+  const auto handle =
+      startWith([](const SolverWorkerArgs&, const engine::SolverCancellationToken&, const SolverWorkerSend& send) {
+        send(SolverControlReadyMessage{});
+        send(engine::SolverProgressEvent{.candidate = 1});
+        send(engine::SolverProgressEvent{.candidate = 2});
+        send(SolverDoneMessage{answerOf(3)});
+        send(engine::SolverProgressEvent{.candidate = 4});
+      });
   std::vector<double> candidates;
   handle->listen([&](const engine::SolverProgressEvent& event) { candidates.push_back(event.candidate); });
 
@@ -92,14 +92,14 @@ TEST(SolverRunnerTest, AWorkerWithoutAnAnswerFailsTheRun) {
 TEST(SolverRunnerTest, AStopBeforeTheWorkerIsReadyCancelsItOnceItIs) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  const auto handle = startWith([released](const SolverWorkerArgs&, const engine::SolverCancellationToken& token,
-                                           const SolverWorkerSend& send) {
-    released.wait();
-    send(SolverControlReadyMessage{});
-    const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (!token.isCancelled() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
-    send(SolverDoneMessage{answerOf(token.isCancelled() ? 1 : 0)});
-  });
+  const auto handle = startWith(
+      [released](const SolverWorkerArgs&, const engine::SolverCancellationToken& token, const SolverWorkerSend& send) {
+        released.wait();
+        send(SolverControlReadyMessage{});
+        const auto giveUp = std::chrono::steady_clock::now() + 30s;
+        while (!token.isCancelled() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+        send(SolverDoneMessage{answerOf(token.isCancelled() ? 1 : 0)});
+      });
 
   handle->stop();
   release.set_value();

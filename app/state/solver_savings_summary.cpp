@@ -55,8 +55,7 @@ std::optional<SolverSavingsSummary> buildSolverSavingsSummary(const SolverDraft&
   summary.spendingShortfall = freeCashFlow < 0 ? -freeCashFlow : 0;
   summary.savingsPerYear = summary.savingsRate * earnedIncome;
   summary.savingsPerMonth = summary.savingsPerYear / 12;
-  summary.workingSpending =
-      std::max(0.0, inputs.annualSpending - (summary.savingsPerYear - summary.unspentCashFlow));
+  summary.workingSpending = std::max(0.0, inputs.annualSpending - (summary.savingsPerYear - summary.unspentCashFlow));
   summary.savingsSplit = splitSavings(inputs, summary.savingsPerYear);
   summary.preTaxOverflow =
       preTaxOverflowOf(inputs, year, summary.savingsPerYear, summary.savingsSplit, contributionLimit);

@@ -40,17 +40,17 @@ struct SavingsCase {
 const std::vector<SavingsCase> savingsCases = {
     // 0.2 × 100,000 = 20,000 saved; today's 30,000 of free cash flow covers it, so spending rises
     // to 60,000 + 10,000. Pre-tax: 0.95 × 20,000 × 0.1 = 1,900, under the 4,500 limit.
-    {"alone, free cash flow from today's savings", false, 30000, 18000, std::nullopt, 0.2, std::nullopt, 100000,
-     20000, 70000, 20000, std::nullopt, 0.0, 30000, 0.3, 30000, 0, false},
+    {"alone, free cash flow from today's savings", false, 30000, 18000, std::nullopt, 0.2, std::nullopt, 100000, 20000,
+     70000, 20000, std::nullopt, 0.0, 30000, 0.3, 30000, 0, false},
     // 0.5 × 160,000 = 80,000, split 30:18 = 50,000 and 30,000; a cash flow of −6,000 leaves no
     // slack, so spending falls to 60,000 − 80,000, held at 0. Pre-tax: 0.95 × 80,000 × 0.8 =
     // 60,800 less the limits 4,500 + 4,300 = 52,000.
-    {"couple short of income", true, 30000, 18000, engine::SavingsTaxSplit{0.8, 0.1, 0.1}, 0.5, -6000, 160000,
-     80000, 0, 50000, 30000, 52000.0, 48000, 0.3, 0, 6000, true},
+    {"couple short of income", true, 30000, 18000, engine::SavingsTaxSplit{0.8, 0.1, 0.1}, 0.5, -6000, 160000, 80000, 0,
+     50000, 30000, 52000.0, 48000, 0.3, 0, 6000, true},
     // No savings today: 16,000 split by the incomes 100:60 = 10,000 and 6,000; the baseline's
     // 16,000 of free cash flow pays for all of it, spending stays 60,000 and is not reduced.
-    {"couple without savings splits by income", true, 0, 0, std::nullopt, 0.1, 16000, 160000,
-     16000, 60000, 10000, 6000, 0.0, 0, 0, 16000, 0, false},
+    {"couple without savings splits by income", true, 0, 0, std::nullopt, 0.1, 16000, 160000, 16000, 60000, 10000, 6000,
+     0.0, 0, 0, 16000, 0, false},
 };
 
 TEST(SolverSavingsSummaryTest, WorkedAnswers) {

@@ -14,7 +14,9 @@ std::optional<std::string> typeOf(const engine::Json& message) {
 }
 
 // A value's text: strings as they are, anything else as JSON.
-std::string textOf(const engine::Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string textOf(const engine::Json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 std::string textOr(const engine::Json& message, const char* key, std::string fallback) {
   const auto found = message.find(key);

@@ -48,9 +48,9 @@ TEST(SolverWorkerProtocolTest, EveryMessageKeepsItsJsonFormAndReadsBackAsItself)
     EXPECT_EQ(read->index(), c.message.index());
     EXPECT_EQ(toJson(*read).dump(), written.dump());
   }
-  EXPECT_EQ(std::get<SolverDoneMessage>(*decodeSolverWorkerMessage(toJson(SolverDoneMessage{answerOf(2400)})))
-                .result.answer,
-            2400);
+  EXPECT_EQ(
+      std::get<SolverDoneMessage>(*decodeSolverWorkerMessage(toJson(SolverDoneMessage{answerOf(2400)}))).result.answer,
+      2400);
   EXPECT_EQ(solverCancelMessage, "cancel");
   EXPECT_EQ(solverExitGrace, std::chrono::milliseconds(10));
 }

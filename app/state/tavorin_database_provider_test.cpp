@@ -37,7 +37,7 @@ bool processEventsUntil(Condition done) {
 }
 
 class TavorinDatabaseProviderTest : public ::testing::Test {
-protected:
+ protected:
   ScratchFolder scratch;
   std::filesystem::path databasePath = scratch.path("tavorin_domain.sqlite");
   std::shared_ptr<testing::InMemoryDatabaseKeyStore> keys = std::make_shared<testing::InMemoryDatabaseKeyStore>();

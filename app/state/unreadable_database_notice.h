@@ -8,7 +8,7 @@ namespace kestrova::app {
 // Raised when a stored database file could not be opened and was moved aside; the app shell
 // tells the user and dismisses it. Alive for the whole process, listened to or not.
 class UnreadableDatabaseNotice : public reactive::Notifier<bool> {
-public:
+ public:
   bool build(reactive::Ref& ref) override;
   void show() { setState(true); }
   void dismiss() { setState(false); }

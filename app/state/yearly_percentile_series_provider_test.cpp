@@ -24,7 +24,8 @@ SimulationResultPtr resultWith(std::vector<double> netWorthIn2030) {
     SimulationRunResult run;
     run.runIndex = static_cast<int64_t>(index);
     run.success = true;
-    run.yearlyNetWorth = std::vector<engine::YearlyNetWorthPoint>{{2030, netWorthIn2030[index], netWorthIn2030[index] / 2}};
+    run.yearlyNetWorth =
+        std::vector<engine::YearlyNetWorthPoint>{{2030, netWorthIn2030[index], netWorthIn2030[index] / 2}};
     result.runResults.push_back(run);
   }
   return std::make_shared<const engine::SimulationResult>(std::move(result));
@@ -74,10 +75,10 @@ TEST_F(YearlyPercentileSeriesProviderTest, APublishedResultGivesItsSpreadAndEqua
   const std::vector<Case> none{
       {"loading again", reactive::AsyncValue<SimulationResultPtr>::loading()},
       {"cleared", reactive::AsyncValue<SimulationResultPtr>::data(nullptr)},
-      {"runs without yearly points", reactive::AsyncValue<SimulationResultPtr>::data(
-                                         std::make_shared<const engine::SimulationResult>(engine::SimulationResult{
-                                             .runDate = engine::DateTime::utc(2026),
-                                             .runResults = std::vector<SimulationRunResult>(3)}))},
+      {"runs without yearly points",
+       reactive::AsyncValue<SimulationResultPtr>::data(
+           std::make_shared<const engine::SimulationResult>(engine::SimulationResult{
+               .runDate = engine::DateTime::utc(2026), .runResults = std::vector<SimulationRunResult>(3)}))},
   };
   for (const Case& c : none) {
     SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ constexpr const char* wrongKey = "fedcba9876543210fedcba9876543210fedcba98765432
 constexpr const char* secretText = "kestrova-plain-text-marker";
 
 class Connection {
-public:
+ public:
   explicit Connection(const std::string& path) {
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
   }
@@ -42,7 +42,7 @@ public:
     return result;
   }
 
-private:
+ private:
   sqlite3* db_ = nullptr;
 };
 

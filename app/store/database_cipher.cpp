@@ -12,7 +12,9 @@ namespace {
 constexpr size_t keyBytes = 32;
 }  // namespace
 
-std::string generateDatabaseKey() { return secureRandomHex(keyBytes); }
+std::string generateDatabaseKey() {
+  return secureRandomHex(keyBytes);
+}
 
 bool isValidDatabaseKey(const std::string& key) {
   return key.size() == 2 * keyBytes &&

@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 // Our place in the queue: waits for the previous holder until `deadline`, hands on to the next
 // one when it goes. Giving up leaves the queue: the file lock still keeps the holders apart.
 class InProcessTurn {
-public:
+ public:
   InProcessTurn(std::string lockFile, Clock::time_point deadline)
       : lockFile_(std::move(lockFile)), turn_(std::make_shared<const std::shared_future<void>>(done_.get_future())) {
     std::shared_ptr<const std::shared_future<void>> previous;
@@ -53,7 +53,7 @@ public:
   InProcessTurn(const InProcessTurn&) = delete;
   InProcessTurn& operator=(const InProcessTurn&) = delete;
 
-private:
+ private:
   std::string lockFile_;
   std::promise<void> done_;
   std::shared_ptr<const std::shared_future<void>> turn_;
@@ -84,7 +84,7 @@ std::shared_future<void> whenUnlocked(const std::filesystem::path& lockFile) {
 // The exclusive advisory lock of the whole file, held while this object lives. Waits for it
 // until `deadline`.
 class FileLock {
-public:
+ public:
   FileLock(const std::filesystem::path& lockFile, Clock::time_point deadline) : descriptor_(openLockFile(lockFile)) {
     constexpr auto retryInterval = std::chrono::milliseconds(20);
     while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
@@ -106,7 +106,7 @@ public:
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-private:
+ private:
   int descriptor_;
 };
 

@@ -54,7 +54,7 @@ TEST(DatabaseKeyTest, NewKeysAreValidAndDiffer) {
 }
 
 class EncryptedFileTest : public ::testing::Test {
-protected:
+ protected:
   ScratchFolder scratch;
   std::filesystem::path database = scratch.path("tavorin_domain.sqlite");
 
@@ -157,11 +157,11 @@ TEST(DomainDatabaseFileTest, StampWithoutMicrosecondsEndsInMilliseconds) {
 
 // Sets the process's umask for the life of this object.
 class Umask {
-public:
+ public:
   explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
   ~Umask() { ::umask(previous_); }
 
-private:
+ private:
   mode_t previous_;
 };
 
@@ -215,8 +215,8 @@ TEST_F(EncryptedFileTest, TheFileAndItsJournalAreTheOwnersOnlyWhateverTheUmask) 
   connection.exec("COMMIT");
   created.close();
 
-  std::filesystem::permissions(database, ownerOnly | std::filesystem::perms::group_read |
-                                             std::filesystem::perms::others_read);
+  std::filesystem::permissions(database,
+                               ownerOnly | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   TavorinDatabase(database.string(), key).open();
   EXPECT_EQ(rightsOf(database), ownerOnly);
 }

@@ -8,7 +8,7 @@ namespace kestrova::app {
 // Where the database key is kept. Calls block until the store answers and may come from any
 // thread; a failing store throws (DatabaseKeyStoreError).
 class DatabaseKeyStore {
-public:
+ public:
   virtual ~DatabaseKeyStore() = default;
   // The stored value, or absent when the store definitely holds none.
   virtual std::optional<std::string> read() = 0;

@@ -43,7 +43,8 @@ bool probeWithHotJournal(const std::filesystem::path& file, const std::string& k
   try {
     std::filesystem::copy_file(file, ownerOnlyFile(copy), std::filesystem::copy_options::overwrite_existing);
     if (std::filesystem::exists(journal)) {
-      std::filesystem::copy_file(journal, ownerOnlyFile(copyJournal), std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(journal, ownerOnlyFile(copyJournal),
+                                 std::filesystem::copy_options::overwrite_existing);
     }
     if (!probe(copy, key, sql::Connection::Mode::readWrite)) {
       removeCopy();

@@ -17,7 +17,7 @@ namespace kestrova::app {
 // opened aside. One per session database. Its operations run one at a time, in call order, on its
 // own worker thread, so that key store waits and the creation lock never hold up the caller.
 class DomainDatabaseBootstrap {
-public:
+ public:
   struct Settings {
     // Longest wait for one read of the key store, and for the lock under which a key is made.
     std::chrono::milliseconds keyStoreTimeout = std::chrono::seconds(20);
@@ -42,7 +42,7 @@ public:
   // The key to write the file with; makes and stores one when there is none.
   QFuture<std::string> keyForWrite();
 
-private:
+ private:
   std::optional<std::string> readStoredKey() const;
   void tellKeyStoreAnswer(bool answered) const;
   std::optional<std::string> inspect() const;

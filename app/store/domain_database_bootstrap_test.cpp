@@ -34,7 +34,7 @@ const std::string storedKey(64, 'b');
 const std::string otherKey(64, 'c');
 
 class DomainDatabaseBootstrapTest : public ::testing::Test {
-protected:
+ protected:
   ScratchFolder scratch;
   std::filesystem::path database = scratch.path("tavorin_domain.sqlite");
   std::filesystem::path movedAside = scratch.path("tavorin_domain.unreadable-2026-12-15T04-30-43-123Z.sqlite");

@@ -23,12 +23,9 @@ std::string fileNameStamp(const engine::DateTime& now) {
 
 std::string textForm(DomainDatabaseFileState state) {
   switch (state) {
-    case DomainDatabaseFileState::absent:
-      return "DomainDatabaseFileState.absent";
-    case DomainDatabaseFileState::plaintext:
-      return "DomainDatabaseFileState.plaintext";
-    case DomainDatabaseFileState::encrypted:
-      return "DomainDatabaseFileState.encrypted";
+    case DomainDatabaseFileState::absent: return "DomainDatabaseFileState.absent";
+    case DomainDatabaseFileState::plaintext: return "DomainDatabaseFileState.plaintext";
+    case DomainDatabaseFileState::encrypted: return "DomainDatabaseFileState.encrypted";
   }
   return {};
 }

@@ -17,7 +17,7 @@ namespace kestrova::app::testing {
 // for the user, or made to fail, as a locked one; a write can be made slow, to widen the window
 // in which two creators could both find no key, or made to fail.
 class InMemoryDatabaseKeyStore : public DatabaseKeyStore {
-public:
+ public:
   explicit InMemoryDatabaseKeyStore(std::optional<std::string> stored = std::nullopt) : stored_(std::move(stored)) {}
 
   std::optional<std::string> read() override {
@@ -46,21 +46,21 @@ public:
   std::atomic<std::chrono::milliseconds> readDelay{std::chrono::milliseconds(0)};
   std::chrono::milliseconds writeDelay{0};
 
-private:
+ private:
   std::mutex mutex_;
   std::optional<std::string> stored_;
 };
 
 // A keyring that fails every call, as a locked or missing Secret Service does.
 class FailingDatabaseKeyStore : public DatabaseKeyStore {
-public:
+ public:
   std::optional<std::string> read() override { throw DatabaseKeyStoreError("The keyring is locked"); }
   void write(const std::string&) override { throw DatabaseKeyStoreError("The keyring is locked"); }
 };
 
 // A keyring that does not answer until the test lets it; then it holds no key.
 class SilentDatabaseKeyStore : public DatabaseKeyStore {
-public:
+ public:
   std::optional<std::string> read() override {
     released_.wait();
     return std::nullopt;
@@ -68,7 +68,7 @@ public:
   void write(const std::string&) override { released_.wait(); }
   void answer() { release_.set_value(); }
 
-private:
+ private:
   std::promise<void> release_;
   std::shared_future<void> released_ = release_.get_future().share();
 };

@@ -16,7 +16,7 @@ namespace {
 // therefore start on this one thread with its own event loop, so that a caller on any thread,
 // the main thread included, can wait for an answer.
 class KeyringThread {
-public:
+ public:
   KeyringThread() {
     context_.moveToThread(&thread_);
     thread_.start();
@@ -27,7 +27,7 @@ public:
   }
   QObject* context() { return &context_; }
 
-private:
+ private:
   QThread thread_;
   QObject context_;
 };
@@ -53,8 +53,8 @@ std::future<KeyringJobOutcome> startKeyringJob(std::function<QKeychain::Job*()> 
 }
 
 bool defaultKeyringCollectionUnlocked() {
-  QDBusMessage get = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets/aliases/default",
-                                                    "org.freedesktop.DBus.Properties", "Get");
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      "org.freedesktop.secrets", "/org/freedesktop/secrets/aliases/default", "org.freedesktop.DBus.Properties", "Get");
   get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
   const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;

@@ -17,7 +17,7 @@ namespace kestrova::app {
 // starts when the previous one has finished, whether that one succeeded or failed. Going away
 // finishes the queued tasks first.
 class SerialWorker {
-public:
+ public:
   SerialWorker();
   ~SerialWorker();
   SerialWorker(const SerialWorker&) = delete;
@@ -46,7 +46,7 @@ public:
     return result;
   }
 
-private:
+ private:
   void enqueue(std::function<void()> task);
   void drain();
 

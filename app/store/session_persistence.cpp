@@ -176,8 +176,8 @@ SessionPersistence::Changes SessionPersistence::changes(int64_t after) {
 }
 
 bool SessionPersistence::holdsUnsavedWork() {
-  sql::Statement select = session().prepare(
-      "SELECT 1 FROM session_changes WHERE NOT (table_name = ? AND row_id = ?) LIMIT 1");
+  sql::Statement select =
+      session().prepare("SELECT 1 FROM session_changes WHERE NOT (table_name = ? AND row_id = ?) LIMIT 1");
   select.bind(1, localPreferencesTable().name);
   select.bind(2, std::string(windowStatePreferenceKey));
   return select.step();

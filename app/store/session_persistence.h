@@ -32,7 +32,7 @@ class DomainDatabaseBootstrap;
 // gathered there first. The stored rows are read, and the encrypted copy opened and written,
 // on the persistence's disk thread, while the event loop turns.
 class SessionPersistence {
-public:
+ public:
   using LoadRows = std::function<StoredRows()>;
   // Opens the encrypted copy; called on the disk thread.
   using OpenDisk = std::function<std::unique_ptr<TavorinDatabase>()>;
@@ -53,7 +53,7 @@ public:
   // Closes the encrypted copy when open, then the session database.
   void close();
 
-private:
+ private:
   using Changes = PendingRows;
 
   // Starts reading the stored rows on the disk thread and waits for them without blocking.

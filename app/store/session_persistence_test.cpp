@@ -58,7 +58,7 @@ int64_t count(sql::Connection& connection, const std::string& table) {
 // `refuseOpen` is set, and its transaction fails while the file carries the trigger that
 // refuses plans.
 class SessionPersistenceTest : public ::testing::Test {
-protected:
+ protected:
   ScratchFolder scratch;
   std::filesystem::path diskPath = scratch.path("disk.sqlite");
   StoredRows stored;
@@ -166,7 +166,9 @@ TEST_F(SessionPersistenceTest, ACopiedRowCarriesAlongTheRowsItNeedsAndDeletionsF
 // No column of ours holds a blob, but a file of another version may: it goes back as a blob.
 TEST_F(SessionPersistenceTest, ABlobOfAnotherVersionsFileIsCopiedBackAsTheSameBytes) {
   stored["sync_metadata"] = {{{"key", std::string("k")},
-                              {"value", sql::SqlBlob{std::string("\0\xff" "A", 3)}},
+                              {"value", sql::SqlBlob{std::string("\0\xff"
+                                                                 "A",
+                                                                 3)}},
                               {"updated_at", std::string("t0")}}};
   write({"UPDATE sync_metadata SET updated_at = 't1' WHERE key = 'k'"});
   sql::Connection file = disk();
@@ -216,7 +218,8 @@ TEST_F(SessionPersistenceTest, TheWindowBoundsAloneAreNoUnsavedWork) {
   EXPECT_TRUE(writeReportingDiskFailure({saveBounds}).error);
   EXPECT_FALSE(session.hasUnsavedSessionChanges());
 
-  EXPECT_TRUE(writeReportingDiskFailure({"INSERT INTO local_preferences VALUES ('appearance_settings', '{}', 't1')"}).error);
+  EXPECT_TRUE(
+      writeReportingDiskFailure({"INSERT INTO local_preferences VALUES ('appearance_settings', '{}', 't1')"}).error);
   EXPECT_TRUE(session.hasUnsavedSessionChanges());
   EXPECT_TRUE(writeReportingDiskFailure({saveBounds}).error);
   EXPECT_TRUE(session.hasUnsavedSessionChanges());
@@ -283,7 +286,7 @@ TEST_F(SessionPersistenceTest, CloseEndsTheSession) {
 
 // The real encrypted file, its key in a key store, through the standard wiring.
 class EncryptedSessionTest : public ::testing::Test {
-protected:
+ protected:
   ScratchFolder scratch;
   std::filesystem::path database = scratch.path("tavorin_domain.sqlite");
   std::shared_ptr<DatabaseKeyStore> store = std::make_shared<testing::InMemoryDatabaseKeyStore>();

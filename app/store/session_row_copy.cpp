@@ -41,7 +41,7 @@ std::string householdText(const std::optional<sql::RowImage>& settingsRow) {
 // One copy. A dry run (no disk) answers every question about the file so that the copy goes
 // the longest way: it then reads every row a real copy could.
 class RowCopy {
-public:
+ public:
   RowCopy(SessionRows& rows, sql::Connection* disk) : rows_(rows), disk_(disk) {}
 
   void removeGoneRows(const PendingRows& changed) {
@@ -69,7 +69,7 @@ public:
 
   CopiedRows copied;
 
-private:
+ private:
   void copyRow(const sql::TableDefinition& table, const std::string& key) {
     if (copied[table.name].contains(key)) return;
     const std::optional<sql::RowImage> image = rows_.row(table, key);

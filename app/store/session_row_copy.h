@@ -21,7 +21,7 @@ using CopiedRows = std::map<std::string, std::set<std::string>>;
 // row it looks at in the live session; the real copy then reads the record on the disk thread,
 // which never touches the session itself.
 class SessionRows {
-public:
+ public:
   // Records from `session`; `pending` lists every row the file lacks.
   SessionRows(sql::Connection& session, PendingRows pending);
 
@@ -32,7 +32,7 @@ public:
   // From now on only recorded rows are read; the session may be used elsewhere.
   void stopRecording() { session_ = nullptr; }
 
-private:
+ private:
   sql::Connection* session_;
   PendingRows pending_;
   std::map<std::pair<std::string, std::string>, std::optional<sql::RowImage>> rows_;

@@ -11,7 +11,7 @@ namespace kestrova::app::testing {
 
 // A throwaway folder with small file helpers; removed with everything in it.
 class ScratchFolder {
-public:
+ public:
   std::filesystem::path path(const std::string& name) const {
     return std::filesystem::path(folder_.path().toStdString()) / name;
   }
@@ -26,7 +26,7 @@ public:
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
   }
 
-private:
+ private:
   QTemporaryDir folder_;
 };
 

@@ -21,7 +21,9 @@ TavorinDatabase::TavorinDatabase(const std::string& path, const std::string& key
   applyDatabaseKey(connection_, key);
 }
 
-TavorinDatabase TavorinDatabase::inMemory() { return TavorinDatabase(sql::Connection::inMemoryPath); }
+TavorinDatabase TavorinDatabase::inMemory() {
+  return TavorinDatabase(sql::Connection::inMemoryPath);
+}
 
 const std::vector<const sql::TableDefinition*>& TavorinDatabase::allSchemaEntities() {
   static const std::vector<const sql::TableDefinition*> tables = {
@@ -68,12 +70,9 @@ sql::Connection& TavorinDatabase::connection() {
     case OpenState::open:
     case OpenState::opening:  // the before-open hook fills the database through it
       return connection_;
-    case OpenState::failed:
-      std::rethrow_exception(openError_);
-    case OpenState::shut:
-      throw engine::StateError("The database is closed");
-    case OpenState::closed:
-      break;
+    case OpenState::failed: std::rethrow_exception(openError_);
+    case OpenState::shut: throw engine::StateError("The database is closed");
+    case OpenState::closed: break;
   }
   openState_ = OpenState::opening;
   try {
@@ -134,16 +133,36 @@ void TavorinDatabase::migrate() {
   connection_.exec("PRAGMA foreign_keys = ON");
 }
 
-const sql::TableDefinition& TavorinDatabase::planRows() const { return planRowsTable(); }
-const sql::TableDefinition& TavorinDatabase::financialEntities() const { return financialEntitiesTable(); }
-const sql::TableDefinition& TavorinDatabase::financialSnapshots() const { return financialSnapshotsTable(); }
-const sql::TableDefinition& TavorinDatabase::financialSnapshotItems() const { return financialSnapshotItemsTable(); }
-const sql::TableDefinition& TavorinDatabase::currentFinancialStates() const { return currentFinancialStatesTable(); }
-const sql::TableDefinition& TavorinDatabase::financialSettings() const { return financialSettingsTable(); }
-const sql::TableDefinition& TavorinDatabase::simulationSettingsRows() const { return simulationSettingsRowsTable(); }
-const sql::TableDefinition& TavorinDatabase::localPreferences() const { return localPreferencesTable(); }
-const sql::TableDefinition& TavorinDatabase::syncMetadata() const { return syncMetadataTable(); }
-const sql::TableDefinition& TavorinDatabase::schemaMetadata() const { return schemaMetadataTable(); }
+const sql::TableDefinition& TavorinDatabase::planRows() const {
+  return planRowsTable();
+}
+const sql::TableDefinition& TavorinDatabase::financialEntities() const {
+  return financialEntitiesTable();
+}
+const sql::TableDefinition& TavorinDatabase::financialSnapshots() const {
+  return financialSnapshotsTable();
+}
+const sql::TableDefinition& TavorinDatabase::financialSnapshotItems() const {
+  return financialSnapshotItemsTable();
+}
+const sql::TableDefinition& TavorinDatabase::currentFinancialStates() const {
+  return currentFinancialStatesTable();
+}
+const sql::TableDefinition& TavorinDatabase::financialSettings() const {
+  return financialSettingsTable();
+}
+const sql::TableDefinition& TavorinDatabase::simulationSettingsRows() const {
+  return simulationSettingsRowsTable();
+}
+const sql::TableDefinition& TavorinDatabase::localPreferences() const {
+  return localPreferencesTable();
+}
+const sql::TableDefinition& TavorinDatabase::syncMetadata() const {
+  return syncMetadataTable();
+}
+const sql::TableDefinition& TavorinDatabase::schemaMetadata() const {
+  return schemaMetadataTable();
+}
 
 void TavorinDatabase::requireNoActionRunning() const {
   if (actionRunning_) {

@@ -24,7 +24,7 @@ namespace kestrova::app {
 // The application's database: ten tables and their indexes over one connection. The session
 // database is an in-memory instance; the encrypted file is another instance of the same schema.
 class TavorinDatabase {
-public:
+ public:
   static constexpr int64_t schemaVersion = 1;
 
   // A database over `path` (created when missing). It opens at its first statement: a new
@@ -112,7 +112,7 @@ public:
   // Outside any action the callback runs at once; inside one, use the unit's context instead.
   void afterUserDataWrite(const std::function<void()>& callback);
 
-private:
+ private:
   template <typename T>
   using UnitValue = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 

@@ -107,7 +107,7 @@ std::vector<std::string> schemaItems(TavorinDatabase& db, const std::string& typ
 }
 
 class TemporaryFile {
-public:
+ public:
   TemporaryFile()
       : path_(std::filesystem::temp_directory_path() / ("kestrova_store_" + std::to_string(::getpid()) + ".db")) {
     std::filesystem::remove(path_);
@@ -115,7 +115,7 @@ public:
   ~TemporaryFile() { std::filesystem::remove(path_); }
   std::string path() const { return path_.string(); }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 
@@ -212,7 +212,7 @@ TEST(TavorinDatabaseTest, RequireInjectedDatabaseRefusesNone) {
 
 // A database with one plan, one entity and one snapshot, where references can be broken.
 class StoreTablesTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     write(PlanRowsCompanion::insert("p1", "Plan", "{}", "2030-01-01T00:00:00.000Z", "2030-01-01T00:00:00.000Z", 1));
     write(FinancialEntitiesCompanion::insert("e1", "cash_account", "Checking", "checking", "{}", createdAt, createdAt,

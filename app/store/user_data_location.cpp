@@ -17,6 +17,8 @@ std::filesystem::path userDataDirectory() {
   return directory;
 }
 
-std::filesystem::path defaultDomainDatabasePath() { return userDataDirectory() / "tavorin_domain.sqlite"; }
+std::filesystem::path defaultDomainDatabasePath() {
+  return userDataDirectory() / "tavorin_domain.sqlite";
+}
 
 }  // namespace kestrova::app

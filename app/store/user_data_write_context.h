@@ -14,7 +14,7 @@ namespace kestrova::app {
 // action joins the unit through it: nested units, after-commit callbacks. It is passed
 // explicitly because "being inside a unit" must not be guessed from a global.
 class UserDataWriteContext {
-public:
+ public:
   UserDataWriteContext(const UserDataWriteContext&) = delete;
   UserDataWriteContext& operator=(const UserDataWriteContext&) = delete;
 
@@ -48,7 +48,7 @@ public:
   // unit's callbacks run even when the copy to disk fails.
   void markUserDataCommitted() { committed_ = true; }
 
-private:
+ private:
   friend class TavorinDatabase;
   explicit UserDataWriteContext(sql::Connection& connection) : connection_(connection) {}
   // Runs the callbacks in registration order.

@@ -26,7 +26,7 @@ struct DiskFull : std::runtime_error {
 };
 
 class UserDataWriteTest : public ::testing::Test {
-protected:
+ protected:
   void setPreference(const std::string& key) {
     sql::insert(db.connection(), LocalPreferencesCompanion::insert(key, "{}", "2030-01-01T00:00:00.000Z").values());
   }

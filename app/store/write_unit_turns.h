@@ -12,9 +12,9 @@ namespace kestrova::app {
 // when its holder lets it go; the next one then begins at a later turn of the loop. Asking while
 // no turn is held begins one at once.
 class WriteUnitTurns {
-public:
+ public:
   class Turn {
-  public:
+   public:
     explicit Turn(std::unique_ptr<QPromise<void>> done) : done_(std::move(done)) {}
     Turn(Turn&&) noexcept = default;
     Turn& operator=(Turn&&) = delete;
@@ -22,7 +22,7 @@ public:
       if (done_) done_->finish();
     }
 
-  private:
+   private:
     std::unique_ptr<QPromise<void>> done_;
   };
 
@@ -30,7 +30,7 @@ public:
   // the wait, so the object may go while a caller waits.
   QCoro::Task<Turn> next();
 
-private:
+ private:
   QFuture<void> lastEnds_;
 };
 

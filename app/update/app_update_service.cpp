@@ -1,9 +1,9 @@
 #include "app/update/app_update_service.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QNetworkReply>
 #include <QTextStream>
 #include <QXmlStreamReader>
-#include <qcoro/qcoronetworkreply.h>
 
 #include "engine/base/errors.h"
 
@@ -12,7 +12,8 @@ namespace {
 
 bool isLocalDevelopmentFeed(const QUrl& url) {
   const QString host = url.host().toLower();
-  return url.scheme() == QLatin1String("http") && (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"));
+  return url.scheme() == QLatin1String("http") &&
+         (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"));
 }
 
 constexpr const char* sparkleNamespace = "http://www.andymatuschak.org/xml-namespaces/sparkle";
@@ -67,21 +68,23 @@ std::optional<AppcastRelease> newestRelease(const QByteArray& feed) {
         item.version = xml.readElementText().trimmed();
         --depth;
       } else if (inItem && name == QLatin1String("enclosure") && item.version.isEmpty()) {
-        item.version = xml.attributes().value(QLatin1String(sparkleNamespace), QLatin1String("version")).toString().trimmed();
+        item.version =
+            xml.attributes().value(QLatin1String(sparkleNamespace), QLatin1String("version")).toString().trimmed();
       }
     } else if (xml.isEndElement()) {
       --depth;
       if (xml.name() == QLatin1String("item")) {
         inItem = false;
-        const bool pageIsWeb = item.downloadPage.scheme() == QLatin1String("https") ||
-                               item.downloadPage.scheme() == QLatin1String("http");
+        const bool pageIsWeb =
+            item.downloadPage.scheme() == QLatin1String("https") || item.downloadPage.scheme() == QLatin1String("http");
         if (!item.version.isEmpty() && pageIsWeb && (!newest || compareVersions(item.version, newest->version) > 0)) {
           newest = item;
         }
       }
     }
   }
-  if (xml.hasError()) throw engine::FormatError("The update feed is not well-formed XML: " + xml.errorString().toStdString());
+  if (xml.hasError())
+    throw engine::FormatError("The update feed is not well-formed XML: " + xml.errorString().toStdString());
   return newest;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace kestrova::app {
 
@@ -40,7 +40,7 @@ std::optional<AppcastRelease> newestRelease(const QByteArray& feed);
 class AppUpdateService : public QObject {
   Q_OBJECT
 
-public:
+ public:
   using LinkOpener = std::function<bool(const QUrl&)>;
 
   AppUpdateService(QString installedVersion, LinkOpener openLink, QObject* parent = nullptr);
@@ -55,13 +55,13 @@ public:
 
   static constexpr int checkIntervalSeconds = 3600;
 
-signals:
+ signals:
   // A release newer than the installed one; interactive when the user asked for the check.
   void updateAvailable(const kestrova::app::AppcastRelease& release, bool interactive);
   // An interactive check found nothing newer, or failed.
   void noUpdateFound(bool failed);
 
-private:
+ private:
   QCoro::Task<void> check(bool interactive);
 
   QString installedVersion_;

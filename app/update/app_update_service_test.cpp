@@ -51,12 +51,16 @@ const char* appcast(const char* firstVersion, const char* secondVersion) {
   text = std::string(R"(<?xml version="1.0"?>
 <rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle">
   <channel>
-    <item><title>Old</title><link>https://downloads.example/kestrova/)") + firstVersion + R"(</link>
-      <enclosure url="https://downloads.example/kestrova-)" + firstVersion + R"(.tar.gz" sparkle:version=")" +
-         firstVersion + R"("/></item>
-    <item><title>New</title><sparkle:version>)" + secondVersion + R"(</sparkle:version>
-      <link>https://downloads.example/kestrova/)" + secondVersion + R"(</link>
-      <enclosure url="https://downloads.example/kestrova-)" + secondVersion + R"(.tar.gz"/></item>
+    <item><title>Old</title><link>https://downloads.example/kestrova/)") +
+         firstVersion + R"(</link>
+      <enclosure url="https://downloads.example/kestrova-)" +
+         firstVersion + R"(.tar.gz" sparkle:version=")" + firstVersion + R"("/></item>
+    <item><title>New</title><sparkle:version>)" +
+         secondVersion + R"(</sparkle:version>
+      <link>https://downloads.example/kestrova/)" +
+         secondVersion + R"(</link>
+      <enclosure url="https://downloads.example/kestrova-)" +
+         secondVersion + R"(.tar.gz"/></item>
     <item><title>No page</title><sparkle:version>9.9.9</sparkle:version></item>
     <item><title>Not a web page</title><sparkle:version>9.9.8</sparkle:version><link>file:///bin/sh</link></item>
   </channel>
@@ -80,7 +84,7 @@ TEST(AppcastTest, NewestItemWithAVersionAndAPage) {
 
 // A feed server on 127.0.0.1 that answers every request with the appcast and records the paths.
 class FakeFeed {
-public:
+ public:
   explicit FakeFeed(QByteArray body) : body_(std::move(body)) {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
@@ -97,7 +101,7 @@ public:
   QString url() const { return QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(server_.serverPort()); }
   const QStringList& paths() const { return paths_; }
 
-private:
+ private:
   QByteArray body_;
   QTcpServer server_;
   QStringList paths_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QObject>
 #include <QMetaObject>
+#include <QObject>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@ namespace kestrova::app::workers {
 // joined: when its last message arrives, or at the latest when the worker ends.
 template <typename Progress, typename Result>
 class LongRunningWorker {
-public:
+ public:
   using ReportProgress = std::function<void(Progress)>;
   using Body = std::function<Result(std::stop_token, const ReportProgress&)>;
   using ProgressHandler = std::function<void(const Progress&)>;
@@ -72,7 +72,7 @@ public:
   // Whether a run's thread has not been joined yet.
   bool hasThreads() const { return !runs_.empty(); }
 
-private:
+ private:
   // What the main thread knows of one run; only the main thread touches it.
   struct Channel {
     Channel(std::uint64_t generation, ProgressHandler onProgress)

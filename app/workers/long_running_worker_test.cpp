@@ -74,7 +74,8 @@ TEST(LongRunningWorkerTest, ProgressArrivesOnTheMainThreadInOrderBeforeTheResult
 
   EXPECT_EQ(describe(ended), "250 runs");
   ASSERT_EQ(progress.size(), 251u) << "every report arrives before the result";
-  for (int completed = 0; completed <= runs; ++completed) EXPECT_EQ(progress[completed], (RunProgress{completed, runs}));
+  for (int completed = 0; completed <= runs; ++completed)
+    EXPECT_EQ(progress[completed], (RunProgress{completed, runs}));
   EXPECT_TRUE(allOnMainThread);
   EXPECT_FALSE(worker.hasThreads()) << "the finished run's thread is joined";
 }

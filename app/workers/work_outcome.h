@@ -10,7 +10,7 @@ namespace kestrova::app::workers {
 // it to the main thread.
 template <typename R>
 class WorkOutcome {
-public:
+ public:
   template <typename Work, typename... Arguments>
   static WorkOutcome of(Work& work, Arguments&&... arguments) noexcept {
     WorkOutcome outcome;
@@ -28,7 +28,7 @@ public:
     return std::move(*value_);
   }
 
-private:
+ private:
   std::optional<R> value_;
   std::exception_ptr error_;
 };

@@ -9,11 +9,17 @@
 
 namespace kestrova::app::workers {
 
-WorkerPool::WorkerPool(int threadCount) { threads_.setMaxThreadCount(std::clamp(threadCount, 1, coreCount())); }
+WorkerPool::WorkerPool(int threadCount) {
+  threads_.setMaxThreadCount(std::clamp(threadCount, 1, coreCount()));
+}
 
-WorkerPool::~WorkerPool() { threads_.waitForDone(); }
+WorkerPool::~WorkerPool() {
+  threads_.waitForDone();
+}
 
-int WorkerPool::coreCount() { return std::max(1, QThread::idealThreadCount()); }
+int WorkerPool::coreCount() {
+  return std::max(1, QThread::idealThreadCount());
+}
 
 void WorkerPool::start(std::function<void()> job, std::coroutine_handle<> waiting) {
   threads_.start([job = std::move(job), waiting] {

@@ -17,7 +17,7 @@ namespace kestrova::app::workers {
 // no caller can start dozens of threads at once. Work gets its inputs as values and hands back
 // a value; work beyond the thread count waits its turn. Awaited on the main thread.
 class WorkerPool {
-public:
+ public:
   // At most one thread per core, and at least one.
   explicit WorkerPool(int threadCount = coreCount());
   // Runs what is queued, then joins every thread.
@@ -42,7 +42,7 @@ public:
     co_return (*outcome)->take();
   }
 
-private:
+ private:
   struct Started {
     WorkerPool& pool;
     std::function<void()> job;

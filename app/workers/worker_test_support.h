@@ -36,7 +36,7 @@ Ended<T> waitUntilEnded(QCoro::Task<T> task) {
 // Keeps every thread of a pool busy until released, so that a test sees work queued behind it
 // wait instead of running on the thread that queued it.
 class PoolHold {
-public:
+ public:
   explicit PoolHold(WorkerPool& pool) {
     for (int thread = 0; thread < pool.threadCount(); ++thread) {
       held_.push_back(pool.run([released = released_] {
@@ -55,7 +55,7 @@ public:
     release_.set_value();
   }
 
-private:
+ private:
   std::promise<void> release_;
   std::shared_future<void> released_ = release_.get_future().share();
   bool releasing_ = false;

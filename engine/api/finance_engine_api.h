@@ -6,8 +6,8 @@
 
 #include "engine/base/date_time.h"
 #include "engine/plan/financial_plan.h"
-#include "engine/state/current_financial_state.h"
 #include "engine/results/plan_projection_run.h"
+#include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 #include "engine/tax/local_tax_jurisdiction_entry.h"
 
@@ -27,7 +27,7 @@ struct RunPlanOptions {
 
 // The engine's outward door. Holds no state; every operation may be called from any thread.
 class FinanceEngineApi {
-public:
+ public:
   FinanceEngineApi() = delete;
 
   // Projects the plan once, event by event, in real precision, with the given rule-pack folder,

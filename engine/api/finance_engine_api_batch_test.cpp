@@ -199,7 +199,7 @@ TEST(FinanceEngineApiBatchTest, BatchRunsConvertUpToTheEffectiveRateOfDetailRuns
        "allocation": {"stock": 1.0}},
       {"id": "roth", "name": "Roth IRA", "type": "rothIRA", "balance": 0.0, "owners": ["ann"],
        "allocation": {"stock": 1.0}}]})",
-                                                      DateTime::utc(2030, 1, 1));
+                                                       DateTime::utc(2030, 1, 1));
   const FinancialPlan plan = testing::planOf(2030, 2031, sections);
 
   const PlanProjectionRun detail = FinanceEngineApi::runPlan(plan, state, packs.path(), household);

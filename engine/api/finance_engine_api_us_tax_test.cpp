@@ -44,7 +44,7 @@ const Json marriedBrackets =
 
 // New York and New York City on top of the federal pack, with payroll taxes of 6.2 % and 1.45 %.
 class NewYorkCityPacks {
-public:
+ public:
   NewYorkCityPacks()
       : packs_(Packs{federalPackJson(2025, {{"payroll",
                                              {{"social_security", {{"rate", 0.062}, {"wage_base", 176100}}},
@@ -84,7 +84,7 @@ public:
 
   const std::string& path() const { return packs_.path(); }
 
-private:
+ private:
   UsCalculatorFixture packs_;
 };
 

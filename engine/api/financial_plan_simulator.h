@@ -14,7 +14,7 @@ namespace kestrova::engine {
 // The engine's door for a simulation: hands the request to its simulation engine. Holds no
 // mutable state; one simulator may be used from any thread.
 class FinancialPlanSimulator {
-public:
+ public:
   // The simulator of the default engine.
   FinancialPlanSimulator() : engine_(SimulationEngine::defaultEngine()) {}
   // `engine` must outlive the simulator.
@@ -27,7 +27,7 @@ public:
     return engine_.run(plan, currentFinancialState, request, options);
   }
 
-private:
+ private:
   const SimulationEngine& engine_;
 };
 

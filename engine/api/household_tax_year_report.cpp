@@ -34,7 +34,7 @@ double* federalTotalOf(std::string_view component, HouseholdTaxTotals& totals) {
 // The total of each line id the year's packs can give, from their expense descriptors. An id two
 // kinds of tax share maps to null.
 class LineTotals {
-public:
+ public:
   LineTotals(const TaxContext& context, HouseholdTaxTotals& totals)
       : suffix_("_" + std::string(configKey(context.filingStatus)) + "_" + std::to_string(*context.taxYear)),
         totals_(totals) {}
@@ -58,7 +58,7 @@ public:
     return *found->second;
   }
 
-private:
+ private:
   void add(const std::string& idPrefix, double* total) {
     const auto [found, added] = byId_.emplace(idPrefix + suffix_, total);
     if (!added && found->second != total) found->second = nullptr;

@@ -27,7 +27,7 @@ Json federalPack(const Json& extra = Json::object()) {
 }
 
 class HouseholdTaxYearReportTest : public ::testing::Test {
-protected:
+ protected:
   HouseholdTaxYearReportTest() {
     folder_.writeManifest(
         R"({"current_year": 2025, "jurisdictions": [{"country": "US"}, {"country": "US", "region": "CA"}]})");

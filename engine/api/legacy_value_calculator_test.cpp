@@ -21,7 +21,8 @@ using Packs = std::vector<Json>;
 // A run that ended on 31 December 2025 with `taxDeferred` in a 401(k) and a net worth of 700,000.
 PlanProjectionRun runEndingWith(double taxDeferred, bool withFinalSnapshot = true) {
   const DateTime end = DateTime::utc(2025, 12, 31);
-  PlanProjectionRun run{.baseSnapshot = FinancialSnapshot{.date = end}, .startDate = end, .endDate = end, .runDate = end};
+  PlanProjectionRun run{
+      .baseSnapshot = FinancialSnapshot{.date = end}, .startDate = end, .endDate = end, .runDate = end};
   run.terminalNetWorth = 700000;
   if (withFinalSnapshot) {
     run.finalFinancialSnapshot = FinancialSnapshot{

@@ -114,7 +114,7 @@ bool holds(const std::vector<std::string>& warnings, std::string_view code) {
 
 // One solve, from the resolved plan to its result.
 class Solve {
-public:
+ public:
   Solve(SolverRequest request, SolveSubject subject, SolverSimulator simulator, SolverSimulationRunner& runner,
         const SolverCancellationToken* token, const SolverProgressCallback& onProgress)
       : request_(std::move(request)),
@@ -165,7 +165,7 @@ public:
     return assemble(last, *evaluator, std::move(quickWarnings));
   }
 
-private:
+ private:
   bool automatic() const { return request_.options.determineDomainAutomatically; }
 
   SolverMutationContext context() const {

@@ -22,7 +22,7 @@ SolverSimulator resolveSolverSimulator(const SolverRequest& request);
 // meets its constraints. Holds only its folders and engine; one solver may serve any number of
 // solves, each on the thread that calls it.
 class PlanSolver {
-public:
+ public:
   // `engine` must outlive the solver.
   explicit PlanSolver(std::optional<std::string> taxRulePackBaseDirectory = std::nullopt,
                       std::optional<std::string> historicalDatasetBaseDirectory = std::nullopt,
@@ -39,7 +39,7 @@ public:
                      const SolverCancellationToken* cancellationToken = nullptr,
                      const SolverProgressCallback& onProgress = {}) const;
 
-private:
+ private:
   std::optional<std::string> taxRulePackBaseDirectory_;
   std::optional<std::string> historicalDatasetBaseDirectory_;
   const SimulationEngine& engine_;

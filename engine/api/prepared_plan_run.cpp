@@ -65,8 +65,8 @@ PreparedPlanRun::PreparedPlanRun(const FinancialPlan& plan, const CurrentFinanci
     : planId_(plan.id),
       planName_(plan.name),
       runner_(makeRunner(plan, currentFinancialState,
-                         taxRulePackFolder ? taxRulePackFolder : TaxRulePackRepository::defaultDirectory(),
-                         userContext, runStart)) {}
+                         taxRulePackFolder ? taxRulePackFolder : TaxRulePackRepository::defaultDirectory(), userContext,
+                         runStart)) {}
 
 PlanProjectionRun PreparedPlanRun::run(const PlanExecutionOutputs& outputs) const {
   const std::unique_ptr<PlanExecution> execution = runner_->createExecution(outputs);

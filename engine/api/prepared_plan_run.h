@@ -17,7 +17,7 @@ namespace kestrova::engine {
 // date anchors resolved and the runner set up, once. Runs it in turn as often as asked, each run
 // as if it were the first, as a simulation's worker repeats one set-up.
 class PreparedPlanRun {
-public:
+ public:
   // Taxed with the rule packs of the given folder, else of the default one, else none. With a
   // run start, the plan starts then and constant inflation counts from then. Throws the anchor
   // resolution's and the runner's set-up errors.
@@ -34,7 +34,7 @@ public:
   // shared schedule cache; StateError when there is none.
   PlanProjectionRun replayBatchRun() const;
 
-private:
+ private:
   PlanProjectionRun runToTheEnd(PlanExecution& execution) const;
   PlanProjectionRun projectionRun(const PlanExecution& execution) const;
 

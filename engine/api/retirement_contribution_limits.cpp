@@ -24,8 +24,7 @@ std::optional<double> annualRetirementContributionLimit(int64_t age, int64_t yea
                                                         const std::optional<std::string>& rulePackFolder) {
   thread_local std::map<LimitKey, std::optional<double>> limits;
   TaxRulePackRepository repository(rulePackFolder);
-  LimitKey key{RetirementContributionType::traditional401k, year, age, limitInflationRate,
-               repository.baseDirectory()};
+  LimitKey key{RetirementContributionType::traditional401k, year, age, limitInflationRate, repository.baseDirectory()};
   if (const auto found = limits.find(key); found != limits.end()) return found->second;
 
   std::optional<double> limit;

@@ -11,7 +11,7 @@ namespace kestrova::engine {
 // the year has none; absent when the pack has no retirement rule or the packs cannot be
 // configured. Results, absences included, are kept per worker thread for its lifetime; other
 // errors pass through and keep nothing.
-std::optional<double> annualRetirementContributionLimit(int64_t age, int64_t year,
-                                                        const std::optional<std::string>& rulePackFolder = std::nullopt);
+std::optional<double> annualRetirementContributionLimit(
+    int64_t age, int64_t year, const std::optional<std::string>& rulePackFolder = std::nullopt);
 
 }  // namespace kestrova::engine

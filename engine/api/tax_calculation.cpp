@@ -33,7 +33,9 @@ Json stateAmountsJson(const StateAmounts& amounts) {
   return json;
 }
 
-Json idsJson(const EntityIdSet& ids) { return Json(ids.values()); }
+Json idsJson(const EntityIdSet& ids) {
+  return Json(ids.values());
+}
 
 Json taxContextToJson(const TaxContext& context) {
   Json json = Json::object();
@@ -221,12 +223,9 @@ TaxableEntityInput taxableEntityFromJson(const JsonFields& fields) {
 }  // namespace
 
 Json TaxableEntityInput::toJson() const {
-  return {{"kind", jsonName(kind)},
-          {"id", id},
-          {"name", name},
-          {"amount", amount},
-          {"incomeType", jsonName(incomeType)},
-          {"sourceName", sourceName}};
+  return {
+      {"kind", jsonName(kind)},  {"id", id}, {"name", name}, {"amount", amount}, {"incomeType", jsonName(incomeType)},
+      {"sourceName", sourceName}};
 }
 
 Json TaxCalculationRequest::toJson() const {

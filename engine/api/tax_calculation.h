@@ -9,10 +9,10 @@
 #include "engine/base/enum_names.h"
 #include "engine/base/json.h"
 #include "engine/base/ordered_map.h"
-#include "engine/state/income_type.h"
 #include "engine/results/projection_tax_key.h"
-#include "engine/tax/tax_context.h"
+#include "engine/state/income_type.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/tax_context.h"
 #include "engine/tax/tax_jurisdiction_key.h"
 
 namespace kestrova::engine {
@@ -22,8 +22,12 @@ enum class TaxableEntityKind { income };
 
 inline constexpr EnumNames<TaxableEntityKind, 1> taxableEntityKindNames{"TaxableEntityKind", {"income"}};
 
-inline std::string_view jsonName(TaxableEntityKind value) { return taxableEntityKindNames.name(value); }
-inline std::string textForm(TaxableEntityKind value) { return taxableEntityKindNames.textForm(value); }
+inline std::string_view jsonName(TaxableEntityKind value) {
+  return taxableEntityKindNames.name(value);
+}
+inline std::string textForm(TaxableEntityKind value) {
+  return taxableEntityKindNames.textForm(value);
+}
 
 enum class TaxCalculationWarningSeverity { warning };
 

@@ -55,8 +55,8 @@ TaxCalculationReport TaxCalculationService::calculate(const TaxCalculationReques
 
   const TaxRulePackRepository repository(baseDirectory);
   const TaxPluginRegistry registry({std::make_shared<const UsTaxJurisdictionPlugin>(repository)});
-  const auto taxes = registry.buildCalculator(context)->calculate(DateTime::utc(year, 12, 31, 23, 59, 59),
-                                                                  build.entities);
+  const auto taxes =
+      registry.buildCalculator(context)->calculate(DateTime::utc(year, 12, 31, 23, 59, 59), build.entities);
 
   std::vector<TaxLineItem> lineItems;
   OrderedMap<ProjectionTaxKey, double> taxesByType;

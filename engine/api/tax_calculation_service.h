@@ -9,8 +9,8 @@
 #include "engine/api/tax_calculation.h"
 #include "engine/base/json.h"
 #include "engine/state/entity.h"
-#include "engine/tax/tax_context.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/tax_context.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
@@ -18,14 +18,14 @@ namespace kestrova::engine {
 // Answers a single-year tax question outside any plan run with the United States calculator.
 // Keeps nothing between calls.
 class TaxCalculationService {
-public:
+ public:
   // The taxes of the request's year (the current local calendar year when the context has
   // none) from the rule packs of `baseDirectory`. Fails with the plug-in registry's
   // UnsupportedTaxJurisdictionError for a residency outside the United States and with the
   // repository's errors for a missing or invalid pack.
   static TaxCalculationReport calculate(const TaxCalculationRequest& request, const std::string& baseDirectory);
 
-private:
+ private:
   struct TaxableEntityBuildResult {
     std::vector<EntityPtr> entities;
     EntityIdSet nonQualifiedDividendEntityIds;

@@ -42,7 +42,8 @@ Json packWithIncomeTaxPrefix(int64_t year, const std::string& idPrefix) {
 
 TEST(TaxCalculationServiceTest, ReportJsonKeepsItsKeyOrderAndLeavesOutAbsentKeys) {
   UsCalculatorFixture fixture(Packs{federalPackJson(2025)});
-  const auto report = TaxCalculationService::calculate(requestFor(contextIn(2025), {customIncome(50000)}), fixture.path());
+  const auto report =
+      TaxCalculationService::calculate(requestFor(contextIn(2025), {customIncome(50000)}), fixture.path());
 
   ASSERT_EQ(report.lineItems.size(), 1u);  // the computation entity is no tax line
   ASSERT_TRUE(report.lineItems[0].details);
@@ -96,7 +97,8 @@ TEST(TaxCalculationServiceTest, EachTaxIdCountsTowardsItsTotals) {
     EXPECT_EQ(item.id, id);
     EXPECT_EQ(item.category, c.category);
     EXPECT_EQ(item.jurisdictionCode, c.code);
-    EXPECT_EQ(item.rawLabel, c.category == ProjectionTaxCategory::other ? std::optional<std::string>(id) : std::nullopt);
+    EXPECT_EQ(item.rawLabel,
+              c.category == ProjectionTaxCategory::other ? std::optional<std::string>(id) : std::nullopt);
     EXPECT_EQ(report.totalTaxOwed, 10000);
     EXPECT_EQ(report.totalTaxOwned.federal, c.federal ? 10000 : 0);
     EXPECT_EQ(report.totalTaxOwned.federalIncomeTaxOnly, c.federalIncome ? 10000 : 0);
@@ -113,8 +115,8 @@ TEST(TaxCalculationServiceTest, EachTaxIdCountsTowardsItsTotals) {
 TEST(TaxCalculationServiceTest, RequestWithoutYearUsesTheCurrentLocalYear) {
   const int64_t year = DateTime::now().year();
   UsCalculatorFixture fixture(Packs{federalPackJson(year)});
-  const auto report = TaxCalculationService::calculate(requestFor(contextIn(std::nullopt), {customIncome(50000)}),
-                                                       fixture.path());
+  const auto report =
+      TaxCalculationService::calculate(requestFor(contextIn(std::nullopt), {customIncome(50000)}), fixture.path());
   EXPECT_EQ(report.taxYear, year);
   ASSERT_EQ(report.lineItems.size(), 1u);
   EXPECT_EQ(report.lineItems[0].id, "usa_federal_income_tax_single_" + std::to_string(year));
@@ -165,10 +167,8 @@ TEST(TaxCalculationServiceTest, CatchUpAboveTheBaseLimitFrom2026WarnsOfUnknownPr
     double contribution;
     bool warns;
   } cases[] = {
-      {"55 in 2026", 2026, 1971, "u1", 30000, true},
-      {"2025", 2025, 1970, "u1", 30000, false},
-      {"49 in 2026", 2026, 1977, "u1", 30000, false},
-      {"not in the household", 2026, 1971, "u2", 30000, false},
+      {"55 in 2026", 2026, 1971, "u1", 30000, true},    {"2025", 2025, 1970, "u1", 30000, false},
+      {"49 in 2026", 2026, 1977, "u1", 30000, false},   {"not in the household", 2026, 1971, "u2", 30000, false},
       {"at the limit", 2026, 1971, "u1", 23500, false},
   };
   for (const auto& c : cases) {
@@ -208,15 +208,21 @@ TEST(TaxCalculationServiceTest, LocalityOutsideTheStateOrNotListedIsReported) {
     bool listLocality;
     std::string expected;  // the warning's JSON; empty for none
   } cases[] = {
-      {"no state", {"US", std::nullopt, " ny-nyc"}, false,
+      {"no state",
+       {"US", std::nullopt, " ny-nyc"},
+       false,
        R"({"code":"local_jurisdiction_state_mismatch","severity":"warning","message":"Locality NY-NYC was ignored )"
        R"(because it is not a locality of the residence state (none). No local income tax was computed.",)"
        R"("details":{"localityCode":"NY-NYC"}})"},
-      {"other state", {"US", "CA", "NY-NYC"}, false,
+      {"other state",
+       {"US", "CA", "NY-NYC"},
+       false,
        R"({"code":"local_jurisdiction_state_mismatch","severity":"warning","message":"Locality NY-NYC was ignored )"
        R"(because it is not a locality of the residence state CA. No local income tax was computed.",)"
        R"("details":{"localityCode":"NY-NYC","stateCode":"CA"}})"},
-      {"not listed", {"US", "NY", "NY-NYC"}, false,
+      {"not listed",
+       {"US", "NY", "NY-NYC"},
+       false,
        R"({"code":"local_jurisdiction_unsupported","severity":"warning","message":"Locality NY-NYC is not a )"
        R"(supported local income tax jurisdiction. No local income tax was computed.",)"
        R"("details":{"localityCode":"NY-NYC"}})"},
@@ -262,8 +268,7 @@ TEST(TaxCalculationServiceTest, StateTaxDetailsRaiseWarnings) {
             {{"payroll_tax_deduction", {{"components", Json::array({"social_security"})}, {"cap_per_person", 5000}}},
              {"state_pipeline",
               {{"starting_base", "federal_agi"},
-               {"subtractions",
-                Json::array({{{"amount", {{"expression", {{"ref", "payroll_tax_deduction"}}}}}}})}}}}));
+               {"subtractions", Json::array({{{"amount", {{"expression", {{"ref", "payroll_tax_deduction"}}}}}}})}}}}));
     TaxContext context = contextIn(2025, TaxResidency{"US", "CO"});
     context.userAccountContext = UserAccountContext{.users = {UserProfile{.id = "a", .birthYear = 1980}}};
     TaxableEntityInput wages = customIncome(50000);

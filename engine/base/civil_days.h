@@ -16,7 +16,9 @@ constexpr int64_t floorDivPositive(int64_t value, int64_t divisor) {
   return value % divisor < 0 ? quotient - 1 : quotient;
 }
 
-constexpr bool isLeapYear(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+constexpr bool isLeapYear(int64_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 // Days since 1970-01-01 of a date with `month` in 1..12 (`day` may run past the month's end).
 constexpr int64_t daysFromDate(int64_t year, int64_t month, int64_t day) {

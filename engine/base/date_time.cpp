@@ -23,7 +23,9 @@ constexpr int64_t maxMicroseconds = 8'640'000'000'000'000'000;
 // Years far beyond the range are refused before any arithmetic can overflow.
 constexpr int64_t maxYearMagnitude = 1'000'000;
 
-[[noreturn]] void throwOutOfRange() { throw RangeError("DateTime is outside valid range"); }
+[[noreturn]] void throwOutOfRange() {
+  throw RangeError("DateTime is outside valid range");
+}
 
 int64_t checkedMicroseconds(WideInt value) {
   if (value > maxMicroseconds || value < -maxMicroseconds) throwOutOfRange();
@@ -52,7 +54,7 @@ std::string yearText(int64_t year) {
 
 // A small cursor over ISO-8601 text.
 class IsoReader {
-public:
+ public:
   explicit IsoReader(std::string_view text) : text_(text) {}
 
   bool atEnd() const { return pos_ == text_.size(); }
@@ -82,7 +84,7 @@ public:
     return result;
   }
 
-private:
+ private:
   std::string_view text_;
   size_t pos_ = 0;
 };
@@ -91,8 +93,8 @@ private:
 
 DateTime::DateTime(int64_t microseconds, bool isUtc) : microseconds_(microseconds), isUtc_(isUtc) {}
 
-DateTime DateTime::utc(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
-                       int64_t second, int64_t millisecond, int64_t microsecond) {
+DateTime DateTime::utc(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                       int64_t millisecond, int64_t microsecond) {
   const auto start = normaliseMonth(year, month);
   WideInt value = civil::daysFromDate(start.year, start.month, 1);
   value += static_cast<WideInt>(day) - 1;
@@ -104,8 +106,8 @@ DateTime DateTime::utc(int64_t year, int64_t month, int64_t day, int64_t hour, i
   return {checkedMicroseconds(value), true};
 }
 
-DateTime DateTime::local(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
-                         int64_t second, int64_t millisecond, int64_t microsecond) {
+DateTime DateTime::local(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                         int64_t millisecond, int64_t microsecond) {
   const auto start = normaliseMonth(year, month);
   std::tm parts{};
   parts.tm_year = toIntChecked(start.year - 1900);
@@ -140,13 +142,17 @@ DateTime DateTime::now() {
   return {std::chrono::duration_cast<Duration>(since).count(), false};
 }
 
-int64_t DateTime::millisecondsSinceEpoch() const { return floorDiv(microseconds_, microsecondsPerMillisecond); }
+int64_t DateTime::millisecondsSinceEpoch() const {
+  return floorDiv(microseconds_, microsecondsPerMillisecond);
+}
 
 int64_t DateTime::millisecond() const {
   return positiveMod(microseconds_, microsecondsPerSecond) / microsecondsPerMillisecond;
 }
 
-int64_t DateTime::microsecond() const { return positiveMod(microseconds_, microsecondsPerMillisecond); }
+int64_t DateTime::microsecond() const {
+  return positiveMod(microseconds_, microsecondsPerMillisecond);
+}
 
 DateTime::Fields DateTime::fields() const {
   const int64_t seconds = floorDiv(microseconds_, microsecondsPerSecond);
@@ -154,8 +160,13 @@ DateTime::Fields DateTime::fields() const {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm parts{};
     if (localtime_r(&time, &parts) == nullptr) throwOutOfRange();
-    return {parts.tm_year + 1900LL, parts.tm_mon + 1LL, parts.tm_mday, parts.tm_hour, parts.tm_min,
-            parts.tm_sec, parts.tm_wday == 0 ? 7 : parts.tm_wday};
+    return {parts.tm_year + 1900LL,
+            parts.tm_mon + 1LL,
+            parts.tm_mday,
+            parts.tm_hour,
+            parts.tm_min,
+            parts.tm_sec,
+            parts.tm_wday == 0 ? 7 : parts.tm_wday};
   }
   const int64_t days = civil::floorDivPositive(seconds, 86'400);
   const int64_t secondOfDay = seconds - days * 86'400;
@@ -189,8 +200,8 @@ DateTime DateTime::add(Duration duration) const {
 
 std::string DateTime::toIso8601String() const {
   const auto f = fields();
-  std::string text = fmt::format("{}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", yearText(f.year), f.month, f.day,
-                                 f.hour, f.minute, f.second, millisecond());
+  std::string text = fmt::format("{}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", yearText(f.year), f.month, f.day, f.hour,
+                                 f.minute, f.second, millisecond());
   if (microsecond() != 0) text += fmt::format("{:03}", microsecond());
   if (isUtc_) text += 'Z';
   return text;

@@ -15,7 +15,7 @@ namespace kestrova::engine {
 // components read back are always in range. Equality needs the same instant and the same flag;
 // ordering (isBefore, isAfter, compareTo) looks at the instant only.
 class DateTime {
-public:
+ public:
   using Duration = std::chrono::microseconds;
 
   static constexpr int64_t microsecondsPerMillisecond = 1'000;
@@ -26,12 +26,10 @@ public:
   static constexpr int64_t firstYearEndYear = -271821;
   static constexpr int64_t lastYearEndYear = 275759;
 
-  static DateTime utc(int64_t year, int64_t month = 1, int64_t day = 1, int64_t hour = 0,
-                      int64_t minute = 0, int64_t second = 0, int64_t millisecond = 0,
-                      int64_t microsecond = 0);
-  static DateTime local(int64_t year, int64_t month = 1, int64_t day = 1, int64_t hour = 0,
-                        int64_t minute = 0, int64_t second = 0, int64_t millisecond = 0,
-                        int64_t microsecond = 0);
+  static DateTime utc(int64_t year, int64_t month = 1, int64_t day = 1, int64_t hour = 0, int64_t minute = 0,
+                      int64_t second = 0, int64_t millisecond = 0, int64_t microsecond = 0);
+  static DateTime local(int64_t year, int64_t month = 1, int64_t day = 1, int64_t hour = 0, int64_t minute = 0,
+                        int64_t second = 0, int64_t millisecond = 0, int64_t microsecond = 0);
   static DateTime fromMicrosecondsSinceEpoch(int64_t microseconds, bool isUtc);
   // `microsecondOfDay` after UTC midnight of the day `epochDay` days after 1970-01-01.
   static DateTime utcOfEpochDay(int64_t epochDay, int64_t microsecondOfDay = 0);
@@ -90,7 +88,7 @@ public:
   // for a local value.
   std::string toIso8601String() const;
 
-private:
+ private:
   struct Fields {
     int64_t year, month, day, hour, minute, second, weekday;
   };

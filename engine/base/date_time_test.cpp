@@ -36,7 +36,7 @@ TEST(DateTimeTest, ComponentsReadBackInRange) {
   EXPECT_EQ(value.second(), 59);
   EXPECT_EQ(value.millisecond(), 999);
   EXPECT_EQ(value.microsecond(), 999);
-  EXPECT_EQ(value.millisecondsSinceEpoch(), -1);  // towards the past
+  EXPECT_EQ(value.millisecondsSinceEpoch(), -1);        // towards the past
   EXPECT_EQ(DateTime::utc(2026, 12, 16).weekday(), 3);  // a Wednesday
 }
 
@@ -89,9 +89,8 @@ TEST(DateTimeTest, ParsesOtherIsoForms) {
 }
 
 TEST(DateTimeTest, ParseRejectsBadText) {
-  for (const char* text : {"", "2026", "2026-3-01", "2026-02-30", "2026-13-01", "2026-01-01T25:00",
-                           "2026-01-01T10:", "2026-01-01T10:00:00.", "2026-01-01Z", "x2026-01-01",
-                           "2026-01-01T10:00:00Zjunk"}) {
+  for (const char* text : {"", "2026", "2026-3-01", "2026-02-30", "2026-13-01", "2026-01-01T25:00", "2026-01-01T10:",
+                           "2026-01-01T10:00:00.", "2026-01-01Z", "x2026-01-01", "2026-01-01T10:00:00Zjunk"}) {
     EXPECT_THROW(DateTime::parse(text), FormatError) << text;
   }
 }

@@ -10,27 +10,27 @@ namespace kestrova::engine {
 // Base of every error the engine throws. what() is the exact message a caller may show or
 // parse; typeName() is a stable name for the error log.
 class KestrovaError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
   virtual const char* typeName() const noexcept = 0;
 };
 
-#define KESTROVA_DEFINE_ERROR(Name, Base)                                      \
-  class Name : public Base {                                                   \
-  public:                                                                      \
-    using Base::Base;                                                          \
-    const char* typeName() const noexcept override { return #Name; }          \
+#define KESTROVA_DEFINE_ERROR(Name, Base)                            \
+  class Name : public Base {                                         \
+   public:                                                           \
+    using Base::Base;                                                \
+    const char* typeName() const noexcept override { return #Name; } \
   }
 
 // A bad argument. `name` is the argument's name where the thrower gives one.
 class ArgumentError : public KestrovaError {
-public:
+ public:
   explicit ArgumentError(const std::string& message, std::string name = {})
       : KestrovaError(message), name_(std::move(name)) {}
   const char* typeName() const noexcept override { return "ArgumentError"; }
   const std::string& name() const noexcept { return name_; }
 
-private:
+ private:
   std::string name_;
 };
 

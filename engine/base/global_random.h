@@ -10,14 +10,14 @@ namespace kestrova::engine {
 // holder, so workers never share a sequence; a seeded run sets the seed before it starts and
 // resets the source afterwards.
 class GlobalRandom {
-public:
+ public:
   static GlobalRandom& instance();
 
   RandomSource& random() { return random_; }
   void setSeed(int64_t seed) { random_ = RandomSource(static_cast<uint64_t>(seed)); }
   void reset() { random_ = RandomSource::unseeded(); }
 
-private:
+ private:
   GlobalRandom() : random_(RandomSource::unseeded()) {}
   RandomSource random_;
 };

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <type_traits>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -34,7 +34,7 @@ using Members = std::vector<std::pair<std::string, Json>>;
 // hashes; keys are compared in the members themselves. Flat, so that the index of a large
 // object stays in few cache lines.
 class MemberIndex {
-public:
+ public:
   // The position of the member under `key`; else the end of `members`, recorded for `key`,
   // where the caller then adds it. Every member before the end must have been recorded.
   std::size_t findOrRecord(const Members& members, const std::string& key) {
@@ -52,7 +52,7 @@ public:
     }
   }
 
-private:
+ private:
   // Half the size of two words: no text an object could come from holds 2^32 members.
   struct Slot {
     static Slot of(std::size_t hash, std::size_t position) {
@@ -85,7 +85,7 @@ private:
 // can move and become the ordered object only at its end: an ordered object's keys are const,
 // so growing one copies every value already in it.
 class OpenContainer {
-public:
+ public:
   explicit OpenContainer(bool object) : object_(object) {}
 
   void setKey(std::string key) { key_ = std::move(key); }
@@ -110,14 +110,15 @@ public:
     return Json(Json::object_t(std::make_move_iterator(members_.begin()), std::make_move_iterator(members_.end())));
   }
 
-private:
+ private:
   // Below this many members a scan finds a key faster than an index would.
   static constexpr std::size_t membersScanned = 16;
 
   // The place of the member already under `key`, else the end, where it will go.
   std::size_t positionFor(const std::string& key) {
     if (members_.size() < membersScanned) {
-      const auto found = std::find_if(members_.begin(), members_.end(), [&](const auto& member) { return member.first == key; });
+      const auto found =
+          std::find_if(members_.begin(), members_.end(), [&](const auto& member) { return member.first == key; });
       return static_cast<std::size_t>(found - members_.begin());
     }
     return index_.findOrRecord(members_, key);
@@ -133,7 +134,7 @@ private:
 // Builds the document from the parser's events in time linear in its size, and enforces the
 // nesting limit as each array or object opens.
 class DocumentBuilder {
-public:
+ public:
   Json document() && { return std::move(document_); }
 
   bool null() { return add(Json()); }
@@ -164,7 +165,7 @@ public:
     }
   }
 
-private:
+ private:
   bool add(Json value) {
     if (open_.empty()) {
       document_ = std::move(value);

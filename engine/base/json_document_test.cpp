@@ -128,8 +128,9 @@ TEST(JsonDocumentTest, ReadsDocumentsAsTheLibrarysOwnReaderDoes) {
 // Malformed text is refused at the byte where the library's own reader stops.
 TEST(JsonDocumentTest, RefusesMalformedTextAtTheLibrarysByte) {
   const std::string cases[] = {
-      R"({"a": 1,})", "[1, 2", R"({"a" 1})", R"({"a": tru})", "[-]", "01", "[1] x", R"(["\ud800"])",
-      "[\"\xFF\"]", "[\"a\nb\"]", R"({"a": 1}})", "{\"a\": [" + std::string(1000, ' ') + "}",
+      R"({"a": 1,})", "[1, 2",      R"({"a" 1})",   R"({"a": tru})",
+      "[-]",          "01",         "[1] x",        R"(["\ud800"])",
+      "[\"\xFF\"]",   "[\"a\nb\"]", R"({"a": 1}})", "{\"a\": [" + std::string(1000, ' ') + "}",
   };
   for (const auto& text : cases) {
     std::size_t byte = 0;

@@ -35,7 +35,9 @@ const Json* JsonFields::present(std::string_view key) const {
   return value == nullptr || value->is_null() ? nullptr : value;
 }
 
-bool JsonFields::has(std::string_view key) const { return present(key) != nullptr; }
+bool JsonFields::has(std::string_view key) const {
+  return present(key) != nullptr;
+}
 
 const Json& JsonFields::required(std::string_view key, bool (Json::*isKind)() const noexcept,
                                  std::string_view kind) const {
@@ -80,7 +82,9 @@ JsonFields JsonFields::requiredObject(std::string_view key) const {
   return JsonFields(required(key, &Json::is_object, "an object"), pathOf(key));
 }
 
-const Json& JsonFields::requiredList(std::string_view key) const { return required(key, &Json::is_array, "a list"); }
+const Json& JsonFields::requiredList(std::string_view key) const {
+  return required(key, &Json::is_array, "a list");
+}
 
 double numberAt(const Json& value, const std::string& path) {
   if (!value.is_number()) jsonread::throwWrongKind(path, "a number", &value);

@@ -17,7 +17,7 @@ namespace kestrova::engine {
 // know a FormatError. Null counts as absent for optional fields. It refers to the object, which
 // must outlive it.
 class JsonFields {
-public:
+ public:
   // `path` names the object itself; empty for the document's top level. TypeError when `value`
   // is not an object.
   JsonFields(const Json& value, std::string path);
@@ -48,7 +48,7 @@ public:
   const Json& requiredList(std::string_view key) const;
   const Json& value() const { return value_; }
 
-private:
+ private:
   const Json* present(std::string_view key) const;
   const Json& required(std::string_view key, bool (Json::*isKind)() const noexcept, std::string_view kind) const;
 

@@ -29,7 +29,9 @@ double toDouble(const Json& number) {
   return number.get<double>();
 }
 
-bool isFiniteNumber(const Json& value) { return value.is_number() && std::isfinite(toDouble(value)); }
+bool isFiniteNumber(const Json& value) {
+  return value.is_number() && std::isfinite(toDouble(value));
+}
 
 double toFiniteDouble(const Json& number, std::string_view key) {
   const double value = toDouble(number);
@@ -59,8 +61,8 @@ std::string valueText(const Json& value) {
 }
 
 void throwWrongKind(std::string_view key, std::string_view expected, const Json* actual) {
-  throw TypeError(fmt::format("Expected {} for \"{}\", got {}", expected, key,
-                              actual == nullptr ? "nothing" : actual->dump()));
+  throw TypeError(
+      fmt::format("Expected {} for \"{}\", got {}", expected, key, actual == nullptr ? "nothing" : actual->dump()));
 }
 
 double requiredNumber(const Json& object, std::string_view key) {

@@ -34,8 +34,7 @@ struct ShortestDigits {
 
 ShortestDigits shortestDigits(double magnitude) {
   std::array<char, 64> buffer{};
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                              std::chars_format::scientific);
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific);
   std::string_view text(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
   const auto e = text.find('e');
   ShortestDigits out;
@@ -87,8 +86,8 @@ std::string fixedText(double value, int fractionDigits) {
   // digit shows it exactly and the first dropped digit, 5 or more, then rounds away from zero.
   const bool mayTie = exactFractionDigits(magnitude) <= fractionDigits + 1;
   std::array<char, 64> buffer{};
-  const auto printed = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                     std::chars_format::fixed, fractionDigits + (mayTie ? 1 : 0));
+  const auto printed = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed,
+                                     fractionDigits + (mayTie ? 1 : 0));
   std::string exact(buffer.data(), printed.ptr);
   if (!mayTie) exact += fractionDigits == 0 ? ".0" : "0";
   const size_t point = exact.find('.');
@@ -114,7 +113,9 @@ std::string fixedText(double value, int fractionDigits) {
   return text;
 }
 
-double roundHalfAway(double value) { return std::round(value); }
+double roundHalfAway(double value) {
+  return std::round(value);
+}
 
 int64_t toInt64Checked(double value) {
   if (std::isnan(value) || std::isinf(value)) {
@@ -129,7 +130,9 @@ int64_t toInt64Checked(double value) {
   return static_cast<int64_t>(whole);
 }
 
-int64_t roundToInt64(double value) { return toInt64Checked(roundHalfAway(value)); }
+int64_t roundToInt64(double value) {
+  return toInt64Checked(roundHalfAway(value));
+}
 
 int64_t positiveMod(int64_t value, int64_t divisor) {
   if (divisor == 0) throw UnsupportedError("Integer division by zero");

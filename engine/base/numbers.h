@@ -42,6 +42,8 @@ int64_t clampChecked(int64_t value, int64_t lower, int64_t upper);
 double minKeepNan(double a, double b);
 double maxKeepNan(double a, double b);
 // max(0, value) that keeps NaN, so a broken figure shows instead of vanishing.
-inline double floorAtZero(double value) { return value < 0 ? 0.0 : value; }
+inline double floorAtZero(double value) {
+  return value < 0 ? 0.0 : value;
+}
 
 }  // namespace kestrova::engine

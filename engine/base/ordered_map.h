@@ -49,7 +49,7 @@ struct PositionHint {
 // A map that iterates in insertion order. Assigning to an existing key keeps its place.
 template <typename K, typename V, typename Hash = std::hash<K>>
 class OrderedMap {
-public:
+ public:
   using value_type = std::pair<K, V>;
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
@@ -144,7 +144,7 @@ public:
 
   bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
-private:
+ private:
   // Up to this many keys a look-up scans the entries, which costs less than hashing the key and
   // spares small maps (most of them) the index's memory.
   static constexpr size_t scannedSize = 8;

@@ -9,7 +9,7 @@ namespace kestrova::engine {
 // A set that iterates in the order its elements were first added.
 template <typename T, typename Hash = std::hash<T>>
 class OrderedSet {
-public:
+ public:
   using const_iterator = typename std::vector<T>::const_iterator;
 
   // False when the element was already present (its place is kept).
@@ -29,7 +29,7 @@ public:
   const_iterator end() const { return elements_.end(); }
   const std::vector<T>& values() const { return elements_; }
 
-private:
+ private:
   std::vector<T> elements_;
   std::unordered_set<T, Hash> index_;
 };

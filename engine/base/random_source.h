@@ -9,7 +9,7 @@ namespace kestrova::engine {
 // standard library: the raw 64-bit engine is specified by the standard, and the conversions
 // below are our own (the library's distributions differ between implementations).
 class RandomSource {
-public:
+ public:
   explicit RandomSource(uint64_t seed) : engine_(seed) {}
   // A source seeded from the system's entropy, different from run to run.
   static RandomSource unseeded();
@@ -20,7 +20,7 @@ public:
   int64_t nextInt(int64_t max);
   bool nextBool() { return (engine_() >> 63) != 0; }
 
-private:
+ private:
   std::mt19937_64 engine_;
 };
 

@@ -11,7 +11,9 @@
 namespace kestrova::engine {
 namespace {
 
-bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool sameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 TEST(RememberedPowTest, AnswersAsPowForEveryPairWhateverWasAskedBefore) {
   EXPECT_EQ(rememberedPow(0, 0), 1);
@@ -28,7 +30,8 @@ TEST(RememberedPowTest, AnswersAsPowForEveryPairWhateverWasAskedBefore) {
   for (int rate = 0; rate < 40; ++rate) {
     for (int days = 80; days < 100; ++days) pairs.emplace_back(1 + rate / 1000.0, days / 365.0);
   }
-  for (const auto& [base, exponent] : pairs) EXPECT_TRUE(sameBits(rememberedPow(base, exponent), std::pow(base, exponent)));
+  for (const auto& [base, exponent] : pairs)
+    EXPECT_TRUE(sameBits(rememberedPow(base, exponent), std::pow(base, exponent)));
   for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
     EXPECT_TRUE(sameBits(rememberedPow(pair->first, pair->second), std::pow(pair->first, pair->second)));
   }

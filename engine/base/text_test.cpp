@@ -21,7 +21,9 @@ TEST(TextTest, TrimStripsUnicodeWhiteSpace) {
   for (const auto& c : cases) EXPECT_EQ(trim(c.input), c.expected) << c.input;
 }
 
-TEST(TextTest, UpperCasesAsciiLetters) { EXPECT_EQ(toUpperAscii("ny-nyc \u00e9"), "NY-NYC \u00e9"); }
+TEST(TextTest, UpperCasesAsciiLetters) {
+  EXPECT_EQ(toUpperAscii("ny-nyc \u00e9"), "NY-NYC \u00e9");
+}
 
 }  // namespace
 }  // namespace kestrova::engine

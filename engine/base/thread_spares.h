@@ -12,7 +12,7 @@ namespace kestrova::engine {
 // allocates (it may happen in a destructor). Spares past the capacity are freed.
 template <typename T, std::size_t Capacity>
 class ThreadSpares {
-public:
+ public:
   // A kept object as it was given back, or none.
   static std::unique_ptr<T> take() {
     std::vector<std::unique_ptr<T>>& kept = spares();
@@ -28,7 +28,7 @@ public:
     if (hasRoom()) spares().push_back(std::move(spare));
   }
 
-private:
+ private:
   static std::vector<std::unique_ptr<T>>& spares() {
     thread_local std::vector<std::unique_ptr<T>> kept = [] {
       std::vector<std::unique_ptr<T>> reserved;

@@ -44,7 +44,8 @@ ResolvedWindow resolveRow(std::string_view kind, const std::string& name, const 
   return window;
 }
 
-bool sameWindow(const ResolvedWindow& window, const std::optional<DateTime>& start, const std::optional<DateTime>& end) {
+bool sameWindow(const ResolvedWindow& window, const std::optional<DateTime>& start,
+                const std::optional<DateTime>& end) {
   return window.start == start && window.end == end;
 }
 
@@ -96,15 +97,15 @@ DateTime resolveDateAnchor(const DateAnchor& anchor, std::string_view label, con
   }
   const int64_t year = *milestone->retirementYear;
   if (year < 1000 || year > 9999) {
-    throw ArgumentError(fmt::format(
-        "{} cannot resolve because user \"{}\" has invalid retirementYear {}; expected a four-digit year.", label,
-        userId, year));
+    throw ArgumentError(
+        fmt::format("{} cannot resolve because user \"{}\" has invalid retirementYear {}; expected a four-digit year.",
+                    label, userId, year));
   }
   const int64_t month = milestone->retirementMonth.value_or(1);
   if (month < 1 || month > 12) {
-    throw ArgumentError(fmt::format(
-        "{} cannot resolve because user \"{}\" has invalid retirementMonth {}; expected 1 through 12.", label, userId,
-        month));
+    throw ArgumentError(
+        fmt::format("{} cannot resolve because user \"{}\" has invalid retirementMonth {}; expected 1 through 12.",
+                    label, userId, month));
   }
   return calendarMonthStart(calendarMonthIndex(year, month) + anchor.monthsOffset);
 }

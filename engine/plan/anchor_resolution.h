@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "engine/base/date_time.h"
-#include "engine/state/date_anchor.h"
 #include "engine/plan/financial_plan.h"
+#include "engine/state/date_anchor.h"
 #include "engine/state/user_account_context.h"
 
 namespace kestrova::engine {

@@ -7,7 +7,9 @@
 namespace kestrova::engine {
 namespace {
 
-UserAccountContext household(std::vector<UserProfile> users) { return UserAccountContext{.users = std::move(users)}; }
+UserAccountContext household(std::vector<UserProfile> users) {
+  return UserAccountContext{.users = std::move(users)};
+}
 
 const UserAccountContext couple = household({{.id = "a", .birthYear = 1970}, {.id = "b", .birthYear = 1974}});
 
@@ -45,8 +47,9 @@ TEST(AnchorResolutionTest, FailuresNameTheAnchor) {
             label + " cannot resolve because user \"a\" has no retirementYear.");
   EXPECT_EQ(errorOf({.userId = "a"}, planWith({{.userId = "a", .retirementYear = 999}}), &couple),
             label + " cannot resolve because user \"a\" has invalid retirementYear 999; expected a four-digit year.");
-  EXPECT_EQ(errorOf({.userId = "a"}, planWith({{.userId = "a", .retirementYear = 2040, .retirementMonth = 13}}), &couple),
-            label + " cannot resolve because user \"a\" has invalid retirementMonth 13; expected 1 through 12.");
+  EXPECT_EQ(
+      errorOf({.userId = "a"}, planWith({{.userId = "a", .retirementYear = 2040, .retirementMonth = 13}}), &couple),
+      label + " cannot resolve because user \"a\" has invalid retirementMonth 13; expected 1 through 12.");
 }
 
 FinancialPlanPtr withIncome(FinancialPlan plan, IncomeParams income) {
@@ -74,23 +77,24 @@ TEST(AnchorResolutionTest, ResolvesRowsAndChecksThePlanWindow) {
     resolveDateAnchors(late, &couple);
     ADD_FAILURE();
   } catch (const ArgumentError& error) {
-    EXPECT_STREQ(error.what(),
-                 "income \"Job\" (i).endDate resolves to 2040-04-01, outside the plan window 2026-01-01 through 2040-03-01.");
+    EXPECT_STREQ(
+        error.what(),
+        "income \"Job\" (i).endDate resolves to 2040-04-01, outside the plan window 2026-01-01 through 2040-03-01.");
   }
-  const auto inverted = withIncome(base, {.flow = {.id = "i",
-                                                   .name = "Job",
-                                                   .endDate = DateTime::utc(2040, 3, 1),
-                                                   .startAnchor = DateAnchor{.userId = "a"}}});
+  const auto inverted = withIncome(
+      base,
+      {.flow = {
+           .id = "i", .name = "Job", .endDate = DateTime::utc(2040, 3, 1), .startAnchor = DateAnchor{.userId = "a"}}});
   try {
     resolveDateAnchors(inverted, &couple);
     ADD_FAILURE();
   } catch (const ArgumentError& error) {
     EXPECT_STREQ(error.what(), "income \"Job\" (i) resolves to start 2040-03-01 at or after end 2040-03-01.");
   }
-  const auto unanchored = withIncome(base, {.flow = {.id = "i",
-                                                     .name = "Job",
-                                                     .startDate = DateTime::utc(2040, 3, 1),
-                                                     .endDate = DateTime::utc(2040, 3, 1)}});
+  const auto unanchored = withIncome(
+      base,
+      {.flow = {
+           .id = "i", .name = "Job", .startDate = DateTime::utc(2040, 3, 1), .endDate = DateTime::utc(2040, 3, 1)}});
   EXPECT_EQ(resolveDateAnchors(unanchored, &couple), unanchored);
 }
 

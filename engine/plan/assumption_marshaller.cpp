@@ -107,17 +107,15 @@ AssumptionMarshaller buildDefaultAssumptionMarshaller(const DateTime& startDate)
                                                                   reader<RandomDividendYieldGenerator>()));
   marshaller.registerField("capitalGrowthRate", annualRateFieldParser(reader<ConstantCapitalGrowthRateGenerator>(),
                                                                       reader<RandomCapitalGrowthRateGenerator>()));
-  marshaller.registerField("bondYield",
-                           annualRateFieldParser(reader<ConstantBondYieldGenerator>(), reader<RandomBondYieldGenerator>()));
+  marshaller.registerField(
+      "bondYield", annualRateFieldParser(reader<ConstantBondYieldGenerator>(), reader<RandomBondYieldGenerator>()));
   marshaller.registerField("bondInterestYield", annualRateFieldParser(reader<ConstantBondInterestYieldGenerator>(),
                                                                       reader<RandomBondInterestYieldGenerator>()));
-  marshaller.registerField(
-      "inflation",
-      annualRateFieldParser(
-          [startDate](const Json& params) -> AssumptionGeneratorPtr {
-            return ConstantInflationGenerator::fromJsonWithBase(params, startDate);
-          },
-          reader<RandomInflationGenerator>()));
+  marshaller.registerField("inflation", annualRateFieldParser(
+                                            [startDate](const Json& params) -> AssumptionGeneratorPtr {
+                                              return ConstantInflationGenerator::fromJsonWithBase(params, startDate);
+                                            },
+                                            reader<RandomInflationGenerator>()));
   marshaller.registerField("salaryRaiseRate", annualRateFieldParser(reader<ConstantSalaryRaiseRateGenerator>(),
                                                                     reader<RandomSalaryRaiseRateGenerator>()));
   marshaller.registerField("dividendReinvest", boolFlagFieldParser());

@@ -19,7 +19,7 @@ using AssumptionGeneratorPtr = std::shared_ptr<FinancialAssumptionGenerator>;
 // Turns a stored "assumptions" object back into generators: per key, how to read a bare
 // number, a bare flag or a typed object {"type": …, "params": {…}}.
 class AssumptionMarshaller {
-public:
+ public:
   using FieldParser = std::function<std::optional<AssumptionGeneratorPtr>(const Json& value, const std::string& key,
                                                                           const AssumptionMarshaller& marshaller)>;
   using TypeFactory = std::function<AssumptionGeneratorPtr(const Json& params, const std::string& key)>;
@@ -34,7 +34,7 @@ public:
   // factory is registered for it.
   AssumptionGeneratorPtr createFromType(std::string_view typeId, const Json& params, const std::string& key) const;
 
-private:
+ private:
   std::unordered_map<std::string, FieldParser> fieldParsers_;
   std::unordered_map<std::string, TypeFactory> typeFactories_;
 };

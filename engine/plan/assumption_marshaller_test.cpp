@@ -65,9 +65,9 @@ TEST(AssumptionMarshallerTest, FailsWithExactMessages) {
 
 TEST(AssumptionMarshallerTest, ProductDefaults) {
   const auto defaults = defaultAssumptionGenerators(start);
-  const AssumptionKind kinds[] = {AssumptionKind::inflation,        AssumptionKind::capitalGrowthRate,
-                                  AssumptionKind::dividendYield,    AssumptionKind::cashInterestRate,
-                                  AssumptionKind::bondYield,        AssumptionKind::bondInterestYield};
+  const AssumptionKind kinds[] = {AssumptionKind::inflation,     AssumptionKind::capitalGrowthRate,
+                                  AssumptionKind::dividendYield, AssumptionKind::cashInterestRate,
+                                  AssumptionKind::bondYield,     AssumptionKind::bondInterestYield};
   ASSERT_EQ(defaults.size(), 6u);
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(defaults[i]->assumptionType(), kinds[i]);
   EXPECT_EQ(defaultHistoricalSimulationFactoryParams().dump(),

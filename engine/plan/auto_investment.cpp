@@ -35,7 +35,9 @@ AutoInvestment::AutoInvestment(AutoInvestmentParams params)
       startAnchor(std::move(params.startAnchor)),
       endAnchor(std::move(params.endAnchor)) {}
 
-bool AutoInvestment::shouldSchedule() const { return frequency != Frequency::never; }
+bool AutoInvestment::shouldSchedule() const {
+  return frequency != Frequency::never;
+}
 
 Json AutoInvestment::toJson() const {
   Json json = Json::object();
@@ -59,7 +61,9 @@ FixedAmountAutoInvestment::FixedAmountAutoInvestment(AutoInvestmentParams common
       inflationAdjusted(params.inflationAdjusted),
       inflationBaseDate(params.inflationBaseDate) {}
 
-bool FixedAmountAutoInvestment::shouldSchedule() const { return AutoInvestment::shouldSchedule() && amount > 0; }
+bool FixedAmountAutoInvestment::shouldSchedule() const {
+  return AutoInvestment::shouldSchedule() && amount > 0;
+}
 
 std::shared_ptr<const AutoInvestment> FixedAmountAutoInvestment::withDates(std::optional<DateTime> start,
                                                                            std::optional<DateTime> end) const {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/base/frequency.h"
 #include "engine/base/json.h"
 #include "engine/state/date_anchor.h"
-#include "engine/base/frequency.h"
 #include "engine/state/income_type.h"
 
 namespace kestrova::engine {
@@ -32,7 +32,7 @@ struct AutoInvestmentParams {
 // Buys into an investment account from a cash entity on a schedule. The plan holds its
 // investments as std::shared_ptr<const AutoInvestment> and compares them by identity.
 class AutoInvestment {
-public:
+ public:
   virtual ~AutoInvestment() = default;
 
   std::string id;
@@ -59,7 +59,7 @@ public:
   virtual std::shared_ptr<const AutoInvestment> withDates(std::optional<DateTime> start,
                                                           std::optional<DateTime> end) const = 0;
 
-protected:
+ protected:
   explicit AutoInvestment(AutoInvestmentParams params);
   AutoInvestment(const AutoInvestment&) = default;
   AutoInvestment& operator=(const AutoInvestment&) = default;
@@ -70,7 +70,7 @@ protected:
 
 // Invests the same amount at every occurrence.
 class FixedAmountAutoInvestment final : public AutoInvestment {
-public:
+ public:
   struct Params {
     double amount = 0;
     bool inflationAdjusted = false;
@@ -94,13 +94,13 @@ public:
   std::shared_ptr<const AutoInvestment> withDates(std::optional<DateTime> start,
                                                   std::optional<DateTime> end) const override;
 
-private:
+ private:
   void writeKindFields(Json& json) const override;
 };
 
 // Invests a share of the matching incomes as they arrive.
 class IncomePercentageAutoInvestment final : public AutoInvestment {
-public:
+ public:
   struct Params {
     double incomePercentage = 0;
     std::vector<std::string> incomeSourceIds;
@@ -124,7 +124,7 @@ public:
   std::shared_ptr<const AutoInvestment> withDates(std::optional<DateTime> start,
                                                   std::optional<DateTime> end) const override;
 
-private:
+ private:
   void writeKindFields(Json& json) const override;
 };
 

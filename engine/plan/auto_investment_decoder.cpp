@@ -12,7 +12,9 @@ namespace kestrova::engine::plandecode {
 namespace {
 
 // Stores the trimmed identifier under `key`; throws when there is none.
-void keepRequiredIdentifier(Json& object, const char* key) { object[key] = requiredIdentifier(object, key); }
+void keepRequiredIdentifier(Json& object, const char* key) {
+  object[key] = requiredIdentifier(object, key);
+}
 
 // The repaired copy of an element; throws where the entry must be dropped.
 Json sanitizeAutoInvestment(const Json& element, const std::string& path, PlanDecodeContext& context) {

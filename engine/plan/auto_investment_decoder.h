@@ -18,7 +18,6 @@ std::shared_ptr<const AutoInvestment> readAutoInvestmentEntry(const Json& elemen
 
 // The plan's "autoInvestments" (`value` may be nullptr) under "plan.autoInvestments": entries
 // that fail are dropped, and so is an entry whose id an earlier kept entry has.
-std::vector<std::shared_ptr<const AutoInvestment>> decodeAutoInvestments(const Json* value,
-                                                                         PlanDecodeContext& context);
+std::vector<std::shared_ptr<const AutoInvestment>> decodeAutoInvestments(const Json* value, PlanDecodeContext& context);
 
 }  // namespace kestrova::engine::plandecode

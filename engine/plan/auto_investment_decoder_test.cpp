@@ -8,8 +8,11 @@ namespace {
 using Warnings = std::vector<PlanDecodeWarning>;
 
 Json entry(Json fields) {
-  Json json = {{"id", "ai1"}, {"name", "Invest"}, {"strategy", "fixedAmount"},
-               {"sourceCashEntityId", "checking"}, {"targetInvestmentAccountId", "brokerage"}};
+  Json json = {{"id", "ai1"},
+               {"name", "Invest"},
+               {"strategy", "fixedAmount"},
+               {"sourceCashEntityId", "checking"},
+               {"targetInvestmentAccountId", "brokerage"}};
   for (const auto& [key, value] : fields.items()) json[key] = value;
   return json;
 }
@@ -24,7 +27,10 @@ TEST(AutoInvestmentDecoderTest, WrittenInvestmentsDecodeToTheSameDocumentWithout
                              .endDate = DateTime::utc(2040, 12, 31),
                              .startAnchor = DateAnchor{"u1", -6},
                              .endAnchor = DateAnchor{"u1", 0}};
-  AutoInvestmentParams plain{.id = "ai2", .name = "Share", .sourceCashEntityId = "c", .targetInvestmentAccountId = "t",
+  AutoInvestmentParams plain{.id = "ai2",
+                             .name = "Share",
+                             .sourceCashEntityId = "c",
+                             .targetInvestmentAccountId = "t",
                              .frequency = Frequency::never};
   AutoInvestmentParams datedShare = dated;
   datedShare.id = "ai3";
@@ -32,15 +38,15 @@ TEST(AutoInvestmentDecoderTest, WrittenInvestmentsDecodeToTheSameDocumentWithout
   small.id = "ai4";
   const std::vector<std::shared_ptr<const AutoInvestment>> investments = {
       std::make_shared<const FixedAmountAutoInvestment>(
-          dated, FixedAmountAutoInvestment::Params{.amount = 250.5,
-                                                   .inflationAdjusted = true,
-                                                   .inflationBaseDate = DateTime::utc(2025, 1, 1)}),
+          dated,
+          FixedAmountAutoInvestment::Params{
+              .amount = 250.5, .inflationAdjusted = true, .inflationBaseDate = DateTime::utc(2025, 1, 1)}),
       std::make_shared<const FixedAmountAutoInvestment>(plain, FixedAmountAutoInvestment::Params{.amount = -3}),
       std::make_shared<const IncomePercentageAutoInvestment>(
-          datedShare, IncomePercentageAutoInvestment::Params{.incomePercentage = 1.5,
-                                                        .incomeSourceIds = {"i1", " i2 "},
-                                                        .incomeSourceTypes = {IncomeType::salary,
-                                                                              IncomeType::customIncome}}),
+          datedShare,
+          IncomePercentageAutoInvestment::Params{.incomePercentage = 1.5,
+                                                 .incomeSourceIds = {"i1", " i2 "},
+                                                 .incomeSourceTypes = {IncomeType::salary, IncomeType::customIncome}}),
       // Shares of one percent and less are kept as written.
       std::make_shared<const IncomePercentageAutoInvestment>(
           small, IncomePercentageAutoInvestment::Params{.incomePercentage = 0.004}),
@@ -68,9 +74,8 @@ TEST(AutoInvestmentDecoderTest, EntriesWithoutRequiredPartsAreDropped) {
   Json missingSource = entry({});
   missingSource.erase("sourceCashEntityId");
   Json blankId = entry({{"id", " "}});
-  const Json document = {noStrategy, badStrategy,  numericStrategy, blankTarget,
-                         missingSource, blankId,    "text",          entry({{"id", " ai1 "}}),
-                         entry({})};
+  const Json document = {noStrategy, badStrategy, numericStrategy,          blankTarget, missingSource,
+                         blankId,    "text",      entry({{"id", " ai1 "}}), entry({})};
 
   PlanDecodeContext context;
   const auto decoded = decodeAutoInvestments(&document, context);

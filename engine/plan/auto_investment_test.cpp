@@ -16,9 +16,8 @@ AutoInvestmentParams common(Frequency frequency = Frequency::monthly) {
 }
 
 IncomePercentageAutoInvestment percentage(std::vector<std::string> ids, std::vector<IncomeType> types) {
-  return IncomePercentageAutoInvestment(common(), {.incomePercentage = 0.1,
-                                                   .incomeSourceIds = std::move(ids),
-                                                   .incomeSourceTypes = std::move(types)});
+  return IncomePercentageAutoInvestment(
+      common(), {.incomePercentage = 0.1, .incomeSourceIds = std::move(ids), .incomeSourceTypes = std::move(types)});
 }
 
 Income income(const char* id, IncomeType type) {

@@ -17,8 +17,12 @@ enum class CashShortfallAction { doNothing, retainIncome, sellInvestments };
 inline constexpr EnumNames<CashShortfallAction, 3> cashShortfallActionNames{
     "CashShortfallAction", {"doNothing", "retainIncome", "sellInvestments"}};
 
-inline std::string_view jsonName(CashShortfallAction value) { return cashShortfallActionNames.name(value); }
-inline std::string textForm(CashShortfallAction value) { return cashShortfallActionNames.textForm(value); }
+inline std::string_view jsonName(CashShortfallAction value) {
+  return cashShortfallActionNames.name(value);
+}
+inline std::string textForm(CashShortfallAction value) {
+  return cashShortfallActionNames.textForm(value);
+}
 inline std::optional<CashShortfallAction> parseCashShortfallAction(std::string_view text) {
   return cashShortfallActionNames.parse(text);
 }
@@ -28,8 +32,12 @@ enum class CashSurplusAction { doNothing, invest };
 
 inline constexpr EnumNames<CashSurplusAction, 2> cashSurplusActionNames{"CashSurplusAction", {"doNothing", "invest"}};
 
-inline std::string_view jsonName(CashSurplusAction value) { return cashSurplusActionNames.name(value); }
-inline std::string textForm(CashSurplusAction value) { return cashSurplusActionNames.textForm(value); }
+inline std::string_view jsonName(CashSurplusAction value) {
+  return cashSurplusActionNames.name(value);
+}
+inline std::string textForm(CashSurplusAction value) {
+  return cashSurplusActionNames.textForm(value);
+}
 inline std::optional<CashSurplusAction> parseCashSurplusAction(std::string_view text) {
   return cashSurplusActionNames.parse(text);
 }

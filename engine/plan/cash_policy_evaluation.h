@@ -18,10 +18,12 @@ enum class CashPolicyPhase {
   settlement,  // the run at the yearly tax event
 };
 
-inline constexpr EnumNames<CashPolicyPhase, 4> cashPolicyPhaseNames{
-    "CashPolicyPhase", {"retention", "restore", "surplus", "settlement"}};
+inline constexpr EnumNames<CashPolicyPhase, 4> cashPolicyPhaseNames{"CashPolicyPhase",
+                                                                    {"retention", "restore", "surplus", "settlement"}};
 
-inline std::string textForm(CashPolicyPhase value) { return cashPolicyPhaseNames.textForm(value); }
+inline std::string textForm(CashPolicyPhase value) {
+  return cashPolicyPhaseNames.textForm(value);
+}
 
 // The cash of the moment a policy is evaluated against.
 struct CashPolicyContext {

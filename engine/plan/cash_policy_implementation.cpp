@@ -15,7 +15,9 @@ bool isUsableBoundary(const std::optional<double>& boundary) {
   return !boundary || (std::isfinite(*boundary) && *boundary >= 0);
 }
 
-bool isNonBlank(const std::optional<std::string>& text) { return text && !trim(*text).empty(); }
+bool isNonBlank(const std::optional<std::string>& text) {
+  return text && !trim(*text).empty();
+}
 
 bool areNonBlankAndUnique(const std::vector<std::string>& ids) {
   std::unordered_set<std::string> seen;

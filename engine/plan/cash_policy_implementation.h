@@ -9,7 +9,7 @@ namespace kestrova::engine {
 
 // The behaviour of one kind of cash policy, kept apart from its data.
 class CashPolicyImplementation {
-public:
+ public:
   virtual ~CashPolicyImplementation() = default;
 
   // Returns when the policy is usable; otherwise throws ArgumentError with a fixed message
@@ -21,7 +21,7 @@ public:
 
 // The range policy's behaviour. Stateless: every caller shares `shared()`.
 class CashRangePolicyImplementation final : public CashPolicyImplementation {
-public:
+ public:
   static std::shared_ptr<const CashRangePolicyImplementation> shared();
 
   void validate(const CashManagementPolicy& policy) const override;

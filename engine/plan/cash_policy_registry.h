@@ -12,7 +12,7 @@ namespace kestrova::engine {
 
 // Maps a cash policy's type name to its behaviour.
 class CashPolicyRegistry {
-public:
+ public:
   // Empty; instance() is the one the product uses.
   CashPolicyRegistry() = default;
 
@@ -32,7 +32,7 @@ public:
   // policy before a run uses it.
   std::shared_ptr<const CashPolicyImplementation> resolve(const CashManagementPolicy& policy) const;
 
-private:
+ private:
   // ArgumentError "Unknown cash policy type: <type>" when none is registered.
   const std::shared_ptr<const CashPolicyImplementation>& implementationFor(const std::string& type) const;
 

@@ -26,7 +26,9 @@ TEST(CashPolicyRegistryTest, DecodeReadsAndValidatesByType) {
   EXPECT_EQ(argumentErrorOf([&] { registry.decode({{"type", "band"}}); }), "Unknown cash policy type: band");
   EXPECT_EQ(argumentErrorOf([&] { registry.decode({{"minimum", 1}}); }), "Unknown cash policy type: null");
   EXPECT_EQ(argumentErrorOf([&] { registry.decode({{"type", 3}}); }), "Unknown cash policy type: 3");
-  EXPECT_EQ(argumentErrorOf([&] { registry.decode({{"type", "cashRange"}, {"minimum", 2}, {"maximum", 1}}); }),
+  EXPECT_EQ(argumentErrorOf([&] {
+              registry.decode({{"type", "cashRange"}, {"minimum", 2}, {"maximum", 1}});
+            }),
             "Cash minimum must not exceed maximum");
   EXPECT_THROW(registry.decode(Json("none")), TypeError);
 }
@@ -58,10 +60,9 @@ TEST(CashPolicyRegistryTest, ResolveValidatesBeforeHandingOutTheImplementation) 
 TEST(CashPolicyRegistryTest, RegisteringATypeTwiceFails) {
   CashPolicyRegistry registry;
   registry.registerImplementation("cashRange", CashRangePolicyImplementation::shared());
-  EXPECT_EQ(argumentErrorOf([&] {
-              registry.registerImplementation("cashRange", CashRangePolicyImplementation::shared());
-            }),
-            "Duplicate cash policy type: cashRange");
+  EXPECT_EQ(
+      argumentErrorOf([&] { registry.registerImplementation("cashRange", CashRangePolicyImplementation::shared()); }),
+      "Duplicate cash policy type: cashRange");
 }
 
 }  // namespace

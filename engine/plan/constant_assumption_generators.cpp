@@ -65,7 +65,9 @@ FinancialAssumption ConstantInflationGenerator::generate(const DateTime& date, c
   return FinancialAssumption::inflation(rate_, years > 0.0 ? std::pow(1.0 + rate_, years) : 1.0);
 }
 
-Json ConstantInflationGenerator::toJson() const { return constantJson(rate_); }
+Json ConstantInflationGenerator::toJson() const {
+  return constantJson(rate_);
+}
 
 std::shared_ptr<ConstantDividendReinvestFlagGenerator> ConstantDividendReinvestFlagGenerator::fromJson(
     const Json& params) {
@@ -80,6 +82,8 @@ FinancialAssumption ConstantDividendReinvestFlagGenerator::generate(const DateTi
   return FinancialAssumption::dividendReinvestFlag(isReinvested_);
 }
 
-Json ConstantDividendReinvestFlagGenerator::toJson() const { return constantJson(isReinvested_); }
+Json ConstantDividendReinvestFlagGenerator::toJson() const {
+  return constantJson(isReinvested_);
+}
 
 }  // namespace kestrova::engine

@@ -17,7 +17,7 @@ class ConstantRateGenerator final : public JsonAssumptionGenerator {
   static_assert(isAnnualGrowthRateKind(K) && K != AssumptionKind::inflation,
                 "inflation has a base date and the flag is no rate: both have their own generators");
 
-public:
+ public:
   explicit ConstantRateGenerator(double rate) : rate_(rate) {}
 
   // Reads the number under "value", or under "annualRate" when "value" is absent or null;
@@ -34,7 +34,7 @@ public:
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 
-private:
+ private:
   double rate_;
 };
 
@@ -48,7 +48,7 @@ using ConstantSalaryRaiseRateGenerator = ConstantRateGenerator<AssumptionKind::s
 // A fixed inflation rate whose price index counts from `baseDate`. The base date is not part
 // of the JSON form: a reader supplies it again.
 class ConstantInflationGenerator final : public JsonAssumptionGenerator {
-public:
+ public:
   ConstantInflationGenerator(double rate, const DateTime& baseDate) : rate_(rate), baseDate_(baseDate) {}
 
   // Reads the rate as ConstantRateGenerator does; throws
@@ -65,7 +65,7 @@ public:
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 
-private:
+ private:
   double rate_;
   DateTime baseDate_;
 };
@@ -73,7 +73,7 @@ private:
 // Says on every call whether dividends are reinvested. JSON form
 // {"type": "constant", "params": {"value": flag}}.
 class ConstantDividendReinvestFlagGenerator final : public JsonAssumptionGenerator {
-public:
+ public:
   explicit ConstantDividendReinvestFlagGenerator(bool isReinvested) : isReinvested_(isReinvested) {}
 
   // Reads the boolean under "value", or under "isReinvested" when "value" is absent or null;
@@ -88,7 +88,7 @@ public:
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 
-private:
+ private:
   bool isReinvested_;
 };
 

@@ -29,8 +29,7 @@ TEST(ConstantAssumptionGeneratorsTest, ReadsTheValueOrTheOlderKeyAndWritesValue)
   for (const auto& c : cases) {
     const auto generator = ConstantCapitalGrowthRateGenerator::fromJson(Json::parse(c.params));
     EXPECT_EQ(generator->rate(), c.rate) << c.params;
-    EXPECT_EQ(generator->toJson().dump(), R"({"type":"constant","params":{"value":)" +
-                                              Json(c.rate).dump() + "}}")
+    EXPECT_EQ(generator->toJson().dump(), R"({"type":"constant","params":{"value":)" + Json(c.rate).dump() + "}}")
         << c.params;
   }
   EXPECT_EQ(ConstantBondYieldGenerator::fromJson(Json::parse(R"({"annualRate": 0.05})"))->toJson().dump(),
@@ -56,7 +55,8 @@ TEST(ConstantAssumptionGeneratorsTest, ReadersRejectMissingOrWrongValuesWithThei
        "ConstantInflationGenerator requires numeric value"},
       {[](const Json& p) { ConstantCapitalGrowthRateGenerator::fromJson(p); },
        "ConstantCapitalGrowthRateGenerator requires value"},
-      {[](const Json& p) { ConstantDividendYieldGenerator::fromJson(p); }, "ConstantDividendYieldGenerator requires value"},
+      {[](const Json& p) { ConstantDividendYieldGenerator::fromJson(p); },
+       "ConstantDividendYieldGenerator requires value"},
       {[](const Json& p) { ConstantCashInterestRateGenerator::fromJson(p); },
        "ConstantCashInterestRateGenerator requires value"},
       {[](const Json& p) { ConstantBondYieldGenerator::fromJson(p); }, "ConstantBondYieldGenerator requires value"},
@@ -68,10 +68,11 @@ TEST(ConstantAssumptionGeneratorsTest, ReadersRejectMissingOrWrongValuesWithThei
        "ConstantDividendReinvestFlagGenerator requires value"},
   };
   // A present "value" of the wrong kind is not replaced by the older key.
-  const std::vector<const char*> rateParams = {R"({})", R"({"value": "0.05"})", R"({"value": "0.05", "annualRate": 0.05})",
-                              R"({"annualRate": true})", R"([0.05])"};
-  const std::vector<const char*> flagParams = {R"({})", R"({"value": 1, "isReinvested": true})", R"({"isReinvested": "yes"})",
-                              R"({"annualRate": true})"};
+  const std::vector<const char*> rateParams = {R"({})", R"({"value": "0.05"})",
+                                               R"({"value": "0.05", "annualRate": 0.05})", R"({"annualRate": true})",
+                                               R"([0.05])"};
+  const std::vector<const char*> flagParams = {R"({})", R"({"value": 1, "isReinvested": true})",
+                                               R"({"isReinvested": "yes"})", R"({"annualRate": true})"};
   for (const auto& reader : readers) {
     const bool isFlag = std::string(reader.message).find("ReinvestFlag") != std::string::npos;
     for (const char* params : isFlag ? flagParams : rateParams) {
@@ -115,9 +116,7 @@ TEST(ConstantAssumptionGeneratorsTest, InflationIndexCompoundsFromTheBaseDate) {
     double index;
   };
   const Case cases[] = {
-      {DateTime::utc(2020, 5, 1), 1.0},
-      {DateTime::utc(2025, 12, 31, 23, 59), 1.0},
-      {base, 1.0},
+      {DateTime::utc(2020, 5, 1), 1.0},           {DateTime::utc(2025, 12, 31, 23, 59), 1.0}, {base, 1.0},
       {DateTime::utc(2026, 12, 31), 1.03},  // the base year's days, both ends counted: one year
       {DateTime::utc(2027, 12, 31), 1.03 * 1.03},
   };

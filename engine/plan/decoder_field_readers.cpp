@@ -151,8 +151,7 @@ void defaultFrequency(Json& object, std::string_view path, PlanDecodeContext& co
   if (value != nullptr) context.warn(fieldPath(path, "frequency"), decodemsg::defaultFrequency);
 }
 
-void dropInvalidOptionalNumber(Json& object, std::string_view key, std::string_view path,
-                               PlanDecodeContext& context) {
+void dropInvalidOptionalNumber(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context) {
   dropUnless(object, key, path, decodemsg::invalidOptionalNumber, context, jsonread::isFiniteNumber);
 }
 
@@ -166,15 +165,13 @@ void dropInvalidOptionalDate(Json& object, std::string_view key, std::string_vie
              [](const Json& value) { return reads([&] { parseDate(value); }); });
 }
 
-void dropInvalidOptionalAnchor(Json& object, std::string_view key, std::string_view path,
-                               PlanDecodeContext& context) {
+void dropInvalidOptionalAnchor(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context) {
   const std::string label = fieldPath(path, key);
   dropUnless(object, key, path, decodemsg::invalidDateAnchor, context,
              [&](const Json& value) { return reads([&] { parseDateAnchor(&value, label); }); });
 }
 
-void dropInvalidOptionalString(Json& object, std::string_view key, std::string_view path,
-                               PlanDecodeContext& context) {
+void dropInvalidOptionalString(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context) {
   dropUnless(object, key, path, decodemsg::invalidOptionalString, context,
              [](const Json& value) { return value.is_string(); });
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
-#include "engine/base/json.h"
-#include "engine/state/date_anchor.h"
 #include "engine/base/frequency.h"
+#include "engine/base/json.h"
 #include "engine/plan/plan_decode_context.h"
+#include "engine/state/date_anchor.h"
 
 // The readers and repairers that every section of the tolerant plan decoder shares. Repairers
 // work on a copy of one object, change at most the key they are given and record at most one

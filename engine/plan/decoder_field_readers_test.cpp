@@ -35,17 +35,30 @@ TEST(DecoderFieldReadersTest, ParseFrequencyIsLenient) {
     Frequency expected;
   };
   const Case cases[] = {
-      {" Yearly ", Frequency::annual},      {"BI-WEEKLY", Frequency::biWeekly}, {"semiAnnual", Frequency::semiAnnual},
-      {"semi-monthly", Frequency::semiMonthly}, {"NEVER", Frequency::never},    {"fortnightly", Frequency::monthly},
-      {12, Frequency::monthly},             {"", Frequency::monthly},           {"one-time", Frequency::monthly},
+      {" Yearly ", Frequency::annual},
+      {"BI-WEEKLY", Frequency::biWeekly},
+      {"semiAnnual", Frequency::semiAnnual},
+      {"semi-monthly", Frequency::semiMonthly},
+      {"NEVER", Frequency::never},
+      {"fortnightly", Frequency::monthly},
+      {12, Frequency::monthly},
+      {"", Frequency::monthly},
+      {"one-time", Frequency::monthly},
   };
   for (const auto& c : cases) EXPECT_EQ(parseFrequency(&c.value), c.expected) << c.value.dump();
 }
 
 TEST(DecoderFieldReadersTest, RepairersChangeOneKeyAndWarnOnce) {
   PlanDecodeContext context;
-  Json object = {{"id", "x"}, {"frequency", " Yearly "}, {"amount", "12"}, {"rate", "a"}, {"flag", 1},
-                 {"start", true}, {"note", 5}, {"list", 3}, {"anchor", {{"type", "other"}}}};
+  Json object = {{"id", "x"},
+                 {"frequency", " Yearly "},
+                 {"amount", "12"},
+                 {"rate", "a"},
+                 {"flag", 1},
+                 {"start", true},
+                 {"note", 5},
+                 {"list", 3},
+                 {"anchor", {{"type", "other"}}}};
   defaultName(object, "p", context);
   defaultFrequency(object, "p", context);
   defaultFiniteNumber(object, "amount", "p", context);

@@ -3,7 +3,8 @@
 namespace kestrova::engine {
 
 Json DepositRule::toJson() const {
-  return Json{{"preferredCashEntityIds", preferredCashEntityIds}, {"allowSplitProportionally", allowSplitProportionally}};
+  return Json{{"preferredCashEntityIds", preferredCashEntityIds},
+              {"allowSplitProportionally", allowSplitProportionally}};
 }
 
 }  // namespace kestrova::engine

@@ -19,7 +19,9 @@ WithdrawalRuleView ExpenseWithdrawalPolicy::ruleViewFor(ExpenseType expenseType)
   return defaultRuleOf(*this);
 }
 
-WithdrawalRule ExpenseWithdrawalPolicy::defaultRule() const { return defaultRuleOf(*this).toRule(); }
+WithdrawalRule ExpenseWithdrawalPolicy::defaultRule() const {
+  return defaultRuleOf(*this).toRule();
+}
 
 void ExpenseWithdrawalPolicy::setDefaultRule(WithdrawalRule rule) {
   withdrawStrategy = std::move(rule.withdrawStrategy);

@@ -23,9 +23,10 @@ TEST(ExpenseWithdrawalPolicyTest, RuleForPrefersThePerExpenseRule) {
 
   EXPECT_EQ(policy.ruleFor(ExpenseType::rent).toJson(), rentRule().toJson());
   const WithdrawalRule general = policy.ruleFor(ExpenseType::travel);
-  EXPECT_EQ(general.toJson().dump(),
-            R"({"withdrawStrategy":{"type":"byAccountOrder","orderedIds":["ira"]},"preferredCashEntityIds":["c1"],)"
-            R"("allowUseAllCashProportionally":true,"allowSellNonCashIfInsufficient":false,"nonCashSellOrder":["bond"]})");
+  EXPECT_EQ(
+      general.toJson().dump(),
+      R"({"withdrawStrategy":{"type":"byAccountOrder","orderedIds":["ira"]},"preferredCashEntityIds":["c1"],)"
+      R"("allowUseAllCashProportionally":true,"allowSellNonCashIfInsufficient":false,"nonCashSellOrder":["bond"]})");
   EXPECT_EQ(policy.ruleFor(ExpenseType::customExpense).toJson(), general.toJson());
 
   // A customExpense rule is the general rule of tax payments and set-up checks too.
@@ -82,14 +83,13 @@ TEST(ExpenseWithdrawalPolicyTest, FullPolicyKeyOrderAndTheOlderFormWithoutStrate
   policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxFree}};
 
   const Json json = policy.toJson();
-  EXPECT_EQ(json.dump(),
-            R"({"minimumCashByAccountId":{"c1":500.0,"c0":-2.5},"minimumTotalCash":1000.0,)"
-            R"("allowEarlyRetirementWithdrawals":true,)"
-            R"("default":{"withdrawStrategy":{"type":"byTaxBucket","bucketOrder":["taxFree"]},)"
-            R"("preferredCashEntityIds":[],"allowUseAllCashProportionally":true,)"
-            R"("allowSellNonCashIfInsufficient":true,"nonCashSellOrder":["cash","stock","bond"]},)"
-            R"("perExpenseRules":{"travel":)" +
-                std::string(defaultRuleJson) + R"(,"rent":)" + rentRule().toJson().dump() + "}}");
+  EXPECT_EQ(json.dump(), R"({"minimumCashByAccountId":{"c1":500.0,"c0":-2.5},"minimumTotalCash":1000.0,)"
+                         R"("allowEarlyRetirementWithdrawals":true,)"
+                         R"("default":{"withdrawStrategy":{"type":"byTaxBucket","bucketOrder":["taxFree"]},)"
+                         R"("preferredCashEntityIds":[],"allowUseAllCashProportionally":true,)"
+                         R"("allowSellNonCashIfInsufficient":true,"nonCashSellOrder":["cash","stock","bond"]},)"
+                         R"("perExpenseRules":{"travel":)" +
+                             std::string(defaultRuleJson) + R"(,"rent":)" + rentRule().toJson().dump() + "}}");
   EXPECT_EQ(policy.toTaxPolicyJson().dump(), defaultRuleJson);
 }
 

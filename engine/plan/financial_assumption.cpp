@@ -16,14 +16,10 @@ FinancialAssumption FinancialAssumption::dividendReinvestFlag(bool isReinvested)
 
 bool FinancialAssumption::isValidRate(AssumptionKind kind, double annualRate) {
   switch (kind) {
-    case AssumptionKind::bondYield:
-      return std::isfinite(annualRate) && annualRate > -1.0;
-    case AssumptionKind::bondInterestYield:
-      return std::isfinite(annualRate) && annualRate >= 0.0;
-    case AssumptionKind::dividendReinvestFlag:
-      return false;
-    default:
-      return true;
+    case AssumptionKind::bondYield: return std::isfinite(annualRate) && annualRate > -1.0;
+    case AssumptionKind::bondInterestYield: return std::isfinite(annualRate) && annualRate >= 0.0;
+    case AssumptionKind::dividendReinvestFlag: return false;
+    default: return true;
   }
 }
 
@@ -34,8 +30,7 @@ FinancialAssumption FinancialAssumption::ofRate(AssumptionKind kind, double annu
       throw ArgumentError("Bond total return must be finite and greater than -100%.", "annualRate");
     case AssumptionKind::bondInterestYield:
       throw ArgumentError("Bond interest yield must be finite and nonnegative.", "annualRate");
-    default:
-      throw ArgumentError("DividendReinvestFlag has no annual rate", "kind");
+    default: throw ArgumentError("DividendReinvestFlag has no annual rate", "kind");
   }
 }
 

@@ -41,7 +41,9 @@ constexpr std::string_view assumptionTypeName(AssumptionKind kind) {
   return assumptionKindNames[static_cast<size_t>(kind)].typeName;
 }
 
-constexpr bool isAnnualGrowthRateKind(AssumptionKind kind) { return kind != AssumptionKind::dividendReinvestFlag; }
+constexpr bool isAnnualGrowthRateKind(AssumptionKind kind) {
+  return kind != AssumptionKind::dividendReinvestFlag;
+}
 
 // One assumption value for a period. Consumers tell values apart by `kind`, never by name.
 struct FinancialAssumption {
@@ -51,14 +53,24 @@ struct FinancialAssumption {
   bool isReinvested = false;     // dividend reinvestment flag only
 
   static FinancialAssumption inflation(double annualRate, double cumulativeIndex = 1.0);
-  static FinancialAssumption capitalGrowthRate(double annualRate) { return ofRate(AssumptionKind::capitalGrowthRate, annualRate); }
-  static FinancialAssumption dividendYield(double annualRate) { return ofRate(AssumptionKind::dividendYield, annualRate); }
-  static FinancialAssumption cashInterestRate(double annualRate) { return ofRate(AssumptionKind::cashInterestRate, annualRate); }
+  static FinancialAssumption capitalGrowthRate(double annualRate) {
+    return ofRate(AssumptionKind::capitalGrowthRate, annualRate);
+  }
+  static FinancialAssumption dividendYield(double annualRate) {
+    return ofRate(AssumptionKind::dividendYield, annualRate);
+  }
+  static FinancialAssumption cashInterestRate(double annualRate) {
+    return ofRate(AssumptionKind::cashInterestRate, annualRate);
+  }
   // Throws ArgumentError("annualRate") unless the rate is finite and above -1.
   static FinancialAssumption bondYield(double annualRate) { return ofRate(AssumptionKind::bondYield, annualRate); }
   // Throws ArgumentError("annualRate") unless the rate is finite and not negative.
-  static FinancialAssumption bondInterestYield(double annualRate) { return ofRate(AssumptionKind::bondInterestYield, annualRate); }
-  static FinancialAssumption salaryRaiseRate(double annualRate) { return ofRate(AssumptionKind::salaryRaiseRate, annualRate); }
+  static FinancialAssumption bondInterestYield(double annualRate) {
+    return ofRate(AssumptionKind::bondInterestYield, annualRate);
+  }
+  static FinancialAssumption salaryRaiseRate(double annualRate) {
+    return ofRate(AssumptionKind::salaryRaiseRate, annualRate);
+  }
   static FinancialAssumption dividendReinvestFlag(bool isReinvested);
   // The value of a rate kind, with the kind's constraint checked (inflation gets index 1.0).
   static FinancialAssumption ofRate(AssumptionKind kind, double annualRate);

@@ -12,7 +12,7 @@ namespace kestrova::engine {
 
 // Produces the value of one assumption kind for the period that starts at a date.
 class FinancialAssumptionGenerator {
-public:
+ public:
   virtual ~FinancialAssumptionGenerator() = default;
 
   // Not const: a random generator remembers the rate it drew for each year.
@@ -26,7 +26,7 @@ public:
 
 // A generator that a plan document stores: {"type": generatorType(), "params": {...}}.
 class JsonAssumptionGenerator : public FinancialAssumptionGenerator {
-public:
+ public:
   // "constant" or "random".
   virtual std::string_view generatorType() const = 0;
   virtual Json toJson() const = 0;

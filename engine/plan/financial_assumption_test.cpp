@@ -16,8 +16,10 @@ TEST(FinancialAssumptionTest, WritesTheSnapshotFormOfEachKind) {
   };
   const Case cases[] = {
       {FinancialAssumption::inflation(0.03, 1.0609), R"({"type":"Inflation","name":"Inflation","annualRate":0.03})"},
-      {FinancialAssumption::capitalGrowthRate(0.0), R"({"type":"CapitalGrowthRate","name":"Capital Growth","annualRate":0.0})"},
-      {FinancialAssumption::dividendYield(0.02), R"({"type":"DividendYield","name":"Dividend Yield","annualRate":0.02})"},
+      {FinancialAssumption::capitalGrowthRate(0.0),
+       R"({"type":"CapitalGrowthRate","name":"Capital Growth","annualRate":0.0})"},
+      {FinancialAssumption::dividendYield(0.02),
+       R"({"type":"DividendYield","name":"Dividend Yield","annualRate":0.02})"},
       {FinancialAssumption::cashInterestRate(0.01),
        R"({"type":"CashInterestRate","name":"Cash Interest Rate","annualRate":0.01})"},
       {FinancialAssumption::bondYield(-0.5), R"({"type":"BondYield","name":"Bond Total Return","annualRate":-0.5})"},

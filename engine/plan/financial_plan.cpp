@@ -27,7 +27,8 @@ Json assumptionsJson(const FinancialPlan& plan) {
     // A stored generator knows its kind without drawing, so writing never moves a seeded
     // run's random stream.
     if (const auto* stored = dynamic_cast<const JsonAssumptionGenerator*>(generator.get())) {
-      if (const auto key = planAssumptionKey(stored->assumptionType())) assumptions[std::string(*key)] = stored->toJson();
+      if (const auto key = planAssumptionKey(stored->assumptionType()))
+        assumptions[std::string(*key)] = stored->toJson();
       continue;
     }
     const FinancialAssumption value = generator->generate(plan.startDate, TimeSpan::year());
@@ -109,7 +110,8 @@ Json FinancialPlan::toJson() const {
   json["taxPolicy"] = taxPolicy->toTaxPolicyJson();
   json["expensePolicy"] = taxPolicy->toJson();
   if (rmdWithdrawalRule) json["rmdWithdrawalRule"] = rmdWithdrawalRule->toJson();
-  json["rothConversions"] = listJson(rothConversionStrategies, [](const RothConversionStrategy& s) { return s.toJson(); });
+  json["rothConversions"] =
+      listJson(rothConversionStrategies, [](const RothConversionStrategy& s) { return s.toJson(); });
   json["incomePolicy"] = incomePolicy->toJson();
   if (!milestones.users.empty()) json["milestones"] = milestones.toJson();
   if (!socialSecurityBenefits.isEmpty()) json["socialSecurity"] = socialSecurityBenefits.toJson();

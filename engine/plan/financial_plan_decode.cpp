@@ -23,8 +23,7 @@ using plandecode::present;
 // The trimmed text under `key`, else the trimmed recovery value, else `fallback`; the two
 // fallbacks record `message` on `path`.
 std::string recoverText(const Json& document, const char* key, const std::optional<std::string>& recovered,
-                        const char* fallback, const char* path, std::string_view message,
-                        PlanDecodeContext& context) {
+                        const char* fallback, const char* path, std::string_view message, PlanDecodeContext& context) {
   const Json* value = present(document, key);
   if (value != nullptr && value->is_string()) {
     std::string text = trim(value->get<std::string>());
@@ -38,7 +37,9 @@ std::string recoverText(const Json& document, const char* key, const std::option
   return fallback;
 }
 
-DateTime thirtyYearsAfter(const DateTime& start) { return DateTime::utc(start.toUtc().year() + 30, 12, 31); }
+DateTime thirtyYearsAfter(const DateTime& start) {
+  return DateTime::utc(start.toUtc().year() + 30, 12, 31);
+}
 
 // The product default that replaces an unreadable assumption, or none for keys without one.
 AssumptionGeneratorPtr productDefaultFor(const std::string& key, const DateTime& startDate) {
@@ -114,9 +115,8 @@ std::shared_ptr<const CashManagementPolicy> decodeCashPolicy(const Json& documen
   const auto fallback = std::make_shared<const CashManagementPolicy>();
   const Json* value = present(document, "cashManagementPolicy");
   if (value == nullptr) return fallback;
-  return context.recover("plan.cashManagementPolicy", fallback, [&] {
-    return CashPolicyRegistry::instance().decode(plandecode::stringKeyedObject(*value));
-  });
+  return context.recover("plan.cashManagementPolicy", fallback,
+                         [&] { return CashPolicyRegistry::instance().decode(plandecode::stringKeyedObject(*value)); });
 }
 
 PlanExecutionPrecision decodePrecision(const Json& document, PlanDecodeContext& context) {

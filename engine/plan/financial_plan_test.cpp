@@ -49,7 +49,8 @@ TEST(FinancialPlanTest, EmptyDocumentDecodesToTheRecoveredPlan) {
   EXPECT_EQ(result.plan.startDate, DateTime::utc(year, 1, 1));
   EXPECT_EQ(result.plan.endDate, DateTime::utc(year + 30, 12, 31));
   ASSERT_EQ(result.plan.assumptionGenerators.size(), 1u);
-  const auto* legacy = dynamic_cast<const ConstantBondInterestYieldGenerator*>(result.plan.assumptionGenerators[0].get());
+  const auto* legacy =
+      dynamic_cast<const ConstantBondInterestYieldGenerator*>(result.plan.assumptionGenerators[0].get());
   ASSERT_NE(legacy, nullptr);
   EXPECT_EQ(legacy->rate(), 0.035);
   EXPECT_EQ(result.plan.precision, PlanExecutionPrecision::real());
@@ -74,8 +75,8 @@ TEST(FinancialPlanTest, RecoveryValuesAndTheHorizon) {
   EXPECT_EQ(same.plan.endDate, DateTime::utc(2060, 12, 31));
   EXPECT_EQ(same.warnings, (Warnings{{"plan.endDate", "Used a thirty-year recovery horizon."}}));
 
-  const auto early = decodeText(R"({"id": "p", "name": "x", "startDate": "2025-01-01"})",
-                                {.endDate = DateTime::utc(2020, 1, 1)});
+  const auto early =
+      decodeText(R"({"id": "p", "name": "x", "startDate": "2025-01-01"})", {.endDate = DateTime::utc(2020, 1, 1)});
   EXPECT_EQ(early.plan.endDate, DateTime::utc(2055, 12, 31));
   EXPECT_EQ(early.warnings, (Warnings{{"plan.endDate", "Used a recovery date."},
                                       {"plan.endDate", "Used a thirty-year recovery horizon."}}));
@@ -97,7 +98,8 @@ TEST(FinancialPlanTest, AssumptionRepairs) {
        R"({"inflation":{"type":"constant","params":{"value":0.03}},"bondInterestYield":{"type":"constant","params":{"value":0.035}}})",
        {{"plan.assumptions.inflation", "Used the product-default assumption."}}},
       {R"({"dividendReinvest": true})", R"({"bondInterestYield":{"type":"constant","params":{"value":0.035}}})", {}},
-      {R"({"dividendReinvest": 1})", R"({"bondInterestYield":{"type":"constant","params":{"value":0.035}}})",
+      {R"({"dividendReinvest": 1})",
+       R"({"bondInterestYield":{"type":"constant","params":{"value":0.035}}})",
        {{"plan.assumptions.dividendReinvest", "Ignored an unsupported assumption."}}},
       {R"({"salaryRaiseRate": []})",
        R"({"salaryRaiseRate":{"type":"constant","params":{"value":0.0}},"bondInterestYield":{"type":"constant","params":{"value":0.035}}})",
@@ -114,7 +116,8 @@ TEST(FinancialPlanTest, AssumptionRepairs) {
       {R"({"Inflation": 0.03})", R"({"bondInterestYield":{"type":"constant","params":{"value":0.035}}})", {}},
   };
   for (const auto& c : cases) {
-    const auto result = FinancialPlan::decode(Json::parse(head + std::string(R"("assumptions": )") + c.assumptions + "}"));
+    const auto result =
+        FinancialPlan::decode(Json::parse(head + std::string(R"("assumptions": )") + c.assumptions + "}"));
     EXPECT_EQ(assumptionKeys(result.plan), c.written) << c.assumptions;
     EXPECT_EQ(result.warnings, c.warnings) << c.assumptions;
   }
@@ -190,9 +193,8 @@ TEST(FinancialPlanTest, AssumptionKeysKeepTheirFirstPlaceAndDatesFloor) {
                                std::make_shared<ConstantDividendReinvestFlagGenerator>(true)};
   const Json json = plan.toJson();
   EXPECT_EQ(json["startDate"], -1);
-  EXPECT_EQ(json["assumptions"].dump(),
-            R"({"inflation":{"type":"constant","params":{"value":0.04}},)"
-            R"("capitalGrowthRate":{"type":"constant","params":{"value":0.06}}})");
+  EXPECT_EQ(json["assumptions"].dump(), R"({"inflation":{"type":"constant","params":{"value":0.04}},)"
+                                        R"("capitalGrowthRate":{"type":"constant","params":{"value":0.06}}})");
 }
 
 TEST(FinancialPlanTest, WritingJsonDoesNotMoveTheRandomStream) {
@@ -217,10 +219,9 @@ TEST(FinancialPlanTest, CopyEqualityAndEffectiveIncomes) {
 
   const auto income =
       std::make_shared<const Income>(IncomeParams{.flow = {.id = "i", .name = "Job", .annualAmount = 10}});
-  const auto withBenefit = plan.copyWith(
-      {.incomes = std::vector<IncomePtr>{income},
-       .socialSecurityBenefits = SocialSecurityBenefits{{SocialSecurityBenefit{.userId = "u", .startYear = 2040,
-                                                                               .annualAmount = 20000}}}});
+  const auto withBenefit = plan.copyWith({.incomes = std::vector<IncomePtr>{income},
+                                          .socialSecurityBenefits = SocialSecurityBenefits{{SocialSecurityBenefit{
+                                              .userId = "u", .startYear = 2040, .annualAmount = 20000}}}});
   const auto effective = withBenefit.effectiveIncomes();
   ASSERT_EQ(effective.size(), 2u);
   EXPECT_EQ(effective[0], income);

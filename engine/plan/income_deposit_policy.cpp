@@ -7,7 +7,9 @@ DepositRule IncomeDepositPolicy::ruleFor(IncomeType incomeType) const {
   return defaultRule();
 }
 
-DepositRule IncomeDepositPolicy::defaultRule() const { return {preferredCashEntityIds, allowSplitProportionally}; }
+DepositRule IncomeDepositPolicy::defaultRule() const {
+  return {preferredCashEntityIds, allowSplitProportionally};
+}
 
 Json IncomeDepositPolicy::toJson() const {
   Json json = Json::object();

@@ -22,8 +22,7 @@ DateTime Period::calculateEnd(const DateTime& start, const TimeSpan& timeSpan) {
   const int64_t month = start.month();
   const double n = timeSpan.numOfUnits;
   switch (timeSpan.unit) {
-    case TimeUnit::day:
-      return midnight(utc, year, month, toInt64Checked(static_cast<double>(start.day()) + n));
+    case TimeUnit::day: return midnight(utc, year, month, toInt64Checked(static_cast<double>(start.day()) + n));
     case TimeUnit::month: {
       const double t = static_cast<double>(month) + n;
       const int64_t endYear = year + toInt64Checked(std::floor(t / 12));
@@ -34,8 +33,7 @@ DateTime Period::calculateEnd(const DateTime& start, const TimeSpan& timeSpan) {
       const int64_t quarter = toInt64Checked(static_cast<double>((month - 1) / 3) + n);
       return midnight(utc, year, 3 * quarter + 1, 1);
     }
-    case TimeUnit::year:
-      return midnight(utc, year + toInt64Checked(n), 1, 1);
+    case TimeUnit::year: return midnight(utc, year + toInt64Checked(n), 1, 1);
   }
   return start;
 }

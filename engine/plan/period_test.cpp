@@ -26,8 +26,7 @@ TEST(PeriodTest, CalculateEndLandsOnMidnightOfTheNextBoundary) {
       {DateTime::utc(2026, 5, 15), {TimeUnit::year, 2.7}, DateTime::utc(2028, 1, 1)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Period::calculateEnd(c.start, c.span), c.end)
-        << c.start.toIso8601String() << " + " << c.span.toString();
+    EXPECT_EQ(Period::calculateEnd(c.start, c.span), c.end) << c.start.toIso8601String() << " + " << c.span.toString();
   }
 }
 
@@ -41,9 +40,8 @@ TEST(PeriodTest, NextStartsAtTheEnd) {
   const Period next = period.next();
   EXPECT_EQ(next.start, DateTime::utc(2027, 1, 1));
   EXPECT_EQ(next.end, DateTime::utc(2028, 1, 1));
-  EXPECT_EQ(next.toJson().dump(),
-            R"({"start":"2027-01-01T00:00:00.000Z","end":"2028-01-01T00:00:00.000Z",)"
-            R"("timeSpan":{"unit":"year","numOfUnits":1.0}})");
+  EXPECT_EQ(next.toJson().dump(), R"({"start":"2027-01-01T00:00:00.000Z","end":"2028-01-01T00:00:00.000Z",)"
+                                  R"("timeSpan":{"unit":"year","numOfUnits":1.0}})");
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ namespace kestrova::engine {
 
 // The warnings of one decode call, and the two ways a section recovers from a failure.
 class PlanDecodeContext {
-public:
-  void warn(std::string path, std::string_view message) { warnings_.push_back({std::move(path), std::string(message)}); }
+ public:
+  void warn(std::string path, std::string_view message) {
+    warnings_.push_back({std::move(path), std::string(message)});
+  }
 
   // Runs `read`; when it fails in any way, records "Ignored invalid plan data." on `path` and
   // returns `fallback`. Warnings recorded before the failure stay.
@@ -35,7 +37,7 @@ public:
 
   const std::vector<PlanDecodeWarning>& warnings() const { return warnings_; }
 
-private:
+ private:
   std::vector<PlanDecodeWarning> warnings_;
 };
 

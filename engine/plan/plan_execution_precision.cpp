@@ -36,7 +36,8 @@ Json PlanExecutionPrecision::toJson() const {
 
 void PlanExecutionPrecision::validate(std::string_view label) const {
   if (mode == PlanExecutionPrecisionMode::real) return;
-  if (intervalMonths && (*intervalMonths == 1 || *intervalMonths == 3 || *intervalMonths == 6 || *intervalMonths == 12)) {
+  if (intervalMonths &&
+      (*intervalMonths == 1 || *intervalMonths == 3 || *intervalMonths == 6 || *intervalMonths == 12)) {
     return;
   }
   throw ArgumentError(fmt::format("{} intervalMonths must be one of 1, 3, 6, 12, got {}", label,

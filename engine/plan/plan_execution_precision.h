@@ -12,11 +12,15 @@ namespace kestrova::engine {
 
 enum class PlanExecutionPrecisionMode { real, interval };
 
-inline constexpr EnumNames<PlanExecutionPrecisionMode, 2> planExecutionPrecisionModeNames{
-    "PlanExecutionPrecisionMode", {"real", "interval"}};
+inline constexpr EnumNames<PlanExecutionPrecisionMode, 2> planExecutionPrecisionModeNames{"PlanExecutionPrecisionMode",
+                                                                                          {"real", "interval"}};
 
-inline std::string_view jsonName(PlanExecutionPrecisionMode value) { return planExecutionPrecisionModeNames.name(value); }
-inline std::string textForm(PlanExecutionPrecisionMode value) { return planExecutionPrecisionModeNames.textForm(value); }
+inline std::string_view jsonName(PlanExecutionPrecisionMode value) {
+  return planExecutionPrecisionModeNames.name(value);
+}
+inline std::string textForm(PlanExecutionPrecisionMode value) {
+  return planExecutionPrecisionModeNames.textForm(value);
+}
 
 // How finely a run steps its flows: every flow at its own frequency (real), or flows faster
 // than a number of months gathered into buckets of that many months (interval).

@@ -18,8 +18,12 @@ namespace {
 
 // ---- writing
 
-Json planValue(const DateTime& date) { return date.millisecondsSinceEpoch(); }
-Json planValue(const DateAnchor& anchor) { return anchor.toJson(); }
+Json planValue(const DateTime& date) {
+  return date.millisecondsSinceEpoch();
+}
+Json planValue(const DateAnchor& anchor) {
+  return anchor.toJson();
+}
 template <typename T>
 Json planValue(const T& value) {
   return value;
@@ -52,15 +56,13 @@ struct OptionalFlowKeys {
   std::vector<std::string_view> bools;
 };
 
-const OptionalFlowKeys incomeKeys{
-    {"withholdingRate", "annualGrowthRate"},
-    {"sourceName", "ownerId"},
-    {"isInflationAdjusted", "inflationAdjusted", "isNetInvestmentIncome"}};
+const OptionalFlowKeys incomeKeys{{"withholdingRate", "annualGrowthRate"},
+                                  {"sourceName", "ownerId"},
+                                  {"isInflationAdjusted", "inflationAdjusted", "isNetInvestmentIncome"}};
 
-const OptionalFlowKeys expenseKeys{
-    {"paymentDay", "annualGrowthRate"},
-    {"vendorName", "ownerId", "notes"},
-    {"isReimbursable", "isInflationAdjusted", "inflationAdjusted"}};
+const OptionalFlowKeys expenseKeys{{"paymentDay", "annualGrowthRate"},
+                                   {"vendorName", "ownerId", "notes"},
+                                   {"isReimbursable", "isInflationAdjusted", "inflationAdjusted"}};
 
 constexpr std::array<std::string_view, 3> dateKeys{"startDate", "endDate", "inflationBaseDate"};
 constexpr std::array<std::string_view, 2> anchorKeys{"startAnchor", "endAnchor"};

@@ -56,12 +56,13 @@ Expense fullExpense() {
 
 TEST(PlanIncomeExpenseJsonTest, IncomeWithEveryFieldIsAFixedPoint) {
   const Json written = incomeToPlanJson(fullIncome());
-  EXPECT_EQ(written.dump(),
-            R"({"id":"i1","name":"Salary","type":"rsuGrant","annualAmount":90000.0,"frequency":"biWeekly",)"
-            R"("inflationAdjusted":true,"startDate":1736899200000,"endDate":2224627200000,)"
-            R"("startAnchor":{"type":"retirement","userId":"u1","monthsOffset":-6},)"
-            R"("endAnchor":{"type":"retirement","userId":"u2"},"withholdingRate":0.22,"sourceName":"Acme",)"
-            R"("ownerId":"u1","annualGrowthRate":0.03,"inflationBaseDate":1735689600000,"isNetInvestmentIncome":false})");
+  EXPECT_EQ(
+      written.dump(),
+      R"({"id":"i1","name":"Salary","type":"rsuGrant","annualAmount":90000.0,"frequency":"biWeekly",)"
+      R"("inflationAdjusted":true,"startDate":1736899200000,"endDate":2224627200000,)"
+      R"("startAnchor":{"type":"retirement","userId":"u1","monthsOffset":-6},)"
+      R"("endAnchor":{"type":"retirement","userId":"u2"},"withholdingRate":0.22,"sourceName":"Acme",)"
+      R"("ownerId":"u1","annualGrowthRate":0.03,"inflationBaseDate":1735689600000,"isNetInvestmentIncome":false})");
 
   PlanDecodeContext context;
   const auto decoded = decodePlanIncome(written, "plan.incomes[0]", context);
@@ -149,8 +150,9 @@ TEST(PlanIncomeExpenseJsonTest, IncomeRepairsRunInFieldOrder) {
                       "endDate": true, "startDate": "2025/01/01", "frequency": "fortnightly",
                       "annualAmount": null, "type": "bonus", "name": " ", "id": "i"})"),
       "P", context);
-  EXPECT_EQ(incomeToPlanJson(*income).dump(),
-            R"({"id":"i","name":"i","type":"customIncome","annualAmount":0.0,"frequency":"monthly","inflationAdjusted":false})");
+  EXPECT_EQ(
+      incomeToPlanJson(*income).dump(),
+      R"({"id":"i","name":"i","type":"customIncome","annualAmount":0.0,"frequency":"monthly","inflationAdjusted":false})");
   EXPECT_EQ(context.warnings(), (Warnings{
                                     {"P.name", "Used the entry identifier as its name."},
                                     {"P.type", "Used the custom income type."},
@@ -206,11 +208,11 @@ TEST(PlanIncomeExpenseJsonTest, ExpenseRepairsRunInFieldOrder) {
 
 TEST(PlanIncomeExpenseJsonTest, ReadsTolerantFormsOfValidFields) {
   PlanDecodeContext context;
-  const auto expense = decodePlanExpense(
-      Json::parse(R"({"id": "e", "name": " Rent ", "paymentDay": 15.7, "frequency": " Yearly ",
+  const auto expense =
+      decodePlanExpense(Json::parse(R"({"id": "e", "name": " Rent ", "paymentDay": 15.7, "frequency": " Yearly ",
                       "startDate": "2025-01-15", "endDate": 2224627200000.9, "isInflationAdjusted": false,
                       "inflationAdjusted": true})"),
-      "P", context);
+                        "P", context);
   EXPECT_EQ(context.warnings(), Warnings{});
   EXPECT_EQ(expense->name, "Rent");
   EXPECT_EQ(expense->paymentDay, 15);

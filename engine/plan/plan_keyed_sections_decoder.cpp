@@ -41,8 +41,9 @@ std::vector<T> decodeUsersSection(const Json* value, const std::string& sectionP
   }
   const std::string listPath = sectionPath + ".users";
   auto items = plandecode::parseListItems<T>(users, listPath, context, read);
-  return keepFirstPerKey(std::move(items), listPath + ".", decodemsg::duplicateIdentifier,
-                         [](const T& item) { return item.userId; }, context);
+  return keepFirstPerKey(
+      std::move(items), listPath + ".", decodemsg::duplicateIdentifier, [](const T& item) { return item.userId; },
+      context);
 }
 
 }  // namespace
@@ -56,16 +57,16 @@ PlanMilestones decodePlanMilestones(const Json* value, PlanDecodeContext& contex
     }
     return PlanUserMilestone::fromJson(object);
   };
-  return {decodeUsersSection<PlanUserMilestone>(value, "plan.milestones", decodemsg::invalidMilestoneData, read,
-                                                context)};
+  return {
+      decodeUsersSection<PlanUserMilestone>(value, "plan.milestones", decodemsg::invalidMilestoneData, read, context)};
 }
 
 SocialSecurityBenefits decodeSocialSecurity(const Json* value, PlanDecodeContext& context) {
   const auto read = [](const Json& element, const std::string&) {
     return SocialSecurityBenefit::fromJson(plandecode::stringKeyedObject(element));
   };
-  return {decodeUsersSection<SocialSecurityBenefit>(value, "plan.socialSecurity",
-                                                    decodemsg::invalidSocialSecurityData, read, context)};
+  return {decodeUsersSection<SocialSecurityBenefit>(value, "plan.socialSecurity", decodemsg::invalidSocialSecurityData,
+                                                    read, context)};
 }
 
 std::vector<IrmaaMagiHistoryEntry> decodeIrmaaHistory(const Json* value, PlanDecodeContext& context) {
@@ -73,10 +74,9 @@ std::vector<IrmaaMagiHistoryEntry> decodeIrmaaHistory(const Json* value, PlanDec
   const auto read = [](const Json& element, const std::string&) {
     return IrmaaMagiHistoryEntry::fromJson(plandecode::stringKeyedObject(element));
   };
-  auto entries = keepFirstPerKey(plandecode::parseListItems<IrmaaMagiHistoryEntry>(value, listPath, context, read),
-                                 listPath + ".", decodemsg::duplicateYear,
-                                 [](const IrmaaMagiHistoryEntry& entry) { return std::to_string(entry.year); },
-                                 context);
+  auto entries = keepFirstPerKey(
+      plandecode::parseListItems<IrmaaMagiHistoryEntry>(value, listPath, context, read), listPath + ".",
+      decodemsg::duplicateYear, [](const IrmaaMagiHistoryEntry& entry) { return std::to_string(entry.year); }, context);
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.year < b.year; });
   return entries;
 }

@@ -60,8 +60,7 @@ TEST(PlanKeyedSectionsDecoderTest, SocialSecurityKeepsTheFirstReadableBenefitPer
       {"userId": "u1", "startYear": 2032, "annualAmount": 1000},
       {"userId": "u2", "startYear": 2033, "annualAmount": 2000}]})");
   PlanDecodeContext context;
-  EXPECT_EQ(decodeSocialSecurity(&value, context),
-            (SocialSecurityBenefits{{{"u1", 2030, 24000}, {"u2", 2033, 2000}}}));
+  EXPECT_EQ(decodeSocialSecurity(&value, context), (SocialSecurityBenefits{{{"u1", 2030, 24000}, {"u2", 2033, 2000}}}));
   EXPECT_EQ(context.warnings(), (Warnings{{"plan.socialSecurity.users[1]", "Ignored an invalid list entry."},
                                           {"plan.socialSecurity.users[2]", "Ignored an invalid list entry."},
                                           {"plan.socialSecurity.users.u1", "Ignored a duplicate identifier."}}));
@@ -104,8 +103,9 @@ TEST(PlanKeyedSectionsDecoderTest, IrmaaHistoryKeepsTheFirstEntryPerYearSortedBy
       {"year": 2024, "magi": 3, "filingStatus": "single"},
       []])");
   PlanDecodeContext context;
-  EXPECT_EQ(decodeIrmaaHistory(&value, context),
-            (std::vector<IrmaaMagiHistoryEntry>{{2022, 2, TaxFilingStatus::single}, {2024, 1, TaxFilingStatus::single}}));
+  EXPECT_EQ(
+      decodeIrmaaHistory(&value, context),
+      (std::vector<IrmaaMagiHistoryEntry>{{2022, 2, TaxFilingStatus::single}, {2024, 1, TaxFilingStatus::single}}));
   EXPECT_EQ(context.warnings(), (Warnings{{"plan.irmaaMagiHistory[1]", "Ignored an invalid list entry."},
                                           {"plan.irmaaMagiHistory[4]", "Ignored an invalid list entry."},
                                           {"plan.irmaaMagiHistory.2024", "Ignored a duplicate year."}}));

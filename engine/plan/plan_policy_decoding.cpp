@@ -17,7 +17,9 @@ namespace {
 constexpr std::string_view expensePolicyPath = "plan.expensePolicy";
 constexpr std::string_view incomePolicyPath = "plan.incomePolicy";
 
-bool isAbsent(const Json* value) { return value == nullptr || value->is_null(); }
+bool isAbsent(const Json* value) {
+  return value == nullptr || value->is_null();
+}
 
 void putOrErase(Json& object, const std::string& key, std::optional<Json> value) {
   if (value) {
@@ -233,7 +235,9 @@ auto readTextElements(const Json& object, std::string_view key, Map map)
   return result;
 }
 
-std::string asText(std::string text) { return text; }
+std::string asText(std::string text) {
+  return text;
+}
 
 std::optional<WithdrawStrategy> parseWithdrawStrategy(const Json* value) {
   if (value == nullptr || !value->is_object()) return std::nullopt;
@@ -259,7 +263,8 @@ std::optional<WithdrawStrategy> parseWithdrawStrategy(const Json* value) {
 // The four fields every form of a withdrawal rule has; absent fields keep the default rule's.
 WithdrawalRule parsePlainRuleFields(const Json& object) {
   WithdrawalRule rule;
-  if (auto ids = readTextElements(object, "preferredCashEntityIds", asText)) rule.preferredCashEntityIds = std::move(*ids);
+  if (auto ids = readTextElements(object, "preferredCashEntityIds", asText))
+    rule.preferredCashEntityIds = std::move(*ids);
   rule.allowUseAllCashProportionally =
       jsonread::optionalBool(object, "allowUseAllCashProportionally").value_or(rule.allowUseAllCashProportionally);
   rule.allowSellNonCashIfInsufficient =
@@ -282,7 +287,8 @@ WithdrawalRule parseWithdrawalRule(const Json& value) {
 DepositRule parseDepositRule(const Json& value) {
   const Json& object = stringKeyedObject(value);
   DepositRule rule;
-  if (auto ids = readTextElements(object, "preferredCashEntityIds", asText)) rule.preferredCashEntityIds = std::move(*ids);
+  if (auto ids = readTextElements(object, "preferredCashEntityIds", asText))
+    rule.preferredCashEntityIds = std::move(*ids);
   rule.allowSplitProportionally =
       jsonread::optionalBool(object, "allowSplitProportionally").value_or(rule.allowSplitProportionally);
   return rule;
@@ -313,8 +319,7 @@ OrderedMap<std::string, double> parseMinimumCashByAccountId(const Json* value) {
 
 EarlyRetirementWithdrawalMode parseEarlyRetirementMode(const Json& policy) {
   if (const Json* mode = present(policy, "earlyRetirementWithdrawalMode")) {
-    const auto parsed =
-        mode->is_string() ? parseEarlyRetirementWithdrawalMode(mode->get<std::string>()) : std::nullopt;
+    const auto parsed = mode->is_string() ? parseEarlyRetirementWithdrawalMode(mode->get<std::string>()) : std::nullopt;
     if (!parsed) throw FormatError("Unknown early retirement withdrawal mode: " + jsonread::valueText(*mode));
     return *parsed;
   }
@@ -330,8 +335,8 @@ ExpenseWithdrawalPolicy parseExpensePolicyObject(const Json& object) {
   policy.minimumTotalCash = jsonread::optionalNumber(object, "minimumTotalCash");
   policy.earlyRetirementWithdrawalMode = parseEarlyRetirementMode(object);
   policy.setDefaultRule(parseWithdrawalRule(objectOrEmpty(present(object, "default"))));
-  policy.perExpenseRules =
-      parseRuleMap(present(object, "perExpenseRules"), expenseTypeNames, ExpenseType::customExpense, parseWithdrawalRule);
+  policy.perExpenseRules = parseRuleMap(present(object, "perExpenseRules"), expenseTypeNames,
+                                        ExpenseType::customExpense, parseWithdrawalRule);
   return policy;
 }
 
@@ -362,8 +367,8 @@ IncomeDepositPolicy parseIncomePolicy(const Json& repairedDocument) {
   DepositRule defaultRule = parseDepositRule(objectOrEmpty(present(*incomePolicy, "default")));
   policy.preferredCashEntityIds = std::move(defaultRule.preferredCashEntityIds);
   policy.allowSplitProportionally = defaultRule.allowSplitProportionally;
-  policy.perIncomeRules =
-      parseRuleMap(present(*incomePolicy, "perIncomeRules"), incomeTypeNames, IncomeType::customIncome, parseDepositRule);
+  policy.perIncomeRules = parseRuleMap(present(*incomePolicy, "perIncomeRules"), incomeTypeNames,
+                                       IncomeType::customIncome, parseDepositRule);
   return policy;
 }
 

@@ -26,9 +26,13 @@ Decoded decode(const Json& document) {
   return {std::move(policies), std::move(warnings)};
 }
 
-Decoded decode(const char* text) { return decode(Json::parse(text)); }
+Decoded decode(const char* text) {
+  return decode(Json::parse(text));
+}
 
-std::string str(std::string_view text) { return std::string(text); }
+std::string str(std::string_view text) {
+  return std::string(text);
+}
 
 const std::vector<EntityType> defaultSellOrder{EntityType::cash, EntityType::stock, EntityType::bond};
 
@@ -82,10 +86,10 @@ TEST(PlanPolicyDecodingTest, EarlyRetirementModeFromTheNameOrTheFlag) {
     SCOPED_TRACE(c.policy);
     const Decoded decoded = decode(Json{{"expensePolicy", Json::parse(c.policy)}});
     EXPECT_EQ(decoded.policies.expensePolicy.earlyRetirementWithdrawalMode, c.mode);
-    const Warnings expected = c.warnsUnknownMode
-                                  ? Warnings{{"plan.expensePolicy.earlyRetirementWithdrawalMode",
-                                              str(decodemsg::unknownEarlyRetirementMode)}}
-                                  : Warnings{};
+    const Warnings expected =
+        c.warnsUnknownMode
+            ? Warnings{{"plan.expensePolicy.earlyRetirementWithdrawalMode", str(decodemsg::unknownEarlyRetirementMode)}}
+            : Warnings{};
     EXPECT_EQ(decoded.warnings, expected);
   }
 }
@@ -105,8 +109,8 @@ TEST(PlanPolicyDecodingTest, AccountMinimumsKeepFiniteNumbersOnly) {
   EXPECT_FALSE(decoded.policies.expensePolicy.minimumTotalCash);
 
   decoded = decode(R"({"expensePolicy": {"minimumCashByAccountId": [500], "minimumTotalCash": 250}})");
-  EXPECT_EQ(decoded.warnings, (Warnings{{"plan.expensePolicy.minimumCashByAccountId",
-                                         str(decodemsg::invalidAccountMinimumCollection)}}));
+  EXPECT_EQ(decoded.warnings,
+            (Warnings{{"plan.expensePolicy.minimumCashByAccountId", str(decodemsg::invalidAccountMinimumCollection)}}));
   EXPECT_TRUE(decoded.policies.expensePolicy.minimumCashByAccountId.empty());
   EXPECT_EQ(decoded.policies.expensePolicy.minimumTotalCash, 250.0);
 }
@@ -114,8 +118,8 @@ TEST(PlanPolicyDecodingTest, AccountMinimumsKeepFiniteNumbersOnly) {
 TEST(PlanPolicyDecodingTest, SellOrderDropsUnknownEntriesOrFallsBackToTheDefault) {
   Decoded decoded = decode(R"({"expensePolicy": {"default": {"nonCashSellOrder": ["stock", "gold", 3]}}})");
   const std::string path = "plan.expensePolicy.default.nonCashSellOrder";
-  EXPECT_EQ(decoded.warnings, (Warnings{{path, str(decodemsg::unknownSellOrderEntry)},
-                                        {path, str(decodemsg::unknownSellOrderEntry)}}));
+  EXPECT_EQ(decoded.warnings,
+            (Warnings{{path, str(decodemsg::unknownSellOrderEntry)}, {path, str(decodemsg::unknownSellOrderEntry)}}));
   EXPECT_EQ(decoded.policies.expensePolicy.nonCashSellOrder, std::vector<EntityType>{EntityType::stock});
 
   decoded = decode(R"({"expensePolicy": {"default": {"nonCashSellOrder": "stock"}}})");
@@ -155,12 +159,14 @@ TEST(PlanPolicyDecodingTest, StrategyRepairsAndReads) {
        {}},
       {R"({"type": "byTaxBucket"})", ByTaxBucketWithdrawStrategy{}.toJson(), {}},
       {R"({"type": "byTaxBucket", "bucketOrder": "cash"})", ByTaxBucketWithdrawStrategy{}.toJson(), {}},
-      {R"({"type": "byTaxBucket", "bucketOrder": []})", Json::parse(R"({"type": "byTaxBucket", "bucketOrder": []})"),
+      {R"({"type": "byTaxBucket", "bucketOrder": []})",
+       Json::parse(R"({"type": "byTaxBucket", "bucketOrder": []})"),
        {}},
       {R"({"type": "byAccountOrder", "orderedIds": ["a", " b ", null]})",
        Json::parse(R"({"type": "byAccountOrder", "orderedIds": ["a", "b"]})"),
        {{"plan.expensePolicy.default.orderedIds", str(decodemsg::invalidListEntry)}}},
-      {R"({"type": "byAccountOrder", "orderedIds": {}})", ByAccountOrderWithdrawStrategy{}.toJson(),
+      {R"({"type": "byAccountOrder", "orderedIds": {}})",
+       ByAccountOrderWithdrawStrategy{}.toJson(),
        {{"plan.expensePolicy.default.orderedIds", str(decodemsg::emptyList)}}},
       {R"({"type": "ByTaxBucket"})", std::nullopt, {{strategyPath, str(decodemsg::unknownStrategy)}}},
       {R"({"bucketOrder": ["cash"]})", std::nullopt, {{strategyPath, str(decodemsg::unknownStrategy)}}},
@@ -267,8 +273,7 @@ TEST(PlanPolicyDecodingTest, RepairsWorkOnACopyAndStrictReadsThrow) {
   PlanDecodeContext context;
   const Json repaired = sanitizePolicies(document, context);
   EXPECT_EQ(document, original);
-  EXPECT_EQ(repaired["expensePolicy"],
-            Json::parse(R"({"default": {}, "perExpenseRules": {}})"));
+  EXPECT_EQ(repaired["expensePolicy"], Json::parse(R"({"default": {}, "perExpenseRules": {}})"));
   EXPECT_EQ(repaired["incomePolicy"], Json::parse(R"({"perIncomeRules": {}})"));
 
   EXPECT_THROW(parseExpensePolicy(document), TypeError);
@@ -280,16 +285,15 @@ TEST(PlanPolicyDecodingTest, RepairsWorkOnACopyAndStrictReadsThrow) {
 TEST(PlanPolicyDecodingTest, WrittenPoliciesDecodeToThemselvesWithoutWarnings) {
   ExpenseWithdrawalPolicy expense;
   expense.perExpenseRules.insertOrAssign(
-      ExpenseType::healthCare,
-      WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"hsa", "ira"}},
-                     .preferredCashEntityIds = {"c2"},
-                     .allowUseAllCashProportionally = false,
-                     .nonCashSellOrder = {}});
+      ExpenseType::healthCare, WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"hsa", "ira"}},
+                                              .preferredCashEntityIds = {"c2"},
+                                              .allowUseAllCashProportionally = false,
+                                              .nonCashSellOrder = {}});
   expense.perExpenseRules.insertOrAssign(ExpenseType::rent, WithdrawalRule{});
   expense.minimumCashByAccountId.insertOrAssign("c1", 1500.0);
   expense.minimumTotalCash = 3000.0;
-  expense.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxDeferred,
-                                                          WithdrawalAccountBucket::cash}};
+  expense.withdrawStrategy =
+      ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxDeferred, WithdrawalAccountBucket::cash}};
   expense.preferredCashEntityIds = {"c1", "c3"};
   expense.allowSellNonCashIfInsufficient = false;
   expense.nonCashSellOrder = {EntityType::bond, EntityType::stock};

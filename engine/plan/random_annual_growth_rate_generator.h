@@ -17,7 +17,7 @@ namespace kestrova::engine {
 // GlobalRandom. A year's rate is drawn the first time the year is asked for and kept for as
 // long as the generator lives, so everyone holding the generator sees the same rate.
 class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
-public:
+ public:
   // Throws ArgumentError for a negative stdDev, a compound mean at or below -1 and crossed
   // bounds, in this order; NaN passes every check.
   RandomAnnualGrowthRateGenerator(AssumptionKind kind, double mean, double stdDev,
@@ -40,7 +40,7 @@ public:
   // when held}}; compounding follows from the kind and is not written.
   Json toJson() const override;
 
-private:
+ private:
   double rateForYear(int64_t year);
 
   AssumptionKind kind_;

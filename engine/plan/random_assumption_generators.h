@@ -16,7 +16,7 @@ template <AssumptionKind K>
 class RandomRateGenerator final : public RandomAnnualGrowthRateGenerator {
   static_assert(isAnnualGrowthRateKind(K), "the dividend reinvestment flag has no random generator");
 
-public:
+ public:
   RandomRateGenerator(double mean, double stdDev, std::optional<double> minAnnualRate = std::nullopt,
                       std::optional<double> maxAnnualRate = std::nullopt);
 

@@ -16,7 +16,9 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime yearStart(int64_t year) { return DateTime::utc(year, 1, 1); }
+DateTime yearStart(int64_t year) {
+  return DateTime::utc(year, 1, 1);
+}
 
 std::vector<double> ratesFor(FinancialAssumptionGenerator& generator, int64_t firstYear, int64_t years) {
   std::vector<double> rates;
@@ -27,7 +29,7 @@ std::vector<double> ratesFor(FinancialAssumptionGenerator& generator, int64_t fi
 }
 
 class RandomAssumptionGeneratorsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { GlobalRandom::instance().setSeed(42); }
   void TearDown() override { GlobalRandom::instance().reset(); }
 };
@@ -149,11 +151,12 @@ TEST_F(RandomAssumptionGeneratorsTest, ReadsAndWritesTheRandomForm) {
     EXPECT_EQ(generator->toJson().dump(), c.written) << c.params;
     EXPECT_EQ(c.read(generator->toJson()["params"])->toJson().dump(), c.written) << c.params;
   }
-  EXPECT_EQ(RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 0.05, "variance": 0.0064})"))->stdDev(), 0.08);
+  EXPECT_EQ(RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 0.05, "variance": 0.0064})"))->stdDev(),
+            0.08);
   EXPECT_TRUE(RandomCapitalGrowthRateGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"))
                   ->compoundAnnualGrowth());
-  EXPECT_FALSE(RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"))
-                   ->compoundAnnualGrowth());
+  EXPECT_FALSE(
+      RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"))->compoundAnnualGrowth());
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, ReadersNameTheirClassWhenMeanOrDeviationIsMissing) {
@@ -163,14 +166,16 @@ TEST_F(RandomAssumptionGeneratorsTest, ReadersNameTheirClassWhenMeanOrDeviationI
     const char* message;
   };
   const Case readers[] = {
-      {[](const Json& p) { RandomInflationGenerator::fromJson(p); }, "RandomInflationGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomInflationGenerator::fromJson(p); },
+       "RandomInflationGenerator requires mean and stdDev"},
       {[](const Json& p) { RandomCapitalGrowthRateGenerator::fromJson(p); },
        "RandomCapitalGrowthRateGenerator requires mean and stdDev"},
       {[](const Json& p) { RandomDividendYieldGenerator::fromJson(p); },
        "RandomDividendYieldGenerator requires mean and stdDev"},
       {[](const Json& p) { RandomCashInterestRateGenerator::fromJson(p); },
        "RandomCashInterestRateGenerator requires mean and stdDev"},
-      {[](const Json& p) { RandomBondYieldGenerator::fromJson(p); }, "RandomBondYieldGenerator requires mean and stdDev"},
+      {[](const Json& p) { RandomBondYieldGenerator::fromJson(p); },
+       "RandomBondYieldGenerator requires mean and stdDev"},
       {[](const Json& p) { RandomBondInterestYieldGenerator::fromJson(p); },
        "RandomBondInterestYieldGenerator requires mean and stdDev"},
       {[](const Json& p) { RandomSalaryRaiseRateGenerator::fromJson(p); },
@@ -189,10 +194,12 @@ TEST_F(RandomAssumptionGeneratorsTest, ReadersNameTheirClassWhenMeanOrDeviationI
       }
     }
   }
-  EXPECT_THROW(RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "minAnnualRate": "0"})")),
-               TypeError);
-  EXPECT_THROW(RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "maxAnnualRate": [1]})")),
-               TypeError);
+  EXPECT_THROW(
+      RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "minAnnualRate": "0"})")),
+      TypeError);
+  EXPECT_THROW(
+      RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "maxAnnualRate": [1]})")),
+      TypeError);
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, ConstructionChecksRunInOrderWithExactMessages) {

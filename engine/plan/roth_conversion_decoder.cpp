@@ -17,7 +17,9 @@ namespace {
 
 constexpr const char* listPath = "plan.rothConversions";
 
-bool isFiniteNumber(const Json* value) { return value != nullptr && jsonread::isFiniteNumber(*value); }
+bool isFiniteNumber(const Json* value) {
+  return value != nullptr && jsonread::isFiniteNumber(*value);
+}
 
 bool isKnownStrategy(const std::string& strategy) {
   return strategy == ScheduledRothConversion::strategyName || strategy == FillBracketRothConversion::strategyName ||
@@ -124,7 +126,7 @@ std::optional<std::shared_ptr<const RothConversionStrategy>> readRothItem(const 
     object["id"] = requiredIdentifier(object, "id");
     defaultName(object, path, context);
     const Json* strategyValue = present(object, "strategy");
-    const std::string strategy = strategyValue == nullptr ? std::string(ScheduledRothConversion::strategyName)
+    const std::string strategy = strategyValue == nullptr     ? std::string(ScheduledRothConversion::strategyName)
                                  : strategyValue->is_string() ? strategyValue->get<std::string>()
                                                               : std::string();
     if (!isKnownStrategy(strategy)) {

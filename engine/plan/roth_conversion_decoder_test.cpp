@@ -141,12 +141,9 @@ TEST(RothConversionDecoderTest, TargetRates) {
     double expected;
   };
   const Case cases[] = {
-      {"fillBracket", "targetTopRate", 1.5, 1.5},
-      {"fillBracket", "targetTopRate", -0.2, -0.2},
-      {"effectiveRate", "targetEffectiveRate", 1.5, 1.0},
-      {"effectiveRate", "targetEffectiveRate", -0.1, 0.0},
-      {"effectiveRate", "targetEffectiveRate", 0.18, 0.18},
-      {"effectiveRate", "targetEffectiveRate", nullptr, 0.0},
+      {"fillBracket", "targetTopRate", 1.5, 1.5},           {"fillBracket", "targetTopRate", -0.2, -0.2},
+      {"effectiveRate", "targetEffectiveRate", 1.5, 1.0},   {"effectiveRate", "targetEffectiveRate", -0.1, 0.0},
+      {"effectiveRate", "targetEffectiveRate", 0.18, 0.18}, {"effectiveRate", "targetEffectiveRate", nullptr, 0.0},
   };
   for (const auto& c : cases) {
     Json entry = {{"id", "r1"}, {"name", "R"}, {"strategy", c.strategy}};

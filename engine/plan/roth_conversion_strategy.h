@@ -32,7 +32,7 @@ struct RothConversionParams {
 // strategies as std::shared_ptr<const RothConversionStrategy>, in the user's order, and compares
 // them by identity: in each year only the first active one acts.
 class RothConversionStrategy {
-public:
+ public:
   virtual ~RothConversionStrategy() = default;
 
   std::string strategyId;
@@ -51,7 +51,7 @@ public:
   // The element of the plan's "rothConversions".
   Json toJson() const;
 
-protected:
+ protected:
   explicit RothConversionStrategy(RothConversionParams params);
   RothConversionStrategy(const RothConversionStrategy&) = default;
   RothConversionStrategy& operator=(const RothConversionStrategy&) = default;
@@ -62,7 +62,7 @@ protected:
 
 // Converts up to the year's effective tax rate (tax over income) of `targetEffectiveRate`.
 class EffectiveRateRothConversion final : public RothConversionStrategy {
-public:
+ public:
   static constexpr std::string_view strategyName = "effectiveRate";
 
   EffectiveRateRothConversion(RothConversionParams common, double targetEffectiveRate,
@@ -74,13 +74,13 @@ public:
 
   std::string_view strategyType() const override { return strategyName; }
 
-private:
+ private:
   void writeKindFields(Json& json) const override;
 };
 
 // Converts until the brackets up to the rate `targetTopRate` are filled.
 class FillBracketRothConversion final : public RothConversionStrategy {
-public:
+ public:
   static constexpr std::string_view strategyName = "fillBracket";
 
   FillBracketRothConversion(RothConversionParams common, double targetTopRate,
@@ -92,7 +92,7 @@ public:
 
   std::string_view strategyType() const override { return strategyName; }
 
-private:
+ private:
   void writeKindFields(Json& json) const override;
 };
 
@@ -105,7 +105,7 @@ struct RothConversionScheduleEntry {
 
 // Converts fixed amounts by year.
 class ScheduledRothConversion final : public RothConversionStrategy {
-public:
+ public:
   static constexpr std::string_view strategyName = "scheduled";
 
   ScheduledRothConversion(RothConversionParams common, std::vector<RothConversionScheduleEntry> schedule);
@@ -116,7 +116,7 @@ public:
   // The amount of the first entry of `year`; none when the schedule has no such entry.
   std::optional<double> amountForYear(int64_t year) const;
 
-private:
+ private:
   void writeKindFields(Json& json) const override;
 };
 

@@ -34,7 +34,9 @@ double numberOrNan(const Json* value) {
 
 }  // namespace
 
-std::string SocialSecurityBenefit::incomeId() const { return "socialSecurity_" + userId; }
+std::string SocialSecurityBenefit::incomeId() const {
+  return "socialSecurity_" + userId;
+}
 
 std::shared_ptr<const Income> SocialSecurityBenefit::toIncome(const DateTime& planEndDate,
                                                               const DateTime& inflationBaseDate) const {
@@ -108,7 +110,8 @@ size_t SocialSecurityBenefit::hash() const {
 }
 
 std::optional<SocialSecurityBenefit> SocialSecurityBenefits::forUser(std::string_view userId) const {
-  const auto it = std::find_if(users.begin(), users.end(), [&](const auto& benefit) { return benefit.userId == userId; });
+  const auto it =
+      std::find_if(users.begin(), users.end(), [&](const auto& benefit) { return benefit.userId == userId; });
   if (it == users.end()) return std::nullopt;
   return *it;
 }

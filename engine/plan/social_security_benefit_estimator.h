@@ -8,7 +8,7 @@ namespace kestrova::engine {
 // questionnaire: the primary amount of those earnings, reduced for an early claim or raised by
 // the delayed credits of the birth year.
 class SocialSecurityBenefitEstimator {
-public:
+ public:
   // ArgumentError when annualIncome is not finite and non-negative (checked first) or claimAge
   // lies outside 62 to 70.
   static double estimateAnnualBenefit(int64_t birthYear, int64_t claimAge, double annualIncome);

@@ -19,16 +19,15 @@ TEST(SocialSecurityBenefitEstimatorTest, WorkedEstimates) {
     double annualIncome;
     double expected;
   } cases[] = {
-      {1960, 67, 60000, 28140},    // at full retirement age
-      {1960, 62, 60000, 19704},    // 60 months early
-      {1960, 70, 60000, 34896},    // 36 months of 8% credits
-      {1960, 67, 1000000, 52428},  // earnings capped, all three bands
-      {1960, 67, 0, 0},
-      {1957, 62, 60000, 20400},    // full retirement age 66 and 6 months
-      {1950, 70, 60000, 37152},    // full retirement age 66
-      {1960, 67, 12000, 10800},    // within the first band: 0.9 * 1000
-      {1930, 70, 60000, 34476},    // 60 months of 4.5% credits from 65
-      {1940, 70, 60000, 37008},    // 54 months of 7% credits from 65 and 6 months
+      {1960, 67, 60000, 28140},                              // at full retirement age
+      {1960, 62, 60000, 19704},                              // 60 months early
+      {1960, 70, 60000, 34896},                              // 36 months of 8% credits
+      {1960, 67, 1000000, 52428},                            // earnings capped, all three bands
+      {1960, 67, 0, 0},           {1957, 62, 60000, 20400},  // full retirement age 66 and 6 months
+      {1950, 70, 60000, 37152},                              // full retirement age 66
+      {1960, 67, 12000, 10800},                              // within the first band: 0.9 * 1000
+      {1930, 70, 60000, 34476},                              // 60 months of 4.5% credits from 65
+      {1940, 70, 60000, 37008},                              // 54 months of 7% credits from 65 and 6 months
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SocialSecurityBenefitEstimator::estimateAnnualBenefit(c.birthYear, c.claimAge, c.annualIncome),

@@ -71,7 +71,8 @@ TEST(SocialSecurityBenefitTest, ValidateForUserIdsReportsTheFirstFailure) {
       {{{{"u2", 2030, 0}}}, R"(Social Security benefit for "u2" must be finite and greater than zero.)"},
       {{{{"u2", 2030, std::numeric_limits<double>::infinity()}}},
        R"(Social Security benefit for "u2" must be finite and greater than zero.)"},
-      {{{{"u1", 2030, nan}, {"u1", 2030, 1}}}, R"(Social Security benefit for "u1" must be finite and greater than zero.)"},
+      {{{{"u1", 2030, nan}, {"u1", 2030, 1}}},
+       R"(Social Security benefit for "u1" must be finite and greater than zero.)"},
   };
   for (const auto& c : failures) {
     try {
@@ -87,7 +88,8 @@ TEST(SocialSecurityBenefitTest, ValidateForUserIdsReportsTheFirstFailure) {
 TEST(SocialSecurityBenefitTest, ClaimAgesAreClampedForMembersWithABirthYear) {
   const SocialSecurityBenefits benefits{{{"a", 2020, 1000}, {"b", 2035, 1000}, {"c", 2010, 1000}, {"d", 2025, 1}}};
   const auto clamped = benefits.withClaimAgesInRange({{"a", 1960}, {"b", 1960}, {"d", 1960}});
-  EXPECT_EQ(clamped, (SocialSecurityBenefits{{{"a", 2022, 1000}, {"b", 2030, 1000}, {"c", 2010, 1000}, {"d", 2025, 1}}}));
+  EXPECT_EQ(clamped,
+            (SocialSecurityBenefits{{{"a", 2022, 1000}, {"b", 2030, 1000}, {"c", 2010, 1000}, {"d", 2025, 1}}}));
   EXPECT_EQ(clamped.withClaimAgesInRange({{"a", 1960}}), clamped);
 
   EXPECT_EQ(SocialSecurityBenefit::clampStartYear(2022, 1960), 2022);
@@ -115,7 +117,8 @@ TEST(SocialSecurityBenefitTest, RenameAndRemoveTouchOnlyThatMember) {
 TEST(SocialSecurityBenefitTest, EqualityComparesAmountsAsNumbers) {
   EXPECT_NE((SocialSecurityBenefit{"a", 2030, nan}), (SocialSecurityBenefit{"a", 2030, nan}));
   EXPECT_EQ((SocialSecurityBenefit{"a", 2030, 0.0}), (SocialSecurityBenefit{"a", 2030, -0.0}));
-  EXPECT_EQ(std::hash<SocialSecurityBenefit>{}({"a", 2030, 0.0}), std::hash<SocialSecurityBenefit>{}({"a", 2030, -0.0}));
+  EXPECT_EQ(std::hash<SocialSecurityBenefit>{}({"a", 2030, 0.0}),
+            std::hash<SocialSecurityBenefit>{}({"a", 2030, -0.0}));
   EXPECT_NE((SocialSecurityBenefit{"a", 2030, 1}), (SocialSecurityBenefit{"a", 2031, 1}));
 
   const SocialSecurityBenefits withNan{{{"a", 2030, nan}}};
@@ -131,8 +134,8 @@ TEST(SocialSecurityBenefitTest, JsonWritesTheFlagAndReadsBack) {
             R"({"userId":"u2","startYear":2032,"annualAmount":1234.5,"isInflationAdjusted":true}]})");
   for (const auto& benefit : benefits.users) EXPECT_EQ(SocialSecurityBenefit::fromJson(benefit.toJson()), benefit);
 
-  EXPECT_EQ(SocialSecurityBenefit::fromJson(
-                Json::parse(R"({"userId": "  u1 ", "startYear": 2030.0, "annualAmount": 100, "isInflationAdjusted": false})")),
+  EXPECT_EQ(SocialSecurityBenefit::fromJson(Json::parse(
+                R"({"userId": "  u1 ", "startYear": 2030.0, "annualAmount": 100, "isInflationAdjusted": false})")),
             (SocialSecurityBenefit{"u1", 2030, 100}));
 }
 

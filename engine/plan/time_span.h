@@ -13,9 +13,15 @@ enum class TimeUnit { day, month, quarter, year };
 
 inline constexpr EnumNames<TimeUnit, 4> timeUnitNames{"TimeUnit", {"day", "month", "quarter", "year"}};
 
-inline std::string_view jsonName(TimeUnit value) { return timeUnitNames.name(value); }
-inline std::string textForm(TimeUnit value) { return timeUnitNames.textForm(value); }
-inline std::optional<TimeUnit> parseTimeUnit(std::string_view text) { return timeUnitNames.parse(text); }
+inline std::string_view jsonName(TimeUnit value) {
+  return timeUnitNames.name(value);
+}
+inline std::string textForm(TimeUnit value) {
+  return timeUnitNames.textForm(value);
+}
+inline std::optional<TimeUnit> parseTimeUnit(std::string_view text) {
+  return timeUnitNames.parse(text);
+}
 
 // A length of time; the number of units may be fractional (part of a year) or zero.
 struct TimeSpan {

@@ -26,7 +26,8 @@ TEST(FrequencyTest, MonthsSpannedInIntervalPrecision) {
   EXPECT_EQ(monthsSpanned(Frequency::annual), 12);
   EXPECT_EQ(monthsSpanned(Frequency::semiAnnual), 6);
   EXPECT_EQ(monthsSpanned(Frequency::quarterly), 3);
-  for (auto f : {Frequency::monthly, Frequency::semiMonthly, Frequency::biWeekly, Frequency::weekly, Frequency::daily}) {
+  for (auto f :
+       {Frequency::monthly, Frequency::semiMonthly, Frequency::biWeekly, Frequency::weekly, Frequency::daily}) {
     EXPECT_EQ(monthsSpanned(f), 1) << textForm(f);
   }
   EXPECT_EQ(monthsSpanned(Frequency::oneTime), std::nullopt);

@@ -14,8 +14,12 @@ enum class WithdrawalAccountBucket { cash, taxable, taxDeferred, taxFree };
 inline constexpr EnumNames<WithdrawalAccountBucket, 4> withdrawalAccountBucketNames{
     "WithdrawalAccountBucket", {"cash", "taxable", "taxDeferred", "taxFree"}};
 
-inline std::string_view jsonName(WithdrawalAccountBucket value) { return withdrawalAccountBucketNames.name(value); }
-inline std::string textForm(WithdrawalAccountBucket value) { return withdrawalAccountBucketNames.textForm(value); }
+inline std::string_view jsonName(WithdrawalAccountBucket value) {
+  return withdrawalAccountBucketNames.name(value);
+}
+inline std::string textForm(WithdrawalAccountBucket value) {
+  return withdrawalAccountBucketNames.textForm(value);
+}
 inline std::optional<WithdrawalAccountBucket> parseWithdrawalAccountBucket(std::string_view text) {
   return withdrawalAccountBucketNames.parse(text);
 }

@@ -34,7 +34,9 @@ double addOneAtATime(double sum, int64_t count) {
 
 }  // namespace
 
-int64_t daysInYear(int64_t year) { return civil::isLeapYear(year) ? 366 : 365; }
+int64_t daysInYear(int64_t year) {
+  return civil::isLeapYear(year) ? 366 : 365;
+}
 
 // Every whole year between the first and the last contributes exactly 1, so only the two
 // partial years need their day counts.

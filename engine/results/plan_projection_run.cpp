@@ -21,7 +21,7 @@ std::string unqualifiedTypeName(const FinancialAssumptionGenerator& generator) {
   const char* mangled = typeid(generator).name();
   int status = 0;
   const std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                          std::free);
+                                                         std::free);
   static const std::regex qualifier(R"((\w+|\(anonymous namespace\))::)");
   return std::regex_replace(status == 0 ? demangled.get() : mangled, qualifier, "");
 }

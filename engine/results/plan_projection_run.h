@@ -11,19 +11,23 @@
 #include "engine/base/enum_names.h"
 #include "engine/base/json.h"
 #include "engine/plan/assumption_marshaller.h"
-#include "engine/state/financial_snapshot.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
+#include "engine/state/financial_snapshot.h"
 
 namespace kestrova::engine {
 
 enum class PlanProjectionStatus { completed, outOfFunds };
 
 inline constexpr EnumNames<PlanProjectionStatus, 2> planProjectionStatusNames{"PlanProjectionStatus",
-                                                                             {"completed", "outOfFunds"}};
+                                                                              {"completed", "outOfFunds"}};
 
-inline std::string_view jsonName(PlanProjectionStatus value) { return planProjectionStatusNames.name(value); }
-inline std::string textForm(PlanProjectionStatus value) { return planProjectionStatusNames.textForm(value); }
+inline std::string_view jsonName(PlanProjectionStatus value) {
+  return planProjectionStatusNames.name(value);
+}
+inline std::string textForm(PlanProjectionStatus value) {
+  return planProjectionStatusNames.textForm(value);
+}
 
 // The result of one deterministic run of a plan. Built once when the run ends; the getters
 // fall back from the snapshots to the summaries to the terminal values, and none fails.

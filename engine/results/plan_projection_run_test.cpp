@@ -17,7 +17,7 @@ const DateTime end = DateTime::utc(2030, 12, 31);
 
 // A generator that no plan document stores.
 class FixedSalaryGenerator final : public FinancialAssumptionGenerator {
-public:
+ public:
   FinancialAssumption generate(const DateTime&, const TimeSpan&) override {
     return FinancialAssumption::salaryRaiseRate(0.02);
   }
@@ -47,9 +47,8 @@ ProjectionPeriodSummary summaryEndingAt(int64_t year, double networth, double in
 
 PlanProjectionSnapshot snapshotAt(const DateTime& date, std::vector<EntityPtr> ending) {
   const Period period(DateTime::utc(date.year(), 1, 1), TimeSpan::year());
-  return PlanProjectionSnapshot{.period = period,
-                                .projectedSnapshot = FinancialSnapshot{.date = date},
-                                .endingEntities = std::move(ending)};
+  return PlanProjectionSnapshot{
+      .period = period, .projectedSnapshot = FinancialSnapshot{.date = date}, .endingEntities = std::move(ending)};
 }
 
 EntityPtr cashWorth(double value, double adjusted) {
@@ -58,8 +57,11 @@ EntityPtr cashWorth(double value, double adjusted) {
 }
 
 EntityPtr debtOf(double balance, double adjusted) {
-  return std::make_shared<const Debt>(DebtParams{.id = "card", .name = "Card", .value = balance,
-                                                 .currentBalance = balance, .originationDate = start,
+  return std::make_shared<const Debt>(DebtParams{.id = "card",
+                                                 .name = "Card",
+                                                 .value = balance,
+                                                 .currentBalance = balance,
+                                                 .originationDate = start,
                                                  .inflationAdjustedValue = adjusted});
 }
 
@@ -135,13 +137,13 @@ TEST(PlanProjectionRunTest, WritesKeysInOrder) {
   auto json = run.toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"runId", "baseSnapshot", "snapshots", "assumptionGenerators", "startDate",
-                                            "endDate", "timeStep", "runDate", "description", "parameters",
-                                            "terminalPeriodCount", "terminalNetWorth",
-                                            "terminalNetWorthInflationAdjusted", "terminalRelativeInflationIndex",
-                                            "status"}));
-  EXPECT_EQ(json["baseSnapshot"].dump(),
-            R"({"date":1767225600000,"cashAccountsCount":0,"investmentAccountsCount":0,"assetsCount":0,"debtsCount":0})");
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "runId", "baseSnapshot", "snapshots", "assumptionGenerators", "startDate", "endDate", "timeStep",
+                      "runDate", "description", "parameters", "terminalPeriodCount", "terminalNetWorth",
+                      "terminalNetWorthInflationAdjusted", "terminalRelativeInflationIndex", "status"}));
+  EXPECT_EQ(
+      json["baseSnapshot"].dump(),
+      R"({"date":1767225600000,"cashAccountsCount":0,"investmentAccountsCount":0,"assetsCount":0,"debtsCount":0})");
   EXPECT_EQ(json["snapshots"], Json::array());
   EXPECT_EQ(json["timeStep"], 365);
   EXPECT_EQ(json["runDate"], 1767225600123);
@@ -174,10 +176,12 @@ TEST(PlanProjectionRunTest, WritesEachGeneratorWithItsClassNameAndStartValue) {
       std::make_shared<FixedSalaryGenerator>(),
   };
   const auto json = run.toJson()["assumptionGenerators"];
-  EXPECT_EQ(json[0].dump(),
-            R"({"generatorType":"ConstantInflationGenerator","assumptionType":"Inflation","name":"Inflation","annualRate":0.03})");
-  EXPECT_EQ(json[1].dump(), R"({"generatorType":"ConstantDividendReinvestFlagGenerator",)"
-                            R"("assumptionType":"DividendReinvestFlag","name":"Dividend Reinvest Flag","isReinvested":false})");
+  EXPECT_EQ(
+      json[0].dump(),
+      R"({"generatorType":"ConstantInflationGenerator","assumptionType":"Inflation","name":"Inflation","annualRate":0.03})");
+  EXPECT_EQ(json[1].dump(),
+            R"({"generatorType":"ConstantDividendReinvestFlagGenerator",)"
+            R"("assumptionType":"DividendReinvestFlag","name":"Dividend Reinvest Flag","isReinvested":false})");
   EXPECT_EQ(json[2]["generatorType"], "RandomAnnualGrowthRateGenerator<Inflation>");
   EXPECT_EQ(json[3]["generatorType"], "FixedSalaryGenerator");
   EXPECT_EQ(json[3]["assumptionType"], "SalaryRaiseRate");

@@ -41,8 +41,7 @@ void writeTimingAndSource(Json& json, const Entity& entity) {
     json["appliedAt"] = applied->toIso8601String();
   }
   if (entity.generatedFrom) {
-    json["generatedFrom"] = {{"id", entity.generatedFrom->id},
-                             {"type", jsonName(entity.generatedFrom->entityType())}};
+    json["generatedFrom"] = {{"id", entity.generatedFrom->id}, {"type", jsonName(entity.generatedFrom->entityType())}};
   }
 }
 
@@ -128,7 +127,9 @@ std::string PlanProjectionSnapshot::notesFor(const Period& period) {
   return fmt::format("Projection snapshot for {}", period.start.year());
 }
 
-double PlanProjectionSnapshot::totalNetWorth() const { return netWorthOf(endingEntities, &Entity::value); }
+double PlanProjectionSnapshot::totalNetWorth() const {
+  return netWorthOf(endingEntities, &Entity::value);
+}
 
 double PlanProjectionSnapshot::totalNetWorthInflationAdjusted() const {
   return netWorthOf(endingEntities, &Entity::inflationAdjustedValue);

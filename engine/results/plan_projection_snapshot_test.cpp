@@ -45,8 +45,8 @@ TEST(PlanProjectionSnapshotTest, InflationAdjustedChangeUsesTheEndingIndex) {
 }
 
 TEST(PlanProjectionSnapshotTest, DebtsCountNegativelyInNetWorth) {
-  const auto debt = std::make_shared<const Debt>(DebtParams{.id = "card", .name = "Card", .value = 300,
-                                                            .originationDate = start});
+  const auto debt =
+      std::make_shared<const Debt>(DebtParams{.id = "card", .name = "Card", .value = 300, .originationDate = start});
   const auto snapshot = snapshotWith({cash("a", 1000, 1000), debt}, 0);
   EXPECT_DOUBLE_EQ(snapshot.totalNetWorth(), 700);
   const auto json = snapshot.toJson();
@@ -57,8 +57,8 @@ TEST(PlanProjectionSnapshotTest, DebtsCountNegativelyInNetWorth) {
 TEST(PlanProjectionSnapshotTest, CompactFormTotalsFlows) {
   auto snapshot = snapshotWith({}, 0);
   const auto source = cash("brokerage_cash_0", 100, 100);
-  const auto dividend = std::make_shared<const BasicEntity>(
-      BasicEntity::dividend("d", "Dividend", 50, Frequency::quarterly, source));
+  const auto dividend =
+      std::make_shared<const BasicEntity>(BasicEntity::dividend("d", "Dividend", 50, Frequency::quarterly, source));
   const auto income =
       std::make_shared<const Income>(IncomeParams{.flow = {.id = "i", .name = "Salary", .value = 1000}});
   const auto expense =
@@ -75,7 +75,8 @@ TEST(PlanProjectionSnapshotTest, CompactFormTotalsFlows) {
   EXPECT_EQ(json["inflationAdjustedNetCashFlow"], "630.00");
   EXPECT_EQ(json["derivedEntitiesCount"], 3);
   EXPECT_EQ(json["assumptions"].dump(), R"([{"type":"CapitalGrowthRate","name":"Capital Growth","annualRate":0.07}])");
-  EXPECT_EQ(snapshot.toString(), "PlanProjectionSnapshot(period: 2026-2027, netCashFlow: $630.00, netWorthChange: $0.00)");
+  EXPECT_EQ(snapshot.toString(),
+            "PlanProjectionSnapshot(period: 2026-2027, netCashFlow: $630.00, netWorthChange: $0.00)");
 
   const auto details = snapshot.toDetailsJson();
   EXPECT_EQ(details["derivedEntities"][0].dump(),
@@ -94,9 +95,10 @@ TEST(PlanProjectionSnapshotTest, DetailsDescribeAccountsAssetsAndDebts) {
       std::make_shared<const SavingAccount>("c", "Checking", 10)};
   const auto loan = AssetLoanTerms{.principal = 100, .currentBalance = 150, .termMonths = 12, .startDate = start};
   snapshot.projectedSnapshot.assets = {
-      std::make_shared<const Asset>(AssetParams{.id = "h", .name = "House", .purchaseDate = start, .currentValue = 100,
-                                                .loan = loan}),
-      std::make_shared<const Asset>(AssetParams{.id = "car", .name = "Car", .purchaseDate = start, .currentValue = 20})};
+      std::make_shared<const Asset>(
+          AssetParams{.id = "h", .name = "House", .purchaseDate = start, .currentValue = 100, .loan = loan}),
+      std::make_shared<const Asset>(
+          AssetParams{.id = "car", .name = "Car", .purchaseDate = start, .currentValue = 20})};
   const auto details = snapshot.toDetailsJson()["projectedSnapshot"];
   EXPECT_EQ(details["investmentAccounts"][0]["costBasis"], "4,000.00");
   EXPECT_EQ(details["investmentAccounts"][1]["costBasis"], "0.00");

@@ -33,11 +33,14 @@ double amountOr0(const BucketAmounts* amounts, WithdrawalAccountBucket bucket) {
   return amount == nullptr ? 0.0 : *amount;
 }
 
-std::string keyText(const std::string& key) { return key; }
-std::string keyText(const ProjectionTaxKey& key) { return key.jsonKey(); }
+std::string keyText(const std::string& key) {
+  return key;
+}
+std::string keyText(const ProjectionTaxKey& key) {
+  return key.jsonKey();
+}
 template <typename E>
-  requires std::is_enum_v<E>
-std::string keyText(E key) {
+requires std::is_enum_v<E> std::string keyText(E key) {
   return std::string(jsonName(key));
 }
 
@@ -118,11 +121,17 @@ WithdrawalAccountBucket bucketOrTaxable(const BucketResolver& resolve, const Ent
   return bucket.value_or(WithdrawalAccountBucket::taxable);
 }
 
-double ProjectionPeriodSummary::totalNetworth() const { return sum(networthByOwner); }
+double ProjectionPeriodSummary::totalNetworth() const {
+  return sum(networthByOwner);
+}
 
-double ProjectionPeriodSummary::totalIncome() const { return sum(incomeByType); }
+double ProjectionPeriodSummary::totalIncome() const {
+  return sum(incomeByType);
+}
 
-double ProjectionPeriodSummary::totalExpenses() const { return sum(expensesByType); }
+double ProjectionPeriodSummary::totalExpenses() const {
+  return sum(expensesByType);
+}
 
 double ProjectionPeriodSummary::totalTaxesPaid() const {
   double total = 0.0;
@@ -277,8 +286,7 @@ IncomeAndInvestmentReturns computeIncomeAndInvestmentReturns(const std::vector<E
     if (!isa<BasicEntity>(*entity)) continue;
     const EntityType type = entity->entityType();
     const bool investmentIncome = type == EntityType::dividend || type == EntityType::interest;
-    const bool saleGain =
-        type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity->id);
+    const bool saleGain = type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity->id);
     if ((!investmentIncome && !saleGain) ||
         bucketOrTaxable(resolveBucket, *entity) != WithdrawalAccountBucket::taxable) {
       continue;

@@ -9,10 +9,10 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/period.h"
 #include "engine/plan/withdrawal_account_bucket.h"
-#include "engine/state/entity.h"
-#include "engine/state/income_type.h"
 #include "engine/results/projection_period_metrics.h"
 #include "engine/results/projection_tax_key.h"
+#include "engine/state/entity.h"
+#include "engine/state/income_type.h"
 #include "engine/tax/irmaa_assessment_status.h"
 
 namespace kestrova::engine {
@@ -82,7 +82,7 @@ struct ProjectionPeriodSummary {
   // "ProjectionPeriodSummary(period: 2026, networth: $1200.00, change: $50.00)".
   std::string toString() const;
 
-private:
+ private:
   std::optional<double> effectiveTaxRateFor(double base) const;
 };
 

@@ -66,8 +66,12 @@ void addInvestmentFlows(ProjectionPeriodSummary& summary, const Entity& entity, 
   }
 }
 
-bool isLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
-bool isLocalityChar(char c) { return isLowerAscii(c) || (c >= '0' && c <= '9') || c == '_'; }
+bool isLowerAscii(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool isLocalityChar(char c) {
+  return isLowerAscii(c) || (c >= '0' && c <= '9') || c == '_';
+}
 
 struct LocalTaxRegion {
   std::string_view state;
@@ -173,9 +177,11 @@ ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyFromId(std::string_view i
     if (id.starts_with(prefix)) return {category};
   }
   if (const auto local = localTaxRegion(id)) {
-    return {ProjectionTaxCategory::localIncome, toUpperAscii(std::string(local->state) + "-" + std::string(local->locality))};
+    return {ProjectionTaxCategory::localIncome,
+            toUpperAscii(std::string(local->state) + "-" + std::string(local->locality))};
   }
-  if (id.starts_with("usa_state_") && id.size() >= 13 && isLowerAscii(id[10]) && isLowerAscii(id[11]) && id[12] == '_') {
+  if (id.starts_with("usa_state_") && id.size() >= 13 && isLowerAscii(id[10]) && isLowerAscii(id[11]) &&
+      id[12] == '_') {
     return {ProjectionTaxCategory::stateIncome, toUpperAscii(std::string(id.substr(10, 2)))};
   }
   if (id.find("withholding") != std::string_view::npos) return {ProjectionTaxCategory::withholding};

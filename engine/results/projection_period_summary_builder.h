@@ -8,9 +8,9 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/period.h"
-#include "engine/state/financial_snapshot.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/results/projection_tax_key.h"
+#include "engine/state/financial_snapshot.h"
 
 namespace kestrova::engine {
 

@@ -62,8 +62,9 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   OrderedMap<std::string, double> withdrawals;
   std::unordered_map<std::string, Bucket> buckets;
 
-  ProjectionPeriodSummary build(std::optional<OrderedMap<std::string, double>> networth = OrderedMap<std::string, double>{},
-                                std::optional<FinancialSnapshot> snapshot = std::nullopt) const {
+  ProjectionPeriodSummary build(
+      std::optional<OrderedMap<std::string, double>> networth = OrderedMap<std::string, double>{},
+      std::optional<FinancialSnapshot> snapshot = std::nullopt) const {
     const BucketResolver resolve = [this](const Entity& entity) -> std::optional<Bucket> {
       const auto it = buckets.find(entity.id);
       return it == buckets.end() ? std::nullopt : std::optional(it->second);
@@ -119,7 +120,7 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, InvestmentFlowsGoToTheirBucketAndSour
       shared(BasicEntity::capitalGain("ira_bond_1_capital_gain", "Gain", -8, Frequency::annual, bond)),
       shared(BasicEntity::capitalGain("ira_bond_1_capital_gain_from_sale_3", "Gain", 16, Frequency::annual, bond)),
       shared(BasicEntity::dividend("lost_dividend", "Dividend", 32)),  // no account: taxable
-      stock,  // a holding is no flow
+      stock,                                                           // a holding is no flow
   };
   buckets = {{"ira_cash_0_interest", Bucket::taxDeferred},
              {"ira_bond_1_interest", Bucket::taxDeferred},

@@ -17,7 +17,9 @@ using Bucket = WithdrawalAccountBucket;
 
 const Period year2026(DateTime::utc(2026, 1, 1), TimeSpan::year());
 
-ProjectionPeriodSummary emptySummary() { return {.period = year2026}; }
+ProjectionPeriodSummary emptySummary() {
+  return {.period = year2026};
+}
 
 std::vector<std::string> keysOf(const Json& json) {
   std::vector<std::string> keys;
@@ -109,27 +111,46 @@ TEST(ProjectionPeriodSummaryTest, EffectiveRateAndTaxRatesObject) {
 
 TEST(ProjectionPeriodSummaryTest, WritesKeysInOrderAndOmitsEmptyOnes) {
   const auto rich = richSummary().toJson();
-  EXPECT_EQ(keysOf(rich),
-            (std::vector<std::string>{
-                "period", "networthByOwner", "relativeInflationIndex", "networthChange", "investmentGrowthByType",
-                "cashInterestByBucket", "bondInterestByBucket", "bondPriceChangeByBucket",
-                "unrealizedCapitalGainByBucket", "realizedCapitalGainByBucket", "expensesByType", "netTaxAmount",
-                "withdrawalsByType", "incomeByType", "taxesByType", "rmdIncome", "rothConversionIncome",
-                "totalIncomeAndInvestmentReturns", "taxRates", "federalAgi", "federalCapitalGainOrLossReported",
-                "taxableSocialSecurity", "socialSecurityTax", "irmaaCharge", "irmaaAssessmentStatus", "metrics"}));
+  EXPECT_EQ(keysOf(rich), (std::vector<std::string>{"period",
+                                                    "networthByOwner",
+                                                    "relativeInflationIndex",
+                                                    "networthChange",
+                                                    "investmentGrowthByType",
+                                                    "cashInterestByBucket",
+                                                    "bondInterestByBucket",
+                                                    "bondPriceChangeByBucket",
+                                                    "unrealizedCapitalGainByBucket",
+                                                    "realizedCapitalGainByBucket",
+                                                    "expensesByType",
+                                                    "netTaxAmount",
+                                                    "withdrawalsByType",
+                                                    "incomeByType",
+                                                    "taxesByType",
+                                                    "rmdIncome",
+                                                    "rothConversionIncome",
+                                                    "totalIncomeAndInvestmentReturns",
+                                                    "taxRates",
+                                                    "federalAgi",
+                                                    "federalCapitalGainOrLossReported",
+                                                    "taxableSocialSecurity",
+                                                    "socialSecurityTax",
+                                                    "irmaaCharge",
+                                                    "irmaaAssessmentStatus",
+                                                    "metrics"}));
   EXPECT_EQ(rich["period"].dump(), R"({"start":"2026-01-01T00:00:00.000Z","end":"2027-01-01T00:00:00.000Z"})");
   EXPECT_EQ(rich["taxesByType"].dump(),
             R"({"federalIncome":120.0,"withholding":-30.0,"stateCa":12.0,"usa_federal_niit_2026":4.0})");
   EXPECT_EQ(rich["investmentGrowthByType"]["dividend"].dump(), R"({"taxable":10.0,"taxDeferred":99.0})");
-  EXPECT_EQ(rich["taxRates"].dump(),
-            R"({"effective":0.12890995260663507,"federalMarginalOrdinary":0.22,"federalMarginalLongTermCapitalGains":0.15})");
+  EXPECT_EQ(
+      rich["taxRates"].dump(),
+      R"({"effective":0.12890995260663507,"federalMarginalOrdinary":0.22,"federalMarginalLongTermCapitalGains":0.15})");
   EXPECT_EQ(rich["irmaaAssessmentStatus"], "charged");
 
   EXPECT_EQ(keysOf(emptySummary().toJson()),
             (std::vector<std::string>{"period", "networthByOwner", "relativeInflationIndex", "networthChange",
-                                      "investmentGrowthByType", "expensesByType", "netTaxAmount",
-                                      "withdrawalsByType", "incomeByType", "taxesByType",
-                                      "totalIncomeAndInvestmentReturns", "taxRates", "metrics"}));
+                                      "investmentGrowthByType", "expensesByType", "netTaxAmount", "withdrawalsByType",
+                                      "incomeByType", "taxesByType", "totalIncomeAndInvestmentReturns", "taxRates",
+                                      "metrics"}));
 }
 
 TEST(ProjectionPeriodSummaryTest, KeysRenderingAlikeKeepTheFirstPlaceAndTheLastAmount) {
@@ -199,8 +220,9 @@ TEST(ProjectionPeriodSummaryTest, ReadingSkipsNonNumbersAndFillsDefaults) {
   EXPECT_EQ(read.expensesByType.keys(), std::vector{ExpenseType::rent});
   EXPECT_TRUE(read.investmentGrowthByType.at(EntityType::dividend).empty());
   EXPECT_DOUBLE_EQ(read.investmentGrowthByType.at(EntityType::interest).at(Bucket::taxable), 2.5);
-  EXPECT_EQ(read.taxesByType.keys(), (std::vector<ProjectionTaxKey>{{ProjectionTaxCategory::stateIncome, "CA"},
-                                                                    {ProjectionTaxCategory::other, std::nullopt, "other"}}));
+  EXPECT_EQ(read.taxesByType.keys(),
+            (std::vector<ProjectionTaxKey>{{ProjectionTaxCategory::stateIncome, "CA"},
+                                           {ProjectionTaxCategory::other, std::nullopt, "other"}}));
   EXPECT_EQ(read.federalMarginalOrdinary, 0.24);
   EXPECT_FALSE(read.federalMarginalLongTermCapitalGains);
   EXPECT_FALSE(read.federalAgi);
@@ -247,8 +269,9 @@ TEST(ProjectionPeriodMetricsTest, LaterAssumptionsReplaceEarlierOnesAndAbsentRat
       1.2);
   EXPECT_EQ(metrics.capitalGrowthRate, 0.07);
   EXPECT_FALSE(metrics.inflationAnnualRate);
-  EXPECT_EQ(metrics.toJson().dump(),
-            R"({"relativeInflationIndex":1.2,"capitalGrowthRate":0.07,"bondInterestYield":0.02,"additionalAssumptions":{}})");
+  EXPECT_EQ(
+      metrics.toJson().dump(),
+      R"({"relativeInflationIndex":1.2,"capitalGrowthRate":0.07,"bondInterestYield":0.02,"additionalAssumptions":{}})");
 
   auto all = ProjectionPeriodMetrics::fromAssumptions(
       {FinancialAssumption::salaryRaiseRate(0.01), FinancialAssumption::bondYield(0.04),
@@ -266,12 +289,13 @@ TEST(ProjectionPeriodMetricsTest, LaterAssumptionsReplaceEarlierOnesAndAbsentRat
 }
 
 TEST(ComputeIncomeAndInvestmentReturnsTest, CountsTaxableReturnsAndSaleGainsOnly) {
-  const auto holding = std::make_shared<const BasicEntity>(BasicEntity::stock("ira_stock_0", "Stock", 1000, Frequency::monthly));
+  const auto holding =
+      std::make_shared<const BasicEntity>(BasicEntity::stock("ira_stock_0", "Stock", 1000, Frequency::monthly));
   const std::vector<EntityPtr> entities = {
       std::make_shared<const Income>(IncomeParams{.flow = {.id = "salary", .value = 1000}}),
       std::make_shared<const BasicEntity>(BasicEntity::dividend("brokerage_stock_0_dividend", "Dividend", 20)),
-      std::make_shared<const BasicEntity>(BasicEntity::dividend("ira_stock_0_dividend", "Dividend", 500,
-                                                                Frequency::quarterly, holding)),
+      std::make_shared<const BasicEntity>(
+          BasicEntity::dividend("ira_stock_0_dividend", "Dividend", 500, Frequency::quarterly, holding)),
       std::make_shared<const BasicEntity>(BasicEntity::interest("unknown_interest", "Interest", 3)),
       std::make_shared<const BasicEntity>(
           BasicEntity::capitalGain("brokerage_stock_0_capital_gain_from_sale_1", "Gain", 40)),

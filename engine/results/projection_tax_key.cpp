@@ -38,10 +38,9 @@ std::string ProjectionTaxKey::jsonKey() const {
 }
 
 ProjectionTaxKey ProjectionTaxKey::fromJsonKey(std::string_view key) {
-  for (const auto category :
-       {ProjectionTaxCategory::federalIncome, ProjectionTaxCategory::federalCapitalGains,
-        ProjectionTaxCategory::federalQualifiedDividend, ProjectionTaxCategory::socialSecurity,
-        ProjectionTaxCategory::medicare, ProjectionTaxCategory::withholding}) {
+  for (const auto category : {ProjectionTaxCategory::federalIncome, ProjectionTaxCategory::federalCapitalGains,
+                              ProjectionTaxCategory::federalQualifiedDividend, ProjectionTaxCategory::socialSecurity,
+                              ProjectionTaxCategory::medicare, ProjectionTaxCategory::withholding}) {
     if (key == jsonName(category)) return {category};
   }
   if (key == "state") return {ProjectionTaxCategory::stateIncome};

@@ -12,8 +12,15 @@ namespace kestrova::engine {
 
 // The categories a period's tax amounts are grouped under.
 enum class ProjectionTaxCategory {
-  federalIncome, federalCapitalGains, federalQualifiedDividend, socialSecurity, medicare, stateIncome, localIncome,
-  withholding, other
+  federalIncome,
+  federalCapitalGains,
+  federalQualifiedDividend,
+  socialSecurity,
+  medicare,
+  stateIncome,
+  localIncome,
+  withholding,
+  other
 };
 
 inline constexpr EnumNames<ProjectionTaxCategory, 9> projectionTaxCategoryNames{
@@ -21,8 +28,12 @@ inline constexpr EnumNames<ProjectionTaxCategory, 9> projectionTaxCategoryNames{
     {"federalIncome", "federalCapitalGains", "federalQualifiedDividend", "socialSecurity", "medicare", "stateIncome",
      "localIncome", "withholding", "other"}};
 
-inline std::string_view jsonName(ProjectionTaxCategory value) { return projectionTaxCategoryNames.name(value); }
-inline std::string textForm(ProjectionTaxCategory value) { return projectionTaxCategoryNames.textForm(value); }
+inline std::string_view jsonName(ProjectionTaxCategory value) {
+  return projectionTaxCategoryNames.name(value);
+}
+inline std::string textForm(ProjectionTaxCategory value) {
+  return projectionTaxCategoryNames.textForm(value);
+}
 
 // The key of one entry of a period's taxes. Equal keys share one map entry.
 struct ProjectionTaxKey {

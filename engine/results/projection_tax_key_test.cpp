@@ -42,7 +42,8 @@ TEST(ProjectionTaxKeyTest, OtherWithoutIdReadsBackWithItsKeyAsId) {
 
 TEST(ProjectionTaxKeyTest, LocalKeysMustMatchTheWrittenShape) {
   // Only "local" + capital + lower-case letter + "-" + locality is a local key.
-  EXPECT_EQ(ProjectionTaxKey::fromJsonKey("localny-nyc"), (ProjectionTaxKey{Category::other, std::nullopt, "localny-nyc"}));
+  EXPECT_EQ(ProjectionTaxKey::fromJsonKey("localny-nyc"),
+            (ProjectionTaxKey{Category::other, std::nullopt, "localny-nyc"}));
   EXPECT_EQ(ProjectionTaxKey::fromJsonKey("localNyc"), (ProjectionTaxKey{Category::other, std::nullopt, "localNyc"}));
   EXPECT_EQ(ProjectionTaxKey::fromJsonKey("stateNy-x"), (ProjectionTaxKey{Category::stateIncome, "NY-X"}));
   EXPECT_EQ(textForm(Category::localIncome), "ProjectionTaxCategory.localIncome");

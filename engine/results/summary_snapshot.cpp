@@ -22,26 +22,18 @@ struct Totals {
 
   void addAccount(InvestmentAccountType type, double balance) {
     switch (type) {
-      case InvestmentAccountType::cash:
-        savings += balance;
-        break;
+      case InvestmentAccountType::cash: savings += balance; break;
       case InvestmentAccountType::rothIRA:
       case InvestmentAccountType::roth401k:
       case InvestmentAccountType::roth403b:
       case InvestmentAccountType::roth457b:
-      case InvestmentAccountType::educationSavings529:
-        taxFree += balance;
-        break;
+      case InvestmentAccountType::educationSavings529: taxFree += balance; break;
       case InvestmentAccountType::traditionalIRA:
       case InvestmentAccountType::traditional401k:
       case InvestmentAccountType::traditional403b:
       case InvestmentAccountType::traditional457b:
-      case InvestmentAccountType::healthSavingsAccount:
-        taxDeferred += balance;
-        break;
-      case InvestmentAccountType::taxableInvestment:
-        taxable += balance;
-        break;
+      case InvestmentAccountType::healthSavingsAccount: taxDeferred += balance; break;
+      case InvestmentAccountType::taxableInvestment: taxable += balance; break;
     }
   }
 
@@ -73,7 +65,9 @@ double asDouble(const Json* value) {
   return error == std::errc() && end == text.data() + text.size() ? number : 0;
 }
 
-double amountAt(const Json& element, std::string_view key) { return asDouble(jsonread::find(element, key)); }
+double amountAt(const Json& element, std::string_view key) {
+  return asDouble(jsonread::find(element, key));
+}
 
 // The objects of the list under `key`; none when it is absent.
 template <typename Visit>
@@ -113,7 +107,8 @@ SummarySnapshot SummarySnapshot::fromProjectedSnapshotJson(const Json& json) {
     const auto type = typeName ? parseInvestmentAccountType(*typeName) : std::nullopt;
     totals.addAccount(type.value_or(InvestmentAccountType::taxableInvestment), amountAt(account, "balance"));
   });
-  forEachElement(json, "cashAccounts", [&totals](const Json& account) { totals.savings += amountAt(account, "balance"); });
+  forEachElement(json, "cashAccounts",
+                 [&totals](const Json& account) { totals.savings += amountAt(account, "balance"); });
   const auto date = jsonread::optionalString(json, "date");
   return totals.at(date ? DateTime::parse(*date) : DateTime::now());
 }

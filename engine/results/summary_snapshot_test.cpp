@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
-#include "engine/state/investment_summary_account.h"
 #include "engine/results/plan_projection_snapshot.h"
+#include "engine/state/investment_summary_account.h"
 
 namespace kestrova::engine {
 namespace {
@@ -31,8 +31,7 @@ FinancialSnapshot household() {
       .investmentAccounts = {account(InvestmentAccountType::healthSavingsAccount, 10),
                              account(InvestmentAccountType::traditional401k, 100000),
                              account(InvestmentAccountType::educationSavings529, 30),
-                             account(InvestmentAccountType::rothIRA, 40),
-                             account(InvestmentAccountType::cash, 50),
+                             account(InvestmentAccountType::rothIRA, 40), account(InvestmentAccountType::cash, 50),
                              account(InvestmentAccountType::taxableInvestment, 60)},
       .assets = {std::make_shared<const Asset>(AssetParams{
                      .id = "house",
@@ -43,8 +42,8 @@ FinancialSnapshot household() {
                  }),
                  std::make_shared<const Asset>(AssetParams{
                      .id = "car", .name = "Car", .purchaseDate = date, .currentValue = 70, .loanBalance = 999})},
-      .debts = {std::make_shared<const Debt>(DebtParams{
-          .id = "card", .name = "Card", .value = 20, .currentBalance = 20, .originationDate = date})},
+      .debts = {std::make_shared<const Debt>(
+          DebtParams{.id = "card", .name = "Card", .value = 20, .currentBalance = 20, .originationDate = date})},
   };
 }
 

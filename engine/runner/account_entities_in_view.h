@@ -13,7 +13,7 @@ class RunContext;
 // Lets a withdrawal see one account's entities only, and writes them back into the run's map
 // when it is done, also when it fails.
 class AccountEntitiesInView {
-public:
+ public:
   AccountEntitiesInView(RunContext& run, RunState& state, const std::string& accountId);
   ~AccountEntitiesInView();
   AccountEntitiesInView(const AccountEntitiesInView&) = delete;
@@ -22,7 +22,7 @@ public:
   // The sum of the values of the account's entities as they stand now.
   double balance() const;
 
-private:
+ private:
   RunState& state_;
   OrderedMap<std::string, EntityPtr> runEntities_;
 };

@@ -15,7 +15,7 @@ namespace kestrova::engine {
 // The current owners of each account of a plan run, keyed by account id: the start state's cash
 // accounts, then its investment accounts. Ownership only changes as household members die.
 class AccountOwnership {
-public:
+ public:
   using OwnerIds = std::vector<std::string>;
 
   AccountOwnership() = default;
@@ -38,7 +38,7 @@ public:
   // events apply the later ones. Returns whether any was applied.
   bool applyHouseholdTransitionsBeforeYear(const HouseholdLifecycle& lifecycle, int64_t startYear);
 
-private:
+ private:
   static uint64_t freshRevision();
 
   OrderedMap<std::string, OwnerIds> ownerIdsById_;

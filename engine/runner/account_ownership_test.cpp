@@ -11,7 +11,9 @@ namespace {
 
 using OwnerIds = AccountOwnership::OwnerIds;
 
-UserProfile member(std::string id, int64_t birthYear) { return UserProfile{std::move(id), std::nullopt, birthYear, 1}; }
+UserProfile member(std::string id, int64_t birthYear) {
+  return UserProfile{std::move(id), std::nullopt, birthYear, 1};
+}
 
 SavingAccountPtr cash(std::string id, OwnerIds owners) {
   return std::make_shared<SavingAccount>(std::move(id), "Cash", 0, std::move(owners));
@@ -32,7 +34,9 @@ TEST(AccountOwnershipTest, KeysCashAccountsThenInvestmentAccounts) {
   const auto investment = [](std::string id, OwnerIds owners) -> InvestmentAccountPtr {
     return std::make_shared<InvestmentSummaryAccount>(
         InvestmentSummaryAccountParams{.allocation = EntityAllocation({{EntityType::stock, 1.0}}),
-                                       .id = std::move(id), .name = "Brokerage", .ownerIds = std::move(owners)});
+                                       .id = std::move(id),
+                                       .name = "Brokerage",
+                                       .ownerIds = std::move(owners)});
   };
   const AccountOwnership owners({cash("checking", {"a"}), cash("savings", {})},
                                 {investment("brokerage", {"b"}), investment("checking", {"b", "a"})});
@@ -75,8 +79,8 @@ TEST(AccountOwnershipTest, DeathPassesAccountsToTheSurvivor) {
 
 TEST(AccountOwnershipTest, LivingCoOwnersKeepTheirOrder) {
   // "a" lives to 2040, "b" and "c" to 2050.
-  const HouseholdLifecycle lifecycle(
-      UserAccountContext{{member("a", 1945), member("b", 1955), member("c", 1955)}, "a"}, PlanMilestones{});
+  const HouseholdLifecycle lifecycle(UserAccountContext{{member("a", 1945), member("b", 1955), member("c", 1955)}, "a"},
+                                     PlanMilestones{});
   auto owners = ownership({{"family", {"c", "a", "b"}}});
   owners.applyHouseholdTransition(lifecycle, 2041);
   EXPECT_EQ(owners.ownerIdsForAccount("family"), (OwnerIds{"c", "b"}));
@@ -84,8 +88,7 @@ TEST(AccountOwnershipTest, LivingCoOwnersKeepTheirOrder) {
 
 TEST(AccountOwnershipTest, AccountsOfTheLastDeathsAreLeftWithoutOwners) {
   // Both members live to 2050.
-  const HouseholdLifecycle lifecycle(UserAccountContext{{member("a", 1955), member("b", 1955)}, "a"},
-                                     PlanMilestones{});
+  const HouseholdLifecycle lifecycle(UserAccountContext{{member("a", 1955), member("b", 1955)}, "a"}, PlanMilestones{});
   auto owners = ownership({{"joint", {"a", "b"}}, {"hers", {"a"}}});
   EXPECT_TRUE(owners.applyHouseholdTransition(lifecycle, 2051));
   EXPECT_TRUE(owners.ownerIdsForAccount("joint").empty());
@@ -100,8 +103,8 @@ TEST(AccountOwnershipTest, DeathsBeforeTheStartYearApplyAtSetUp) {
     bool appliedAtSetUp;
   } cases[] = {{2020, true}, {2023, true}, {2024, true}, {2025, false}, {2026, false}};
   for (const auto& c : cases) {
-    const HouseholdLifecycle lifecycle(
-        UserAccountContext{{member("s", 1990), member("d", c.longevityYear - 95)}, "s"}, PlanMilestones{});
+    const HouseholdLifecycle lifecycle(UserAccountContext{{member("s", 1990), member("d", c.longevityYear - 95)}, "s"},
+                                       PlanMilestones{});
     auto owners = ownership({{"acct", {"d"}}});
     EXPECT_EQ(owners.applyHouseholdTransitionsBeforeYear(lifecycle, 2026), c.appliedAtSetUp) << c.longevityYear;
     EXPECT_EQ(owners.ownerIdsForAccount("acct"), c.appliedAtSetUp ? OwnerIds{"s"} : OwnerIds{"d"}) << c.longevityYear;
@@ -110,8 +113,8 @@ TEST(AccountOwnershipTest, DeathsBeforeTheStartYearApplyAtSetUp) {
 
 TEST(AccountOwnershipTest, SetUpAppliesEveryEarlierDeath) {
   // "a" to 2010, "b" to 2015, "c" to 2050.
-  const HouseholdLifecycle lifecycle(
-      UserAccountContext{{member("a", 1915), member("b", 1920), member("c", 1955)}, "a"}, PlanMilestones{});
+  const HouseholdLifecycle lifecycle(UserAccountContext{{member("a", 1915), member("b", 1920), member("c", 1955)}, "a"},
+                                     PlanMilestones{});
   auto owners = ownership({{"ab", {"a", "b"}}, {"ba", {"b", "a"}}});
   EXPECT_TRUE(owners.applyHouseholdTransitionsBeforeYear(lifecycle, 2026));
   EXPECT_EQ(owners.ownerIdsForAccount("ab"), OwnerIds{"c"});

@@ -46,8 +46,7 @@ int64_t AmortizationCalculator::elapsedMonths(const DateTime& start, const DateT
   return std::max<int64_t>(months, 0);
 }
 
-AmortizationResult AmortizationCalculator::advance(int64_t months, double annualRate, double balance,
-                                                   double payment) {
+AmortizationResult AmortizationCalculator::advance(int64_t months, double annualRate, double balance, double payment) {
   if (balance <= paidOffBalance) return AmortizationResult::zero;
   const double monthlyRate = annualRate / 12;
   AmortizationResult result;

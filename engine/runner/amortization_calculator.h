@@ -24,7 +24,7 @@ inline constexpr AmortizationResult AmortizationResult::zero{};
 
 // The arithmetic of fixed-rate loans paid monthly. The monthly rate is the annual rate / 12.
 class AmortizationCalculator {
-public:
+ public:
   // The level payment that pays `principal` off in `termMonths`. Throws ArgumentError when the
   // term is below 1.
   static double monthlyPayment(int64_t termMonths, double annualRate, double principal);

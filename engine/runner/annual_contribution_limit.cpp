@@ -31,8 +31,7 @@ double alreadyContributed(RunContext& run, const ContributionTarget& target, int
 
 }  // namespace
 
-std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run,
-                                                              const std::string& accountId) {
+std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const std::string& accountId) {
   const InvestmentAccountPtr* account = run.accounts().investmentAccountsById.find(accountId);
   if (account == nullptr || (*account)->type != InvestmentAccountType::traditional401k) return std::nullopt;
   const std::vector<std::string>& owners = currentAccountOwnerIds(run, **account);
@@ -40,8 +39,8 @@ std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& 
   return ContributionTarget{RetirementContributionType::traditional401k, owners.front()};
 }
 
-ContributionAllowance applyAnnualContributionLimit(RunContext& run, const ContributionTarget& target,
-                                                   int64_t year, double requested) {
+ContributionAllowance applyAnnualContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year,
+                                                   double requested) {
   const double amount = std::max(requested, 0.0);
   ContributionLimitCache& cache = run.contributionLimitCache();
   const auto key = std::make_tuple(year, target.ownerId, target.type);
@@ -53,8 +52,7 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
   return {allowed, amount - allowed};
 }
 
-std::optional<double> resolveContributionLimit(RunContext& run, const ContributionTarget& target,
-                                               int64_t year) {
+std::optional<double> resolveContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year) {
   const TaxCalculatorPtr calculator = run.resolveTaxCalculatorForYear(year);
   const auto* source = calculator->contributionLimits();
   if (source == nullptr || !source->context().userAccountContext) return std::nullopt;
@@ -63,8 +61,7 @@ std::optional<double> resolveContributionLimit(RunContext& run, const Contributi
   return source->retirementContributionLimitFor(owner->ageAtYearEnd(year), year);
 }
 
-void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year,
-                                  double amount) {
+void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year, double amount) {
   if (!(amount > 0.01)) return;
   run.retirementContributionsByYear()[year][ownerId][RetirementContributionType::traditional401k] += amount;
 }

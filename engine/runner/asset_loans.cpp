@@ -58,9 +58,9 @@ struct ScheduledPaymentKeyHash {
   size_t operator()(const ScheduledPaymentKey& key) const {
     const std::hash<int64_t> hash;
     size_t seed = hash(key.planStartMicros);
-    for (const int64_t part : {static_cast<int64_t>(key.planStartIsUtc), key.loanStartMicros,
-                               static_cast<int64_t>(key.loanStartIsUtc), key.termMonths,
-                               static_cast<int64_t>(key.rateBits), static_cast<int64_t>(key.balanceBits)}) {
+    for (const int64_t part :
+         {static_cast<int64_t>(key.planStartIsUtc), key.loanStartMicros, static_cast<int64_t>(key.loanStartIsUtc),
+          key.termMonths, static_cast<int64_t>(key.rateBits), static_cast<int64_t>(key.balanceBits)}) {
       seed = hashCombine(seed, hash(part));
     }
     return seed;
@@ -79,8 +79,8 @@ double scheduledLoanPayment(const DateTime& planStart, const AssetLoanTerms& loa
                                 std::bit_cast<uint64_t>(loan.annualInterestRate),
                                 std::bit_cast<uint64_t>(loan.currentBalance)};
   if (const auto found = payments.find(key); found != payments.end()) return found->second;
-  const double payment = AmortizationCalculator::scheduledMonthlyPayment(
-      planStart, loan.startDate, loan.termMonths, loan.annualInterestRate, loan.currentBalance);
+  const double payment = AmortizationCalculator::scheduledMonthlyPayment(planStart, loan.startDate, loan.termMonths,
+                                                                         loan.annualInterestRate, loan.currentBalance);
   if (payments.size() >= maxRememberedPayments) payments.clear();
   payments.emplace(key, payment);
   return payment;
@@ -88,8 +88,7 @@ double scheduledLoanPayment(const DateTime& planStart, const AssetLoanTerms& loa
 
 // Pays the loan instalments that fell due in the event's window as one debt expense and returns
 // the balance left.
-double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event,
-                          const Asset& asset) {
+double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   const AssetLoanTerms& loan = *asset.loan;
   const DateTime& planStart = run.setup().plan().startDate;
   const DateTime& anchor = loan.startDate.isAfter(planStart) ? loan.startDate : planStart;

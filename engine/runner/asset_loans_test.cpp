@@ -34,8 +34,12 @@ std::shared_ptr<const Asset> makeAsset(AssetType type, double value, std::option
 }
 
 AssetLoanTerms carLoan(double balance, DateTime startDate = DateTime::utc(2024, 1, 1)) {
-  return {.principal = 20000, .currentBalance = balance, .annualInterestRate = 0.06, .termMonths = 60,
-          .startDate = startDate, .monthlyPayment = 500};
+  return {.principal = 20000,
+          .currentBalance = balance,
+          .annualInterestRate = 0.06,
+          .termMonths = 60,
+          .startDate = startDate,
+          .monthlyPayment = 500};
 }
 
 TEST(AssetGrowthRateTest, OwnRateElseTheTypeDefaultsForFinancedAssets) {
@@ -49,7 +53,7 @@ TEST(AssetGrowthRateTest, OwnRateElseTheTypeDefaultsForFinancedAssets) {
 // A checkpoint of the quarter from March 31 to June 30, 2031, paid from two bank accounts; the
 // debt rule prefers the second.
 class AssetLoansTest : public ::testing::Test {
-protected:
+ protected:
   void checkpoint(const std::shared_ptr<const Asset>& asset, const DateTime& lastValued = quarterStart) {
     ExpenseWithdrawalPolicy policy;
     policy.perExpenseRules.insertOrAssign(ExpenseType::debt, WithdrawalRule{.preferredCashEntityIds = {"loan_cash"}});
@@ -85,10 +89,9 @@ TEST_F(AssetLoansTest, AQuarterPaysItsThreeInstalmentsAsOneDebtExpense) {
   EXPECT_DOUBLE_EQ(valueOf(state_, "loan_cash"), 3500);
   EXPECT_DOUBLE_EQ(valueOf(state_, "everyday_cash"), 5000);
   // The vehicle's default depreciation applies for lack of a rate of its own.
-  EXPECT_DOUBLE_EQ(asset().currentValue,
-                   FinancialCalculator::computeCompoundBalance(computeYearFractionSpan(quarterStart, quarterEnd),
-                                                               20000, -0.15)
-                       .balance);
+  EXPECT_DOUBLE_EQ(asset().currentValue, FinancialCalculator::computeCompoundBalance(
+                                             computeYearFractionSpan(quarterStart, quarterEnd), 20000, -0.15)
+                                             .balance);
 
   const auto* payment = dynCast<Expense>(derivedWithId(state_, "asset_loan_payment"));
   ASSERT_NE(payment, nullptr);
@@ -104,12 +107,11 @@ TEST_F(AssetLoansTest, AQuarterPaysItsThreeInstalmentsAsOneDebtExpense) {
   const auto reported = records();
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_DOUBLE_EQ(reported[0].amount, 1500);
-  EXPECT_EQ(reported[0].metadata.dump(),
-            Json({{"expenseType", "debt"},
-                  {"interestPortion", reported[0].metadata["interestPortion"]},
-                  {"principalPortion", reported[0].metadata["principalPortion"]},
-                  {"assetId", "asset"}})
-                .dump());
+  EXPECT_EQ(reported[0].metadata.dump(), Json({{"expenseType", "debt"},
+                                               {"interestPortion", reported[0].metadata["interestPortion"]},
+                                               {"principalPortion", reported[0].metadata["principalPortion"]},
+                                               {"assetId", "asset"}})
+                                             .dump());
   EXPECT_NEAR(reported[0].metadata["interestPortion"].get<double>(), 143.23875, 1e-6);
   EXPECT_NEAR(reported[0].metadata["principalPortion"].get<double>(), 1356.76125, 1e-6);
 }
@@ -174,8 +176,11 @@ TEST_F(AssetLoansTest, ALoanWithoutAPaymentPaysItsOwnScheduledPayment) {
       {"first again", 4800, DateTime::utc(2024, 1, 1), 60, 300},
   };
   for (const auto& c : cases) {
-    const AssetLoanTerms loan{.principal = 20000, .currentBalance = c.balance, .annualInterestRate = 0,
-                              .termMonths = c.termMonths, .startDate = c.start};
+    const AssetLoanTerms loan{.principal = 20000,
+                              .currentBalance = c.balance,
+                              .annualInterestRate = 0,
+                              .termMonths = c.termMonths,
+                              .startDate = c.start};
     checkpoint(makeAsset(AssetType::vehicle, 20000, 0.0, loan, c.balance));
     EXPECT_DOUBLE_EQ(valueOf(state_, "loan_cash"), 5000 - c.quarterPaid) << c.label;
     EXPECT_DOUBLE_EQ(asset().loanBalance, c.balance - c.quarterPaid) << c.label;

@@ -24,8 +24,7 @@ std::optional<FinancialAssumption> lastAssumptionOfType(const std::vector<Financ
   return *found;
 }
 
-FinancialAssumption requiredAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
-                                             AssumptionKind kind) {
+FinancialAssumption requiredAssumptionOfType(const std::vector<FinancialAssumption>& assumptions, AssumptionKind kind) {
   if (auto assumption = lastAssumptionOfType(assumptions, kind)) return *assumption;
   throw MissingAssumptionException(kind);
 }

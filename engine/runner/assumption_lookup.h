@@ -12,7 +12,7 @@ namespace kestrova::engine {
 // A calculator's list of assumptions lacks a kind it cannot do without; ends the run. what() is
 // "Required assumption of type <Kind> not found in assumptions list".
 class MissingAssumptionException : public KestrovaError {
-public:
+ public:
   explicit MissingAssumptionException(AssumptionKind kind);
   const char* typeName() const noexcept override { return "MissingAssumptionException"; }
 
@@ -21,7 +21,7 @@ public:
   // ("plan.assumptions.cashInterestRate"): a plan that reaches the error lacks that entry.
   std::string planDocumentPath() const;
 
-private:
+ private:
   AssumptionKind kind_;
 };
 
@@ -30,7 +30,6 @@ std::optional<FinancialAssumption> lastAssumptionOfType(const std::vector<Financ
                                                         AssumptionKind kind);
 
 // lastAssumptionOfType, or MissingAssumptionException of `kind`.
-FinancialAssumption requiredAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
-                                             AssumptionKind kind);
+FinancialAssumption requiredAssumptionOfType(const std::vector<FinancialAssumption>& assumptions, AssumptionKind kind);
 
 }  // namespace kestrova::engine

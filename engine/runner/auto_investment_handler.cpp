@@ -45,8 +45,8 @@ double fixedAutoInvestmentRequestedAmount(RunContext& run, const FixedAmountAuto
   return total;
 }
 
-std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& state,
-                                                    const AutoInvestmentEvent& event, double requestedAmount) {
+std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& state, const AutoInvestmentEvent& event,
+                                                    double requestedAmount) {
   const AutoInvestment& rule = *event.investment;
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
   if (!hasPresentTarget(run, state, rule.targetInvestmentAccountId)) return {0.0, 0.0};

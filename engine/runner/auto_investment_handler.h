@@ -21,8 +21,8 @@ class RunContext;
 // within the owner's yearly contribution limit; what the limit turns away goes to the owner's
 // taxable overflow account when there is exactly one. Returns (invested in the overflow account,
 // invested in the target); (0, 0) with the source unchanged when nothing could be invested.
-std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& state,
-                                                    const AutoInvestmentEvent& event, double requestedAmount);
+std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& state, const AutoInvestmentEvent& event,
+                                                    double requestedAmount);
 
 // What a fixed-amount rule asks for at the event ending at `bucketEnd`: one occurrence, or in
 // interval precision the sum of the occurrences after `windowStart`. Each occurrence's amount

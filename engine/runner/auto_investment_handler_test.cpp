@@ -23,8 +23,7 @@ AutoInvestmentEvent eventFor(std::shared_ptr<const AutoInvestment> investment, c
   return AutoInvestmentEvent(time, std::move(investment), Frequency::monthly, time, std::nullopt);
 }
 
-InvestmentAccountPtr stockAccount(const std::string& id, T type, double balance,
-                                  std::vector<std::string> owners = {}) {
+InvestmentAccountPtr stockAccount(const std::string& id, T type, double balance, std::vector<std::string> owners = {}) {
   return ownedAccount(id, type, {{EntityType::stock, 1.0}}, balance, std::move(owners));
 }
 
@@ -44,9 +43,9 @@ TEST(AutoInvestmentHandlerTest, FixedAmountFollowsInflationFromJanuaryAndSumsInt
   // Quarterly buckets: the three months after the window start, each at its own year's amount.
   const auto quarterly =
       makeInvestingRunner(household, {.inflation = 0.03, .precision = PlanExecutionPrecision::interval(3)});
-  EXPECT_EQ(fixedAutoInvestmentRequestedAmount(*quarterly, *rule, DateTime::utc(2025, 3, 31, 23, 59, 59, 560),
-                                               testRunStart),
-            1500.0);
+  EXPECT_EQ(
+      fixedAutoInvestmentRequestedAmount(*quarterly, *rule, DateTime::utc(2025, 3, 31, 23, 59, 59, 560), testRunStart),
+      1500.0);
   EXPECT_NEAR(fixedAutoInvestmentRequestedAmount(*quarterly, *rule, DateTime::utc(2026, 2, 28, 23, 59, 59, 560),
                                                  DateTime::utc(2025, 11, 30, 23, 59, 59, 560)),
               500.0 + 2 * 515.0, 1e-9);
@@ -61,8 +60,8 @@ TEST(AutoInvestmentHandlerTest, InvestsOnlyCashThatFloorsPolicyAndTaxReserveLeav
   };
   const Case cases[] = {
       {"nothing held back", [](auto&, auto&) {}, 0, 4000},
-      {"account floor", [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumCashByAccountId.insertOrAssign("checking", 2000); },
-       0, 3000},
+      {"account floor",
+       [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumCashByAccountId.insertOrAssign("checking", 2000); }, 0, 3000},
       {"minimum total cash", [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumTotalCash = 3500; }, 0, 1500},
       {"cash policy keeps its minimum",
        [](auto&, CashRangePolicy& c) {
@@ -160,11 +159,19 @@ TEST(AutoInvestmentHandlerTest, ContributionLimitSendsTheRestToTheOwnersTaxableA
       {"two taxable accounts: the overflow is dropped",
        {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"}),
         stockAccount("second", T::taxableInvestment, 1000, {"ann"})},
-       {"ann"}, 2000, 10'000, 0, 1500},
+       {"ann"},
+       2000,
+       10'000,
+       0,
+       1500},
       {"else the one account nobody owns",
        {stockAccount("brokerage", T::taxableInvestment, 1000, {"bob"}),
         stockAccount("ownerless", T::taxableInvestment, 1000, {})},
-       {"ann"}, 2000, 10'000, 2500, 1500},
+       {"ann"},
+       2000,
+       10'000,
+       2500,
+       1500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,9 +181,8 @@ TEST(AutoInvestmentHandlerTest, ContributionLimitSendsTheRestToTheOwnersTaxableA
     for (const InvestmentAccountPtr& account : c.extraAccounts) household.investmentAccounts.push_back(account);
     const auto runner = makeInvestingRunner(household, {.autoInvestments = {rule}});
     // The flat tax calculator has no limits: the test sets the year's limit as if resolved.
-    runner->contributionLimitCache().emplace(std::make_tuple(2025, std::string("ann"),
-                                                             RetirementContributionType::traditional401k),
-                                             c.limit);
+    runner->contributionLimitCache().emplace(
+        std::make_tuple(2025, std::string("ann"), RetirementContributionType::traditional401k), c.limit);
     recordRetirementContribution(*runner, "ann", 2025, 500);
     RunState state = seededRunState(*runner, false);
 
@@ -208,8 +214,8 @@ TEST(AutoInvestmentHandlerTest, FlatCalculatorGivesNoLimit) {
 }
 
 TEST(AutoInvestmentHandlerTest, HouseholdTransitionForgetsOverflowAccounts) {
-  const TestHousehold household{
-      .investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})}, .users = {ann}};
+  const TestHousehold household{.investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})},
+                                .users = {ann}};
   const auto runner = makeInvestingRunner(household);
 
   EXPECT_EQ(overflowTaxableAccountFor(*runner, "ann"), "brokerage");

@@ -24,8 +24,7 @@ struct InvestingPlan {
 
 // A runner like makeWithdrawalRunner's, with the plan's automatic investments, cash policy and
 // inflation.
-inline TestRun makeInvestingRunner(const TestHousehold& household,
-                                                                const InvestingPlan& investing = {}) {
+inline TestRun makeInvestingRunner(const TestHousehold& household, const InvestingPlan& investing = {}) {
   std::vector<AssumptionGeneratorPtr> generators = marketGenerators({.cashInterestRate = 0.0});
   if (investing.inflation) {
     generators.push_back(std::make_shared<ConstantInflationGenerator>(*investing.inflation, testRunStart));
@@ -36,8 +35,9 @@ inline TestRun makeInvestingRunner(const TestHousehold& household,
                      .taxPolicy = std::make_shared<const ExpenseWithdrawalPolicy>(household.policy),
                      .autoInvestments = investing.autoInvestments,
                      .cashManagementPolicy = std::make_shared<const CashRangePolicy>(investing.cashPolicy)});
-  const CurrentFinancialState state = CurrentFinancialState::empty(testRunStart).copyWith(
-      {.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
+  const CurrentFinancialState state =
+      CurrentFinancialState::empty(testRunStart)
+          .copyWith({.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
   std::optional<UserAccountContext> context;
   if (!household.users.empty()) {
     context = UserAccountContext{household.users, household.users.front().id, household.countryCode};
@@ -45,9 +45,10 @@ inline TestRun makeInvestingRunner(const TestHousehold& household,
   return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, investing.precision, KESTROVA_RULE_PACKS, context));
 }
 
-inline std::shared_ptr<const FixedAmountAutoInvestment> fixedInvestment(
-    double amount, const std::string& sourceCashEntityId, const std::string& targetInvestmentAccountId,
-    bool inflationAdjusted = false) {
+inline std::shared_ptr<const FixedAmountAutoInvestment> fixedInvestment(double amount,
+                                                                        const std::string& sourceCashEntityId,
+                                                                        const std::string& targetInvestmentAccountId,
+                                                                        bool inflationAdjusted = false) {
   return std::make_shared<const FixedAmountAutoInvestment>(
       AutoInvestmentParams{.id = "invest",
                            .name = "Invest",
@@ -59,11 +60,11 @@ inline std::shared_ptr<const FixedAmountAutoInvestment> fixedInvestment(
 // Taxable income of the year so far, on which the run holds back a tax reserve.
 inline void recordTaxableIncome(RunContext& run, const DateTime& time, double amount) {
   run.taxProcessorManager().consumeAction(RecordPeriodIncome({.eventId = "salary",
-                                                                 .amount = amount,
-                                                                 .entityId = "salary",
-                                                                 .name = "Salary",
-                                                                 .taxTreatment = TaxTreatment::taxable}),
-                                             time);
+                                                              .amount = amount,
+                                                              .entityId = "salary",
+                                                              .name = "Salary",
+                                                              .taxTreatment = TaxTreatment::taxable}),
+                                          time);
 }
 
 }  // namespace kestrova::engine::testing

@@ -18,7 +18,7 @@ struct BondReturnResult {
 
 // Grows a bond holding at its total return and splits the gain into interest and price change.
 class BondCalculator final : public FinancialCalculator {
-public:
+ public:
   // At the last BondYield (required) as the total return and the last BondInterestYield as the
   // interest yield; without one, the interest yield is the total return but never below 0.
   // `value` is the worth of the holding `holdingId`.

@@ -16,7 +16,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 class BondCalculatorTest : public ::testing::Test {
-protected:
+ protected:
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime to = DateTime::utc(2026, 12, 31, 23, 59, 59, 998);
   const BondCalculator calculator;
@@ -65,8 +65,8 @@ TEST_F(BondCalculatorTest, AdvancedHoldingKeepsItsOtherFields) {
   const auto dated = std::make_shared<const BasicEntity>(
       BasicEntity::bond("acc1_bond_1", "Bond", 1000, Frequency::quarterly)
           .copyWith({.inflationAdjustedValue = 800, .startDate = DateTime::utc(2020, 1, 1)}));
-  const auto entities = calculator.transformWithTime(dated, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)},
-                                                     to, from);
+  const auto entities =
+      calculator.transformWithTime(dated, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from);
   const Entity& advanced = *entities.at(0);
   EXPECT_EQ(advanced.inflationAdjustedValue, 800);
   EXPECT_EQ(advanced.startDate, DateTime::utc(2020, 1, 1));

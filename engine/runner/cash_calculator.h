@@ -8,10 +8,9 @@ namespace kestrova::engine {
 
 // Adds interest to a cash holding at the cash interest rate.
 class CashCalculator final : public FinancialCalculator {
-public:
+ public:
   // `value` over `span` at the last CashInterestRate of `assumptions` (required).
-  static CompoundResult accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions,
-                               double value);
+  static CompoundResult accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions, double value);
 
   // The cash holding with its new balance, then its "Interest" entity.
   std::vector<EntityPtr> transformWithTime(const EntityPtr& entity, const TimeSpan& span,

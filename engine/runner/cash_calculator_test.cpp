@@ -11,7 +11,7 @@ namespace kestrova::engine {
 namespace {
 
 class CashCalculatorTest : public ::testing::Test {
-protected:
+ protected:
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime to = DateTime::utc(2026, 1, 31, 23, 59, 59, 998);
   const TimeSpan span = computeYearFractionSpan(from, to);

@@ -79,7 +79,8 @@ void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id
   // Most calls find the cash valued up to the instant already; they return after one look-up.
   DateTime* lastProcessed = state.lastProcessedById.find(id);
   if (lastProcessed != nullptr && !lastProcessed->isBefore(instant)) return;
-  if (EntityPtr* slot = state.entitiesById.find(id)) accrueCash(run, state, id, *slot, lastProcessed, instant, reporting);
+  if (EntityPtr* slot = state.entitiesById.find(id))
+    accrueCash(run, state, id, *slot, lastProcessed, instant, reporting);
 }
 
 void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot,

@@ -31,7 +31,8 @@ void raiseValue(EntityPtr& slot, double value, PreviewAccrualProfiles* leanProfi
     setCashValue(slot, *holding, value, leanProfiles);
     return;
   }
-  if (BasicEntity* writable = holding != nullptr && leanProfiles != nullptr ? leanProfiles->writableHolding(slot) : nullptr) {
+  if (BasicEntity* writable =
+          holding != nullptr && leanProfiles != nullptr ? leanProfiles->writableHolding(slot) : nullptr) {
     writable->value = value;
     return;
   }
@@ -103,8 +104,9 @@ std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState
 
 bool hasPresentTarget(RunContext& run, const RunState& state, const std::string& accountId) {
   const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
-  return targets != nullptr &&
-         std::ranges::any_of(*targets, [&state](const AutoInvestmentTarget& target) { return isPresent(state, target); });
+  return targets != nullptr && std::ranges::any_of(*targets, [&state](const AutoInvestmentTarget& target) {
+           return isPresent(state, target);
+         });
 }
 
 double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId, const DateTime& time,

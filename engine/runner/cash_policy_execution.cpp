@@ -25,8 +25,7 @@ namespace {
 constexpr double tolerance = 0.01;
 
 // The non-cash holdings of `accountId`, in map order.
-std::vector<std::string> saleHoldingIds(RunContext& run, const RunState& state,
-                                        const std::string& accountId) {
+std::vector<std::string> saleHoldingIds(RunContext& run, const RunState& state, const std::string& accountId) {
   std::vector<std::string> ids;
   for (const auto& [id, entity] : state.entitiesById) {
     if (dynCast<BasicEntity>(entity.get()) == nullptr || entity->entityType() == EntityType::cash) continue;
@@ -37,8 +36,8 @@ std::vector<std::string> saleHoldingIds(RunContext& run, const RunState& state,
 
 // Adds the taxes the settlement owes on selling `amount` of `holding`, as estimated before the
 // sale changes its basis and lots.
-void addSaleEffects(RunContext& run, const RunState& state, const Entity& holding, const DateTime& time,
-                    double amount, CashPolicySettlementEffects& effects) {
+void addSaleEffects(RunContext& run, const RunState& state, const Entity& holding, const DateTime& time, double amount,
+                    CashPolicySettlementEffects& effects) {
   const TaxTreatment treatment = resolveTaxTreatmentForEntity(run, holding);
   if (treatment == TaxTreatment::taxDeferred) {
     effects.taxDeferredAmount += amount;
@@ -134,10 +133,9 @@ CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, 
                                 .surplusAction = CashSurplusAction::doNothing};
   }
   const CashManagementPolicy& policy = *run.setup().plan().cashManagementPolicy;
-  const double factor = policy.isInflationAdjusted
-                            ? inflationAdjustedAnnualAmount(run, time, true, 1.0, std::nullopt,
-                                                            policy.inflationBaseDate)
-                            : 1.0;
+  const double factor = policy.isInflationAdjusted ? inflationAdjustedAnnualAmount(run, time, true, 1.0, std::nullopt,
+                                                                                   policy.inflationBaseDate)
+                                                   : 1.0;
   const CashPolicyContext context{
       .totalCash = totalCashValue(run, state),
       .inflationFactor = factor,

@@ -22,8 +22,7 @@ const UserProfile ann{"ann", std::nullopt, 1973, 5};
 const UserProfile young{"young", std::nullopt, 1980, 1};
 const UserProfile retired{"retired", std::nullopt, 1950, 1};
 
-InvestmentAccountPtr stockAccount(const std::string& id, T type, double balance,
-                                  std::vector<std::string> owners = {}) {
+InvestmentAccountPtr stockAccount(const std::string& id, T type, double balance, std::vector<std::string> owners = {}) {
   return ownedAccount(id, type, {{EntityType::stock, 1.0}}, balance, std::move(owners));
 }
 
@@ -89,11 +88,10 @@ TEST(CashPolicyExecutionTest, NothingHappensBeforeToday) {
 }
 
 TEST(CashPolicyExecutionTest, GatedSaleAccountsAreSkippedEvenAtSettlement) {
-  const TestHousehold household{
-      .cashAccounts = {cashAccount("checking", 6000)},
-      .investmentAccounts = {stockAccount("ira", T::traditionalIRA, 5000, {"young"}),
-                             stockAccount("brokerage", T::taxableInvestment, 3000)},
-      .users = {young}};
+  const TestHousehold household{.cashAccounts = {cashAccount("checking", 6000)},
+                                .investmentAccounts = {stockAccount("ira", T::traditionalIRA, 5000, {"young"}),
+                                                       stockAccount("brokerage", T::taxableInvestment, 3000)},
+                                .users = {young}};
   const auto runner = makeInvestingRunner(household, {.cashPolicy = restoringPolicy({"ira", "brokerage"})});
   RunState state = seededRunState(*runner, false);
 
@@ -107,11 +105,10 @@ TEST(CashPolicyExecutionTest, GatedSaleAccountsAreSkippedEvenAtSettlement) {
 TEST(CashPolicyExecutionTest, SettlementReportsSaleTaxesAsEffectsInsteadOfRecords) {
   for (const Phase phase : {Phase::settlement, Phase::restore}) {
     SCOPED_TRACE(textForm(phase));
-    const TestHousehold household{
-        .cashAccounts = {cashAccount("checking", 6000)},
-        .investmentAccounts = {stockAccount("ira", T::traditionalIRA, 1000, {"retired"}),
-                               stockAccount("brokerage", T::taxableInvestment, 3000)},
-        .users = {retired}};
+    const TestHousehold household{.cashAccounts = {cashAccount("checking", 6000)},
+                                  .investmentAccounts = {stockAccount("ira", T::traditionalIRA, 1000, {"retired"}),
+                                                         stockAccount("brokerage", T::taxableInvestment, 3000)},
+                                  .users = {retired}};
     const auto runner = makeInvestingRunner(household, {.cashPolicy = restoringPolicy({"ira", "brokerage"})});
     RunState state = seededRunState(*runner, false);
     // A third of the brokerage's value is basis; a third of it was bought less than a year ago.
@@ -199,10 +196,9 @@ TEST(CashPolicyExecutionTest, SurplusIsLimitedByFloorsReserveAndPhase) {
   const Case cases[] = {
       {"whole surplus", Phase::surplus, [](auto&, auto&) {}, 0, 5000},
       {"account floor", Phase::surplus,
-       [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumCashByAccountId.insertOrAssign("checking", 22'000); }, 0,
-       3000},
-      {"minimum total cash", Phase::surplus, [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumTotalCash = 23'000; },
-       0, 2000},
+       [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumCashByAccountId.insertOrAssign("checking", 22'000); }, 0, 3000},
+      {"minimum total cash", Phase::surplus, [](ExpenseWithdrawalPolicy& p, auto&) { p.minimumTotalCash = 23'000; }, 0,
+       2000},
       // 10,000 × 0.22 × 1.1 = 2,420 held back: it shrinks the surplus itself.
       {"tax reserve", Phase::surplus, [](auto&, auto&) {}, 10'000, 2580},
       {"no reserve at settlement", Phase::settlement, [](auto&, auto&) {}, 10'000, 5000},

@@ -47,8 +47,7 @@ void changeMadeEntity(EntityPtr& slot, const T& current, const Change& change, c
     return;
   }
   // A record that alone holds its entity names one that is gone from every map.
-  const auto released =
-      std::find_if(made.begin(), made.end(), [](const auto& kept) { return kept.use_count() == 1; });
+  const auto released = std::find_if(made.begin(), made.end(), [](const auto& kept) { return kept.use_count() == 1; });
   if (released != made.end()) {
     *released = std::move(copy);
   } else if (made.size() < recordsKept) {
@@ -65,11 +64,14 @@ void setCashValue(EntityPtr& slot, const BasicEntity& cash, double value, Previe
 }
 
 void setAssetValues(EntityPtr& slot, const Asset& asset, double currentValue, double loanBalance) {
-  changeMadeEntity(slot, asset, [currentValue, loanBalance](Asset& entity) {
-    entity.currentValue = currentValue;
-    entity.loanBalance = loanBalance;
-    entity.value = currentValue - loanBalance;
-  }, []() -> Asset* { return nullptr; });
+  changeMadeEntity(
+      slot, asset,
+      [currentValue, loanBalance](Asset& entity) {
+        entity.currentValue = currentValue;
+        entity.loanBalance = loanBalance;
+        entity.value = currentValue - loanBalance;
+      },
+      []() -> Asset* { return nullptr; });
 }
 
 }  // namespace kestrova::engine

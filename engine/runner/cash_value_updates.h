@@ -15,7 +15,8 @@ namespace kestrova::engine {
 // the slot gets a changed copy, which is recorded so that the next change may happen in place.
 // With `leanProfiles`, the run's, a holding that its lean valuation made and holdsAlone changes
 // in place as well, and stays that valuation's to change.
-void setCashValue(EntityPtr& slot, const BasicEntity& cash, double value, PreviewAccrualProfiles* leanProfiles = nullptr);
+void setCashValue(EntityPtr& slot, const BasicEntity& cash, double value,
+                  PreviewAccrualProfiles* leanProfiles = nullptr);
 
 // Gives the asset in `slot`, an entry of an entities map that holds `asset` or nothing yet, the
 // market value `currentValue` and the loan balance `loanBalance` as Asset::copyWith would, by

@@ -12,7 +12,9 @@ namespace {
 
 const std::string cashId = "brokerage_cash";
 
-const BasicEntity& cashIn(const EntityPtr& slot) { return static_cast<const BasicEntity&>(*slot); }
+const BasicEntity& cashIn(const EntityPtr& slot) {
+  return static_cast<const BasicEntity&>(*slot);
+}
 
 // The run's state with one cash holding of 1000, as the set-up made it.
 class CashValueUpdatesTest : public ::testing::Test {

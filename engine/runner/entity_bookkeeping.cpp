@@ -39,7 +39,9 @@ bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
 
 // The holding's type without a virtual call: the checks below run over every entity after every
 // event.
-EntityType holdingType(const BasicEntity& holding) { return holding.BasicEntity::meta().type; }
+EntityType holdingType(const BasicEntity& holding) {
+  return holding.BasicEntity::meta().type;
+}
 
 }  // namespace
 
@@ -100,8 +102,7 @@ bool isOutOfFunds(const RunState& state) {
   return invested < -tolerance;
 }
 
-std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run,
-                                                   const std::vector<EntityPtr>& entities) {
+std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run, const std::vector<EntityPtr>& entities) {
   std::vector<EntityPtr> taxable;
   for (const EntityPtr& entity : entities) {
     if (isTaxableIncomeEntity(run, *entity)) taxable.push_back(entity);

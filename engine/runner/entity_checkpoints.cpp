@@ -58,12 +58,9 @@ constexpr std::array cashAssumptionKinds{AssumptionKind::cashInterestRate};
 
 std::span<const AssumptionKind> leanAssumptionKinds(EntityType type) {
   switch (type) {
-    case EntityType::stock:
-      return stockAssumptionKinds;
-    case EntityType::bond:
-      return bondAssumptionKinds;
-    default:
-      return cashAssumptionKinds;
+    case EntityType::stock: return stockAssumptionKinds;
+    case EntityType::bond: return bondAssumptionKinds;
+    default: return cashAssumptionKinds;
   }
 }
 
@@ -88,7 +85,6 @@ HoldingHandle ledgerHandle(const RunState& state, HoldingHandle markHandle, cons
   if (state.holdingLedgers.sharedTable() == state.lastProcessedById.sharedTable()) return markHandle;
   return state.holdingLedgers.table().intern(holdingId);
 }
-
 
 // The sum of the `type` flows derived from the holding whose ids end with `idEnding`.
 double derivedSum(const std::vector<EntityPtr>& results, const std::string& holdingId, EntityType type,
@@ -158,8 +154,8 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, HoldingHandle handle, c
 }
 
 // The first cash holding of `accountId` in the run's entities, other than `exceptId`.
-std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& state,
-                                              const std::string& accountId, const std::string& exceptId) {
+std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& state, const std::string& accountId,
+                                              const std::string& exceptId) {
   for (const auto& [id, entity] : state.entitiesById) {
     if (id != exceptId && basicEntityOfType(entity.get(), EntityType::cash) != nullptr &&
         resolveAccountIdForEntity(run, *entity) == accountId) {
@@ -176,8 +172,8 @@ void raiseCash(RunState& state, const BasicEntity& cash, double amount) {
 
 // Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
 // else the payout itself becomes one. A holding without an account pays into household cash.
-void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& instant,
-                              const BasicEntity& payout, const Entity& holding) {
+void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& instant, const BasicEntity& payout,
+                              const Entity& holding) {
   if (!(payout.value > tolerance)) return;
   const auto accountId = resolveAccountIdForEntity(run, holding);
   if (!accountId) {
@@ -293,7 +289,8 @@ class LeanAccrual {
   void replaceHolding(BasicEntity advanced) {
     profile_.holding = std::make_shared<BasicEntity>(std::move(advanced));
     after_ = profile_.holding;
-    if (EntityPtr* entry = state_.entitiesById.find(before_.id, state_.lastProcessedById.table().entityPlace(handle_))) {
+    if (EntityPtr* entry =
+            state_.entitiesById.find(before_.id, state_.lastProcessedById.table().entityPlace(handle_))) {
       *entry = after_;
     } else {
       state_.entitiesById.insertOrAssign(before_.id, after_);

@@ -24,11 +24,17 @@ EventScheduleCache::State& EventScheduleCache::state() {
   return perThread;
 }
 
-bool EventScheduleCache::sharingEnabled() { return state().sharingEnabled; }
+bool EventScheduleCache::sharingEnabled() {
+  return state().sharingEnabled;
+}
 
-void EventScheduleCache::beginSharing() { state() = State{.sharingEnabled = true}; }
+void EventScheduleCache::beginSharing() {
+  state() = State{.sharingEnabled = true};
+}
 
-void EventScheduleCache::endSharing() { state() = State{}; }
+void EventScheduleCache::endSharing() {
+  state() = State{};
+}
 
 void EventScheduleCache::storeFor(EventBatches batches, uint64_t fingerprint, const DateTime& currentDate,
                                   const DateTime& endDate, const PlanExecutionPrecision& precision,
@@ -51,8 +57,7 @@ const EventBatches* EventScheduleCache::lookupFor(uint64_t fingerprint, const Da
   const State& current = state();
   if (!current.sharingEnabled || !current.cached) return nullptr;
   const CachedSchedule& cached = *current.cached;
-  const bool samePlan = cached.fingerprint == fingerprint &&
-                        cached.startMicros == startDate.microsecondsSinceEpoch() &&
+  const bool samePlan = cached.fingerprint == fingerprint && cached.startMicros == startDate.microsecondsSinceEpoch() &&
                         cached.endMicros == endDate.microsecondsSinceEpoch() &&
                         cached.currentMicros == currentDate.microsecondsSinceEpoch() && cached.precision == precision;
   return samePlan ? &cached.batches : nullptr;

@@ -39,11 +39,11 @@ uint64_t scheduleFingerprint(const FinancialPlan& plan, const CurrentFinancialSt
 // Lets the runs of one simulation batch replay the first run's drained schedule. One cache per
 // thread: workers share nothing, and a worker's runs are sequential.
 class EventScheduleCache {
-public:
+ public:
   // Stores the schedule, with its batches' merge groups when given, when sharing is on and
   // nothing is stored yet.
-  static void storeFor(EventBatches batches, uint64_t fingerprint, const DateTime& currentDate,
-                       const DateTime& endDate, const PlanExecutionPrecision& precision, const DateTime& startDate,
+  static void storeFor(EventBatches batches, uint64_t fingerprint, const DateTime& currentDate, const DateTime& endDate,
+                       const PlanExecutionPrecision& precision, const DateTime& startDate,
                        std::optional<SameTimeGroups> groups = std::nullopt);
   // The stored schedule when sharing is on and it was stored for the same plan and settings.
   static const EventBatches* lookupFor(uint64_t fingerprint, const DateTime& currentDate, const DateTime& endDate,
@@ -60,7 +60,7 @@ public:
   static void beginSharing();
   static void endSharing();
 
-private:
+ private:
   struct CachedSchedule {
     uint64_t fingerprint;
     int64_t startMicros;

@@ -18,7 +18,7 @@ EventBatches oneBatch() {
 }
 
 class EventScheduleCacheTest : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { EventScheduleCache::endSharing(); }
 };
 

@@ -12,7 +12,9 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime januaryFirst(int64_t year, int64_t tag) { return DateTime::utc(year, 1, 1, 0, 0, 0, tag); }
+DateTime januaryFirst(int64_t year, int64_t tag) {
+  return DateTime::utc(year, 1, 1, 0, 0, 0, tag);
+}
 
 // The reset applies only to a plan that starts before today and ends after it.
 std::optional<DateTime> resetDayOf(const EventSchedulerParams& params) {
@@ -28,7 +30,6 @@ DateTime clampBucketToEnd(bool aggregates, const DateTime& bucketEnd, const std:
   const DateTime candidate = endOfDayTagged(*endDate, tag);
   return candidate.isAfter(windowStart) && candidate.isBefore(bucketEnd) ? candidate : bucketEnd;
 }
-
 
 bool withinEntityWindow(const Entity& entity, const DateTime& bucketEnd) {
   if (entity.startDate && bucketEnd.isBefore(midnightOf(*entity.startDate))) return false;
@@ -56,7 +57,8 @@ EventScheduler::EventScheduler(EventSchedulerParams params)
 
   for (const int64_t year : params_.householdTransitionYears) {
     if (year <= startYear) {
-      queueWithinRun(std::make_shared<const HouseholdTransitionEvent>(januaryFirst(year, eventtag::householdTransition)));
+      queueWithinRun(
+          std::make_shared<const HouseholdTransitionEvent>(januaryFirst(year, eventtag::householdTransition)));
     }
   }
 
@@ -81,8 +83,8 @@ EventScheduler::EventScheduler(EventSchedulerParams params)
 
   const auto& strategies = params_.rothConversionStrategies;
   if (std::any_of(strategies.begin(), strategies.end(), [](const auto& s) { return !s->disabled; })) {
-    queueWithinRun(
-        std::make_shared<const RothConversionEvent>(endOfDayTagged(startYear, 12, 31, eventtag::rothConversion), strategies));
+    queueWithinRun(std::make_shared<const RothConversionEvent>(
+        endOfDayTagged(startYear, 12, 31, eventtag::rothConversion), strategies));
   }
 
   if (params_.firstRmdYear && *params_.firstRmdYear <= startYear) {
@@ -115,15 +117,17 @@ void EventScheduler::queueFirstCheckpoint(const EntityPtr& entity) {
       entity->startDate && entity->startDate->isAfter(params_.startDate) ? *entity->startDate : params_.startDate;
   const Frequency scheduled = calendar_.scheduledFrequencyFor(entity->eventFrequency);
   const int64_t tag = dynCast<Income>(entity.get()) ? eventtag::incomeCheckpoint : eventtag::checkpoint;
-  const DateTime bucketEnd = entity->eventFrequency == Frequency::oneTime
-                                 ? endOfDayTagged(windowStart, tag)
-                                 : calendar_.calculateNextEventDate(windowStart, scheduled, tag, entity->eventFrequency);
+  const DateTime bucketEnd =
+      entity->eventFrequency == Frequency::oneTime
+          ? endOfDayTagged(windowStart, tag)
+          : calendar_.calculateNextEventDate(windowStart, scheduled, tag, entity->eventFrequency);
   const bool aggregates = isFlow(*entity) && calendar_.aggregatesOccurrences(entity->eventFrequency, scheduled);
   queueCheckpoint(entity, windowStart, bucketEnd, scheduled, tag, aggregates);
 }
 
-void EventScheduler::queueCheckpoint(const EntityPtr& entity, const DateTime& windowStart, const DateTime& firstBucketEnd,
-                                     Frequency scheduled, int64_t tag, bool aggregates) {
+void EventScheduler::queueCheckpoint(const EntityPtr& entity, const DateTime& windowStart,
+                                     const DateTime& firstBucketEnd, Frequency scheduled, int64_t tag,
+                                     bool aggregates) {
   if (firstBucketEnd.isAfter(params_.endTime)) return;
   const DateTime bucketEnd = clampBucketToEnd(aggregates, firstBucketEnd, entity->endDate, windowStart, tag);
   if (!withinEntityWindow(*entity, bucketEnd)) return;
@@ -209,9 +213,10 @@ EventPtr EventScheduler::removeNextAndAdvance() {
       const DateTime from = checkpoint->settledUntil();
       const Frequency scheduled = calendar_.scheduledFrequencyFor(entity.eventFrequency);
       const bool aggregates = isFlow(entity) && calendar_.aggregatesOccurrences(entity.eventFrequency, scheduled);
-      queueCheckpoint(checkpoint->entity, from,
-                      calendar_.calculateNextEventDate(from, scheduled, checkpoint->millisecondTag, entity.eventFrequency),
-                      scheduled, checkpoint->millisecondTag, aggregates);
+      queueCheckpoint(
+          checkpoint->entity, from,
+          calendar_.calculateNextEventDate(from, scheduled, checkpoint->millisecondTag, entity.eventFrequency),
+          scheduled, checkpoint->millisecondTag, aggregates);
     }
   } else if (event->kind() == PlanEventKind::autoInvestment) {
     const auto* investmentEvent = static_cast<const AutoInvestmentEvent*>(event.get());
@@ -236,7 +241,8 @@ void EventScheduler::advanceRecurring(const BaseEvent& event) {
     const auto& years = params_.householdTransitionYears;
     if (std::find(years.begin(), years.end(), nextYear) != years.end()) {
       const DateTime transition = januaryFirst(nextYear, eventtag::householdTransition);
-      if (!transition.isAfter(params_.endTime)) queue_.add(std::make_shared<const HouseholdTransitionEvent>(transition));
+      if (!transition.isAfter(params_.endTime))
+        queue_.add(std::make_shared<const HouseholdTransitionEvent>(transition));
     }
     if (!rmdScheduled_ && params_.firstRmdYear && nextYear >= *params_.firstRmdYear) {
       const DateTime first = januaryFirst(nextYear, eventtag::requiredMinimumDistribution);

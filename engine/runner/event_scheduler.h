@@ -40,7 +40,7 @@ struct EventSchedulerParams {
 // successor is queued when it is taken, so a schedule depends only on the plan, the start state
 // and the run settings, never on balances.
 class EventScheduler {
-public:
+ public:
   explicit EventScheduler(EventSchedulerParams params);
 
   // Takes the next event into current(); false when none is left.
@@ -53,7 +53,7 @@ public:
   bool isEmpty() const { return queue_.isEmpty(); }
   bool isNotEmpty() const { return queue_.isNotEmpty(); }
 
-private:
+ private:
   // Queues `event` when it lies strictly after the start and not after the end.
   void queueWithinRun(EventPtr event);
   void queueFirstCheckpoint(const EntityPtr& entity);

@@ -13,7 +13,9 @@ namespace {
 
 const DateTime start = DateTime::utc(2026, 1, 1);
 
-DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) { return endOfDayTagged(year, month, day, tag); }
+DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) {
+  return endOfDayTagged(year, month, day, tag);
+}
 
 EventSchedulerParams params(int64_t endYear, int64_t endMonth = 12, int64_t endDay = 31) {
   return EventSchedulerParams{.endTime = at(endYear, endMonth, endDay, eventtag::runEnd),
@@ -54,13 +56,13 @@ EntityPtr income(const std::string& id, Frequency frequency, std::optional<DateT
 
 TEST(EventSchedulerTest, YearEndEventsInTheirOrderAndNoneBeforeTheFirstYearEnd) {
   auto p = params(2027);
-  p.rothConversionStrategies = {std::make_shared<const FillBracketRothConversion>(
-      RothConversionParams{.strategyId = "r", .name = "r"}, 0.22)};
+  p.rothConversionStrategies = {
+      std::make_shared<const FillBracketRothConversion>(RothConversionParams{.strategyId = "r", .name = "r"}, 0.22)};
   const auto events = drain(p);
-  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 4),
-            (std::vector<std::string>{"rothConversion@2026-12-31T23:59:59.880Z", "tax@2026-12-31T23:59:59.888Z",
-                                      "inflationAdjustment@2026-12-31T23:59:59.950Z",
-                                      "snapshot@2026-12-31T23:59:59.998Z"}));
+  EXPECT_EQ(
+      std::vector<std::string>(events.begin(), events.begin() + 4),
+      (std::vector<std::string>{"rothConversion@2026-12-31T23:59:59.880Z", "tax@2026-12-31T23:59:59.888Z",
+                                "inflationAdjustment@2026-12-31T23:59:59.950Z", "snapshot@2026-12-31T23:59:59.998Z"}));
   EXPECT_EQ(events.size(), 8u);
 
   p.rothConversionStrategies = {std::make_shared<const FillBracketRothConversion>(
@@ -107,7 +109,8 @@ TEST(EventSchedulerTest, TransitionsAndMinimumDistributionsFollowTheSnapshots) {
   p.householdTransitionYears = {2031};
   p.firstRmdYear = 2032;
   const auto events = drain(p);
-  EXPECT_EQ(only(events, "householdTransition"), std::vector<std::string>{"householdTransition@2031-01-01T00:00:00.002Z"});
+  EXPECT_EQ(only(events, "householdTransition"),
+            std::vector<std::string>{"householdTransition@2031-01-01T00:00:00.002Z"});
   EXPECT_EQ(only(events, "requiredMinimumDistribution"),
             (std::vector<std::string>{"requiredMinimumDistribution@2032-01-01T00:00:00.003Z",
                                       "requiredMinimumDistribution@2033-01-01T00:00:00.003Z",
@@ -121,10 +124,11 @@ TEST(EventSchedulerTest, FlowsFireInPlanOrderAndOneTimeFlowsOnce) {
   auto p = params(2026, 2, 28);
   p.flowEntities = {income("A", Frequency::monthly), income("B", Frequency::monthly),
                     income("once", Frequency::oneTime, DateTime::utc(2020, 5, 1))};
-  EXPECT_EQ(only(drain(p), "checkPoint"),
-            (std::vector<std::string>{"checkPoint@2026-01-01T23:59:59.545Z:once", "checkPoint@2026-01-31T23:59:59.545Z:A",
-                                      "checkPoint@2026-01-31T23:59:59.545Z:B", "checkPoint@2026-02-28T23:59:59.545Z:A",
-                                      "checkPoint@2026-02-28T23:59:59.545Z:B"}));
+  EXPECT_EQ(
+      only(drain(p), "checkPoint"),
+      (std::vector<std::string>{"checkPoint@2026-01-01T23:59:59.545Z:once", "checkPoint@2026-01-31T23:59:59.545Z:A",
+                                "checkPoint@2026-01-31T23:59:59.545Z:B", "checkPoint@2026-02-28T23:59:59.545Z:A",
+                                "checkPoint@2026-02-28T23:59:59.545Z:B"}));
 }
 
 TEST(EventSchedulerTest, IntervalBucketsFireMidBucketAfterAnAccrual) {

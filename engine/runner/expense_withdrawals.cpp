@@ -1,5 +1,5 @@
-#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/expense_withdrawals.h"
+#include "engine/runner/entity_bookkeeping.h"
 
 #include <cmath>
 #include <string>
@@ -14,12 +14,11 @@
 
 namespace kestrova::engine {
 
-void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
-                        const Expense& expense) {
-  const double amount = shouldAggregateRecurring(run.setup(), expense.frequency(), event.frequency)
-                            ? aggregatedExpenseAmount(run, expense, event.windowStart, event.settledUntil(),
-                                                      event.frequency)
-                            : amountForExpenseOccurrence(run, expense, event.time, event.frequency);
+void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Expense& expense) {
+  const double amount =
+      shouldAggregateRecurring(run.setup(), expense.frequency(), event.frequency)
+          ? aggregatedExpenseAmount(run, expense, event.windowStart, event.settledUntil(), event.frequency)
+          : amountForExpenseOccurrence(run, expense, event.time, event.frequency);
   if (std::abs(amount) < 1e-9) return;
 
   const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();

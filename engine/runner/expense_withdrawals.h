@@ -11,7 +11,6 @@ class RunContext;
 // Pays one occurrence (or aggregated bucket) of `expense` by the plan's withdrawal rule for its
 // type and reports it. Throws InsufficientFundsError when more than 0.01 stays unfunded, except
 // in the replay of the days before today, where the rest overdraws cash (deductByPolicy).
-void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
-                        const Expense& expense);
+void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Expense& expense);
 
 }  // namespace kestrova::engine

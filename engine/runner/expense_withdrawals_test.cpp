@@ -17,7 +17,7 @@ const DateTime when = DateTime::utc(2031, 3, 31, 23, 59, 59, 555);
 
 // A monthly expense of 1,000 paid at the end of March 2031 from a bank account.
 class ExpenseWithdrawalsTest : public ::testing::Test {
-protected:
+ protected:
   void pay(double bankBalance) {
     runner_ = makeWithdrawalRunner({.cashAccounts = {cashAccount("bank", bankBalance)}});
     state_ = seededRunState(*runner_, true);

@@ -22,7 +22,7 @@ struct CompoundResult {
 
 // Values one kind of account holding over an accrual span. Stateless; instances are constants.
 class FinancialCalculator {
-public:
+ public:
   virtual ~FinancialCalculator() = default;
 
   // The holding advanced over `span` (from `from` to `to`) at `assumptions`, followed by the
@@ -40,7 +40,7 @@ public:
   // Below 1e-9 in absolute value; false for NaN.
   static bool isCloseToZero(double x);
 
-protected:
+ protected:
   // `entity` when it is a holding of `type`, else null.
   static const BasicEntity* holdingOfType(const EntityPtr& entity, EntityType type);
   // The argument error of valuing `holdingId`: the argument's name, its message, the value it

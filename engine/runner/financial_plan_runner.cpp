@@ -128,16 +128,11 @@ Frequency FinancialPlanRunner::scheduledFrequencyFor(Frequency frequency) const 
   if (!usesIntervalPrecision() || frequency == Frequency::oneTime || frequency == Frequency::never) return frequency;
   const int64_t bucket = std::max(monthsSpanned(frequency).value_or(1), precision_.intervalMonths.value_or(1));
   switch (bucket) {
-    case 1:
-      return Frequency::monthly;
-    case 3:
-      return Frequency::quarterly;
-    case 6:
-      return Frequency::semiAnnual;
-    case 12:
-      return Frequency::annual;
-    default:
-      throw ArgumentError("Unsupported scheduled frequency bucket: " + std::to_string(bucket));
+    case 1: return Frequency::monthly;
+    case 3: return Frequency::quarterly;
+    case 6: return Frequency::semiAnnual;
+    case 12: return Frequency::annual;
+    default: throw ArgumentError("Unsupported scheduled frequency bucket: " + std::to_string(bucket));
   }
 }
 

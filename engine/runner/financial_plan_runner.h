@@ -58,7 +58,7 @@ struct PlanExecutionOutputs {
 // read only from then on; every run it creates keeps its own memory (RunContext, RunState), so
 // one set-up serves any number of runs in turn, each as if it were the first.
 class FinancialPlanRunner {
-public:
+ public:
   // Without a folder the rule packs come from the default folder. Throws the precision's
   // ArgumentError, the cash policy's and Social Security's validation errors, the tax plug-ins'
   // errors for a household whose jurisdiction has no packs, and StateError for a withdrawal
@@ -137,7 +137,7 @@ public:
   // The repository's errors surface.
   std::shared_ptr<const RequiredMinimumDistributionRule> requiredMinimumDistributionRule(int64_t year) const;
 
-private:
+ private:
   static FinancialPlan resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,
                                           const std::optional<UserAccountContext>& userContext);
   TaxCalculatorPtr resolveTaxCalculator() const;

@@ -55,16 +55,20 @@ TEST(FinancialPlanRunnerTest, WithdrawalPolicyMustNameKnownAccounts) {
     const char* policy;
     const char* message;
   };
-  for (const Case& c : {
-           Case{R"({"minimumCashByAccountId": {"checking_cash": 10.0}})", "Unknown cash floor account id: checking_cash"},
-           Case{R"({"minimumCashByAccountId": {"checking": -5.0}})",
-                "minimumCashByAccountId contains negative floor for account checking: -5.0"},
-           Case{R"({"minimumTotalCash": -1.0})", "minimumTotalCash cannot be negative: -1.0"},
-           Case{R"({"perExpenseRules": {"customExpense": {"withdrawStrategy": {"type": "byAccountOrder", "orderedIds": ["gone"]}}}})",
-                "Unknown id \"gone\" in withdraw strategy for default rule"},
-           Case{R"({"perExpenseRules": {"travel": {"withdrawStrategy": {"type": "byAccountOrder", "orderedIds": ["brokerage_stock_0", "x"]}}}})",
-                "Unknown id \"x\" in withdraw strategy for expenseType travel"},
-       }) {
+  for (
+      const Case& c : {
+          Case{R"({"minimumCashByAccountId": {"checking_cash": 10.0}})",
+               "Unknown cash floor account id: checking_cash"},
+          Case{R"({"minimumCashByAccountId": {"checking": -5.0}})",
+               "minimumCashByAccountId contains negative floor for account checking: -5.0"},
+          Case{R"({"minimumTotalCash": -1.0})", "minimumTotalCash cannot be negative: -1.0"},
+          Case{
+              R"({"perExpenseRules": {"customExpense": {"withdrawStrategy": {"type": "byAccountOrder", "orderedIds": ["gone"]}}}})",
+              "Unknown id \"gone\" in withdraw strategy for default rule"},
+          Case{
+              R"({"perExpenseRules": {"travel": {"withdrawStrategy": {"type": "byAccountOrder", "orderedIds": ["brokerage_stock_0", "x"]}}}})",
+              "Unknown id \"x\" in withdraw strategy for expenseType travel"},
+      }) {
     const FinancialPlan plan = planOf(2026, 2030, {{"expensePolicy", Json::parse(c.policy)}});
     try {
       FinancialPlanRunner(plan, stateOf(brokerage, midJuly), {}, std::nullopt, std::nullopt);

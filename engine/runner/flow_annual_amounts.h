@@ -15,7 +15,7 @@ class FinancialPlanRunner;
 // thread. Those that follow inflation are kept only when the plan's assumptions are pure, and
 // serve only the runs that ask the plan's own assumptions.
 class FlowAnnualAmounts {
-public:
+ public:
   FlowAnnualAmounts() = default;
   static FlowAnnualAmounts prepare(const FinancialPlanRunner& setup);
 
@@ -31,7 +31,7 @@ public:
     return &amounts.byYear[static_cast<size_t>(index)];
   }
 
-private:
+ private:
   struct Amounts {
     bool followsInflation = false;
     int64_t firstYear = 0;

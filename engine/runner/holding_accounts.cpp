@@ -8,8 +8,8 @@ constexpr int64_t accountIdDepth = 6;
 
 }  // namespace
 
-const std::vector<std::optional<std::string>>& HoldingAccounts::of(
-    const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver) {
+const std::vector<std::optional<std::string>>& HoldingAccounts::of(const OrderedMap<std::string, EntityPtr>& entities,
+                                                                   EntityAccountResolver& resolver) {
   if (resolver_ == &resolver && keyRevision_ == entities.keyRevision() &&
       tablesRevision_ == resolver.tablesRevision() && accounts_.size() == entities.size()) {
     return accounts_;

@@ -30,9 +30,8 @@ class HoldingAccountsTest : public ::testing::Test {
 
   const Accounts& accounts() { return holdingAccounts_.of(entities_, resolver_); }
 
-  EntityAccountResolver resolver_{{},
-                                  {{"first", InvestmentAccountType::taxableInvestment},
-                                   {"second", InvestmentAccountType::rothIRA}}};
+  EntityAccountResolver resolver_{
+      {}, {{"first", InvestmentAccountType::taxableInvestment}, {"second", InvestmentAccountType::rothIRA}}};
   OrderedMap<std::string, EntityPtr> entities_;
   HoldingAccounts holdingAccounts_;
 };

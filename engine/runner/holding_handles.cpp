@@ -21,8 +21,7 @@ std::optional<HoldingHandle> HoldingHandles::find(const std::string& id) const {
 
 size_t HoldingHandles::sightingSlot(const Entity* address) {
   // Fibonacci hashing; the low bits of an address are alignment and say nothing.
-  return static_cast<size_t>(((std::bit_cast<uintptr_t>(address) >> 4) * 0x9E3779B97F4A7C15ull) >>
-                             (64 - sightingBits));
+  return static_cast<size_t>(((std::bit_cast<uintptr_t>(address) >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - sightingBits));
 }
 
 HoldingHandle HoldingHandles::ofEntity(const EntityPtr& entity) {

@@ -102,8 +102,7 @@ TEST(HoldingHandlesTest, ManyEntitiesAnswerByTheirIds) {
   HoldingHandles handles;
   std::vector<EntityPtr> entities;
   for (int i = 0; i < 300; ++i) {
-    entities.push_back(std::make_shared<BasicEntity>(
-        BasicEntity::cash("cash_" + std::to_string(i % 150), "Cash", 1)));
+    entities.push_back(std::make_shared<BasicEntity>(BasicEntity::cash("cash_" + std::to_string(i % 150), "Cash", 1)));
   }
   for (int round = 0; round < 2; ++round) {
     for (size_t i = 0; i < entities.size(); ++i) EXPECT_EQ(handles.ofEntity(entities[i]), i % 150);
@@ -137,7 +136,8 @@ TEST(HoldingHandlesTest, AnEntityIsKnownByItsAddressOnlyWhileItLives) {
   EXPECT_EQ(handles.ofEntity(second), other);
 
   // Another entity of the first id gets the first id's handle, wherever it lives.
-  const EntityPtr again = std::make_shared<BasicEntity>(BasicEntity::stock("first_stock", "First", 7, Frequency::monthly));
+  const EntityPtr again =
+      std::make_shared<BasicEntity>(BasicEntity::stock("first_stock", "First", 7, Frequency::monthly));
   EXPECT_EQ(handles.ofEntity(again), firstHandle);
   EXPECT_EQ(handles.size(), 2u);
 }

@@ -16,7 +16,9 @@ constexpr double depletionLimit = 0.1;
 // A used-up prefix this long is always dropped, however many lots remain open.
 constexpr std::size_t compactionCount = 16;
 
-bool isNearZero(double value) { return std::abs(value) <= tolerance; }
+bool isNearZero(double value) {
+  return std::abs(value) <= tolerance;
+}
 
 // A purchase or sale of an infinite or NaN amount would leave the ledger unable to say anything.
 void requireFiniteAmount(double amount) {
@@ -95,7 +97,9 @@ HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double 
   return {shortTermPart, longTermPart};
 }
 
-bool HoldingPeriodLedger::isDepleted() const { return totalValue() <= depletionLimit; }
+bool HoldingPeriodLedger::isDepleted() const {
+  return totalValue() <= depletionLimit;
+}
 
 void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
   if (nextLotIndex_ >= shortLots_.size()) {

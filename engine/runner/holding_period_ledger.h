@@ -15,7 +15,7 @@ namespace kestrova::engine {
 // or sale of an amount that is not finite throws ArgumentError; a target or factor that is not
 // finite changes nothing.
 class HoldingPeriodLedger {
-public:
+ public:
   struct ShortLot {
     double amount;
     DateTime maturesAt;
@@ -41,7 +41,7 @@ public:
   const std::vector<ShortLot>& shortLots() const { return shortLots_; }
   std::size_t nextLotIndex() const { return nextLotIndex_; }
 
-private:
+ private:
   void insertShortLot(const ShortLot& lot);
   double deductFromShort(double amount);
   void cleanupZeroLots();

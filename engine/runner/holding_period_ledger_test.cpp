@@ -18,7 +18,9 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Day n of the run; a lot bought on day n matures on day n + 365.
-DateTime day(int64_t n) { return DateTime::utc(2030, 1, 1).add(std::chrono::hours(24 * n)); }
+DateTime day(int64_t n) {
+  return DateTime::utc(2030, 1, 1).add(std::chrono::hours(24 * n));
+}
 
 struct Lot {
   double amount;
@@ -271,11 +273,7 @@ TEST(HoldingPeriodLedgerTest, UsedUpLotsAreCompactedAtSixteenOrHalfTheList) {
     std::size_t nextIndex;
   };
   const Case cases[] = {
-      {300, {16.0}, 284, 0},
-      {300, {15.0}, 300, 15},
-      {12, {5.0}, 12, 5},
-      {12, {5.0, 1.0}, 6, 0},
-      {12, {12.0}, 0, 0},
+      {300, {16.0}, 284, 0}, {300, {15.0}, 300, 15}, {12, {5.0}, 12, 5}, {12, {5.0, 1.0}, 6, 0}, {12, {12.0}, 0, 0},
   };
   for (const auto& c : cases) {
     Ledger ledger = unitLots(c.lots);

@@ -54,7 +54,8 @@ namespace {
 // Where a sale finds the holding's tables: by id, or by the handle of a held entry.
 class SaleTables {
  public:
-  SaleTables(RunState& state, const EntityPtr& entry, const HeldEntry* held) : state_(state), entry_(entry), held_(held) {}
+  SaleTables(RunState& state, const EntityPtr& entry, const HeldEntry* held)
+      : state_(state), entry_(entry), held_(held) {}
 
   BasicEntity* writableHolding(PreviewAccrualProfiles& profiles) const {
     if (const std::optional<HoldingHandle> handle = knownHandle()) {

@@ -34,8 +34,7 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
       // Listed at 0, a is no candidate whatever it holds now: b alone takes the 200.
       {"a listed empty stays out", {0, 300, 0}, {500, 300, 0}, 200, {{"b", 200}}},
       // The stocks cover 150 of 400 by their listed sum; the bond group takes the other 250.
-      {"the next kind takes the rest", {100, 50, 1000}, {100, 50, 1000}, 400,
-       {{"a", 100}, {"b", 50}, {"c", 250}}},
+      {"the next kind takes the rest", {100, 50, 1000}, {100, 50, 1000}, 400, {{"a", 100}, {"b", 50}, {"c", 250}}},
   };
   const std::vector<std::string> ids{"a", "b", "c"};
   for (const Case& c : cases) {
@@ -44,7 +43,8 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
     std::vector<SaleCandidate> candidates;
     for (size_t i = 0; i < ids.size(); ++i) {
       const EntityType type = i < 2 ? EntityType::stock : EntityType::bond;
-      entities.insertOrAssign(ids[i], std::make_shared<BasicEntity>(type, ids[i], ids[i], c.current[i], Frequency::quarterly));
+      entities.insertOrAssign(ids[i],
+                              std::make_shared<BasicEntity>(type, ids[i], ids[i], c.current[i], Frequency::quarterly));
       candidates.push_back({&ids[i], type, c.listed[i]});
     }
     std::vector<Sold> sales;
@@ -175,7 +175,8 @@ TEST_F(SaleInPlaceTest, PreviewCopyOfTheStateLeavesTheRunsEntityAlone) {
 }
 
 TEST_F(SaleInPlaceTest, EntityTheLeanValuationDidNotMakeIsCopied) {
-  const EntityPtr setUp = std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
+  const EntityPtr setUp =
+      std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
   state_.entitiesById.insertOrAssign(stockId, setUp);
   sell(state_, slot());
   EXPECT_NE(slot().get(), setUp.get());

@@ -47,9 +47,8 @@ inline std::vector<AssumptionGeneratorPtr> marketGenerators(const TestMarket& ma
 }
 
 // A run of a plan that starts on January 1, 2025 (today) and runs ten years.
-inline TestRun makeTestRunner(const TestMarket& market,
-                                                           std::vector<SavingAccountPtr> cashAccounts,
-                                                           std::vector<InvestmentAccountPtr> investmentAccounts) {
+inline TestRun makeTestRunner(const TestMarket& market, std::vector<SavingAccountPtr> cashAccounts,
+                              std::vector<InvestmentAccountPtr> investmentAccounts) {
   const FinancialPlan plan = FinancialPlan::empty("plan", "Plan", testRunStart, DateTime::utc(2034, 12, 31))
                                  .copyWith({.assumptionGenerators = marketGenerators(market)});
   const CurrentFinancialState state =

@@ -16,7 +16,9 @@ HouseholdLifecycle::HouseholdLifecycle(std::optional<UserAccountContext> userCon
   }
 }
 
-bool HouseholdLifecycle::isEnabled() const { return userContext_ && !userContext_->users.empty(); }
+bool HouseholdLifecycle::isEnabled() const {
+  return userContext_ && !userContext_->users.empty();
+}
 
 int64_t HouseholdLifecycle::longevityYearOf(const UserProfile& user) const {
   return longevityYearByUserId_.at(user.id);
@@ -112,9 +114,9 @@ bool HouseholdLifecycle::isOwnedIncomeActive(const std::optional<std::string>& o
 std::optional<int64_t> HouseholdLifecycle::earliestBirthYear() const {
   if (!isEnabled()) return std::nullopt;
   const auto& users = userContext_->users;
-  return std::min_element(users.begin(), users.end(), [](const UserProfile& a, const UserProfile& b) {
-           return a.birthYear < b.birthYear;
-         })->birthYear;
+  return std::min_element(users.begin(), users.end(),
+                          [](const UserProfile& a, const UserProfile& b) { return a.birthYear < b.birthYear; })
+      ->birthYear;
 }
 
 }  // namespace kestrova::engine

@@ -17,7 +17,7 @@ namespace kestrova::engine {
 // the longevity year (birth year plus the milestone's longevity age, 95 without one) and
 // counts as deceased from January 1 of the next year. Members keep their household order.
 class HouseholdLifecycle {
-public:
+ public:
   // Throws RangeError when a member's birth year plus longevity age does not fit.
   HouseholdLifecycle(std::optional<UserAccountContext> userContext, PlanMilestones milestones);
 
@@ -51,7 +51,7 @@ public:
   // The earliest birth year among the members; none without members.
   std::optional<int64_t> earliestBirthYear() const;
 
-private:
+ private:
   bool isAlive(const UserProfile& user, int64_t year) const;
   int64_t longevityYearOf(const UserProfile& user) const;
   std::optional<UserAccountContext> buildContextForYear(int64_t year) const;

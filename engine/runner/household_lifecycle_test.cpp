@@ -9,7 +9,9 @@
 namespace kestrova::engine {
 namespace {
 
-UserProfile member(std::string id, int64_t birthYear) { return UserProfile{std::move(id), std::nullopt, birthYear, 1}; }
+UserProfile member(std::string id, int64_t birthYear) {
+  return UserProfile{std::move(id), std::nullopt, birthYear, 1};
+}
 
 PlanUserMilestone longevity(std::string userId, std::optional<int64_t> age) {
   PlanUserMilestone milestone;
@@ -107,9 +109,9 @@ TEST(HouseholdLifecycleTest, RecipientAmongSurvivorsSharingTheLatestLongevityYea
     std::optional<std::string> primaryUserId;
     const char* recipient;
   } cases[] = {
-      {"p", "p"},          // the primary user is one of them
-      {"x", "q"},          // the primary user lives shorter: the first of them
-      {std::nullopt, "q"}, // the first member is primary but not a candidate
+      {"p", "p"},           // the primary user is one of them
+      {"x", "q"},           // the primary user lives shorter: the first of them
+      {std::nullopt, "q"},  // the first member is primary but not a candidate
       {"nobody", "q"},
   };
   for (const auto& c : cases) {
@@ -166,8 +168,7 @@ TEST(HouseholdLifecycleTest, OwnedIncomePaysWhileItsOwnerLives) {
     int64_t year;
     bool pays;
   } cases[] = {
-      {std::nullopt, 2100, true}, {"a", 2050, true},     {"a", 2051, false},
-      {"b", 2051, true},          {"stranger", 2030, false},
+      {std::nullopt, 2100, true}, {"a", 2050, true}, {"a", 2051, false}, {"b", 2051, true}, {"stranger", 2030, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lifecycle.isOwnedIncomeActive(c.ownerId, c.year), c.pays) << c.ownerId.value_or("-") << " " << c.year;

@@ -15,12 +15,10 @@ class RunContext;
 // Pays one occurrence (or aggregated bucket) of `income`, the entity of `event`, into cash by
 // the plan's deposit rule and reports it for tax. Returns the net amount deposited; 0.0 when
 // the owner has died or the amount is about zero.
-double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event,
-                         const Income& income);
+double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income);
 // Puts `amount` into cash under `rule`, crediting each receiving entity's interest up to `time`
 // first. Opens the income cash pool with the amount when no cash accepts deposits.
-void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount,
-                const DepositRule& rule);
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule);
 // Opens the shared "income_pool" cash entity at `time` with `value`, replacing any pool.
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value = 0.0);
 

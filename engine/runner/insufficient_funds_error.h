@@ -10,7 +10,7 @@ namespace kestrova::engine {
 // A payment that the household's money cannot cover. The message is a contract: the engine's
 // entry point and the simulation read the stop of a run back out of it.
 class InsufficientFundsError : public StateError {
-public:
+ public:
   // `purpose` is "expense withdrawal" or "tax payment"; `strategy` is "byAccountOrder",
   // "byTaxBucket" or "legacy".
   InsufficientFundsError(std::string purpose, double requested, double remaining, DateTime eventTime,
@@ -23,7 +23,7 @@ public:
   const DateTime& eventTime() const { return eventTime_; }
   const std::string& strategy() const { return strategy_; }
 
-private:
+ private:
   std::string purpose_;
   double requested_;
   double remaining_;

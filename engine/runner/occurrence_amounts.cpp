@@ -23,7 +23,9 @@ constexpr int64_t maxCandidatesPerWindow = 5001;
 constexpr size_t maxWindowShapes = 4096;
 constexpr DateTime::Duration oneMicrosecond{1};
 
-const DateTime& laterOf(const DateTime& a, const DateTime& b) { return a.isAfter(b) ? a : b; }
+const DateTime& laterOf(const DateTime& a, const DateTime& b) {
+  return a.isAfter(b) ? a : b;
+}
 
 double perOccurrenceShare(Frequency frequency, double annualAmount) {
   switch (frequency) {
@@ -80,8 +82,8 @@ DateTime skipTowards(const DateTime& candidate, int64_t stepDays, const DateTime
 constexpr int64_t longestCalendarReach = 367 * DateTime::microsecondsPerDay;
 
 bool isCalendarFrequency(Frequency frequency) {
-  return frequency == Frequency::monthly || frequency == Frequency::quarterly ||
-         frequency == Frequency::semiAnnual || frequency == Frequency::annual;
+  return frequency == Frequency::monthly || frequency == Frequency::quarterly || frequency == Frequency::semiAnnual ||
+         frequency == Frequency::annual;
 }
 
 // Whether the occurrence's whole period lies after both starts and the occurrence after the
@@ -231,12 +233,12 @@ double amountForOccurrence(RunContext& run, const FlowEntity& flow, const DateTi
                                      perOccurrenceAmount(run, flow, occurrence));
 }
 
-double aggregatedAmount(RunContext& run, const FlowEntity& flow, int64_t millisecondTag,
-                        const DateTime& windowStart, const DateTime& bucketEnd) {
+double aggregatedAmount(RunContext& run, const FlowEntity& flow, int64_t millisecondTag, const DateTime& windowStart,
+                        const DateTime& bucketEnd) {
   const DateTime anchor = effectiveRecurringAnchor(run.setup(), flow.startDate);
-  const RecurringWindowShape shape = recurringWindowShape(anchor, flow.endDate, flow.frequency(), millisecondTag,
-                                                          windowStart, bucketEnd, flow.startDate,
-                                                          run.setup().plan().startDate);
+  const RecurringWindowShape shape =
+      recurringWindowShape(anchor, flow.endDate, flow.frequency(), millisecondTag, windowStart, bucketEnd,
+                           flow.startDate, run.setup().plan().startDate);
   double total = 0.0;
   if (shape.uniform && shape.occurrenceCount >= 1) {
     // A running sum, as paying each occurrence one by one would give.
@@ -262,8 +264,7 @@ bool shouldAggregateRecurring(const FinancialPlanRunner& setup, Frequency flowFr
       .aggregatesOccurrences(flowFrequency, scheduledFrequency);
 }
 
-double amountForExpenseOccurrence(RunContext& run, const Expense& expense, const DateTime& time,
-                                  Frequency) {
+double amountForExpenseOccurrence(RunContext& run, const Expense& expense, const DateTime& time, Frequency) {
   return amountForOccurrence(run, expense, time);
 }
 
@@ -281,23 +282,21 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
   return aggregatedAmount(run, income, eventtag::incomeCheckpoint, windowStart, bucketEnd);
 }
 
-double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms,
-                                  const DateTime& occurrence) {
+double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms, const DateTime& occurrence) {
   return annualAmountInYear(run.annualAmountFactors(), terms, occurrence.year());
 }
 
-double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
-                                     double amount, const std::optional<DateTime>& entityStartDate,
+double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted, double amount,
+                                     const std::optional<DateTime>& entityStartDate,
                                      const std::optional<DateTime>& inflationBaseDate) {
   if (!inflationAdjusted) return amount;
-  return amount * inflationScaleThroughYear(run.annualAmountFactors(), entityStartDate, inflationBaseDate,
-                                            instant.year());
+  return amount *
+         inflationScaleThroughYear(run.annualAmountFactors(), entityStartDate, inflationBaseDate, instant.year());
 }
 
 double annualAmountInYear(const AnnualAmountFactors& factors, const AnnualAmountTerms& terms, int64_t stepYear) {
   if (terms.isInflationAdjusted) {
-    return terms.annualAmount *
-           inflationScaleThroughYear(factors, terms.startDate, terms.inflationBaseDate, stepYear);
+    return terms.annualAmount * inflationScaleThroughYear(factors, terms.startDate, terms.inflationBaseDate, stepYear);
   }
   const std::optional<double>& rate = terms.annualGrowthRate;
   if (!rate || std::abs(*rate) < closeToZero) return terms.annualAmount;

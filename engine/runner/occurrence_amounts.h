@@ -47,8 +47,7 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
 
 // The annual amount in force at `occurrence`: scaled by inflation or compounded at the growth
 // rate from the anchor, stepping up on each January 1.
-double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms,
-                                  const DateTime& occurrence);
+double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms, const DateTime& occurrence);
 // Where annual amounts take their yearly factors from: the assumptions that give inflation, and
 // the products carried so far. A run's own, or those a set-up prepares its flows' amounts with.
 struct AnnualAmountFactors {
@@ -68,8 +67,8 @@ double inflationScaleThroughYear(const AnnualAmountFactors& factors, const std::
 // `amount` scaled by inflation from the anchor (the base date, else `entityStartDate` when after
 // the plan start, else the plan start) to January 1 of `instant`'s year; unchanged when not
 // `inflationAdjusted`.
-double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted,
-                                     double amount, const std::optional<DateTime>& entityStartDate,
+double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted, double amount,
+                                     const std::optional<DateTime>& entityStartDate,
                                      const std::optional<DateTime>& inflationBaseDate);
 
 // The flow's start when it is after the plan start, else the plan start.

@@ -21,7 +21,9 @@ namespace {
 
 constexpr double microsPerDay = 86'400'000'000.0;
 
-DateTime at(int64_t year, int64_t month, int64_t day) { return DateTime::utc(year, month, day); }
+DateTime at(int64_t year, int64_t month, int64_t day) {
+  return DateTime::utc(year, month, day);
+}
 
 DateTime occurrence(int64_t year, int64_t month, int64_t day, int64_t tag = eventtag::checkpoint) {
   return DateTime::utc(year, month, day, 23, 59, 59, tag);
@@ -50,8 +52,8 @@ TEST(PartialPeriodProrationTest, PaysTheShareOfThePeriodAfterBothStarts) {
     DateTime occurrence;
     double expected;
   } cases[] = {
-      {"start on the 16th of a 30-day month", planStart, DateTime::utc(2025, 6, 16, 14, 30), Frequency::monthly,
-       june30, 1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30)},
+      {"start on the 16th of a 30-day month", planStart, DateTime::utc(2025, 6, 16, 14, 30), Frequency::monthly, june30,
+       1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30)},
       {"start on the 1st", planStart, at(2025, 6, 1), Frequency::monthly, june30, 1000},
       {"plan starting mid-period", at(2025, 6, 16), std::nullopt, Frequency::monthly, june30,
        1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30)},
@@ -66,8 +68,7 @@ TEST(PartialPeriodProrationTest, PaysTheShareOfThePeriodAfterBothStarts) {
       {"never", planStart, at(2025, 6, 29), Frequency::never, june30, 1000},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(applyPartialPeriodProration(c.planStart, c.flowStart, c.frequency, c.occurrence, 1000),
-                     c.expected)
+    EXPECT_DOUBLE_EQ(applyPartialPeriodProration(c.planStart, c.flowStart, c.frequency, c.occurrence, 1000), c.expected)
         << c.label;
   }
   EXPECT_NEAR(1000 * share(at(2025, 6, 1), at(2025, 6, 16), june30), 500, 0.5);
@@ -98,12 +99,11 @@ TEST(PartialPeriodProrationTest, PaysInFullLongAfterBothStartsButNotAtThePeriods
        1000 * share(at(2025, 1, 1), planStart, occurrence(2025, 12, 31))},
       {"annual, ten months after the flow starts", at(2030, 3, 1), Frequency::annual, occurrence(2030, 12, 31),
        1000 * share(at(2030, 1, 1), at(2030, 3, 1), occurrence(2030, 12, 31))},
-      {"annual, a year and a day after the flow starts", at(2029, 12, 30), Frequency::annual,
-       occurrence(2030, 12, 31), 1000},
+      {"annual, a year and a day after the flow starts", at(2029, 12, 30), Frequency::annual, occurrence(2030, 12, 31),
+       1000},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(applyPartialPeriodProration(planStart, c.flowStart, c.frequency, c.occurrence, 1000),
-                     c.expected)
+    EXPECT_DOUBLE_EQ(applyPartialPeriodProration(planStart, c.flowStart, c.frequency, c.occurrence, 1000), c.expected)
         << c.label;
   }
 }
@@ -118,30 +118,68 @@ TEST(OccurrenceTimesInWindowTest, ListsTheOccurrencesAfterTheStartUpToTheEndDay)
     DateTime windowEnd;
     std::vector<DateTime> expected;
   } cases[] = {
-      {"calendar frequency from the window start", at(2025, 1, 1), std::nullopt, Frequency::monthly,
-       occurrence(2025, 1, 31), at(2025, 4, 30),
+      {"calendar frequency from the window start",
+       at(2025, 1, 1),
+       std::nullopt,
+       Frequency::monthly,
+       occurrence(2025, 1, 31),
+       at(2025, 4, 30),
        {occurrence(2025, 2, 28), occurrence(2025, 3, 31), occurrence(2025, 4, 30)}},
-      {"calendar frequency from a later anchor", at(2025, 3, 15), std::nullopt, Frequency::monthly, at(2025, 1, 1),
-       at(2025, 4, 30), {occurrence(2025, 3, 31), occurrence(2025, 4, 30)}},
-      {"flow end cuts the window", at(2025, 1, 1), at(2025, 3, 10), Frequency::monthly, at(2025, 1, 1),
-       at(2025, 6, 30), {occurrence(2025, 1, 31), occurrence(2025, 2, 28)}},
-      {"weekly keeps the anchor's phase", at(2025, 1, 1), std::nullopt, Frequency::weekly, at(2025, 3, 1),
+      {"calendar frequency from a later anchor",
+       at(2025, 3, 15),
+       std::nullopt,
+       Frequency::monthly,
+       at(2025, 1, 1),
+       at(2025, 4, 30),
+       {occurrence(2025, 3, 31), occurrence(2025, 4, 30)}},
+      {"flow end cuts the window",
+       at(2025, 1, 1),
+       at(2025, 3, 10),
+       Frequency::monthly,
+       at(2025, 1, 1),
+       at(2025, 6, 30),
+       {occurrence(2025, 1, 31), occurrence(2025, 2, 28)}},
+      {"weekly keeps the anchor's phase",
+       at(2025, 1, 1),
+       std::nullopt,
+       Frequency::weekly,
+       at(2025, 3, 1),
        at(2025, 3, 31),
        {occurrence(2025, 3, 4), occurrence(2025, 3, 11), occurrence(2025, 3, 18), occurrence(2025, 3, 25)}},
-      {"one-time at the end of the anchor's day", at(2025, 2, 10), std::nullopt, Frequency::oneTime, at(2025, 1, 1),
-       at(2025, 3, 31), {DateTime::utc(2025, 2, 10, 23, 59, 59, 999)}},
-      {"one-time outside the window", at(2025, 4, 10), std::nullopt, Frequency::oneTime, at(2025, 1, 1),
-       at(2025, 3, 31), {}},
+      {"one-time at the end of the anchor's day",
+       at(2025, 2, 10),
+       std::nullopt,
+       Frequency::oneTime,
+       at(2025, 1, 1),
+       at(2025, 3, 31),
+       {DateTime::utc(2025, 2, 10, 23, 59, 59, 999)}},
+      {"one-time outside the window",
+       at(2025, 4, 10),
+       std::nullopt,
+       Frequency::oneTime,
+       at(2025, 1, 1),
+       at(2025, 3, 31),
+       {}},
       {"never", at(2025, 1, 1), std::nullopt, Frequency::never, at(2025, 1, 1), at(2025, 3, 31), {}},
-      {"window ending before it starts", at(2025, 1, 1), std::nullopt, Frequency::monthly, at(2025, 5, 1),
-       at(2025, 3, 31), {}},
-      {"flow ended before the window", at(2025, 1, 1), at(2025, 2, 10), Frequency::monthly, at(2025, 4, 1),
-       at(2025, 6, 30), {}},
+      {"window ending before it starts",
+       at(2025, 1, 1),
+       std::nullopt,
+       Frequency::monthly,
+       at(2025, 5, 1),
+       at(2025, 3, 31),
+       {}},
+      {"flow ended before the window",
+       at(2025, 1, 1),
+       at(2025, 2, 10),
+       Frequency::monthly,
+       at(2025, 4, 1),
+       at(2025, 6, 30),
+       {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(occurrenceTimesInWindow(c.anchor, c.flowEnd, c.frequency, eventtag::checkpoint, c.windowStart,
-                                      c.windowEnd),
-              c.expected)
+    EXPECT_EQ(
+        occurrenceTimesInWindow(c.anchor, c.flowEnd, c.frequency, eventtag::checkpoint, c.windowStart, c.windowEnd),
+        c.expected)
         << c.label;
   }
 }
@@ -180,13 +218,12 @@ TEST(OccurrenceTimesInWindowTest, EachLoanWindowCountsItsOwnPayments) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(occurrenceCountInWindow(c.anchor, c.windowStart, c.windowEnd), c.payments)
-        << c.anchor.toIso8601String() << " " << c.windowStart.toIso8601String() << " "
-        << c.windowEnd.toIso8601String();
+        << c.anchor.toIso8601String() << " " << c.windowStart.toIso8601String() << " " << c.windowEnd.toIso8601String();
   }
 }
 
 class OccurrenceAmountsTest : public ::testing::Test {
-protected:
+ protected:
   static FinancialPlan planWith(std::vector<AssumptionGeneratorPtr> generators) {
     return FinancialPlan::empty("plan", "Plan", at(2025, 1, 1), at(2040, 12, 31))
         .copyWith({.assumptionGenerators = std::move(generators)});
@@ -194,8 +231,8 @@ protected:
 
   static testing::TestRun runnerFor(const FinancialPlan& plan, PlanExecutionPrecision precision = {},
                                     FinancialPlanRunnerOptions options = {}) {
-    return testing::TestRun(std::make_unique<FinancialPlanRunner>(
-        plan, CurrentFinancialState::empty(at(2025, 1, 1)), precision, std::nullopt, std::nullopt, options));
+    return testing::TestRun(std::make_unique<FinancialPlanRunner>(plan, CurrentFinancialState::empty(at(2025, 1, 1)),
+                                                                  precision, std::nullopt, std::nullopt, options));
   }
 };
 
@@ -221,8 +258,10 @@ TEST_F(OccurrenceAmountsTest, GrowthStepsUpEachJanuaryFromTheAnchor) {
     EXPECT_NEAR(growthAdjustedAnnualAmount(*runner, terms, c.occurrence), c.expected, 1e-9) << c.label;
   }
   // The base date replaces the start as anchor.
-  const AnnualAmountTerms based{
-      .annualAmount = 12000, .annualGrowthRate = 0.03, .startDate = at(2025, 7, 1), .inflationBaseDate = at(2026, 1, 1)};
+  const AnnualAmountTerms based{.annualAmount = 12000,
+                                .annualGrowthRate = 0.03,
+                                .startDate = at(2025, 7, 1),
+                                .inflationBaseDate = at(2026, 1, 1)};
   EXPECT_DOUBLE_EQ(growthAdjustedAnnualAmount(*runner, based, occurrence(2026, 6, 30)), 12000);
 }
 
@@ -236,12 +275,12 @@ TEST_F(OccurrenceAmountsTest, SingleOccurrenceSplitsTheGrownAmountAndProrates) {
   // 199 of the 365 days of 2025 were left after June 16.
   EXPECT_NEAR(amountForExpenseOccurrence(*runner, rent, occurrence(2026, 1, 31), Frequency::monthly),
               1000 * std::pow(1.1, 199.0 / 365), 1e-9);
-  EXPECT_DOUBLE_EQ(amountForExpenseOccurrence(*runner, expense(Frequency::weekly, 5200), occurrence(2025, 1, 7),
-                                              Frequency::weekly),
-                   100);
-  EXPECT_DOUBLE_EQ(amountForExpenseOccurrence(*runner, expense(Frequency::never, 5200), occurrence(2025, 1, 7),
-                                              Frequency::never),
-                   0);
+  EXPECT_DOUBLE_EQ(
+      amountForExpenseOccurrence(*runner, expense(Frequency::weekly, 5200), occurrence(2025, 1, 7), Frequency::weekly),
+      100);
+  EXPECT_DOUBLE_EQ(
+      amountForExpenseOccurrence(*runner, expense(Frequency::never, 5200), occurrence(2025, 1, 7), Frequency::never),
+      0);
 }
 
 TEST_F(OccurrenceAmountsTest, InflationScalesFromTheAnchorToTheOccurrencesJanuary) {
@@ -254,9 +293,8 @@ TEST_F(OccurrenceAmountsTest, InflationScalesFromTheAnchorToTheOccurrencesJanuar
   EXPECT_NEAR(amountAt(occurrence(2027, 3, 31), std::nullopt), 1000 * 1.02 * 1.02, 1e-6);
   // A base date after the occurrence leaves the amount as it is.
   EXPECT_DOUBLE_EQ(amountAt(occurrence(2027, 3, 31), at(2028, 1, 1)), 1000);
-  EXPECT_DOUBLE_EQ(inflationAdjustedAnnualAmount(*runner, occurrence(2030, 1, 31), false, 1000, std::nullopt,
-                                                 std::nullopt),
-                   1000);
+  EXPECT_DOUBLE_EQ(
+      inflationAdjustedAnnualAmount(*runner, occurrence(2030, 1, 31), false, 1000, std::nullopt, std::nullopt), 1000);
 
   // An inflation-adjusted flow ignores its growth rate.
   Expense rent = expense(Frequency::annual, 1000);
@@ -371,9 +409,10 @@ TEST_F(OccurrenceAmountsTest, PlanFlowsPayTheAmountOfTheirRunsOwnInflationAndTer
   const auto inflationAt = [](double rate) {
     return std::vector<AssumptionGeneratorPtr>{std::make_shared<ConstantInflationGenerator>(rate, at(2025, 1, 1))};
   };
-  const FinancialPlan mild = planWith(inflationAt(0.02)).copyWith(
-      {.expenses = std::vector<ExpensePtr>{std::make_shared<const Expense>(followsInflation),
-                                           std::make_shared<const Expense>(grows)}});
+  const FinancialPlan mild =
+      planWith(inflationAt(0.02))
+          .copyWith({.expenses = std::vector<ExpensePtr>{std::make_shared<const Expense>(followsInflation),
+                                                         std::make_shared<const Expense>(grows)}});
   const FinancialPlan steep = mild.copyWith({.assumptionGenerators = inflationAt(0.05)});
   auto onMild = runnerFor(mild);
   auto onSteep = runnerFor(steep);
@@ -443,8 +482,8 @@ TEST_F(OccurrenceAmountsTest, BucketSumsItsOccurrencesEachAtItsOwnAmount) {
 
   // A flow starting inside the bucket has its first occurrence prorated.
   const DateTime feb28 = occurrence(2025, 2, 28);
-  EXPECT_DOUBLE_EQ(aggregatedExpenseAmount(*runner, expense(Frequency::monthly, 12000, at(2025, 2, 16)),
-                                           at(2025, 1, 1), occurrence(2025, 3, 31), Frequency::quarterly),
+  EXPECT_DOUBLE_EQ(aggregatedExpenseAmount(*runner, expense(Frequency::monthly, 12000, at(2025, 2, 16)), at(2025, 1, 1),
+                                           occurrence(2025, 3, 31), Frequency::quarterly),
                    1000 * share(at(2025, 2, 1), at(2025, 2, 16), feb28) + 1000);
 
   // Incomes fire at their own tag; a bucket ending on the day still holds that day's payment.

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "engine/runner/plan_action.h"
-#include "engine/tax/plan_action_category.h"
 #include "engine/runner/preview_derived_slot.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/roth_catch_up_requirement.h"
+#include "engine/tax/plan_action_category.h"
 
 namespace kestrova::engine {
 namespace {

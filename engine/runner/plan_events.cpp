@@ -118,7 +118,9 @@ std::optional<DateTime> YearClosingEvent::calculateNextEventDate(const DateTime&
 
 TaxEvent::TaxEvent(DateTime time_) : YearClosingEvent(time_, eventtag::tax) {}
 
-EventPtr TaxEvent::createNextEvent(const DateTime& time_) const { return std::make_shared<const TaxEvent>(time_); }
+EventPtr TaxEvent::createNextEvent(const DateTime& time_) const {
+  return std::make_shared<const TaxEvent>(time_);
+}
 
 InflationAdjustmentEvent::InflationAdjustmentEvent(DateTime time_)
     : YearClosingEvent(time_, eventtag::inflationAdjustment) {}

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
-#include "engine/plan/auto_investment.h"
 #include "engine/base/frequency.h"
+#include "engine/plan/auto_investment.h"
 #include "engine/plan/roth_conversion_strategy.h"
 #include "engine/state/entity.h"
 #include "engine/state/financial_snapshot.h"
@@ -36,8 +36,17 @@ inline constexpr int64_t runEnd = 999;
 }  // namespace eventtag
 
 enum class PlanEventKind {
-  resetAccountBalances, householdTransition, requiredMinimumDistribution, intervalAccrual, checkPoint, cashPolicy,
-  autoInvestment, rothConversion, tax, inflationAdjustment, snapshot
+  resetAccountBalances,
+  householdTransition,
+  requiredMinimumDistribution,
+  intervalAccrual,
+  checkPoint,
+  cashPolicy,
+  autoInvestment,
+  rothConversion,
+  tax,
+  inflationAdjustment,
+  snapshot
 };
 
 inline constexpr EnumNames<PlanEventKind, 11> planEventKindNames{
@@ -45,7 +54,9 @@ inline constexpr EnumNames<PlanEventKind, 11> planEventKindNames{
     {"resetAccountBalances", "householdTransition", "requiredMinimumDistribution", "intervalAccrual", "checkPoint",
      "cashPolicy", "autoInvestment", "rothConversion", "tax", "inflationAdjustment", "snapshot"}};
 
-inline std::string_view jsonName(PlanEventKind value) { return planEventKindNames.name(value); }
+inline std::string_view jsonName(PlanEventKind value) {
+  return planEventKindNames.name(value);
+}
 
 class BaseEvent;
 // Events are immutable once built and shared between the runs that replay a schedule.
@@ -53,7 +64,7 @@ using EventPtr = std::shared_ptr<const BaseEvent>;
 
 // One event of a plan run.
 class BaseEvent {
-public:
+ public:
   virtual ~BaseEvent() = default;
 
   DateTime time;
@@ -75,7 +86,7 @@ public:
   // Same kind, time, entity, frequency and tag; the kinds' own fields take no part.
   bool operator==(const BaseEvent& other) const;
 
-protected:
+ protected:
   BaseEvent(DateTime time, Frequency frequency, int64_t millisecondTag, EntityPtr entity = nullptr);
 };
 
@@ -83,7 +94,7 @@ size_t eventHash(const BaseEvent& event);
 
 // Puts the balances back to today's values once the run has played the year before today.
 class ResetAccountBalancesEvent final : public BaseEvent {
-public:
+ public:
   ResetAccountBalancesEvent(DateTime time, FinancialSnapshot snapshot);
   FinancialSnapshot snapshot;
   PlanEventKind kind() const override { return PlanEventKind::resetAccountBalances; }
@@ -92,7 +103,7 @@ public:
 
 // January 1 of the year after a household member's longevity year.
 class HouseholdTransitionEvent final : public BaseEvent {
-public:
+ public:
   explicit HouseholdTransitionEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::householdTransition; }
   EventPtr createNextEvent(const DateTime&) const override { return nullptr; }
@@ -100,7 +111,7 @@ public:
 
 // January 1, yearly, once a household member can owe minimum distributions.
 class RequiredMinimumDistributionEvent final : public BaseEvent {
-public:
+ public:
   explicit RequiredMinimumDistributionEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::requiredMinimumDistribution; }
   std::optional<DateTime> calculateNextEventDate(const DateTime& endTime) const override;
@@ -109,7 +120,7 @@ public:
 
 // Advances every account to the day on which aggregated flows fire, just before them.
 class IntervalAccrualEvent final : public BaseEvent {
-public:
+ public:
   explicit IntervalAccrualEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::intervalAccrual; }
   EventPtr createNextEvent(const DateTime&) const override { return nullptr; }
@@ -117,7 +128,7 @@ public:
 
 // Settles one occurrence (or aggregated bucket) of a holding, asset, debt, income or expense.
 class CheckPointEvent final : public BaseEvent {
-public:
+ public:
   CheckPointEvent(DateTime time, EntityPtr entity, Frequency frequency, int64_t millisecondTag, DateTime windowStart,
                   std::optional<DateTime> bucketEnd);
   // Where the occurrence or bucket this event settles began.
@@ -131,7 +142,7 @@ public:
 
 // A restore pass (before automatic investments) or surplus pass (after them) of the cash band.
 class CashPolicyEvent final : public BaseEvent {
-public:
+ public:
   CashPolicyEvent(DateTime time, bool surplusPhase);
   bool surplusPhase;
   PlanEventKind kind() const override { return PlanEventKind::cashPolicy; }
@@ -139,7 +150,7 @@ public:
 };
 
 class AutoInvestmentEvent final : public BaseEvent {
-public:
+ public:
   AutoInvestmentEvent(DateTime time, std::shared_ptr<const AutoInvestment> investment, Frequency frequency,
                       DateTime windowStart, std::optional<DateTime> bucketEnd);
   std::shared_ptr<const AutoInvestment> investment;
@@ -151,7 +162,7 @@ public:
 };
 
 class RothConversionEvent final : public BaseEvent {
-public:
+ public:
   RothConversionEvent(DateTime time, std::vector<std::shared_ptr<const RothConversionStrategy>> strategies);
   std::vector<std::shared_ptr<const RothConversionStrategy>> strategies;
   int64_t year;
@@ -166,23 +177,23 @@ DateTime yearClosingTime(int64_t year, int64_t millisecondTag, const DateTime& e
 // The tax, inflation and snapshot events that close each year of a run, a partial last year
 // included (yearClosingTime).
 class YearClosingEvent : public BaseEvent {
-public:
+ public:
   std::optional<DateTime> calculateNextEventDate(const DateTime& endTime) const final;
 
-protected:
+ protected:
   YearClosingEvent(DateTime time, int64_t millisecondTag);
 };
 
 // The year's tax is settled.
 class TaxEvent final : public YearClosingEvent {
-public:
+ public:
   explicit TaxEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::tax; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
 class InflationAdjustmentEvent final : public YearClosingEvent {
-public:
+ public:
   explicit InflationAdjustmentEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::inflationAdjustment; }
   EventPtr createNextEvent(const DateTime& time) const override;
@@ -190,7 +201,7 @@ public:
 
 // Last of the day: the year-end snapshot.
 class SnapshotEvent final : public YearClosingEvent {
-public:
+ public:
   explicit SnapshotEvent(DateTime time);
   PlanEventKind kind() const override { return PlanEventKind::snapshot; }
   EventPtr createNextEvent(const DateTime& time) const override;
@@ -198,7 +209,7 @@ public:
 
 // The events of a run in time order; events of one instant leave in the order they came.
 class StableEventQueue {
-public:
+ public:
   void add(EventPtr event);
   // The earliest event; the queue must not be empty.
   EventPtr removeFirst();
@@ -206,7 +217,7 @@ public:
   bool isEmpty() const { return heap_.empty(); }
   bool isNotEmpty() const { return !heap_.empty(); }
 
-private:
+ private:
   struct QueuedEvent {
     EventPtr event;
     // The event's instant, kept beside it so that ordering reads no event.

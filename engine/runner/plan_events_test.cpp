@@ -8,7 +8,9 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) { return endOfDayTagged(year, month, day, tag); }
+DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) {
+  return endOfDayTagged(year, month, day, tag);
+}
 
 EventPtr checkpoint(const EntityPtr& entity, const DateTime& time, int64_t tag) {
   return std::make_shared<const CheckPointEvent>(time, entity, Frequency::monthly, tag, time, std::nullopt);

@@ -45,7 +45,7 @@ namespace {
 // Adds the time spent in its scope to one of the run's timers, only with diagnostics on; without
 // them it reads no clock.
 class ScopedTimer {
-public:
+ public:
   ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer) : stats_(stats), timer_(timer) {
     if (stats_.enableExecutionDiagnostics) start_ = std::chrono::steady_clock::now();
   }
@@ -57,7 +57,7 @@ public:
   ScopedTimer(const ScopedTimer&) = delete;
   ScopedTimer& operator=(const ScopedTimer&) = delete;
 
-private:
+ private:
   PlanExecutionStats& stats_;
   int64_t PlanExecutionTimers::*timer_;
   std::chrono::steady_clock::time_point start_;
@@ -126,9 +126,9 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   state_.keepDetail = keepDetail();
   state_.keepEntityDetails = emitSnapshots_;
   const DateTime runEnd = endOfDayTagged(plan.endDate.toUtc(), eventtag::runEnd);
-  const std::optional<DateTime> today =
-      plan.startDate.isBefore(financialState.currentDate) ? std::optional<DateTime>(financialState.currentDate)
-                                                          : std::nullopt;
+  const std::optional<DateTime> today = plan.startDate.isBefore(financialState.currentDate)
+                                            ? std::optional<DateTime>(financialState.currentDate)
+                                            : std::nullopt;
   // The schedule is the same for every run of the set-up, whatever the run keeps.
   if (EventScheduleCache::sharingEnabled()) {
     cachedBatches_ = EventScheduleCache::lookupFor(runner_.scheduleFingerprint(), financialState.currentDate,
@@ -315,9 +315,7 @@ void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
 
 void PlanExecution::dispatch(const BaseEvent& event) {
   switch (event.kind()) {
-    case PlanEventKind::intervalAccrual:
-      advanceAllAccounts(event.time);
-      return;
+    case PlanEventKind::intervalAccrual: advanceAllAccounts(event.time); return;
     case PlanEventKind::cashPolicy: {
       if (event.time.toUtc().month() == 12 || runner_.isReplayedPast(event.time)) return;
       const bool surplus = static_cast<const CashPolicyEvent&>(event).surplusPhase;
@@ -415,8 +413,7 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
     }
     case EntityKind::basic:
     case EntityKind::debt:
-    case EntityKind::federalTaxComputation:
-      break;
+    case EntityKind::federalTaxComputation: break;
   }
   ++stats_.entityCheckpointEvents;
   ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
@@ -483,8 +480,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
   // and the federal computation.
   if (emitSnapshots_) {
     ScopedTimer timer(stats_, &PlanExecutionTimers::taxSummary);
-    const double gains =
-        summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
+    const double gains = summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
     appendInvestmentIncomeSummaries(event.time, periodStart_, gains, state_.periodTaxEntities);
   }
 }
@@ -617,7 +613,8 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
   state_.holdingLedgers.clear();
   state_.valuesById.clear();
   state_.entitiesById.clear();
-  for (const EntityPtr& entity : collectSnapshotEntities(snapshot)) state_.entitiesById.insertOrAssign(entity->id, entity);
+  for (const EntityPtr& entity : collectSnapshotEntities(snapshot))
+    state_.entitiesById.insertOrAssign(entity->id, entity);
 
   std::unordered_map<std::string, double> seededShares;
   const auto seedProportionally = [&](const std::vector<EntityPtr>& holdings, double amount) {
@@ -699,9 +696,8 @@ void PlanExecution::advanceInflationIndex(const DateTime& time) {
       inflationIndexDate_ = time;
       return;
     }
-    const std::optional<double> rate =
-        inflation ? std::optional<double>(inflation->annualRate)
-                  : context_.assumptions().inflationRateForSpan(time, span);
+    const std::optional<double> rate = inflation ? std::optional<double>(inflation->annualRate)
+                                                 : context_.assumptions().inflationRateForSpan(time, span);
     if (rate) inflationIndex_ *= std::pow(1.0 + *rate, years);
   }
   inflationIndexDate_ = time;
@@ -724,10 +720,9 @@ template <typename NewValue>
 void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewValue newValue) {
   const EntityPtr holding = *state_.entitiesById.find(id);
   const DateTime* last = state_.lastProcessedById.find(id);
-  const DateTime from = last != nullptr
-                            ? *last
-                            : runner_.initialPeriodStart(*holding, time,
-                                                         runner_.scheduledFrequencyFor(holding->eventFrequency));
+  const DateTime from = last != nullptr ? *last
+                                        : runner_.initialPeriodStart(
+                                              *holding, time, runner_.scheduledFrequencyFor(holding->eventFrequency));
   const std::vector<EntityPtr> results = context_.runByOneEvent(holding, from, time);
   EntityPtr advanced = holding;
   for (const EntityPtr& result : results) {

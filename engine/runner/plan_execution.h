@@ -25,13 +25,12 @@
 
 namespace kestrova::engine {
 
-
 // One run of a plan: the working state that the event loop changes as it plays the plan's events
 // forward, and the outputs it records. Made by FinancialPlanRunner::createExecution, processed
 // once, read, dropped. A handler's error leaves it partly processed, and its outputs stay
 // readable.
 class PlanExecution {
-public:
+ public:
   PlanExecution(const PlanExecution&) = delete;
   PlanExecution& operator=(const PlanExecution&) = delete;
 
@@ -66,7 +65,7 @@ public:
   }
   const PriorYearEndBalances& priorYearEndBalances() const { return priorYearEndBalances_; }
 
-private:
+ private:
   friend class FinancialPlanRunner;
   PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
                 std::vector<AssumptionGeneratorPtr> assumptionGenerators);

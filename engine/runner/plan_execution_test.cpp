@@ -21,7 +21,9 @@ using testing::checkingOnly;
 using testing::planOf;
 using testing::stateOf;
 
-PlanExecutionOutputs detailed() { return {.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true}; }
+PlanExecutionOutputs detailed() {
+  return {.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true};
+}
 
 double netWorth(const PlanExecution& execution) {
   double total = 0.0;
@@ -37,7 +39,8 @@ const char* const holdingsOnly = R"({
 TEST(PlanExecutionTest, HoldingsOnlyPlanCompoundsYearByYearWithTheInflationIndex) {
   const DateTime today = DateTime::utc(2030, 1, 1);
   Json sections{{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.02)}};
-  FinancialPlanRunner runner(planOf(2030, 2032, sections), stateOf(holdingsOnly, today), {}, std::nullopt, std::nullopt);
+  FinancialPlanRunner runner(planOf(2030, 2032, sections), stateOf(holdingsOnly, today), {}, std::nullopt,
+                             std::nullopt);
   const auto execution = runner.createExecution(detailed());
   execution->processAll();
 
@@ -63,7 +66,8 @@ TEST(PlanExecutionTest, HoldingsOnlyPlanCompoundsYearByYearWithTheInflationIndex
 TEST(PlanExecutionTest, HoldingsTurningNegativeStopTheRunAtTheDaysSnapshot) {
   // Events of the replayed past (before today) never stop the run; the first one from today on does.
   const DateTime today = DateTime::utc(2030, 6, 15);
-  const char* overdrawn = R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": -100.0}]})";
+  const char* overdrawn =
+      R"({"cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": -100.0}]})";
   FinancialPlanRunner runner(planOf(2030, 2031), stateOf(overdrawn, today), {}, std::nullopt, std::nullopt);
   const auto execution = runner.createExecution({.emitSummaries = true, .emitYearlyNetWorth = true});
   execution->processAll();
@@ -115,8 +119,9 @@ TEST(PlanExecutionTest, ReplayedRunsPayTheirMergedExpensesAtTheirOwnInflation) {
                   "inflationAdjusted": true},
                  {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 9000.0, "frequency": "monthly",
                   "inflationAdjusted": true}]})");
-  const FinancialPlanRunner runner(planOf(2030, 2034, sections), stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)),
-                                   {}, std::nullopt, std::nullopt);
+  const FinancialPlanRunner runner(planOf(2030, 2034, sections),
+                                   stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)), {}, std::nullopt,
+                                   std::nullopt);
   const auto figuresOf = [&runner](bool steepInflation) {
     std::optional<std::vector<AssumptionGeneratorPtr>> generators;
     if (steepInflation) {
@@ -157,7 +162,8 @@ TEST(PlanExecutionTest, IncomeSetsAsideItsPercentageForAutomaticInvestmentEvenBe
        "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "incomePercentage": 0.10, "startDate": "2031-06-01T00:00:00Z"},
       {"id": "half-percent", "name": "Half a percent", "strategy": "incomePercentage", "sourceCashEntityId": "checking_cash",
        "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "incomePercentage": 0.005, "startDate": "2031-06-01T00:00:00Z"}]})");
-  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt,
+                             std::nullopt);
   const auto execution = runner.createExecution(detailed());
   execution->processAll();
   EXPECT_NEAR(execution->autoInvestmentContexts().at("tenth").pendingContribution, 300.0, 1e-9);
@@ -169,7 +175,8 @@ TEST(PlanExecutionTest, StartingBeforeTodayResetsBalancesToTodaysState) {
   const DateTime today = DateTime::utc(2030, 7, 1);
   Json sections{{"expenses", Json::parse(R"([{"id": "living", "name": "Living", "type": "livingExpense",
                                               "annualAmount": 1200.0, "frequency": "monthly"}])")}};
-  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt,
+                             std::nullopt);
   const auto execution = runner.createExecution(detailed());
   execution->processAll();
   EXPECT_EQ(execution->stats().resetAccountBalancesEvents, 1);
@@ -260,7 +267,8 @@ TEST(PlanExecutionTest, ARothConversionWhoseAccountsAreMissingConvertsNothingAnd
   const DateTime today = DateTime::utc(2030, 1, 1);
   Json sections = Json::parse(R"({"rothConversions": [{"id": "fill", "name": "Fill", "strategy": "fillBracket",
     "sourceAccountIds": ["ira"], "destinationAccountId": "roth", "targetTopRate": 0.22}]})");
-  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt, std::nullopt);
+  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, today), {}, std::nullopt,
+                             std::nullopt);
   const auto execution = runner.createExecution(detailed());
   execution->processAll();
   EXPECT_EQ(execution->stats().rothConversionEvents, 1);

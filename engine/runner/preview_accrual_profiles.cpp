@@ -28,8 +28,8 @@ BasicEntity* PreviewAccrualProfiles::writableHolding(const EntityPtr& entry) {
   return found->second.holding.get();
 }
 
-BasicEntity* PreviewAccrualProfiles::writableHolding(const std::shared_ptr<HoldingHandles>& table,
-                                                     HoldingHandle handle, const EntityPtr& entry) {
+BasicEntity* PreviewAccrualProfiles::writableHolding(const std::shared_ptr<HoldingHandles>& table, HoldingHandle handle,
+                                                     const EntityPtr& entry) {
   if (table != byHandleTable_ || handle >= byHandle_.size() || byHandle_[handle] == nullptr) {
     return writableHolding(entry);
   }

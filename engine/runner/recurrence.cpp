@@ -19,11 +19,13 @@ DateTime endOfEpochDayTagged(int64_t epochDay, int64_t millisecondTag) {
 }
 
 // The first day an occurrence after `from` may fall on.
-int64_t anchorEpochDay(const DateTime& from) { return from.epochDay() + (from.microsecondOfDay() == 0 ? 0 : 1); }
+int64_t anchorEpochDay(const DateTime& from) {
+  return from.epochDay() + (from.microsecondOfDay() == 0 ? 0 : 1);
+}
 
 bool isCalendarAligned(Frequency frequency) {
-  return frequency == Frequency::annual || frequency == Frequency::semiAnnual ||
-         frequency == Frequency::quarterly || frequency == Frequency::monthly;
+  return frequency == Frequency::annual || frequency == Frequency::semiAnnual || frequency == Frequency::quarterly ||
+         frequency == Frequency::monthly;
 }
 
 }  // namespace
@@ -36,9 +38,13 @@ DateTime endOfDayTagged(const DateTime& instant, int64_t millisecondTag) {
   return endOfEpochDayTagged(instant.epochDay(), millisecondTag);
 }
 
-DateTime endOfDay(const DateTime& instant) { return endOfDayTagged(instant, 999); }
+DateTime endOfDay(const DateTime& instant) {
+  return endOfDayTagged(instant, 999);
+}
 
-DateTime midnightOf(const DateTime& instant) { return DateTime::utcOfEpochDay(instant.epochDay()); }
+DateTime midnightOf(const DateTime& instant) {
+  return DateTime::utcOfEpochDay(instant.epochDay());
+}
 
 int64_t daysInMonth(int64_t year, int64_t month) {
   constexpr int64_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -129,8 +135,7 @@ DateTime RecurrenceCalendar::calculateIntervalNextEventDate(const DateTime& from
   if (from.year() > startDate_.year()) return plainRuleOrEnd(from, scheduledFrequency, millisecondTag);
   const int64_t months = *monthsSpanned(scheduledFrequency);
   if (const auto boundary = firstYearIntervalBoundaryAfter(from, months, millisecondTag)) return *boundary;
-  return plainRuleOrEnd(endOfDayTagged(startDate_.year(), 12, 31, millisecondTag), scheduledFrequency,
-                        millisecondTag);
+  return plainRuleOrEnd(endOfDayTagged(startDate_.year(), 12, 31, millisecondTag), scheduledFrequency, millisecondTag);
 }
 
 std::optional<DateTime> RecurrenceCalendar::firstYearIntervalBoundaryAfter(const DateTime& from, int64_t months,

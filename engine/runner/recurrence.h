@@ -40,7 +40,7 @@ DateTime addMonthsClamped(const DateTime& date, int64_t months);
 // resets balances to today's values, the reset day. In interval precision, flows faster than
 // the bucket are gathered and fire once per bucket; first-year buckets count from the start.
 class RecurrenceCalendar {
-public:
+ public:
   RecurrenceCalendar(DateTime startDate, DateTime endTime, PlanExecutionPrecision precision,
                      std::optional<DateTime> resetDay);
 
@@ -64,7 +64,7 @@ public:
   const DateTime& endTime() const { return endTime_; }
   const PlanExecutionPrecision& precision() const { return precision_; }
 
-private:
+ private:
   DateTime plainRuleOrEnd(const DateTime& from, Frequency frequency, int64_t millisecondTag) const;
 
   DateTime startDate_;

@@ -9,7 +9,9 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) { return endOfDayTagged(year, month, day, tag); }
+DateTime at(int64_t year, int64_t month, int64_t day, int64_t tag) {
+  return endOfDayTagged(year, month, day, tag);
+}
 
 TEST(RecurrenceTest, NextOccurrenceOfEachFrequency) {
   struct Case {
@@ -50,8 +52,8 @@ TEST(RecurrenceTest, SemiMonthlyStepsFifteenDays) {
     from = *calculateNextRecurringEventDate(from, Frequency::semiMonthly, 0);
     dates.push_back(from);
   }
-  EXPECT_EQ(dates, (std::vector<DateTime>{at(2026, 1, 15, 0), at(2026, 1, 30, 0), at(2026, 2, 14, 0),
-                                          at(2026, 3, 1, 0), at(2026, 3, 16, 0)}));
+  EXPECT_EQ(dates, (std::vector<DateTime>{at(2026, 1, 15, 0), at(2026, 1, 30, 0), at(2026, 2, 14, 0), at(2026, 3, 1, 0),
+                                          at(2026, 3, 16, 0)}));
 }
 
 TEST(RecurrenceTest, CalendarPeriodEndRefusesDayBasedFrequencies) {
@@ -89,8 +91,8 @@ std::vector<DateTime> schedule(const RecurrenceCalendar& c, Frequency own, int64
 }
 
 TEST(RecurrenceCalendarTest, ScheduledFrequencyTable) {
-  const Frequency own[] = {Frequency::annual, Frequency::semiAnnual, Frequency::quarterly, Frequency::monthly,
-                           Frequency::semiMonthly, Frequency::biWeekly, Frequency::weekly, Frequency::daily};
+  const Frequency own[] = {Frequency::annual,      Frequency::semiAnnual, Frequency::quarterly, Frequency::monthly,
+                           Frequency::semiMonthly, Frequency::biWeekly,   Frequency::weekly,    Frequency::daily};
   struct Row {
     int64_t months;
     Frequency expected[8];
@@ -98,8 +100,11 @@ TEST(RecurrenceCalendarTest, ScheduledFrequencyTable) {
   using F = Frequency;
   const Row rows[] = {
       {1, {F::annual, F::semiAnnual, F::quarterly, F::monthly, F::monthly, F::monthly, F::monthly, F::monthly}},
-      {3, {F::annual, F::semiAnnual, F::quarterly, F::quarterly, F::quarterly, F::quarterly, F::quarterly, F::quarterly}},
-      {6, {F::annual, F::semiAnnual, F::semiAnnual, F::semiAnnual, F::semiAnnual, F::semiAnnual, F::semiAnnual, F::semiAnnual}},
+      {3,
+       {F::annual, F::semiAnnual, F::quarterly, F::quarterly, F::quarterly, F::quarterly, F::quarterly, F::quarterly}},
+      {6,
+       {F::annual, F::semiAnnual, F::semiAnnual, F::semiAnnual, F::semiAnnual, F::semiAnnual, F::semiAnnual,
+        F::semiAnnual}},
       {12, {F::annual, F::annual, F::annual, F::annual, F::annual, F::annual, F::annual, F::annual}},
   };
   for (const auto& row : rows) {
@@ -112,8 +117,9 @@ TEST(RecurrenceCalendarTest, ScheduledFrequencyTable) {
   }
   const auto real = calendar(DateTime::utc(2026, 1, 1), PlanExecutionPrecision::real());
   EXPECT_EQ(real.scheduledFrequencyFor(F::weekly), F::weekly);
-  EXPECT_THROW(calendar(DateTime::utc(2026, 1, 1), PlanExecutionPrecision::interval(5)).scheduledFrequencyFor(F::weekly),
-               ArgumentError);
+  EXPECT_THROW(
+      calendar(DateTime::utc(2026, 1, 1), PlanExecutionPrecision::interval(5)).scheduledFrequencyFor(F::weekly),
+      ArgumentError);
 }
 
 TEST(RecurrenceCalendarTest, AggregatesOnlyWhenIntervalChangesTheFrequency) {

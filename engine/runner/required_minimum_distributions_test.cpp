@@ -32,7 +32,9 @@ Json rmdRule() {
           {"uniform_lifetime_divisors", {{"72", 27.4}, {"73", 26.5}, {"74", 25.5}, {"75", 24.6}, {"76", 23.7}}}};
 }
 
-Json packWithRmd() { return federalPackJson(2025, {{"rmd", rmdRule()}}); }
+Json packWithRmd() {
+  return federalPackJson(2025, {{"rmd", rmdRule()}});
+}
 
 // Alex turns 73 in 2025 (in December), Lee 75, Kim 72 and Sam 65; Alex is the primary member
 // though listed after Sam.

@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // Reads the run's tables and ownership, so owners that change with a death are seen at once.
 // Belongs to one run's thread: it works out again what the owners decide when they change.
 class RetirementWithdrawalGate {
-public:
+ public:
   // Open for penaltyFree; for preTaxWithPenalty pre-tax accounts serve when nothing else is left.
   RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
                            EarlyRetirementWithdrawalMode mode, std::vector<UserProfile> users);
@@ -38,7 +38,7 @@ public:
   bool chargesEarlyDistributionTax(const std::string& accountId, const DateTime& instant) const;
   bool hasLastResortAccounts() const { return hasLastResortAccounts_; }
 
-private:
+ private:
   // A retirement account under the gate: its role by type, and the instant its owners open it.
   struct GatedAccount {
     bool lastResort = false;

@@ -32,7 +32,7 @@ UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
 
 // Accounts with one holding each ("<id>_stock"), their owners and the gate over them.
 class GateFixture {
-public:
+ public:
   GateFixture(const std::vector<TestAccount>& accounts, EarlyRetirementWithdrawalMode mode,
               std::vector<UserProfile> users) {
     std::vector<InvestmentAccountPtr> investmentAccounts;
@@ -54,7 +54,7 @@ public:
   const RetirementWithdrawalGate& gate() const { return *gate_; }
   AccountOwnership& ownership() { return ownership_; }
 
-private:
+ private:
   AccountTables tables_;
   AccountOwnership ownership_;
   std::unique_ptr<RetirementWithdrawalGate> gate_;

@@ -26,7 +26,7 @@ struct RothCandidateEvaluation {
 // converted amount as extra ordinary income. The run's state is never changed. Each whole-dollar
 // candidate is computed once.
 class RothCandidateEvaluator {
-public:
+ public:
   // `state` and `conversion` must outlive the evaluator.
   RothCandidateEvaluator(RunContext& run, const RunState& state, const DateTime& time,
                          const ValidatedRothConversion& conversion, TaxCalculatorPtr calculator);
@@ -40,7 +40,7 @@ public:
   // The number of distinct candidates computed so far.
   int64_t evaluationCount() const { return static_cast<int64_t>(memo_.size()); }
 
-private:
+ private:
   RothCandidateEvaluation compute(int64_t candidate);
 
   RunContext& run_;

@@ -27,7 +27,9 @@ constexpr int64_t maxEffectiveRateCandidates = 12;
 constexpr double effectiveRateAimMargin = 0.00025;
 constexpr double effectiveRateCloseEnough = 0.0005;
 
-int64_t floorToWholeDollars(double amount) { return toInt64Checked(std::floor(amount)); }
+int64_t floorToWholeDollars(double amount) {
+  return toInt64Checked(std::floor(amount));
+}
 
 // A year that cannot pay its tax without a conversion ends the run, as its tax event would.
 void requireFundableBaseline(const TaxSettlementPreview& baseline, int64_t year) {
@@ -39,7 +41,7 @@ void requireFundableBaseline(const TaxSettlementPreview& baseline, int64_t year)
 // The year's effective income-tax rate with a candidate: income tax over income, where income is
 // what the period earned so far plus the conversion and what paying the tax draws and realises.
 class EffectiveRatePricing {
-public:
+ public:
   EffectiveRatePricing(RunContext& run, const RunState& state)
       : baseline_(computeIncomeAndInvestmentReturns(state.periodDerived, [&run](const Entity& entity) {
           return run.snapshotHandler().resolveBucketForEntity(entity);
@@ -53,7 +55,7 @@ public:
     return liability == 0 ? 0.0 : std::numeric_limits<double>::infinity();
   }
 
-private:
+ private:
   double incomeFor(const RothCandidateEvaluation& evaluation) const {
     const TaxSettlementPreview& settlement = evaluation.settlement;
     const double gains =

@@ -66,7 +66,7 @@ TEST(RothConversionAmountsTest, TheLargestCandidateIsTheSmallerOfCapAndSourcesIn
 // has already earned and taxed as given. Tax is paid from the bank alone: Alex is 35, so the
 // retirement accounts stay closed to it.
 class EffectiveRateTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { useHousehold(100'000); }
 
   void useHousehold(double bankCash) {

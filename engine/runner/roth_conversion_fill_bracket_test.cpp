@@ -29,7 +29,7 @@ struct FillCase {
 };
 
 class FillBracketTest : public ::testing::Test {
-protected:
+ protected:
   TestRun runFor(const FillCase& c) const {
     // The Roth holds bonds only, so that a tax payment, which sells stock first, draws on the IRA.
     return conversionRun(

@@ -16,7 +16,7 @@ namespace kestrova::engine {
 // The accounts as one run sees them: the runner's tables with the holdings the run made inside
 // accounts, the owners as the household's deaths leave them, and the cash entities the run made.
 class RunAccounts {
-public:
+ public:
   RunAccounts(AccountTables tables, AccountOwnership ownership);
   RunAccounts(const RunAccounts&) = delete;
   RunAccounts& operator=(const RunAccounts&) = delete;
@@ -40,7 +40,7 @@ public:
   // The dividend setting of the investment account holding `entityId`; true without one.
   bool reinvestDividendsForEntity(const std::string& entityId) const;
 
-private:
+ private:
   AccountTables tables_;
   EntityAccountResolver resolver_;
   AccountOwnership ownership_;

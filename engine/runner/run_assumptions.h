@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // simulation run brings) asked for a date and span, and, when the runner's options say so,
 // remembered for the rest of the run.
 class RunAssumptions {
-public:
+ public:
   RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached);
 
   // Every generator's value, in generator order. Uncached, the list lives in a buffer of the run
@@ -41,7 +41,7 @@ public:
   // Whether every generator gives a value that depends on the date and span alone.
   bool allGeneratorsPure() const { return allGeneratorsPure_; }
 
-private:
+ private:
   struct CacheKey {
     int64_t dateMicros;
     TimeUnit unit;

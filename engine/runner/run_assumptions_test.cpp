@@ -13,7 +13,7 @@ namespace {
 
 // A generator that counts its calls and says whether it is pure as told.
 class CountingGenerator final : public FinancialAssumptionGenerator {
-public:
+ public:
   CountingGenerator(AssumptionKind kind, double rate, bool pure) : kind_(kind), rate_(rate), pure_(pure) {}
 
   FinancialAssumption generate(const DateTime&, const TimeSpan&) override {
@@ -25,7 +25,7 @@ public:
 
   int calls = 0;
 
-private:
+ private:
   AssumptionKind kind_;
   double rate_;
   bool pure_;

@@ -43,7 +43,7 @@ using CashPolicySettlementHook = std::function<CashPolicySettlementEffects(
 // and the run's own memory: the accounts as the run sees them, its assumptions, its tax years
 // and the caches its handlers fill. Made once per run; it belongs to the run's thread.
 class RunContext {
-public:
+ public:
   // `cashPolicySettlement` is needed when the set-up's cash policy requires settlement.
   RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
              CashPolicySettlementHook cashPolicySettlement = {});
@@ -94,9 +94,7 @@ public:
 
   // The flows' inflation factors by anchor and growth factors by anchor and rate, as this run
   // works them out.
-  AnnualAmountFactors annualAmountFactors() {
-    return {setup_, assumptions_, inflationStepScales_, growthStepFactors_};
-  }
+  AnnualAmountFactors annualAmountFactors() { return {setup_, assumptions_, inflationStepScales_, growthStepFactors_}; }
   // The annual amount of one of the plan's own flows in `year` that the set-up prepared for this
   // run's assumptions; none when it has none.
   const double* preparedAnnualAmount(const FlowEntity& flow, int64_t year) const {
@@ -109,7 +107,7 @@ public:
   // The handles of the entries of an entities map by position.
   EntryHandles& entryHandles() { return entryHandles_; }
 
-private:
+ private:
   // The last calculator made for a year and the facts of its context.
   struct YearTaxCalculator {
     TaxYearContextFacts facts;

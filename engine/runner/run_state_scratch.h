@@ -11,10 +11,10 @@ namespace kestrova::engine {
 // storage is kept from one use to the next, so copying the run again mostly assigns values into
 // the strings, nodes and vectors the last copy made.
 class RunStateScratch {
-public:
+ public:
   // One working copy, handed back when the lease ends. Leases may nest: each has its own copy.
   class Lease {
-  public:
+   public:
     explicit Lease(RunStateScratch& owner);
     ~Lease();
     Lease(const Lease&) = delete;
@@ -24,12 +24,12 @@ public:
     // ledgers, its valuation marks too when `withAccrualMarks`, and the given previewCopy flag.
     RunState& copyOf(const RunState& state, bool withAccrualMarks, bool previewCopy);
 
-  private:
+   private:
     RunStateScratch& owner_;
     std::unique_ptr<RunState> copy_;
   };
 
-private:
+ private:
   std::vector<std::unique_ptr<RunState>> spares_;
 };
 

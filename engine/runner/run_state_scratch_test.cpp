@@ -15,7 +15,7 @@ EntityPtr cash(const std::string& id, double value) {
 }
 
 class RunStateScratchTest : public ::testing::Test {
-protected:
+ protected:
   RunStateScratchTest() {
     run.entitiesById.insertOrAssign("checking_cash", cash("checking_cash", 100));
     run.entitiesById.insertOrAssign("brokerage_stock", cash("brokerage_stock", 5000));

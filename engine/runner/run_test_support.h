@@ -13,7 +13,7 @@ namespace kestrova::engine::testing {
 
 // Dereferences to the run's context, which is what the handlers take; `setup()` is the runner.
 class TestRun {
-public:
+ public:
   TestRun() = default;
   explicit TestRun(std::unique_ptr<FinancialPlanRunner> setup)
       : setup_(std::move(setup)),
@@ -34,7 +34,7 @@ public:
   RunContext* operator->() const { return context_.get(); }
   const FinancialPlanRunner& setup() const { return *setup_; }
 
-private:
+ private:
   std::unique_ptr<FinancialPlanRunner> setup_;
   std::unique_ptr<RunContext> context_;
 };

@@ -13,9 +13,9 @@ namespace kestrova::engine::testing {
 // Constant market assumptions in the plan document's form; every run needs a cash rate.
 inline Json constantAssumptions(double inflation = 0.03, double growth = 0.06, double cashRate = 0.0) {
   const auto constant = [](double value) { return Json{{"type", "constant"}, {"params", {{"value", value}}}}; };
-  return Json{{"inflation", constant(inflation)},         {"capitalGrowthRate", constant(growth)},
-              {"dividendYield", constant(0.0)},           {"cashInterestRate", constant(cashRate)},
-              {"bondYield", constant(0.04)},              {"bondInterestYield", constant(0.03)}};
+  return Json{{"inflation", constant(inflation)}, {"capitalGrowthRate", constant(growth)},
+              {"dividendYield", constant(0.0)},   {"cashInterestRate", constant(cashRate)},
+              {"bondYield", constant(0.04)},      {"bondInterestYield", constant(0.03)}};
 }
 
 // A plan over the given years, with the document's other sections merged in.

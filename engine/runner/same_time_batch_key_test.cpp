@@ -20,7 +20,9 @@ CheckPointEvent checkpointOf(EntityPtr entity) {
 }
 
 // The incomes of a plan document, in order.
-std::vector<IncomePtr> incomesOf(const Json& incomes) { return planOf(2030, 2030, {{"incomes", incomes}}).incomes; }
+std::vector<IncomePtr> incomesOf(const Json& incomes) {
+  return planOf(2030, 2030, {{"incomes", incomes}}).incomes;
+}
 
 TEST(SameTimeBatchKeyTest, IncomesShareAKeyOnlyWhenEveryFieldTheHandlingReadsAgrees) {
   const Json pension = Json::parse(R"({"id": "a", "name": "A", "type": "pension", "annualAmount": 12000.0,

@@ -16,7 +16,7 @@ namespace kestrova::engine {
 // federal MAGI that the Medicare surcharge looks back at, the capital losses carried forward and
 // the run's inflation index in each year.
 class SettledTaxYears {
-public:
+ public:
   // Starts from the plan's record of earlier years' MAGI; a later entry of a year wins.
   explicit SettledTaxYears(const std::vector<IrmaaMagiHistoryEntry>& irmaaHistory);
 
@@ -38,7 +38,7 @@ public:
   // The run's inflation index in `year`, or none before the run reached it.
   std::optional<double> taxInflationIndexFor(int64_t year) const;
 
-private:
+ private:
   std::map<int64_t, IrmaaLookback> federalMagiByYear_;
   std::map<int64_t, CapitalLossCarryforward> capitalLossCarryforwardByYear_;
   std::map<int64_t, StateCapitalLossCarryforward> stateCapitalLossCarryforwardByYear_;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/runner/financial_plan_runner.h"
@@ -78,9 +78,9 @@ namespace {
 // not take the law an earlier run of the set-up built for its own.
 TEST(SharedSetUpRunsTest, ARunUnderOtherInflationEqualsItsRunOnAFreshSetUp) {
   const auto setUp = [] {
-    return std::make_unique<const FinancialPlanRunner>(
-        workingPlan(), stateOf(testing::investedHousehold, DateTime::utc(2026, 1, 1)), PlanExecutionPrecision{},
-        KESTROVA_RULE_PACKS, californians());
+    return std::make_unique<const FinancialPlanRunner>(workingPlan(),
+                                                       stateOf(testing::investedHousehold, DateTime::utc(2026, 1, 1)),
+                                                       PlanExecutionPrecision{}, KESTROVA_RULE_PACKS, californians());
   };
   const auto highInflation = [] {
     return planOf(2026, 2045, {{"assumptions", testing::constantAssumptions(0.08)}}).assumptionGenerators;

@@ -166,8 +166,8 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
   if (inputs.keepSnapshots) {
     auto investmentIncome = basicEntitiesOf(
         derived, [](EntityType type) { return type == EntityType::dividend || type == EntityType::interest; });
-    const double netCashFlow = sumOf<Income>(derived) + sumOf<BasicEntity>(investmentIncome) -
-                               sumOf<Expense>(derived) - sumOf<Expense>(taxes);
+    const double netCashFlow =
+        sumOf<Income>(derived) + sumOf<BasicEntity>(investmentIncome) - sumOf<Expense>(derived) - sumOf<Expense>(taxes);
     std::vector<EntityPtr> endingEntities;
     for (const auto& [id, entity] : entitiesById) endingEntities.push_back(entity);
     inputs.snapshots->push_back(PlanProjectionSnapshot{
@@ -223,11 +223,11 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(
   const auto extras = buildRuntimeExtrasByAccount(entitiesById);
   FinancialSnapshot projected{.date = time};
   for (const auto& account : startSnapshot_.cashAccounts) {
-    projected.cashAccounts.push_back(
-        projectCashAccount(*account, ownerLookup_(account->id), entitiesById));
+    projected.cashAccounts.push_back(projectCashAccount(*account, ownerLookup_(account->id), entitiesById));
   }
   if (const EntityPtr* pool = entitiesById.find(incomeCashPoolId)) {
-    projected.cashAccounts.push_back(std::make_shared<const SavingAccount>(incomeCashPoolId, (*pool)->name, (*pool)->value));
+    projected.cashAccounts.push_back(
+        std::make_shared<const SavingAccount>(incomeCashPoolId, (*pool)->name, (*pool)->value));
   }
   for (const auto& account : startSnapshot_.investmentAccounts) {
     auto ownerIds = ownerLookup_(account->id);
@@ -248,8 +248,7 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(
   return projected;
 }
 
-OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwner(
-    const EntityMap& entitiesById) const {
+OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwner(const EntityMap& entitiesById) const {
   const auto extras = buildRuntimeExtrasByAccount(entitiesById);
   OrderedMap<std::string, double> networth;
   const auto attribute = [&](const std::string& accountId, double amount) {

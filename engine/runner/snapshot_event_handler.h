@@ -10,12 +10,12 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/results/plan_projection_snapshot.h"
+#include "engine/results/projection_period_summary.h"
 #include "engine/runner/plan_events.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/financial_snapshot.h"
-#include "engine/results/plan_projection_snapshot.h"
-#include "engine/results/projection_period_summary.h"
 
 namespace kestrova::engine {
 
@@ -53,7 +53,7 @@ struct PeriodCloseResult {
 // records the year's projection snapshot and summary, and starts the next period. One per
 // run; it keeps nothing between periods.
 class SnapshotEventHandler {
-public:
+ public:
   using OwnerLookup = std::function<std::vector<std::string>(const std::string& accountId)>;
 
   // The start snapshot belongs to the runner's set-up, `resolver` and the owner lookup to the run;
@@ -65,7 +65,7 @@ public:
   // The withdrawal bucket of the account holding `entity`, or none.
   std::optional<WithdrawalAccountBucket> resolveBucketForEntity(const Entity& entity) const;
 
-private:
+ private:
   using EntityMap = OrderedMap<std::string, EntityPtr>;
   using AmountsByType = OrderedMap<EntityType, double>;
 

@@ -24,7 +24,9 @@ EntityPtr shared(T entity) {
   return std::make_shared<const T>(std::move(entity));
 }
 
-EntityPtr cash(std::string id, double value) { return shared(BasicEntity::cash(std::move(id), "Cash", value)); }
+EntityPtr cash(std::string id, double value) {
+  return shared(BasicEntity::cash(std::move(id), "Cash", value));
+}
 
 std::shared_ptr<InvestmentSummaryAccount> summaryAccount(std::string id, InvestmentAccountType type,
                                                          OrderedMap<EntityType, double> allocation, double balance,
@@ -51,8 +53,8 @@ Asset house(double currentValue) {
 }
 
 Debt card(double balance) {
-  return Debt(DebtParams{
-      .id = "card", .name = "Card", .value = balance, .currentBalance = balance, .originationDate = today});
+  return Debt(
+      DebtParams{.id = "card", .name = "Card", .value = balance, .currentBalance = balance, .originationDate = today});
 }
 
 const InvestmentSummaryAccount& summaryOf(const InvestmentAccountPtr& account) {
@@ -67,32 +69,30 @@ struct SnapshotEventHandlerTest : ::testing::Test {
       .date = today,
       .cashAccounts = {std::make_shared<const SavingAccount>("checking", "Checking", 1000,
                                                              std::vector<std::string>{"u1"})},
-      .investmentAccounts =
-          {summaryAccount("joint", InvestmentAccountType::taxableInvestment, {{EntityType::stock, 1.0}}, 10000,
-                          {"u1", "u2"}),
-           summaryAccount("ira", InvestmentAccountType::traditionalIRA,
-                          {{EntityType::stock, 0.6}, {EntityType::bond, 0.4}}, 5000, {"u2"}),
-           std::make_shared<const SavingAccount>(SavingAccount::withType(InvestmentAccountType::healthSavingsAccount,
-                                                                         "hsa", "HSA", {"u2"}, 300))},
+      .investmentAccounts = {summaryAccount("joint", InvestmentAccountType::taxableInvestment,
+                                            {{EntityType::stock, 1.0}}, 10000, {"u1", "u2"}),
+                             summaryAccount("ira", InvestmentAccountType::traditionalIRA,
+                                            {{EntityType::stock, 0.6}, {EntityType::bond, 0.4}}, 5000, {"u2"}),
+                             std::make_shared<const SavingAccount>(SavingAccount::withType(
+                                 InvestmentAccountType::healthSavingsAccount, "hsa", "HSA", {"u2"}, 300))},
       .assets = {std::make_shared<const Asset>(house(300000))},
       .debts = {std::make_shared<const Debt>(card(2000))},
   };
   std::unordered_map<std::string, std::vector<std::string>> owners{
       {"checking", {"u1"}}, {"joint", {"u1", "u2"}}, {"ira", {"u2"}}, {"hsa", {"u2"}}};
-  EntityAccountResolver resolver{
-      {{"checking_cash", "checking"},
-       {"joint_stock_0", "joint"},
-       {"ira_stock_0", "ira"},
-       {"ira_bond_1", "ira"},
-       {"hsa_cash", "hsa"},
-       {"joint_payout", "joint"},
-       {"joint_payout_tiny", "joint"},
-       {"roth_stock_0", "roth"}},
-      {{"checking", InvestmentAccountType::cash},
-       {"joint", InvestmentAccountType::taxableInvestment},
-       {"ira", InvestmentAccountType::traditionalIRA},
-       {"hsa", InvestmentAccountType::healthSavingsAccount},
-       {"roth", InvestmentAccountType::rothIRA}}};
+  EntityAccountResolver resolver{{{"checking_cash", "checking"},
+                                  {"joint_stock_0", "joint"},
+                                  {"ira_stock_0", "ira"},
+                                  {"ira_bond_1", "ira"},
+                                  {"hsa_cash", "hsa"},
+                                  {"joint_payout", "joint"},
+                                  {"joint_payout_tiny", "joint"},
+                                  {"roth_stock_0", "roth"}},
+                                 {{"checking", InvestmentAccountType::cash},
+                                  {"joint", InvestmentAccountType::taxableInvestment},
+                                  {"ira", InvestmentAccountType::traditionalIRA},
+                                  {"hsa", InvestmentAccountType::healthSavingsAccount},
+                                  {"roth", InvestmentAccountType::rothIRA}}};
 
   OrderedMap<std::string, EntityPtr> entities{
       {"house", shared(house(320000))},  // equity 220,000
@@ -200,8 +200,8 @@ TEST_F(SnapshotEventHandlerTest, AllocationFollowsTheAmountsOnlyWhenTheyArePosit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    entities.insertOrAssign("joint_stock_0", shared(BasicEntity::stock("joint_stock_0", "Stock", c.stock,
-                                                                        Frequency::quarterly)));
+    entities.insertOrAssign("joint_stock_0",
+                            shared(BasicEntity::stock("joint_stock_0", "Stock", c.stock, Frequency::quarterly)));
     entities.insertOrAssign("joint_payout", cash("joint_payout", c.runtimeCash));
     const auto snapshot = projected();
     const auto& joint = projectedJoint(snapshot);

@@ -18,8 +18,7 @@ namespace {
 
 constexpr DerivedEntityKind cashFromDividendKind{"cash_from_dividend", "Cash from Dividend", EntityType::cash,
                                                  Frequency::monthly};
-constexpr DerivedEntityKind capitalGainKind{"capital_gain", "Capital Gain", EntityType::capitalGain,
-                                            Frequency::annual};
+constexpr DerivedEntityKind capitalGainKind{"capital_gain", "Capital Gain", EntityType::capitalGain, Frequency::annual};
 constexpr DerivedEntityKind dividendKind{"dividend", "Dividend", EntityType::dividend, Frequency::quarterly};
 
 // (1 + growthRate)^years, or 0 once the rate has wiped the holding out.
@@ -37,8 +36,7 @@ StockReturnResult StockCalculator::accrue(const DateTime& to, Frequency frequenc
                                           const TimeSpan& span, double growthRate, double dividendYield, double value,
                                           std::string_view holdingId) {
   const int64_t days = accrualDays(from, to);
-  const double yearFraction =
-      days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(to.year())) : 0;
+  const double yearFraction = days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(to.year())) : 0;
   return computeStockReturns(yearFraction, dividendDistributionMonths(frequency), reinvest, span, growthRate,
                              dividendYield, value, holdingId);
 }

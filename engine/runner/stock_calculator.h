@@ -20,7 +20,7 @@ struct StockReturnResult {
 // Grows a stock holding at the capital growth rate and pays dividends once per distribution
 // period of the holding, reinvested or paid out.
 class StockCalculator final : public FinancialCalculator {
-public:
+ public:
   // The months between two dividends of a holding of `frequency`: 12, 6 and 3 for the calendar
   // frequencies, 1 for every faster one, 12 for oneTime and never.
   static int64_t dividendDistributionMonths(Frequency frequency);

@@ -17,7 +17,7 @@ const std::vector<FinancialAssumption> market{FinancialAssumption::capitalGrowth
                                               FinancialAssumption::dividendYield(0.02)};
 
 class StockCalculatorTest : public ::testing::Test {
-protected:
+ protected:
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime yearEnd = DateTime::utc(2026, 12, 31, 23, 59, 59, 998);
   const StockCalculator calculator;
@@ -100,8 +100,7 @@ TEST_F(StockCalculatorTest, ZeroSpanRebuildsTheHoldingOnly) {
 }
 
 TEST_F(StockCalculatorTest, NegativeHoldingsAndOtherEntitiesAreNotValued) {
-  const auto negative =
-      std::make_shared<const BasicEntity>(BasicEntity::stock("s", "Stock", -1, Frequency::quarterly));
+  const auto negative = std::make_shared<const BasicEntity>(BasicEntity::stock("s", "Stock", -1, Frequency::quarterly));
   const auto bond = std::make_shared<const BasicEntity>(BasicEntity::bond("b", "Bond", 1000, Frequency::quarterly));
   // Checked before the assumptions, so an empty list does not fail.
   EXPECT_TRUE(calculator.transformWithReinvestment(negative, TimeSpan::year(), {}, yearEnd, true, from).empty());

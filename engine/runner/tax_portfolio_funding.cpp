@@ -112,7 +112,7 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 
 // The working state of one deductTaxesFromPortfolio call.
 class TaxPortfolioFunding::Call {
-public:
+ public:
   Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount, const TaxCashMove& withdraw,
        std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index,
        const std::vector<SaleCandidate>& listed, WithdrawalRuleView rule)
@@ -139,7 +139,7 @@ public:
   const TaxFundingLiquidationResult& result() const { return result_; }
   const std::optional<WithdrawStrategy>& strategy() const { return rule_.withdrawStrategy; }
 
-private:
+ private:
   const RetirementWithdrawalGate& gate() const { return funding_.gate_; }
 
   void drawInLegacyOrder() {
@@ -371,19 +371,21 @@ const std::vector<const std::string*>& TaxPortfolioFunding::strategyTargets(cons
     }
   }
   return keptTargets_
-      .emplace_back(KeptTargets{.strategy = &strategy,
-                                .index = &index,
-                                .listing = index.listing(),
-                                .time = time,
-                                .includeLastResort = includeLastResort,
-                                .targets = orderedStrategyTargets(strategy, index, accounts_, gate_, time,
-                                                                  includeLastResort)})
+      .emplace_back(
+          KeptTargets{.strategy = &strategy,
+                      .index = &index,
+                      .listing = index.listing(),
+                      .time = time,
+                      .includeLastResort = includeLastResort,
+                      .targets = orderedStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort)})
       .targets;
 }
 
-TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(
-    RunState& state, const DateTime& time, double healthCarePart, double amount, const TaxCashMove& withdraw,
-    std::vector<EntityPtr>* periodDerived, bool allowLastResort) {
+TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(RunState& state, const DateTime& time,
+                                                                               double healthCarePart, double amount,
+                                                                               const TaxCashMove& withdraw,
+                                                                               std::vector<EntityPtr>* periodDerived,
+                                                                               bool allowLastResort) {
   const auto listed = [&] { return listedNonCash(indexFor(state.entitiesById), state.entitiesById); };
   if (healthCarePart <= 0) {
     // Nothing is listed for a payment of nothing.
@@ -396,8 +398,8 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(
   const std::vector<SaleCandidate> shared = listed();
   TaxFundingLiquidationResult result = deductTaxesFromPortfolio(state, time, healthCare, withdraw, periodDerived,
                                                                 allowLastResort, shared, ExpenseType::healthCare);
-  result += deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort,
-                                     shared, ExpenseType::customExpense);
+  result += deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort, shared,
+                                     ExpenseType::customExpense);
   return result;
 }
 

@@ -32,7 +32,7 @@ namespace kestrova::engine {
 // undone when it fails. Cash leaves through `withdraw`, which lowers the cash entity's value and
 // returns what it moved.
 class TaxPortfolioFunding {
-public:
+ public:
   // Without `coverShortfall` every shortfall fails. `keptIndex`, when given, is the candidate
   // list that fundings of the same resolver share and keep up to date; without it the funding
   // keeps its own. `resolver` must be the only one `keptIndex` is refreshed with.
@@ -58,7 +58,7 @@ public:
   std::optional<std::string> findCashEntityId(const OrderedMap<std::string, EntityPtr>& entities,
                                               const WithdrawalRule& rule, const DateTime& time);
 
-private:
+ private:
   class Call;
 
   // Pays `amount` by the policy's rule for `expenseType`, offering `listed` for sale.
@@ -74,9 +74,8 @@ private:
   // listing of the index, since a settlement's trials and its payment draw alike; a funding
   // serves one settlement, during which the tables and the gate's owners stay as they are. The
   // strategy must be the policy's own, which outlives the funding.
-  const std::vector<const std::string*>& strategyTargets(const WithdrawStrategy& strategy,
-                                                         const WithdrawalIndex& index, const DateTime& time,
-                                                         bool includeLastResort);
+  const std::vector<const std::string*>& strategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
+                                                         const DateTime& time, bool includeLastResort);
 
   struct KeptTargets {
     const WithdrawStrategy* strategy = nullptr;

@@ -18,7 +18,7 @@ struct CashMove {
 };
 
 class TaxPortfolioFundingTest : public ::testing::Test {
-protected:
+ protected:
   TaxPortfolioFundingTest() {
     const std::vector<std::pair<std::string, InvestmentAccountType>> accountList{
         {"checking", InvestmentAccountType::cash},

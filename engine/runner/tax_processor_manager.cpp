@@ -584,8 +584,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   TaxEventProcessingResult result;
   // The trials and the payment share one funding, which keeps what they work out alike.
   TaxPortfolioFunding funding = this->funding();
-  result.calculationMicros = timed(
-      timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr); });
+  result.calculationMicros =
+      timed(timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr); });
   if (!preview.isFundable) {
     if (preview.failure) std::rethrow_exception(preview.failure);
     throw StateError(preview.failureMessage.value_or("Unable to fund tax settlement."));

@@ -31,8 +31,8 @@
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
-#include "engine/tax/withdrawal_index.h"
 #include "engine/tax/us/usa_income_breakdown.h"
+#include "engine/tax/withdrawal_index.h"
 
 namespace kestrova::engine {
 
@@ -82,7 +82,7 @@ struct TaxProcessorManagerParams {
 
 // The taxable records of one calendar year of a run, settled at the year's tax event.
 class TaxProcessor {
-public:
+ public:
   // Previews work on copies leased from `scratch`; `resolver` resolves over the tables as they
   // were when the processor was made; fundings list their candidates in `withdrawalIndex`, which
   // the run's processors share. All three outlive the processor.
@@ -135,7 +135,7 @@ public:
   // The records kept one by one in arrival order, then the bucket records in order of first arrival.
   std::vector<TaxableRecord> records() const;
 
-private:
+ private:
   // The breakdown of the year's records so far, kept until the next record arrives or the
   // calculator's dividend id sets change.
   struct CachedUsaIncomeBreakdown {
@@ -191,7 +191,7 @@ private:
 
 // One tax processor per calendar year of a run, made on first use.
 class TaxProcessorManager {
-public:
+ public:
   explicit TaxProcessorManager(TaxProcessorManagerParams params);
   // The processors keep a reference to the manager's settings.
   TaxProcessorManager(const TaxProcessorManager&) = delete;
@@ -219,7 +219,7 @@ public:
     return taxDeferredDistributionsByYear_;
   }
 
-private:
+ private:
   // A resolver over the tables as they are now. Its answers depend only on the tables, so the
   // processors made while the tables stay the same share one.
   EntityAccountResolver& resolverForCurrentTables();

@@ -33,7 +33,7 @@ struct CashMove {
 
 // Remembers the entities it was asked to tax and charges a fixed tax.
 class FixedTaxCalculator : public TaxCalculator {
-public:
+ public:
   explicit FixedTaxCalculator(double tax) : tax_(tax) {}
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override {
     seen = entities;
@@ -43,12 +43,12 @@ public:
   }
   mutable std::vector<EntityPtr> seen;
 
-private:
+ private:
   double tax_;
 };
 
 class TaxProcessorTest : public ::testing::Test {
-protected:
+ protected:
   TaxProcessorTest() {
     accounts.accountTypeById.insertOrAssign("checking", InvestmentAccountType::cash);
     accounts.accountTypeById.insertOrAssign("ira", InvestmentAccountType::traditionalIRA);
@@ -136,7 +136,7 @@ protected:
   std::vector<CashMove> deposits;
   std::vector<CashMove> withdrawals;
 
-private:
+ private:
   std::unique_ptr<TaxProcessorManager> manager_;
 };
 
@@ -256,8 +256,10 @@ TEST_F(TaxProcessorTest, KeysThatDifferOnlyInsideTheirTextsKeepTheirOwnBuckets) 
 // Two keys that differ in one field alone keep their own buckets, whichever field it is and
 // however their flows alternate; a repeat of either finds its own bucket again.
 TEST_F(TaxProcessorTest, KeysThatDifferInOneFieldAloneKeepTheirOwnBuckets) {
-  const Json pension = {
-      {"incomeType", "pension"}, {"socialSecuritySourceId", "job"}, {"ownerId", "ana"}, {"isNetInvestmentIncome", false}};
+  const Json pension = {{"incomeType", "pension"},
+                        {"socialSecuritySourceId", "job"},
+                        {"ownerId", "ana"},
+                        {"isNetInvestmentIncome", false}};
   const auto pensionWith = [&](const char* key, Json value) {
     Json details = pension;
     details[key] = std::move(value);
@@ -448,7 +450,8 @@ TEST_F(TaxProcessorTest, FlowsFoldAsTheirRecordsAndMakeTextsOnlyForRecordsKept) 
                     .time = time};
   };
   const auto sale = [](const std::string& holding, bool shortTerm, double amount, const DateTime& time) {
-    const std::string id = holding + (shortTerm ? "_capital_gain_from_sale_short_term" : "_capital_gain_from_sale_long_term");
+    const std::string id =
+        holding + (shortTerm ? "_capital_gain_from_sale_short_term" : "_capital_gain_from_sale_long_term");
     return FlowCase{.record = {.category = PlanActionCategory::stockGrowth,
                                .amount = amount,
                                .entityId = id,
@@ -513,12 +516,16 @@ TEST_F(TaxProcessorTest, FlowsFoldAsTheirRecordsAndMakeTextsOnlyForRecordsKept) 
       // A holding whose id ends like a short-term gain still sells at a long-term gain.
       sale("fund_short_term", false, 400, on(5)),
       sale("g", false, 100, on(6)),
-      derived(EntityType::capitalGain, PlanActionCategory::stockGrowth, "fund_capital_gain", TaxTreatment::unknown, 700, on(6)),
-      derived(EntityType::dividend, PlanActionCategory::dividendPayout, "b_stock_0_dividend", TaxTreatment::taxable, 10, on(7)),
-      derived(EntityType::dividend, PlanActionCategory::dividendPayout, "b_stock_0_dividend", TaxTreatment::taxable, 20, on(8)),
+      derived(EntityType::capitalGain, PlanActionCategory::stockGrowth, "fund_capital_gain", TaxTreatment::unknown, 700,
+              on(6)),
+      derived(EntityType::dividend, PlanActionCategory::dividendPayout, "b_stock_0_dividend", TaxTreatment::taxable, 10,
+              on(7)),
+      derived(EntityType::dividend, PlanActionCategory::dividendPayout, "b_stock_0_dividend", TaxTreatment::taxable, 20,
+              on(8)),
       derived(EntityType::interest, PlanActionCategory::interestAccrual, "c_interest", TaxTreatment::taxable, 5, on(8)),
       derived(EntityType::interest, PlanActionCategory::interestAccrual, "c_interest", TaxTreatment::taxable, 6, on(9)),
-      derived(EntityType::cash, PlanActionCategory::stockGrowth, "b_stock_0_cash_from_dividend", TaxTreatment::taxable, 30, on(9)),
+      derived(EntityType::cash, PlanActionCategory::stockGrowth, "b_stock_0_cash_from_dividend", TaxTreatment::taxable,
+              30, on(9)),
       expense("rent", ExpenseType::rent, 90, Json::object(), on(10)),
       expense("rent", ExpenseType::rent, 95, Json::object(), on(11)),
       expense("car_loan_payment", ExpenseType::debt, 250,
@@ -629,7 +636,7 @@ TEST_F(TaxProcessorTest, HandsTheCalculatorOneTimeEntitiesOfTheCountingRecords) 
 
 // The flat calculator asked through the entity interface, as a calculator of its own would be.
 class FlatTaxOfEntities : public TaxCalculator {
-public:
+ public:
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override {
     return SimpleFlatTaxCalculator::shared()->calculate(time, entities);
   }
@@ -650,7 +657,7 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
   };
   const std::vector<RecordPeriodIncomeParams> records = {
       salary(20000),
-      salary(5000),  // merged into the first salary's bucket
+      salary(5000),                                   // merged into the first salary's bucket
       salary(7000, {{"incomeType", "inheritance"}}),  // not taxable income
       salary(300, {{"incomeType", "noSuchType"}}),    // taxed as custom income
       salary(4000, {{"incomeType", "customIncome"}, {"sourceName", "taxDeferredWithdrawal"}}),
@@ -665,8 +672,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
       gain("brokerage_stock_growth", 700),  // still held
   };
   std::vector<double> settledTaxes;
-  for (const auto& taxCalculator : {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()),
-                                    TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
+  for (const auto& taxCalculator :
+       {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()), TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
     calculator = taxCalculator;
     RunState run;
     run.keepDetail = true;
@@ -683,8 +690,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     const TaxCashMove deposit = [](const std::string&, double amount, const std::string&) { return amount; };
     const TaxCashMove withdraw = [&run](const std::string& id, double amount, const std::string&) {
       const auto& cash = cast<BasicEntity>(*run.entity(id));
-      run.entitiesById.insertOrAssign(id,
-                                      std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+      run.entitiesById.insertOrAssign(
+          id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
       return amount;
     };
 
@@ -709,8 +716,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
 // flat calculator as it taxes the entities of their records.
 TEST_F(TaxProcessorTest, TheFlatTaxOfExtraIncomeAndOfAFundingIsTheFlatTaxOfTheirEntities) {
   std::vector<double> liabilities;
-  for (const auto& taxCalculator : {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()),
-                                    TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
+  for (const auto& taxCalculator :
+       {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()), TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
     calculator = taxCalculator;
     RunState run;
     run.entitiesById.insertOrAssign("ira_cash_0",
@@ -1009,9 +1016,8 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
 }
 
 TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccount) {
-  EntityAccountResolver runResolver(
-      {accounts.accountIdByEntityId.begin(), accounts.accountIdByEntityId.end()},
-      {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
+  EntityAccountResolver runResolver({accounts.accountIdByEntityId.begin(), accounts.accountIdByEntityId.end()},
+                                    {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
   params.runResolver = &runResolver;
   holdStock("fund", 10000, 4000);
   state.keepDetail = true;
@@ -1033,13 +1039,12 @@ TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccou
 TEST_F(TaxProcessorTest, ALaterRunsYearsStartEmptyWhateverAnEarlierRunOnTheThreadLeftInThem) {
   holdCash("checking_cash", 100000);
   const TaxCashMove move = [](const std::string&, double amount, const std::string&) { return amount; };
-  const RecordPeriodIncomeParams earlyDistribution{.amount = 3000,
-                                                   .details = {{"incomeType", "customIncome"},
-                                                               {"sourceName", "taxDeferredWithdrawal"},
-                                                               {"earlyDistribution", true}},
-                                                   .entityId = "ira_withdrawal",
-                                                   .name = "IRA withdrawal",
-                                                   .taxTreatment = TaxTreatment::taxable};
+  const RecordPeriodIncomeParams earlyDistribution{
+      .amount = 3000,
+      .details = {{"incomeType", "customIncome"}, {"sourceName", "taxDeferredWithdrawal"}, {"earlyDistribution", true}},
+      .entityId = "ira_withdrawal",
+      .name = "IRA withdrawal",
+      .taxTreatment = TaxTreatment::taxable};
   const RecordPeriodIncomeParams dividend{.category = PlanActionCategory::dividendPayout,
                                           .amount = 800,
                                           .entityId = "brokerage_stock_dividend",
@@ -1057,8 +1062,8 @@ TEST_F(TaxProcessorTest, ALaterRunsYearsStartEmptyWhateverAnEarlierRunOnTheThrea
       earlier.recordWithholding(time, 700);
     }
     earlier.forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, move, move);
-    EXPECT_NEAR(earlier.forYear(2031).previewSettlement(state, DateTime::utc(2031, 12, 31), false).totalLiability,
-                5380, 1e-9);
+    EXPECT_NEAR(earlier.forYear(2031).previewSettlement(state, DateTime::utc(2031, 12, 31), false).totalLiability, 5380,
+                1e-9);
   }
 
   TaxProcessorManager later(params);
@@ -1088,14 +1093,14 @@ TEST_F(TaxProcessorTest, ALaterRunsYearsStartEmptyWhateverAnEarlierRunOnTheThrea
 
 // Charges 100 more on every call, whatever it is given.
 class EverRisingTaxCalculator : public TaxCalculator {
-public:
+ public:
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>&) const override {
     const double tax = 100.0 * static_cast<double>(++calls_);
     return {std::make_shared<const Expense>(ExpenseParams{
         .flow = {.id = "tax", .name = "Tax", .value = tax, .startDate = time}, .type = ExpenseType::customExpense})};
   }
 
-private:
+ private:
   mutable int calls_ = 0;
 };
 
@@ -1140,7 +1145,7 @@ TEST_F(TaxProcessorTest, TheCashPolicySettlementIsTaxedInThePreviewAndRunOnceFor
 // A federal pack of 2030 taxing a single filer 10 % to 10,000 and 20 % to 40,000, with a 10 %
 // additional tax on early distributions and a 401(k) limit of 23,500.
 class UsTaxProcessorTest : public TaxProcessorTest {
-protected:
+ protected:
   UsTaxProcessorTest()
       : packs(std::vector<Json>{
             testing::federalPackJson(2030, {{"early_distribution_tax", {{"rate", 0.1}}},

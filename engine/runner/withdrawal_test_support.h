@@ -30,8 +30,9 @@ inline TestRun makeWithdrawalRunner(const TestHousehold& household) {
       FinancialPlan::empty("plan", "Plan", testRunStart, DateTime::utc(2040, 12, 31))
           .copyWith({.assumptionGenerators = marketGenerators({.cashInterestRate = 0.0}),
                      .taxPolicy = std::make_shared<const ExpenseWithdrawalPolicy>(household.policy)});
-  const CurrentFinancialState state = CurrentFinancialState::empty(testRunStart).copyWith(
-      {.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
+  const CurrentFinancialState state =
+      CurrentFinancialState::empty(testRunStart)
+          .copyWith({.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
   std::optional<UserAccountContext> context;
   if (!household.users.empty()) {
     context = UserAccountContext{household.users, household.users.front().id, household.countryCode};
@@ -54,7 +55,9 @@ inline InvestmentAccountPtr ownedAccount(const std::string& id, InvestmentAccoun
   });
 }
 
-inline double valueOf(const RunState& state, const std::string& id) { return state.entity(id)->value; }
+inline double valueOf(const RunState& state, const std::string& id) {
+  return state.entity(id)->value;
+}
 
 // The period's derived entity with `id`, or null.
 inline const Entity* derivedWithId(const RunState& state, const std::string& id) {

@@ -87,7 +87,7 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
                                           return texts;
                                         });
   const auto kind = labels.sourceName == rothConversionSource ? TaxDeferredDistributionKind::rothConversion
-                                                          : TaxDeferredDistributionKind::rmdCreditable;
+                                                              : TaxDeferredDistributionKind::rmdCreditable;
   run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
 }
 
@@ -174,7 +174,7 @@ struct WaterfallLists {
 };
 
 class WaterfallListsLease {
-public:
+ public:
   WaterfallListsLease() : lists_(Spares::take()) {
     if (!lists_) lists_ = std::make_unique<WaterfallLists>();
   }
@@ -184,7 +184,7 @@ public:
 
   WaterfallLists& lists() { return *lists_; }
 
-private:
+ private:
   using Spares = ThreadSpares<WaterfallLists, 8>;
   std::unique_ptr<WaterfallLists> lists_;
 };
@@ -193,7 +193,7 @@ private:
 // entities touched so far. Entities are named by their place in the entities map, which keeps
 // its keys until the withdrawal is over.
 class Waterfall {
-public:
+ public:
   Waterfall(RunContext& run, RunState& state, const DateTime& time, double amount,
             const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const WithdrawalOptions& options,
             WaterfallLists& lists)
@@ -227,11 +227,9 @@ public:
     recordWithdrawal(*state_.entitiesById.at(incomeCashPoolId), remaining_);
   }
 
-private:
+ private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
-  bool isAllowed(const std::string& entityId) const {
-    return gateBypassed() || !gate_.blocksEntity(entityId, time_);
-  }
+  bool isAllowed(const std::string& entityId) const { return gateBypassed() || !gate_.blocksEntity(entityId, time_); }
 
   std::pair<std::string, EntityPtr>& entryAt(size_t position) const {
     return state_.entitiesById.begin()[static_cast<std::ptrdiff_t>(position)];
@@ -453,8 +451,8 @@ private:
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(accounts_[cash.position], policy_.minimumCashByAccountId,
-                                  policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
+    return availableCashForEntity(accounts_[cash.position], policy_.minimumCashByAccountId, policy_.minimumTotalCash,
+                                  cash.balance, ensureTotalCashValue());
   }
 
   double deductCashEntity(size_t position, std::optional<double> requested = std::nullopt) {
@@ -520,8 +518,8 @@ private:
                              const size_t position = positionOf(&entry);
                              EntityPtr& slot = entryAt(position).second;
                              const HoldingSale sale =
-                                 sellFromHolding(state_, {slot, entryHandle(position)}, time_, amount,
-                                                 isHolding(*slot), &run_.previewAccrualProfiles());
+                                 sellFromHolding(state_, {slot, entryHandle(position)}, time_, amount, isHolding(*slot),
+                                                 &run_.previewAccrualProfiles());
                              const double proceeds = bookSale(run_, state_, slot, sale, time_, options_.booking);
                              recordWithdrawal(*slot, proceeds);
                              return proceeds;

@@ -37,8 +37,8 @@ std::optional<std::string> withdraw(RunContext& runner, RunState& state, double 
 }
 
 std::string shortfall(const std::string& figures, const std::string& strategy = "legacy") {
-  return "Insufficient funds to cover expense withdrawal. " + figures + " eventTime=2031-03-31T23:59:59.555Z strategy=" +
-         strategy;
+  return "Insufficient funds to cover expense withdrawal. " + figures +
+         " eventTime=2031-03-31T23:59:59.555Z strategy=" + strategy;
 }
 
 TEST(WithdrawalWaterfallTest, CashFollowsPreferenceProportionAndFloors) {
@@ -54,11 +54,9 @@ TEST(WithdrawalWaterfallTest, CashFollowsPreferenceProportionAndFloors) {
   };
   const Case cases[] = {
       {"proportional to balances", [](ExpenseWithdrawalPolicy&) {}, 3000, 1000, 2000, 1500, 500, std::nullopt},
-      {"preferred cash first",
-       [](ExpenseWithdrawalPolicy& p) { p.preferredCashEntityIds = {"second_cash"}; },
-       3000, 1000, 1500, 2500, 0, std::nullopt},
-      {"account floor",
-       [](ExpenseWithdrawalPolicy& p) { p.minimumCashByAccountId.insertOrAssign("first", 4500); },
+      {"preferred cash first", [](ExpenseWithdrawalPolicy& p) { p.preferredCashEntityIds = {"second_cash"}; }, 3000,
+       1000, 1500, 2500, 0, std::nullopt},
+      {"account floor", [](ExpenseWithdrawalPolicy& p) { p.minimumCashByAccountId.insertOrAssign("first", 4500); },
        5000, 0, 1000, 4500, 0, shortfall("requested=1000.0 funded=500.0 remaining=500.0")},
       // Each account could give 1,000, but after the first share nothing is above the minimum.
       {"minimum total cash", [](ExpenseWithdrawalPolicy& p) { p.minimumTotalCash = 3000; }, 2000, 2000, 5000, 1000,
@@ -95,8 +93,7 @@ TEST(WithdrawalWaterfallTest, AnythingUpToACentCountsAsFunded) {
 // A withdrawal starts from the balances of the state it is given, whatever withdrawal came before
 // on another state with its cash in the same places.
 TEST(WithdrawalWaterfallTest, EachWithdrawalWorksFromItsOwnStatesBalances) {
-  const auto large =
-      makeWithdrawalRunner({.cashAccounts = {cashAccount("first", 3000), cashAccount("second", 1000)}});
+  const auto large = makeWithdrawalRunner({.cashAccounts = {cashAccount("first", 3000), cashAccount("second", 1000)}});
   RunState largeState = seededRunState(*large, false);
   const auto small = makeWithdrawalRunner({.cashAccounts = {cashAccount("first", 100), cashAccount("second", 100)}});
   RunState smallState = seededRunState(*small, false);
@@ -143,7 +140,7 @@ TEST(WithdrawalWaterfallTest, PlainCashGoesBeforeRetirementCashWhereverTheMapHol
 
 // Two taxable accounts: "mixed" (stock 1,000, bond 1,000) and "bonds" (bond 500); no cash.
 class SaleOrderTest : public ::testing::Test {
-protected:
+ protected:
   testing::TestRun makeRunner(const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
     ExpenseWithdrawalPolicy policy;
     policy.nonCashSellOrder = {EntityType::bond, EntityType::stock};
@@ -199,8 +196,9 @@ TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
   const std::string stock = "brokerage_stock_0";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto runner = makeWithdrawalRunner(
-        {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})}});
+    const auto runner =
+        makeWithdrawalRunner({.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
+                                                                  {{EntityType::stock, 1.0}}, 1000, {})}});
     RunState state = seededRunState(*runner, true);
     state.valuesById.insertOrAssign(stock, c.basis);
     HoldingPeriodLedger& ledger = state.holdingLedgers[stock];
@@ -354,9 +352,8 @@ TEST(WithdrawalWaterfallTest, CashFromATraditionalIraIsADistributionPenalisedOnl
 
 // A bank account, a brokerage account, and a traditional and a Roth IRA of a 51-year-old.
 class GatedWithdrawalTest : public ::testing::Test {
-protected:
-  testing::TestRun makeRunner(Mode mode,
-                                                  const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
+ protected:
+  testing::TestRun makeRunner(Mode mode, const std::function<void(ExpenseWithdrawalPolicy&)>& configure) {
     ExpenseWithdrawalPolicy policy;
     policy.earlyRetirementWithdrawalMode = mode;
     configure(policy);
@@ -379,9 +376,8 @@ TEST_F(GatedWithdrawalTest, BlockedModeLeavesRetirementAccountsAloneExceptPrefer
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_1"), 500);
   EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), 1000);
 
-  const auto preferring = makeRunner(Mode::blocked, [](ExpenseWithdrawalPolicy& p) {
-    p.preferredCashEntityIds = {"ira_cash_0"};
-  });
+  const auto preferring =
+      makeRunner(Mode::blocked, [](ExpenseWithdrawalPolicy& p) { p.preferredCashEntityIds = {"ira_cash_0"}; });
   RunState preferredState = seededRunState(*preferring, false);
   EXPECT_EQ(withdraw(*preferring, preferredState, 600), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(preferredState, "ira_cash_0"), 0);
@@ -424,9 +420,8 @@ TEST_F(GatedWithdrawalTest, AccountOrderDrawsPoolThenListedAccountsThenDeferredO
 }
 
 TEST_F(GatedWithdrawalTest, TaxBucketOrderDefersPreTaxAccountsBehindEveryBucket) {
-  const auto runner = makeRunner(Mode::preTaxWithPenalty, [](ExpenseWithdrawalPolicy& p) {
-    p.withdrawStrategy = ByTaxBucketWithdrawStrategy{};
-  });
+  const auto runner = makeRunner(
+      Mode::preTaxWithPenalty, [](ExpenseWithdrawalPolicy& p) { p.withdrawStrategy = ByTaxBucketWithdrawStrategy{}; });
   RunState state = seededRunState(*runner, false);
 
   EXPECT_EQ(withdraw(*runner, state, 1000), std::nullopt);

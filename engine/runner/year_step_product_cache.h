@@ -13,10 +13,10 @@ namespace kestrova::engine {
 // The carried products of one run by anchor (its instant and its UTC flag, since the anchor's
 // year is read in its own zone) and, where the factors compound a fixed annual rate, by that rate.
 class YearStepProductCache {
-public:
+ public:
   YearStepProducts& productsFor(const DateTime& anchor, std::optional<double> annualRate = std::nullopt);
 
-private:
+ private:
   struct Key {
     int64_t anchorMicros;
     bool anchorIsUtc;

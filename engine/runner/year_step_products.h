@@ -14,7 +14,7 @@ namespace kestrova::engine {
 // in the order a walk from the anchor would multiply them, so it is that walk's double bit for
 // bit while a run pays for each year once, however often and in whatever order it asks.
 class YearStepProducts {
-public:
+ public:
   explicit YearStepProducts(const DateTime& anchor)
       : anchor_(anchor), anchorYear_(anchor.year()), firstYearAfterAnchor_(anchor.toUtc().year() + 1) {}
 
@@ -44,7 +44,7 @@ public:
     return products_[count - 1];
   }
 
-private:
+ private:
   DateTime anchor_;
   int64_t anchorYear_;
   // January 1 (UTC) of this year and of every later one lies after the anchor, of none before.

@@ -11,7 +11,9 @@ namespace {
 
 // The factor of the nth segment asked for: each one distinct and inexact, so that a product taken
 // in another order or over other segments shows.
-double nthFactor(int n) { return 1 + 0.1 * n; }
+double nthFactor(int n) {
+  return 1 + 0.1 * n;
+}
 
 // Records the segments it is asked for.
 struct RecordingFactor {
@@ -57,7 +59,7 @@ TEST(YearStepProductsTest, TellsWhetherAJanuaryFirstLiesAfterTheAnchorAsTheDateI
   // evening of December 31 is already January 1 in UTC, so its own year is not the one that
   // decides.
   const std::vector<DateTime> anchors{
-      DateTime::utc(2025, 12, 31, 23, 59, 59), DateTime::utc(2026),          DateTime::utc(2026, 1, 1, 0, 0, 0, 0, 1),
+      DateTime::utc(2025, 12, 31, 23, 59, 59), DateTime::utc(2026),         DateTime::utc(2026, 1, 1, 0, 0, 0, 0, 1),
       DateTime::local(2025, 12, 31, 22),       DateTime::local(2026, 1, 1), DateTime::local(2026, 1, 1, 3),
       DateTime::utc(2026, 7, 1).toLocal(),
   };

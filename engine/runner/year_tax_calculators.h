@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // uses a memo. It keeps at most `capacity` calculators, so that runs whose facts differ each time
 // (random markets) build the rest themselves and memory stays bounded.
 class YearTaxCalculatorMemo {
-public:
+ public:
   explicit YearTaxCalculatorMemo(size_t capacity) : capacity_(capacity) {}
 
   // The calculator kept for exactly these facts, or null.
@@ -26,7 +26,7 @@ public:
   // Keeps `calculator` for `facts` while there is room.
   void keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
 
-private:
+ private:
   struct Kept {
     TaxYearContextFacts facts;
     TaxCalculatorPtr calculator;
@@ -40,10 +40,10 @@ private:
 // The memos of one set-up, lent to its runs one each, so that runs on several threads never
 // share one. Only lending and giving back take the lock; a run uses its memo alone.
 class YearTaxCalculatorMemos {
-public:
+ public:
   // A memo lent to one run, given back when the lease ends.
   class Lease {
-  public:
+   public:
     Lease(YearTaxCalculatorMemos& owner, std::unique_ptr<YearTaxCalculatorMemo> memo)
         : owner_(&owner), memo_(std::move(memo)) {}
     Lease(const Lease&) = delete;
@@ -52,7 +52,7 @@ public:
 
     YearTaxCalculatorMemo& memo() const { return *memo_; }
 
-  private:
+   private:
     YearTaxCalculatorMemos* owner_;
     std::unique_ptr<YearTaxCalculatorMemo> memo_;
   };
@@ -62,7 +62,7 @@ public:
   // An idle memo, or a new empty one when every memo is lent.
   Lease lend();
 
-private:
+ private:
   void giveBack(std::unique_ptr<YearTaxCalculatorMemo> memo);
 
   size_t capacityPerMemo_;

@@ -9,7 +9,9 @@
 namespace kestrova::engine {
 namespace {
 
-TaxCalculatorPtr someCalculator() { return std::make_shared<const SimpleFlatTaxCalculator>(); }
+TaxCalculatorPtr someCalculator() {
+  return std::make_shared<const SimpleFlatTaxCalculator>();
+}
 
 TEST(YearTaxCalculatorMemoTest, FindsOnlyTheSameFactsAndKeepsNoMoreThanItsCapacity) {
   YearTaxCalculatorMemo memo(2);

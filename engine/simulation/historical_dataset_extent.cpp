@@ -7,7 +7,9 @@
 namespace kestrova::engine {
 namespace {
 
-DateTime monthStartOf(const DateTime& date) { return DateTime::utc(date.year(), date.month()); }
+DateTime monthStartOf(const DateTime& date) {
+  return DateTime::utc(date.year(), date.month());
+}
 
 }  // namespace
 

@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // the indices built from them, are read once per process and folder and shared by every thread
 // as immutable values. A failed read keeps nothing, so the next request reads the file again.
 class HistoricalDatasetFolder {
-public:
+ public:
   // The given folder (trimmed; blank means none), or `defaultDirectory()`, made absolute against
   // the working folder.
   explicit HistoricalDatasetFolder(const std::optional<std::string>& folder = std::nullopt);
@@ -44,7 +44,7 @@ public:
   std::shared_ptr<const WeightedMonthlyGrowthIndex> weightedGrowthIndex(std::span<const InvestmentCombo> combos) const;
   std::shared_ptr<const MonthlyDividendYieldIndex> dividendYieldIndex() const;
 
-private:
+ private:
   std::string path_;
 };
 

@@ -15,7 +15,7 @@
 namespace kestrova::engine {
 
 class TempHistoricalDatasetFolder {
-public:
+ public:
   TempHistoricalDatasetFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrova_historical_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
@@ -34,7 +34,7 @@ public:
   void writeCpi(const std::string& text) const { writeFile("dataset/cpi_data.csv", text); }
   void writePerformance(const std::string& text) const { writeFile("dataset/financial_performance_data.csv", text); }
 
-private:
+ private:
   void writeFile(const std::string& relativePath, const std::string& text) const {
     const std::filesystem::path file = std::filesystem::path(path_) / relativePath;
     std::filesystem::create_directories(file.parent_path());

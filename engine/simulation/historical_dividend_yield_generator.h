@@ -13,7 +13,7 @@ namespace kestrova::engine {
 //
 // Belongs to one run on one thread: it shares the path's lookup hint.
 class HistoricalDividendYieldGenerator final : public FinancialAssumptionGenerator {
-public:
+ public:
   // Reads the folder's performance file (its errors stop the construction); ArgumentError when it
   // has no dividend yield at all.
   HistoricalDividendYieldGenerator(std::shared_ptr<HistoricalPath> path, const DateTime& startDate,
@@ -22,7 +22,7 @@ public:
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return AssumptionKind::dividendYield; }
 
-private:
+ private:
   HistoricalWindowMapping mapping_;
   double fallbackDividendYield_;
   std::shared_ptr<const MonthlyDividendYieldIndex> index_;

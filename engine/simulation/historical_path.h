@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // The lookup hint (the segment found last) makes in-order queries cheap and the path unsafe to
 // share: a path and its generators belong to one run on one thread.
 class HistoricalPath {
-public:
+ public:
   // A stationary block bootstrap over path months -prehistoryMonths to horizonMonths - 1: blocks
   // with uniform random sources and geometric lengths of mean meanBlockMonths, drawn from a source
   // seeded with `seed`; the prehistory walks back from month 0 on a second source, so it never
@@ -51,7 +51,7 @@ public:
   // nearest month; StateError "CPI data not available for month index <month>" without one.
   double cpiRatio(int64_t from, int64_t to, const CpiDataset& cpi);
 
-private:
+ private:
   HistoricalPath(std::vector<int64_t> segmentStarts, std::vector<int64_t> segmentSources, int64_t datasetMinMonthIndex,
                  int64_t datasetMonths);
 

@@ -18,13 +18,13 @@ namespace kestrova::engine {
 //
 // Belongs to one run on one thread: it shares the path's lookup hint.
 class HistoricalBasePerformanceGenerator : public FinancialAssumptionGenerator {
-public:
+ public:
   // The annualised growth of the mix over the path months startK to endK; 0 when the product of
   // the monthly factors is not positive. ArgumentError "Invalid period: startK must not be after
   // endK" when endK is before startK.
   double computePortfolioReturn(int64_t startK, int64_t endK) const;
 
-protected:
+ protected:
   // Checks the combos (validateInvestmentCombos) and reads the folder's performance file (its
   // errors stop the construction). ArgumentError when a combo's column is not in the file
   // ("Historical financial performance dataset has no \"<column>\" column") or has no value at
@@ -34,7 +34,7 @@ protected:
 
   const HistoricalWindowMapping& windowMapping() const { return mapping_; }
 
-private:
+ private:
   HistoricalWindowMapping mapping_;
   std::vector<InvestmentCombo> combos_;
   std::shared_ptr<const WeightedMonthlyGrowthIndex> index_;
@@ -43,7 +43,7 @@ private:
 // Capital growth: the stock mix's total return with the run's dividend yield taken out,
 // (1 + R) / (1 + y / 12)^12 - 1.
 class HistoricalCapitalGrowthRateGenerator final : public HistoricalBasePerformanceGenerator {
-public:
+ public:
   HistoricalCapitalGrowthRateGenerator(std::vector<InvestmentCombo> combos, std::shared_ptr<HistoricalPath> path,
                                        const DateTime& startDate, const HistoricalDatasetFolder& folder,
                                        std::shared_ptr<HistoricalDividendYieldGenerator> dividendYield);
@@ -53,13 +53,13 @@ public:
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return AssumptionKind::capitalGrowthRate; }
 
-private:
+ private:
   std::shared_ptr<HistoricalDividendYieldGenerator> dividendYield_;
 };
 
 // The bond mix's total return.
 class HistoricalBondYieldGenerator final : public HistoricalBasePerformanceGenerator {
-public:
+ public:
   HistoricalBondYieldGenerator(std::vector<InvestmentCombo> combos, std::shared_ptr<HistoricalPath> path,
                                const DateTime& startDate, const HistoricalDatasetFolder& folder)
       : HistoricalBasePerformanceGenerator(std::move(combos), std::move(path), startDate, folder) {}

@@ -13,7 +13,9 @@ int64_t elapsedMonths(const DateTime& from, const DateTime& to) {
 }
 
 // The first day (UTC) of the month `months` months after `date`'s month.
-DateTime addMonths(const DateTime& date, int64_t months) { return DateTime::utc(date.year(), date.month() + months); }
+DateTime addMonths(const DateTime& date, int64_t months) {
+  return DateTime::utc(date.year(), date.month() + months);
+}
 
 bool isWholeYears(const TimeSpan& timeSpan) {
   return timeSpan.unit == TimeUnit::year && timeSpan.numOfUnits >= 1 &&
@@ -31,14 +33,10 @@ DateTime periodStartDate(const DateTime& periodEnd, const TimeSpan& timeSpan) {
 
 double spanInYears(const TimeSpan& timeSpan) {
   switch (timeSpan.unit) {
-    case TimeUnit::year:
-      return timeSpan.numOfUnits;
-    case TimeUnit::quarter:
-      return timeSpan.numOfUnits / 4;
-    case TimeUnit::month:
-      return timeSpan.numOfUnits / 12;
-    case TimeUnit::day:
-      return timeSpan.numOfUnits / 365;
+    case TimeUnit::year: return timeSpan.numOfUnits;
+    case TimeUnit::quarter: return timeSpan.numOfUnits / 4;
+    case TimeUnit::month: return timeSpan.numOfUnits / 12;
+    case TimeUnit::day: return timeSpan.numOfUnits / 365;
   }
   return timeSpan.numOfUnits;
 }

@@ -19,7 +19,7 @@ struct HistoricalWindow {
 // is laid onto the historical calendar from the path's anchor month and measured there, so that a
 // period covers every historical month that its length touches.
 class HistoricalWindowMapping {
-public:
+ public:
   HistoricalWindowMapping(std::shared_ptr<HistoricalPath> path, const DateTime& startDate)
       : path_(std::move(path)), startDate_(startDate) {}
 
@@ -31,7 +31,7 @@ public:
   HistoricalPath& path() const { return *path_; }
   const DateTime& startDate() const { return startDate_; }
 
-private:
+ private:
   std::shared_ptr<HistoricalPath> path_;
   DateTime startDate_;
 };

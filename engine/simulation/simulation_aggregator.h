@@ -11,7 +11,7 @@ namespace kestrova::engine {
 
 // Adds a simulation's run results up into its metrics. Holds no state.
 class SimulationAggregator {
-public:
+ public:
   // Rates, per-criterion counts, failure counts and, for each requested percentile in order,
   // the final net worth of the run at that rank (nearest rank, no interpolation). Never fails
   // on a run; a NaN percentile, which no valid request holds, throws UnsupportedError.

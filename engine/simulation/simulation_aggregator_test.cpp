@@ -9,7 +9,9 @@
 namespace kestrova::engine {
 namespace {
 
-SimulationCriterionResult passed(const std::string& id) { return {.criterionId = id, .passed = true}; }
+SimulationCriterionResult passed(const std::string& id) {
+  return {.criterionId = id, .passed = true};
+}
 
 SimulationCriterionResult failed(const std::string& id, const std::string& reason, Json details = Json::object()) {
   return {.criterionId = id, .passed = false, .reason = reason, .details = std::move(details)};

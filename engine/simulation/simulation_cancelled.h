@@ -6,7 +6,7 @@ namespace kestrova::engine {
 
 // A simulation whose caller asked it to stop: its runs were left unfinished.
 class SimulationCancelled : public KestrovaError {
-public:
+ public:
   SimulationCancelled() : KestrovaError("Simulation cancelled") {}
   const char* typeName() const noexcept override { return "SimulationCancelled"; }
 };

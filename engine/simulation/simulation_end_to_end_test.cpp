@@ -87,7 +87,7 @@ std::string answerOf(const SimulationResult& result) {
 }
 
 class SimulationEndToEndTest : public ::testing::Test {
-protected:
+ protected:
   SimulationEndToEndTest() { writeTwoYearsOfHistory(temp_); }
 
   SimulationResult simulate(const SimulationRequest& request) const {

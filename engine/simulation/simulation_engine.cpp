@@ -68,7 +68,7 @@ SimulationWorkerPayload sharedPayload(FinancialPlanPtr plan, const CurrentFinanc
 // Counts finished runs and reports each count, one at a time, so that the caller sees 1, 2, ...
 // in order whichever worker finished the run.
 class RunCompletionCounter {
-public:
+ public:
   RunCompletionCounter(const std::function<void(const SimulationProgressEvent&)>& onProgress, int64_t totalRuns)
       : onProgress_(onProgress), totalRuns_(totalRuns) {}
 
@@ -78,7 +78,7 @@ public:
     onProgress_(SimulationRunCompletedEvent{completed_, totalRuns_});
   }
 
-private:
+ private:
   const std::function<void(const SimulationProgressEvent&)>& onProgress_;
   const int64_t totalRuns_;
   std::mutex mutex_;

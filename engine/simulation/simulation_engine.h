@@ -52,7 +52,7 @@ struct SimulationEngineCollaborators {
 // Runs a plan many times as a simulation request asks and adds the runs up. Holds only its
 // collaborators: one engine may run any number of simulations at once, from any thread.
 class SimulationEngine {
-public:
+ public:
   explicit SimulationEngine(SimulationEngineCollaborators collaborators = {});
 
   // The engine with the real collaborators.
@@ -79,7 +79,7 @@ public:
   static int64_t resolveEffectiveParallelism(SimulationExecutionModel model, int64_t requested,
                                              const SimulationScenario& scenario);
 
-private:
+ private:
   SimulationEngineCollaborators collaborators_;
 };
 

@@ -71,7 +71,7 @@ std::vector<int64_t> indicesOf(const std::vector<SimulationRunResult>& runs) {
 // A worker that makes each run's result from its SimulationRunAssignment at once, and remembers every batch it was
 // given and whether it ran on the thread that made the worker.
 class RecordingWorker {
-public:
+ public:
   std::vector<SimulationRunResult> runBatch(const SimulationWorkerPayload& payload) {
     {
       const std::lock_guard lock(mutex_);
@@ -102,13 +102,13 @@ public:
   std::vector<bool> onCallingThread;
   std::vector<SimulationWorkerPayload> payloads;
 
-private:
+ private:
   std::mutex mutex_;
   std::thread::id callingThread_ = std::this_thread::get_id();
 };
 
 class SimulationEngineTest : public ::testing::Test {
-protected:
+ protected:
   SimulationResult run(const SimulationEngine& engine, const SimulationRequest& request,
                        SimulationRunOptions options = {}) {
     return engine.run(plan, state, request, options);
@@ -365,16 +365,12 @@ TEST_F(SimulationEngineTest, AWorkersErrorStopsTheOthersAndTheFirstInBatchOrderI
            ~Leave() { --running; }
          } leave{running};
          switch (payload.runAssignments[0].runIndex) {
-           case 0:
-             firstBatchStopped = awaitStop(payload);
-             return {};
+           case 0: firstBatchStopped = awaitStop(payload); return {};
            case 1:
              // Fails after batch 2 has failed.
              secondFailed.wait();
              throw ArgumentError("batch 1 failed");
-           default:
-             secondFailed.count_down();
-             throw ArgumentError("batch 2 failed");
+           default: secondFailed.count_down(); throw ArgumentError("batch 2 failed");
          }
        },
        .runOne = {},

@@ -14,8 +14,12 @@ enum class SimulationExecutionModel { isolate, inProcess };
 inline constexpr EnumNames<SimulationExecutionModel, 2> simulationExecutionModelNames{"SimulationExecutionModel",
                                                                                       {"isolate", "inProcess"}};
 
-inline std::string_view jsonName(SimulationExecutionModel value) { return simulationExecutionModelNames.name(value); }
-inline std::string textForm(SimulationExecutionModel value) { return simulationExecutionModelNames.textForm(value); }
+inline std::string_view jsonName(SimulationExecutionModel value) {
+  return simulationExecutionModelNames.name(value);
+}
+inline std::string textForm(SimulationExecutionModel value) {
+  return simulationExecutionModelNames.textForm(value);
+}
 inline std::optional<SimulationExecutionModel> parseSimulationExecutionModel(std::string_view text) {
   return simulationExecutionModelNames.parse(text);
 }

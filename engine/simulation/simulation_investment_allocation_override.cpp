@@ -18,7 +18,9 @@ namespace {
 constexpr std::array<std::string_view, 3> fractionKeys{"stock", "bond", "cash"};
 constexpr double sumTolerance = 0.0001;
 
-std::string fractionPath(std::string_view key) { return "simulation.investmentAllocationOverride." + std::string(key); }
+std::string fractionPath(std::string_view key) {
+  return "simulation.investmentAllocationOverride." + std::string(key);
+}
 
 double readFraction(const Json& json, std::string_view key) {
   const Json* value = jsonread::find(json, key);

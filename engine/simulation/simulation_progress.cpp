@@ -6,7 +6,9 @@
 
 namespace kestrova::engine {
 
-Json SimulationStartedEvent::toJson() const { return Json{{"type", "started"}, {"totalRuns", totalRuns}}; }
+Json SimulationStartedEvent::toJson() const {
+  return Json{{"type", "started"}, {"totalRuns", totalRuns}};
+}
 
 Json SimulationRunCompletedEvent::toJson() const {
   return Json{{"type", "runCompleted"}, {"completed", completed}, {"totalRuns", totalRuns}};

@@ -29,7 +29,9 @@ struct BadDocument {
   const char* message;
 };
 
-std::ostream& operator<<(std::ostream& out, const BadDocument& row) { return out << row.what; }
+std::ostream& operator<<(std::ostream& out, const BadDocument& row) {
+  return out << row.what;
+}
 
 class SimulationRequestRejectsTest : public ::testing::TestWithParam<BadDocument> {};
 

@@ -20,7 +20,9 @@ Json runAssignmentJson(int64_t runIndex, const std::optional<int64_t>& seed, con
 
 }  // namespace
 
-Json SimulationRunAssignment::toJson() const { return runAssignmentJson(runIndex, seed, runParams); }
+Json SimulationRunAssignment::toJson() const {
+  return runAssignmentJson(runIndex, seed, runParams);
+}
 
 SimulationRunAssignment SimulationRunAssignment::fromJson(const Json& json) {
   static const Json empty = Json::object();
@@ -38,6 +40,8 @@ void SimulationRunDetailRequest::validate() const {
   }
 }
 
-Json SimulationRunDetailRequest::toJson() const { return runAssignmentJson(runIndex, seed, runParams); }
+Json SimulationRunDetailRequest::toJson() const {
+  return runAssignmentJson(runIndex, seed, runParams);
+}
 
 }  // namespace kestrova::engine

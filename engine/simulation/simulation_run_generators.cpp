@@ -141,8 +141,7 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::build(const Simulat
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::marketGenerators(
     const SimulationRunAssignment& runAssignment, const std::vector<AssumptionGeneratorPtr>& planGenerators) const {
   switch (scenario_.factoryType) {
-    case SimulationScenarioFactoryType::deterministic:
-      return deterministicGenerators();
+    case SimulationScenarioFactoryType::deterministic: return deterministicGenerators();
     case SimulationScenarioFactoryType::randomAnnualRate:
       return marshaller_.parseAssumptions(simulationfields::objectOrEmpty(scenario_.factoryParams, "assumptions"));
     case SimulationScenarioFactoryType::historicalBlockBootstrap:

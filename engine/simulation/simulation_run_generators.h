@@ -31,7 +31,7 @@ struct HistoricalInvestmentCombos {
 // for the run, then the scenario's overrides, each replacing the generators of its kind that came
 // before it. What does not depend on the run is read once, at construction.
 class SimulationRunGenerators {
-public:
+ public:
   // Throws the combos' ArgumentErrors.
   SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
                           const std::optional<std::string>& historicalDatasetBaseDirectory);
@@ -42,7 +42,7 @@ public:
   // the bootstrap's and the dataset files' errors.
   std::vector<AssumptionGeneratorPtr> build(const SimulationRunAssignment& runAssignment) const;
 
-private:
+ private:
   std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunAssignment& runAssignment,
                                                        const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
   std::vector<AssumptionGeneratorPtr> deterministicGenerators() const;

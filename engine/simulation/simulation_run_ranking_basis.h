@@ -15,8 +15,12 @@ enum class SimulationRunRankingBasis { inflationAdjusted, nominal };
 inline constexpr EnumNames<SimulationRunRankingBasis, 2> simulationRunRankingBasisNames{
     "SimulationRunRankingBasis", {"inflationAdjusted", "nominal"}};
 
-inline std::string_view jsonName(SimulationRunRankingBasis value) { return simulationRunRankingBasisNames.name(value); }
-inline std::string textForm(SimulationRunRankingBasis value) { return simulationRunRankingBasisNames.textForm(value); }
+inline std::string_view jsonName(SimulationRunRankingBasis value) {
+  return simulationRunRankingBasisNames.name(value);
+}
+inline std::string textForm(SimulationRunRankingBasis value) {
+  return simulationRunRankingBasisNames.textForm(value);
+}
 inline std::optional<SimulationRunRankingBasis> parseSimulationRunRankingBasis(std::string_view text) {
   return simulationRunRankingBasisNames.parse(text);
 }

@@ -43,7 +43,9 @@ std::vector<int64_t> selectedRunIndices(int64_t runCount, const std::optional<st
   return indices;
 }
 
-int64_t seedOfRun(int64_t baseSeed, int64_t runIndex) { return baseSeed + runIndex * simulationSeedStride; }
+int64_t seedOfRun(int64_t baseSeed, int64_t runIndex) {
+  return baseSeed + runIndex * simulationSeedStride;
+}
 
 void requireNonNegativeBaseSeed(int64_t baseSeed) {
   if (baseSeed < 0) throw ArgumentError("simulation baseSeed must be non-negative, got " + std::to_string(baseSeed));
@@ -132,8 +134,7 @@ std::vector<SimulationRunAssignment> SimulationScenarioFactory::buildRunAssignme
   switch (scenario.factoryType) {
     case SimulationScenarioFactoryType::deterministic:
       return unseededRuns(selectedRunIndices(requirePositiveRunCount(scenario), runIndexSubset));
-    case SimulationScenarioFactoryType::randomAnnualRate:
-      return buildRandomRuns(baseSeed, runIndexSubset, scenario);
+    case SimulationScenarioFactoryType::randomAnnualRate: return buildRandomRuns(baseSeed, runIndexSubset, scenario);
     case SimulationScenarioFactoryType::historicalBlockBootstrap:
       return buildHistoricalBootstrapRuns(baseSeed, plan, runIndexSubset, scenario, datasets);
   }

@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // for seeded random runs, and for resampled history a seed per run and the dataset window the
 // bootstrap samples. Holds nothing but where its diagnostic lines go.
 class SimulationScenarioFactory {
-public:
+ public:
   explicit SimulationScenarioFactory(SimulationDiagnosticLog log = {}) : log_(std::move(log)) {}
 
   // The assignments of the selected runs (all runs without a subset), in ascending run index, each
@@ -32,7 +32,7 @@ public:
                                                            const SimulationScenario& scenario,
                                                            const HistoricalDatasetFolder& datasets) const;
 
-private:
+ private:
   std::vector<SimulationRunAssignment> buildRandomRuns(std::optional<int64_t> baseSeed,
                                                        const std::optional<std::set<int64_t>>& runIndexSubset,
                                                        const SimulationScenario& scenario) const;

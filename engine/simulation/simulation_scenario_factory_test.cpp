@@ -51,7 +51,7 @@ struct LogLine {
 };
 
 class SimulationScenarioFactoryTest : public ::testing::Test {
-protected:
+ protected:
   std::vector<SimulationRunAssignment> build(std::optional<int64_t> baseSeed, const SimulationScenario& scenario,
                                              const std::optional<std::set<int64_t>>& subset = std::nullopt) {
     return factory.buildRunAssignments(baseSeed, plan, subset, scenario, datasets.folder());
@@ -147,7 +147,7 @@ TEST_F(SimulationScenarioFactoryTest, DeterministicRunsHaveNoSeed) {
 }
 
 class HistoricalRunAssignmentsTest : public SimulationScenarioFactoryTest {
-protected:
+ protected:
   void SetUp() override {
     // CPI from June 1990 to December 1991, returns from January 1990 to March 1992.
     datasets.writeCpi("date,level\n06/01/1990,130\n12/01/1991,137\n");

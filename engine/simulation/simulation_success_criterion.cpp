@@ -52,9 +52,7 @@ std::vector<SimulationSuccessCriterion> buildSimulationCriteria(const std::vecto
   criteria.reserve(configs.size());
   for (const auto& config : configs) {
     switch (config.type) {
-      case SimulationCriterionType::neverOutOfFunds:
-        criteria.emplace_back(NeverOutOfFundsCriterion{config.id});
-        break;
+      case SimulationCriterionType::neverOutOfFunds: criteria.emplace_back(NeverOutOfFundsCriterion{config.id}); break;
       case SimulationCriterionType::minFinalNetWorth:
         config.validate();
         criteria.emplace_back(

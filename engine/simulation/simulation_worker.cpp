@@ -23,19 +23,19 @@ namespace {
 // Calls `cleanUp` when the scope ends, however it ends.
 template <typename CleanUp>
 class Finally {
-public:
+ public:
   explicit Finally(CleanUp cleanUp) : cleanUp_(cleanUp) {}
   ~Finally() { cleanUp_(); }
   Finally(const Finally&) = delete;
   Finally& operator=(const Finally&) = delete;
 
-private:
+ private:
   CleanUp cleanUp_;
 };
 
 // What every run of a payload shares: read once, then only read.
 class WorkerSharedInputs {
-public:
+ public:
   explicit WorkerSharedInputs(const SimulationWorkerPayload& payload)
       : payload_(payload),
         criteria_(buildSimulationCriteria(payload.request->criteria)),
@@ -60,7 +60,7 @@ public:
     return result;
   }
 
-private:
+ private:
   const SimulationExecutionOptions& options() const { return payload_.request->execution; }
   const DateTime& today() const { return payload_.currentFinancialState->currentDate; }
 

@@ -119,7 +119,9 @@ const char* const livingExpenses = R"({
   "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 30000.0,
                 "frequency": "monthly", "inflationAdjusted": true}]})";
 
-Json constantOf(double value) { return Json{{"type", "constant"}, {"params", {{"value", value}}}}; }
+Json constantOf(double value) {
+  return Json{{"type", "constant"}, {"params", {{"value", value}}}};
+}
 Json randomOf(double mean, double stdDev) {
   return Json{{"type", "random"}, {"params", {{"mean", mean}, {"stdDev", stdDev}}}};
 }
@@ -174,7 +176,8 @@ std::string detailedReportOf(const FinancialPlanRunner& runner) {
     report["failure"] = error.what();
   }
   report["terminated"] = execution->terminated();
-  for (const PlanProjectionSnapshot& snapshot : execution->snapshots()) report["snapshots"].push_back(snapshot.toJson());
+  for (const PlanProjectionSnapshot& snapshot : execution->snapshots())
+    report["snapshots"].push_back(snapshot.toJson());
   for (const ProjectionPeriodSummary& summary : execution->summaries()) report["summaries"].push_back(summary.toJson());
   for (const auto& [id, entity] : execution->currentEntitiesById()) report["entities"].push_back({id, entity->value});
   return report.dump();
@@ -198,8 +201,8 @@ TEST(SimulationWorkerTest, DetailedRunsReplayingTheSharedScheduleReportWhatStepp
     EXPECT_EQ(shared[1], stepped) << sections;
   }
   // The costly plan does run out of money, the other does not.
-  const FinancialPlanRunner costly(planOf(2030, 2039, Json::parse(costlyLiving)), stateOf(investedHousehold, newYear2030),
-                                   {}, std::nullopt, std::nullopt);
+  const FinancialPlanRunner costly(planOf(2030, 2039, Json::parse(costlyLiving)),
+                                   stateOf(investedHousehold, newYear2030), {}, std::nullopt, std::nullopt);
   EXPECT_NE(detailedReportOf(costly).find("Insufficient funds"), std::string::npos);
 }
 

@@ -13,7 +13,7 @@ namespace kestrova::engine {
 namespace {
 
 class StateWithAllocationOverrideTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     state = testing::stateOf(R"({"investmentAccounts": [
         {"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 200000.0, "costBasis": 0.0,

@@ -17,7 +17,9 @@ enum class SolverAssumptionTarget { capitalGrowthRate };
 inline constexpr EnumNames<SolverAssumptionTarget, 1> solverAssumptionTargetNames{"SolverAssumptionTarget",
                                                                                   {"capitalGrowthRate"}};
 
-inline std::string_view jsonName(SolverAssumptionTarget value) { return solverAssumptionTargetNames.name(value); }
+inline std::string_view jsonName(SolverAssumptionTarget value) {
+  return solverAssumptionTargetNames.name(value);
+}
 
 // The yearly capital growth rate of the plan's stocks. Never asked for on its own: the
 // total-stock-return variable turns its candidate into a growth rate and applies it through this.

@@ -13,7 +13,7 @@ constexpr int maxAttempts = 64;
 
 // Evaluates each candidate value once, recording it in the discovery's own trace.
 class DiscoveryProbe {
-public:
+ public:
   explicit DiscoveryProbe(const AutomaticDomainDiscoveryInputs& inputs) : inputs_(inputs) {}
 
   std::optional<bool> operator()(double value, int64_t remainingSteps) {
@@ -31,7 +31,7 @@ public:
   std::vector<SolverIteration>& trace() { return trace_; }
   int64_t cacheHits() const { return cacheHits_; }
 
-private:
+ private:
   void record(double value, const SolverCandidateOutcome& outcome, int64_t remainingSteps) {
     const auto index = static_cast<int64_t>(trace_.size());
     trace_.push_back(SolverIteration{index, value, outcome.feasible, SolverStage::preSolve, outcome.metrics,

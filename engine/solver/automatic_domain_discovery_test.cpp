@@ -13,7 +13,7 @@ namespace {
 
 // Widens its upper end to twice the width, up to a ceiling; never at the lower end.
 class DoublingVariable final : public SolverVariable {
-public:
+ public:
   DoublingVariable(SolverDomain domain, double ceiling) : domain_(std::move(domain)), ceiling_(ceiling) {}
 
   SolverVariableType type() const override { return SolverVariableType::monthlySpending; }
@@ -36,13 +36,13 @@ public:
   bool supportsObjective(SolverObjective) const override { return true; }
   Json toJson() const override { return Json::object(); }
 
-private:
+ private:
   SolverDomain domain_;
   double ceiling_;
 };
 
 class ThresholdEvaluator final : public SolverCandidateEvaluator {
-public:
+ public:
   explicit ThresholdEvaluator(double highestFeasible) : highestFeasible_(highestFeasible) {}
 
   SolverCandidateOutcome evaluate(double candidate, SolverStage stage) override {
@@ -55,12 +55,12 @@ public:
   std::vector<std::pair<double, SolverStage>> evaluated;
   std::function<void()> afterEvaluation;
 
-private:
+ private:
   double highestFeasible_;
 };
 
 class AutomaticDomainDiscoveryTest : public ::testing::Test {
-protected:
+ protected:
   AutomaticDomainDiscoveryOutcome discover(double ceiling, SolverObjective objective = SolverObjective::maxFeasible) {
     return discoverAutomaticDomain(
         AutomaticDomainDiscoveryInputs{std::make_shared<DoublingVariable>(SolverDomain{0, 100, 10, "$/month"}, ceiling),

@@ -54,12 +54,12 @@ using MonotoneBoundaryProbe =
 // Bisection for the boundary between feasible and infeasible candidates, assuming feasibility
 // changes once along the grid: the two ends first, then halving the bracket between them.
 class MonotoneBoundaryFinder {
-public:
+ public:
   MonotoneBoundaryFinder(OrientedSolverGrid grid, MonotoneBoundaryProbe probe);
 
   MonotoneBoundaryResult find() const;
 
-private:
+ private:
   OrientedSolverGrid grid_;
   MonotoneBoundaryProbe probe_;
 };

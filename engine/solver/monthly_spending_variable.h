@@ -15,12 +15,14 @@ enum class SolverSpendingMode { setTotal };
 
 inline constexpr EnumNames<SolverSpendingMode, 1> solverSpendingModeNames{"SolverSpendingMode", {"setTotal"}};
 
-inline std::string_view jsonName(SolverSpendingMode value) { return solverSpendingModeNames.name(value); }
+inline std::string_view jsonName(SolverSpendingMode value) {
+  return solverSpendingModeNames.name(value);
+}
 
 // The monthly spending of chosen expense rows; the candidate is their new monthly total, shared
 // out in proportion to what each row spends now. Asked for the most that still works.
 class MonthlySpendingVariable final : public SolverVariable {
-public:
+ public:
   MonthlySpendingVariable(std::vector<std::string> targetExpenseIds, SolverDomain domain);
 
   const std::vector<std::string>& targetExpenseIds() const { return targetExpenseIds_; }
@@ -44,7 +46,7 @@ public:
   bool supportsObjective(SolverObjective objective) const override { return objective == SolverObjective::maxFeasible; }
   Json toJson() const override;
 
-private:
+ private:
   // The yearly total of the plan's target rows.
   double targetAnnualTotal(const FinancialPlan& plan) const;
   bool isTarget(const Expense& expense) const;

@@ -196,7 +196,7 @@ struct ResolvedPerson {
     return json;
   }
 
-private:
+ private:
   static std::string lowerCased(std::string_view name) {
     std::string lowered(name);
     for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -38,7 +38,9 @@ QuickPlanInputs twoPersons() {
   return inputs;
 }
 
-CurrentFinancialState noAccounts() { return CurrentFinancialState::empty(asOf); }
+CurrentFinancialState noAccounts() {
+  return CurrentFinancialState::empty(asOf);
+}
 
 CurrentFinancialState withAccounts(std::vector<SavingAccountPtr> cash, std::vector<InvestmentAccountPtr> investments) {
   return {asOf, std::move(cash), std::move(investments), {}, {}};

@@ -76,7 +76,9 @@ void SavingsTaxSplit::validate(std::string_view prefix) const {
   validateFractions({taxDeferred, taxFree, taxable}, prefix);
 }
 
-void QuickPlanAllocation::validate(std::string_view prefix) const { validateFractions({stock, bond, cash}, prefix); }
+void QuickPlanAllocation::validate(std::string_view prefix) const {
+  validateFractions({stock, bond, cash}, prefix);
+}
 
 EntityAllocation QuickPlanAllocation::toEntityAllocation() const {
   return EntityAllocation({{EntityType::stock, stock}, {EntityType::bond, bond}, {EntityType::cash, cash}});
@@ -128,9 +130,13 @@ int64_t QuickPlanPersonInputs::resolvedRetirementAge() const {
   return retirementAge.value_or(std::max<int64_t>(currentAge, 65));
 }
 
-int64_t QuickPlanPersonInputs::resolvedLongevityAge() const { return longevityAge.value_or(95); }
+int64_t QuickPlanPersonInputs::resolvedLongevityAge() const {
+  return longevityAge.value_or(95);
+}
 
-int64_t QuickPlanPersonInputs::resolvedSocialSecurityClaimAge() const { return socialSecurityClaimAge.value_or(67); }
+int64_t QuickPlanPersonInputs::resolvedSocialSecurityClaimAge() const {
+  return socialSecurityClaimAge.value_or(67);
+}
 
 Json QuickPlanPersonInputs::toJson() const {
   Json json = Json::object();
@@ -148,9 +154,13 @@ Json SavingsTaxSplit::toJson() const {
   return Json{{"taxDeferred", taxDeferred}, {"taxFree", taxFree}, {"taxable", taxable}};
 }
 
-Json QuickPlanAllocation::toJson() const { return Json{{"stock", stock}, {"bond", bond}, {"cash", cash}}; }
+Json QuickPlanAllocation::toJson() const {
+  return Json{{"stock", stock}, {"bond", bond}, {"cash", cash}};
+}
 
-bool QuickPlanAssumptions::isEmpty() const { return toJson().empty(); }
+bool QuickPlanAssumptions::isEmpty() const {
+  return toJson().empty();
+}
 
 Json QuickPlanAssumptions::toJson() const {
   Json json = Json::object();

@@ -26,7 +26,9 @@ QuickPlanInputs validInputs() {
   return inputs;
 }
 
-QuickPlanPersonInputs spouseInputs() { return {.currentAge = 38, .annualIncome = 50000, .annualSavings = 5000}; }
+QuickPlanPersonInputs spouseInputs() {
+  return {.currentAge = 38, .annualIncome = 50000, .annualSavings = 5000};
+}
 
 // The message of the argument error validate() throws, or "" when it passes.
 std::string validationMessage(const QuickPlanInputs& inputs) {

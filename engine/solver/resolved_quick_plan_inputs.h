@@ -16,8 +16,12 @@ enum class QuickPlanValueSource { provided, existingContext, derived, productDef
 inline constexpr EnumNames<QuickPlanValueSource, 4> quickPlanValueSourceNames{
     "QuickPlanValueSource", {"provided", "existingContext", "derived", "productDefault"}};
 
-inline std::string_view jsonName(QuickPlanValueSource value) { return quickPlanValueSourceNames.name(value); }
-inline std::string textForm(QuickPlanValueSource value) { return quickPlanValueSourceNames.textForm(value); }
+inline std::string_view jsonName(QuickPlanValueSource value) {
+  return quickPlanValueSourceNames.name(value);
+}
+inline std::string textForm(QuickPlanValueSource value) {
+  return quickPlanValueSourceNames.textForm(value);
+}
 
 // Every value a quick plan was built from, with where it came from.
 struct ResolvedQuickPlanInputs {

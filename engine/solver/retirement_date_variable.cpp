@@ -25,7 +25,9 @@ int64_t wholeMonthIndex(double candidate) {
   return toInt64Checked(candidate);
 }
 
-bool isWholeNumber(double value) { return std::isfinite(value) && value == std::trunc(value); }
+bool isWholeNumber(double value) {
+  return std::isfinite(value) && value == std::trunc(value);
+}
 
 PlanUserMilestone retiringIn(const PlanUserMilestone& milestone, const DateTime& month) {
   return milestone.copyWith({.retirementYear = month.year(), .retirementMonth = month.month()});

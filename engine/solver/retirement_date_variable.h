@@ -13,7 +13,7 @@ namespace kestrova::engine {
 // month − 1). Every household member retires in that month, and the rows anchored to a
 // retirement move with it. Asked for the earliest month that works.
 class RetirementDateVariable final : public SolverVariable {
-public:
+ public:
   RetirementDateVariable(std::string userId, SolverDomain domain);
 
   const std::string& userId() const { return userId_; }
@@ -39,7 +39,7 @@ public:
   bool supportsObjective(SolverObjective objective) const override { return objective == SolverObjective::minFeasible; }
   Json toJson() const override;
 
-private:
+ private:
   // Whether apply completes at `monthIndex`; other failures than ArgumentError pass through.
   bool canApply(const SolverMutationContext& context, int64_t monthIndex) const;
 

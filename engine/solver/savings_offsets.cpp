@@ -9,8 +9,12 @@ namespace kestrova::engine {
 
 namespace {
 
-const DateTime& later(const DateTime& a, const DateTime& b) { return b.isAfter(a) ? b : a; }
-const DateTime& earlier(const DateTime& a, const DateTime& b) { return b.isBefore(a) ? b : a; }
+const DateTime& later(const DateTime& a, const DateTime& b) {
+  return b.isAfter(a) ? b : a;
+}
+const DateTime& earlier(const DateTime& a, const DateTime& b) {
+  return b.isBefore(a) ? b : a;
+}
 
 // Open-ended dates stand for the plan's ends.
 struct Span {
@@ -59,25 +63,16 @@ double offsetPoolAt(const DateTime& date, const std::vector<std::string>& offset
 
 int64_t occurrencesPerYear(Frequency frequency) {
   switch (frequency) {
-    case Frequency::annual:
-      return 1;
-    case Frequency::semiAnnual:
-      return 2;
-    case Frequency::quarterly:
-      return 4;
-    case Frequency::monthly:
-      return 12;
-    case Frequency::semiMonthly:
-      return 24;
-    case Frequency::biWeekly:
-      return 26;
-    case Frequency::weekly:
-      return 52;
-    case Frequency::daily:
-      return 365;
+    case Frequency::annual: return 1;
+    case Frequency::semiAnnual: return 2;
+    case Frequency::quarterly: return 4;
+    case Frequency::monthly: return 12;
+    case Frequency::semiMonthly: return 24;
+    case Frequency::biWeekly: return 26;
+    case Frequency::weekly: return 52;
+    case Frequency::daily: return 365;
     case Frequency::oneTime:
-    case Frequency::never:
-      return 0;
+    case Frequency::never: return 0;
   }
   return 0;
 }

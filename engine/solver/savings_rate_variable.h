@@ -15,7 +15,7 @@ namespace kestrova::engine {
 // plan already leaves unspent (the context's baselineFreeCashFlow). Asked for the lowest rate
 // that works.
 class SavingsRateVariable final : public SolverVariable {
-public:
+ public:
   SavingsRateVariable(std::vector<std::string> targetRuleIds, std::vector<std::string> offsetExpenseIds,
                       double referenceAnnualIncome, SolverDomain domain);
 
@@ -48,7 +48,7 @@ public:
   // "domain"}.
   Json toJson() const override;
 
-private:
+ private:
   // The rule as a fixed-amount rule when it is one the candidate sets, else null.
   const FixedAmountAutoInvestment* asTargetRule(const AutoInvestment& rule) const;
   // The highest rate the offset rows and the baseline can pay for, at most 1.

@@ -40,7 +40,9 @@ std::shared_ptr<const FixedAmountAutoInvestment> fixedRule(std::string id, doubl
       FixedAmountAutoInvestment::Params{.amount = amount});
 }
 
-double amountOf(const AutoInvestmentPtr& rule) { return dynamic_cast<const FixedAmountAutoInvestment&>(*rule).amount; }
+double amountOf(const AutoInvestmentPtr& rule) {
+  return dynamic_cast<const FixedAmountAutoInvestment&>(*rule).amount;
+}
 
 SolverMutationContext withBaseline(FinancialPlanPtr plan, std::optional<double> baseline) {
   return {.plan = std::move(plan), .simulator = SolverSimulator::deterministic, .baselineFreeCashFlow = baseline};

@@ -16,7 +16,7 @@ using testing::planOf;
 
 // Applies nothing to the plan; a candidate of 7 brings a capital-growth override.
 class StandInVariable final : public SolverVariable {
-public:
+ public:
   SolverVariableType type() const override { return SolverVariableType::monthlySpending; }
   const SolverDomain& domain() const override { return domain_; }
   SolverMutation apply(const SolverMutationContext& context, double candidate) const override {
@@ -35,12 +35,12 @@ public:
   bool supportsObjective(SolverObjective) const override { return true; }
   Json toJson() const override { return Json::object(); }
 
-private:
+ private:
   SolverDomain domain_{0, 10, 1, "$/month"};
 };
 
 class RecordingRunner final : public SolverSimulationRunner {
-public:
+ public:
   SimulationMetrics run(const CurrentFinancialState&, const FinancialPlanPtr&, const SimulationRequest& request,
                         const std::optional<UserAccountContext>&) override {
     requests.push_back(request);
@@ -69,7 +69,7 @@ Json random(double mean, double stdDev) {
 }
 
 class SimulationCandidateEvaluatorTest : public ::testing::Test {
-protected:
+ protected:
   SimulationCandidateEvaluator evaluatorFor(SolverRequest request, SolverSimulator simulator) {
     return SimulationCandidateEvaluator(plan_, CurrentFinancialState::empty(DateTime::utc(2030, 1, 1)),
                                         std::move(request), simulator, std::nullopt, std::nullopt, runner_);
@@ -161,7 +161,7 @@ TEST_F(SimulationCandidateEvaluatorTest, ARunCountThatChangesMidSolveIsRefused) 
   EXPECT_EQ(runner_.requests.back().scenario.runCount, 20);
 
   class ShrinkingRunner final : public SolverSimulationRunner {
-  public:
+   public:
     SimulationMetrics run(const CurrentFinancialState&, const FinancialPlanPtr&, const SimulationRequest&,
                           const std::optional<UserAccountContext>&) override {
       SimulationMetrics metrics;

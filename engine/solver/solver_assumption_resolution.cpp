@@ -87,22 +87,14 @@ std::optional<double> storedGeneratorRate(const FinancialAssumptionGenerator& ge
 
 AssumptionGeneratorPtr constantGeneratorFor(AssumptionKind kind, const DateTime& date, double rate) {
   switch (kind) {
-    case AssumptionKind::capitalGrowthRate:
-      return std::make_shared<ConstantCapitalGrowthRateGenerator>(rate);
-    case AssumptionKind::dividendYield:
-      return std::make_shared<ConstantDividendYieldGenerator>(rate);
-    case AssumptionKind::bondYield:
-      return std::make_shared<ConstantBondYieldGenerator>(rate);
-    case AssumptionKind::bondInterestYield:
-      return std::make_shared<ConstantBondInterestYieldGenerator>(rate);
-    case AssumptionKind::cashInterestRate:
-      return std::make_shared<ConstantCashInterestRateGenerator>(rate);
-    case AssumptionKind::salaryRaiseRate:
-      return std::make_shared<ConstantSalaryRaiseRateGenerator>(rate);
-    case AssumptionKind::inflation:
-      return std::make_shared<ConstantInflationGenerator>(rate, date);
-    case AssumptionKind::dividendReinvestFlag:
-      return nullptr;
+    case AssumptionKind::capitalGrowthRate: return std::make_shared<ConstantCapitalGrowthRateGenerator>(rate);
+    case AssumptionKind::dividendYield: return std::make_shared<ConstantDividendYieldGenerator>(rate);
+    case AssumptionKind::bondYield: return std::make_shared<ConstantBondYieldGenerator>(rate);
+    case AssumptionKind::bondInterestYield: return std::make_shared<ConstantBondInterestYieldGenerator>(rate);
+    case AssumptionKind::cashInterestRate: return std::make_shared<ConstantCashInterestRateGenerator>(rate);
+    case AssumptionKind::salaryRaiseRate: return std::make_shared<ConstantSalaryRaiseRateGenerator>(rate);
+    case AssumptionKind::inflation: return std::make_shared<ConstantInflationGenerator>(rate, date);
+    case AssumptionKind::dividendReinvestFlag: return nullptr;
   }
   return nullptr;
 }

@@ -18,11 +18,13 @@ Json random(double mean, double stdDev) {
   return Json{{"type", "random"}, {"params", {{"mean", mean}, {"stdDev", stdDev}}}};
 }
 
-Json constant(double value) { return Json{{"type", "constant"}, {"params", {{"value", value}}}}; }
+Json constant(double value) {
+  return Json{{"type", "constant"}, {"params", {{"value", value}}}};
+}
 
 // A stored random generator whose params carry both a value and a mean, as a hand-edited plan may.
 class StoredRandomWithValue final : public JsonAssumptionGenerator {
-public:
+ public:
   FinancialAssumption generate(const DateTime&, const TimeSpan&) override {
     return FinancialAssumption::capitalGrowthRate(0.07);
   }
@@ -31,9 +33,13 @@ public:
   Json toJson() const override { return {{"type", "Random"}, {"params", {{"value", 0.07}, {"mean", 0.05}}}}; }
 };
 
-FinancialPlan planWithAssumptions(Json assumptions) { return planOf(2030, 2040, {{"assumptions", assumptions}}); }
+FinancialPlan planWithAssumptions(Json assumptions) {
+  return planOf(2030, 2040, {{"assumptions", assumptions}});
+}
 
-double constantRateOf(const AssumptionGeneratorPtr& generator) { return *storedGeneratorRate(*generator); }
+double constantRateOf(const AssumptionGeneratorPtr& generator) {
+  return *storedGeneratorRate(*generator);
+}
 
 TEST(SolverAssumptionResolutionTest, RandomAssumptionsAreHeldAtTheirValueElseTheirMean) {
   FinancialPlan plan = planWithAssumptions({{"capitalGrowthRate", random(0.06, 0.15)},

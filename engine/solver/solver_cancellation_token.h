@@ -7,11 +7,11 @@ namespace kestrova::engine {
 // Lets a caller stop a solve. Copies share one flag, so the caller keeps a copy and may cancel
 // from any thread; the solver reads it before each evaluation and between search passes.
 class SolverCancellationToken {
-public:
+ public:
   bool isCancelled() const { return source_.stop_requested(); }
   void cancel() { source_.request_stop(); }
 
-private:
+ private:
   std::stop_source source_;
 };
 

@@ -23,14 +23,14 @@ struct SolverCandidateOutcome {
 // A candidate that could not be evaluated. what() is "Solver candidate <candidate> failed
 // during <stage>: <message>".
 class SolverCandidateEvaluationException : public std::runtime_error {
-public:
+ public:
   SolverCandidateEvaluationException(double candidate, SolverStage stage, std::string message);
 
   double candidate() const { return candidate_; }
   SolverStage stage() const { return stage_; }
   const std::string& message() const { return message_; }
 
-private:
+ private:
   double candidate_;
   SolverStage stage_;
   std::string message_;
@@ -38,7 +38,7 @@ private:
 
 // What a search sees of candidate evaluation.
 class SolverCandidateEvaluator {
-public:
+ public:
   virtual ~SolverCandidateEvaluator() = default;
 
   // The preSolve stage is always one deterministic projection. Throws

@@ -32,7 +32,9 @@ SolverConstraintResult MinSuccessRate::evaluate(const SolverEvaluation& evaluati
   return result;
 }
 
-Json MinSuccessRate::toJson() const { return Json{{"id", id}, {"type", "minSuccessRate"}, {"threshold", threshold}}; }
+Json MinSuccessRate::toJson() const {
+  return Json{{"id", id}, {"type", "minSuccessRate"}, {"threshold", threshold}};
+}
 
 SolverConstraintResult ProjectionNeverDepletes::evaluate(const SolverEvaluation& evaluation) const {
   const double rate = evaluation.successRate;
@@ -42,7 +44,9 @@ SolverConstraintResult ProjectionNeverDepletes::evaluate(const SolverEvaluation&
   return result;
 }
 
-Json ProjectionNeverDepletes::toJson() const { return Json{{"id", id}, {"type", "projectionNeverDepletes"}}; }
+Json ProjectionNeverDepletes::toJson() const {
+  return Json{{"id", id}, {"type", "projectionNeverDepletes"}};
+}
 
 const std::string& constraintId(const SolverConstraint& constraint) {
   return std::visit([](const auto& kind) -> const std::string& { return kind.id; }, constraint);
@@ -64,6 +68,8 @@ Json constraintToJson(const SolverConstraint& constraint) {
   return std::visit([](const auto& kind) { return kind.toJson(); }, constraint);
 }
 
-std::string percentText(double fraction) { return fixedText(fraction * 100, 1) + "%"; }
+std::string percentText(double fraction) {
+  return fixedText(fraction * 100, 1) + "%";
+}
 
 }  // namespace kestrova::engine

@@ -36,7 +36,9 @@ struct ThresholdCase {
   std::string message;
 };
 
-std::ostream& operator<<(std::ostream& out, const ThresholdCase& row) { return out << row.threshold; }
+std::ostream& operator<<(std::ostream& out, const ThresholdCase& row) {
+  return out << row.threshold;
+}
 
 class MinSuccessRateValidateTest : public ::testing::TestWithParam<ThresholdCase> {};
 
@@ -81,7 +83,9 @@ struct JudgementCase {
   SolverConstraintResult expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const JudgementCase& row) { return out << row.what; }
+std::ostream& operator<<(std::ostream& out, const JudgementCase& row) {
+  return out << row.what;
+}
 
 class ConstraintEvaluateTest : public ::testing::TestWithParam<JudgementCase> {};
 

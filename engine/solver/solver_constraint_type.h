@@ -15,8 +15,12 @@ enum class SolverConstraintType { minSuccessRate, minTerminalNetWorth, projectio
 inline constexpr EnumNames<SolverConstraintType, 3> solverConstraintTypeNames{
     "SolverConstraintType", {"minSuccessRate", "minTerminalNetWorth", "projectionNeverDepletes"}};
 
-inline std::string_view jsonName(SolverConstraintType value) { return solverConstraintTypeNames.name(value); }
-inline std::string textForm(SolverConstraintType value) { return solverConstraintTypeNames.textForm(value); }
+inline std::string_view jsonName(SolverConstraintType value) {
+  return solverConstraintTypeNames.name(value);
+}
+inline std::string textForm(SolverConstraintType value) {
+  return solverConstraintTypeNames.textForm(value);
+}
 inline std::optional<SolverConstraintType> parseSolverConstraintType(std::string_view text) {
   return solverConstraintTypeNames.parse(text);
 }

@@ -48,8 +48,12 @@ int64_t OrientedSolverGrid::gridIndexOf(int64_t searchIndex) const {
   return objective_ == SolverObjective::maxFeasible ? searchIndex : lastSearchIndex() - searchIndex;
 }
 
-double OrientedSolverGrid::valueAt(int64_t searchIndex) const { return grid_.valueAt(gridIndexOf(searchIndex)); }
+double OrientedSolverGrid::valueAt(int64_t searchIndex) const {
+  return grid_.valueAt(gridIndexOf(searchIndex));
+}
 
-int64_t OrientedSolverGrid::searchIndexOf(double value) const { return gridIndexOf(grid_.indexOf(value)); }
+int64_t OrientedSolverGrid::searchIndexOf(double value) const {
+  return gridIndexOf(grid_.indexOf(value));
+}
 
 }  // namespace kestrova::engine

@@ -11,7 +11,7 @@ namespace kestrova::engine {
 // Each value is worked out from its index and rounded, never accumulated, so a value reads the
 // same however it was reached.
 class SolverGrid {
-public:
+ public:
   // The domain is validated by the caller, except that a single point (min equal to max) is
   // allowed. ArgumentError "solver grid needs a positive step and max at or above min" otherwise.
   explicit SolverGrid(SolverDomain domain);
@@ -27,7 +27,7 @@ public:
   // The nearest grid point of a value, also of one off the grid or outside the domain.
   int64_t indexOf(double value) const;
 
-private:
+ private:
   SolverDomain domain_;
   int64_t count_;
   int decimals_;
@@ -37,7 +37,7 @@ private:
 // feasible (the minimum when maximising, the maximum when minimising), so feasible candidates are
 // expected at low search indexes and infeasible ones at high search indexes.
 class OrientedSolverGrid {
-public:
+ public:
   OrientedSolverGrid(SolverGrid grid, SolverObjective objective);
 
   const SolverGrid& grid() const { return grid_; }
@@ -51,7 +51,7 @@ public:
   // The search index of the grid point nearest to a value.
   int64_t searchIndexOf(double value) const;
 
-private:
+ private:
   SolverGrid grid_;
   SolverObjective objective_;
 };

@@ -13,8 +13,12 @@ enum class SolverObjective { maxFeasible, minFeasible };
 
 inline constexpr EnumNames<SolverObjective, 2> solverObjectiveNames{"SolverObjective", {"maxFeasible", "minFeasible"}};
 
-inline std::string_view jsonName(SolverObjective value) { return solverObjectiveNames.name(value); }
-inline std::string textForm(SolverObjective value) { return solverObjectiveNames.textForm(value); }
+inline std::string_view jsonName(SolverObjective value) {
+  return solverObjectiveNames.name(value);
+}
+inline std::string textForm(SolverObjective value) {
+  return solverObjectiveNames.textForm(value);
+}
 inline std::optional<SolverObjective> parseSolverObjective(std::string_view text) {
   return solverObjectiveNames.parse(text);
 }
@@ -24,8 +28,12 @@ enum class SolverDomainEdge { lower, upper };
 
 inline constexpr EnumNames<SolverDomainEdge, 2> solverDomainEdgeNames{"SolverDomainEdge", {"lower", "upper"}};
 
-inline std::string_view jsonName(SolverDomainEdge value) { return solverDomainEdgeNames.name(value); }
-inline std::string textForm(SolverDomainEdge value) { return solverDomainEdgeNames.textForm(value); }
+inline std::string_view jsonName(SolverDomainEdge value) {
+  return solverDomainEdgeNames.name(value);
+}
+inline std::string textForm(SolverDomainEdge value) {
+  return solverDomainEdgeNames.textForm(value);
+}
 inline std::optional<SolverDomainEdge> parseSolverDomainEdge(std::string_view text) {
   return solverDomainEdgeNames.parse(text);
 }

@@ -24,7 +24,9 @@ constexpr const char* inferMessage =
     "SolverResult.resolvedSimulator must be a concrete simulator, not infer — the answer is not interpretable without "
     "knowing which simulator produced it";
 
-Json minimalDocument() { return Json{{"status", "solved"}, {"resolvedSimulator", "deterministic"}}; }
+Json minimalDocument() {
+  return Json{{"status", "solved"}, {"resolvedSimulator", "deterministic"}};
+}
 
 SimulationRequest randomMarketsRequest(int64_t runCount) {
   return SimulationRequest::fromJson(Json{
@@ -278,7 +280,9 @@ struct BadDocument {
   std::string message;
 };
 
-std::ostream& operator<<(std::ostream& out, const BadDocument& row) { return out << row.what; }
+std::ostream& operator<<(std::ostream& out, const BadDocument& row) {
+  return out << row.what;
+}
 
 class SolverResultRejectsTest : public ::testing::TestWithParam<BadDocument> {};
 

@@ -287,6 +287,8 @@ bool SolverSearch::hasWarning(std::string_view code) const {
   return std::find(warnings_.begin(), warnings_.end(), code) != warnings_.end();
 }
 
-void SolverSearch::warnNonMonotonic() { warnings_.emplace_back(SolverResult::nonMonotonicWarning); }
+void SolverSearch::warnNonMonotonic() {
+  warnings_.emplace_back(SolverResult::nonMonotonicWarning);
+}
 
 }  // namespace kestrova::engine

@@ -54,13 +54,13 @@ struct SolverSearchInputs {
 // the best feasible candidate found. A candidate that cannot be evaluated leaves run() with the
 // evaluator's exception.
 class SolverSearch {
-public:
+ public:
   explicit SolverSearch(SolverSearchInputs inputs);
 
   // A search runs once: StateError "A solver search runs only once" on a second call.
   SolverSearchOutcome run();
 
-private:
+ private:
   using Outcome = SolverCandidateOutcome;
 
   std::optional<int64_t> preSolve();

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 // Judges a candidate by a rule on its value, and records every evaluation.
 class FakeEvaluator : public SolverCandidateEvaluator {
-public:
+ public:
   explicit FakeEvaluator(std::function<bool(double)> feasibleAt,
                          SolverSimulator judgedBy = SolverSimulator::deterministic)
       : feasibleAt(std::move(feasibleAt)), judgedBy(judgedBy) {}
@@ -39,10 +39,12 @@ public:
 
 const SolverDomain dollars{0, 15000, 100, "$/month"};
 
-bool upTo4321(double value) { return value <= 4321; }
+bool upTo4321(double value) {
+  return value <= 4321;
+}
 
 class SolverSearchTest : public ::testing::Test {
-protected:
+ protected:
   SolverSearchInputs inputs(SolverDomain domain = dollars, SolverObjective objective = SolverObjective::maxFeasible) {
     return SolverSearchInputs{.grid = SolverGrid(std::move(domain)),
                               .objective = objective,

@@ -14,7 +14,7 @@ namespace kestrova::engine {
 
 // Runs one candidate's simulation.
 class SolverSimulationRunner {
-public:
+ public:
   virtual ~SolverSimulationRunner() = default;
 
   virtual SimulationMetrics run(const CurrentFinancialState& state, const FinancialPlanPtr& plan,
@@ -25,7 +25,7 @@ public:
 // The runner on the simulation engine, which shares its parsed datasets and rule packs across
 // candidates.
 class EngineSolverSimulationRunner final : public SolverSimulationRunner {
-public:
+ public:
   // `engine` must outlive the runner.
   EngineSolverSimulationRunner(const SimulationEngine& engine, std::optional<std::string> taxRulePackBaseDirectory,
                                std::optional<std::string> historicalDatasetBaseDirectory);
@@ -34,7 +34,7 @@ public:
                         const SimulationRequest& request,
                         const std::optional<UserAccountContext>& userContext) override;
 
-private:
+ private:
   const SimulationEngine& engine_;
   std::optional<std::string> taxRulePackBaseDirectory_;
   std::optional<std::string> historicalDatasetBaseDirectory_;

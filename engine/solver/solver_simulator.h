@@ -16,8 +16,12 @@ enum class SolverSimulator { infer, deterministic, randomAnnualRate, historicalB
 inline constexpr EnumNames<SolverSimulator, 4> solverSimulatorNames{
     "SolverSimulator", {"infer", "deterministic", "randomAnnualRate", "historicalBlockBootstrap"}};
 
-inline std::string_view jsonName(SolverSimulator value) { return solverSimulatorNames.name(value); }
-inline std::string textForm(SolverSimulator value) { return solverSimulatorNames.textForm(value); }
+inline std::string_view jsonName(SolverSimulator value) {
+  return solverSimulatorNames.name(value);
+}
+inline std::string textForm(SolverSimulator value) {
+  return solverSimulatorNames.textForm(value);
+}
 inline std::optional<SolverSimulator> parseSolverSimulator(std::string_view text) {
   return solverSimulatorNames.parse(text);
 }

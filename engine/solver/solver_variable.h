@@ -20,7 +20,7 @@ using SolverVariablePtr = std::shared_ptr<const SolverVariable>;
 // The one plan quantity a solve searches. Immutable: every operation builds new objects and
 // shares with the input plan whatever it does not replace.
 class SolverVariable {
-public:
+ public:
   virtual ~SolverVariable() = default;
 
   virtual SolverVariableType type() const = 0;

@@ -14,8 +14,12 @@ enum class SolverVariableType { monthlySpending, retirementDate, totalStockRetur
 inline constexpr EnumNames<SolverVariableType, 5> solverVariableTypeNames{
     "SolverVariableType", {"monthlySpending", "retirementDate", "totalStockReturn", "savingsRate", "assumptionRate"}};
 
-inline std::string_view jsonName(SolverVariableType value) { return solverVariableTypeNames.name(value); }
-inline std::string textForm(SolverVariableType value) { return solverVariableTypeNames.textForm(value); }
+inline std::string_view jsonName(SolverVariableType value) {
+  return solverVariableTypeNames.name(value);
+}
+inline std::string textForm(SolverVariableType value) {
+  return solverVariableTypeNames.textForm(value);
+}
 inline std::optional<SolverVariableType> parseSolverVariableType(std::string_view text) {
   return solverVariableTypeNames.parse(text);
 }

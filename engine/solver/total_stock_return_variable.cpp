@@ -25,7 +25,9 @@ TotalStockReturnVariable::TotalStockReturnVariable(double fixedDividendYield, do
       annualStandardDeviation_(annualStandardDeviation),
       domain_(std::move(domain)) {}
 
-double TotalStockReturnVariable::dividendGrowthFactor() const { return std::pow(1 + fixedDividendYield_ / 4, 4); }
+double TotalStockReturnVariable::dividendGrowthFactor() const {
+  return std::pow(1 + fixedDividendYield_ / 4, 4);
+}
 
 SolverMutation TotalStockReturnVariable::apply(const SolverMutationContext& context, double candidate) const {
   const double growth = (1 + candidate) / dividendGrowthFactor() - 1;

@@ -11,7 +11,7 @@ namespace kestrova::engine {
 // quarterly parts, so that 1 + total = (1 + growth) × (1 + yield ÷ 4)^4. Asked for the lowest
 // return that works.
 class TotalStockReturnVariable final : public SolverVariable {
-public:
+ public:
   TotalStockReturnVariable(double fixedDividendYield, double currentCapitalGrowthRate,
                            std::optional<double> annualStandardDeviation, SolverDomain domain);
 
@@ -39,7 +39,7 @@ public:
   Json toJson() const override;
   std::optional<double> annualStandardDeviation() const override { return annualStandardDeviation_; }
 
-private:
+ private:
   // (1 + yield ÷ 4)^4: one year of quarterly dividends.
   double dividendGrowthFactor() const;
 

@@ -32,7 +32,7 @@ EntityMeta Asset::meta() const {
 }
 
 Asset Asset::copyWith(const AssetPatch& patch) const {
-  const double newCurrentValue = patch.currentValue ? *patch.currentValue
+  const double newCurrentValue = patch.currentValue       ? *patch.currentValue
                                  : (patch.value && !loan) ? *patch.value
                                                           : currentValue;
   return Asset({

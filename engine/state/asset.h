@@ -21,7 +21,7 @@ struct AssetParams {
   double currentValue = 0;
   std::optional<double> appreciationRate;
   std::optional<AssetLoanTerms> loan;
-  std::optional<double> loanBalance;  // defaults to the loan's current balance, else 0
+  std::optional<double> loanBalance;             // defaults to the loan's current balance, else 0
   std::optional<double> inflationAdjustedValue;  // defaults to the equity
   EntityPtr generatedFrom;
   std::optional<Frequency> eventFrequency;  // defaults to monthly with a loan, quarterly without
@@ -43,7 +43,7 @@ struct AssetPatch {
 // A physical asset, possibly financed. Its entity value is the owner's equity: the current
 // market value less the loan balance.
 class Asset : public Entity {
-public:
+ public:
   explicit Asset(AssetParams params);
 
   AssetType assetType;

@@ -12,9 +12,15 @@ enum class AssetType { house, vehicle, jewelry, art, other };
 
 inline constexpr EnumNames<AssetType, 5> assetTypeNames{"AssetType", {"house", "vehicle", "jewelry", "art", "other"}};
 
-inline std::string_view jsonName(AssetType value) { return assetTypeNames.name(value); }
-inline std::string textForm(AssetType value) { return assetTypeNames.textForm(value); }
-inline std::optional<AssetType> parseAssetType(std::string_view text) { return assetTypeNames.parse(text); }
+inline std::string_view jsonName(AssetType value) {
+  return assetTypeNames.name(value);
+}
+inline std::string textForm(AssetType value) {
+  return assetTypeNames.textForm(value);
+}
+inline std::optional<AssetType> parseAssetType(std::string_view text) {
+  return assetTypeNames.parse(text);
+}
 
 // Default growth of an asset type, used when a financed asset has no rate of its own.
 struct AssetMeta {

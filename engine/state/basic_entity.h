@@ -19,7 +19,7 @@ struct BasicEntityPatch {
 // A holding inside an account (cash, bond, stock) or a flow derived from one (dividend,
 // interest, capital gain). Its frequency is always its event frequency.
 class BasicEntity : public Entity {
-public:
+ public:
   static BasicEntity cash(std::string id, std::string name, double value, Frequency frequency = Frequency::monthly,
                           EntityPtr generatedFrom = nullptr);
   static BasicEntity bond(std::string id, std::string name, double value, Frequency frequency,
@@ -51,7 +51,7 @@ public:
   BasicEntity(EntityType type, std::string id, std::string name, double value, Frequency frequency,
               EntityPtr generatedFrom = nullptr);
 
-private:
+ private:
   EntityMeta meta_;
 };
 

@@ -22,29 +22,29 @@ concept KindCastable = std::derived_from<To, From> && requires(const From& objec
 };
 
 template <typename To, typename From>
-  requires KindCastable<To, From>
+requires KindCastable<To, From>
 bool isa(const From& object) {
   return To::classof(object);
 }
 
 // `object` as a To; null when it is null or not a To.
 template <typename To, typename From>
-  requires KindCastable<To, From>
+requires KindCastable<To, From>
 const To* dynCast(const From* object) {
   return object != nullptr && To::classof(*object) ? static_cast<const To*>(object) : nullptr;
 }
 
 // `object` as a To sharing its ownership; null when it is null or not a To.
 template <typename To, typename From>
-  requires KindCastable<To, std::remove_const_t<From>>
-std::shared_ptr<const To> dynCast(const std::shared_ptr<From>& object) {
+requires KindCastable<To, std::remove_const_t<From>> std::shared_ptr<const To> dynCast(
+    const std::shared_ptr<From>& object) {
   return object != nullptr && To::classof(*object) ? std::static_pointer_cast<const To>(object) : nullptr;
 }
 
 // `object` as a To, for callers that know it is one; throws std::bad_cast when it is not, as
 // dynamic_cast to a reference does.
 template <typename To, typename From>
-  requires KindCastable<To, From>
+requires KindCastable<To, From>
 const To& cast(const From& object) {
   if (!To::classof(object)) throw std::bad_cast();
   return static_cast<const To&>(object);

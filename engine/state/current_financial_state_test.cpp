@@ -70,10 +70,10 @@ TEST(CurrentFinancialStateTest, EmptyDocumentAndSnapshotConversion) {
 }
 
 TEST(CurrentFinancialStateTest, MissingDatesTakeTheReadersDate) {
-  const auto state = CurrentFinancialState::fromJson(
-      Json::parse(R"({"assets": [{"id": "a", "name": "Art", "value": 10}],
+  const auto state =
+      CurrentFinancialState::fromJson(Json::parse(R"({"assets": [{"id": "a", "name": "Art", "value": 10}],
                       "debts": [{"id": "d", "name": "Loan", "value": 1000}]})"),
-      today);
+                                      today);
   EXPECT_EQ(state.assets[0]->purchaseDate, today);
   EXPECT_EQ(state.debts[0]->originationDate, today);
   const auto copy = state.copyWith({.currentDate = DateTime::utc(2030, 1, 1)});

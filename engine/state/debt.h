@@ -13,8 +13,17 @@
 namespace kestrova::engine {
 
 enum class DebtType {
-  creditCard, studentLoan, mortgage, autoLoan, personalLoan, businessLoan, homeEquityLoan, medicalDebt, taxDebt,
-  paydayLoan, other
+  creditCard,
+  studentLoan,
+  mortgage,
+  autoLoan,
+  personalLoan,
+  businessLoan,
+  homeEquityLoan,
+  medicalDebt,
+  taxDebt,
+  paydayLoan,
+  other
 };
 
 inline constexpr EnumNames<DebtType, 11> debtTypeNames{
@@ -22,9 +31,15 @@ inline constexpr EnumNames<DebtType, 11> debtTypeNames{
     {"creditCard", "studentLoan", "mortgage", "autoLoan", "personalLoan", "businessLoan", "homeEquityLoan",
      "medicalDebt", "taxDebt", "paydayLoan", "other"}};
 
-inline std::string_view jsonName(DebtType value) { return debtTypeNames.name(value); }
-inline std::string textForm(DebtType value) { return debtTypeNames.textForm(value); }
-inline std::optional<DebtType> parseDebtType(std::string_view text) { return debtTypeNames.parse(text); }
+inline std::string_view jsonName(DebtType value) {
+  return debtTypeNames.name(value);
+}
+inline std::string textForm(DebtType value) {
+  return debtTypeNames.textForm(value);
+}
+inline std::optional<DebtType> parseDebtType(std::string_view text) {
+  return debtTypeNames.parse(text);
+}
 
 struct DebtParams {
   std::string id;
@@ -56,7 +71,7 @@ struct DebtPatch {
 
 // A debt. Its value is the positive balance owed; net-worth sums count it negatively.
 class Debt : public Entity {
-public:
+ public:
   explicit Debt(DebtParams params);
 
   DebtType debtType;

@@ -7,7 +7,9 @@
 namespace kestrova::engine {
 namespace {
 
-void combine(size_t& seed, size_t value) { seed = hashCombine(seed, value); }
+void combine(size_t& seed, size_t value) {
+  seed = hashCombine(seed, value);
+}
 
 size_t dateHash(const std::optional<DateTime>& date) {
   if (!date) return 0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
-#include "engine/base/ordered_map.h"
 #include "engine/base/frequency.h"
+#include "engine/base/ordered_map.h"
 #include "engine/state/entity_type.h"
 
 namespace kestrova::engine {
@@ -25,7 +25,7 @@ enum class EntityKind { basic, income, expense, asset, debt, federalTaxComputati
 // The common fields of everything a run values or moves money through. A changed entity is a
 // new object made by the kind's copyWith.
 class Entity {
-public:
+ public:
   virtual ~Entity() = default;
 
   std::string id;
@@ -49,12 +49,12 @@ public:
   // is never equal); no kind adds fields of its own.
   bool operator==(const Entity& other) const;
 
-protected:
+ protected:
   explicit Entity(EntityKind kind) : kind_(kind) {}
   Entity(const Entity&) = default;
   Entity& operator=(const Entity&) = default;
 
-private:
+ private:
   EntityKind kind_;
 };
 

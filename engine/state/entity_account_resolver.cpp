@@ -77,8 +77,7 @@ std::optional<std::string> EntityAccountResolver::resolveAccountId(const Entity&
   return accountId ? std::optional<std::string>(*accountId) : std::nullopt;
 }
 
-std::optional<InvestmentAccountType> EntityAccountResolver::resolveAccountType(const Entity& entity,
-                                                                               int64_t maxDepth) {
+std::optional<InvestmentAccountType> EntityAccountResolver::resolveAccountType(const Entity& entity, int64_t maxDepth) {
   const InvestmentAccountType* type =
       walk(accountTypeMemo_, entity, maxDepth, [this](const std::string& id) -> const InvestmentAccountType* {
         const std::string* accountId = accountIdOfId(id);

@@ -16,7 +16,7 @@ namespace kestrova::engine {
 // id ("<account>_stock_0_dividend_2031"). Answers are remembered per entity id for the life of
 // the resolver; one resolver serves one run on one thread.
 class EntityAccountResolver {
-public:
+ public:
   EntityAccountResolver(std::unordered_map<std::string, std::string> accountIdByEntityId,
                         std::unordered_map<std::string, InvestmentAccountType> accountTypeById);
 
@@ -35,7 +35,7 @@ public:
   // True for the realised gain of a sale, as opposed to an unrealised gain.
   static bool isRealizedSaleEntityId(std::string_view id);
 
-private:
+ private:
   // A remembered walk: the answer and the chain position it was found at (1 is the entity
   // itself), or a miss that holds for every depth up to `missHoldsUpTo`.
   template <typename T>

@@ -14,10 +14,10 @@ EntityPtr holding(EntityType type, const std::string& id, EntityPtr source = nul
 }
 
 class EntityAccountResolverTest : public ::testing::Test {
-protected:
-  EntityAccountResolver resolver{{{"savings_cash", "savings"}},
-                                 {{"savings", InvestmentAccountType::cash},
-                                  {"brokerage", InvestmentAccountType::taxableInvestment}}};
+ protected:
+  EntityAccountResolver resolver{
+      {{"savings_cash", "savings"}},
+      {{"savings", InvestmentAccountType::cash}, {"brokerage", InvestmentAccountType::taxableInvestment}}};
 };
 
 TEST_F(EntityAccountResolverTest, ReadsTheAccountOutOfTheId) {

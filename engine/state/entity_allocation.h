@@ -10,7 +10,7 @@ namespace kestrova::engine {
 // How an investment account's balance divides over holding kinds. The order of the kinds is
 // the order of the holdings and their numbering.
 class EntityAllocation {
-public:
+ public:
   // Throws ArgumentError unless the fractions sum to 1.0 within 0.0001.
   explicit EntityAllocation(OrderedMap<EntityType, double> percentages);
   // Pairs the lists; a repeated type keeps its first place and takes the later fraction.
@@ -22,7 +22,7 @@ public:
 
   bool operator==(const EntityAllocation&) const = default;
 
-private:
+ private:
   OrderedMap<EntityType, double> percentages_;
 };
 

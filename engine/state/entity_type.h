@@ -16,9 +16,15 @@ inline constexpr EnumNames<EntityType, 11> entityTypeNames{
     "EntityType",
     {"cash", "bond", "stock", "dividend", "interest", "capitalGain", "asset", "debt", "income", "salary", "expense"}};
 
-inline std::string_view jsonName(EntityType value) { return entityTypeNames.name(value); }
-inline std::string textForm(EntityType value) { return entityTypeNames.textForm(value); }
-inline std::optional<EntityType> parseEntityType(std::string_view text) { return entityTypeNames.parse(text); }
+inline std::string_view jsonName(EntityType value) {
+  return entityTypeNames.name(value);
+}
+inline std::string textForm(EntityType value) {
+  return entityTypeNames.textForm(value);
+}
+inline std::optional<EntityType> parseEntityType(std::string_view text) {
+  return entityTypeNames.parse(text);
+}
 
 // The kind and a human-readable description of an entity.
 struct EntityMeta {

@@ -22,7 +22,7 @@ struct ExpenseParams {
 
 // A recurring or one-time expense; tax amounts of a run are expenses too.
 class Expense : public FlowEntity {
-public:
+ public:
   explicit Expense(ExpenseParams params);
 
   ExpenseType type = ExpenseType::livingExpense;

@@ -30,7 +30,7 @@ struct FlowPatch {
 // What incomes and expenses share: a yearly amount paid at a frequency, owned by one member,
 // growing or following inflation, with ends that may follow a member's retirement.
 class FlowEntity : public Entity {
-public:
+ public:
   double annualAmount = 0;
   std::optional<std::string> ownerId;
   std::optional<double> annualGrowthRate;
@@ -46,7 +46,7 @@ public:
     return entity.kind() == EntityKind::income || entity.kind() == EntityKind::expense;
   }
 
-protected:
+ protected:
   FlowEntity(EntityKind kind, FlowParams flow);
 
   void applyPatch(const FlowPatch& patch);

@@ -20,7 +20,7 @@ struct IncomeParams {
 
 // A recurring or one-time income of one household member.
 class Income : public FlowEntity {
-public:
+ public:
   explicit Income(IncomeParams params);
 
   IncomeType type = IncomeType::salary;

@@ -17,7 +17,7 @@ enum class AccountKind { saving, investmentSummary };
 // An account that holds holdings: a cash account or an investment account given by its total.
 // Accounts are not entities; they name their owners and keep their type and settings.
 class InvestmentAccount {
-public:
+ public:
   virtual ~InvestmentAccount() = default;
 
   AccountKind kind() const { return kind_; }
@@ -40,7 +40,7 @@ public:
   // Reads an element of "investmentAccounts" as an investment summary account.
   static std::shared_ptr<const InvestmentAccount> fromJson(const Json& json);
 
-protected:
+ protected:
   explicit InvestmentAccount(AccountKind kind) : kind_(kind) {}
   InvestmentAccount(const InvestmentAccount&) = default;
   InvestmentAccount& operator=(const InvestmentAccount&) = default;
@@ -50,7 +50,7 @@ protected:
   // The "owners" key, written only when somebody is named.
   void writeOwners(Json& json) const;
 
-private:
+ private:
   AccountKind kind_;
 };
 

@@ -9,8 +9,18 @@
 namespace kestrova::engine {
 
 enum class InvestmentAccountType {
-  cash, rothIRA, traditionalIRA, traditional401k, roth401k, traditional403b, roth403b, traditional457b, roth457b,
-  taxableInvestment, healthSavingsAccount, educationSavings529
+  cash,
+  rothIRA,
+  traditionalIRA,
+  traditional401k,
+  roth401k,
+  traditional403b,
+  roth403b,
+  traditional457b,
+  roth457b,
+  taxableInvestment,
+  healthSavingsAccount,
+  educationSavings529
 };
 
 inline constexpr EnumNames<InvestmentAccountType, 12> investmentAccountTypeNames{
@@ -18,8 +28,12 @@ inline constexpr EnumNames<InvestmentAccountType, 12> investmentAccountTypeNames
     {"cash", "rothIRA", "traditionalIRA", "traditional401k", "roth401k", "traditional403b", "roth403b",
      "traditional457b", "roth457b", "taxableInvestment", "healthSavingsAccount", "educationSavings529"}};
 
-inline std::string_view jsonName(InvestmentAccountType value) { return investmentAccountTypeNames.name(value); }
-inline std::string textForm(InvestmentAccountType value) { return investmentAccountTypeNames.textForm(value); }
+inline std::string_view jsonName(InvestmentAccountType value) {
+  return investmentAccountTypeNames.name(value);
+}
+inline std::string textForm(InvestmentAccountType value) {
+  return investmentAccountTypeNames.textForm(value);
+}
 inline std::optional<InvestmentAccountType> parseInvestmentAccountType(std::string_view text) {
   return investmentAccountTypeNames.parse(text);
 }

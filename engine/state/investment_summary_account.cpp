@@ -12,7 +12,7 @@ namespace {
 struct HoldingKind {
   std::string_view marker;  // between the account id and the position
   std::string_view name;
-  Frequency frequency;      // when the account gives none
+  Frequency frequency;  // when the account gives none
 };
 
 HoldingKind holdingKind(EntityType type) {

@@ -27,7 +27,7 @@ struct InvestmentSummaryAccountParams {
 // An investment account entered as a total balance split by an allocation, expanded into one
 // holding per kind: "<id>_stock_<position>" and the like.
 class InvestmentSummaryAccount : public InvestmentAccount {
-public:
+ public:
   explicit InvestmentSummaryAccount(InvestmentSummaryAccountParams params);
 
   // A run counts a cost basis of 0 only when it was given explicitly.
@@ -43,7 +43,7 @@ public:
 
   static bool classof(const InvestmentAccount& account) { return account.kind() == AccountKind::investmentSummary; }
 
-private:
+ private:
   double totalBalance_;
   std::optional<double> costBasis_;
 };

@@ -10,7 +10,7 @@ namespace kestrova::engine {
 
 // A cash account: one cash holding "<id>_cash" worth the balance.
 class SavingAccount : public InvestmentAccount {
-public:
+ public:
   SavingAccount(std::string id, std::string name, double balance = 0, std::vector<std::string> ownerIds = {});
   static SavingAccount withType(InvestmentAccountType type, std::string id, std::string name,
                                 std::vector<std::string> ownerIds, double balance);

@@ -7,7 +7,9 @@
 
 namespace kestrova::engine::statejson {
 
-Json dateJson(const DateTime& date) { return date.millisecondsSinceEpoch(); }
+Json dateJson(const DateTime& date) {
+  return date.millisecondsSinceEpoch();
+}
 
 std::optional<DateTime> readDate(const Json& object, std::string_view key) {
   const Json* value = jsonread::find(object, key);

@@ -15,8 +15,12 @@ enum class TaxFilingStatus { single, marriedFilingJointly, headOfHousehold };
 inline constexpr EnumNames<TaxFilingStatus, 3> taxFilingStatusNames{
     "TaxFilingStatus", {"single", "marriedFilingJointly", "headOfHousehold"}};
 
-inline std::string_view jsonName(TaxFilingStatus value) { return taxFilingStatusNames.name(value); }
-inline std::string textForm(TaxFilingStatus value) { return taxFilingStatusNames.textForm(value); }
+inline std::string_view jsonName(TaxFilingStatus value) {
+  return taxFilingStatusNames.name(value);
+}
+inline std::string textForm(TaxFilingStatus value) {
+  return taxFilingStatusNames.textForm(value);
+}
 inline std::optional<TaxFilingStatus> parseTaxFilingStatus(std::string_view text) {
   return taxFilingStatusNames.parse(text);
 }
@@ -37,8 +41,7 @@ std::optional<TaxFilingStatus> tryParseFilingStatusConfigKey(std::string_view ke
 // As above for a JSON value; none for a value that is not a text. A template only so that
 // texts of every string type pick the overload above instead of converting to Json.
 template <typename J>
-  requires std::same_as<J, Json>
-std::optional<TaxFilingStatus> tryParseFilingStatusConfigKey(const J& key) {
+requires std::same_as<J, Json> std::optional<TaxFilingStatus> tryParseFilingStatusConfigKey(const J& key) {
   if (!key.is_string()) return std::nullopt;
   return tryParseFilingStatusConfigKey(std::string_view(key.template get_ref<const std::string&>()));
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/base/json.h"
-#include "engine/state/user_profile.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/state/user_profile.h"
 
 namespace kestrova::engine {
 

@@ -13,9 +13,7 @@ struct CapitalLossCarryforward {
   // No loss left in either term.
   bool isEmpty() const { return longTerm <= 0 && shortTerm <= 0; }
   // A term below 0 carries nothing.
-  CapitalLossCarryforward withoutNegativeTerms() const {
-    return {std::max(longTerm, 0.0), std::max(shortTerm, 0.0)};
-  }
+  CapitalLossCarryforward withoutNegativeTerms() const { return {std::max(longTerm, 0.0), std::max(shortTerm, 0.0)}; }
 
   bool operator==(const CapitalLossCarryforward&) const = default;
 };

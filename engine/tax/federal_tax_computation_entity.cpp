@@ -7,8 +7,7 @@
 namespace kestrova::engine {
 
 FederalTaxComputationEntity::FederalTaxComputationEntity(TaxFilingStatus filingStatus, int64_t year,
-                                                         const DateTime& eventTime,
-                                                         FederalTaxComputationFields fields_)
+                                                         const DateTime& eventTime, FederalTaxComputationFields fields_)
     : Entity(EntityKind::federalTaxComputation), fields(std::move(fields_)) {
   id = fmt::format("usa_federal_tax_computation_{}_{}", configKey(filingStatus), year);
   name = fmt::format("Federal Tax Computation {}", year);

@@ -8,9 +8,9 @@
 
 #include "engine/base/ordered_map.h"
 #include "engine/state/entity.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/irmaa_assessment_status.h"
-#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 
@@ -39,16 +39,14 @@ struct FederalTaxComputationFields {
 
 // "usa_federal_tax_computation_<filing status key>_<year>", worth 0.
 class FederalTaxComputationEntity : public Entity {
-public:
+ public:
   FederalTaxComputationEntity(TaxFilingStatus filingStatus, int64_t year, const DateTime& eventTime,
                               FederalTaxComputationFields fields);
 
   FederalTaxComputationFields fields;
 
   std::shared_ptr<Entity> clone() const override { return std::make_shared<FederalTaxComputationEntity>(*this); }
-  EntityMeta meta() const override {
-    return {EntityType::expense, "US federal tax computation metadata for a period"};
-  }
+  EntityMeta meta() const override { return {EntityType::expense, "US federal tax computation metadata for a period"}; }
 
   // A copy with other dates; every figure is kept.
   FederalTaxComputationEntity copyWith(std::optional<DateTime> startDate, std::optional<DateTime> endDate) const;

@@ -14,8 +14,12 @@ enum class IrmaaAssessmentStatus { notEligible, missingLookback, belowThreshold,
 inline constexpr EnumNames<IrmaaAssessmentStatus, 4> irmaaAssessmentStatusNames{
     "IrmaaAssessmentStatus", {"notEligible", "missingLookback", "belowThreshold", "charged"}};
 
-inline std::string_view jsonName(IrmaaAssessmentStatus value) { return irmaaAssessmentStatusNames.name(value); }
-inline std::string textForm(IrmaaAssessmentStatus value) { return irmaaAssessmentStatusNames.textForm(value); }
+inline std::string_view jsonName(IrmaaAssessmentStatus value) {
+  return irmaaAssessmentStatusNames.name(value);
+}
+inline std::string textForm(IrmaaAssessmentStatus value) {
+  return irmaaAssessmentStatusNames.textForm(value);
+}
 inline std::optional<IrmaaAssessmentStatus> parseIrmaaAssessmentStatus(std::string_view text) {
   return irmaaAssessmentStatusNames.parse(text);
 }

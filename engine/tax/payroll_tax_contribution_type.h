@@ -18,7 +18,9 @@ inline constexpr EnumNames<PayrollTaxContributionType, 2> payrollTaxContribution
 inline std::string_view jsonName(PayrollTaxContributionType value) {
   return payrollTaxContributionTypeNames.name(value);
 }
-inline std::string textForm(PayrollTaxContributionType value) { return payrollTaxContributionTypeNames.textForm(value); }
+inline std::string textForm(PayrollTaxContributionType value) {
+  return payrollTaxContributionTypeNames.textForm(value);
+}
 inline std::optional<PayrollTaxContributionType> parsePayrollTaxContributionType(std::string_view text) {
   return payrollTaxContributionTypeNames.parse(text);
 }

@@ -10,7 +10,7 @@ namespace kestrova::engine {
 // A tax calculator that reads yearly retirement contribution limits from its rule packs. A
 // calculator without rule packs is not one, and its households have no limits.
 class RetirementContributionLimitSource {
-public:
+ public:
   virtual ~RetirementContributionLimitSource() = default;
 
   // The context the calculator taxes, with the contributions already made in its year.

@@ -17,7 +17,9 @@ inline constexpr EnumNames<RetirementContributionType, 2> retirementContribution
 inline std::string_view jsonName(RetirementContributionType value) {
   return retirementContributionTypeNames.name(value);
 }
-inline std::string textForm(RetirementContributionType value) { return retirementContributionTypeNames.textForm(value); }
+inline std::string textForm(RetirementContributionType value) {
+  return retirementContributionTypeNames.textForm(value);
+}
 inline std::optional<RetirementContributionType> parseRetirementContributionType(std::string_view text) {
   return retirementContributionTypeNames.parse(text);
 }

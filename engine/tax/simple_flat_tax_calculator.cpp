@@ -25,12 +25,9 @@ bool countsAsTaxableIncome(const Entity& entity) {
   if (!isa<BasicEntity>(entity)) return false;
   switch (entity.entityType()) {
     case EntityType::dividend:
-    case EntityType::interest:
-      return true;
-    case EntityType::capitalGain:
-      return isRealisedGainId(entity.id);
-    default:
-      return false;
+    case EntityType::interest: return true;
+    case EntityType::capitalGain: return isRealisedGainId(entity.id);
+    default: return false;
   }
 }
 

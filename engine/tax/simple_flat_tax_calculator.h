@@ -12,7 +12,7 @@ namespace kestrova::engine {
 // The fallback for households not taxed in the United States, or unknown: a flat share of the
 // year's taxable income, charged as one yearly expense.
 class SimpleFlatTaxCalculator : public TaxCalculator {
-public:
+ public:
   static constexpr double rate = 0.1;
 
   // The one instance every run shares.
@@ -31,7 +31,7 @@ public:
   // The sum of taxOn()'s entities.
   static double liabilityOn(double taxableIncome) { return taxableIncome <= 0 ? 0 : taxableIncome * rate; }
 
-private:
+ private:
   // "tax_flat_10_2030".
   static std::string composeId(const DateTime& time);
   // "Flat Tax 10% for 2030".

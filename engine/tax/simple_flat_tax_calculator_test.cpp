@@ -12,7 +12,9 @@ namespace {
 
 const DateTime kTaxTime = DateTime::utc(2030, 12, 31, 23, 59, 59, 888);
 
-EntityPtr basic(BasicEntity entity) { return std::make_shared<const BasicEntity>(std::move(entity)); }
+EntityPtr basic(BasicEntity entity) {
+  return std::make_shared<const BasicEntity>(std::move(entity));
+}
 
 EntityPtr income(const std::string& id, IncomeType type, double value) {
   return std::make_shared<const Income>(IncomeParams{.flow = {.id = id, .name = id, .value = value}, .type = type});

@@ -12,7 +12,7 @@ namespace kestrova::engine {
 // Age N to the number of household members at least N years old, held by age so that a rule's
 // look-up is one index. An age without an entry has no count.
 class TaxAgeCounts {
-public:
+ public:
   TaxAgeCounts() = default;
   // An entry for every age from 0 to the last of `countsByAge`.
   explicit TaxAgeCounts(const std::vector<double>& countsByAge);
@@ -26,7 +26,7 @@ public:
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-private:
+ private:
   std::vector<std::optional<double>> countsByAge_;
   size_t size_ = 0;
 };

@@ -34,7 +34,9 @@ TEST(TaxAgeCountsTest, ListedCountsHoldOnlyTheirAges) {
   EXPECT_TRUE(TaxAgeCounts{}.empty());
 }
 
-TEST(TaxAgeCountsTest, ANegativeAgeIsRefused) { EXPECT_THROW((TaxAgeCounts{{-1, 1.0}}), ArgumentError); }
+TEST(TaxAgeCountsTest, ANegativeAgeIsRefused) {
+  EXPECT_THROW((TaxAgeCounts{{-1, 1.0}}), ArgumentError);
+}
 
 }  // namespace
 }  // namespace kestrova::engine

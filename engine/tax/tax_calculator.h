@@ -12,7 +12,7 @@ class RetirementContributionLimitSource;
 
 // Turns a year's taxable entities into the entities of that year's taxes.
 class TaxCalculator {
-public:
+ public:
   virtual ~TaxCalculator() = default;
   // `time` is the year's tax event.
   virtual std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const = 0;

@@ -9,7 +9,9 @@
 // Jurisdiction codes are compared in one form everywhere: trimmed, then upper-cased.
 namespace kestrova::engine {
 
-inline std::string normalizedCode(std::string_view code) { return toUpperAscii(trim(code)); }
+inline std::string normalizedCode(std::string_view code) {
+  return toUpperAscii(trim(code));
+}
 
 // Whether a country code names the United States: "US" or "USA", in any case, blanks around it.
 inline bool isUnitedStatesCode(std::string_view code) {

@@ -6,11 +6,11 @@
 
 #include "engine/base/ordered_map.h"
 #include "engine/base/ordered_set.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/state/user_account_context.h"
 #include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/payroll_tax_contribution_type.h"
 #include "engine/tax/retirement_contribution_type.h"
-#include "engine/state/tax_filing_status.h"
 #include "engine/tax/tax_jurisdiction_key.h"
 #include "engine/tax/tax_residency.h"
 
@@ -104,7 +104,7 @@ struct TaxContext {
   // The inflation that carries a rule pack written for `fromYear` to `toYear`.
   double taxInflationFactorFor(int64_t fromYear, int64_t toYear) const;
 
-private:
+ private:
   StateAmounts stateCapitalGainsExclusions_;
   StateAmounts stateIncomeAdjustments_;
   StateAmounts stateItemizedDeductions_;

@@ -15,7 +15,8 @@ namespace {
 
 UserAccountContext household(size_t members) {
   UserAccountContext context;
-  for (size_t i = 0; i < members; ++i) context.users.push_back(UserProfile{"u" + std::to_string(i), std::nullopt, 1970, 1});
+  for (size_t i = 0; i < members; ++i)
+    context.users.push_back(UserProfile{"u" + std::to_string(i), std::nullopt, 1970, 1});
   context.countryCode = " usa ";
   context.stateCode = " ny";
   context.localityCode = " ";
@@ -69,16 +70,17 @@ TEST(TaxContextTest, CopyWithReplacesOnlyGivenFields) {
   EXPECT_EQ(sameButYear.capitalLossCarryforward->shortTerm, 500.0);
   EXPECT_EQ(sameButYear.stateCapitalLossCarryforward->regionCode, "CA");
 
-  const TaxContext replaced = base.copyWith({.residency = TaxResidency{"US", "NY", "NY-NYC"},
-                                             .filingStatus = TaxFilingStatus::marriedFilingJointly,
-                                             .perUserRetirementContributions = RetirementContributions{},
-                                             .taxInflationRate = 0.04,
-                                             .taxInflationFactor = 1.5,
-                                             .taxInflationBaseYear = 2026,
-                                             .userAccountContext = household(2),
-                                             .irmaaLookback = IrmaaLookback{TaxFilingStatus::single, 1.0, 2029},
-                                             .capitalLossCarryforward = CapitalLossCarryforward{2.0, 3.0},
-                                             .stateCapitalLossCarryforward = StateCapitalLossCarryforward{4.0, "NY", 5.0}});
+  const TaxContext replaced =
+      base.copyWith({.residency = TaxResidency{"US", "NY", "NY-NYC"},
+                     .filingStatus = TaxFilingStatus::marriedFilingJointly,
+                     .perUserRetirementContributions = RetirementContributions{},
+                     .taxInflationRate = 0.04,
+                     .taxInflationFactor = 1.5,
+                     .taxInflationBaseYear = 2026,
+                     .userAccountContext = household(2),
+                     .irmaaLookback = IrmaaLookback{TaxFilingStatus::single, 1.0, 2029},
+                     .capitalLossCarryforward = CapitalLossCarryforward{2.0, 3.0},
+                     .stateCapitalLossCarryforward = StateCapitalLossCarryforward{4.0, "NY", 5.0}});
   EXPECT_EQ(replaced.taxYear, 2030);
   EXPECT_EQ(replaced.residency.localityCode, "NY-NYC");
   EXPECT_EQ(replaced.filingStatus, TaxFilingStatus::marriedFilingJointly);

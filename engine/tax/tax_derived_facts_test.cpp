@@ -39,8 +39,8 @@ TaxDerivedFacts richFacts() {
   facts.federalItemizes = true;
   facts.otherNetInvestmentIncome = 320;
   facts.federalCapitalGainOrLoss = 640;
-  facts.namedValues = std::make_shared<const TaxNamedValues>(
-      TaxNamedValues{{"payroll_tax_deduction", 113.0}, {"federal_agi", 999.0}});
+  facts.namedValues =
+      std::make_shared<const TaxNamedValues>(TaxNamedValues{{"payroll_tax_deduction", 113.0}, {"federal_agi", 999.0}});
   facts.stateStartingIncome = 114;
   facts.taxableIncomeBeforeCurrentRule = 115;
   facts.taxBeforeCurrentAdjustment = 116;

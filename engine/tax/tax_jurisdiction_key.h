@@ -10,7 +10,7 @@ namespace kestrova::engine {
 // locality inside a state. Built only through normalized(), so no component carries
 // surrounding white space or lower-case letters.
 class TaxJurisdictionKey {
-public:
+ public:
   // The region is absent when absent; a blank region becomes the empty text, which storageKey
   // treats as the federal level. A blank locality becomes absent. `locality` is the locality
   // alone ("NYC"), not a full locality code.
@@ -37,7 +37,7 @@ public:
   // An absent component equals only an absent component.
   bool operator==(const TaxJurisdictionKey& other) const = default;
 
-private:
+ private:
   TaxJurisdictionKey(std::string country, std::optional<std::string> region, std::optional<std::string> locality);
 
   std::string country_;

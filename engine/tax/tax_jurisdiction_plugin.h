@@ -9,7 +9,7 @@ namespace kestrova::engine {
 
 // Builds the tax calculator of the residencies it handles.
 class TaxJurisdictionPlugin {
-public:
+ public:
   virtual ~TaxJurisdictionPlugin() = default;
 
   virtual bool supports(const TaxContext& context) const = 0;

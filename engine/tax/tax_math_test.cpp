@@ -20,8 +20,8 @@ TEST(TaxMathTest, ProgressiveTaxFillsBracketsInOrder) {
     double amount;
     double tax;
   };
-  for (const Case& c : {Case{50000, 10000}, Case{10000, 1000}, Case{25000, 4000}, Case{0, 0}, Case{-5000, 0},
-                        Case{nan, 0}}) {
+  for (const Case& c :
+       {Case{50000, 10000}, Case{10000, 1000}, Case{25000, 4000}, Case{0, 0}, Case{-5000, 0}, Case{nan, 0}}) {
     EXPECT_DOUBLE_EQ(computeProgressiveTax(ordinary, c.amount), c.tax) << c.amount;
   }
   EXPECT_EQ(computeProgressiveTax({}, 50000), 0);
@@ -58,9 +58,9 @@ TEST(TaxMathTest, MarginalRateComparesWholeNumbers) {
     double amount;
     double rate;
   };
-  for (const Case& c : {Case{10000, 0.10}, Case{10000.5, 0.10}, Case{10001, 0.20}, Case{-50, 0.10},
-                        Case{40000.99, 0.20}, Case{1e300, 0.30}, Case{infinity, 0.30}, Case{-infinity, 0.30},
-                        Case{nan, 0.30}}) {
+  for (const Case& c :
+       {Case{10000, 0.10}, Case{10000.5, 0.10}, Case{10001, 0.20}, Case{-50, 0.10}, Case{40000.99, 0.20},
+        Case{1e300, 0.30}, Case{infinity, 0.30}, Case{-infinity, 0.30}, Case{nan, 0.30}}) {
     EXPECT_EQ(findMarginalRate(ordinary, c.amount), c.rate) << c.amount;
   }
   EXPECT_EQ(findMarginalRate({}, 5000), 0);

@@ -10,7 +10,7 @@ namespace kestrova::engine {
 
 // The jurisdiction plug-ins of a run or a tax question, asked in order.
 class TaxPluginRegistry {
-public:
+ public:
   explicit TaxPluginRegistry(std::vector<TaxJurisdictionPluginPtr> plugins);
 
   const std::vector<TaxJurisdictionPluginPtr>& plugins() const { return plugins_; }
@@ -19,7 +19,7 @@ public:
   // UnsupportedTaxJurisdictionError when none does; a plug-in's own errors pass through.
   TaxCalculatorPtr buildCalculator(const TaxContext& context) const;
 
-private:
+ private:
   std::vector<TaxJurisdictionPluginPtr> plugins_;
 };
 

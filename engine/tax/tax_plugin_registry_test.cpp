@@ -11,7 +11,7 @@ namespace {
 
 // Accepts one country code, counting how often it builds.
 class CountryPlugin : public TaxJurisdictionPlugin {
-public:
+ public:
   explicit CountryPlugin(std::string country) : country_(std::move(country)) {}
 
   bool supports(const TaxContext& context) const override {
@@ -24,7 +24,7 @@ public:
 
   mutable int builds = 0;
 
-private:
+ private:
   std::string country_;
 };
 

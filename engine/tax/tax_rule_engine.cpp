@@ -17,7 +17,8 @@ using Operands = std::span<const TaxAmountExpression>;
 template <typename Combine>
 double foldOperands(Operands operands, const TaxDerivedFacts& facts, double initial, Combine combine) {
   double result = initial;
-  for (const TaxAmountExpression& operand : operands) result = combine(result, evaluateTaxAmountExpression(operand, facts));
+  for (const TaxAmountExpression& operand : operands)
+    result = combine(result, evaluateTaxAmountExpression(operand, facts));
   return result;
 }
 

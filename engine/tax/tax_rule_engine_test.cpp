@@ -17,7 +17,7 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 class TaxRuleEngineTest : public ::testing::Test {
-protected:
+ protected:
   TaxRuleEngineTest() {
     facts.filingStatus = TaxFilingStatus::single;
     facts.federalAgi = 80000;
@@ -26,7 +26,8 @@ protected:
     facts.nonQualifiedDividends = 200;
     facts.taxableIncomeBeforeCurrentRule = 50000;
     facts.ageCountsAtLeast = std::make_shared<const TaxAgeCounts>(TaxAgeCounts{{65, 1.0}});
-    facts.incomeTypeAmounts = std::make_shared<const TaxIncomeTypeAmounts>(TaxIncomeTypeAmounts{{IncomeType::salary, 60000.0}});
+    facts.incomeTypeAmounts =
+        std::make_shared<const TaxIncomeTypeAmounts>(TaxIncomeTypeAmounts{{IncomeType::salary, 60000.0}});
   }
 
   double expression(const char* json) const {
@@ -92,9 +93,9 @@ TEST_F(TaxRuleEngineTest, MinAndMaxKeepNanAndSignedZero) {
 
 TEST_F(TaxRuleEngineTest, EmptyOperandListsUseNeutralValues) {
   // The reader refuses empty lists; values built in code may still have them.
-  for (const auto& [kind, value] : {std::pair{TaxAmountExpressionKind::add, 0.0},
-                                    std::pair{TaxAmountExpressionKind::subtract, 0.0},
-                                    std::pair{TaxAmountExpressionKind::multiply, 1.0}}) {
+  for (const auto& [kind, value] :
+       {std::pair{TaxAmountExpressionKind::add, 0.0}, std::pair{TaxAmountExpressionKind::subtract, 0.0},
+        std::pair{TaxAmountExpressionKind::multiply, 1.0}}) {
     TaxAmountExpression empty;
     empty.kind = kind;
     EXPECT_EQ(evaluateTaxAmountExpression(empty, facts), value);

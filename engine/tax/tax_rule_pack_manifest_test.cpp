@@ -33,7 +33,8 @@ TEST(TaxRulePackManifestTest, AbsentOrNullLocalJurisdictionsMeanNone) {
 }
 
 TEST(TaxRulePackManifestTest, FormatErrorsNameTheFirstBadValue) {
-  const std::string locals = R"({"current_year": 2025, "jurisdictions": [], "local_jurisdictions": [{"country": "US", )";
+  const std::string locals =
+      R"({"current_year": 2025, "jurisdictions": [], "local_jurisdictions": [{"country": "US", )";
   const struct {
     std::string text;
     std::string message;
@@ -71,7 +72,8 @@ TEST(TaxRulePackManifestTest, FormatErrorsNameTheFirstBadValue) {
 }
 
 TEST(TaxRulePackManifestTest, RegionOfWrongKindAndNonObjectAreNotFormatErrors) {
-  EXPECT_THROW(TaxRulePackManifest::fromJson(Json::parse(R"({"current_year": 1, "jurisdictions": [{"country": "US", "region": 5}]})")),
+  EXPECT_THROW(TaxRulePackManifest::fromJson(
+                   Json::parse(R"({"current_year": 1, "jurisdictions": [{"country": "US", "region": 5}]})")),
                TypeError);
   EXPECT_THROW(TaxRulePackManifest::fromJson(Json::parse("[]")), TypeError);
 }

@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // folder, and shared by every repository and worker thread on the same folder. Nothing is ever
 // re-read, and a failed read caches nothing.
 class TaxRulePackRepository {
-public:
+ public:
   // The given folder, or `defaultDirectory()` when none is given, made absolute against the
   // working folder (".." and links are kept as written). Without either, every look-up fails
   // with MissingTaxRulePackError.
@@ -47,7 +47,8 @@ public:
   // The United States pack of `year`: federal without a region, a state's with a region only,
   // a locality's with both (`localityCode` is the locality alone). ArgumentError
   // "Year must be positive" (name "year") for a year of 0 or less.
-  std::shared_ptr<const TaxRulePack> getRulePack(int64_t year, const std::optional<std::string>& regionCode = std::nullopt,
+  std::shared_ptr<const TaxRulePack> getRulePack(int64_t year,
+                                                 const std::optional<std::string>& regionCode = std::nullopt,
                                                  const std::optional<std::string>& localityCode = std::nullopt) const;
   // The pack of `key` for `year`; when the year has no file, the jurisdiction's newest pack,
   // unchanged (carrying it into the year is the caller's step). MissingTaxRulePackError when
@@ -63,7 +64,7 @@ public:
   bool supports(const std::optional<std::string>& regionCode = std::nullopt,
                 const std::optional<std::string>& localityCode = std::nullopt) const;
 
-private:
+ private:
   void requireFolder() const;
 
   std::string baseDirectory_;

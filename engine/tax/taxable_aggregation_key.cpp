@@ -13,10 +13,8 @@ std::optional<TaxableAggregationKey> TaxableAggregationKey::forRecord(const Taxa
 std::string TaxableAggregationKey::recordId() const {
   const std::string treatment(jsonName(taxTreatment));
   switch (entityType) {
-    case EntityType::cash:
-      return "agg_cash_" + treatment;
-    case EntityType::interest:
-      return "agg_interest_" + treatment;
+    case EntityType::cash: return "agg_cash_" + treatment;
+    case EntityType::interest: return "agg_interest_" + treatment;
     case EntityType::capitalGain:
       return std::string(isRealizedSale ? "agg_capital_gain_from_sale_" : "agg_capital_gain_unrealized_") +
              (isShortTerm ? "short_term" : "long_term");
@@ -28,8 +26,7 @@ std::string TaxableAggregationKey::recordId() const {
       if (netInvestmentIncome) id += std::string("_nii") + (*netInvestmentIncome ? "1" : "0");
       return id;
     }
-    default:
-      return "agg_expense_" + treatment + "_" + std::string(typeName);
+    default: return "agg_expense_" + treatment + "_" + std::string(typeName);
   }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/tax/plan_action_category.h"
 #include "engine/state/entity_type.h"
+#include "engine/tax/plan_action_category.h"
 #include "engine/tax/tax_treatment.h"
 #include "engine/tax/taxable_record.h"
 

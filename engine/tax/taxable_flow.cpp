@@ -31,9 +31,7 @@ TaxableFlow TaxableFlow::of(const TaxableRecord& record) {
                    .taxTreatment = record.taxTreatment,
                    .category = record.category};
   switch (record.entityType) {
-    case EntityType::capitalGain:
-      readGainId(flow, record.id);
-      break;
+    case EntityType::capitalGain: readGainId(flow, record.id); break;
     case EntityType::income:
       flow.typeName = metadataTextView(record.metadata, "incomeType").value_or("");
       flow.socialSecuritySource = metadataTextView(record.metadata, "socialSecuritySourceId");
@@ -42,11 +40,8 @@ TaxableFlow TaxableFlow::of(const TaxableRecord& record) {
       flow.sourceName = metadataTextView(record.metadata, "sourceName");
       flow.earlyDistribution = record.metadataFlag("earlyDistribution") == true;
       break;
-    case EntityType::expense:
-      flow.typeName = metadataTextView(record.metadata, "expenseType").value_or("");
-      break;
-    default:
-      break;
+    case EntityType::expense: flow.typeName = metadataTextView(record.metadata, "expenseType").value_or(""); break;
+    default: break;
   }
   return flow;
 }
@@ -64,8 +59,8 @@ TaxableFlow TaxableFlow::ofIncome(const Income& income, double amount) {
   return flow;
 }
 
-TaxableFlow TaxableFlow::ofDerived(EntityType type, double amount, TaxTreatment treatment,
-                                   PlanActionCategory category, std::string_view id) {
+TaxableFlow TaxableFlow::ofDerived(EntityType type, double amount, TaxTreatment treatment, PlanActionCategory category,
+                                   std::string_view id) {
   TaxableFlow flow{.amount = amount, .entityType = type, .taxTreatment = treatment, .category = category};
   if (type == EntityType::capitalGain) readGainId(flow, id);
   return flow;
@@ -90,8 +85,7 @@ std::optional<TaxableAggregationKey> TaxableFlow::key() const {
   TaxableAggregationKey key{.entityType = entityType, .taxTreatment = taxTreatment, .category = category};
   switch (entityType) {
     case EntityType::cash:
-    case EntityType::interest:
-      return key;
+    case EntityType::interest: return key;
     case EntityType::capitalGain:
       key.isRealizedSale = isRealizedSale;
       key.isShortTerm = isShortTerm;
@@ -102,11 +96,8 @@ std::optional<TaxableAggregationKey> TaxableFlow::key() const {
       key.owner = owner;
       key.netInvestmentIncome = netInvestmentIncome;
       return key;
-    case EntityType::expense:
-      key.typeName = typeName;
-      return key;
-    default:
-      return std::nullopt;
+    case EntityType::expense: key.typeName = typeName; return key;
+    default: return std::nullopt;
   }
 }
 

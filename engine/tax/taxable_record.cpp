@@ -71,8 +71,7 @@ EntityPtr TaxableRecord::toEntity() const {
       return std::make_shared<const Expense>(ExpenseParams{
           .flow = {.id = id, .name = name, .value = amount, .annualAmount = amount, .frequency = Frequency::oneTime},
           .type = expenseTypeOf(*this)});
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -13,7 +13,7 @@
 namespace kestrova::engine {
 
 class TempRulePackFolder {
-public:
+ public:
   TempRulePackFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrova_rule_packs_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
@@ -37,7 +37,7 @@ public:
     std::ofstream(file, std::ios::binary) << text;
   }
 
-private:
+ private:
   std::string path_;
 };
 

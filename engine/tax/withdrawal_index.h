@@ -18,7 +18,7 @@ namespace kestrova::engine {
 // entities of the same kind under the same keys keep the lists, since accounts are answered by id.
 // Values are never kept: a funding reads them from the map when it starts.
 class WithdrawalIndex {
-public:
+ public:
   // Lists the candidates of `entities` unless the lists already hold for it.
   void refresh(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver);
 
@@ -36,7 +36,7 @@ public:
   // Changes whenever `refresh` lists the candidates anew, which moves their ids elsewhere.
   uint64_t listing() const { return listing_; }
 
-private:
+ private:
   // What an entry of the map is to a funding; assets, debts, incomes and the like are neither.
   enum class EntryKind : uint8_t { neither, cash, nonCash };
   static EntryKind kindOf(const Entity& entity);

@@ -33,8 +33,9 @@ TEST(BackupJourney, AProtectedBackupExportedFromTheMenuIsImportedBackOverLaterCh
   typeInto(user, QStringLiteral("Confirm password"), QStringLiteral("correct horse"));
   user.press(QStringLiteral("Export with password"));
   user.pickFile(file);
-  user.waitUntil([&] { return user.shows(QStringLiteral("Exported 1 plan(s) to household.json, protected with your password.")); },
-                 QStringLiteral("the export's message"));
+  user.waitUntil(
+      [&] { return user.shows(QStringLiteral("Exported 1 plan(s) to household.json, protected with your password.")); },
+      QStringLiteral("the export's message"));
   QFile written(file);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_FALSE(written.readAll().contains("Kept plan")) << "the plan's name is sealed";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "ui/shell/app_root.h"
 
@@ -40,15 +40,18 @@ QStringList namesOf(const QWidget& widget) {
   return names;
 }
 
-bool showing(const QWidget& widget) { return widget.isVisible() && widget.isEnabled() && !widget.size().isEmpty(); }
+bool showing(const QWidget& widget) {
+  return widget.isVisible() && widget.isEnabled() && !widget.size().isEmpty();
+}
 
 // Where a failed journey leaves a picture of its window: journey-failures/<test>.png in the folder
 // the test was started in.
 void keepPicture(QWidget* window, const QString& folder) {
   if (!window) return;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QString name = test ? QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name())
-                            : QStringLiteral("journey");
+  const QString name =
+      test ? QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name())
+           : QStringLiteral("journey");
   const QString pictures = folder + QStringLiteral("/journey-failures/");
   QDir().mkpath(pictures);
   window->grab().save(pictures + name + QStringLiteral(".png"));
@@ -67,14 +70,16 @@ void Journey::writeTermsAcceptance() const {
   QDir().mkpath(desktop_.configFolder() + QStringLiteral("/kestrova"));
   QFile settings(desktop_.configFolder() + QStringLiteral("/kestrova/kestrova.conf"));
   if (!settings.open(QIODevice::WriteOnly)) throw JourneyStuck("cannot write the settings file");
-  settings.write(QStringLiteral("[General]\nlegal.termsVersionAccepted=%1\nlegal.termsAcceptedAt=2026-12-01T10:00:00.000Z\n")
-                     .arg(QLatin1String(ui::AppRoot::currentTermsVersion))
-                     .toUtf8());
+  settings.write(
+      QStringLiteral("[General]\nlegal.termsVersionAccepted=%1\nlegal.termsAcceptedAt=2026-12-01T10:00:00.000Z\n")
+          .arg(QLatin1String(ui::AppRoot::currentTermsVersion))
+          .toUtf8());
 }
 
 void Journey::start() {
   program_ = std::make_unique<KestrovaProgram>(*qApp);
-  waitUntil([this] { return program_->window() && program_->window()->isVisible(); }, QStringLiteral("the window to show"));
+  waitUntil([this] { return program_->window() && program_->window()->isVisible(); },
+            QStringLiteral("the window to show"));
   if (!QTest::qWaitForWindowExposed(program_->window())) stuck(QStringLiteral("the window was never exposed"));
   // The user brings the window to the front: keys go to it from now on.
   program_->window()->activateWindow();
@@ -114,8 +119,8 @@ QWidget* Journey::findShowing(const QString& label, const QMetaObject* type) con
 
 QWidget* Journey::waitForShowing(const QString& label, const QMetaObject* type, int milliseconds) {
   QWidget* found = nullptr;
-  waitUntil([&] { return (found = findShowing(label, type)) != nullptr; },
-            QStringLiteral("\"%1\" to show").arg(label), milliseconds);
+  waitUntil([&] { return (found = findShowing(label, type)) != nullptr; }, QStringLiteral("\"%1\" to show").arg(label),
+            milliseconds);
   return found;
 }
 
@@ -133,7 +138,8 @@ bool Journey::shows(const QString& text) const {
 QString Journey::screenText() const {
   QWidget* const root = top();
   if (!root) return QStringLiteral("(no window)");
-  QStringList lines{QStringLiteral("[%1 \"%2\"]").arg(QString::fromLatin1(root->metaObject()->className()), root->windowTitle())};
+  QStringList lines{
+      QStringLiteral("[%1 \"%2\"]").arg(QString::fromLatin1(root->metaObject()->className()), root->windowTitle())};
   for (const QWidget* widget : root->findChildren<QWidget*>()) {
     if (!widget->isVisible()) continue;
     const QStringList names = namesOf(*widget);
@@ -153,10 +159,13 @@ QString Journey::errorLog() const {
 
 void Journey::stuck(const QString& what) const {
   keepPicture(top(), desktop_.startFolder());
-  throw JourneyStuck(QStringLiteral("Stuck waiting for %1. The screen shows:\n%2").arg(what, screenText()).toStdString());
+  throw JourneyStuck(
+      QStringLiteral("Stuck waiting for %1. The screen shows:\n%2").arg(what, screenText()).toStdString());
 }
 
-void Journey::press(const QString& label) { click(waitFor<QWidget>(label)); }
+void Journey::press(const QString& label) {
+  click(waitFor<QWidget>(label));
+}
 
 void Journey::click(QWidget* widget) {
   if (!widget) stuck(QStringLiteral("a control to click"));
@@ -239,8 +248,8 @@ void Journey::wheel(QWidget* over, int notches, Qt::KeyboardModifiers modifiers)
   QWidget* under = QApplication::widgetAt(global);
   if (!under) under = over;
   for (int notch = 0; notch < std::abs(notches); ++notch) {
-    QWheelEvent turn(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
-                     Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent turn(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
+                     QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     // Spontaneous, as from the display, so that it travels up to the control that scrolls;
     // sendEvent would make it a synthetic one again.
     QSpontaneKeyEvent::setSpontaneous(&turn);
@@ -274,6 +283,8 @@ void Journey::waitUntil(const std::function<bool()>& condition, const QString& w
   }
 }
 
-void Journey::pause(int milliseconds) { QTest::qWait(milliseconds); }
+void Journey::pause(int milliseconds) {
+  QTest::qWait(milliseconds);
+}
 
 }  // namespace kestrova::runner::journeys

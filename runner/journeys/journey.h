@@ -17,7 +17,7 @@ namespace kestrova::runner::journeys {
 
 // What a journey could not do: the step, and what the screen showed at that moment.
 class JourneyStuck : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -27,7 +27,7 @@ public:
 // the program is replaced. Each step waits for what it needs and throws JourneyStuck when it does
 // not come.
 class Journey {
-public:
+ public:
   struct Options {
     // A Secret Service with an unlocked keyring on the bus.
     bool keyring = true;
@@ -95,7 +95,7 @@ public:
 
   static constexpr int defaultWaitMs = 30'000;
 
-private:
+ private:
   QWidget* findShowing(const QString& label, const QMetaObject* type) const;
   QWidget* waitForShowing(const QString& label, const QMetaObject* type, int milliseconds);
   [[noreturn]] void stuck(const QString& what) const;

@@ -14,6 +14,8 @@ TestDesktop& journeyDesktop() {
   return *current;
 }
 
-void setJourneyDesktop(TestDesktop* desktop) { current = desktop; }
+void setJourneyDesktop(TestDesktop* desktop) {
+  current = desktop;
+}
 
 }  // namespace kestrova::runner::journeys

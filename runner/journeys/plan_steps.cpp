@@ -44,7 +44,9 @@ QLabel* planTile(Journey& user, const QString& name) {
   return tile;
 }
 
-bool listsPlan(Journey& user, const QString& name) { return shownTile(user, name) != nullptr; }
+bool listsPlan(Journey& user, const QString& name) {
+  return shownTile(user, name) != nullptr;
+}
 
 void choosePlanAction(Journey& user, const QString& name, const QString& action) {
   const QLabel* title = planTile(user, name);
@@ -63,7 +65,9 @@ void editDraftName(Journey& user, const QString& name) {
   user.waitUntil([&] { return openPlanIsDirty(user); }, QStringLiteral("the plan to have unsaved changes"));
 }
 
-bool openPlanIsDirty(Journey& user) { return user.state().read(app::planDirtyProvider); }
+bool openPlanIsDirty(Journey& user) {
+  return user.state().read(app::planDirtyProvider);
+}
 
 void answer(Journey& user, const QString& title, const QString& button) {
   user.waitUntil([&] { return user.top() != &user.window() && user.shows(title); },
@@ -73,6 +77,8 @@ void answer(Journey& user, const QString& title, const QString& button) {
                  QStringLiteral("the question \"%1\" to close").arg(title));
 }
 
-void quit(Journey& user) { user.key(Qt::Key_Q, Qt::ControlModifier); }
+void quit(Journey& user) {
+  user.key(Qt::Key_Q, Qt::ControlModifier);
+}
 
 }  // namespace kestrova::runner::journeys

@@ -37,7 +37,8 @@ void openProjection(Journey& user, const QString& name) {
 
 QScrollArea* projectionPage(Journey& user) {
   for (auto* area : user.window().findChildren<QScrollArea*>()) {
-    if (area->isVisible() && area->widget() && area->widget()->findChild<QWidget*>(QStringLiteral("projection-verdict"))) {
+    if (area->isVisible() && area->widget() &&
+        area->widget()->findChild<QWidget*>(QStringLiteral("projection-verdict"))) {
       return area;
     }
   }
@@ -89,25 +90,24 @@ TEST_P(YearTableJourney, TheYearTableOpensAndScrollsWithThePageScrolled) {
   user.press(QString::fromUtf8(table.money));
   user.wheel(page->viewport(), -10);
   user.press(QString::fromUtf8(table.money) == QStringLiteral("Today's money") ? QStringLiteral("Future money")
-                                                                             : QStringLiteral("Today's money"));
+                                                                               : QStringLiteral("Today's money"));
   user.press(QStringLiteral("Collapse"));
   user.waitFor(QStringLiteral("Expand"));
   EXPECT_FALSE(user.shows(projectionStopped));
   EXPECT_EQ(user.errorLog(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndMoney, YearTableJourney,
-                         ::testing::Values(TableCase{{800, 600}, "Today's money"}, TableCase{{800, 600}, "Future money"},
-                                           TableCase{{1280, 800}, "Today's money"},
-                                           TableCase{{1280, 800}, "Future money"}),
-                         [](const auto& info) {
-                           return QStringLiteral("%1x%2%3")
-                               .arg(info.param.size.width())
-                               .arg(info.param.size.height())
-                               .arg(QString::fromUtf8(info.param.money).startsWith(QLatin1String("Future")) ? "Future"
-                                                                                                             : "Today")
-                               .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndMoney, YearTableJourney,
+    ::testing::Values(TableCase{{800, 600}, "Today's money"}, TableCase{{800, 600}, "Future money"},
+                      TableCase{{1280, 800}, "Today's money"}, TableCase{{1280, 800}, "Future money"}),
+    [](const auto& info) {
+      return QStringLiteral("%1x%2%3")
+          .arg(info.param.size.width())
+          .arg(info.param.size.height())
+          .arg(QString::fromUtf8(info.param.money).startsWith(QLatin1String("Future")) ? "Future" : "Today")
+          .toStdString();
+    });
 
 }  // namespace
 }  // namespace kestrova::runner::journeys

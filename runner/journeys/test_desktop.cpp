@@ -70,7 +70,9 @@ void stop(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
-void set(const char* name, const QString& value) { ::setenv(name, value.toLocal8Bit().constData(), 1); }
+void set(const char* name, const QString& value) {
+  ::setenv(name, value.toLocal8Bit().constData(), 1);
+}
 
 // A session bus that starts nothing on demand: a Secret Service is there only when the test
 // starts one, and no keyring prompt can ever wait for an answer.
@@ -105,9 +107,11 @@ TestDesktop::TestDesktop() {
 
   const QString configuration = home_.filePath(QStringLiteral("session-bus.conf"));
   QFile file(configuration);
-  if (!file.open(QIODevice::WriteOnly) || file.write(busConfiguration) < 0) throw std::runtime_error("no bus configuration");
+  if (!file.open(QIODevice::WriteOnly) || file.write(busConfiguration) < 0)
+    throw std::runtime_error("no bus configuration");
   file.close();
-  const Spawned bus = spawn({"dbus-daemon", "--config-file=" + configuration.toStdString(), "--nofork", "--print-address=1"});
+  const Spawned bus =
+      spawn({"dbus-daemon", "--config-file=" + configuration.toStdString(), "--nofork", "--print-address=1"});
   bus_ = bus.pid;
   set("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(firstLine(bus.output, "the session bus")));
   ::close(bus.output);
@@ -139,9 +143,9 @@ void TestDesktop::startKeyring() {
 
 void TestDesktop::stopKeyring() {
   // The bus names the process that owns the Secret Service; no other test's keyring is touched.
-  const Spawned asking = spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                                "string:org.freedesktop.secrets"});
+  const Spawned asking =
+      spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.freedesktop.secrets"});
   std::string reply;
   char c = 0;
   while (::read(asking.output, &c, 1) == 1) reply += c;

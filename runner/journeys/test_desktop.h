@@ -11,7 +11,7 @@ namespace kestrova::runner::journeys {
 // data and runtime folders, a session bus and a virtual display. Nothing of the user's is seen
 // or touched. The keyring is started on request, so that a journey can also start without one.
 class TestDesktop {
-public:
+ public:
   TestDesktop();
   ~TestDesktop();
   TestDesktop(const TestDesktop&) = delete;
@@ -28,7 +28,7 @@ public:
   // installed program does, away from the source tree's data.
   QString startFolder() const { return startFolder_; }
 
-private:
+ private:
   QTemporaryDir home_;
   QString startFolder_;
   pid_t bus_ = -1;

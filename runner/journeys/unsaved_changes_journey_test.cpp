@@ -55,7 +55,9 @@ struct QuitCase {
   const char* nameAtNextStart;
 };
 
-void PrintTo(const QuitCase& quitCase, std::ostream* out) { *out << quitCase.answer; }
+void PrintTo(const QuitCase& quitCase, std::ostream* out) {
+  *out << quitCase.answer;
+}
 
 class QuitJourney : public ::testing::TestWithParam<QuitCase> {};
 
@@ -84,7 +86,8 @@ TEST_P(QuitJourney, QuittingWithUnsavedChangesDoesWhatTheAnswerSaysAndCanAlwaysE
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAnswer, QuitJourney,
-                         ::testing::Values(QuitCase{"Save", true, "Draft name"}, QuitCase{"Discard", true, "Saved name"},
+                         ::testing::Values(QuitCase{"Save", true, "Draft name"},
+                                           QuitCase{"Discard", true, "Saved name"},
                                            QuitCase{"Cancel", false, "Saved name"}),
                          [](const auto& info) { return std::string(info.param.answer); });
 

@@ -99,7 +99,6 @@ TEST(ChartGeometryTest, TouchPicksTheNearestPointWithinTenPixels) {
   EXPECT_EQ(nearestPointIndex({}, 0), std::nullopt);
 }
 
-
 TEST(ChartGeometryTest, TheTooltipStandsAboveItsPointAndInsideTheChart) {
   struct Case {
     const char* what;

@@ -151,7 +151,8 @@ void ProjectionFieldChart::setInput(const ProjectionFieldChartInput& input) {
 
   ChartContent content;
   if (!data_.baseline.empty()) {
-    content.series.push_back({data_.baseline, withAlpha(QColor(s.onSurfaceVariant), 0.55), 1.5, true, true, std::nullopt});
+    content.series.push_back(
+        {data_.baseline, withAlpha(QColor(s.onSurfaceVariant), 0.55), 1.5, true, true, std::nullopt});
   }
   content.series.push_back(
       {data_.current, theme_.chartPrimaryLine(), 2.5, false, true, withAlpha(theme_.chartPrimaryLine(), 0.08)});

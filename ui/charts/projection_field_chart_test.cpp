@@ -56,7 +56,6 @@ TEST(ProjectionFieldChartTest, AgiWithoutValuesShowsTheNoticeInsteadOfAChart) {
   EXPECT_TRUE(chart.chart()->isHidden() || !chart.chart()->parentWidget()->isVisibleTo(&chart));
 }
 
-
 // Hovering the chart shows the tooltip of the current line's point nearest the pointer, within
 // ten pixels of it sideways; moving away or leaving hides it.
 TEST(ProjectionFieldChartTest, HoveringAPointShowsItsTooltip) {

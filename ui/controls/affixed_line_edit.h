@@ -11,7 +11,7 @@ namespace kestrova::ui {
 class AffixedLineEdit : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   enum class Side { prefix, suffix };
 
   AffixedLineEdit(const QString& label, const QString& affix, Side side, QWidget* parent = nullptr);
@@ -21,10 +21,10 @@ public:
   void setHelpText(const QString& text);
   QString helpText() const { return help_->text(); }
 
-protected:
+ protected:
   bool event(QEvent* event) override;
 
-private:
+ private:
   void placeAffix();
 
   QLabel* label_;

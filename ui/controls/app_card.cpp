@@ -178,7 +178,8 @@ void CollapsibleSection::rebuild() {
   toggleButton->setObjectName(QStringLiteral("collapsible-section-toggle"));
   toggleButton->setProperty("variant", "icon");
   toggleButton->setIcon(icon(expanded ? IconName::chevronDown : IconName::chevronRight, palette().text().color()));
-  toggleButton->setToolTip(plainToolTip((expanded ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + options_.title));
+  toggleButton->setToolTip(
+      plainToolTip((expanded ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + options_.title));
   connect(toggleButton, &QPushButton::clicked, this, &CollapsibleSection::toggle);
   row->addWidget(toggleButton);
   card_ = new AppCard({.title = options_.title,

@@ -15,7 +15,7 @@ namespace kestrova::ui {
 class MoneyDisplayModeSelector : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   // Saves a mode and calls done with whether it was saved.
   using Save = std::function<void(app::MoneyDisplayMode mode, std::function<void(bool saved)> done)>;
 
@@ -24,7 +24,7 @@ public:
   void setLoadedMode(std::optional<app::MoneyDisplayMode> mode);
   bool isSaving() const { return saving_; }
 
-private:
+ private:
   void choose(app::MoneyDisplayMode mode);
   void refresh();
 

@@ -107,11 +107,11 @@ TEST(MoneyTextFieldTest, StartAndFocusChangesReformat) {
 
 TEST(MoneyTextFieldTest, HelpLineFollowsThePlainText) {
   TextController controller("10");
-  MoneyTextField field(&controller, {.helpText = "plain help",
-                                     .helpTextBuilder = [](const QString& plain) -> std::optional<QString> {
-                                       if (plain.isEmpty()) return std::nullopt;
-                                       return "about " + plain;
-                                     }});
+  MoneyTextField field(
+      &controller, {.helpText = "plain help", .helpTextBuilder = [](const QString& plain) -> std::optional<QString> {
+                      if (plain.isEmpty()) return std::nullopt;
+                      return "about " + plain;
+                    }});
   EXPECT_EQ(field.helpText(), "about 10");
   controller.setText("");
   EXPECT_EQ(field.helpText(), "plain help");

@@ -9,7 +9,9 @@
 namespace kestrova::ui {
 namespace {
 
-bool isSemantic(QChar c) { return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'); }
+bool isSemantic(QChar c) {
+  return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-');
+}
 
 QString cleaned(const QString& plain) {
   return QString::fromStdString(app::parseMoneyInput(plain.toStdString(), false));

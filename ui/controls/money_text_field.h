@@ -15,7 +15,7 @@ namespace kestrova::ui {
 class MoneyTextField : public AffixedLineEdit {
   Q_OBJECT
 
-public:
+ public:
   struct Options {
     QString label;
     QString helpText;
@@ -36,10 +36,10 @@ public:
   void setController(TextController* controller);
   TextController* controller() const { return controller_; }
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void onUserEdit();
   void onControllerChanged();
   void cleanControllerText();

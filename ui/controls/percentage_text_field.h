@@ -13,7 +13,7 @@ namespace kestrova::ui {
 class PercentageTextField : public AffixedLineEdit {
   Q_OBJECT
 
-public:
+ public:
   struct Options {
     QString label;
     QString helpText;
@@ -29,10 +29,10 @@ public:
   void setController(TextController* controller);
   void setAllowNegative(bool allowNegative);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   QString normalized(const QString& text) const;
   void onUserEdit();
   void normalizeController();

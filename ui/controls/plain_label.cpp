@@ -2,7 +2,9 @@
 
 namespace kestrova::ui {
 
-QLabel* plainLabel(QWidget* parent) { return plainLabel(QString(), parent); }
+QLabel* plainLabel(QWidget* parent) {
+  return plainLabel(QString(), parent);
+}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(parent);

@@ -99,7 +99,9 @@ SectionTabScrollCue::SectionTabScrollCue(Side side, QWidget* parent) : QAbstract
   setFocusPolicy(Qt::NoFocus);
 }
 
-QSize SectionTabScrollCue::sizeHint() const { return {cueWidth, cueWidth}; }
+QSize SectionTabScrollCue::sizeHint() const {
+  return {cueWidth, cueWidth};
+}
 
 void SectionTabScrollCue::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -120,8 +122,8 @@ void SectionTabScrollCue::paintEvent(QPaintEvent*) {
   chevron.moveTo(centreX - reach, centreY - chevronHalfHeight);
   chevron.lineTo(centreX + reach, centreY);
   chevron.lineTo(centreX - reach, centreY + chevronHalfHeight);
-  p.setPen(QPen(pal.color(hovered_ ? QPalette::WindowText : QPalette::PlaceholderText), 2, Qt::SolidLine,
-                Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(pal.color(hovered_ ? QPalette::WindowText : QPalette::PlaceholderText), 2, Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
   p.drawPath(chevron);
 }
 
@@ -137,8 +139,7 @@ void SectionTabScrollCue::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
-SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailing, QWidget* parent)
-    : QWidget(parent) {
+SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailing, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -229,12 +230,14 @@ void SectionTabBar::revealNextHidden(SectionTabScrollCue::Side side) {
   const int shownTo = scroller_->horizontalScrollBar()->value() + scroller_->viewport()->width() - cueWidth;
   SectionTabButton* next = nullptr;
   if (side == SectionTabScrollCue::Side::forward) {
-    const auto hidden = std::find_if(buttons_.begin(), buttons_.end(),
-                                     [shownTo](const SectionTabButton* tab) { return tab->geometry().right() >= shownTo; });
+    const auto hidden = std::find_if(buttons_.begin(), buttons_.end(), [shownTo](const SectionTabButton* tab) {
+      return tab->geometry().right() >= shownTo;
+    });
     if (hidden != buttons_.end()) next = *hidden;
   } else {
-    const auto hidden = std::find_if(buttons_.rbegin(), buttons_.rend(),
-                                     [shownFrom](const SectionTabButton* tab) { return tab->geometry().left() < shownFrom; });
+    const auto hidden = std::find_if(buttons_.rbegin(), buttons_.rend(), [shownFrom](const SectionTabButton* tab) {
+      return tab->geometry().left() < shownFrom;
+    });
     if (hidden != buttons_.rend()) next = *hidden;
   }
   if (next) scroller_->ensureWidgetVisible(next, cueWidth, 0);

@@ -23,19 +23,19 @@ struct SectionTabItem {
 class SectionTabButton : public QAbstractButton {
   Q_OBJECT
 
-public:
+ public:
   SectionTabButton(const SectionTabItem& item, QWidget* parent = nullptr);
 
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
-private:
+ private:
   QFont labelFont() const;
 
   bool selected_ = false;
@@ -47,7 +47,7 @@ private:
 class SectionTabScrollCue : public QAbstractButton {
   Q_OBJECT
 
-public:
+ public:
   enum class Side { back, forward };
 
   SectionTabScrollCue(Side side, QWidget* parent = nullptr);
@@ -55,12 +55,12 @@ public:
   Side side() const { return side_; }
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
-private:
+ private:
   Side side_;
   bool hovered_ = false;
 };
@@ -71,19 +71,19 @@ private:
 class SectionTabBar : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
   void setSelectedValue(const QString& value);
   QString selectedValue() const { return selected_; }
 
-signals:
+ signals:
   void chosen(const QString& value);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void placeCues();
   void updateCues();
   void revealSelected();

@@ -10,7 +10,8 @@ namespace kestrova::ui {
 namespace {
 
 TEST(SectionTabBarTest, KeysAndChoosingTheSelectedTabAgain) {
-  SectionTabBar bar({{"SettingsTab.household", {}, "Household", {}}, {"projection", {}, "Projection", "workspace-tab-projection"}});
+  SectionTabBar bar(
+      {{"SettingsTab.household", {}, "Household", {}}, {"projection", {}, "Projection", "workspace-tab-projection"}});
   bar.setSelectedValue("SettingsTab.household");
   auto* household = bar.findChild<SectionTabButton*>("section-tab-SettingsTab.household");
   auto* projection = bar.findChild<SectionTabButton*>("workspace-tab-projection");
@@ -125,7 +126,6 @@ TEST(SectionTabBarTest, TabbingToAHiddenTabScrollsItIntoView) {
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen.at(0).at(0).toString(), "assumptions");
 }
-
 
 // The focus ring shows the keyboard's place: a click chooses a tab without drawing it, Tab
 // brings it.

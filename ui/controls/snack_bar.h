@@ -10,7 +10,7 @@ namespace kestrova::ui {
 class SnackBarHost : public QLabel {
   Q_OBJECT
 
-public:
+ public:
   explicit SnackBarHost(QWidget* parent);
 
   // The host of the context's nearest ancestor (the context included) that has one.
@@ -18,10 +18,10 @@ public:
 
   void show(const QString& text, int milliseconds = 4000);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void place();
 
   QTimer hideTimer_;

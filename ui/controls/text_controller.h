@@ -10,7 +10,7 @@ namespace kestrova::ui {
 class TextController : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit TextController(QString text = {}, QObject* parent = nullptr) : QObject(parent), text_(std::move(text)) {}
 
   const QString& text() const { return text_; }
@@ -20,10 +20,10 @@ public:
     emit textChanged(text_);
   }
 
-signals:
+ signals:
   void textChanged(const QString& text);
 
-private:
+ private:
   QString text_;
 };
 

@@ -1,7 +1,6 @@
 #include "ui/pages/results_page.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/plan/plan_assumptions_summary.h"
 #include "app/services/app_error_log.h"
@@ -44,7 +44,9 @@ constexpr const char* assumptionsSection = "projection";
 // The chips of the expanded assumptions; the collapsed line names two and counts the rest.
 constexpr int64_t assumptionChipCount = 7;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // A label, its value in bold, and an optional explanation over the whole chip.
 QFrame* summaryChip(const QString& label, const QString& value, const QString& tooltip, QWidget* parent) {
@@ -158,8 +160,8 @@ QWidget* ResultsPage::buildPanel(const AppTheme& theme) {
 }
 
 QWidget* ResultsPage::buildTaxProfileCard(const AppTheme& theme) {
-  auto* card = new TaxProfileRequiredCard(
-      theme, [this] { container_.notifier(app::navigationProvider)->showSettings(); });
+  auto* card =
+      new TaxProfileRequiredCard(theme, [this] { container_.notifier(app::navigationProvider)->showSettings(); });
   card->setMaximumWidth(taxProfileCardMaxWidth);
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
@@ -180,10 +182,10 @@ void ResultsPage::renderFrame() {
   const auto financials = container_.read(app::currentFinancialStateProvider);
   const bool noFinancials =
       financials.hasError() || !financials.hasValue() || !app::hasAnyCurrentFinancials(financials.value().get());
-  replaceIn(cueSlot_, noFinancials ? new SharedFinancialsCue(theme, [this] {
-    container_.notifier(app::navigationProvider)->showCurrentFinancials();
-  })
-                                   : nullptr);
+  replaceIn(cueSlot_,
+            noFinancials ? new SharedFinancialsCue(
+                               theme, [this] { container_.notifier(app::navigationProvider)->showCurrentFinancials(); })
+                         : nullptr);
   cueSlot_->setVisible(noFinancials);
   replaceIn(assumptionsSlot_, buildAssumptions(theme));
   // A widget added to a shown page is shown on the next turn; only then does it count.
@@ -249,14 +251,13 @@ QWidget* ResultsPage::buildAssumptions(const AppTheme& theme) {
                      "changes."),
       chipsRow));
 
-  auto* settings = new QPushButton(icon(IconName::chevronRight, QColor(theme.scheme.primary), 18),
-                                   QStringLiteral("Plan Settings"));
+  auto* settings =
+      new QPushButton(icon(IconName::chevronRight, QColor(theme.scheme.primary), 18), QStringLiteral("Plan Settings"));
   settings->setObjectName(QStringLiteral("key-assumptions-plan-settings"));
   settings->setProperty("variant", "text");
   settings->setLayoutDirection(Qt::RightToLeft);
-  connect(settings, &QPushButton::clicked, this, [this] {
-    container_.notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::assumptions);
-  });
+  connect(settings, &QPushButton::clicked, this,
+          [this] { container_.notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::assumptions); });
   const QString line = qs(app::planAssumptionsSummaryLine(assumptionChipCount, rates.capitalGrowth, rates.inflation));
   return new AssumptionsDisclosure(container_, planId_, assumptionsSection, theme, line, settings, chipsRow);
 }

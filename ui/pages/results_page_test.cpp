@@ -5,15 +5,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "app/state/current_financial_state_provider.h"
 #include "app/state/expansion_providers.h"
 #include "app/state/global_settings_provider.h"
-#include "app/state/plan_selection.h"
 #include "app/state/navigation_provider.h"
+#include "app/state/plan_selection.h"
 #include "app/state/plans_provider.h"
 #include "app/state/projection_runner_provider.h"
 #include "app/state/solver_provider.h"
@@ -29,10 +29,10 @@ namespace {
 using app::testing::runQueuedTurns;
 
 std::shared_ptr<const engine::UserAccountContext> householdIn(std::optional<std::string> stateCode) {
-  return std::make_shared<const engine::UserAccountContext>(engine::UserAccountContext{
-      .users = {{.id = "u1", .name = "Sam", .birthYear = 1970, .birthMonth = 3}},
-      .primaryUserId = "u1",
-      .stateCode = std::move(stateCode)});
+  return std::make_shared<const engine::UserAccountContext>(
+      engine::UserAccountContext{.users = {{.id = "u1", .name = "Sam", .birthYear = 1970, .birthMonth = 3}},
+                                 .primaryUserId = "u1",
+                                 .stateCode = std::move(stateCode)});
 }
 
 class ResultsPageTest : public app::testing::StateTest {
@@ -60,12 +60,10 @@ class ResultsPageTest : public app::testing::StateTest {
 
   void settle(const std::optional<std::string>& stateCode) {
     if (!page) {
-      page = std::make_unique<ResultsPage>(*container, plan->id, [] {
-        return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
-      });
+      page = std::make_unique<ResultsPage>(*container, plan->id,
+                                           [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); });
     }
-    run(container->notifier(app::globalSettingsProvider)->saveSettings(
-        {.userContext = householdIn(stateCode)}, {}));
+    run(container->notifier(app::globalSettingsProvider)->saveSettings({.userContext = householdIn(stateCode)}, {}));
     runQueuedTurns();
   }
 

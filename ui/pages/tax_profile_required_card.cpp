@@ -20,7 +20,8 @@ QWidget* body(const AppTheme& theme, const std::function<void()>& openSettings) 
   glyph->setPixmap(icon(IconName::info, QColor(theme.scheme.primary), 20).pixmap(20, 20));
   layout->addWidget(glyph, 0, Qt::AlignTop);
   auto* text = plainLabel(
-      QStringLiteral("Tax calculations use your Settings > Household profile to apply U.S. federal and state tax rules."),
+      QStringLiteral(
+          "Tax calculations use your Settings > Household profile to apply U.S. federal and state tax rules."),
       row);
   text->setWordWrap(true);
   layout->addWidget(text, 1);

@@ -36,8 +36,8 @@ struct IdleTimer final : app::DelayTimer {
 class AskFindAnswersTest : public app::testing::StateTest {
  protected:
   AskFindAnswersTest()
-      : StateTest({app::solverRunnerProvider.overrideWithValue(app::SolverRunner(
-                       [this](app::SolverExecutionInput) -> QCoro::Task<app::SolverRunHandlePtr> {
+      : StateTest({app::solverRunnerProvider.overrideWithValue(
+                       app::SolverRunner([this](app::SolverExecutionInput) -> QCoro::Task<app::SolverRunHandlePtr> {
                          auto solve = std::make_shared<HeldSolve>();
                          solves.push_back(solve);
                          co_return solve;
@@ -50,8 +50,9 @@ class AskFindAnswersTest : public app::testing::StateTest {
                        app::NowFunction([] { return engine::DateTime::utc(2030, 6, 15); }))}) {}
 
   void SetUp() override {
-    stored = storePlan(engine::testing::planOf(2030, 2040).copyWith(
-        {.expenses = std::vector{app::testing::expense("rent"), app::testing::expense("food")}}));
+    stored = storePlan(
+        engine::testing::planOf(2030, 2040)
+            .copyWith({.expenses = std::vector{app::testing::expense("rent"), app::testing::expense("food")}}));
     screens.push_back(container->listen(app::plansProvider, [](auto&&, auto&&) {}));
     run(container->notifier(app::plansProvider)->reloadFromStorage());
     screens.push_back(container->listen(app::planReviewProvider(stored->id), [](auto&&, auto&&) {}));

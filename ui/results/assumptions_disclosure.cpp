@@ -62,7 +62,9 @@ AssumptionsDisclosure::AssumptionsDisclosure(app::reactive::ProviderContainer& c
   render();
 }
 
-void AssumptionsDisclosure::setSummary(const QString& summary) { summary_->setText(summary); }
+void AssumptionsDisclosure::setSummary(const QString& summary) {
+  summary_->setText(summary);
+}
 
 void AssumptionsDisclosure::toggle() {
   try {

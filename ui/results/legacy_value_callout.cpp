@@ -16,12 +16,12 @@ double legacyDisplayValue(app::MoneyDisplayMode mode, double netOfTaxLegacyValue
 }
 
 LegacyValueCalloutText legacyValueCalloutText(const LegacyValueCalloutInput& input) {
-  const double shown =
-      legacyDisplayValue(input.mode, input.estimate.netOfTaxLegacyValue, input.relativeInflationIndex);
+  const double shown = legacyDisplayValue(input.mode, input.estimate.netOfTaxLegacyValue, input.relativeInflationIndex);
   LegacyValueCalloutText text{.value = app::formatCurrencyCompact(shown)};
   if (input.baselineEstimate) {
-    const double saved = legacyDisplayValue(input.mode, input.baselineEstimate->netOfTaxLegacyValue,
-                                            input.baselineRelativeInflationIndex.value_or(input.relativeInflationIndex));
+    const double saved =
+        legacyDisplayValue(input.mode, input.baselineEstimate->netOfTaxLegacyValue,
+                           input.baselineRelativeInflationIndex.value_or(input.relativeInflationIndex));
     if (const auto delta = app::formatSignedDelta(app::formatCurrencyCompact, shown - saved)) {
       text.change = *delta + " vs saved plan";
       text.changeIsNegative = delta->starts_with('-');
@@ -41,9 +41,10 @@ LegacyValueCallout::LegacyValueCallout(const AppTheme& theme, const LegacyValueC
   const auto& s = theme.scheme;
   QColor tint(s.surfaceContainerHighest);
   tint.setAlphaF(0.35);
-  setStyleSheet(QStringLiteral("QFrame#legacy-value-callout { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                               "QFrame#legacy-value-callout QLabel { background: transparent; }")
-                    .arg(tint.name(QColor::HexArgb), QColor(s.outlineVariant).name()));
+  setStyleSheet(
+      QStringLiteral("QFrame#legacy-value-callout { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                     "QFrame#legacy-value-callout QLabel { background: transparent; }")
+          .arg(tint.name(QColor::HexArgb), QColor(s.outlineVariant).name()));
   const LegacyValueCalloutText text = legacyValueCalloutText(input);
 
   auto* row = new QHBoxLayout(this);

@@ -27,7 +27,8 @@ TEST(LegacyValueCalloutTest, ValueFollowsTheDisplayModeWhileTheNoteKeepsTheNomin
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto text = legacyValueCalloutText({.estimate = estimateOf(2'500'000), .relativeInflationIndex = c.index, .mode = c.mode});
+    const auto text =
+        legacyValueCalloutText({.estimate = estimateOf(2'500'000), .relativeInflationIndex = c.index, .mode = c.mode});
     EXPECT_EQ(text.value, c.value);
     EXPECT_EQ(text.change, std::nullopt);
     EXPECT_EQ(text.note,
@@ -70,12 +71,10 @@ TEST(LegacyValueCalloutTest, ChangeAgainstTheSavedPlan) {
 
 TEST(LegacyValueCalloutTest, TheChangeIsColouredByItsSign) {
   const AppTheme theme = AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
-  const LegacyValueCallout gain(theme, {.estimate = estimateOf(2'500'000),
-                                        .mode = Mode::futureMoney,
-                                        .baselineEstimate = estimateOf(2'400'000)});
-  const LegacyValueCallout loss(theme, {.estimate = estimateOf(2'500'000),
-                                        .mode = Mode::futureMoney,
-                                        .baselineEstimate = estimateOf(2'600'000)});
+  const LegacyValueCallout gain(
+      theme, {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney, .baselineEstimate = estimateOf(2'400'000)});
+  const LegacyValueCallout loss(
+      theme, {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney, .baselineEstimate = estimateOf(2'600'000)});
   const LegacyValueCallout alone(theme, {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney});
   ASSERT_NE(gain.change(), nullptr);
   ASSERT_NE(loss.change(), nullptr);

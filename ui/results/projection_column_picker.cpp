@@ -27,8 +27,8 @@ struct PresetChip {
   const char* label;
 };
 constexpr PresetChip presetChips[] = {
-    {app::ProjectionColumnPreset::overview, "Overview"},   {app::ProjectionColumnPreset::taxes, "Taxes"},
-    {app::ProjectionColumnPreset::cashFlow, "Cash Flow"},  {app::ProjectionColumnPreset::accounts, "Accounts"},
+    {app::ProjectionColumnPreset::overview, "Overview"},       {app::ProjectionColumnPreset::taxes, "Taxes"},
+    {app::ProjectionColumnPreset::cashFlow, "Cash Flow"},      {app::ProjectionColumnPreset::accounts, "Accounts"},
     {app::ProjectionColumnPreset::assumptions, "Assumptions"},
 };
 
@@ -71,7 +71,8 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
 }  // namespace
 
 ColumnPickerLimits columnPickerLimits(QSize screen) {
-  return {.maxWidth = std::clamp(screen.width() - 96, 320, 760), .maxHeight = std::clamp(screen.height() - 220, 280, 620)};
+  return {.maxWidth = std::clamp(screen.width() - 96, 320, 760),
+          .maxHeight = std::clamp(screen.height() - 220, 280, 620)};
 }
 
 int pickerTilesPerLine(double width) {
@@ -108,8 +109,9 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
   scroll->setMaximumSize(limits.maxWidth, limits.maxHeight);
   scroll->resize(limits.maxWidth, limits.maxHeight);
   // The list sits on the dialog's own surface.
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#projection-picker-content "
-                                       "{ background: transparent; }"));
+  scroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#projection-picker-content "
+                     "{ background: transparent; }"));
   auto* content = new QWidget(scroll);
   content->setObjectName(QStringLiteral("projection-picker-content"));
   auto* column = new QVBoxLayout(content);
@@ -148,9 +150,9 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
   auto* fields = new TileGrid(content);
   fields->setObjectName(QStringLiteral("projection-field-selection-grid"));
   for (app::ProjectionColumn id : app::projectionColumnDisplayOrder()) {
-    const Tile tile = addTile(fields, QString::fromUtf8(projectionColumnLabel(id)),
-                              QStringLiteral("projection-field-tile-") +
-                                  QString::fromUtf8(app::projectionColumnId(id)));
+    const Tile tile =
+        addTile(fields, QString::fromUtf8(projectionColumnLabel(id)),
+                QStringLiteral("projection-field-tile-") + QString::fromUtf8(app::projectionColumnId(id)));
     if (app::isAlwaysVisibleProjectionColumn(id)) {
       tile.box->setChecked(true);
       tile.box->setEnabled(false);
@@ -180,7 +182,7 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
 }
 
 ProjectionColumnPicker::Tile ProjectionColumnPicker::addTile(QWidget* grid, const QString& title,
-                                                              const QString& objectName) {
+                                                             const QString& objectName) {
   auto* frame = new TileFrame(grid);
   frame->setObjectName(objectName);
   auto* row = new QHBoxLayout(frame);
@@ -225,9 +227,8 @@ void ProjectionColumnPicker::rebuildAges(const std::vector<engine::UserProfile>&
   grid->setObjectName(QStringLiteral("projection-age-selection-grid"));
   for (size_t i = 0; i < users.size(); ++i) {
     const std::string id = users[i].id;
-    const Tile tile =
-        addTile(grid, QString::fromStdString(users[i].displayName()), QStringLiteral("projection-age-tile-") +
-                                                                         QString::fromStdString(id));
+    const Tile tile = addTile(grid, QString::fromStdString(users[i].displayName()),
+                              QStringLiteral("projection-age-tile-") + QString::fromStdString(id));
     if (i == 0) {
       tile.box->setEnabled(false);
       tile.subtitle->setText(QStringLiteral("Always shown"));
@@ -244,7 +245,8 @@ void ProjectionColumnPicker::rebuildAges(const std::vector<engine::UserProfile>&
 void ProjectionColumnPicker::setState(const ProjectionColumnPickerState& state) {
   rebuildAges(state.users);
   for (auto& [id, tile] : userTiles_) {
-    tile.box->setChecked(!tile.box->isEnabled() || std::ranges::find(state.visibleUserIds, id) != state.visibleUserIds.end());
+    tile.box->setChecked(!tile.box->isEnabled() ||
+                         std::ranges::find(state.visibleUserIds, id) != state.visibleUserIds.end());
   }
   for (auto& [id, tile] : columnTiles_) {
     if (app::isAlwaysVisibleProjectionColumn(id)) continue;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPoint>
 #include <QtCore/qnamespace.h>
+#include <QPoint>
 
 // How the year table scrolls inside the page. Its pinned parts, in the page viewport's
 // coordinates: the header strip sticks to the top edge and the sideways scroll bar to the bottom

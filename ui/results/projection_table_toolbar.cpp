@@ -42,8 +42,7 @@ class ElidedLabel : public QLabel {
 // The title area: a click, Space or Enter toggles the section; focus draws a ring.
 class SectionHeaderArea : public QFrame {
  public:
-  SectionHeaderArea(std::function<void()> onToggle, QWidget* parent)
-      : QFrame(parent), onToggle_(std::move(onToggle)) {
+  SectionHeaderArea(std::function<void()> onToggle, QWidget* parent) : QFrame(parent), onToggle_(std::move(onToggle)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
   }
@@ -110,8 +109,8 @@ ProjectionTableToolbar::ProjectionTableToolbar(const AppTheme& theme, const Proj
       connect(toggle, &QPushButton::clicked, this, &ProjectionTableToolbar::showEmptyColumnsToggled);
       bar->addWidget(toggle);
     }
-    auto* picker = new QPushButton(icon(IconName::viewColumns, QColor(theme.scheme.primary), 18),
-                                   QStringLiteral("Columns"), this);
+    auto* picker =
+        new QPushButton(icon(IconName::viewColumns, QColor(theme.scheme.primary), 18), QStringLiteral("Columns"), this);
     picker->setObjectName(QStringLiteral("projection-columns-button"));
     picker->setProperty("variant", "text");
     picker->setIconSize(QSize(18, 18));
@@ -121,8 +120,8 @@ ProjectionTableToolbar::ProjectionTableToolbar(const AppTheme& theme, const Proj
 
   auto* expand = new QToolButton(this);
   expand->setObjectName(QStringLiteral("projection-table-toggle-") + input.sectionKey);
-  expand->setIcon(icon(input.expanded ? IconName::chevronUp : IconName::chevronDown,
-                       QColor(theme.scheme.onSurfaceVariant)));
+  expand->setIcon(
+      icon(input.expanded ? IconName::chevronUp : IconName::chevronDown, QColor(theme.scheme.onSurfaceVariant)));
   expand->setToolTip(input.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
   expand->setAccessibleName(expand->toolTip());
   connect(expand, &QToolButton::clicked, this, &ProjectionTableToolbar::sectionToggled);

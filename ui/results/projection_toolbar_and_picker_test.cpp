@@ -40,8 +40,8 @@ TEST(ColumnPickerGeometryTest, TilesShareTheGridWidth) {
     int perLine;
     double tileWidth;
   };
-  const std::vector<Case> cases = {
-      {500, 2, 246}, {439, 1, 439}, {440, 2, 216}, {679, 2, 335.5}, {680, 3, 664.0 / 3}, {760, 3, 248}};
+  const std::vector<Case> cases = {{500, 2, 246},   {439, 1, 439},       {440, 2, 216},
+                                   {679, 2, 335.5}, {680, 3, 664.0 / 3}, {760, 3, 248}};
   for (const Case& c : cases) {
     EXPECT_EQ(pickerTilesPerLine(c.width), c.perLine) << c.width;
     EXPECT_DOUBLE_EQ(pickerTileWidth(c.width), c.tileWidth) << c.width;
@@ -132,10 +132,9 @@ TEST_F(PickerFixture, TicksFollowTheStateAndFixedTilesCannotChange) {
   picker.setState({.visibleColumns = {C::year, C::netWorth, C::agi, C::income},
                    .visibleUserIds = {"A"},
                    .users = {{.id = "A", .name = "Ann"}, {.id = "B", .name = "  "}}});
-  EXPECT_EQ(picker.findChild<QWidget*>(QStringLiteral("projection-field-selection-grid"))
-                ->findChildren<QCheckBox*>()
-                .size(),
-            41);
+  EXPECT_EQ(
+      picker.findChild<QWidget*>(QStringLiteral("projection-field-selection-grid"))->findChildren<QCheckBox*>().size(),
+      41);
   struct Case {
     const char* tile;
     bool ticked;

@@ -1,12 +1,12 @@
 #include "ui/results/results_panel.h"
 
-#include <QScreen>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -15,8 +15,8 @@
 #include "app/shaping/formatting.h"
 #include "app/shaping/plan_metrics.h"
 #include "app/shaping/projection_messages.h"
-#include "app/workers/error_message.h"
 #include "app/shaping/simulation_notes.h"
+#include "app/workers/error_message.h"
 #include "engine/base/errors.h"
 #include "ui/charts/projection_field_chart.h"
 #include "ui/controls/flow_layout.h"
@@ -183,7 +183,8 @@ void ResultsPanel::rebuild() {
     case ResultsPanelInputs::Projection::failed:
       model_.setColumns(noColumns);
       reportOnce(inputs_.error);
-      layout->addWidget(stopCard(app::projectionFailureMessage(app::errorMessage(inputs_.error, "unknown error")), theme_, content));
+      layout->addWidget(
+          stopCard(app::projectionFailureMessage(app::errorMessage(inputs_.error, "unknown error")), theme_, content));
       layout->addStretch(1);
       break;
     case ResultsPanelInputs::Projection::done: {
@@ -288,8 +289,7 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     savedSide = ProjectionInsightSide{
         baseline->summaries, baseline->status == engine::PlanProjectionStatus::outOfFunds, baseline->stoppedAt,
         inputs_.baselineLegacy
-            ? std::optional(
-                  legacyDisplayValue(inputs_.mode, inputs_.baselineLegacy->netOfTaxLegacyValue, savedIndex))
+            ? std::optional(legacyDisplayValue(inputs_.mode, inputs_.baselineLegacy->netOfTaxLegacyValue, savedIndex))
             : std::nullopt};
   }
   layout->addWidget(label(QStringLiteral("Projection insights"), "title", content));
@@ -380,7 +380,7 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
        .emptyColumnCount = static_cast<int64_t>(rendered.emptyColumns.size()),
        .sectionKey = tableSection,
        .summaryLine = qs(app::projectionTableSummaryLine(static_cast<int64_t>(rendered.columns.size()),
-                                                          static_cast<int64_t>(run.summaries.size()))),
+                                                         static_cast<int64_t>(run.summaries.size()))),
        .expanded = inputs_.tableExpanded,
        .showEmptyColumns = inputs_.showEmptyColumns},
       content);
@@ -420,7 +420,8 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
       pinned->show();
     }
     if (inputs_.legacy) {
-      LegacyValueCalloutInput callout{.estimate = *inputs_.legacy, .relativeInflationIndex = lastIndex, .mode = inputs_.mode};
+      LegacyValueCalloutInput callout{
+          .estimate = *inputs_.legacy, .relativeInflationIndex = lastIndex, .mode = inputs_.mode};
       if (baseline) callout.baselineEstimate = inputs_.baselineLegacy;
       if (baselineHasYears) callout.baselineRelativeInflationIndex = baseline->summaries.back().relativeInflationIndex;
       layout->addWidget(new LegacyValueCallout(theme_, callout, content));

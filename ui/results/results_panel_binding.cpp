@@ -55,18 +55,16 @@ ResultsPanelBinding::ResultsPanelBinding(app::reactive::ProviderContainer& conta
   connect(panel, &ResultsPanel::tableToggled, this, [this] {
     act([&] { container_.notifier(app::assumptionsExpansionProvider(planId_))->toggle(tableSection); });
   });
-  connect(panel, &ResultsPanel::showEmptyColumnsToggled, this, [this] {
-    act([&] { container_.notifier(app::projectionShowEmptyColumnsProvider(planId_))->toggle(); });
-  });
+  connect(panel, &ResultsPanel::showEmptyColumnsToggled, this,
+          [this] { act([&] { container_.notifier(app::projectionShowEmptyColumnsProvider(planId_))->toggle(); }); });
   connect(panel, &ResultsPanel::columnPresetChosen, this, [this](app::ProjectionColumnPreset preset) {
     act([&] { container_.notifier(app::projectionVisibleColumnsProvider(planId_))->applyPreset(preset); });
   });
   connect(panel, &ResultsPanel::columnToggled, this, [this](app::ProjectionColumn column) {
     act([&] { container_.notifier(app::projectionVisibleColumnsProvider(planId_))->toggle(column); });
   });
-  connect(panel, &ResultsPanel::allColumnsRequested, this, [this] {
-    act([&] { container_.notifier(app::projectionVisibleColumnsProvider(planId_))->showAll(); });
-  });
+  connect(panel, &ResultsPanel::allColumnsRequested, this,
+          [this] { act([&] { container_.notifier(app::projectionVisibleColumnsProvider(planId_))->showAll(); }); });
   connect(panel, &ResultsPanel::ageColumnToggled, this, [this](const std::string& userId) {
     act([&] { container_.notifier(app::projectionVisibleUserIdsProvider(planId_))->toggle(userId); });
   });

@@ -132,7 +132,6 @@ TEST_F(PanelFixture, ARunOutOfMoneyOffersSpendingAndComparesWithTheSavedPlan) {
   EXPECT_TRUE(sawStatus);
 }
 
-
 TEST_F(PanelFixture, TheLegacyCalloutStandsUnderTheExpandedTableOnly) {
   ResultsPanelInputs inputs{.projection = Projection::done,
                             .run = runOf(10),
@@ -152,9 +151,8 @@ TEST_F(PanelFixture, TheLegacyCalloutStandsUnderTheExpandedTableOnly) {
 }
 
 TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
-  auto household = std::make_shared<const engine::UserAccountContext>(
-      engine::UserAccountContext{.users = {{.id = "u1", .name = "Sam"}, {.id = "u2", .name = "Alex"}},
-                                 .primaryUserId = "u1"});
+  auto household = std::make_shared<const engine::UserAccountContext>(engine::UserAccountContext{
+      .users = {{.id = "u1", .name = "Sam"}, {.id = "u2", .name = "Alex"}}, .primaryUserId = "u1"});
   ResultsPanelInputs inputs{.projection = Projection::done,
                             .run = runOf(5),
                             .visibleUserIds = {"u1"},
@@ -162,7 +160,8 @@ TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
                             .tableExpanded = true};
   panel.setInputs(inputs);
   std::vector<app::ProjectionColumn> toggled;
-  QObject::connect(&panel, &ResultsPanel::columnToggled, [&](app::ProjectionColumn column) { toggled.push_back(column); });
+  QObject::connect(&panel, &ResultsPanel::columnToggled,
+                   [&](app::ProjectionColumn column) { toggled.push_back(column); });
   find<QPushButton>("projection-columns-button")->click();
   ProjectionColumnPicker* picker = panel.columnPicker();
   ASSERT_NE(picker, nullptr);
@@ -174,7 +173,8 @@ TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
   EXPECT_FALSE(tick("projection-age-tile-u2")->isChecked());
   // AGI holds no value in this plan.
   bool agiMarkedEmpty = false;
-  for (auto* label : picker->findChild<QWidget*>(QStringLiteral("projection-field-tile-agi"))->findChildren<QLabel*>()) {
+  for (auto* label :
+       picker->findChild<QWidget*>(QStringLiteral("projection-field-tile-agi"))->findChildren<QLabel*>()) {
     agiMarkedEmpty |= !label->isHidden() && label->text() == QStringLiteral("No values in this plan");
   }
   EXPECT_TRUE(agiMarkedEmpty);
@@ -192,7 +192,6 @@ TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
   picker->accept();
   QApplication::processEvents();
 }
-
 
 // The projection a plan of two working decades and a long retirement shows: 52 years, every
 // column, its table folded.

@@ -33,8 +33,8 @@ SharedFinancialsCue::SharedFinancialsCue(const AppTheme& theme, std::function<vo
   detail->setWordWrap(true);
   texts->addWidget(detail);
   row->addLayout(texts, 1);
-  auto* button = new QPushButton(icon(IconName::chevronRight, QColor(theme.scheme.primary), 18),
-                                 QStringLiteral("Open"), this);
+  auto* button =
+      new QPushButton(icon(IconName::chevronRight, QColor(theme.scheme.primary), 18), QStringLiteral("Open"), this);
   button->setObjectName(QStringLiteral("shared-financials-open"));
   button->setProperty("variant", "text");
   connect(button, &QPushButton::clicked, this, [open] {

@@ -13,12 +13,12 @@ namespace kestrova::ui {
 class AccountButton : public QToolButton {
   Q_OBJECT
 
-public:
+ public:
   explicit AccountButton(app::reactive::ProviderContainer& container, QWidget* parent = nullptr);
 
   bool showsSignedIn() const { return signedIn_; }
 
-private:
+ private:
   void render();
 
   app::reactive::ProviderContainer& container_;

@@ -65,9 +65,10 @@ QDialog* showAuthDialog(QWidget* context, app::reactive::ProviderContainer& cont
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new AuthForm(container, initialEmail, [guard] {
-                      if (guard) guard->accept();
-                    }),
+  column->addWidget(new AuthForm(container, initialEmail,
+                                 [guard] {
+                                   if (guard) guard->accept();
+                                 }),
                     0, Qt::AlignHCenter | Qt::AlignTop);
   setScrollableBody(dialog, body);
   dialog->resize(360 + 2 * Spacing::xl + 20, 560);

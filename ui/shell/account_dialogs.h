@@ -22,10 +22,10 @@ QDialog* showChangePasswordDialog(QWidget* context, app::reactive::ProviderConta
 class ChangePasswordDialog : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   ChangePasswordDialog(app::reactive::ProviderContainer& container, QWidget* parent = nullptr);
 
-private:
+ private:
   void submit();
   void render();
 

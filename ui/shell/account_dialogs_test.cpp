@@ -31,7 +31,7 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000) 
 }
 
 class AccountDialogsTest : public ::testing::Test {
-protected:
+ protected:
   AccountDialogsTest() { world.service.addUser("ann@example.com", "Secret123"); }
 
   // Without account services: a build whose backend settings are empty.
@@ -42,12 +42,13 @@ protected:
     new SnackBarHost(window.get());
     const app::reactive::Override analytics = app::analyticsEventSinkProvider.overrideWithValue(app::AnalyticsEventSink(
         [this](const std::string& name, const engine::Json& properties) { events.emplace_back(name, properties); }));
-    container = accountServices
-                    ? world.start({analytics})
-                    : std::make_unique<app::reactive::ProviderContainer>(std::vector<app::reactive::Override>{
-                          analytics, app::backendSettingsProvider.overrideWithValue(std::map<std::string, std::string>{}),
-                          app::secureItemStoreProvider.overrideWithValue(
-                              std::shared_ptr<app::SecureItemStore>(world.keyring))});
+    container =
+        accountServices
+            ? world.start({analytics})
+            : std::make_unique<app::reactive::ProviderContainer>(std::vector<app::reactive::Override>{
+                  analytics, app::backendSettingsProvider.overrideWithValue(std::map<std::string, std::string>{}),
+                  app::secureItemStoreProvider.overrideWithValue(
+                      std::shared_ptr<app::SecureItemStore>(world.keyring))});
     button = new AccountButton(*container, window.get());
     window->show();
     ASSERT_TRUE(waitUntil([this] { return !container->read(app::authStateProvider).isLoading(); }));
@@ -96,7 +97,8 @@ protected:
     type(dialog, "email-field", email);
     type(dialog, "password-field", password);
     click(dialog, "auth-primary-button");
-    ASSERT_TRUE(waitUntil([this] { return idle() && (!shown("auth-dialog") || bannerText(shown("auth-dialog")) != ""); }));
+    ASSERT_TRUE(
+        waitUntil([this] { return idle() && (!shown("auth-dialog") || bannerText(shown("auth-dialog")) != ""); }));
   }
 
   AccountWorld world;
@@ -208,8 +210,7 @@ TEST_F(AccountDialogsTest, RestartRestoresTheSignedInStateAndRefreshesExpiredTok
 
 TEST_F(AccountDialogsTest, WithoutAccountServicesTheFormSaysSoBeforeAnythingIsTyped) {
   start(false);
-  const QString unavailable =
-      "Account services are unavailable in this build. You can continue with a local session.";
+  const QString unavailable = "Account services are unavailable in this build. You can continue with a local session.";
   button->click();
   QDialog* dialog = shown("auth-dialog");
   ASSERT_NE(dialog, nullptr);

@@ -11,7 +11,7 @@ namespace kestrova::ui {
 class AppErrorState : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int messageMaximumWidth = 480;
 
   AppErrorState(const QString& action, std::optional<QString> message, std::function<void()> retry,

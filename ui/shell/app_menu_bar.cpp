@@ -42,7 +42,8 @@ QMenuBar* buildAppMenuBar(const AppMenuActions& actions) {
           QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* file = addMenu(bar, "menu-file", QStringLiteral("File"));
-  addItem(file, "menu-new-plan", QString::fromUtf8(Texts::newPlan), actions.newPlan, QKeySequence(Qt::CTRL | Qt::Key_N));
+  addItem(file, "menu-new-plan", QString::fromUtf8(Texts::newPlan), actions.newPlan,
+          QKeySequence(Qt::CTRL | Qt::Key_N));
   addItem(file, "menu-export-data", QStringLiteral("Export Data…"), actions.exportData);
   addItem(file, "menu-import-data", QStringLiteral("Import Data…"), actions.importData);
   addItem(file, "menu-dashboard", QString::fromUtf8(Texts::dashboard), actions.openDashboard);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 #include "app/state/tavorin_database_provider.h"
 #include "app/store/tavorin_database.h"
@@ -86,17 +86,17 @@ TEST(AppMenuBarTest, MenusHoldTheirItemsInOrderAndEachItemRunsItsOwnAction) {
     EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     item->trigger();
   }
-  const std::vector<std::string> everyAction = {"checkForUpdates", "quit",         "newPlan",
-                                                "exportData",      "importData",   "openDashboard",
-                                                "openSettings",    "openHelp",     "openWhatsNew"};
+  const std::vector<std::string> everyAction = {"checkForUpdates", "quit",       "newPlan",
+                                                "exportData",      "importData", "openDashboard",
+                                                "openSettings",    "openHelp",   "openWhatsNew"};
   EXPECT_EQ(ran, everyAction);
 }
 
 // The app's root with accepted terms, its menu bar kept as the window would keep it.
 struct RootWithMenu {
   QTemporaryDir folder;
-  app::reactive::ProviderContainer container{
-      {app::tavorinDatabaseProvider.overrideWithValue(std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))}};
+  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))}};
   std::unique_ptr<AppRoot> root;
   std::unique_ptr<QMenuBar> bar;
   int checks = 0;
@@ -105,9 +105,9 @@ struct RootWithMenu {
     auto defaults = std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
     defaults->setValue("legal.termsVersionAccepted", AppRoot::currentTermsVersion);
     defaults->setValue("legal.termsAcceptedAt", "2026-11-02T08:00:00.000Z");
-    AppRootOptions options{.userDefaults = defaults,
-                           .container = &container,
-                           .placeMenuBar = [this](QMenuBar* placed) { bar.reset(placed); }};
+    AppRootOptions options{.userDefaults = defaults, .container = &container, .placeMenuBar = [this](QMenuBar* placed) {
+                             bar.reset(placed);
+                           }};
     if (updateCheckStarts) {
       options.checkForUpdates = [this, starts = *updateCheckStarts] {
         ++checks;

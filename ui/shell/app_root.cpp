@@ -76,7 +76,9 @@ void AppRoot::applyTheme() {
   application_.setStyleSheet(theme.styleSheet());
 }
 
-AppTheme AppRoot::currentTheme() const { return themeFor(appliedTheme_->first, appliedTheme_->second, platform()); }
+AppTheme AppRoot::currentTheme() const {
+  return themeFor(appliedTheme_->first, appliedTheme_->second, platform());
+}
 
 app::SupportedPlatform AppRoot::platform() const {
   return options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
@@ -118,7 +120,8 @@ QWidget* AppRoot::buildShell() {
   };
   if (!shell.pages) {
     shell.pages = [](ShellDestination destination) {
-      return new PlaceholderPage(destination == ShellDestination::planWorkspace ? QString() : destinationLabel(destination));
+      return new PlaceholderPage(destination == ShellDestination::planWorkspace ? QString()
+                                                                                : destinationLabel(destination));
     };
   }
   if (!shell.workspacePages) {
@@ -162,7 +165,8 @@ void AppRoot::placeMenuBar() {
   };
   if (options_.checkForUpdates) {
     actions.checkForUpdates = [this] {
-      if (!options_.checkForUpdates()) showSnackBar(this, QStringLiteral("Couldn't check for updates right now. Try again later."));
+      if (!options_.checkForUpdates())
+        showSnackBar(this, QStringLiteral("Couldn't check for updates right now. Try again later."));
     };
   }
   QMenuBar* bar = buildAppMenuBar(actions);

@@ -48,7 +48,7 @@ struct AppRootOptions {
 class AppRoot : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   static constexpr const char* currentTermsVersion = "2026-10-08";
   static constexpr const char* currentTermsDateLabel = "October 8, 2026";
 
@@ -59,7 +59,7 @@ public:
   TermsGate* gate() const { return gate_; }
   ShellController* shellController() const { return controller_; }
 
-private:
+ private:
   void applyTheme();
   // The theme applied last.
   AppTheme currentTheme() const;

@@ -71,7 +71,8 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
   std::vector<SectionTabItem> items;
   for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
     items.push_back({QString::fromUtf8(planWorkspaceTabNames.name(item.tab).data()),
-                     icon(item.icon, palette().color(QPalette::WindowText), 18), item.label, workspaceTabKey(item.tab)});
+                     icon(item.icon, palette().color(QPalette::WindowText), 18), item.label,
+                     workspaceTabKey(item.tab)});
   }
   header_ = new PlanWorkspaceHeader(std::move(items), selector_);
   tabs_ = header_->tabs();
@@ -154,7 +155,8 @@ void AppShell::renderTitleBar() {
   toggle_->setToolTip(QString::fromUtf8(expanded ? Texts::collapseNavigation : Texts::expandNavigation));
   toggle_->setAccessibleName(toggle_->toolTip());
   const QString title = pickerTitle(model_);
-  picker_->setText(withLiteralAmpersands(picker_->fontMetrics().elidedText(title, Qt::ElideRight, pickerMaxWidth - 40)));
+  picker_->setText(
+      withLiteralAmpersands(picker_->fontMetrics().elidedText(title, Qt::ElideRight, pickerMaxWidth - 40)));
   picker_->setToolTip(plainToolTip(QString::fromUtf8(Texts::currentPlanPrefix) +
                                    model_.displayedPlanName.value_or(QString::fromUtf8(Texts::noPlanSelected))));
   QMenu* menu = picker_->menu();
@@ -180,7 +182,8 @@ void AppShell::renderTitleBar() {
 }
 
 void AppShell::renderNavigation() {
-  surface_->setContent(new Sidebar(model_, plansListExpanded_, callbacks_), new CompactNavigationRail(model_, callbacks_));
+  surface_->setContent(new Sidebar(model_, plansListExpanded_, callbacks_),
+                       new CompactNavigationRail(model_, callbacks_));
   surface_->setExpanded(model_.navigationExpanded);
 }
 

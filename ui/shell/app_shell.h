@@ -24,7 +24,7 @@ class SectionTabBar;
 class AppShell : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   // Builds a destination's page; the plan workspace's pages come from the workspace items.
   using PageBuilder = std::function<QWidget*(ShellDestination)>;
   // Builds a workspace tab's page for a plan id; none leaves the tab to its workspace item.
@@ -46,7 +46,7 @@ public:
   QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
 
-private:
+ private:
   QWidget* buildTitleBar();
   void renderTitleBar();
   void renderNavigation();

@@ -35,7 +35,8 @@ struct ShellFixture {
     callbacks.openPlan = [this](const QString& id) { openedPlans.push_back(id); };
     callbacks.createPlan = [this] { ++creates; };
     callbacks.toggleNavigation = [this] { ++toggles; };
-    shell = std::make_unique<AppShell>(callbacks, nullptr, [](ShellDestination) { return new QWidget; }, nullptr);
+    shell = std::make_unique<AppShell>(
+        callbacks, nullptr, [](ShellDestination) { return new QWidget; }, nullptr);
     shell->resize(1000, 700);
   }
   template <typename T = QWidget>
@@ -54,9 +55,11 @@ ShellViewModel twoPlans() {
 }
 
 TEST(LabelSlugTest, SidebarKeys) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Dashboard", "dashboard"}, {"Current Financials", "current-financials"}, {"Help & FAQ", "help-faq"},
-      {"Find Answers", "find-answers"}, {"  Odd -- Label!", "odd-label"}};
+  const std::pair<const char*, const char*> cases[] = {{"Dashboard", "dashboard"},
+                                                       {"Current Financials", "current-financials"},
+                                                       {"Help & FAQ", "help-faq"},
+                                                       {"Find Answers", "find-answers"},
+                                                       {"  Odd -- Label!", "odd-label"}};
   for (const auto& [label, slug] : cases) EXPECT_EQ(labelSlug(label).toStdString(), slug);
 }
 

@@ -195,7 +195,9 @@ void AuthForm::build() {
   column->addWidget(back_, 0, Qt::AlignHCenter);
 }
 
-bool AuthForm::isLoading() const { return container_.read(app::authStateProvider).isLoading(); }
+bool AuthForm::isLoading() const {
+  return container_.read(app::authStateProvider).isLoading();
+}
 
 void AuthForm::render() {
   const bool credentials = mode_ == Mode::signIn || mode_ == Mode::signUp;
@@ -218,7 +220,7 @@ void AuthForm::render() {
   email_->setVisible(credentials || mode_ == Mode::resetRequest);
   // The reset request shows the same address under its own key.
   email_->edit()->setObjectName(mode_ == Mode::resetRequest ? QStringLiteral("reset-email-field")
-                                                             : QStringLiteral("email-field"));
+                                                            : QStringLiteral("email-field"));
   password_->setVisible(credentials);
   passwordChecklist_->setVisible(mode_ == Mode::signUp);
   confirmPassword_->setVisible(mode_ == Mode::signUp);

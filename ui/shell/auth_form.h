@@ -23,7 +23,7 @@ enum class HeardAboutChannel { search, reddit, forum, video, article, aiAssistan
 class AuthForm : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   enum class Mode { signIn, signUp, signUpConfirm, resetRequest, resetConfirm };
 
   AuthForm(app::reactive::ProviderContainer& container, std::optional<QString> initialEmail,
@@ -31,7 +31,7 @@ public:
 
   Mode mode() const { return mode_; }
 
-private:
+ private:
   void build();
   void render();
   void onStateChanged();

@@ -67,7 +67,9 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent) : QFrame(parent) {
   row->addWidget(text_, 1);
 }
 
-void AuthErrorBanner::setMessage(const QString& message) { text_->setText(message); }
+void AuthErrorBanner::setMessage(const QString& message) {
+  text_->setText(message);
+}
 
 FormField::FormField(const QString& label, const QString& key, bool password, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);

@@ -19,10 +19,10 @@ namespace kestrova::ui {
 class PasswordRequirementsChecklist : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit PasswordRequirementsChecklist(QLineEdit* field, QWidget* parent = nullptr);
 
-private:
+ private:
   void refresh();
 
   QLineEdit* field_;
@@ -33,12 +33,12 @@ private:
 class AuthErrorBanner : public QFrame {
   Q_OBJECT
 
-public:
+ public:
   explicit AuthErrorBanner(QWidget* parent = nullptr);
   void setMessage(const QString& message);
   QString message() const { return text_->text(); }
 
-private:
+ private:
   QLabel* text_;
 };
 
@@ -47,7 +47,7 @@ private:
 class FormField : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   using Validator = std::function<std::optional<QString>(const QString&)>;
 
   // `key` names the field's line edit; its message is named key + "-error". A password field
@@ -63,11 +63,11 @@ public:
   void reset();
   QString errorText() const { return error_->isVisible() ? error_->text() : QString(); }
 
-signals:
+ signals:
   void edited();
   void submitted();
 
-private:
+ private:
   void setObscured(bool obscured);
 
   QLineEdit* edit_;
@@ -81,13 +81,13 @@ private:
 class PrimaryButton : public QPushButton {
   Q_OBJECT
 
-public:
+ public:
   PrimaryButton(const QString& label, const QString& key, QWidget* parent = nullptr);
   void setLabel(const QString& label);
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
 
-private:
+ private:
   QString label_;
   QProgressBar* bar_;
   bool busy_ = false;

@@ -14,7 +14,9 @@
 namespace kestrova::ui {
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 // Logs the failure and shows "Unable to <action>. Please try again.".
 void showUnexpectedFailure(const QWidget* context, const std::exception_ptr& error, const char* action) {

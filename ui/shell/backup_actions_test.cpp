@@ -35,7 +35,7 @@ engine::FinancialPlan plan(const std::string& id) {
 }
 
 class BackupActionsTest : public ::testing::Test {
-protected:
+ protected:
   BackupActionsTest() {
     char pattern[] = "/tmp/kestrova-backup-actions-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -43,7 +43,8 @@ protected:
     new SnackBarHost(window.get());
     window->resize(800, 600);
     window->show();
-    for (const auto& id : {"a", "b", "c"}) app::testing::waitForTask(app::PlansRepository(database.get()).create(plan(id)));
+    for (const auto& id : {"a", "b", "c"})
+      app::testing::waitForTask(app::PlansRepository(database.get()).create(plan(id)));
   }
   ~BackupActionsTest() override {
     window.reset();
@@ -107,7 +108,8 @@ protected:
 
   fs::path folder;
   std::shared_ptr<app::testing::FakeBackupFilePanels> panels = std::make_shared<app::testing::FakeBackupFilePanels>();
-  std::shared_ptr<app::TavorinDatabase> database = std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+  std::shared_ptr<app::TavorinDatabase> database =
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
   std::unique_ptr<app::reactive::ProviderContainer> container = std::make_unique<app::reactive::ProviderContainer>(
       std::vector<app::reactive::Override>{app::tavorinDatabaseProvider.overrideWithValue(database),
                                            app::backupFilePanelsProvider.overrideWithValue(panels)});
@@ -130,8 +132,8 @@ TEST_F(BackupActionsTest, ExportWithPasswordIsEnabledOnlyWhileTheFieldsMatch) {
     bool enabled;
     bool mismatchShown;
   } cases[] = {
-      {"", "", false, false},       {"secret", "", false, false}, {"secret", "secre", false, true},
-      {"", "secret", false, true},  {"secret", "secret", true, false},
+      {"", "", false, false},      {"secret", "", false, false},      {"secret", "secre", false, true},
+      {"", "secret", false, true}, {"secret", "secret", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.password) + "/" + c.confirmation);
@@ -244,14 +246,15 @@ TEST_F(BackupActionsTest, FilesThatAreNoBackupsGetTheirMessagesWithoutAPasswordQ
 TEST_F(BackupActionsTest, AnImportThatMissesTheDiskSaysItHoldsForThisSessionOnly) {
   exportTo("b.json", std::nullopt);
   finish(container->notifier(app::plansProvider)->deletePlan("b"));
-  database->setUserDataWriteHook([this](app::UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
-    app::sql::Transaction transaction(database->connection());
-    action();
-    transaction.commit();
-    unit.markUserDataCommitted();
-    throw std::runtime_error("disk full");
-    co_return;
-  });
+  database->setUserDataWriteHook(
+      [this](app::UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
+        app::sql::Transaction transaction(database->connection());
+        action();
+        transaction.commit();
+        unit.markUserDataCommitted();
+        throw std::runtime_error("disk full");
+        co_return;
+      });
   panels->openPath = folder / "b.json";
   auto task = importAppBackup(window.get(), *container);
   click(dialog("import-confirmation"), "import-confirm-import");

@@ -57,7 +57,8 @@ QLineEdit* addPasswordField(QDialog* dialog, QVBoxLayout* column, const QString&
 }
 
 // The buttons from left to right, right-aligned; the last one filled.
-QList<QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* column, const QStringList& keys, const QStringList& labels) {
+QList<QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* column, const QStringList& keys,
+                               const QStringList& labels) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   QList<QPushButton*> buttons;
@@ -73,9 +74,13 @@ QList<QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* column, const QStri
   return buttons;
 }
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
-std::optional<bool> accepted(int result) { return result == QDialog::Accepted; }
+std::optional<bool> accepted(int result) {
+  return result == QDialog::Accepted;
+}
 
 }  // namespace
 
@@ -87,14 +92,14 @@ QCoro::Task<std::optional<ExportProtection>> askExportProtection(QWidget* parent
   QLineEdit* password = addPasswordField(dialog, column, QStringLiteral("export-password"), BackupTexts::password);
   QLineEdit* confirmation =
       addPasswordField(dialog, column, QStringLiteral("export-password-confirm"), BackupTexts::confirmPassword);
-  QLabel* mismatch = addText(dialog, column, QStringLiteral("export-password-mismatch"),
-                             text(BackupTexts::passwordsDontMatch));
+  QLabel* mismatch =
+      addText(dialog, column, QStringLiteral("export-password-mismatch"), text(BackupTexts::passwordsDontMatch));
   mismatch->setProperty("textRole", "error");
-  const QList<QPushButton*> buttons =
-      addButtons(dialog, column,
-                 {QStringLiteral("export-cancel"), QStringLiteral("export-without-password"),
-                  QStringLiteral("export-with-password")},
-                 {text(Texts::cancel), text(BackupTexts::exportWithoutPassword), text(BackupTexts::exportWithPassword)});
+  const QList<QPushButton*> buttons = addButtons(
+      dialog, column,
+      {QStringLiteral("export-cancel"), QStringLiteral("export-without-password"),
+       QStringLiteral("export-with-password")},
+      {text(Texts::cancel), text(BackupTexts::exportWithoutPassword), text(BackupTexts::exportWithPassword)});
 
   const auto evaluate = [=] {
     const bool matches = !password->text().isEmpty() && password->text() == confirmation->text();
@@ -123,8 +128,8 @@ QCoro::Task<std::optional<ExportProtection>> askExportProtection(QWidget* parent
 
 QCoro::Task<std::optional<QString>> askImportPassword(QWidget* parent, bool retry) {
   QVBoxLayout* column = nullptr;
-  QPointer<QDialog> dialog = makeDialog(parent, QStringLiteral("import-password-dialog"),
-                                        text(BackupTexts::unlockTitle), column);
+  QPointer<QDialog> dialog =
+      makeDialog(parent, QStringLiteral("import-password-dialog"), text(BackupTexts::unlockTitle), column);
   QLineEdit* password = addPasswordField(dialog, column, QStringLiteral("import-password"), BackupTexts::password);
   if (retry) {
     addText(dialog, column, QStringLiteral("import-password-error"), text(BackupTexts::wrongPassword))

@@ -13,8 +13,8 @@ QFileDialog* makePanel(QWidget* parent, const app::BackupFileType& type) {
   auto* panel = new QFileDialog(parent);
   panel->setObjectName(QStringLiteral("backup-file-dialog"));
   panel->setDirectory(QDir::home());
-  panel->setNameFilter(QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(type.label),
-                                                         QString::fromStdString(type.extension)));
+  panel->setNameFilter(
+      QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(type.label), QString::fromStdString(type.extension)));
   return panel;
 }
 
@@ -37,7 +37,7 @@ QCoro::Task<std::optional<std::filesystem::path>> BackupFileDialogs::pickOpenPat
 }
 
 QCoro::Task<std::optional<std::filesystem::path>> BackupFileDialogs::pickSavePath(const app::BackupFileType& type,
-                                                                                 const std::string& suggestedName) {
+                                                                                  const std::string& suggestedName) {
   QFileDialog* panel = makePanel(parent_, type);
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setFileMode(QFileDialog::AnyFile);

@@ -10,14 +10,14 @@ namespace kestrova::ui {
 // The system's open and save panels for backup files, opened over `parent` without blocking
 // the event loop.
 class BackupFileDialogs : public app::BackupFilePanels {
-public:
+ public:
   explicit BackupFileDialogs(QWidget* parent) : parent_(parent) {}
 
   QCoro::Task<std::optional<std::filesystem::path>> pickOpenPath(const app::BackupFileType& type) override;
   QCoro::Task<std::optional<std::filesystem::path>> pickSavePath(const app::BackupFileType& type,
-                                                                const std::string& suggestedName) override;
+                                                                 const std::string& suggestedName) override;
 
-private:
+ private:
   QPointer<QWidget> parent_;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/reactive/provider_container.h"
 #include "app/reactive/subscription.h"
@@ -20,12 +20,12 @@ namespace kestrova::ui {
 class CreatePlanDialog : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   CreatePlanDialog(app::reactive::ProviderContainer& container, QWidget* parent = nullptr);
 
   QLineEdit* nameField() const { return name_; }
 
-private:
+ private:
   void renderRows();
 
   app::reactive::ProviderContainer& container_;
@@ -37,8 +37,8 @@ private:
 
 // Answers the name typed (trimmed, possibly empty) when the user chose "Create", none
 // otherwise. Tests put a scripted answerer in its place.
-using NewPlanAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget* parent,
-                                                                       app::reactive::ProviderContainer& container)>;
+using NewPlanAsker =
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* parent, app::reactive::ProviderContainer& container)>;
 
 QCoro::Task<std::optional<QString>> askForNewPlan(QWidget* parent, app::reactive::ProviderContainer& container);
 

@@ -43,9 +43,13 @@ DialogEnd::DialogEnd(QDialog* dialog, std::function<void(int result)> onFinished
   dialog->open();
 }
 
-bool DialogEnd::await_ready() const noexcept { return state_->ended; }
+bool DialogEnd::await_ready() const noexcept {
+  return state_->ended;
+}
 
-void DialogEnd::await_suspend(std::coroutine_handle<> waiting) noexcept { state_->waiting = waiting; }
+void DialogEnd::await_suspend(std::coroutine_handle<> waiting) noexcept {
+  state_->waiting = waiting;
+}
 
 }  // namespace detail
 }  // namespace kestrova::ui

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class QLineEdit;
 
@@ -26,7 +26,7 @@ namespace detail {
 // close or destruction. Awaiting the dialog's own queued `finished` would never resume once the
 // dialog is deleted on close, since a deleted receiver drops its queued calls.
 class DialogEnd {
-public:
+ public:
   // Opens the dialog window-modal. `onFinished` runs as it finishes, while its fields can still
   // be read; the dialog is deleted after.
   DialogEnd(QDialog* dialog, std::function<void(int result)> onFinished);
@@ -35,7 +35,7 @@ public:
   void await_suspend(std::coroutine_handle<> waiting) noexcept;
   void await_resume() const noexcept {}
 
-private:
+ private:
   struct State;
   std::shared_ptr<State> state_;
 };

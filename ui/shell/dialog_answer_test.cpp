@@ -87,9 +87,15 @@ TEST(DialogAnswerTest, ADialogWhoseParentClosesIsDismissed) {
 // keyboard; the answer the caller gets is written as text ("none" for no answer).
 class RealDialogsTest : public app::testing::StateTest {};
 
-QString describe(const std::optional<int>& answer) { return answer ? QString::number(*answer) : "none"; }
-QString describe(const std::optional<QString>& answer) { return answer.value_or("none"); }
-QString describe(bool answer) { return answer ? "yes" : "no"; }
+QString describe(const std::optional<int>& answer) {
+  return answer ? QString::number(*answer) : "none";
+}
+QString describe(const std::optional<QString>& answer) {
+  return answer.value_or("none");
+}
+QString describe(bool answer) {
+  return answer ? "yes" : "no";
+}
 QString describe(const std::optional<ExportProtection>& answer) {
   if (!answer) return "none";
   return answer->password ? "password " + *answer->password : "no password";

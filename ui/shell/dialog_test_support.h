@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QTest>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 // Driving the real dialogs as a user does: the modal dialog that is open, its buttons pressed
 // with the mouse, and the task that waits for the answer.
@@ -56,7 +56,7 @@ inline void type(QDialog* dialog, const QString& field, const QString& text) {
 // never arrives fails the test instead of hanging it.
 template <typename T>
 class Awaited {
-public:
+ public:
   explicit Awaited(QCoro::Task<T> task) {
     QCoro::connect(std::move(task), &context_, [result = result_](T value) { result->emplace(std::move(value)); });
   }
@@ -67,14 +67,14 @@ public:
   }
   const T& value() const { return result_->value(); }
 
-private:
+ private:
   QObject context_;
   std::shared_ptr<std::optional<T>> result_ = std::make_shared<std::optional<T>>();
 };
 
 template <>
 class Awaited<void> {
-public:
+ public:
   explicit Awaited(QCoro::Task<void> task) {
     QCoro::connect(std::move(task), &context_, [ended = ended_] { *ended = true; });
   }
@@ -83,7 +83,7 @@ public:
     return QTest::qWaitFor([this] { return *ended_; }, milliseconds);
   }
 
-private:
+ private:
   QObject context_;
   std::shared_ptr<bool> ended_ = std::make_shared<bool>(false);
 };

@@ -78,7 +78,8 @@ NameDialog buildNameDialog(QWidget* parent, const NameQuestion& question) {
     return message.isEmpty();
   };
   if (question.validate) {
-    QObject::connect(field, &QLineEdit::textChanged, dialog, [showError](const QString& text) { showError(text.trimmed()); });
+    QObject::connect(field, &QLineEdit::textChanged, dialog,
+                     [showError](const QString& text) { showError(text.trimmed()); });
   }
   const auto submit = [showError, field, dialog] {
     if (showError(field->text().trimmed())) dialog->accept();

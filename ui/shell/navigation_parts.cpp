@@ -45,8 +45,8 @@ QToolButton* iconButton(IconName name, const QString& tip, const QString& key, Q
 QFrame* selectionBar(const QString& key, QWidget* parent) {
   auto* bar = new QFrame(parent);
   bar->setObjectName(key);
-  bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                         .arg(parent->palette().color(QPalette::Highlight).name()));
+  bar->setStyleSheet(
+      QStringLiteral("background: %1; border-radius: 2px;").arg(parent->palette().color(QPalette::Highlight).name()));
   return bar;
 }
 
@@ -70,7 +70,9 @@ void SidebarButton::setSelected(bool selected) {
   update();
 }
 
-QSize SidebarButton::sizeHint() const { return {200, entryHeight}; }
+QSize SidebarButton::sizeHint() const {
+  return {200, entryHeight};
+}
 
 void SidebarButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -192,8 +194,8 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
   toggle->setObjectName(QStringLiteral("plans-collapse-toggle"));
   toggle->setText(QString::fromUtf8(Texts::plans));
   toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  toggle->setIcon(icon(plansExpanded ? IconName::chevronDown : IconName::chevronRight,
-                       palette().color(QPalette::PlaceholderText)));
+  toggle->setIcon(
+      icon(plansExpanded ? IconName::chevronDown : IconName::chevronRight, palette().color(QPalette::PlaceholderText)));
   toggle->setCursor(Qt::PointingHandCursor);
   QFont strong = toggle->font();
   strong.setWeight(QFont::DemiBold);
@@ -203,7 +205,8 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
   });
   header->addWidget(toggle);
   header->addStretch(1);
-  auto* add = iconButton(IconName::add, QString::fromUtf8(Texts::newPlan), QStringLiteral("sidebar-new-plan"), scrolling);
+  auto* add =
+      iconButton(IconName::add, QString::fromUtf8(Texts::newPlan), QStringLiteral("sidebar-new-plan"), scrolling);
   connect(add, &QToolButton::clicked, this, [create = callbacks.createPlan] {
     if (create) create();
   });
@@ -288,8 +291,8 @@ CompactNavigationRail::CompactNavigationRail(const ShellViewModel& model, const 
                         Entry{ShellDestination::history, "history"}, Entry{ShellDestination::solver, "solver"}}) {
     railButton(destinationIcon(e.destination), destinationLabel(e.destination),
                QStringLiteral("compact-navigation-") + QLatin1String(e.slug),
-               QStringLiteral("compact-navigation-selected-") + QLatin1String(e.slug), model.destination == e.destination,
-               destinationRun(e.destination));
+               QStringLiteral("compact-navigation-selected-") + QLatin1String(e.slug),
+               model.destination == e.destination, destinationRun(e.destination));
   }
   auto* divider = new QFrame(this);
   divider->setProperty("divider", true);
@@ -314,8 +317,8 @@ CompactNavigationRail::CompactNavigationRail(const ShellViewModel& model, const 
   for (const Entry e : {Entry{ShellDestination::help, "help"}, Entry{ShellDestination::settings, "settings"}}) {
     railButton(destinationIcon(e.destination), destinationLabel(e.destination),
                QStringLiteral("compact-navigation-") + QLatin1String(e.slug),
-               QStringLiteral("compact-navigation-selected-") + QLatin1String(e.slug), model.destination == e.destination,
-               destinationRun(e.destination));
+               QStringLiteral("compact-navigation-selected-") + QLatin1String(e.slug),
+               model.destination == e.destination, destinationRun(e.destination));
   }
 }
 

@@ -18,16 +18,16 @@ namespace kestrova::ui {
 class SidebarButton : public QAbstractButton {
   Q_OBJECT
 
-public:
+ public:
   SidebarButton(IconName iconName, const QString& label, const QString& selectedKey, QWidget* parent = nullptr);
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   IconName iconName_;
   QFrame* selectionBar_;
   bool selected_ = false;
@@ -37,14 +37,14 @@ private:
 class PlanNavTile : public QFrame {
   Q_OBJECT
 
-public:
+ public:
   PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefault, const ShellCallbacks& callbacks,
               QWidget* parent = nullptr);
 
-protected:
+ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+ private:
   QString planId_;
   std::function<void(const QString&)> open_;
 };
@@ -53,7 +53,7 @@ private:
 class Sidebar : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCallbacks& callbacks, QWidget* parent = nullptr);
 };
 
@@ -61,7 +61,7 @@ public:
 class CompactNavigationRail : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   CompactNavigationRail(const ShellViewModel& model, const ShellCallbacks& callbacks, QWidget* parent = nullptr);
 };
 

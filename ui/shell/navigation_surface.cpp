@@ -5,7 +5,9 @@ namespace {
 bool animationsEnabled = true;
 }  // namespace
 
-void NavigationSurface::setAnimationsEnabled(bool enabled) { animationsEnabled = enabled; }
+void NavigationSurface::setAnimationsEnabled(bool enabled) {
+  animationsEnabled = enabled;
+}
 
 NavigationSurface::NavigationSurface(QWidget* parent)
     : QWidget(parent), stack_(new QStackedLayout(this)), animation_(this, "surfaceWidth") {

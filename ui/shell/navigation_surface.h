@@ -12,7 +12,7 @@ class NavigationSurface : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int surfaceWidth READ surfaceWidth WRITE setSurfaceWidth)
 
-public:
+ public:
   static constexpr int expandedWidth = 290;
   static constexpr int collapsedWidth = 72;
   static constexpr int sidebarBreakpoint = 250;
@@ -29,7 +29,7 @@ public:
   void setSurfaceWidth(int width);
   bool showsSidebar() const { return width_ >= sidebarBreakpoint; }
 
-private:
+ private:
   void showFitting();
 
   QStackedLayout* stack_;

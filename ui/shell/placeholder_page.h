@@ -8,7 +8,7 @@ namespace kestrova::ui {
 class PlaceholderPage : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit PlaceholderPage(const QString& title, QWidget* parent = nullptr);
 };
 

@@ -92,7 +92,8 @@ struct Walk {
            format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(label->text())));
     }
     toolTip(widget, widget->toolTip());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) shortcutText(QStringLiteral("button"), button, button->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      shortcutText(QStringLiteral("button"), button, button->text());
     for (const QAction* action : widget->actions()) shortcutText(QStringLiteral("menu entry"), action, action->text());
     if (auto* view = qobject_cast<QAbstractItemView*>(widget)) model(view);
     if (auto* area = qobject_cast<ChartMilestoneArea*>(widget)) chartBadges(area);
@@ -114,7 +115,8 @@ app::PlanProjectionRunPtr tenYears() {
                                 .endDate = DateTime::utc(2035, 12, 31),
                                 .runDate = DateTime::utc(2026, 1, 1)});
   for (int year = 2026; year <= 2035; ++year) {
-    engine::ProjectionPeriodSummary summary{.period = engine::Period(DateTime::utc(year, 1, 1), engine::TimeSpan::year())};
+    engine::ProjectionPeriodSummary summary{.period =
+                                                engine::Period(DateTime::utc(year, 1, 1), engine::TimeSpan::year())};
     summary.networthByOwner = {{"u1", 100'000.0 * (year - 2025)}};
     run->summaries.push_back(std::move(summary));
   }
@@ -131,7 +133,7 @@ struct NoWindow : WindowCloseController {
 // The shell with its sidebar and a plan's projection, over plans, household members and
 // accounts named like markup.
 class HostileNamesTest : public app::testing::StateTest {
-protected:
+ protected:
   HostileNamesTest()
       : StateTest({app::projectionRunnerProvider.overrideWithValue(app::ProjectionRunner(
             [](engine::FinancialPlanPtr, std::shared_ptr<const engine::CurrentFinancialState>, app::HouseholdPtr,

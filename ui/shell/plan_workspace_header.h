@@ -13,16 +13,16 @@ namespace kestrova::ui {
 class PlanWorkspaceHeader : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   PlanWorkspaceHeader(std::vector<SectionTabItem> items, QWidget* moneyDisplaySwitch, QWidget* parent = nullptr);
 
   SectionTabBar* tabs() const { return tabs_; }
   bool switchBesideTabs() const { return switch_->parentWidget() == besideTabs_; }
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   // The width the tabs and the switch take side by side.
   int widthSideBySide() const;
   void placeSwitch();

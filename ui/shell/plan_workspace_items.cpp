@@ -31,8 +31,8 @@ std::vector<PlanWorkspaceItem> NavigationConfig::planWorkspaceItems() {
 }
 
 QString workspaceTabKey(PlanWorkspaceTab tab) {
-  return QStringLiteral("workspace-tab-") + QString::fromUtf8(planWorkspaceTabNames.name(tab).data(),
-                                                              planWorkspaceTabNames.name(tab).size());
+  return QStringLiteral("workspace-tab-") +
+         QString::fromUtf8(planWorkspaceTabNames.name(tab).data(), planWorkspaceTabNames.name(tab).size());
 }
 
 }  // namespace kestrova::ui

@@ -13,7 +13,9 @@
 #include "ui/theme/design_scale.h"
 
 // The logo lives in a static library's resources, which the linker keeps only when called for.
-static void initBrandingResources() { Q_INIT_RESOURCE(branding); }
+static void initBrandingResources() {
+  Q_INIT_RESOURCE(branding);
+}
 
 namespace kestrova::ui {
 namespace {
@@ -36,7 +38,8 @@ void showCopyAddressDialog(QWidget* context, const QUrl& url) {
   auto* title = plainLabel(QStringLiteral("Open this link in your browser"), dialog);
   title->setProperty("textRole", "title");
   column->addWidget(title);
-  column->addWidget(plainLabel(QStringLiteral("The browser could not be opened. Copy this address into your browser:"), dialog));
+  column->addWidget(
+      plainLabel(QStringLiteral("The browser could not be opened. Copy this address into your browser:"), dialog));
   auto* address = plainLabel(url.toString(), dialog);
   address->setObjectName(QStringLiteral("open-link-address"));
   address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -50,16 +53,24 @@ void showCopyAddressDialog(QWidget* context, const QUrl& url) {
 
 }  // namespace
 
-QUrl termsOfServiceUrl() { return QUrl(siteHost + QStringLiteral("/terms/")); }
-QUrl privacyPolicyUrl() { return QUrl(siteHost + QStringLiteral("/privacy/")); }
-QUrl uninstallHelpUrl() { return QUrl(siteHost + QStringLiteral("/support/#uninstall")); }
+QUrl termsOfServiceUrl() {
+  return QUrl(siteHost + QStringLiteral("/terms/"));
+}
+QUrl privacyPolicyUrl() {
+  return QUrl(siteHost + QStringLiteral("/privacy/"));
+}
+QUrl uninstallHelpUrl() {
+  return QUrl(siteHost + QStringLiteral("/support/#uninstall"));
+}
 
 QIcon appIcon() {
   initBrandingResources();
   return QIcon(QStringLiteral(":/branding/kestrova-logo.svg"));
 }
 
-void setLinkOpener(LinkOpener opener) { linkOpener() = std::move(opener); }
+void setLinkOpener(LinkOpener opener) {
+  linkOpener() = std::move(opener);
+}
 
 void openPolicyLink(QWidget* context, const QUrl& url) {
   bool opened = false;
@@ -77,8 +88,9 @@ PolicyAgreement::PolicyAgreement(const QString& leadIn, QWidget* parent) : QLabe
     return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration: underline;\">%3</a>")
         .arg(url.toString(), link, QString::fromUtf8(text));
   };
-  setText(leadIn.toHtmlEscaped() + QStringLiteral(", you agree to the ") + anchor(termsOfServiceUrl(), Texts::termsOfService) +
-          QStringLiteral(" and acknowledge the ") + anchor(privacyPolicyUrl(), Texts::privacyPolicy) + QStringLiteral("."));
+  setText(leadIn.toHtmlEscaped() + QStringLiteral(", you agree to the ") +
+          anchor(termsOfServiceUrl(), Texts::termsOfService) + QStringLiteral(" and acknowledge the ") +
+          anchor(privacyPolicyUrl(), Texts::privacyPolicy) + QStringLiteral("."));
   setTextFormat(Qt::RichText);
   setWordWrap(true);
   setAlignment(Qt::AlignCenter);

@@ -26,7 +26,7 @@ void openPolicyLink(QWidget* context, const QUrl& url);
 class PolicyAgreement : public QLabel {
   Q_OBJECT
 
-public:
+ public:
   explicit PolicyAgreement(const QString& leadIn, QWidget* parent = nullptr);
 };
 
@@ -37,7 +37,7 @@ QIcon appIcon();
 class ProductLogo : public QLabel {
   Q_OBJECT
 
-public:
+ public:
   explicit ProductLogo(int size = 64, QWidget* parent = nullptr);
 };
 

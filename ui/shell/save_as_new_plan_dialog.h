@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/reactive/provider_container.h"
 #include "ui/shell/name_dialog.h"

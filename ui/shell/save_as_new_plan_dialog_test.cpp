@@ -23,12 +23,13 @@ TEST(SaveAsNewPlanTest, NamesMustBeGivenAndNewInAnyLetterCase) {
 }
 
 TEST(SaveAsNewPlanTest, TheDialogKeepsAnInvalidNameAndAnswersTheTrimmedOne) {
-  NameQuestion question{.key = QStringLiteral("save-as-new-plan-dialog"),
-                        .title = QStringLiteral("Save as new plan"),
-                        .fieldLabel = QStringLiteral("New plan name"),
-                        .initialText = QStringLiteral("Early Retirement"),
-                        .confirmButton = QStringLiteral("Save as new"),
-                        .validate = [](const QString& name) { return validateNewPlanName(name, {"Early Retirement"}); }};
+  NameQuestion question{
+      .key = QStringLiteral("save-as-new-plan-dialog"),
+      .title = QStringLiteral("Save as new plan"),
+      .fieldLabel = QStringLiteral("New plan name"),
+      .initialText = QStringLiteral("Early Retirement"),
+      .confirmButton = QStringLiteral("Save as new"),
+      .validate = [](const QString& name) { return validateNewPlanName(name, {"Early Retirement"}); }};
   QWidget parent;
   auto task = askForName(&parent, question);
   auto* dialog = parent.findChild<QDialog*>("save-as-new-plan-dialog");

@@ -1,9 +1,9 @@
 #include "ui/shell/shell_controller.h"
 
-#include <QCoreApplication>
-#include <algorithm>
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
 #include <thread>
 
 #include "app/data/id_generator.h"
@@ -24,8 +24,12 @@
 namespace kestrova::ui {
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+QString qs(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
 
 ShellPlanEntry entryOf(const engine::FinancialPlan& plan, const engine::UserAccountContext* household) {
   return {qs(plan.id), qs(plan.name), qs(planDateRangeText(plan, household))};
@@ -77,14 +81,20 @@ DialogQuestion unreadableDataQuestion() {
           .filledButton = 0};
 }
 
-QString createThePlan() { return QStringLiteral("create the plan"); }
-QString unlockSavedData() { return QStringLiteral("unlock saved data"); }
+QString createThePlan() {
+  return QStringLiteral("create the plan");
+}
+QString unlockSavedData() {
+  return QStringLiteral("unlock saved data");
+}
 
 }  // namespace
 
 ShellController::ShellController(app::reactive::ProviderContainer& container, ShellControllerOptions options,
                                  QObject* parent)
-    : QObject(parent), container_(container), options_(std::move(options)),
+    : QObject(parent),
+      container_(container),
+      options_(std::move(options)),
       closeController_(options_.guards.closeController) {
   shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.pages, options_.workspacePages);
   ShellGuardEnvironment environment = options_.guards;
@@ -322,7 +332,8 @@ void ShellController::run(QCoro::Task<void> operation, const QString& action) {
         try {
           co_await std::move(task);
         } catch (const std::exception& error) {
-          if (self && self->options_.guards.showUnexpectedError) self->options_.guards.showUnexpectedError(error, label);
+          if (self && self->options_.guards.showUnexpectedError)
+            self->options_.guards.showUnexpectedError(error, label);
         }
       }(std::move(operation), this, action),
       this, [] {});
@@ -369,8 +380,9 @@ QCoro::Task<void> ShellController::createPlan() {
   std::optional<std::string> createdId;
   try {
     const auto settings = co_await container_.readFuture(app::globalSettingsProvider);
-    const engine::FinancialPlan plan = app::newPlan(app::IdGenerator::generate(), name->toStdString(),
-                                                    settings.userContext.get(), engine::DateTime::now().toLocal().year());
+    const engine::FinancialPlan plan =
+        app::newPlan(app::IdGenerator::generate(), name->toStdString(), settings.userContext.get(),
+                     engine::DateTime::now().toLocal().year());
     const engine::FinancialPlanPtr created =
         co_await container_.notifier(app::plansProvider)->create(std::make_shared<const engine::FinancialPlan>(plan));
     createdId = created->id;
@@ -407,8 +419,7 @@ QCoro::Task<void> ShellController::duplicatePlan(QString planId) {
   if (!plan) co_return;
   const std::optional<QString> name = co_await options_.askName(shell_, duplicateQuestion(qs(plan->name)));
   if (!name || name->isEmpty() || !mounted()) co_return;
-  const engine::FinancialPlan copy =
-      plan->copyWith({.id = app::IdGenerator::generate(), .name = name->toStdString()});
+  const engine::FinancialPlan copy = plan->copyWith({.id = app::IdGenerator::generate(), .name = name->toStdString()});
   co_await container_.notifier(app::plansProvider)->create(std::make_shared<const engine::FinancialPlan>(copy));
 }
 
@@ -443,7 +454,8 @@ QCoro::Task<void> ShellController::deletePlan(QString planId) {
 ShellCallbacks ShellController::callbacks() {
   ShellCallbacks c;
   c.openDestination = [this](ShellDestination d) {
-    run([](QPointer<ShellController> self, ShellDestination to) -> QCoro::Task<void> {
+    run(
+        [](QPointer<ShellController> self, ShellDestination to) -> QCoro::Task<void> {
           if (self) co_await self->openDestination(to);
         }(this, d),
         QStringLiteral("open the page"));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <string>
 
 #include "app/reactive/provider_container.h"
@@ -39,7 +39,7 @@ struct ShellControllerOptions {
 class ShellController : public QObject {
   Q_OBJECT
 
-public:
+ public:
   ShellController(app::reactive::ProviderContainer& container, ShellControllerOptions options,
                   QObject* parent = nullptr);
   ~ShellController() override;
@@ -59,7 +59,7 @@ public:
   // The requests of the shell's own controls; the menu bar makes the same ones.
   ShellCallbacks callbacks();
 
-private:
+ private:
   MoneyDisplayModeSelector::Save saveMoneyDisplayMode();
   void fillGuardHooks(ShellGuardEnvironment& environment);
   void listenToState();

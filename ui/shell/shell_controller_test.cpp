@@ -397,9 +397,9 @@ TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {
   {
     // A stored file, so that the next start must read its key.
     app::reactive::ProviderContainer first(overrides);
-    ASSERT_FALSE(app::testing::waitForOutcome(first.notifier(app::plansProvider)->create(
-                                                  app::testing::share(emptyPlan("a"))))
-                     .hasError());
+    ASSERT_FALSE(
+        app::testing::waitForOutcome(first.notifier(app::plansProvider)->create(app::testing::share(emptyPlan("a"))))
+            .hasError());
   }
   keys->readDelay = std::chrono::milliseconds(1000);
   app::reactive::ProviderContainer container(overrides);

@@ -21,7 +21,8 @@ QString labelSlug(const QString& label) {
   QString slug;
   bool pendingDash = false;
   for (const QChar c : label.toLower()) {
-    const bool kept = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    const bool kept =
+        (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
     if (!kept) {
       pendingDash = true;
       continue;

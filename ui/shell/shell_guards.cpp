@@ -6,7 +6,9 @@
 namespace kestrova::ui {
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 // The questions, built outside the coroutines (GCC 12 miscompiles string literals in them).
 DialogQuestion solverLeaveDialog() {
@@ -39,12 +41,24 @@ DialogQuestion exitDialog() {
           .filledButton = 1};
 }
 
-QString continuingMessage() { return text(Texts::unsavedBeforeContinuing); }
-QString exitingMessage() { return text(Texts::unsavedBeforeExiting); }
-QString closeTheApp() { return QStringLiteral("close the app"); }
-QString savePlanChanges() { return QStringLiteral("save plan changes"); }
-QString sessionOnlyMessage() { return text(Texts::sessionOnlySave); }
-QString conflictMessage() { return text(Texts::planEditConflict); }
+QString continuingMessage() {
+  return text(Texts::unsavedBeforeContinuing);
+}
+QString exitingMessage() {
+  return text(Texts::unsavedBeforeExiting);
+}
+QString closeTheApp() {
+  return QStringLiteral("close the app");
+}
+QString savePlanChanges() {
+  return QStringLiteral("save plan changes");
+}
+QString sessionOnlyMessage() {
+  return text(Texts::sessionOnlySave);
+}
+QString conflictMessage() {
+  return text(Texts::planEditConflict);
+}
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "ui/shell/dialog_asker.h"
 #include "ui/shell/shell_destination.h"
@@ -50,7 +50,7 @@ struct ShellGuardEnvironment {
 // The questions before leaving unsaved work and the close sequence every way of quitting ends in.
 // Every step after an await checks that the shell is still there.
 class ShellGuards : public WindowEventListener {
-public:
+ public:
   ShellGuards(QWidget* shell, ShellGuardEnvironment environment);
 
   // Whether a move to the target (and, for a plan switch, the next plan) may go on.
@@ -62,7 +62,7 @@ public:
   QCoro::Task<bool> confirmUnsavedPlanChanges(const QString& message);
   QCoro::Task<bool> confirmAppClose();
 
-private:
+ private:
   QCoro::Task<void> handleWindowClose();
   QCoro::Task<bool> confirmSettingsBeforeLeaving();
   QCoro::Task<bool> offerToSaveAnswerBeforeLeaving();

@@ -50,8 +50,7 @@ struct GuardFixture {
   }
 };
 
-const QString planQuestion =
-    "Unsaved Changes: You have unsaved changes in this plan. Save them before exiting?";
+const QString planQuestion = "Unsaved Changes: You have unsaved changes in this plan. Save them before exiting?";
 const QString exitQuestion =
     "Exit and lose session changes?: Changes that have not been saved to disk will be lost when you exit.";
 

@@ -129,9 +129,7 @@ void TermsGate::setState(State state, const QString& changedTermsDate) {
     page_ = nullptr;
   }
   switch (state) {
-    case State::loading:
-      stack_->setCurrentWidget(blank_);
-      return;
+    case State::loading: stack_->setCurrentWidget(blank_); return;
     case State::firstUse:
     case State::changed:
       page_ = new TermsAcceptancePage(state == State::changed ? std::optional<QString>(changedTermsDate) : std::nullopt,

@@ -11,16 +11,16 @@ namespace kestrova::ui {
 class TermsAcceptancePage : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   // With changedTermsDate the page says the terms changed on that date; without, it is the
   // first-use page.
-  TermsAcceptancePage(std::optional<QString> changedTermsDate, std::function<void()> accept,
-                      std::function<void()> quit, QWidget* parent = nullptr);
+  TermsAcceptancePage(std::optional<QString> changedTermsDate, std::function<void()> accept, std::function<void()> quit,
+                      QWidget* parent = nullptr);
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   QWidget* acceptButton_;
 };
 
@@ -29,7 +29,7 @@ private:
 class TermsGate : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   enum class State { loading, firstUse, changed, open };
 
   TermsGate(std::function<QWidget*()> buildChild, std::function<void()> accept, std::function<void()> quit,
@@ -40,7 +40,7 @@ public:
   State state() const { return state_; }
   QWidget* child() const { return child_; }
 
-private:
+ private:
   std::function<QWidget*()> buildChild_;
   std::function<void()> accept_;
   std::function<void()> quit_;

@@ -22,7 +22,8 @@ struct RootFixture {
   std::shared_ptr<QSettings> defaults;
   app::SupportedPlatform platform;
   app::reactive::ProviderContainer container{
-      {app::tavorinDatabaseProvider.overrideWithValue(std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory())),
+      {app::tavorinDatabaseProvider.overrideWithValue(
+           std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory())),
        app::currentPlatformProvider.overrideWithValue(platform)}};
   int exits = 0;
   int servicesStarted = 0;
@@ -33,10 +34,11 @@ struct RootFixture {
       : platform(platform) {
     defaults = std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
     for (const auto& [key, value] : stored) defaults->setValue(key, value);
-    root = std::make_unique<AppRoot>(*static_cast<QApplication*>(QCoreApplication::instance()), AppRootOptions{.userDefaults = defaults,
-                                                           .exitApp = [this] { ++exits; },
-                                                           .startServices = [this] { ++servicesStarted; },
-                                                           .container = &container});
+    root = std::make_unique<AppRoot>(*static_cast<QApplication*>(QCoreApplication::instance()),
+                                     AppRootOptions{.userDefaults = defaults,
+                                                    .exitApp = [this] { ++exits; },
+                                                    .startServices = [this] { ++servicesStarted; },
+                                                    .container = &container});
   }
   QString title() const {
     auto* label = root->findChild<QLabel*>("terms-gate-title");
@@ -58,18 +60,22 @@ TEST(TermsGateTest, StoredAcceptanceDecidesThePage) {
       {{}, TermsGate::State::firstUse, "Before you start"},
       {{{"legal.termsVersionAccepted", "2026-10-08"}}, TermsGate::State::firstUse, "Before you start"},
       {{{"legal.termsVersionAccepted", "2026-10-08"}, {"legal.termsAcceptedAt", "yesterday"}},
-       TermsGate::State::firstUse, "Before you start"},
+       TermsGate::State::firstUse,
+       "Before you start"},
       {{{"legal.termsVersionAccepted", "2025-01-01"}, {"legal.termsAcceptedAt", "2025-01-02T08:00:00.000Z"}},
-       TermsGate::State::changed, "Our Terms of Service have changed"},
+       TermsGate::State::changed,
+       "Our Terms of Service have changed"},
       {{{"legal.termsVersionAccepted", "2026-10-08"}, {"legal.termsAcceptedAt", "2026-11-02T08:00:00.000Z"}},
-       TermsGate::State::open, ""},
+       TermsGate::State::open,
+       ""},
   };
   for (const Case& c : cases) {
     RootFixture f(c.stored);
     EXPECT_EQ(f.root->gate()->state(), c.state) << c.title;
     EXPECT_EQ(f.title().toStdString(), c.title);
   }
-  RootFixture changed({{"legal.termsVersionAccepted", "2025-01-01"}, {"legal.termsAcceptedAt", "2025-01-02T08:00:00Z"}});
+  RootFixture changed(
+      {{"legal.termsVersionAccepted", "2025-01-01"}, {"legal.termsAcceptedAt", "2025-01-02T08:00:00Z"}});
   EXPECT_EQ(changed.body().toStdString(),
             "The updated Terms of Service took effect on October 8, 2026. Review them to keep using Kestrova.");
 }
@@ -89,7 +95,8 @@ TEST(TermsGateTest, NothingStartsBeforeAgreeAndContinue) {
   QCoreApplication::processEvents();
   EXPECT_EQ(f.servicesStarted, 1);
   EXPECT_EQ(f.defaults->value("legal.termsVersionAccepted").toString(), "2026-10-08");
-  EXPECT_TRUE(QDateTime::fromString(f.defaults->value("legal.termsAcceptedAt").toString(), Qt::ISODateWithMs).isValid());
+  EXPECT_TRUE(
+      QDateTime::fromString(f.defaults->value("legal.termsAcceptedAt").toString(), Qt::ISODateWithMs).isValid());
 }
 
 TEST(TermsGateTest, QuitExitsWithoutStoring) {

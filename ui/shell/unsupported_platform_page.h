@@ -9,7 +9,7 @@ namespace kestrova::ui {
 class UnsupportedPlatformPage : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit UnsupportedPlatformPage(std::function<void()> exit, QWidget* parent = nullptr);
 };
 

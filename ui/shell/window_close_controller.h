@@ -4,7 +4,7 @@ namespace kestrova::ui {
 
 // Told of the main window's close requests while closing is intercepted.
 class WindowEventListener {
-public:
+ public:
   virtual ~WindowEventListener() = default;
   virtual void onWindowClose() = 0;
 };
@@ -12,7 +12,7 @@ public:
 // How the shell intercepts the main window's close and ends it: with interception on, closing
 // the window only tells the listeners; destroy approves termination to the runner first.
 class WindowCloseController {
-public:
+ public:
   virtual ~WindowCloseController() = default;
   virtual void addListener(WindowEventListener* listener) = 0;
   virtual void removeListener(WindowEventListener* listener) = 0;

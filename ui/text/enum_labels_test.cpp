@@ -71,7 +71,8 @@ TEST(EnumLabelsTest, DropdownTextIsOneLineCutWithAnEllipsis) {
   const QFontMetrics metrics{QFont()};
   EXPECT_EQ(localizedDropdownText("Roth IRA", metrics, 1000), "Roth IRA");
   EXPECT_EQ(localizedDropdownText("Health\nSavings", metrics, 1000), "Health Savings");
-  const QString cut = localizedDropdownText("Health Savings Account (HSA)", metrics, metrics.horizontalAdvance("Health"));
+  const QString cut =
+      localizedDropdownText("Health Savings Account (HSA)", metrics, metrics.horizontalAdvance("Health"));
   EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
 }
 

@@ -75,7 +75,8 @@ inline constexpr const char* ok = "OK";
 inline constexpr const char* close = "Close";
 inline constexpr const char* retry = "Retry";
 inline constexpr const char* unsavedChangesTitle = "Unsaved Changes";
-inline constexpr const char* unsavedBeforeContinuing = "You have unsaved changes in this plan. Save them before continuing?";
+inline constexpr const char* unsavedBeforeContinuing =
+    "You have unsaved changes in this plan. Save them before continuing?";
 inline constexpr const char* unsavedBeforeExiting = "You have unsaved changes in this plan. Save them before exiting?";
 inline constexpr const char* exitTitle = "Exit and lose session changes?";
 inline constexpr const char* exitBody = "Changes that have not been saved to disk will be lost when you exit.";

@@ -9,14 +9,18 @@
 namespace kestrova::ui {
 namespace {
 
-QString css(QRgb rgb) { return QColor(rgb).name(QColor::HexRgb); }
+QString css(QRgb rgb) {
+  return QColor(rgb).name(QColor::HexRgb);
+}
 
 QString css(QRgb rgb, double opacity) {
   const QColor c(rgb);
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
-QString px(double size, double scale) { return QString::number(std::lround(size * scale)) + QStringLiteral("px"); }
+QString px(double size, double scale) {
+  return QString::number(std::lround(size * scale)) + QStringLiteral("px");
+}
 
 }  // namespace
 
@@ -28,10 +32,18 @@ AppTheme AppTheme::dark(SchemeVariant variant, QRgb seedColor, double fontScale)
   return {generateScheme(seedColor, variant, true), fontScale};
 }
 
-QColor AppTheme::positiveValue() const { return QColor::fromRgba(scheme.dark ? 0xFF4CAF50 : 0xFF107C10); }
-QColor AppTheme::negativeValue() const { return QColor::fromRgba(scheme.dark ? 0xFFEF5350 : 0xFFD13438); }
-QColor AppTheme::cautionValue() const { return QColor::fromRgba(scheme.dark ? 0xFFFFB74D : 0xFFB35C00); }
-QColor AppTheme::chartPrimaryLine() const { return QColor(scheme.primary); }
+QColor AppTheme::positiveValue() const {
+  return QColor::fromRgba(scheme.dark ? 0xFF4CAF50 : 0xFF107C10);
+}
+QColor AppTheme::negativeValue() const {
+  return QColor::fromRgba(scheme.dark ? 0xFFEF5350 : 0xFFD13438);
+}
+QColor AppTheme::cautionValue() const {
+  return QColor::fromRgba(scheme.dark ? 0xFFFFB74D : 0xFFB35C00);
+}
+QColor AppTheme::chartPrimaryLine() const {
+  return QColor(scheme.primary);
+}
 QColor AppTheme::pageBackground() const {
   return QColor(scheme.dark ? scheme.surface : scheme.surfaceContainerLowest);
 }
@@ -60,8 +72,8 @@ QPalette AppTheme::palette() const {
   both(QPalette::Mid, s.outlineVariant);
   both(QPalette::Dark, s.outline);
   both(QPalette::Shadow, s.shadow);
-  const QColor disabledText = QColor::fromRgbF(QColor(s.onSurface).redF(), QColor(s.onSurface).greenF(),
-                                               QColor(s.onSurface).blueF(), 0.38f);
+  const QColor disabledText =
+      QColor::fromRgbF(QColor(s.onSurface).redF(), QColor(s.onSurface).greenF(), QColor(s.onSurface).blueF(), 0.38f);
   for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     p.setColor(QPalette::Disabled, role, disabledText);
   }
@@ -76,10 +88,14 @@ QString AppTheme::styleSheet() const {
   if (!fontFamily.isEmpty()) rules << QStringLiteral("QWidget { font-family: \"%1\"; }").arg(fontFamily);
   rules << QStringLiteral("QWidget { font-size: %1; }").arg(px(TypeScale::body, f));
   rules << QStringLiteral("QWidget#appRoot, QWidget[page=\"true\"] { background: %1; }").arg(pageBackground().name());
-  rules << QStringLiteral("QLabel[textRole=\"display\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::display, f));
-  rules << QStringLiteral("QLabel[textRole=\"headline\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::headline, f));
-  rules << QStringLiteral("QLabel[textRole=\"title\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::title, f));
-  rules << QStringLiteral("QLabel[textRole=\"label\"] { font-size: %1; font-weight: 500; }").arg(px(TypeScale::label, f));
+  rules << QStringLiteral("QLabel[textRole=\"display\"] { font-size: %1; font-weight: 600; }")
+               .arg(px(TypeScale::display, f));
+  rules << QStringLiteral("QLabel[textRole=\"headline\"] { font-size: %1; font-weight: 600; }")
+               .arg(px(TypeScale::headline, f));
+  rules
+      << QStringLiteral("QLabel[textRole=\"title\"] { font-size: %1; font-weight: 600; }").arg(px(TypeScale::title, f));
+  rules
+      << QStringLiteral("QLabel[textRole=\"label\"] { font-size: %1; font-weight: 500; }").arg(px(TypeScale::label, f));
   rules << QStringLiteral("QLabel[textRole=\"small\"] { font-size: %1; color: %2; }")
                .arg(px(TypeScale::small, f), css(s.onSurfaceVariant));
   rules << QStringLiteral("QLabel[textRole=\"muted\"] { color: %1; }").arg(css(s.onSurfaceVariant));
@@ -104,7 +120,8 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QMenu::item { padding: 6px 24px 6px 12px; color: %1; }").arg(css(s.onSurface));
   rules << QStringLiteral("QMenu::item:selected { background: %1; color: %2; }")
                .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
-  rules << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 0; }").arg(css(s.outlineVariant));
+  rules
+      << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 0; }").arg(css(s.outlineVariant));
   // Buttons: outlined by default; filled, text, danger and icon by variant. Focus draws a ring.
   rules << QStringLiteral(
                "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; "
@@ -119,8 +136,9 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QPushButton[variant=\"filled\"]:hover { background: %1; border-color: %1; }")
                .arg(QColor(s.primary).lighter(s.dark ? 92 : 115).name());
   rules << QStringLiteral("QPushButton[variant=\"filled\"]:focus { border: 2px solid %1; }").arg(css(s.onSurface));
-  rules << QStringLiteral("QPushButton[variant=\"danger\"] { background: %1; color: %2; border: 2px solid %1; "
-                          "border-radius: 18px; padding: 12px 16px; font-weight: 600; }")
+  rules << QStringLiteral(
+               "QPushButton[variant=\"danger\"] { background: %1; color: %2; border: 2px solid %1; "
+               "border-radius: 18px; padding: 12px 16px; font-weight: 600; }")
                .arg(css(s.error), css(s.onError));
   rules << QStringLiteral("QPushButton[variant=\"danger\"]:focus { border: 2px solid %1; }").arg(css(s.onSurface));
   rules << QStringLiteral("QPushButton[variant=\"text\"] { border: 2px solid transparent; padding: 6px 10px; }");
@@ -129,13 +147,16 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.onSurface, 0.38), css(s.onSurface, 0.12), css(s.onSurface, 0.06));
   rules << QStringLiteral("QPushButton[segment] { border-radius: 0; padding: 5px 12px; font-weight: 500; color: %1; }")
                .arg(css(s.onSurface));
-  rules << QStringLiteral("QPushButton[segment=\"start\"] { border-top-left-radius: 16px; border-bottom-left-radius: 16px; }");
-  rules << QStringLiteral("QPushButton[segment=\"end\"] { border-top-right-radius: 16px; border-bottom-right-radius: 16px; "
-                          "border-left: none; }");
+  rules << QStringLiteral(
+      "QPushButton[segment=\"start\"] { border-top-left-radius: 16px; border-bottom-left-radius: 16px; }");
+  rules << QStringLiteral(
+      "QPushButton[segment=\"end\"] { border-top-right-radius: 16px; border-bottom-right-radius: 16px; "
+      "border-left: none; }");
   rules << QStringLiteral("QPushButton[segment]:checked { background: %1; color: %2; }")
                .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
-  rules << QStringLiteral("QToolButton { background: transparent; color: %1; border: 2px solid transparent; "
-                          "border-radius: 8px; padding: 4px; }")
+  rules << QStringLiteral(
+               "QToolButton { background: transparent; color: %1; border: 2px solid transparent; "
+               "border-radius: 8px; padding: 4px; }")
                .arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QToolButton:hover { background: %1; }").arg(css(s.onSurface, 0.08));
   rules << QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(css(s.primary));
@@ -143,18 +164,18 @@ QString AppTheme::styleSheet() const {
   // Unticked check boxes: the platform style draws their edge from the window colour, which all
   // but vanishes on dark surfaces; an edge of the theme's own keeps them visible. Ticked ones keep
   // the platform look.
-  rules << QStringLiteral("QCheckBox::indicator:unchecked { background: transparent; border: 2px solid %1; "
-                          "border-radius: 2px; }")
+  rules << QStringLiteral(
+               "QCheckBox::indicator:unchecked { background: transparent; border: 2px solid %1; "
+               "border-radius: 2px; }")
                .arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QCheckBox::indicator:unchecked:focus { border-color: %1; }").arg(css(s.primary));
   rules << QStringLiteral("QCheckBox::indicator:unchecked:disabled { border-color: %1; }").arg(css(s.onSurface, 0.38));
   // Text fields: filled, rounded, a thicker primary border with focus.
-  rules << QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; "
-                          "padding: 7px 11px; selection-background-color: %4; selection-color: %5; }")
-               .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.outline), css(s.primary),
-                    css(s.onPrimary));
-  rules << QStringLiteral("QLineEdit:hover { background: %1; }")
-               .arg(QColor(s.surfaceContainerLowest).name());
+  rules << QStringLiteral(
+               "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; "
+               "padding: 7px 11px; selection-background-color: %4; selection-color: %5; }")
+               .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.outline), css(s.primary), css(s.onPrimary));
+  rules << QStringLiteral("QLineEdit:hover { background: %1; }").arg(QColor(s.surfaceContainerLowest).name());
   rules << QStringLiteral("QLineEdit:focus { border: 2px solid %1; padding: 6px 10px; }").arg(css(s.primary));
   rules << QStringLiteral("QLineEdit:disabled { background: %1; border: 1px solid %2; color: %3; }")
                .arg(css(s.dark ? s.surfaceContainerHigh : s.surfaceContainerLow), css(s.outlineVariant),

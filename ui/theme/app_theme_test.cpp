@@ -11,8 +11,8 @@ namespace {
 
 TEST(AppColorPresetsTest, PresetByIdFallsBackToTeal) {
   const std::vector<std::pair<QString, const char*>> cases{
-      {"teal", "teal"}, {"indigo", "indigo"}, {"orange", "orange"}, {"monochrome", "monochrome"},
-      {"", "teal"},     {"Teal", "teal"},     {"INDIGO", "teal"},   {"violet", "teal"}, {" ocean", "teal"},
+      {"teal", "teal"}, {"indigo", "indigo"}, {"orange", "orange"}, {"monochrome", "monochrome"}, {"", "teal"},
+      {"Teal", "teal"}, {"INDIGO", "teal"},   {"violet", "teal"},   {" ocean", "teal"},
   };
   for (const auto& [id, expected] : cases) EXPECT_STREQ(presetById(id).id, expected) << id.toStdString();
   EXPECT_STREQ(presetById("monochrome").label, "Mono");
@@ -27,7 +27,8 @@ bool isGrey(QRgb argb) {
 TEST(AppThemeTest, MonochromeSchemeIsGrey) {
   for (const bool dark : {false, true}) {
     const ColorScheme s = generateScheme(0xFF424242, SchemeVariant::monochrome, dark);
-    for (const QRgb role : {s.primary, s.secondaryContainer, s.tertiary, s.surface, s.outline, s.surfaceContainerHigh}) {
+    for (const QRgb role :
+         {s.primary, s.secondaryContainer, s.tertiary, s.surface, s.outline, s.surfaceContainerHigh}) {
       EXPECT_TRUE(isGrey(role)) << std::hex << role;
     }
     EXPECT_FALSE(isGrey(s.error));
@@ -82,7 +83,9 @@ TEST(AppThemeTest, UnknownPresetAndFontScale) {
 }
 
 TEST(AppThemeTest, OnlyWindowsNamesItsOwnFont) {
-  EXPECT_TRUE(themeFor({}, false, app::SupportedPlatform::windows).styleSheet().contains(R"(font-family: "Segoe UI Variable")"));
+  EXPECT_TRUE(themeFor({}, false, app::SupportedPlatform::windows)
+                  .styleSheet()
+                  .contains(R"(font-family: "Segoe UI Variable")"));
   for (const auto platform : {app::SupportedPlatform::macos, app::SupportedPlatform::linux}) {
     EXPECT_FALSE(themeFor({}, false, platform).styleSheet().contains("font-family"));
   }

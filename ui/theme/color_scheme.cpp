@@ -4,7 +4,9 @@
 
 namespace kestrova::ui {
 
-QRgb TonalPalette::tone(double tone) const { return Hct{hue, chroma, tone}.toArgb(); }
+QRgb TonalPalette::tone(double tone) const {
+  return Hct{hue, chroma, tone}.toArgb();
+}
 
 namespace {
 

@@ -18,16 +18,14 @@ Vec3 multiply(const Mat3& m, const Vec3& v) {
 }
 
 // sRGB (D65) primaries and their inverse, on the 0 to 100 scale of Y.
-constexpr Mat3 linearRgbToXyz{{{0.41233895, 0.35762064, 0.18051042},
-                               {0.2126, 0.7152, 0.0722},
-                               {0.01932141, 0.11916382, 0.95034478}}};
+constexpr Mat3 linearRgbToXyz{
+    {{0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}}};
 constexpr Mat3 xyzToLinearRgb{{{3.2413774792388685, -1.5376652402851851, -0.49885366846268053},
                                {-0.9691452513005321, 1.8758853451067872, 0.04156585616912061},
                                {0.05562093689691305, -0.20395524564742123, 1.0571799111220335}}};
 // CAM16's cone space.
-constexpr Mat3 xyzToCam16Rgb{{{0.401288, 0.650173, -0.051461},
-                              {-0.250268, 1.204414, 0.045854},
-                              {-0.002079, 0.048952, 0.953127}}};
+constexpr Mat3 xyzToCam16Rgb{
+    {{0.401288, 0.650173, -0.051461}, {-0.250268, 1.204414, 0.045854}, {-0.002079, 0.048952, 0.953127}}};
 constexpr Mat3 cam16RgbToXyz{{{1.8620678, -1.0112547, 0.14918678},
                               {0.38752654, 0.62144744, -0.00897398},
                               {-0.01584150, -0.03412294, 1.0499644}}};
@@ -37,15 +35,13 @@ constexpr double pi = std::numbers::pi;
 
 double linearized(int component) {
   const double normalized = component / 255.0;
-  const double linear =
-      normalized <= 0.040449936 ? normalized / 12.92 : std::pow((normalized + 0.055) / 1.055, 2.4);
+  const double linear = normalized <= 0.040449936 ? normalized / 12.92 : std::pow((normalized + 0.055) / 1.055, 2.4);
   return linear * 100.0;
 }
 
 int delinearized(double linear) {
   const double normalized = linear / 100.0;
-  const double encoded =
-      normalized <= 0.0031308 ? normalized * 12.92 : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
+  const double encoded = normalized <= 0.0031308 ? normalized * 12.92 : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
   return std::clamp(static_cast<int>(std::lround(encoded * 255.0)), 0, 255);
 }
 
@@ -62,7 +58,9 @@ double sanitizedDegrees(double degrees) {
   return wrapped < 0 ? wrapped + 360.0 : wrapped;
 }
 
-double signum(double value) { return value < 0 ? -1.0 : (value > 0 ? 1.0 : 0.0); }
+double signum(double value) {
+  return value < 0 ? -1.0 : (value > 0 ? 1.0 : 0.0);
+}
 
 // The standard viewing conditions: D65 white, an adapting luminance of 200/pi times the Y of
 // L* 50, a background of L* 50, an average surround, no discounting of the illuminant.
@@ -156,8 +154,7 @@ Vec3 xyzFromCam16(double j, double chroma, double hue) {
 
 bool inGamut(const Vec3& linear) {
   constexpr double tolerance = 0.01;
-  return std::all_of(linear.begin(), linear.end(),
-                     [](double c) { return c >= -tolerance && c <= 100.0 + tolerance; });
+  return std::all_of(linear.begin(), linear.end(), [](double c) { return c >= -tolerance && c <= 100.0 + tolerance; });
 }
 
 // The linear sRGB colour of this hue and chroma whose Y is the target, found by adjusting J
@@ -194,7 +191,9 @@ double lstarFromY(double y) {
   return normalized <= epsilon ? kappa * normalized : 116.0 * std::cbrt(normalized) - 16.0;
 }
 
-double lstarFromArgb(QRgb argb) { return lstarFromY(xyzFromArgb(argb)[1]); }
+double lstarFromArgb(QRgb argb) {
+  return lstarFromY(xyzFromArgb(argb)[1]);
+}
 
 Hct Hct::fromArgb(QRgb argb) {
   const Vec3 xyz = xyzFromArgb(argb);

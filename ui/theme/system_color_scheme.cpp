@@ -28,7 +28,8 @@ std::optional<SystemColorScheme::PortalPreference> preferenceFrom(QVariant value
 std::optional<SystemColorScheme::PortalPreference> readPortal() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return std::nullopt;
-  QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
   call << appearanceNamespace << colorSchemeKey;
   // A missing portal must not hold up the first frame.
   const QDBusMessage reply = bus.call(call, QDBus::Block, 500);

@@ -14,7 +14,7 @@ namespace kestrova::ui {
 class SystemColorScheme : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // The portal's "color-scheme" values: no preference, prefer dark, prefer light.
   enum class PortalPreference { none = 0, dark = 1, light = 2 };
 
@@ -25,13 +25,13 @@ public:
   // The decision from a portal answer (none when the portal did not answer) and a palette.
   static bool decide(std::optional<PortalPreference> portal, const QPalette& platformPalette);
 
-signals:
+ signals:
   void changed(bool prefersDark);
 
-private slots:
+ private slots:
   void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
 
-private:
+ private:
   void update(std::optional<PortalPreference> portal);
 
   QPalette platformPalette_;

@@ -141,7 +141,8 @@ AppBackupEnvelope AppBackupEnvelope::fromJson(const Json& json) {
       .appVersion = std::move(appVersion),
       .globalSettings = GlobalSettings::fromJson(settings),
       .plans = readObjects(plans, "Backup plan entry must be a JSON object.", readBackedUpPlanRecord),
-      .financialEntities = readObjects(entities, "Backup financial entity must be a JSON object.", readBackedUpEntityRecord),
+      .financialEntities =
+          readObjects(entities, "Backup financial entity must be a JSON object.", readBackedUpEntityRecord),
       .financialSnapshots =
           readObjects(snapshots, "Backup financial snapshot must be a JSON object.", readBackedUpSnapshotRecord),
       .simulationSettings = readSimulationSettings(simulation),

@@ -95,7 +95,10 @@ TEST(AppBackupEnvelopeTest, EachCheckFailsWithItsExactMessage) {
       {"date that does not parse", [](Json& d) { d["current_date"] = "yesterday"; }, "Invalid date format: yesterday"},
       {"plan entry a list", [](Json& d) { d["plans"] = Json::array({Json::array()}); },
        "Backup plan entry must be a JSON object."},
-      {"plan entry without a plan", [](Json& d) { d["plans"] = Json::array({Json{{"lastModified", "t"}}}); },
+      {"plan entry without a plan",
+       [](Json& d) {
+         d["plans"] = Json::array({Json{{"lastModified", "t"}}});
+       },
        "Backup plan entry is missing a plan object."},
       {"entity a number", [](Json& d) { d["financial_entities"] = Json::array({1}); },
        "Backup financial entity must be a JSON object."},
@@ -149,7 +152,9 @@ TEST(AppBackupEnvelopeTest, EachCheckFailsWithItsExactMessage) {
 
 // A plan record of the given plan document members.
 Json planRecord(Json members) {
-  Json plan{{"id", "p1"}, {"name", "Plan"}, {"startDate", "2031-01-01T00:00:00.000Z"},
+  Json plan{{"id", "p1"},
+            {"name", "Plan"},
+            {"startDate", "2031-01-01T00:00:00.000Z"},
             {"endDate", "2060-12-31T00:00:00.000Z"}};
   plan.update(members);
   return Json{{"plan", plan}};
@@ -169,17 +174,35 @@ TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) 
   const std::string name200(200, 'n');
   const std::string name201(201, 'n');
   const std::vector<FailureCase> cases = {
-      {"plan name of 200", [&](Json& d) { d["plans"] = Json::array({planRecord({{"name", name200}})}); }, ""},
-      {"plan name of 201", [&](Json& d) { d["plans"] = Json::array({planRecord({{"name", name201}})}); },
+      {"plan name of 200",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"name", name200}})});
+       },
+       ""},
+      {"plan name of 201",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"name", name201}})});
+       },
        "Plan \"p1\" has a name longer than 200 characters."},
       {"plan of 150 years",
-       [](Json& d) { d["plans"] = Json::array({planRecord({{"endDate", "2181-12-31T00:00:00.000Z"}})}); }, ""},
-      {"plan of 151 years",
-       [](Json& d) { d["plans"] = Json::array({planRecord({{"endDate", "2182-12-31T00:00:00.000Z"}})}); },
-       "Plan \"p1\" ends more than 150 years after it starts."},
-      {"longevity 120", [&](Json& d) { d["plans"] = Json::array({planRecord({{"milestones", longevity(120)}})}); },
+       [](Json& d) {
+         d["plans"] = Json::array({planRecord({{"endDate", "2181-12-31T00:00:00.000Z"}})});
+       },
        ""},
-      {"longevity 121", [&](Json& d) { d["plans"] = Json::array({planRecord({{"milestones", longevity(121)}})}); },
+      {"plan of 151 years",
+       [](Json& d) {
+         d["plans"] = Json::array({planRecord({{"endDate", "2182-12-31T00:00:00.000Z"}})});
+       },
+       "Plan \"p1\" ends more than 150 years after it starts."},
+      {"longevity 120",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"milestones", longevity(120)}})});
+       },
+       ""},
+      {"longevity 121",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"milestones", longevity(121)}})});
+       },
        "Plan \"p1\" gives member \"u1\" a longevity age above 120."},
       {"member name of 200", [&](Json& d) { setHousehold(d, member(name200, 1970)); }, ""},
       {"member name of 201", [&](Json& d) { setHousehold(d, member(name201, 1970)); },
@@ -202,9 +225,10 @@ TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) 
       {"entity name of 200", [&](Json& d) { d["financial_entities"][0]["name"] = name200; }, ""},
       {"entity name of 201", [&](Json& d) { d["financial_entities"][0]["name"] = name201; },
        "Financial entity \"e1\" has a name longer than 200 characters."},
-      {"snapshot item name of 200", [&](Json& d) { d["financial_snapshots"][0]["items"][0]["name_at_snapshot"] = name200; },
-       ""},
-      {"snapshot item name of 201", [&](Json& d) { d["financial_snapshots"][0]["items"][0]["name_at_snapshot"] = name201; },
+      {"snapshot item name of 200",
+       [&](Json& d) { d["financial_snapshots"][0]["items"][0]["name_at_snapshot"] = name200; }, ""},
+      {"snapshot item name of 201",
+       [&](Json& d) { d["financial_snapshots"][0]["items"][0]["name_at_snapshot"] = name201; },
        "Financial snapshot item \"i1\" has a name longer than 200 characters."},
   };
   for (const FailureCase& c : cases) {
@@ -224,9 +248,7 @@ TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) 
 // Rows that share an id cannot all be restored: the reader refuses them before anything is
 // shown, naming the id.
 TEST(AppBackupEnvelopeTest, RepeatedRecordIdsAreRefusedNamingTheId) {
-  const auto plans = [](std::vector<Json> records) {
-    return [records](Json& d) { d["plans"] = Json(records); };
-  };
+  const auto plans = [](std::vector<Json> records) { return [records](Json& d) { d["plans"] = Json(records); }; };
   const std::vector<FailureCase> cases = {
       {"distinct ids", plans({planRecord({{"id", "p1"}}), planRecord({{"id", "p2"}})}), ""},
       {"one plan id twice", plans({planRecord({{"id", "p1"}}), planRecord({{"id", "p2"}}), planRecord({{"id", "p1"}})}),
@@ -299,9 +321,9 @@ TEST(AppBackupEnvelopeTest, ReadsWhatMayBeMissingOrDamaged) {
   document["financial_entities"] = nullptr;
   // A plan document with a name of the wrong kind is repaired by the plan decoder.
   document["plans"] = Json::array({Json{{"plan", Json{{"id", "p1"}, {"name", 5}}}, {"lastModified", nullptr}}});
-  document["simulationSettings"] = Json::array(
-      {Json{{"planId", "p1"}, {"runCount", 500}}, Json{{"planId", ""}}, Json::object(), 5,
-       Json{{"planId", "p2"}, {"runCount", "many"}}, Json{{"planId", "p3"}}});
+  document["simulationSettings"] =
+      Json::array({Json{{"planId", "p1"}, {"runCount", 500}}, Json{{"planId", ""}}, Json::object(), 5,
+                   Json{{"planId", "p2"}, {"runCount", "many"}}, Json{{"planId", "p3"}}});
 
   const AppBackupEnvelope envelope = AppBackupEnvelope::fromJson(document);
   EXPECT_TRUE(envelope.financialEntities.empty());
@@ -355,9 +377,10 @@ TEST(AppBackupEnvelopeTest, RowRecordsCarryEveryColumnUnderItsNameAndReadBack) {
   const Json written = backupJson(snapshot);
   std::vector<std::string> keys;
   for (const auto& [key, value] : written.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"local_id", "snapshot_day", "source", "note", "total_cash",
-                                            "total_investments", "total_other_assets", "total_assets", "total_debts",
-                                            "net_worth", "created_at", "updated_at", "sync_state", "version", "items"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"local_id", "snapshot_day", "source", "note", "total_cash", "total_investments",
+                                      "total_other_assets", "total_assets", "total_debts", "net_worth", "created_at",
+                                      "updated_at", "sync_state", "version", "items"}));
   EXPECT_EQ(readBackedUpSnapshotRecord(written), snapshot);
 }
 

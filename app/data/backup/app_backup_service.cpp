@@ -81,18 +81,19 @@ AppBackupEnvelope AppBackupService::decodeBackupEnvelope(const std::string& text
 QCoro::Task<BackupRestoreOutcome> AppBackupService::restoreBackupEnvelope(AppBackupEnvelope envelope) {
   const std::unordered_set<std::string> planIds = planIdsOf(envelope.plans);
   SimulationSettingsRepository& simulationSettings = services_.simulationSettings->repository();
-  QCoro::Task<UserDataWrite<std::monostate>> restoring = database_.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
-    // Settings rows refer to plans, so they go first.
-    simulationSettings.deleteAll(unit);
-    services_.plans->repository().replaceAllBackedUpPlanRecords(unit, envelope.plans);
-    services_.history->replaceAllBackedUpHistory(unit, envelope.financialEntities, envelope.financialSnapshots);
-    services_.currentFinancialState->repository().save(unit, envelope.currentFinancialState);
-    services_.globalSettings->saveSettings(unit, envelope.globalSettings);
-    for (const SimulationSettings& settings : envelope.simulationSettings) {
-      if (planIds.contains(settings.planId)) simulationSettings.upsert(unit, settings);
-    }
-    return std::monostate{};
-  });
+  QCoro::Task<UserDataWrite<std::monostate>> restoring =
+      database_.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
+        // Settings rows refer to plans, so they go first.
+        simulationSettings.deleteAll(unit);
+        services_.plans->repository().replaceAllBackedUpPlanRecords(unit, envelope.plans);
+        services_.history->replaceAllBackedUpHistory(unit, envelope.financialEntities, envelope.financialSnapshots);
+        services_.currentFinancialState->repository().save(unit, envelope.currentFinancialState);
+        services_.globalSettings->saveSettings(unit, envelope.globalSettings);
+        for (const SimulationSettings& settings : envelope.simulationSettings) {
+          if (planIds.contains(settings.planId)) simulationSettings.upsert(unit, settings);
+        }
+        return std::monostate{};
+      });
   const UserDataWrite<std::monostate> write = co_await restoring;
   if (!write.error) co_return BackupRestoreOutcome{};
   co_return BackupRestoreOutcome{PersistenceOutcome::sessionOnly, write.error};

@@ -30,7 +30,7 @@ struct BackupRestoreOutcome {
 // Turns the stored user data into a backup document and back. It knows nothing of files,
 // passwords or dialogs, and keeps no state between calls.
 class AppBackupService {
-public:
+ public:
   using Clock = std::function<engine::DateTime()>;
 
   struct Services {
@@ -64,7 +64,7 @@ public:
   // A unit of its own, awaited by the caller; the service must outlive it.
   QCoro::Task<BackupRestoreOutcome> restoreBackupEnvelope(AppBackupEnvelope envelope);
 
-private:
+ private:
   TavorinDatabase& database_;
   Services services_;
   Clock clock_;

@@ -62,8 +62,9 @@ struct Session {
   std::shared_ptr<FinancialHistoryRepository> history = std::make_shared<FinancialHistoryRepository>(&db);
   CurrentFinancialStateService currentState{&db};
   SimulationSettingsService simulation{&db};
-  AppBackupService backups{&db, {.plans = plans, .globalSettings = globalSettings, .history = history},
-                           [] { return DateTime::utc(2031, 4, 1, 9, 5, 3, 7); }};
+  AppBackupService backups{&db, {.plans = plans, .globalSettings = globalSettings, .history = history}, [] {
+                             return DateTime::utc(2031, 4, 1, 9, 5, 3, 7);
+                           }};
 };
 
 // A document read back through its text: the comparison ignores the export time and the
@@ -87,12 +88,13 @@ Json comparable(const AppBackupEnvelope& envelope) {
 }
 
 class AppBackupServiceTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // An evening late in the local day: in a zone west of UTC it is already the next day in UTC.
-    waitForTask(source.currentState.save(CurrentFinancialState{DateTime::local(2031, 3, 30, 9, 0), {checking("c1", 900)}, {}, {}, {}}));
     waitForTask(source.currentState.save(
-        CurrentFinancialState{DateTime::local(2031, 3, 31, 23, 30), {checking("c1", 1000), checking("c2", 50)}, {}, {}, {}}));
+        CurrentFinancialState{DateTime::local(2031, 3, 30, 9, 0), {checking("c1", 900)}, {}, {}, {}}));
+    waitForTask(source.currentState.save(CurrentFinancialState{
+        DateTime::local(2031, 3, 31, 23, 30), {checking("c1", 1000), checking("c2", 50)}, {}, {}, {}}));
     waitForTask(source.plans->create(plan("p1")));
     waitForTask(source.plans->create(plan("p2")));
     waitForTask(source.plans->create(plan("gone")));
@@ -148,7 +150,8 @@ TEST_F(AppBackupServiceTest, CreateEncodeDecodeAndRestoreGiveEqualData) {
 
   // A session with data of its own, all of which the restore replaces.
   Session target;
-  waitForTask(target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}}));
+  waitForTask(
+      target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}}));
   waitForTask(target.plans->create(plan("p2")));
   waitForTask(target.plans->create(plan("old")));
   waitForTask(target.simulation.upsert(simulationSettings("old", 10)));
@@ -188,7 +191,8 @@ TEST_F(AppBackupServiceTest, AFailureInAnyRestoreStepLeavesAllDataAsItWas) {
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     Session target;
-    waitForTask(target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}}));
+    waitForTask(
+        target.currentState.save(CurrentFinancialState{DateTime::local(2030, 1, 1), {checking("old", 5)}, {}, {}, {}}));
     waitForTask(target.plans->create(plan("old")));
     waitForTask(target.simulation.upsert(simulationSettings("old", 10)));
     waitForTask(target.globalSettings->saveSettings(GlobalSettings{}.copyWith({.successRateTarget = 0.95})));

@@ -17,9 +17,13 @@ Json backupJson(const BackedUpPlanRecord& record) {
   return json;
 }
 
-Json backupJson(const BackedUpFinancialEntityRecord& record) { return rowJson(record.values()); }
+Json backupJson(const BackedUpFinancialEntityRecord& record) {
+  return rowJson(record.values());
+}
 
-Json backupJson(const BackedUpFinancialSnapshotItemRecord& record) { return rowJson(record.values()); }
+Json backupJson(const BackedUpFinancialSnapshotItemRecord& record) {
+  return rowJson(record.values());
+}
 
 Json backupJson(const BackedUpFinancialSnapshotRecord& record) {
   Json json = rowJson(record.snapshot.values());

@@ -30,7 +30,9 @@ constexpr size_t keyBytes = 32;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-[[noreturn]] void cipherFailed() { throw engine::StateError("The backup cipher failed."); }
+[[noreturn]] void cipherFailed() {
+  throw engine::StateError("The backup cipher failed.");
+}
 
 void check(int result) {
   if (result != 1) cipherFailed();
@@ -44,7 +46,9 @@ std::string randomBytes(size_t count) {
   return bytes;
 }
 
-const unsigned char* bytesOf(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+const unsigned char* bytesOf(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 int intSize(size_t size) {
   // Texts are bounded by the backup size limit, far below INT_MAX.
@@ -75,7 +79,8 @@ struct Sealed {
   std::string tag;
 };
 
-Sealed seal(std::string_view plaintext, const SecretBytes& key, std::string_view nonce, std::string_view associatedData) {
+Sealed seal(std::string_view plaintext, const SecretBytes& key, std::string_view nonce,
+            std::string_view associatedData) {
   CipherContext context = newContext();
   begin(context.get(), true, key, nonce, associatedData);
   Sealed sealed{std::string(plaintext.size(), '\0'), std::string(tagBytes, '\0')};
@@ -103,7 +108,9 @@ std::string open(std::string_view ciphertext, std::string_view tag, const Secret
   return plaintext;
 }
 
-[[noreturn]] void notAContainer() { throw FormatError("Not a password-protected backup."); }
+[[noreturn]] void notAContainer() {
+  throw FormatError("Not a password-protected backup.");
+}
 
 const Json& member(const Json& object, std::string_view key) {
   const Json* value = engine::jsonread::find(object, key);
@@ -190,10 +197,10 @@ Json header(const BackupKdfParameters& parameters, std::string_view salt, std::s
 
 SecretBytes deriveKey(std::string_view password, const BackupKdfParameters& parameters, std::string_view salt) {
   SecretBytes key(keyBytes);
-  const int result = argon2id_hash_raw(static_cast<uint32_t>(parameters.iterations),
-                                       static_cast<uint32_t>(parameters.memoryKiB),
-                                       static_cast<uint32_t>(parameters.parallelism), password.data(), password.size(),
-                                       salt.data(), salt.size(), key.data(), key.size());
+  const int result =
+      argon2id_hash_raw(static_cast<uint32_t>(parameters.iterations), static_cast<uint32_t>(parameters.memoryKiB),
+                        static_cast<uint32_t>(parameters.parallelism), password.data(), password.size(), salt.data(),
+                        salt.size(), key.data(), key.size());
   if (result != ARGON2_OK) {
     throw engine::StateError(std::string("The backup key could not be derived: ") + argon2_error_message(result));
   }

@@ -29,14 +29,17 @@ std::string_view viewOf(const SecretBytes& bytes) {
 QCoro::Task<std::string> encryptBackup(std::string text, std::string password, workers::WorkerPool& pool) {
   auto secret = secretOf(password);
   // Named, not temporaries in the co_await: GCC 12 destroys those twice.
-  auto work = [text = std::move(text), secret = std::move(secret)] { return backupcontainer::encrypt(text, viewOf(*secret)); };
+  auto work = [text = std::move(text), secret = std::move(secret)] {
+    return backupcontainer::encrypt(text, viewOf(*secret));
+  };
   QCoro::Task<std::string> sealed = pool.run(std::move(work));
   co_return co_await sealed;
 }
 
 QCoro::Task<std::string> decryptBackup(std::string container, std::string password, workers::WorkerPool& pool) {
   auto secret = secretOf(password);
-  if (static_cast<int64_t>(container.size()) > maxBackupFileBytes) throw engine::FormatError("Backup file is too large.");
+  if (static_cast<int64_t>(container.size()) > maxBackupFileBytes)
+    throw engine::FormatError("Backup file is too large.");
   auto work = [container = std::move(container), secret = std::move(secret)] {
     return backupcontainer::decrypt(container, viewOf(*secret));
   };

@@ -34,8 +34,13 @@ const std::string backupText = "{\n  \"plans\": [\n    {\n      \"name\": \"Übe
 TEST(Base64Test, EncodesAndDecodesTheRfcVectorsAndRefusesAnythingLoose) {
   // RFC 4648, section 10.
   const std::vector<std::pair<std::string, std::string>> vectors = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [bytes, text] : vectors) {
     EXPECT_EQ(base64::encode(bytes), text);
@@ -54,7 +59,7 @@ TEST(Utf8Test, AcceptsWellFormedTextOnly) {
   EXPECT_NO_THROW(requireValidUtf8(backupText));
   EXPECT_NO_THROW(requireValidUtf8("\xf4\x8f\xbf\xbf"));  // U+10FFFF
   const std::vector<std::pair<std::string, std::string>> malformed = {
-      {"lone continuation", "a\x80"},    {"cut sequence", "\xe2\x82"},     {"overlong slash", "\xc0\xaf"},
+      {"lone continuation", "a\x80"},           {"cut sequence", "\xe2\x82"},  {"overlong slash", "\xc0\xaf"},
       {"overlong three bytes", "\xe0\x80\xaf"}, {"surrogate", "\xed\xa0\x80"}, {"past U+10FFFF", "\xf4\x90\x80\x80"},
       {"bad continuation", "\xe2\x28\xa1"},
   };
@@ -99,26 +104,28 @@ TEST(BackupContainerTest, TheCompactHeaderIsTheAssociatedData) {
   const std::string ciphertext = base64::decode(container["ciphertext"].get<std::string>());
   const std::string header = R"({"format":"kestrova-encrypted-backup","version":1,"kdf":{"name":"argon2id",)"
                              R"("memoryKiB":19456,"iterations":2,"parallelism":1,"salt":")" +
-                             container["kdf"]["salt"].get<std::string>() + R"("},"cipher":{"name":"aes-256-gcm",)"
-                             R"("nonce":")" + container["cipher"]["nonce"].get<std::string>() + R"("}})";
+                             container["kdf"]["salt"].get<std::string>() +
+                             R"("},"cipher":{"name":"aes-256-gcm",)"
+                             R"("nonce":")" +
+                             container["cipher"]["nonce"].get<std::string>() + R"("}})";
   const SecretBytes key = backupcontainer::deriveKey("pw", {}, salt);
 
   // Opened here with OpenSSL directly.
   EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
   ASSERT_EQ(EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr), 1);
   ASSERT_EQ(EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr), 1);
-  ASSERT_EQ(EVP_DecryptInit_ex(context, nullptr, nullptr, key.data(),
-                               reinterpret_cast<const unsigned char*>(nonce.data())),
-            1);
+  ASSERT_EQ(
+      EVP_DecryptInit_ex(context, nullptr, nullptr, key.data(), reinterpret_cast<const unsigned char*>(nonce.data())),
+      1);
   int length = 0;
   ASSERT_EQ(EVP_DecryptUpdate(context, nullptr, &length, reinterpret_cast<const unsigned char*>(header.data()),
                               static_cast<int>(header.size())),
             1);
   std::string plaintext(ciphertext.size(), '\0');
-  ASSERT_EQ(EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plaintext.data()), &length,
-                              reinterpret_cast<const unsigned char*>(ciphertext.data()),
-                              static_cast<int>(ciphertext.size())),
-            1);
+  ASSERT_EQ(
+      EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plaintext.data()), &length,
+                        reinterpret_cast<const unsigned char*>(ciphertext.data()), static_cast<int>(ciphertext.size())),
+      1);
   ASSERT_EQ(EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, 16, tag.data()), 1);
   EXPECT_EQ(EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(plaintext.data()) + length, &length), 1);
   EVP_CIPHER_CTX_free(context);
@@ -133,12 +140,14 @@ TEST(BackupContainerTest, AWrongPasswordOrAnAlteredFileFailsTheTag) {
   const std::vector<std::pair<std::string, std::function<void(Json&)>>> alterations = {
       {"memory within the limits", [](Json& c) { c["kdf"]["memoryKiB"] = 20000; }},
       {"one pass more", [](Json& c) { c["kdf"]["iterations"] = 3; }},
-      {"one ciphertext byte", [](Json& c) {
+      {"one ciphertext byte",
+       [](Json& c) {
          std::string bytes = base64::decode(c["ciphertext"].get<std::string>());
          bytes[0] = static_cast<char>(bytes[0] ^ 1);
          c["ciphertext"] = base64::encode(bytes);
        }},
-      {"one tag byte", [](Json& c) {
+      {"one tag byte",
+       [](Json& c) {
          std::string bytes = base64::decode(c["mac"].get<std::string>());
          bytes[15] = static_cast<char>(bytes[15] ^ 0x80);
          c["mac"] = base64::encode(bytes);

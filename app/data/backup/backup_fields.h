@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/store/sql/row_values.h"
 #include "app/store/slot_types.h"
+#include "app/store/sql/row_values.h"
 #include "engine/base/json.h"
 
 // The fields of one row record in a backup. A row record carries its table's columns one to one

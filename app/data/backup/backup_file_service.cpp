@@ -59,6 +59,8 @@ std::string BackupFileService::readText(const fs::path& path) {
   return bytes;
 }
 
-void BackupFileService::writeText(std::string_view text, const fs::path& path) { writePrivateFileAtomically(path, text); }
+void BackupFileService::writeText(std::string_view text, const fs::path& path) {
+  writePrivateFileAtomically(path, text);
+}
 
 }  // namespace kestrova::app

@@ -16,7 +16,7 @@ namespace kestrova::app {
 // a protected container) is not its concern. File-system failures are
 // std::filesystem::filesystem_error naming the path.
 class BackupFileService {
-public:
+ public:
   explicit BackupFileService(std::shared_ptr<BackupFilePanels> panels) : panels_(std::move(panels)) {}
 
   // The panels, limited to the backup file type; none when the user cancels.
@@ -33,7 +33,7 @@ public:
   // fails part way leaves an existing backup as it was.
   static void writeText(std::string_view text, const std::filesystem::path& path);
 
-private:
+ private:
   std::shared_ptr<BackupFilePanels> panels_;
 };
 

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class BackupFileServiceTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char pattern[] = "/tmp/kestrova-backup-files-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -12,7 +12,7 @@ namespace {
 
 // Collects the ids of one kind of record and refuses the first that repeats.
 class IdSet {
-public:
+ public:
   explicit IdSet(std::string_view kind) : kind_(kind) {}
 
   void add(std::string_view id) {
@@ -22,7 +22,7 @@ public:
     }
   }
 
-private:
+ private:
   std::string_view kind_;
   std::unordered_set<std::string> ids_;
 };

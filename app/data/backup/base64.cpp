@@ -35,17 +35,24 @@ std::string encodeWith(std::string_view bytes, std::string_view alphabet, bool p
 constexpr std::array<int8_t, 256> standardValues() {
   std::array<int8_t, 256> values{};
   values.fill(-1);
-  for (size_t i = 0; i < standardAlphabet.size(); ++i) values[static_cast<uint8_t>(standardAlphabet[i])] = static_cast<int8_t>(i);
+  for (size_t i = 0; i < standardAlphabet.size(); ++i)
+    values[static_cast<uint8_t>(standardAlphabet[i])] = static_cast<int8_t>(i);
   return values;
 }
 
-[[noreturn]] void invalid() { throw engine::FormatError("Invalid base64 text."); }
+[[noreturn]] void invalid() {
+  throw engine::FormatError("Invalid base64 text.");
+}
 
 }  // namespace
 
-std::string encode(std::string_view bytes) { return encodeWith(bytes, standardAlphabet, true); }
+std::string encode(std::string_view bytes) {
+  return encodeWith(bytes, standardAlphabet, true);
+}
 
-std::string encodeUrl(std::string_view bytes) { return encodeWith(bytes, urlAlphabet, false); }
+std::string encodeUrl(std::string_view bytes) {
+  return encodeWith(bytes, urlAlphabet, false);
+}
 
 std::string decode(std::string_view text) {
   static constexpr std::array<int8_t, 256> values = standardValues();

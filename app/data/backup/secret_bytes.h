@@ -11,7 +11,7 @@ namespace kestrova::app {
 // Bytes of a password or key, overwritten when they go. The size is fixed when made, so the
 // buffer is never moved by growing and no copy is left behind in freed memory.
 class SecretBytes {
-public:
+ public:
   explicit SecretBytes(size_t size) : bytes_(size) {}
   explicit SecretBytes(std::string_view bytes) : bytes_(bytes.begin(), bytes.end()) {}
   SecretBytes(const SecretBytes&) = delete;
@@ -26,7 +26,7 @@ public:
   const unsigned char* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
 
-private:
+ private:
   std::vector<unsigned char> bytes_;
 };
 

@@ -6,7 +6,7 @@ namespace kestrova::app {
 
 // An open file descriptor, closed when it goes (unless released by close()).
 class UniqueFd {
-public:
+ public:
   explicit UniqueFd(int fd) : fd_(fd) {}
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
@@ -23,7 +23,7 @@ public:
     return ::close(fd) == 0;
   }
 
-private:
+ private:
   int fd_;
 };
 

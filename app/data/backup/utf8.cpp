@@ -13,7 +13,9 @@ namespace {
   throw engine::FormatError("Invalid UTF-8 at byte " + std::to_string(offset) + ".");
 }
 
-bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 

@@ -16,7 +16,9 @@ std::size_t utf16Length(std::string_view text) {
   return length;
 }
 
-bool longEnough(std::string_view password) { return utf16Length(password) >= 8; }
+bool longEnough(std::string_view password) {
+  return utf16Length(password) >= 8;
+}
 bool hasDigit(std::string_view password) {
   return std::any_of(password.begin(), password.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -13,10 +13,10 @@ TEST(AccountValidatorsTest, PasswordGivesTheFirstFailedRule) {
       {"abcdefg1", "Contains at least 1 uppercase letter"},
       {"Abcdefgh", "Contains at least 1 number"},
       {"A1b", "At least 8 characters"},
-      {"Ab1ÄÖÜ", "At least 8 characters"},       // six characters, nine bytes
-      {"Ab1ÄÖÜßé", std::nullopt},                // eight characters
-      {"Ab1😀😀a", std::nullopt},                 // each emoji counts as two units
-      {"ÄBCDEFG1", std::nullopt},                 // "Ä" is no ASCII capital, "B" is
+      {"Ab1ÄÖÜ", "At least 8 characters"},  // six characters, nine bytes
+      {"Ab1ÄÖÜßé", std::nullopt},           // eight characters
+      {"Ab1😀😀a", std::nullopt},             // each emoji counts as two units
+      {"ÄBCDEFG1", std::nullopt},           // "Ä" is no ASCII capital, "B" is
       {"äöüßéèê1", "Contains at least 1 uppercase letter"},
       {"", "At least 8 characters"},
       {std::nullopt, "At least 8 characters"},
@@ -38,7 +38,8 @@ TEST(AccountValidatorsTest, Email) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {"a@b.c", std::nullopt},
       {"a@b@c.d", std::nullopt},
-      {" a@b.c ", std::nullopt},  // the form trims; the validator does not mind the blanks
+      {" a@b.c ", std::nullopt},  // the form trims; the validator
+                                  // does not mind the blanks
       {"", "Email is required"},
       {"ab.c", invalid},
       {"@b.c", invalid},

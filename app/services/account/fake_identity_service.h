@@ -66,7 +66,7 @@ inline int64_t nowSeconds() {
 }
 
 class FakeIdentityService {
-public:
+ public:
   static constexpr const char* signUpCode = "123456";
   static constexpr const char* resetCode = "654321";
 
@@ -119,7 +119,7 @@ public:
     return n;
   }
 
-private:
+ private:
   struct Answer {
     int status = 200;
     engine::Json body = engine::Json::object();
@@ -159,10 +159,10 @@ private:
       const Answer answer = dispatch(operation, body);
       QTimer::singleShot(delay, socket, [socket, answer] {
         const QByteArray payload = QByteArray::fromStdString(answer.body.dump());
-        const QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                                (answer.status == 200 ? " OK" : " Bad Request") +
-                                "\r\nContent-Type: application/x-amz-json-1.1\r\nContent-Length: " +
-                                QByteArray::number(payload.size()) + "\r\n\r\n";
+        const QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Bad Request") +
+            "\r\nContent-Type: application/x-amz-json-1.1\r\nContent-Length: " + QByteArray::number(payload.size()) +
+            "\r\n\r\n";
         socket->write(head + payload);
       });
     });
@@ -193,8 +193,8 @@ private:
   Answer signUp(const engine::Json& body) {
     const std::string email = field(body, "Username");
     if (users_.count(email) > 0) return failure("UsernameExistsException", "User already exists");
-    if (!body.contains("UserAttributes") || body["UserAttributes"] != engine::Json::array({{{"Name", "email"},
-                                                                                           {"Value", email}}})) {
+    if (!body.contains("UserAttributes") ||
+        body["UserAttributes"] != engine::Json::array({{{"Name", "email"}, {"Value", email}}})) {
       return failure("InvalidParameterException", "The email attribute is missing");
     }
     addUser(email, field(body, "Password"), false);
@@ -255,7 +255,8 @@ private:
                                                            *scrambler, *srp::fromHex(started.serverSecretHex));
     const srp::Bytes expected =
         srp::sessionProof(group_, user.identity, user.salt, *clientPublic, *serverPublic, *premaster);
-    const QByteArray claimed = QByteArray::fromBase64(QByteArray::fromStdString(field(responses, "PASSWORD_CLAIM_SIGNATURE")));
+    const QByteArray claimed =
+        QByteArray::fromBase64(QByteArray::fromStdString(field(responses, "PASSWORD_CLAIM_SIGNATURE")));
     if (field(responses, "USERNAME") != user.identity ||
         claimed != QByteArray(reinterpret_cast<const char*>(expected.data()), expected.size())) {
       return failure("NotAuthorizedException", "Incorrect username or password.");
@@ -297,9 +298,11 @@ private:
                                            {"iat", now},
                                            {"exp", now + tokenLifetime},
                                            {"jti", number}});
-    const std::string accessToken =
-        makeToken({{"sub", users_.at(email).identity}, {"token_use", "access"}, {"iat", now},
-                   {"exp", now + tokenLifetime}, {"jti", number}});
+    const std::string accessToken = makeToken({{"sub", users_.at(email).identity},
+                                               {"token_use", "access"},
+                                               {"iat", now},
+                                               {"exp", now + tokenLifetime},
+                                               {"jti", number}});
     accessTokens_[accessToken] = email;
     engine::Json result = {{"IdToken", idToken}, {"AccessToken", accessToken}, {"ExpiresIn", tokenLifetime}};
     if (withRefresh) {

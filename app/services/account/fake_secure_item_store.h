@@ -8,7 +8,7 @@ namespace kestrova::app {
 
 // An in-memory secure store for tests; `failing` makes every call throw, like a missing keyring.
 class FakeSecureItemStore : public SecureItemStore {
-public:
+ public:
   std::optional<std::string> read(const std::string& name) override {
     failIfAsked();
     const auto found = items.find(name);
@@ -28,7 +28,7 @@ public:
   int writes = 0;
   bool failing = false;
 
-private:
+ private:
   void failIfAsked() const {
     if (failing) throw SecureItemStoreError("No keyring");
   }

@@ -21,7 +21,9 @@ constexpr qint64 maximumAnswerBytes = 1 << 20;
 // A drift beyond this is no clock's and would overflow the arithmetic on times.
 constexpr int64_t maximumClockDriftSeconds = 1'000'000'000;
 
-std::string text(const engine::Json& object, std::string_view key) { return engine::jsonread::requiredString(object, key); }
+std::string text(const engine::Json& object, std::string_view key) {
+  return engine::jsonread::requiredString(object, key);
+}
 
 const engine::Json& objectAt(const engine::Json& object, std::string_view key) {
   const engine::Json* found = object.is_object() ? engine::jsonread::find(object, key) : nullptr;
@@ -43,7 +45,8 @@ IdentitySession sessionFrom(const engine::Json& answer, std::string refreshToken
   return readAnswer([&] {
     const engine::Json& result = objectAt(answer, "AuthenticationResult");
     IdentitySession session{text(result, "IdToken"), text(result, "AccessToken"),
-                            engine::jsonread::optionalString(result, "RefreshToken").value_or(std::move(refreshToken)), 0};
+                            engine::jsonread::optionalString(result, "RefreshToken").value_or(std::move(refreshToken)),
+                            0};
     const auto claims = jsonWebTokenClaims(session.idToken);
     if (claims && claims->contains("iat") && (*claims)["iat"].is_number_integer()) {
       const int64_t issued = (*claims)["iat"].get<int64_t>();
@@ -71,9 +74,9 @@ std::string errorCode(const std::string& type) {
   return hash == std::string::npos ? type : type.substr(hash + 1);
 }
 
-
 // The request bodies, built outside the coroutines (GCC 12 miscompiles braced lists there).
-engine::Json srpStartBody(const std::string& clientId, const std::string& username, const std::string& clientPublicHex) {
+engine::Json srpStartBody(const std::string& clientId, const std::string& username,
+                          const std::string& clientPublicHex) {
   return {{"AuthFlow", "USER_SRP_AUTH"},
           {"ClientId", clientId},
           {"AuthParameters", {{"USERNAME", username}, {"SRP_A", clientPublicHex}}}};
@@ -120,14 +123,17 @@ engine::Json signUpBody(const std::string& clientId, const std::string& username
 
 engine::Json challengeResponses(const std::string& identity, const std::string& secretBlock,
                                 const std::string& signature) {
-  return {{"USERNAME", identity}, {"PASSWORD_CLAIM_SECRET_BLOCK", secretBlock}, {"PASSWORD_CLAIM_SIGNATURE", signature}};
+  return {
+      {"USERNAME", identity}, {"PASSWORD_CLAIM_SECRET_BLOCK", secretBlock}, {"PASSWORD_CLAIM_SIGNATURE", signature}};
 }
 
 }  // namespace
 
 IdentityUserPool::IdentityUserPool(std::string userPoolId, std::string clientId,
                                    std::shared_ptr<SecureCognitoStorage> storage, QUrl endpoint)
-    : userPoolId_(std::move(userPoolId)), clientId_(std::move(clientId)), storage_(std::move(storage)),
+    : userPoolId_(std::move(userPoolId)),
+      clientId_(std::move(clientId)),
+      storage_(std::move(storage)),
       endpoint_(std::move(endpoint)) {
   if (!isAcceptedServiceAddress(endpoint_)) {
     throw engine::ArgumentError("The identity service's address must be https, or http to 127.0.0.1", "endpoint");

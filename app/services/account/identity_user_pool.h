@@ -19,7 +19,7 @@ namespace kestrova::app {
 // operation named by the "X-Amz-Target" header. A refusal throws IdentityServiceError with the
 // service's code; no usable answer throws IdentityConnectionError. Lives on the main thread.
 class IdentityUserPool {
-public:
+ public:
   // The region is the part of the pool id before "_". Refuses an endpoint that is neither https
   // nor http to 127.0.0.1 with an ArgumentError.
   IdentityUserPool(std::string userPoolId, std::string clientId, std::shared_ptr<SecureCognitoStorage> storage,
@@ -39,7 +39,7 @@ public:
   // Posts `body` to the operation and returns the answer's JSON object.
   QCoro::Task<engine::Json> call(std::string operation, engine::Json body);
 
-private:
+ private:
   std::string userPoolId_;
   std::string clientId_;
   std::shared_ptr<SecureCognitoStorage> storage_;
@@ -50,7 +50,7 @@ private:
 // One user of the pool, named by the e-mail. Its tokens live in the pool's storage under
 // keyPrefix() + ".idToken", ".accessToken", ".refreshToken" and ".clockDrift".
 class IdentityUser {
-public:
+ public:
   IdentityUser(std::string username, std::shared_ptr<IdentityUserPool> pool)
       : username_(std::move(username)), pool_(std::move(pool)) {}
 
@@ -78,7 +78,7 @@ public:
   // Sign-out on this device only; no token is revoked at the service.
   void signOut() const { clearCachedTokens(); }
 
-private:
+ private:
   std::string username_;
   std::shared_ptr<IdentityUserPool> pool_;
 };

@@ -16,8 +16,8 @@ std::optional<engine::Json> jsonWebTokenClaims(std::string_view token) {
   if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) return std::nullopt;
   QByteArray payload = QByteArray::fromStdString(std::string(token.substr(first + 1, second - first - 1)));
   while (payload.size() % 4 != 0) payload.append('=');
-  const auto decoded = QByteArray::fromBase64Encoding(
-      payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8(*decoded);

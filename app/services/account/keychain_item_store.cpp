@@ -18,10 +18,10 @@ void requireSuccess(const KeyringJobOutcome& outcome) {
 }  // namespace
 
 std::optional<std::string> KeychainItemStore::read(const std::string& name) {
-  const KeyringJobOutcome outcome = await(
-      startKeyringJob([] { return new QKeychain::ReadPasswordJob(SecureDatabaseKeyStore::service); },
-                      QString::fromStdString(name)),
-      limit_);
+  const KeyringJobOutcome outcome =
+      await(startKeyringJob([] { return new QKeychain::ReadPasswordJob(SecureDatabaseKeyStore::service); },
+                            QString::fromStdString(name)),
+            limit_);
   if (outcome.error == QKeychain::EntryNotFound) {
     if (!defaultKeyringCollectionUnlocked()) throw SecureItemStoreError("The keyring is locked");
     return std::nullopt;
@@ -42,10 +42,10 @@ void KeychainItemStore::write(const std::string& name, const std::string& value)
 }
 
 void KeychainItemStore::remove(const std::string& name) {
-  const KeyringJobOutcome outcome = await(
-      startKeyringJob([] { return new QKeychain::DeletePasswordJob(SecureDatabaseKeyStore::service); },
-                      QString::fromStdString(name)),
-      limit_);
+  const KeyringJobOutcome outcome =
+      await(startKeyringJob([] { return new QKeychain::DeletePasswordJob(SecureDatabaseKeyStore::service); },
+                            QString::fromStdString(name)),
+            limit_);
   if (outcome.error == QKeychain::EntryNotFound) return;
   requireSuccess(outcome);
 }

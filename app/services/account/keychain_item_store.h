@@ -11,14 +11,14 @@ namespace kestrova::app {
 // an unlocked collection) reads as absent. A keyring that does not answer within the limit
 // counts as failing.
 class KeychainItemStore : public SecureItemStore {
-public:
+ public:
   explicit KeychainItemStore(std::chrono::milliseconds limit = std::chrono::seconds(5)) : limit_(limit) {}
 
   std::optional<std::string> read(const std::string& name) override;
   void write(const std::string& name, const std::string& value) override;
   void remove(const std::string& name) override;
 
-private:
+ private:
   std::chrono::milliseconds limit_;
 };
 

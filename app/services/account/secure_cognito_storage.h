@@ -15,7 +15,7 @@ namespace kestrova::app {
 // read from there when the bundle lacks them and copied into it; the separate item stays.
 // The bundle is cached after its first successful read. Store failures are thrown.
 class SecureCognitoStorage {
-public:
+ public:
   static constexpr const char* bundleItem = "auth.cognitoStorageBundle";
 
   explicit SecureCognitoStorage(std::shared_ptr<SecureItemStore> store) : store_(std::move(store)) {}
@@ -26,7 +26,7 @@ public:
   // Removes the key from the bundle, then deletes the separate item of that name.
   void removeItem(const std::string& key);
 
-private:
+ private:
   std::map<std::string, std::string>& bundle();
   void writeBundle();
   void removeFromBundle(const std::string& key);

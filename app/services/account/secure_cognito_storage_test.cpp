@@ -10,7 +10,7 @@ namespace {
 constexpr const char* bundle = "auth.cognitoStorageBundle";
 
 class SecureCognitoStorageTest : public ::testing::Test {
-protected:
+ protected:
   std::shared_ptr<FakeSecureItemStore> store = std::make_shared<FakeSecureItemStore>();
   SecureCognitoStorage storage{store};
 };

@@ -8,7 +8,7 @@
 namespace kestrova::app {
 
 class SecureItemStoreError : public engine::KestrovaError {
-public:
+ public:
   using engine::KestrovaError::KestrovaError;
   const char* typeName() const noexcept override { return "SecureItemStoreError"; }
 };
@@ -16,7 +16,7 @@ public:
 // Named text items in the system's secure credential store. A store that cannot answer throws
 // (SecureItemStoreError); absent means the store definitely holds no such item.
 class SecureItemStore {
-public:
+ public:
   virtual ~SecureItemStore() = default;
   virtual std::optional<std::string> read(const std::string& name) = 0;
   virtual void write(const std::string& name, const std::string& value) = 0;

@@ -75,7 +75,9 @@ Bytes toBytes(const BIGNUM& number) {
   return bytes;
 }
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
 Group Group::standard() {
   Bignum generator = newNumber();
@@ -99,7 +101,9 @@ Bytes Group::hashOf(const std::vector<Bytes>& parts) const {
   return digest;
 }
 
-Bignum Group::hashNumber(const std::vector<Bytes>& parts) const { return fromBytes(hashOf(parts)); }
+Bignum Group::hashNumber(const std::vector<Bytes>& parts) const {
+  return fromBytes(hashOf(parts));
+}
 
 Bignum Group::power(const BIGNUM& base, const BIGNUM& exponent) const {
   Context context = newContext();
@@ -121,7 +125,9 @@ Bignum privateKey(const Group& group, const Bytes& salt, std::string_view identi
   return group.hashNumber({salt, inner});
 }
 
-Bignum clientPublic(const Group& group, const BIGNUM& clientSecret) { return group.power(*group.generator, clientSecret); }
+Bignum clientPublic(const Group& group, const BIGNUM& clientSecret) {
+  return group.power(*group.generator, clientSecret);
+}
 
 Bignum randomSecret() {
   Bignum secret = newNumber();

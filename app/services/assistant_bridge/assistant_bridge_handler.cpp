@@ -18,7 +18,9 @@ using engine::Json;
 
 namespace {
 
-[[noreturn]] void invalidChanges() { throw AssistantBridgeError(-32602, "Invalid changes"); }
+[[noreturn]] void invalidChanges() {
+  throw AssistantBridgeError(-32602, "Invalid changes");
+}
 
 // The plan id under "id", trimmed as the plan decoder trims a document's id, so that an id the
 // list hands out addresses its plan however it is spaced; -32602 unless it is non-blank text.
@@ -154,20 +156,20 @@ QCoro::Task<std::string> AssistantBridgeHandler::projectPlan(Json params) {
 }
 
 QCoro::Task<std::string> AssistantBridgeHandler::commit(Json params) {
-  if (callbacks_.access() != AssistantAccess::readWrite) throw AssistantBridgeError(403, "Assistant access is read-only");
+  if (callbacks_.access() != AssistantAccess::readWrite)
+    throw AssistantBridgeError(403, "Assistant access is read-only");
   if (callbacks_.hasUnsavedEdits()) throw AssistantBridgeError(423, "The plan has unsaved edits in the app");
   const std::vector<ExternalPlanChange> changes = parseChanges(engine::jsonread::find(params, "changes"));
   if (changes.empty()) co_return R"({"persistence":"persisted"})";
 
   UserDataWrite<engine::OrderedMap<std::string, std::string>> write;
   QCoro::Task<UserDataWrite<engine::OrderedMap<std::string, std::string>>> committing =
-      database_.writeUserDataReportingDiskFailure(
-          [&](UserDataWriteContext& unit) {
-            const std::vector<engine::FinancialPlan> before = storedPlansChangedBy(changes);
-            engine::OrderedMap<std::string, std::string> revisions = plans_.applyExternalChanges(unit, changes);
-            followLinkedAssumptions(unit, before, storedPlansChangedBy(changes));
-            return revisions;
-          });
+      database_.writeUserDataReportingDiskFailure([&](UserDataWriteContext& unit) {
+        const std::vector<engine::FinancialPlan> before = storedPlansChangedBy(changes);
+        engine::OrderedMap<std::string, std::string> revisions = plans_.applyExternalChanges(unit, changes);
+        followLinkedAssumptions(unit, before, storedPlansChangedBy(changes));
+        return revisions;
+      });
   try {
     write = co_await committing;
   } catch (const ExternalPlanConflict& conflict) {
@@ -207,7 +209,8 @@ void AssistantBridgeHandler::followLinkedAssumptions(UserDataWriteContext& unit,
     const auto old = std::find_if(before.begin(), before.end(),
                                   [&](const engine::FinancialPlan& stored) { return stored.id == plan.id; });
     if (old == before.end()) continue;
-    const SimulationSettings settings = simulationSettings_.getFor(plan.id).value_or(SimulationSettings{.planId = plan.id});
+    const SimulationSettings settings =
+        simulationSettings_.getFor(plan.id).value_or(SimulationSettings{.planId = plan.id});
     const SimulationSettings followed = syncLinkedSimulationAssumptions(plan, *old, settings);
     if (followed.toJson() != settings.toJson()) simulationSettings_.upsert(unit, followed);
   }

@@ -21,7 +21,7 @@ namespace kestrova::app {
 // list and asks for the plans to be reloaded after a commit. Access and the unsaved-edits flag
 // are read at each request. Keeps no state between requests.
 class AssistantBridgeHandler : public AssistantBridgeRequestHandler {
-public:
+ public:
   struct Callbacks {
     std::function<AssistantAccess()> access;
     // True while any plan in the application has unsaved edits.
@@ -45,7 +45,7 @@ public:
   // -32602 "Invalid changes" unless `value` is a list of well-formed change objects.
   static std::vector<ExternalPlanChange> parseChanges(const engine::Json* value);
 
-private:
+ private:
   std::string listPlans();
   QCoro::Task<std::string> projectPlan(engine::Json params);
   QCoro::Task<std::string> commit(engine::Json params);

@@ -37,7 +37,7 @@ struct Outcome {
 };
 
 class AssistantBridgeHandlerTest : public ::testing::Test {
-protected:
+ protected:
   Outcome call(const std::string& method, const Json& params = Json::object()) {
     Outcome outcome;
     auto run = [&]() -> QCoro::Task<> {
@@ -71,21 +71,20 @@ protected:
                                     .startDate = DateTime::utc(2031),
                                     .endDate = DateTime::utc(2060),
                                     .runDate = DateTime::utc(2031)};
-  AssistantBridgeHandler handler{&db,
-                                 {.access = [this] { return access; },
-                                  .hasUnsavedEdits = [this] { return unsavedEdits; },
-                                  .recordActivity = [this](const AssistantActivity& a) { activities.push_back(a); },
-                                  .scheduleRefresh = [this] { ++refreshes; },
-                                  .projector = [this](engine::FinancialPlan plan) -> QCoro::Task<engine::PlanProjectionRun> {
-                                    projected.push_back(plan.id);
-                                    if (projectionError) throw std::runtime_error(*projectionError);
-                                    co_return nextRun;
-                                  },
-                                  .reportUnexpectedError =
-                                      [this](std::exception_ptr, const std::string& context) {
-                                        reported.push_back(context);
-                                      }},
-                                 [] { return DateTime::utc(2031, 5, 1, 12); }};
+  AssistantBridgeHandler handler{
+      &db,
+      {.access = [this] { return access; },
+       .hasUnsavedEdits = [this] { return unsavedEdits; },
+       .recordActivity = [this](const AssistantActivity& a) { activities.push_back(a); },
+       .scheduleRefresh = [this] { ++refreshes; },
+       .projector = [this](engine::FinancialPlan plan) -> QCoro::Task<engine::PlanProjectionRun> {
+         projected.push_back(plan.id);
+         if (projectionError) throw std::runtime_error(*projectionError);
+         co_return nextRun;
+       },
+       .reportUnexpectedError = [this](std::exception_ptr,
+                                       const std::string& context) { reported.push_back(context); }},
+      [] { return DateTime::utc(2031, 5, 1, 12); }};
 };
 
 TEST_F(AssistantBridgeHandlerTest, ListsTheStoredDocumentsVerbatim) {
@@ -159,7 +158,8 @@ TEST_F(AssistantBridgeHandlerTest, AnEmptyCommitWritesAndRecordsNothing) {
 }
 
 TEST_F(AssistantBridgeHandlerTest, CommitsCreateUpdateAndDeleteInOneUnit) {
-  const Outcome created = commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "A")}}}));
+  const Outcome created =
+      commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "A")}}}));
   ASSERT_TRUE(created.result) << created.message;
   const std::string firstRevision = (*created.result)["revisions"]["p1"].get<std::string>();
 
@@ -196,10 +196,11 @@ TEST_F(AssistantBridgeHandlerTest, AConflictOrAnUnreadablePlanChangesNothing) {
                     Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "Other")}},
                     Json{{"id", "p1"}, {"op", "delete"}}}),
        409, "Plan changed in the app", "p1"},
-      {"a stale revision", Json::array({Json{{"id", "p1"}, {"op", "delete"}, {"baseLastModified", "2000-01-01"}}}),
-       409, "Plan changed in the app", "p1"},
-      {"document of another plan", Json::array({Json{{"id", "p3"}, {"op", "upsert"}, {"plan", planDocument("p4", "X")}}}),
-       422, "Plan could not be read", "p3"},
+      {"a stale revision", Json::array({Json{{"id", "p1"}, {"op", "delete"}, {"baseLastModified", "2000-01-01"}}}), 409,
+       "Plan changed in the app", "p1"},
+      {"document of another plan",
+       Json::array({Json{{"id", "p3"}, {"op", "upsert"}, {"plan", planDocument("p4", "X")}}}), 422,
+       "Plan could not be read", "p3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,7 +297,8 @@ TEST_F(AssistantBridgeHandlerTest, ACommitThatMissesTheDiskStillSucceeds) {
     throw DiskFull();
     co_return;
   });
-  const Outcome outcome = commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "A")}}}));
+  const Outcome outcome =
+      commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planDocument("p1", "A")}}}));
   ASSERT_TRUE(outcome.result) << outcome.message;
   EXPECT_EQ((*outcome.result)["persistence"], "sessionOnly");
   EXPECT_EQ((*outcome.result)["diskSaveFailed"], true);
@@ -329,9 +331,11 @@ TEST_F(AssistantBridgeHandlerTest, ProjectsAStoredPlanYearByYear) {
                                .projectedSnapshot = engine::FinancialSnapshot{.date = DateTime::utc(2031, 12, 31)},
                                .netCashFlow = 12.5});
   const Outcome completed = call("plans.project", Json{{"id", "p1"}});
-  EXPECT_EQ(completed.result, Json::parse(R"({"years":[)"
-                                          R"({"year":2031,"netWorth":150.0,"netWorthInflationAdjusted":100.0,"cashFlow":12.5,"taxPaid":7.0},)"
-                                          R"({"year":2032,"netWorth":300.0,"netWorthInflationAdjusted":300.0,"cashFlow":null,"taxPaid":0.0}]})"));
+  EXPECT_EQ(completed.result,
+            Json::parse(
+                R"({"years":[)"
+                R"({"year":2031,"netWorth":150.0,"netWorthInflationAdjusted":100.0,"cashFlow":12.5,"taxPaid":7.0},)"
+                R"({"year":2032,"netWorth":300.0,"netWorthInflationAdjusted":300.0,"cashFlow":null,"taxPaid":0.0}]})"));
   EXPECT_EQ(projected, std::vector<std::string>{"p1"});
   EXPECT_EQ(descriptions(), std::vector<std::string>{"Ran a projection of plan \"Retire\""});
 
@@ -365,8 +369,9 @@ Json planWithRates(const std::string& id, double inflation, double cashInterest)
 }
 
 TEST_F(AssistantBridgeHandlerTest, LinkedSimulationSettingsFollowTheRatesOfAnUpdatedPlan) {
-  const Outcome created = commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planWithRates("p1", 0.03, 0.01)}},
-                                              Json{{"id", "p2"}, {"op", "upsert"}, {"plan", planWithRates("p2", 0.03, 0.01)}}}));
+  const Outcome created =
+      commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planWithRates("p1", 0.03, 0.01)}},
+                          Json{{"id", "p2"}, {"op", "upsert"}, {"plan", planWithRates("p2", 0.03, 0.01)}}}));
   ASSERT_TRUE(created.result) << created.message;
   // p1's inflation setting equals the plan's rate (linked); its cash interest does not.
   SimulationSettingsRepository settings(&db);
@@ -375,11 +380,14 @@ TEST_F(AssistantBridgeHandlerTest, LinkedSimulationSettingsFollowTheRatesOfAnUpd
   stored.assumptions.cashInterestRate = 0.02;
   waitForTask(settings.upsert(stored));
 
-  const Outcome updated = commit(Json::array(
-      {Json{{"id", "p1"}, {"op", "upsert"}, {"baseLastModified", (*created.result)["revisions"]["p1"]},
-            {"plan", planWithRates("p1", 0.025, 0.04)}},
-       Json{{"id", "p2"}, {"op", "upsert"}, {"baseLastModified", (*created.result)["revisions"]["p2"]},
-            {"plan", planWithRates("p2", 0.025, 0.04)}}}));
+  const Outcome updated = commit(Json::array({Json{{"id", "p1"},
+                                                   {"op", "upsert"},
+                                                   {"baseLastModified", (*created.result)["revisions"]["p1"]},
+                                                   {"plan", planWithRates("p1", 0.025, 0.04)}},
+                                              Json{{"id", "p2"},
+                                                   {"op", "upsert"},
+                                                   {"baseLastModified", (*created.result)["revisions"]["p2"]},
+                                                   {"plan", planWithRates("p2", 0.025, 0.04)}}}));
   ASSERT_TRUE(updated.result) << updated.message;
   const SimulationSettings p1 = *settings.getFor("p1");
   EXPECT_EQ(p1.assumptions.inflation.mean, 0.025);
@@ -392,7 +400,8 @@ TEST_F(AssistantBridgeHandlerTest, LinkedSimulationSettingsFollowTheRatesOfAnUpd
 }
 
 TEST_F(AssistantBridgeHandlerTest, CreatedPlansGetNoSimulationSettings) {
-  ASSERT_TRUE(commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planWithRates("p1", 0.03, 0.03)}}})).result);
+  ASSERT_TRUE(
+      commit(Json::array({Json{{"id", "p1"}, {"op", "upsert"}, {"plan", planWithRates("p1", 0.03, 0.03)}}})).result);
   EXPECT_FALSE(SimulationSettingsRepository(&db).getFor("p1"));
 }
 

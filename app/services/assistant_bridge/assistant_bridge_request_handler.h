@@ -10,7 +10,7 @@ namespace kestrova::app {
 
 // What the bridge server hands an admitted request to.
 class AssistantBridgeRequestHandler {
-public:
+ public:
   virtual ~AssistantBridgeRequestHandler() = default;
   // The method's result as compact JSON text. AssistantBridgeError for an answer the peer is
   // meant to see; any other error is answered as an internal error. `params` still holds "token".

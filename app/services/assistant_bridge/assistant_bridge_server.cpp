@@ -65,7 +65,9 @@ AssistantBridgeServer::AssistantBridgeServer(fs::path directory, std::shared_ptr
   server_.setMaxPendingConnections(static_cast<int>(limits_.maxConnections));
 }
 
-AssistantBridgeServer::~AssistantBridgeServer() { close(); }
+AssistantBridgeServer::~AssistantBridgeServer() {
+  close();
+}
 
 void AssistantBridgeServer::rotateToken() {
   token_ = BridgeToken::generate();
@@ -114,7 +116,8 @@ void AssistantBridgeServer::receive(QTcpSocket* socket) {
   connection.idle.start();
   const qsizetype lineFeed = chunk.indexOf('\n');
   const QByteArrayView kept = lineFeed >= 0 ? QByteArrayView(chunk).first(lineFeed) : QByteArrayView(chunk);
-  if (connection.line.size() + kept.size() > limits_.maxLineBytes || bufferedBytes_ + kept.size() > limits_.maxBufferedBytes) {
+  if (connection.line.size() + kept.size() > limits_.maxLineBytes ||
+      bufferedBytes_ + kept.size() > limits_.maxBufferedBytes) {
     finish(socket);
     return;
   }
@@ -147,7 +150,8 @@ void AssistantBridgeServer::finish(QTcpSocket* socket, bool graceful) {
   socket->deleteLater();
 }
 
-bool AssistantBridgeServer::awaitsAnswer(const QPointer<AssistantBridgeServer>& self, const QPointer<QTcpSocket>& socket) {
+bool AssistantBridgeServer::awaitsAnswer(const QPointer<AssistantBridgeServer>& self,
+                                         const QPointer<QTcpSocket>& socket) {
   return self && socket && self->connections_.contains(socket.data());
 }
 

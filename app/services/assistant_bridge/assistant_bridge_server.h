@@ -47,7 +47,7 @@ struct AssistantBridgeLimits {
 class AssistantBridgeServer : public QObject {
   Q_OBJECT
 
-public:
+ public:
   static constexpr const char* discoveryFileName = "assistant-bridge.json";
 
   using Limits = AssistantBridgeLimits;
@@ -71,7 +71,7 @@ public:
   // removes the discovery file while it still holds this server's token. Idempotent; never fails.
   void close();
 
-private:
+ private:
   struct Connection {
     QByteArray line;
     // A complete line waiting for its parse: it still counts towards the buffered bytes.

@@ -29,7 +29,7 @@ using testing::spin;
 
 // Answers {"ok":true}; the methods "fail.bridge" and "fail.other" fail the two ways a handler can.
 class FakeHandler : public AssistantBridgeRequestHandler {
-public:
+ public:
   QCoro::Task<std::string> handle(std::string method, Json params) override {
     calls.emplace_back(method, params);
     if (method == "fail.bridge") throw AssistantBridgeError(404, "Plan not found", Json{{"id", "p9"}});
@@ -40,7 +40,7 @@ public:
 };
 
 class AssistantBridgeServerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char pattern[] = "/tmp/kestrova-bridge-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -52,7 +52,8 @@ protected:
   }
 
   void startServer(AssistantBridgeServer::Limits limits = {}) {
-    server = AssistantBridgeServer::start(folder, handler, limits, [this] { return now; }, readers);
+    server = AssistantBridgeServer::start(
+        folder, handler, limits, [this] { return now; }, readers);
   }
   Json discovery() const {
     std::ifstream in(folder / AssistantBridgeServer::discoveryFileName);
@@ -128,21 +129,26 @@ TEST_F(AssistantBridgeServerTest, AnswersEachRequestAsTheProtocolSays) {
        R"({"jsonrpc":"2.0","id":{"k":[1,2.5]},"result":{"ok":true}})"},
       {"id absent", Json{{"jsonrpc", "2.0"}, {"method", "m"}, {"params", {{"token", valid}}}}.dump(),
        R"({"jsonrpc":"2.0","id":null,"result":{"ok":true}})"},
-      {"id beyond 64 bits", R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"m","params":{"token":")" + valid + R"("}})",
+      {"id beyond 64 bits",
+       R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"m","params":{"token":")" + valid + R"("}})",
        R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"result":{"ok":true}})"},
       {"id with a fraction, refused", R"({"jsonrpc":"2.0","id":-1.50E+3,"method":"m","params":{"token":"no"}})",
        R"({"jsonrpc":"2.0","id":-1.50E+3,"error":)" + unauthorized + "}"},
-      {"id repeated", R"({"jsonrpc":"2.0","id":1.5,"params":{"id":2.5,"token":")" + valid + R"("},"method":"m","id":-98765432109876543210})",
+      {"id repeated",
+       R"({"jsonrpc":"2.0","id":1.5,"params":{"id":2.5,"token":")" + valid +
+           R"("},"method":"m","id":-98765432109876543210})",
        R"({"jsonrpc":"2.0","id":-98765432109876543210,"result":{"ok":true}})"},
-      {"leading white space", "  \t" + request("plans.list", valid), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"},
+      {"leading white space", "  \t" + request("plans.list", valid),
+       R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"},
       {"padded token", request("m", valid + "="), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"},
       {"standard alphabet", request("m", standard + "="), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"},
       {"array", "[" + request("m", valid) + "]", ""},
       {"no jsonrpc", Json{{"id", 1}, {"method", "m"}, {"params", {{"token", valid}}}}.dump(), ""},
       {"jsonrpc 1.0", Json{{"jsonrpc", "1.0"}, {"method", "m"}, {"params", {{"token", valid}}}}.dump(), ""},
       {"not JSON", "{\"jsonrpc\": \"2.0\",", ""},
-      {"nested too deep", R"({"jsonrpc":"2.0","method":"m","params":{"token":")" + valid + R"(","x":)" +
-                              std::string(600, '[') + std::string(600, ']') + "}}",
+      {"nested too deep",
+       R"({"jsonrpc":"2.0","method":"m","params":{"token":")" + valid + R"(","x":)" + std::string(600, '[') +
+           std::string(600, ']') + "}}",
        ""},
       {"not UTF-8", "{\"jsonrpc\":\"2.0\",\"method\":\"\xff\",\"params\":{}}", ""},
       {"no params, wrong token", Json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "m"}}.dump(),
@@ -151,11 +157,13 @@ TEST_F(AssistantBridgeServerTest, AnswersEachRequestAsTheProtocolSays) {
        R"({"jsonrpc":"2.0","id":2,"error":{"code":-32600,"message":"Invalid request"}})"},
       {"method a number", Json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", 7}, {"params", {{"token", valid}}}}.dump(),
        R"({"jsonrpc":"2.0","id":2,"error":{"code":-32600,"message":"Invalid request"}})"},
-      {"wrong token", request("m", base64::encodeUrl(std::string(1, static_cast<char>(decoded[0] ^ 1)) + decoded.substr(1))),
+      {"wrong token",
+       request("m", base64::encodeUrl(std::string(1, static_cast<char>(decoded[0] ^ 1)) + decoded.substr(1))),
        R"({"jsonrpc":"2.0","id":1,"error":)" + unauthorized + "}"},
       {"31 bytes", request("m", base64::encodeUrl(decoded.substr(0, 31))),
        R"({"jsonrpc":"2.0","id":1,"error":)" + unauthorized + "}"},
-      {"33 bytes", request("m", base64::encodeUrl(decoded + "x")), R"({"jsonrpc":"2.0","id":1,"error":)" + unauthorized + "}"},
+      {"33 bytes", request("m", base64::encodeUrl(decoded + "x")),
+       R"({"jsonrpc":"2.0","id":1,"error":)" + unauthorized + "}"},
       {"token a number", request("m", 12), R"({"jsonrpc":"2.0","id":1,"error":)" + unauthorized + "}"},
       {"handler's own error", request("fail.bridge", valid),
        R"({"jsonrpc":"2.0","id":1,"error":{"code":404,"message":"Plan not found","data":{"id":"p9"}}})"},
@@ -187,7 +195,8 @@ TEST_F(AssistantBridgeServerTest, LinesAreParsedOffTheEventLoopThread) {
   EXPECT_FALSE(waiting.closed()) << "answered before the line could be parsed";
 
   hold.release();
-  EXPECT_EQ(waiting.awaitClose(), R"({"jsonrpc":"2.0","id":7,"error":{"code":401,"message":"Unauthorized"}})" "\n");
+  EXPECT_EQ(waiting.awaitClose(), R"({"jsonrpc":"2.0","id":7,"error":{"code":401,"message":"Unauthorized"}})"
+                                  "\n");
   EXPECT_TRUE(handler->calls.empty());
 }
 
@@ -195,7 +204,8 @@ TEST_F(AssistantBridgeServerTest, OneConnectionCarriesOneRequest) {
   startServer();
   Peer peer(server->port());
   peer.send(QByteArray::fromStdString(request("first", token()) + "\n" + request("second", token()) + "\n"));
-  EXPECT_EQ(peer.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
+  EXPECT_EQ(peer.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"
+                               "\n");
   ASSERT_EQ(handler->calls.size(), 1U);
   EXPECT_EQ(handler->calls[0].first, "first");
 }
@@ -224,7 +234,8 @@ TEST_F(AssistantBridgeServerTest, ASilentPeerIsDroppedAndASlowOneIsNot) {
   EXPECT_TRUE(silent.closed());
   EXPECT_FALSE(slow.closed());
   slow.send(QByteArray::fromStdString(line.substr(6)));
-  EXPECT_EQ(slow.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
+  EXPECT_EQ(slow.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"
+                               "\n");
 }
 
 TEST_F(AssistantBridgeServerTest, TheTwentyFirstRequestInASecondIsRefusedWhateverItsToken) {
@@ -234,7 +245,9 @@ TEST_F(AssistantBridgeServerTest, TheTwentyFirstRequestInASecondIsRefusedWhateve
     EXPECT_NE(exchange(request("m", "wrong")).find("401"), std::string::npos);
     now += std::chrono::milliseconds(10);
   }
-  EXPECT_EQ(exchange(request("m", token())), R"({"jsonrpc":"2.0","id":1,"error":{"code":429,"message":"Too many requests"}})" "\n");
+  EXPECT_EQ(exchange(request("m", token())),
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":429,"message":"Too many requests"}})"
+            "\n");
   // Invalid requests are not counted, and are answered as such.
   EXPECT_NE(exchange(Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "m"}}.dump()).find("-32600"), std::string::npos);
   // A second after the first request the window has room again.
@@ -276,7 +289,8 @@ TEST_F(AssistantBridgeServerTest, IncompleteLinesTogetherCannotHoldMoreThanTheCa
   EXPECT_EQ(second.awaitClose(), "");
   EXPECT_FALSE(first.closed());
   first.send("\n");
-  EXPECT_EQ(first.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
+  EXPECT_EQ(first.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"
+                                "\n");
 }
 
 TEST_F(AssistantBridgeServerTest, CompleteLinesWaitingForTheirParseStillCountTowardsTheCap) {
@@ -292,9 +306,11 @@ TEST_F(AssistantBridgeServerTest, CompleteLinesWaitingForTheirParseStillCountTow
   EXPECT_TRUE(second.closed());
 
   hold.release();
-  EXPECT_EQ(first.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
+  EXPECT_EQ(first.awaitClose(), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"
+                                "\n");
   // Parsed, the first line's bytes are free again.
-  EXPECT_EQ(exchange(paddedRequest("m", 590)), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})" "\n");
+  EXPECT_EQ(exchange(paddedRequest("m", 590)), R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"
+                                               "\n");
 }
 
 TEST_F(AssistantBridgeServerTest, CloseStopsListeningAndRemovesOnlyItsOwnFile) {

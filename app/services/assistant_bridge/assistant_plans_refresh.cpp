@@ -5,13 +5,17 @@ namespace kestrova::app {
 AssistantPlansRefresh::AssistantPlansRefresh(std::function<bool()> hasUnsavedEdits, Reload reload,
                                              std::function<void(std::exception_ptr)> reportFailure,
                                              std::chrono::milliseconds delay)
-    : hasUnsavedEdits_(std::move(hasUnsavedEdits)), reload_(std::move(reload)), reportFailure_(std::move(reportFailure)) {
+    : hasUnsavedEdits_(std::move(hasUnsavedEdits)),
+      reload_(std::move(reload)),
+      reportFailure_(std::move(reportFailure)) {
   timer_.setSingleShot(true);
   timer_.setInterval(delay);
   QObject::connect(&timer_, &QTimer::timeout, [this] { run(); });
 }
 
-AssistantPlansRefresh::~AssistantPlansRefresh() { *alive_ = false; }
+AssistantPlansRefresh::~AssistantPlansRefresh() {
+  *alive_ = false;
+}
 
 void AssistantPlansRefresh::schedule() {
   ++requested_;

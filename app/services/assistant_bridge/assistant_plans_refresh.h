@@ -17,7 +17,7 @@ namespace kestrova::app {
 // work in progress. A commit during a reload leads to one more reload afterwards. Runs on the
 // event loop of the thread that made it.
 class AssistantPlansRefresh {
-public:
+ public:
   // Yields whether the plans list was reloaded and published.
   using Reload = std::function<QCoro::Task<bool>()>;
 
@@ -35,7 +35,7 @@ public:
   // Stops for good.
   void dispose();
 
-private:
+ private:
   // Detached: the frame ends itself when the reload settles.
   QCoro::Task<> run();
 

@@ -21,7 +21,7 @@ void spin(int ms) {
 }
 
 class AssistantPlansRefreshTest : public ::testing::Test {
-protected:
+ protected:
   // Each reload waits at the gate until the test opens it with its outcome.
   reactive::testing::Gate<bool> gate;
   int reloads = 0;

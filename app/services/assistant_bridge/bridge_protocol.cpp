@@ -18,7 +18,7 @@ namespace {
 // a number the parser hands over as a double: with a fraction or an exponent, or an integer
 // beyond 64 bits.
 class WrittenIdNumber {
-public:
+ public:
   std::optional<std::string> text;
 
   bool null() { return true; }
@@ -43,7 +43,7 @@ public:
   bool end_array() { return leave(); }
   bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
 
-private:
+ private:
   bool enter() {
     ++depth_;
     return true;

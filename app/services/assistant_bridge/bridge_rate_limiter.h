@@ -9,7 +9,7 @@ namespace kestrova::app {
 // Admits at most 20 requests in any rolling second. It measures on a steady clock, so a wall
 // clock set back cannot make old admissions look recent and lock every peer out.
 class BridgeRateLimiter {
-public:
+ public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr size_t maxRequests = 20;
   static constexpr std::chrono::microseconds window{1'000'000};
@@ -20,7 +20,7 @@ public:
   // a refused request is not recorded.
   bool admit();
 
-private:
+ private:
   Clock clock_;
   // Oldest first; never more than maxRequests.
   std::deque<std::chrono::steady_clock::time_point> admitted_;

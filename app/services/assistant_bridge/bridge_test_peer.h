@@ -13,7 +13,7 @@ namespace kestrova::app::testing {
 
 // One connection of a peer: what it received and whether the server closed it.
 class BridgePeer {
-public:
+ public:
   explicit BridgePeer(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
 
   void send(const QByteArray& bytes) { socket_.write(bytes); }
@@ -30,7 +30,7 @@ public:
   }
   bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
 
-private:
+ private:
   QTcpSocket socket_;
   QByteArray received_;
 };

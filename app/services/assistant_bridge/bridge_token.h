@@ -10,7 +10,7 @@ namespace kestrova::app {
 // The secret a peer must present: 32 bytes from the secure random source, handed out only
 // through the discovery file. Never logged.
 class BridgeToken {
-public:
+ public:
   static constexpr size_t byteCount = 32;
 
   // A fresh token; StateError when the random source fails.
@@ -23,7 +23,7 @@ public:
   // trailing "=". The comparison takes the same time wherever the first difference lies.
   bool matches(const engine::Json& presented) const;
 
-private:
+ private:
   explicit BridgeToken(const std::array<unsigned char, byteCount>& bytes) : bytes_(bytes) {}
   std::array<unsigned char, byteCount> bytes_;
 };

@@ -17,7 +17,7 @@ namespace kestrova::app::sql {
 // std::optional<...>, so a slot can be present with NULL (`= std::nullopt`), which writes NULL.
 template <typename T>
 class Slot {
-public:
+ public:
   Slot() = default;
   template <typename U>
   requires std::constructible_from<T, U&&> Slot(U&& value)
@@ -31,7 +31,7 @@ public:
     return sqlValue(*value_);
   }
 
-private:
+ private:
   std::optional<T> value_;
 };
 

@@ -6,7 +6,9 @@
 
 namespace kestrova::app::sql {
 
-void Connection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void Connection::Close::operator()(sqlite3* db) const {
+  sqlite3_close_v2(db);
+}
 
 Connection::Connection(const std::string& path, Mode mode) {
   sqlite3* db = nullptr;
@@ -34,7 +36,9 @@ Statement Connection::prepare(const std::string& sql) {
   return Statement(statement);
 }
 
-bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+bool Connection::inTransaction() const {
+  return sqlite3_get_autocommit(db_.get()) == 0;
+}
 
 void Connection::throwLastError(int resultCode) const {
   throw SqliteError(resultCode & 0xff, sqlite3_errmsg(db_.get()));

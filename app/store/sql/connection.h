@@ -11,7 +11,7 @@ namespace kestrova::app::sql {
 
 // One open SQLite connection, closed when this object goes.
 class Connection {
-public:
+ public:
   static constexpr const char* inMemoryPath = ":memory:";
 
   enum class Mode { readWriteCreate, readWrite, readOnly };
@@ -30,7 +30,7 @@ public:
   // Throws the connection's last error with `resultCode` reduced to its primary code.
   [[noreturn]] void throwLastError(int resultCode) const;
 
-private:
+ private:
   struct Close {
     void operator()(sqlite3* db) const;
   };

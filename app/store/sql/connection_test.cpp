@@ -10,7 +10,7 @@ namespace kestrova::app::sql {
 namespace {
 
 class ConnectionTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("CREATE TABLE parent (id TEXT PRIMARY KEY)");
@@ -27,7 +27,9 @@ TEST_F(ConnectionTest, BindsEveryKindAndReadsItBackWithNull) {
   insert.bind(3, 0.1);
   insert.bind(4, std::string("x\0y", 3));
   // A blob whose bytes are no text: a zero, a byte above 0x7f, and one that is valid UTF-8 text.
-  insert.bind(5, SqlBlob{std::string("\0\xff" "A", 3)});
+  insert.bind(5, SqlBlob{std::string("\0\xff"
+                                     "A",
+                                     3)});
   insert.bind(6, SqlBlob{});
   insert.run();
 
@@ -45,7 +47,9 @@ TEST_F(ConnectionTest, BindsEveryKindAndReadsItBackWithNull) {
   EXPECT_EQ(select.text(3), std::string("x\0y", 3));
   EXPECT_EQ(select.value(1), SqlValue{int64_t{9007199254740993}});
   EXPECT_EQ(select.value(3), SqlValue{std::string("x\0y", 3)});
-  EXPECT_EQ(select.value(4), SqlValue{SqlBlob{std::string("\0\xff" "A", 3)}});
+  EXPECT_EQ(select.value(4), SqlValue{SqlBlob{std::string("\0\xff"
+                                                          "A",
+                                                          3)}});
   EXPECT_EQ(select.value(5), SqlValue{SqlBlob{}});
   EXPECT_EQ(displayText(select.value(4)), "x'00ff41'");
   EXPECT_FALSE(select.step());
@@ -71,7 +75,9 @@ TEST_F(ConnectionTest, ErrorsCarryThePrimaryResultCodeAndNotTheStatement) {
   }
 }
 
-TEST_F(ConnectionTest, PrepareFailureIsTyped) { EXPECT_THROW(db.prepare("SELEC 1"), SqliteError); }
+TEST_F(ConnectionTest, PrepareFailureIsTyped) {
+  EXPECT_THROW(db.prepare("SELEC 1"), SqliteError);
+}
 
 }  // namespace
 }  // namespace kestrova::app::sql

@@ -34,7 +34,9 @@ int64_t RowReader::integer(const std::string& column) const {
   return required(statement_.integer(position(column)), column);
 }
 
-double RowReader::real(const std::string& column) const { return required(statement_.real(position(column)), column); }
+double RowReader::real(const std::string& column) const {
+  return required(statement_.real(position(column)), column);
+}
 
 std::string selectList(const TableDefinition& table, const std::string& prefix) {
   std::string text;

@@ -13,7 +13,7 @@ namespace kestrova::app::sql {
 // Reads one table's columns from the current row of a statement. Without a prefix column c is
 // found under the result name c; with prefix P (queries over several tables) under "P.c".
 class RowReader {
-public:
+ public:
   RowReader(const Statement& statement, std::string prefix = {});
 
   std::string text(const std::string& column) const;
@@ -21,7 +21,7 @@ public:
   int64_t integer(const std::string& column) const;
   double real(const std::string& column) const;
 
-private:
+ private:
   int position(const std::string& column) const;
   template <typename T>
   T required(const std::optional<T>& value, const std::string& column) const;

@@ -11,13 +11,13 @@ using engine::KestrovaError;
 // A call into SQLite that failed. Carries SQLite's primary result code and its message, never
 // the statement text: a statement may hold a key.
 class SqliteError : public KestrovaError {
-public:
+ public:
   SqliteError(int primaryResultCode, const std::string& message)
       : KestrovaError(message), primaryResultCode_(primaryResultCode) {}
   const char* typeName() const noexcept override { return "SqliteError"; }
   int primaryResultCode() const noexcept { return primaryResultCode_; }
 
-private:
+ private:
   int primaryResultCode_;
 };
 

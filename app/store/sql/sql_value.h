@@ -22,15 +22,23 @@ struct SqlBlob {
 // One SQL value: NULL (monostate), an integer, a real, a text or a blob.
 using SqlValue = std::variant<std::monostate, int64_t, double, std::string, SqlBlob>;
 
-inline SqlValue sqlValue(const std::string& text) { return text; }
-inline SqlValue sqlValue(int64_t number) { return number; }
-inline SqlValue sqlValue(double number) { return number; }
+inline SqlValue sqlValue(const std::string& text) {
+  return text;
+}
+inline SqlValue sqlValue(int64_t number) {
+  return number;
+}
+inline SqlValue sqlValue(double number) {
+  return number;
+}
 template <typename T>
 SqlValue sqlValue(const std::optional<T>& value) {
   return value ? sqlValue(*value) : SqlValue{};
 }
 
-inline bool isNull(const SqlValue& value) { return std::holds_alternative<std::monostate>(value); }
+inline bool isNull(const SqlValue& value) {
+  return std::holds_alternative<std::monostate>(value);
+}
 
 // The value as the text forms show it: null as "null", texts unquoted, a blob as its SQL
 // literal x'0aff'.

@@ -6,7 +6,9 @@
 
 namespace kestrova::app::sql {
 
-void Statement::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void Statement::Finalize::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
 
 Statement::Statement(sqlite3_stmt* statement) : statement_(statement) {}
 
@@ -46,13 +48,21 @@ void Statement::run() {
   }
 }
 
-void Statement::reset() { sqlite3_reset(statement_.get()); }
+void Statement::reset() {
+  sqlite3_reset(statement_.get());
+}
 
-int Statement::columnCount() const { return sqlite3_column_count(statement_.get()); }
+int Statement::columnCount() const {
+  return sqlite3_column_count(statement_.get());
+}
 
-std::string Statement::columnName(int column) const { return sqlite3_column_name(statement_.get(), column); }
+std::string Statement::columnName(int column) const {
+  return sqlite3_column_name(statement_.get(), column);
+}
 
-bool Statement::isNullAt(int column) const { return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL; }
+bool Statement::isNullAt(int column) const {
+  return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
 
 std::optional<int64_t> Statement::integer(int column) const {
   if (isNullAt(column)) return std::nullopt;
@@ -72,20 +82,16 @@ std::optional<std::string> Statement::text(int column) const {
 
 SqlValue Statement::value(int column) const {
   switch (sqlite3_column_type(statement_.get(), column)) {
-    case SQLITE_INTEGER:
-      return *integer(column);
-    case SQLITE_FLOAT:
-      return *real(column);
-    case SQLITE_NULL:
-      return {};
+    case SQLITE_INTEGER: return *integer(column);
+    case SQLITE_FLOAT: return *real(column);
+    case SQLITE_NULL: return {};
     case SQLITE_BLOB: {
       // No pointer for an empty blob.
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_.get(), column));
       const auto size = static_cast<size_t>(sqlite3_column_bytes(statement_.get(), column));
       return SqlBlob{bytes ? std::string(bytes, size) : std::string()};
     }
-    default:
-      return *text(column);
+    default: return *text(column);
   }
 }
 

@@ -14,7 +14,7 @@ namespace kestrova::app::sql {
 // One prepared statement, finalised when this object goes. Values are always bound, never
 // spliced into the text.
 class Statement {
-public:
+ public:
   // Binds `value` to the parameter at `position` (counted from 1).
   void bind(int position, const SqlValue& value);
 
@@ -34,7 +34,7 @@ public:
   std::optional<std::string> text(int column) const;
   SqlValue value(int column) const;
 
-private:
+ private:
   friend class Connection;
   explicit Statement(sqlite3_stmt* statement);
   [[noreturn]] void throwError(int resultCode) const;

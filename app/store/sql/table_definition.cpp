@@ -8,12 +8,9 @@ namespace {
 
 const char* typeName(SqlType type) {
   switch (type) {
-    case SqlType::text:
-      return "TEXT";
-    case SqlType::integer:
-      return "INTEGER";
-    case SqlType::real:
-      return "REAL";
+    case SqlType::text: return "TEXT";
+    case SqlType::integer: return "INTEGER";
+    case SqlType::real: return "REAL";
   }
   throw engine::ArgumentError("Unknown SQL type", "type");
 }

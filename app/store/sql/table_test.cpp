@@ -47,8 +47,12 @@ Companion notesCompanion(std::vector<std::optional<SqlValue>> slots) {
 
 const std::optional<SqlValue> absent;
 const std::optional<SqlValue> null = SqlValue{};
-std::optional<SqlValue> text(const std::string& value) { return SqlValue{value}; }
-std::optional<SqlValue> integer(int64_t value) { return SqlValue{value}; }
+std::optional<SqlValue> text(const std::string& value) {
+  return SqlValue{value};
+}
+std::optional<SqlValue> integer(int64_t value) {
+  return SqlValue{value};
+}
 
 TEST(TableDefinitionTest, CreateStatementSpellsEveryColumnForm) {
   EXPECT_EQ(notes.createStatement(),
@@ -118,7 +122,7 @@ TEST(IntegrityCheckTest, RefusalNamesTheCompanionAndEveryFailure) {
 }
 
 class TableWritesTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     db.exec("PRAGMA foreign_keys = ON");
     db.exec(owners.createStatement());

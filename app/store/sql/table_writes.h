@@ -19,7 +19,7 @@ void update(Connection& connection, const Companion& companion, const SqlValue& 
 // declaration order, so a row read from a foreign file can name no other column; the shape must
 // hold the key column. Prepared once for many rows of one shape.
 class RowUpsert {
-public:
+ public:
   RowUpsert(Connection& connection, const TableDefinition& table, const RowImage& shape);
 
   // Whether `image` has the shape's columns in the shape's order.
@@ -27,7 +27,7 @@ public:
   // Writes `image`, which must fit.
   void run(const RowImage& image);
 
-private:
+ private:
   std::vector<std::string> shapeColumns_;
   // For each bound parameter, the index of its value in an image.
   std::vector<size_t> positions_;

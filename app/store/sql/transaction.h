@@ -10,7 +10,7 @@ class Connection;
 
 // A named savepoint: rolled back (and released) when it goes uncommitted.
 class Savepoint {
-public:
+ public:
   explicit Savepoint(Connection& connection);
   ~Savepoint();
   Savepoint(const Savepoint&) = delete;
@@ -18,7 +18,7 @@ public:
 
   void commit();
 
-private:
+ private:
   Connection& connection_;
   std::string name_;
   bool open_ = true;
@@ -27,7 +27,7 @@ private:
 // A transaction, rolled back when it goes uncommitted. Begun while the connection is already in
 // a transaction it becomes a savepoint of that one, so the outer transaction decides what stays.
 class Transaction {
-public:
+ public:
   explicit Transaction(Connection& connection);
   ~Transaction();
   Transaction(const Transaction&) = delete;
@@ -35,7 +35,7 @@ public:
 
   void commit();
 
-private:
+ private:
   Connection& connection_;
   std::optional<Savepoint> savepoint_;
   bool open_ = true;

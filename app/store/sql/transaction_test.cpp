@@ -11,7 +11,7 @@ namespace {
 using testing::countRows;
 
 class TransactionTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { db.exec("CREATE TABLE notes (body TEXT)"); }
   void add(const std::string& body) { db.exec("INSERT INTO notes VALUES ('" + body + "')"); }
   int64_t notes() { return countRows(db, "SELECT count(*) FROM notes"); }

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/base/json.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/tax/rules/tax_liability_method.h"
 #include "engine/tax/rules/tax_rule_reading.h"
-#include "engine/state/tax_filing_status.h"
 
 namespace kestrova::engine {
 

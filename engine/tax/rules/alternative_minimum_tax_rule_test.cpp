@@ -25,7 +25,8 @@ TEST(AlternativeMinimumTaxRuleTest, DefaultRateIsNotWrittenAndTheFormReadsBack) 
     "exemption_amounts_by_status": {"single": 85700.0, "married_filing_jointly": 133300.0},
     "exemption_phaseout_thresholds_by_status": {"single": 609350.0},
     "income_brackets": [{"up_to": 232600.0, "rate": 0.26}, {"rate": 0.28}]
-  })").dump());
+  })")
+                                .dump());
   EXPECT_EQ(written.dump(), AlternativeMinimumTaxRule::fromJson(written).toJson().dump());
 
   Json otherRate = Json::parse(amtFile);

@@ -15,8 +15,8 @@ TEST(EarlyDistributionTaxRuleTest, AcceptsRatesStrictlyBetweenZeroAndOne) {
   const Json written = EarlyDistributionTaxRule::fromJson(Json::parse(R"({"rate": 0.1})")).toJson();
   EXPECT_EQ(written, Json::parse(R"({"rate": 0.1})"));
   EXPECT_EQ(EarlyDistributionTaxRule::fromJson(written).rate, 0.1);
-  for (const char* json : {R"({"rate": 0})", R"({"rate": 1})", R"({"rate": -0.1})", R"({"rate": 1.5})",
-                           R"({"rate": "0.1"})", R"({})"}) {
+  for (const char* json :
+       {R"({"rate": 0})", R"({"rate": 1})", R"({"rate": -0.1})", R"({"rate": 1.5})", R"({"rate": "0.1"})", R"({})"}) {
     EXPECT_THAT([&] { EarlyDistributionTaxRule::fromJson(Json::parse(json)); },
                 ThrowsMessage<FormatError>(StrEq("early_distribution_tax.rate must be between 0 and 1")))
         << json;

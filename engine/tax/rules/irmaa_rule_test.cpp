@@ -60,7 +60,8 @@ TEST(IrmaaRuleTest, WritesTheCanonicalFormAndReadsItBack) {
   EXPECT_EQ(written.dump(), Json::parse(R"({"lookback_years": 2, "eligibility_age": 65, "brackets_by_status": {
     "married_filing_jointly": [{"magi_up_to": 212000.0, "part_b_annual": 0.0, "part_d_annual": 0.0},
                                {"part_b_annual": 5000.0, "part_d_annual": 1000.0}],
-    "head_of_household": []}})").dump());
+    "head_of_household": []}})")
+                                .dump());
   EXPECT_EQ(written.dump(), IrmaaRule::fromJson(written).toJson().dump());
 }
 
@@ -70,8 +71,10 @@ TEST(IrmaaRuleTest, RejectsMalformedRules) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"lookback_years": 2, "brackets_by_status": 1})", "irmaa.lookback_years and irmaa.eligibility_age must be numeric"},
-      {R"({"lookback_years": "2", "eligibility_age": 65})", "irmaa.lookback_years and irmaa.eligibility_age must be numeric"},
+      {R"({"lookback_years": 2, "brackets_by_status": 1})",
+       "irmaa.lookback_years and irmaa.eligibility_age must be numeric"},
+      {R"({"lookback_years": "2", "eligibility_age": 65})",
+       "irmaa.lookback_years and irmaa.eligibility_age must be numeric"},
       {R"({"lookback_years": 2, "eligibility_age": 65})", "Expected map for irmaa.brackets_by_status but got null"},
       {R"({"lookback_years": 2, "eligibility_age": 65, "brackets_by_status": {"hoh": {}}})",
        "irmaa.brackets_by_status.hoh must be an array"},

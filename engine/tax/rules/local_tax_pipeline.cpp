@@ -18,8 +18,8 @@ constexpr std::array<Field, 3> adjustmentLists{{
 }};
 
 bool isPipelineKey(std::string_view key) {
-  return key == "starting_base" ||
-         std::any_of(adjustmentLists.begin(), adjustmentLists.end(), [&](const Field& field) { return field.key == key; });
+  return key == "starting_base" || std::any_of(adjustmentLists.begin(), adjustmentLists.end(),
+                                               [&](const Field& field) { return field.key == key; });
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ TEST(PayrollTaxDeductionRuleTest, ComponentsAreDeduplicatedAndWrittenInSnakeCase
   EXPECT_EQ(rule.toJson().dump(),
             R"({"enabled":true,"components":["social_security","medicare"],"cap_per_person":5000.0})");
 
-  const Json canonical = Json::parse(R"({"enabled":false,"components":["medicare","social_security"],"cap_per_person":0.0})");
+  const Json canonical =
+      Json::parse(R"({"enabled":false,"components":["medicare","social_security"],"cap_per_person":0.0})");
   EXPECT_EQ(PayrollTaxDeductionRule::fromJson(canonical).toJson().dump(), canonical.dump());
 }
 
@@ -34,10 +35,12 @@ TEST(PayrollTaxDeductionRuleTest, FailuresInTheOrderEnabledCapComponents) {
       {R"({"cap_per_person": -1})", "payroll_tax_deduction.cap_per_person must be non-negative numeric"},
       {R"({"components": ["bogus"]})", "payroll_tax_deduction.cap_per_person must be non-negative numeric"},
       {R"({"cap_per_person": 1, "components": []})", "payroll_tax_deduction.components must be a non-empty list"},
-      {R"({"cap_per_person": 1, "components": "medicare"})", "payroll_tax_deduction.components must be a non-empty list"},
+      {R"({"cap_per_person": 1, "components": "medicare"})",
+       "payroll_tax_deduction.components must be a non-empty list"},
       {R"({"cap_per_person": 1, "components": ["medicare", 1]})",
        "payroll_tax_deduction.components entries must be strings"},
-      {R"({"cap_per_person": 1, "components": ["Medicare"]})", "Unsupported payroll_tax_deduction component \"Medicare\""},
+      {R"({"cap_per_person": 1, "components": ["Medicare"]})",
+       "Unsupported payroll_tax_deduction component \"Medicare\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

@@ -11,8 +11,8 @@ namespace kestrova::engine {
 // One payroll tax on wages.
 struct PayrollTaxComponentRule {
   double rate = 0;
-  std::optional<double> wageBase;        // none = no wage cap
-  std::optional<double> additionalRate;  // the extra rate on wages above the status's threshold
+  std::optional<double> wageBase;         // none = no wage cap
+  std::optional<double> additionalRate;   // the extra rate on wages above the status's threshold
   TaxStatusAmountMap thresholdsByStatus;  // the thresholds of `additionalRate`
 
   static PayrollTaxComponentRule fromJson(const Json& object);

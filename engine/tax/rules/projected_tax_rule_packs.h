@@ -18,14 +18,14 @@ namespace kestrova::engine {
 // inflation differs each time (random markets) project the rest themselves and memory stays
 // bounded.
 class ProjectedTaxRulePacks {
-public:
+ public:
   explicit ProjectedTaxRulePacks(size_t capacity = 256) : capacity_(capacity) {}
 
   // projectTaxRulePack(pack, targetYear, inflationFactor), kept or taken from what is kept.
   std::shared_ptr<const TaxRulePack> projected(const std::shared_ptr<const TaxRulePack>& pack, int64_t targetYear,
                                                double inflationFactor);
 
-private:
+ private:
   // The pack by identity: the repository hands out one object per pack for the whole process,
   // and the kept projection holds its source, so the address is never reused while kept.
   struct Key {

@@ -21,7 +21,8 @@ TEST(QualifiedBusinessIncomeRuleTest, WritesTheCanonicalFormAndReadsItBack) {
   const Json written = QualifiedBusinessIncomeRule::fromJson(Json::parse(qbiFile)).toJson();
   EXPECT_EQ(written.dump(), Json::parse(R"({"deduction_rate": 1.0,
     "taxable_income_thresholds_by_status": {"single": 191950.0, "married_filing_jointly": 383900.0},
-    "phase_in_ranges_by_status": {"single": 50000.0, "married_filing_jointly": 100000.0}})").dump());
+    "phase_in_ranges_by_status": {"single": 50000.0, "married_filing_jointly": 100000.0}})")
+                                .dump());
   EXPECT_EQ(written.dump(), QualifiedBusinessIncomeRule::fromJson(written).toJson().dump());
 }
 

@@ -32,7 +32,7 @@ std::optional<int64_t> RequiredMinimumDistributionCategoryRule::startAgeForBirth
 }
 
 RequiredMinimumDistributionCategoryRule RequiredMinimumDistributionCategoryRule::fromJson(const Json& object,
-                                                                                        std::string_view path) {
+                                                                                          std::string_view path) {
   const std::string listPath = std::string(path) + ".start_age_brackets";
   const Json* list = member(object, "start_age_brackets");
   if (list == nullptr || !list->is_array() || list->empty()) {
@@ -46,10 +46,9 @@ RequiredMinimumDistributionCategoryRule RequiredMinimumDistributionCategoryRule:
     rule.startAgeBrackets.push_back(RmdStartAgeBracket::fromJson(element, elementPath));
   }
   // Brackets of the same birth year keep the file's order.
-  std::stable_sort(rule.startAgeBrackets.begin(), rule.startAgeBrackets.end(),
-                   [](const RmdStartAgeBracket& a, const RmdStartAgeBracket& b) {
-                     return a.bornOnOrAfter > b.bornOnOrAfter;
-                   });
+  std::stable_sort(
+      rule.startAgeBrackets.begin(), rule.startAgeBrackets.end(),
+      [](const RmdStartAgeBracket& a, const RmdStartAgeBracket& b) { return a.bornOnOrAfter > b.bornOnOrAfter; });
   return rule;
 }
 
@@ -73,7 +72,8 @@ RequiredMinimumDistributionRule RequiredMinimumDistributionRule::fromJson(const 
   RequiredMinimumDistributionRule rule;
   for (const auto& [name, value] : ensureMap(member(object, "categories"), "rmd.categories").items()) {
     const std::string path = "rmd.categories." + name;
-    rule.categories.insertOrAssign(name, RequiredMinimumDistributionCategoryRule::fromJson(ensureMap(value, path), path));
+    rule.categories.insertOrAssign(name,
+                                   RequiredMinimumDistributionCategoryRule::fromJson(ensureMap(value, path), path));
   }
   if (rule.categories.empty()) throw FormatError("rmd.categories has no entries");
   rule.uniformLifetimeDivisors = parseIntDoubleMap(member(object, "uniform_lifetime_divisors"));

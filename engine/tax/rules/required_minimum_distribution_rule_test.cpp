@@ -18,8 +18,9 @@ Json rmdWithCategory(const char* category) {
 }
 
 TEST(RequiredMinimumDistributionRuleTest, StartAgeDoesNotDependOnTheFileOrder) {
-  for (const char* brackets : {R"([{"born_on_or_after": 1951, "start_age": 73}, {"born_on_or_after": 1960, "start_age": 75}])",
-                               R"([{"born_on_or_after": 1960, "start_age": 75}, {"born_on_or_after": 1951, "start_age": 73}])"}) {
+  for (const char* brackets :
+       {R"([{"born_on_or_after": 1951, "start_age": 73}, {"born_on_or_after": 1960, "start_age": 75}])",
+        R"([{"born_on_or_after": 1960, "start_age": 75}, {"born_on_or_after": 1951, "start_age": 73}])"}) {
     SCOPED_TRACE(brackets);
     const Json category = Json::parse(std::string(R"({"start_age_brackets": )") + brackets + "}");
     const auto rule = RequiredMinimumDistributionCategoryRule::fromJson(category, "rmd.categories.ira");
@@ -62,7 +63,8 @@ TEST(RequiredMinimumDistributionRuleTest, WritesTheCanonicalFormAndReadsItBack) 
       "inherited": {"start_age_brackets": [{"born_on_or_after": 0, "start_age": 72}]}
     },
     "uniform_lifetime_divisors": {"73": 26.5, "72": 27.4, "120": 2.0}
-  })").dump());
+  })")
+                                .dump());
   EXPECT_EQ(written.dump(), RequiredMinimumDistributionRule::fromJson(written).toJson().dump());
 }
 
@@ -73,10 +75,12 @@ TEST(RequiredMinimumDistributionRuleTest, RejectsMalformedRules) {
   };
   const Case cases[] = {
       {Json::parse(R"({"uniform_lifetime_divisors": {"72": 27.4}})"), "Expected map for rmd.categories but got null"},
-      {Json::parse(R"({"categories": {}, "uniform_lifetime_divisors": {"72": 27.4}})"), "rmd.categories has no entries"},
+      {Json::parse(R"({"categories": {}, "uniform_lifetime_divisors": {"72": 27.4}})"),
+       "rmd.categories has no entries"},
       {Json::parse(R"({"categories": {"ira": []}})"), "Expected map for rmd.categories.ira but got list"},
       {rmdWithCategory(R"({})"), "rmd.categories.ira.start_age_brackets must be a non-empty array"},
-      {rmdWithCategory(R"({"start_age_brackets": []})"), "rmd.categories.ira.start_age_brackets must be a non-empty array"},
+      {rmdWithCategory(R"({"start_age_brackets": []})"),
+       "rmd.categories.ira.start_age_brackets must be a non-empty array"},
       {rmdWithCategory(R"({"start_age_brackets": [{"born_on_or_after": 1951, "start_age": 73}, 5]})"),
        "rmd.categories.ira.start_age_brackets[1] must be an object"},
       {rmdWithCategory(R"({"start_age_brackets": [{"start_age": 73}]})"),

@@ -36,8 +36,7 @@ std::optional<RetirementContributionLimit> readLimit(const Json& object, std::st
 RetirementCatchUpRule RetirementCatchUpRule::fromJson(const Json& object, std::string_view path) {
   RetirementCatchUpRule rule;
   rule.minAge = requiredWholeRuleNumber(object, "min_age", mustBeNumericMessage(path, "min_age"));
-  rule.additionalLimit =
-      requiredRuleNumber(object, "additional_limit", mustBeNumericMessage(path, "additional_limit"));
+  rule.additionalLimit = requiredRuleNumber(object, "additional_limit", mustBeNumericMessage(path, "additional_limit"));
   // Any max_age that is not a number means the band has no upper age.
   const Json* maxAge = member(object, "max_age");
   if (maxAge != nullptr && maxAge->is_number()) {
@@ -67,8 +66,7 @@ double RetirementContributionLimit::limitForAge(std::optional<int64_t> age) cons
 RetirementContributionLimit RetirementContributionLimit::fromJson(const Json& object) {
   RetirementContributionLimit result;
   result.limit = requiredRuleNumber(object, "limit", mustBeNumericMessage(retirementPath, "limit"));
-  result.catchUp =
-      optionalRuleNumber(object, "catch_up", mustBeNumericMessage(retirementPath, "catch_up")).value_or(0);
+  result.catchUp = optionalRuleNumber(object, "catch_up", mustBeNumericMessage(retirementPath, "catch_up")).value_or(0);
   result.catchUpAge =
       optionalWholeRuleNumber(object, "catch_up_age", mustBeNumericMessage(retirementPath, "catch_up_age"))
           .value_or(result.catchUpAge);

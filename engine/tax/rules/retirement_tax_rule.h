@@ -39,7 +39,7 @@ struct RetirementContributionLimit {
 // year holds one built by `lazy`, whose scaled limits are worked out on first use; so every
 // reader, the writer included, goes through the accessors.
 class RetirementTaxRule {
-public:
+ public:
   struct Limits {
     std::optional<RetirementContributionLimit> traditional401k;
     std::optional<RetirementContributionLimit> traditionalIra;
@@ -58,7 +58,7 @@ public:
   static RetirementTaxRule fromJson(const Json& object);
   Json toJson() const;
 
-private:
+ private:
   struct Source;
   explicit RetirementTaxRule(std::shared_ptr<Source> source);
   const Limits& limits() const;

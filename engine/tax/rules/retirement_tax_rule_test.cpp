@@ -44,9 +44,9 @@ TEST(RetirementTaxRuleTest, FirstMatchingCatchUpRuleWinsAndCatchUpIsIgnored) {
     double expected;
   };
   const Case cases[] = {
-      {&limit, 49, 23000},      {&limit, 50, 30500},          {&limit, 61, 30500},
-      {&limit, 70, 30500},      {&limit, std::nullopt, 23000}, {&bandOnly, 59, 23000},
-      {&bandOnly, 60, 34250},   {&bandOnly, 63, 34250},       {&bandOnly, 64, 23000},
+      {&limit, 49, 23000},    {&limit, 50, 30500},           {&limit, 61, 30500},
+      {&limit, 70, 30500},    {&limit, std::nullopt, 23000}, {&bandOnly, 59, 23000},
+      {&bandOnly, 60, 34250}, {&bandOnly, 63, 34250},        {&bandOnly, 64, 23000},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.limit->limitForAge(c.age), c.expected) << (c.age ? *c.age : -1);
@@ -73,7 +73,8 @@ TEST(RetirementTaxRuleTest, WritesTheCanonicalFormAndReadsItBack) {
       "catch_up_rules": [{"min_age": 50, "additional_limit": 7500.0},
                          {"min_age": 60, "max_age": 63, "additional_limit": 11250.0}]},
     "traditional_ira": {"limit": 7000.0, "catch_up": 0.0, "catch_up_age": 50}
-  })").dump());
+  })")
+                                .dump());
   EXPECT_EQ(written.dump(), RetirementTaxRule::fromJson(written).toJson().dump());
   EXPECT_EQ(RetirementTaxRule::fromJson(Json::object()).toJson(), Json::object());
 }
@@ -103,7 +104,8 @@ TEST(RetirementTaxRuleTest, RejectsMalformedLimits) {
     const Json object = Json::parse(c.json);
     EXPECT_THAT([&] { RetirementTaxRule::fromJson(object); }, ThrowsMessage<FormatError>(StrEq(c.message)));
   }
-  EXPECT_NO_THROW(RetirementTaxRule::fromJson(Json::parse(R"({"traditional_401k": {"limit": 1, "catch_up_rules": null}})")));
+  EXPECT_NO_THROW(
+      RetirementTaxRule::fromJson(Json::parse(R"({"traditional_401k": {"limit": 1, "catch_up_rules": null}})")));
 }
 
 TEST(RetirementTaxRuleTest, LazyLimitsAreProducedOnceOnFirstUseAndSharedByCopies) {
@@ -114,7 +116,8 @@ TEST(RetirementTaxRuleTest, LazyLimitsAreProducedOnceOnFirstUseAndSharedByCopies
   });
   const RetirementTaxRule copy = rule;
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(copy.toJson(), Json::parse(R"({"traditional_ira": {"limit": 7210.0, "catch_up": 0.0, "catch_up_age": 50}})"));
+  EXPECT_EQ(copy.toJson(),
+            Json::parse(R"({"traditional_ira": {"limit": 7210.0, "catch_up": 0.0, "catch_up_age": 50}})"));
   EXPECT_FALSE(rule.traditional401k());
   EXPECT_EQ(rule.traditionalIra()->limit, 7210);
   EXPECT_EQ(calls, 1);

@@ -52,8 +52,8 @@ std::optional<double> SeniorDeductionRule::phaseoutThresholdFor(TaxFilingStatus 
 
 SeniorDeductionRule SeniorDeductionRule::fromJson(const Json& object) {
   SeniorDeductionRule rule;
-  rule.amountPerEligiblePerson = readOptionalDouble(member(object, "amount_per_eligible_person"),
-                                                    "senior_deduction.amount_per_eligible_person");
+  rule.amountPerEligiblePerson =
+      readOptionalDouble(member(object, "amount_per_eligible_person"), "senior_deduction.amount_per_eligible_person");
   rule.minimumAge =
       optionalWholeRuleNumber(object, "minimum_age", mustBeNumericMessage("senior_deduction", "minimum_age"))
           .value_or(rule.minimumAge);

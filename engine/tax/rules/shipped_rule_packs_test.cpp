@@ -54,9 +54,8 @@ std::vector<ShippedPackFile> shippedPackFiles() {
   const fs::path us = fs::path(KESTROVA_RULE_PACKS) / "us";
   std::vector<ShippedPackFile> files;
   addYearFiles(us / "federal", std::nullopt, std::nullopt, files);
-  forEachSubfolder(us / "state", [&](const fs::path& state) {
-    addYearFiles(state, state.filename().string(), std::nullopt, files);
-  });
+  forEachSubfolder(us / "state",
+                   [&](const fs::path& state) { addYearFiles(state, state.filename().string(), std::nullopt, files); });
   forEachSubfolder(us / "local", [&](const fs::path& state) {
     forEachSubfolder(state, [&](const fs::path& locality) {
       addYearFiles(locality, state.filename().string(), locality.filename().string(), files);

@@ -28,14 +28,14 @@ TEST(SocialSecurityTaxabilityRuleTest, TaxableAmountFollowsTheTwoTiers) {
     double expected;
   };
   const Case cases[] = {
-      {TaxFilingStatus::single, 20000, 20000, 0},         // below the first threshold
-      {TaxFilingStatus::single, 20000, 25000, 0},         // at it
-      {TaxFilingStatus::single, 0, 100000, 0},            // no benefits
-      {TaxFilingStatus::single, 20000, 30000, 2500},      // half the excess
-      {TaxFilingStatus::single, 20000, 34000, 4500},      // at the second threshold
-      {TaxFilingStatus::single, 5000, 33000, 2500},       // half the benefits
-      {TaxFilingStatus::single, 20000, 40000, 9600},      // 4500 + 0.85 × 6000
-      {TaxFilingStatus::single, 20000, 100000, 17000},    // 85% of the benefits
+      {TaxFilingStatus::single, 20000, 20000, 0},                    // below the first threshold
+      {TaxFilingStatus::single, 20000, 25000, 0},                    // at it
+      {TaxFilingStatus::single, 0, 100000, 0},                       // no benefits
+      {TaxFilingStatus::single, 20000, 30000, 2500},                 // half the excess
+      {TaxFilingStatus::single, 20000, 34000, 4500},                 // at the second threshold
+      {TaxFilingStatus::single, 5000, 33000, 2500},                  // half the benefits
+      {TaxFilingStatus::single, 20000, 40000, 9600},                 // 4500 + 0.85 × 6000
+      {TaxFilingStatus::single, 20000, 100000, 17000},               // 85% of the benefits
       {TaxFilingStatus::marriedFilingJointly, 30000, 50000, 11100},  // 6000 + 0.85 × 6000
       {TaxFilingStatus::headOfHousehold, 20000, 100000, 0},          // no thresholds
   };
@@ -53,12 +53,14 @@ TEST(SocialSecurityTaxabilityRuleTest, WritesTheCanonicalFormAndReadsItBack) {
     "tier1_thresholds_by_status": {"single": 25000.0, "married_filing_jointly": 32000.0},
     "tier2_thresholds_by_status": {"single": 34000.0, "married_filing_jointly": 44000.0},
     "tier1_inclusion_rate": 0.5, "tier2_inclusion_rate": 0.85
-  })").dump());
+  })")
+                                .dump());
   EXPECT_EQ(written.dump(), SocialSecurityTaxabilityRule::fromJson(written).toJson().dump());
 }
 
 TEST(SocialSecurityTaxabilityRuleTest, RatesAreCheckedBeforeTheThresholds) {
-  for (const char* json : {R"({"tier1_inclusion_rate": 0.5})", R"({"tier1_inclusion_rate": "0.5", "tier2_inclusion_rate": 0.85})"}) {
+  for (const char* json :
+       {R"({"tier1_inclusion_rate": 0.5})", R"({"tier1_inclusion_rate": "0.5", "tier2_inclusion_rate": 0.85})"}) {
     EXPECT_THAT([&] { SocialSecurityTaxabilityRule::fromJson(Json::parse(json)); },
                 ThrowsMessage<FormatError>(StrEq("social_security_taxability inclusion rates must be numeric")));
   }

@@ -9,10 +9,9 @@
 namespace kestrova::engine {
 namespace {
 
-constexpr std::array<std::string_view, 7> methods{"agi_threshold",         "linear_phaseout",
-                                                  "colorado_age_based",    "connecticut_worksheet",
-                                                  "minnesota_greater_of",  "rhode_island_fra",
-                                                  "utah_credit"};
+constexpr std::array<std::string_view, 7> methods{
+    "agi_threshold",        "linear_phaseout",  "colorado_age_based", "connecticut_worksheet",
+    "minnesota_greater_of", "rhode_island_fra", "utah_credit"};
 
 struct MapField {
   std::string_view key;
@@ -37,7 +36,9 @@ constexpr std::array<NumberField, 6> numbers{{
     {"credit_phaseout_rate", &StateSocialSecurityRule::creditPhaseoutRate},
 }};
 
-std::string path(std::string_view key) { return "state_social_security." + std::string(key); }
+std::string path(std::string_view key) {
+  return "state_social_security." + std::string(key);
+}
 
 std::string readMethod(const Json* value) {
   const std::string* text = value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;

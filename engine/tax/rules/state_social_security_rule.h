@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/base/json.h"
-#include "engine/tax/rules/tax_rule_reading.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/rules/tax_rule_reading.h"
 
 namespace kestrova::engine {
 

@@ -41,7 +41,8 @@ template <typename Pipeline, size_t N>
 void readAdjustmentLists(const Json& object, const std::array<TaxAdjustmentListField<Pipeline>, N>& fields,
                          std::string_view pathPrefix, Pipeline& pipeline) {
   for (const auto& field : fields) {
-    pipeline.*field.list = parseAdjustmentList(member(object, field.key), std::string(pathPrefix) + std::string(field.key));
+    pipeline.*field.list =
+        parseAdjustmentList(member(object, field.key), std::string(pathPrefix) + std::string(field.key));
   }
 }
 

@@ -17,8 +17,8 @@ using Kind = TaxAmountExpressionKind;
 
 // The operator key of each kind, in kind order; a constant has none (it is a bare number).
 constexpr std::array<std::string_view, 12> operatorKeys{
-    "", "ref", "age_count", "income_type", "tax_component", "add",
-    "subtract", "multiply", "min", "max", "clamp", "round_down"};
+    "",         "ref",      "age_count", "income_type", "tax_component", "add",
+    "subtract", "multiply", "min",       "max",         "clamp",         "round_down"};
 
 std::optional<Kind> operatorKind(std::string_view key) {
   for (size_t i = 1; i < operatorKeys.size(); ++i) {
@@ -27,21 +27,41 @@ std::optional<Kind> operatorKind(std::string_view key) {
   return std::nullopt;
 }
 
-std::string_view operatorKey(Kind kind) { return operatorKeys[static_cast<size_t>(kind)]; }
+std::string_view operatorKey(Kind kind) {
+  return operatorKeys[static_cast<size_t>(kind)];
+}
 
-constexpr std::array<std::string_view, 23> fixedReferences{
-    "federal_agi", "federal_taxable_income", "taxable_social_security", "state_starting_income",
-    "ordinary_income", "preferential_income", "dependent_count", "earned_income", "filing_status",
-    "taxable_income_before_current_rule", "tax_before_current_adjustment", "standard_deduction",
-    "itemized_deductions", "additional_adjustments", "payroll_tax_deduction", "net_capital_gain",
-    "net_investment_income", "qbi_deduction", "state_itemized_deduction", "federal_itemizes",
-    "state_taxable_income", "state_income_tax", "retirement_distributions"};
+constexpr std::array<std::string_view, 23> fixedReferences{"federal_agi",
+                                                           "federal_taxable_income",
+                                                           "taxable_social_security",
+                                                           "state_starting_income",
+                                                           "ordinary_income",
+                                                           "preferential_income",
+                                                           "dependent_count",
+                                                           "earned_income",
+                                                           "filing_status",
+                                                           "taxable_income_before_current_rule",
+                                                           "tax_before_current_adjustment",
+                                                           "standard_deduction",
+                                                           "itemized_deductions",
+                                                           "additional_adjustments",
+                                                           "payroll_tax_deduction",
+                                                           "net_capital_gain",
+                                                           "net_investment_income",
+                                                           "qbi_deduction",
+                                                           "state_itemized_deduction",
+                                                           "federal_itemizes",
+                                                           "state_taxable_income",
+                                                           "state_income_tax",
+                                                           "retirement_distributions"};
 
 bool isNonEmptyText(const Json& value) {
   return value.is_string() && !value.get_ref<const std::string&>().empty();
 }
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 
 std::shared_ptr<const TaxAmountExpression> optionalOperand(const Json& object, std::string_view key,
                                                            const std::string& path) {
@@ -98,8 +118,7 @@ TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::s
   TaxAmountExpression expression;
   expression.kind = *kind;
   switch (*kind) {
-    case Kind::constant:
-      break;  // operatorKind never gives it
+    case Kind::constant: break;  // operatorKind never gives it
     case Kind::reference: {
       if (!isNonEmptyText(operand)) throw FormatError("Expression ref for " + pathText + " must be a string");
       const std::string& name = operand.get_ref<const std::string&>();
@@ -142,9 +161,7 @@ TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::s
     case Kind::subtract:
     case Kind::multiply:
     case Kind::min:
-    case Kind::max:
-      expression.operands = parseExpressionList(operand, pathText + "." + key);
-      break;
+    case Kind::max: expression.operands = parseExpressionList(operand, pathText + "." + key); break;
     case Kind::roundDown:
       expression.operands = parseExpressionList(operand, pathText + ".round_down");
       if (expression.operands.size() != 2 || expression.operands[1].kind != Kind::constant ||
@@ -169,20 +186,11 @@ TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::s
 Json TaxAmountExpression::toJson() const {
   Json operand;
   switch (kind) {
-    case Kind::constant:
-      return Json(constant);
-    case Kind::reference:
-      operand = reference;
-      break;
-    case Kind::ageCount:
-      operand = Json::object({{"at_least", atLeastAge}});
-      break;
-    case Kind::incomeType:
-      operand = incomeType;
-      break;
-    case Kind::taxComponent:
-      operand = taxComponentKey;
-      break;
+    case Kind::constant: return Json(constant);
+    case Kind::reference: operand = reference; break;
+    case Kind::ageCount: operand = Json::object({{"at_least", atLeastAge}}); break;
+    case Kind::incomeType: operand = incomeType; break;
+    case Kind::taxComponent: operand = taxComponentKey; break;
     case Kind::add:
     case Kind::subtract:
     case Kind::multiply:

@@ -27,7 +27,9 @@ inline constexpr EnumNames<TaxComponentSelector, 8> taxComponentSelectorKeys{
     "TaxComponentSelector",
     {"taxable_interest", "short_term_capital_gains", "long_term_capital_gains", "capital_gains_total",
      "federal_capital_gain_or_loss", "qualified_dividends", "nonqualified_dividends", "dividends_total"}};
-inline std::string_view jsonName(TaxComponentSelector selector) { return taxComponentSelectorKeys.name(selector); }
+inline std::string_view jsonName(TaxComponentSelector selector) {
+  return taxComponentSelectorKeys.name(selector);
+}
 inline std::optional<TaxComponentSelector> tryParseTaxComponentSelector(std::string_view key) {
   return taxComponentSelectorKeys.parse(key);
 }
@@ -50,12 +52,12 @@ enum class TaxAmountExpressionKind {
 // A small formula over a household's tax figures; evaluated against derived facts.
 struct TaxAmountExpression {
   TaxAmountExpressionKind kind = TaxAmountExpressionKind::constant;
-  double constant = 0;                              // constant
-  std::string reference;                            // reference
-  int64_t atLeastAge = 0;                           // ageCount
-  std::string incomeType;                           // incomeType
-  std::string taxComponentKey;                      // taxComponent, as written
-  std::optional<TaxComponentSelector> taxComponent; // taxComponent
+  double constant = 0;                               // constant
+  std::string reference;                             // reference
+  int64_t atLeastAge = 0;                            // ageCount
+  std::string incomeType;                            // incomeType
+  std::string taxComponentKey;                       // taxComponent, as written
+  std::optional<TaxComponentSelector> taxComponent;  // taxComponent
   // add, subtract, multiply, min, max; roundDown holds the value and the constant increment.
   std::vector<TaxAmountExpression> operands;
   // clamp: the value and its optional bounds.

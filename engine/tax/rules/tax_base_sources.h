@@ -20,7 +20,9 @@ inline constexpr EnumNames<TaxBaseSource, 5> taxBaseSourceKeys{
     "TaxBaseSource",
     {"ordinary_plus_preferential", "federal_agi", "federal_taxable_income", "ordinary_income_only",
      "preferential_income_only"}};
-inline std::string_view jsonName(TaxBaseSource value) { return taxBaseSourceKeys.name(value); }
+inline std::string_view jsonName(TaxBaseSource value) {
+  return taxBaseSourceKeys.name(value);
+}
 TaxBaseSource taxBaseSourceFromConfigKey(std::string_view key);
 
 // Where a local pipeline starts from.
@@ -35,14 +37,18 @@ inline constexpr EnumNames<LocalTaxBaseSource, 5> localTaxBaseSourceKeys{
     "LocalTaxBaseSource",
     {"state_taxable_income", "state_income_tax", "earned_income", "earned_income_after_payroll_deferrals",
      "federal_agi"}};
-inline std::string_view jsonName(LocalTaxBaseSource value) { return localTaxBaseSourceKeys.name(value); }
+inline std::string_view jsonName(LocalTaxBaseSource value) {
+  return localTaxBaseSourceKeys.name(value);
+}
 LocalTaxBaseSource localTaxBaseSourceFromConfigKey(std::string_view key);
 
 // Where the tax of an income class is reported.
 enum class TaxIncomeClassReporting { separate, preferential };
 inline constexpr EnumNames<TaxIncomeClassReporting, 2> taxIncomeClassReportingKeys{"TaxIncomeClassReporting",
                                                                                    {"separate", "preferential"}};
-inline std::string_view jsonName(TaxIncomeClassReporting value) { return taxIncomeClassReportingKeys.name(value); }
+inline std::string_view jsonName(TaxIncomeClassReporting value) {
+  return taxIncomeClassReportingKeys.name(value);
+}
 TaxIncomeClassReporting taxIncomeClassReportingFromConfigKey(std::string_view key);
 
 // What a state capital loss may be deducted against.

@@ -61,8 +61,7 @@ TEST(TaxComputationPipelineTest, FailuresNameTheBareListKeys) {
       {R"({"starting_base": "federal_agi", "surtaxes": {"amount": 1}})", "surtaxes must be a list"},
       {R"({"starting_base": "federal_agi", "addbacks": [{"amount": "5"}]})",
        "Expected map for addbacks.amount but got String"},
-      {R"({"starting_base": "federal_agi", "income_classes": []})",
-       "Expected map for income_classes but got list"},
+      {R"({"starting_base": "federal_agi", "income_classes": []})", "Expected map for income_classes but got list"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

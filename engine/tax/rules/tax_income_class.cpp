@@ -49,7 +49,8 @@ Json TaxIncomeClassRule::toJson() const {
 TaxIncomeClassSchedule TaxIncomeClassSchedule::fromJson(const Json& object) {
   const Json& residual = ensureMap(member(object, "residual"), "income_classes.residual");
   const auto baseRate = finiteNumber(member(object, "base_rate"));
-  if (!baseRate || *baseRate < 0 || *baseRate > 1) throw FormatError("income_classes.base_rate must be between 0 and 1");
+  if (!baseRate || *baseRate < 0 || *baseRate > 1)
+    throw FormatError("income_classes.base_rate must be between 0 and 1");
   TaxIncomeClassSchedule schedule;
   schedule.baseRate = *baseRate;
   schedule.residualTaxableDetail = requiredText(residual, "taxable_detail", "income_classes.residual");

@@ -91,10 +91,10 @@ TEST(TaxIncomeClassTest, DetailKeysMustBeUniqueExceptTheResidualPair) {
     const char* key;
     const char* value;
   } clashes[] = {
-      {1, "tax_detail", "interest_tax"},        // two classes share a tax detail
-      {0, "taxable_detail", "ordinary_tax"},    // a class reuses the residual's tax detail
+      {1, "tax_detail", "interest_tax"},      // two classes share a tax detail
+      {0, "taxable_detail", "ordinary_tax"},  // a class reuses the residual's tax detail
       {1, "taxable_detail", "interest_taxable"},
-      {0, "tax_detail", "interest_taxable"},    // a class's own two keys
+      {0, "tax_detail", "interest_taxable"},  // a class's own two keys
   };
   for (const auto& clash : clashes) {
     SCOPED_TRACE(clash.value);
@@ -120,7 +120,8 @@ TEST(TaxIncomeClassTest, ClassChecksItsKeysInOrderUnderItsPath) {
       {R"({"tax_detail": null, "amount": null})", "income_classes.classes[1].tax_detail must be a non-empty string"},
       {R"({"amount": null, "reporting": 3})", "income_classes.classes[1] requires amount"},
       {R"({"reporting": 3, "amount": {}})", "income_classes.classes[1].reporting must be a string"},
-      {R"({"amount": {}, "liability_method": null})", "Unsupported tax value rule for income_classes.classes[1].amount"},
+      {R"({"amount": {}, "liability_method": null})",
+       "Unsupported tax value rule for income_classes.classes[1].amount"},
       {R"({"liability_method": null, "reporting": "bogus"})",
        "Expected map for income_classes.classes[1].liability_method but got null"},
       {R"({"reporting": "Preferential"})", "Unsupported income class reporting \"Preferential\""},

@@ -15,7 +15,9 @@ using Kind = TaxLiabilityMethodKind;
 constexpr EnumNames<Kind, 4> liabilityMethodTypes{
     "TaxLiabilityMethodKind", {"progressive_brackets", "flat_rate", "lookup_table", "base_plus_recapture"}};
 
-bool isAbsentValue(const Json* value) { return value == nullptr || value->is_null(); }
+bool isAbsentValue(const Json* value) {
+  return value == nullptr || value->is_null();
+}
 
 }  // namespace
 
@@ -108,15 +110,9 @@ TaxLiabilityMethod TaxLiabilityMethod::fromJson(const Json& object) {
 Json TaxLiabilityMethod::toJson() const {
   Json json = Json::object({{"type", liabilityMethodTypes.name(kind)}});
   switch (kind) {
-    case Kind::progressiveBrackets:
-      json["brackets"] = taxBracketsToJson(brackets);
-      break;
-    case Kind::flatRate:
-      json["rate"] = rate;
-      break;
-    case Kind::lookupTable:
-      json["lookup_table"] = lookupTable->toJson();
-      break;
+    case Kind::progressiveBrackets: json["brackets"] = taxBracketsToJson(brackets); break;
+    case Kind::flatRate: json["rate"] = rate; break;
+    case Kind::lookupTable: json["lookup_table"] = lookupTable->toJson(); break;
     case Kind::basePlusRecapture:
       json["base_method"] = baseMethod->toJson();
       json["recapture"] = recapture->toJson();

@@ -71,9 +71,9 @@ TEST(TaxAmountExpressionTest, SupportedReferencesAreTheFixedNamesAndThreePrefixe
                            "age_count_at_least:65", "age_count_at_least:0", "tax_component:dividends_total"}) {
     EXPECT_TRUE(TaxAmountExpression::isSupportedReference(name)) << name;
   }
-  for (const char* name : {"", "agi", "Federal_agi", "income_type:", "income_type", "age_count_at_least:-1",
-                           "age_count_at_least:", "age_count_at_least:6.5", "tax_component:dividends",
-                           "tax_component:"}) {
+  for (const char* name :
+       {"", "agi", "Federal_agi", "income_type:", "income_type", "age_count_at_least:-1",
+        "age_count_at_least:", "age_count_at_least:6.5", "tax_component:dividends", "tax_component:"}) {
     EXPECT_FALSE(TaxAmountExpression::isSupportedReference(name)) << name;
   }
 }
@@ -102,7 +102,8 @@ TEST(TaxAmountExpressionTest, ReadErrorsNameThePath) {
       {R"({"max": [1, {"ref": "x"}]})", "Unsupported expression reference \"x\" for p.max"},
       {R"({"round_down": [{"ref": "federal_agi"}, {"ref": "earned_income"}]})",
        "round_down requires a value and a positive constant increment"},
-      {R"({"round_down": [{"ref": "federal_agi"}, 0]})", "round_down requires a value and a positive constant increment"},
+      {R"({"round_down": [{"ref": "federal_agi"}, 0]})",
+       "round_down requires a value and a positive constant increment"},
       {R"({"round_down": [{"ref": "federal_agi"}]})", "round_down requires a value and a positive constant increment"},
       {R"({"round_down": [1, 2, 3]})", "round_down requires a value and a positive constant increment"},
       {R"({"round_down": {}})", "p.round_down must be a non-empty list"},
@@ -267,15 +268,18 @@ TEST(TaxLiabilityMethodTest, ReadErrors) {
       {R"({"type": 1})", "liability_method requires type"},
       {R"({"type": "progressive"})", "Unsupported liability_method type \"progressive\""},
       {R"({"type": "progressive_brackets"})", "liability_method.brackets must be a list"},
-      {R"({"type": "progressive_brackets", "brackets": []})", "progressive_brackets liability_method requires brackets"},
+      {R"({"type": "progressive_brackets", "brackets": []})",
+       "progressive_brackets liability_method requires brackets"},
       {R"({"type": "progressive_brackets", "brackets": null, "income_brackets": []})",
        "progressive_brackets liability_method requires brackets"},
-      {R"({"type": "progressive_brackets", "brackets": [5]})", "Expected map for liability_method.brackets but got int"},
+      {R"({"type": "progressive_brackets", "brackets": [5]})",
+       "Expected map for liability_method.brackets but got int"},
       {R"({"type": "flat_rate"})", "flat_rate liability_method requires rate"},
       {R"({"type": "flat_rate", "rate": "0.05"})", "flat_rate liability_method requires rate"},
       {R"({"type": "lookup_table"})", "Expected map for liability_method.lookup_table but got null"},
       {R"({"type": "lookup_table", "lookup_table": {"rows": []}})", "lookup_table requires non-empty rows"},
-      {R"({"type": "base_plus_recapture", "recapture": 0})", "base_plus_recapture liability_method requires base_method"},
+      {R"({"type": "base_plus_recapture", "recapture": 0})",
+       "base_plus_recapture liability_method requires base_method"},
       {R"({"type": "base_plus_recapture", "base_method": {"type": "flat_rate", "rate": 0.05}})",
        "base_plus_recapture liability_method requires recapture"},
       {R"({"type": "base_plus_recapture", "base_method": 5, "recapture": 0})",

@@ -11,7 +11,9 @@
 namespace kestrova::engine {
 namespace {
 
-bool isPresent(const Json* value) { return value != nullptr && !value->is_null(); }
+bool isPresent(const Json* value) {
+  return value != nullptr && !value->is_null();
+}
 
 const std::string* nonEmptyText(const Json& object, std::string_view key) {
   const Json* value = member(object, key);
@@ -66,7 +68,9 @@ TaxValueRule effectiveRule(const std::optional<TaxValueRule>& rule, double amoun
   return rule ? *rule : TaxValueRule::constantRule(amount);
 }
 
-bool isAdvanced(const std::optional<TaxValueRule>& rule) { return rule && !rule->constantValue(); }
+bool isAdvanced(const std::optional<TaxValueRule>& rule) {
+  return rule && !rule->constantValue();
+}
 
 std::optional<std::string> readLocality(const Json& object) {
   const Json* value = member(object, "locality");
@@ -137,7 +141,9 @@ std::vector<StateIncomeSurtaxRule> readStateIncomeSurtaxes(const Json& object) {
   return result;
 }
 
-std::string yearText(int64_t year) { return std::to_string(year); }
+std::string yearText(int64_t year) {
+  return std::to_string(year);
+}
 
 }  // namespace
 
@@ -150,7 +156,9 @@ TaxExpenseDescriptor TaxExpenseDescriptor::fromJson(const Json& object) {
   return {label->get<std::string>(), idPrefix->get<std::string>()};
 }
 
-Json TaxExpenseDescriptor::toJson() const { return Json{{"label", label}, {"id_prefix", idPrefix}}; }
+Json TaxExpenseDescriptor::toJson() const {
+  return Json{{"label", label}, {"id_prefix", idPrefix}};
+}
 
 TaxValueRule TaxFilingStatusRule::effectiveStandardDeductionRule() const {
   return effectiveRule(standardDeductionRule, standardDeductionAmount);
@@ -169,8 +177,8 @@ bool TaxFilingStatusRule::hasPreferentialIncomeBrackets() const {
 }
 
 bool TaxFilingStatusRule::hasAdvancedRuleObjects() const {
-  return isAdvanced(standardDeductionRule) || isAdvanced(personalExemptionRule) ||
-         isAdvanced(dependentExemptionRule) || liabilityMethod || preferentialLiabilityMethod;
+  return isAdvanced(standardDeductionRule) || isAdvanced(personalExemptionRule) || isAdvanced(dependentExemptionRule) ||
+         liabilityMethod || preferentialLiabilityMethod;
 }
 
 TaxFilingStatusRule TaxFilingStatusRule::fromJson(const Json& object) {
@@ -179,15 +187,15 @@ TaxFilingStatusRule TaxFilingStatusRule::fromJson(const Json& object) {
   rule.personalExemptionRule = readValueRule(object, "personal_exemption");
   rule.dependentExemptionRule = readValueRule(object, "dependent_exemption");
   rule.incomeBrackets = parseTaxBrackets(member(object, "income_brackets"), "filing_status.income_brackets", true);
-  std::vector<TaxBracket> preferential = parseTaxBrackets(
-      member(object, "preferential_income_brackets"), "filing_status.preferential_income_brackets", true);
+  std::vector<TaxBracket> preferential = parseTaxBrackets(member(object, "preferential_income_brackets"),
+                                                          "filing_status.preferential_income_brackets", true);
   rule.liabilityMethod = readLiabilityMethod(object, "liability_method");
   rule.preferentialLiabilityMethod = readLiabilityMethod(object, "preferential_liability_method");
   if (rule.incomeBrackets.empty() && !rule.liabilityMethod && !rule.preferentialLiabilityMethod) {
     throw FormatError("Tax filing rule requires income_brackets or liability_method");
   }
-  rule.additionalStandardDeductionAge65 = readOptionalDouble(
-      member(object, "additional_standard_deduction_age_65"), "filing_status.additional_standard_deduction_age_65");
+  rule.additionalStandardDeductionAge65 = readOptionalDouble(member(object, "additional_standard_deduction_age_65"),
+                                                             "filing_status.additional_standard_deduction_age_65");
   if (!preferential.empty()) rule.preferentialIncomeBrackets = std::move(preferential);
   rule.standardDeductionAmount = constantOrZero(rule.standardDeductionRule);
   rule.personalExemptionAmount = constantOrZero(rule.personalExemptionRule);
@@ -198,7 +206,8 @@ TaxFilingStatusRule TaxFilingStatusRule::fromJson(const Json& object) {
 Json TaxFilingStatusRule::toJson() const {
   Json json = Json::object();
   json["standard_deduction"] = effectiveStandardDeductionRule().toJson();
-  if (additionalStandardDeductionAge65 != 0) json["additional_standard_deduction_age_65"] = additionalStandardDeductionAge65;
+  if (additionalStandardDeductionAge65 != 0)
+    json["additional_standard_deduction_age_65"] = additionalStandardDeductionAge65;
   json["personal_exemption"] = effectivePersonalExemptionRule().toJson();
   json["dependent_exemption"] = effectiveDependentExemptionRule().toJson();
   if (!incomeBrackets.empty()) json["income_brackets"] = taxBracketsToJson(incomeBrackets);
@@ -263,8 +272,7 @@ TaxRulePack TaxRulePack::fromJson(const Json& object) {
   pack.statePipeline = readRule<TaxComputationPipeline>(object, "state_pipeline");
   pack.localPipeline = readRule<LocalTaxPipeline>(object, "local_pipeline");
   if (const Json* projection = member(object, "future_year_projection"); isPresent(projection)) {
-    pack.futureYearProjection =
-        TaxRulePackFutureProjection::fromJson(ensureMap(projection, "future_year_projection"));
+    pack.futureYearProjection = TaxRulePackFutureProjection::fromJson(ensureMap(projection, "future_year_projection"));
   }
   pack.childTaxCredit = optionalPackNumber(object, "child_tax_credit").value_or(defaultChildTaxCredit);
   pack.iraDeductionPhaseouts = parseIraPhaseouts(member(object, "ira_deduction_phaseouts"));
@@ -297,7 +305,8 @@ Json TaxRulePack::toJson() const {
   writeRule(json, "early_distribution_tax", earlyDistributionTax);
   writeRule(json, "social_security_taxability", socialSecurityTaxability);
   writeRule(json, "irmaa", irmaa);
-  if (stateSocialSecurityExclusionRate > 0) json["state_social_security_exclusion_rate"] = stateSocialSecurityExclusionRate;
+  if (stateSocialSecurityExclusionRate > 0)
+    json["state_social_security_exclusion_rate"] = stateSocialSecurityExclusionRate;
   writeRule(json, "state_social_security", stateSocialSecurity);
   writeRule(json, "qbi", qbi);
   if (capitalLossDeductionLimit > 0) json["capital_loss_deduction_limit"] = capitalLossDeductionLimit;
@@ -316,7 +325,8 @@ Json TaxRulePack::toJson() const {
       phaseouts[std::string(configKey(status))] = phaseoutRangeToJson(range);
     }
   }
-  if (spousalIraDeductionPhaseout) json["spousal_ira_deduction_phaseout"] = phaseoutRangeToJson(spousalIraDeductionPhaseout);
+  if (spousalIraDeductionPhaseout)
+    json["spousal_ira_deduction_phaseout"] = phaseoutRangeToJson(spousalIraDeductionPhaseout);
   if (rothCatchUpWageThreshold) json["roth_catch_up_wage_threshold"] = *rothCatchUpWageThreshold;
   if (stateRetirementDeduction != StateRetirementDeductionPolicy::none) {
     json["state_retirement_deduction"] = jsonName(stateRetirementDeduction);

@@ -8,6 +8,7 @@
 
 #include "engine/base/json.h"
 #include "engine/base/ordered_map.h"
+#include "engine/state/tax_filing_status.h"
 #include "engine/tax/rules/alternative_minimum_tax_rule.h"
 #include "engine/tax/rules/early_distribution_tax_rule.h"
 #include "engine/tax/rules/irmaa_rule.h"
@@ -29,7 +30,6 @@
 #include "engine/tax/rules/tax_rule_reading.h"
 #include "engine/tax/rules/tax_value_rule.h"
 #include "engine/tax/rules/washington_tax_rule.h"
-#include "engine/state/tax_filing_status.h"
 #include "engine/tax/tax_jurisdiction_key.h"
 
 namespace kestrova::engine {
@@ -77,8 +77,8 @@ struct TaxFilingStatusRule {
 struct TaxRulePack {
   static constexpr double defaultChildTaxCredit = 2000;
 
-  std::string country;                // as written
-  std::optional<std::string> region;  // trimmed, never empty
+  std::string country;                  // as written
+  std::optional<std::string> region;    // trimmed, never empty
   std::optional<std::string> locality;  // trimmed and upper-cased, never empty
   std::string jurisdictionName;
   int64_t year = 0;

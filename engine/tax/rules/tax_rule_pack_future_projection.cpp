@@ -51,9 +51,8 @@ TaxIndexedValueProjection TaxIndexedValueProjection::fromJson(const Json& value,
     result.roundingIncrement = jsonread::toDouble(*increment);
   }
   if (const Json* mode = member(object, "rounding_mode"); mode != nullptr && !mode->is_null()) {
-    const auto parsed = mode->is_string()
-                            ? taxProjectionRoundingModeNames.parse(mode->get_ref<const std::string&>())
-                            : std::nullopt;
+    const auto parsed =
+        mode->is_string() ? taxProjectionRoundingModeNames.parse(mode->get_ref<const std::string&>()) : std::nullopt;
     if (!parsed) throw FormatError(std::string(path) + ".rounding_mode must be nearest or down");
     result.roundingMode = *parsed;
   }

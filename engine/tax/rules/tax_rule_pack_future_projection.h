@@ -12,10 +12,12 @@ namespace kestrova::engine {
 // Which way a projected amount is rounded to its increment.
 enum class TaxProjectionRoundingMode { nearest, down };
 
-inline constexpr EnumNames<TaxProjectionRoundingMode, 2> taxProjectionRoundingModeNames{
-    "TaxProjectionRoundingMode", {"nearest", "down"}};
+inline constexpr EnumNames<TaxProjectionRoundingMode, 2> taxProjectionRoundingModeNames{"TaxProjectionRoundingMode",
+                                                                                        {"nearest", "down"}};
 
-inline std::string_view jsonName(TaxProjectionRoundingMode value) { return taxProjectionRoundingModeNames.name(value); }
+inline std::string_view jsonName(TaxProjectionRoundingMode value) {
+  return taxProjectionRoundingModeNames.name(value);
+}
 
 // How one family of amounts follows inflation into a later year.
 struct TaxIndexedValueProjection {

@@ -60,8 +60,10 @@ TEST(TaxIndexedValueProjectionTest, RejectsMalformedSettings) {
       {"null", "Expected map for future_year_projection.standard_deduction but got null"},
       {"12", "Expected map for future_year_projection.standard_deduction but got int"},
       {R"({"rounding_increment": 0})", "future_year_projection.standard_deduction.rounding_increment must be positive"},
-      {R"({"rounding_increment": "50"})", "future_year_projection.standard_deduction.rounding_increment must be positive"},
-      {R"({"rounding_mode": "Down"})", "future_year_projection.standard_deduction.rounding_mode must be nearest or down"},
+      {R"({"rounding_increment": "50"})",
+       "future_year_projection.standard_deduction.rounding_increment must be positive"},
+      {R"({"rounding_mode": "Down"})",
+       "future_year_projection.standard_deduction.rounding_mode must be nearest or down"},
       {R"({"rounding_mode": 1})", "future_year_projection.standard_deduction.rounding_mode must be nearest or down"},
   };
   for (const auto& c : cases) {

@@ -43,7 +43,8 @@ TaxFilingStatusRule projectFilingStatusRule(TaxFilingStatusRule rule, const TaxR
                                             double factor) {
   if (scaleConstantAmount(rule.standardDeductionAmount, rule.standardDeductionRule, settings.standardDeduction,
                           factor)) {
-    rule.additionalStandardDeductionAge65 = settings.standardDeduction->scale(rule.additionalStandardDeductionAge65, factor);
+    rule.additionalStandardDeductionAge65 =
+        settings.standardDeduction->scale(rule.additionalStandardDeductionAge65, factor);
   }
   scaleConstantAmount(rule.personalExemptionAmount, rule.personalExemptionRule, settings.personalExemption, factor);
   scaleConstantAmount(rule.dependentExemptionAmount, rule.dependentExemptionRule, settings.dependentExemption, factor);
@@ -58,11 +59,13 @@ TaxFilingStatusRule projectFilingStatusRule(TaxFilingStatusRule rule, const TaxR
 std::shared_ptr<const AlternativeMinimumTaxRule> projectAmt(std::shared_ptr<const AlternativeMinimumTaxRule> source,
                                                             const TaxRulePackFutureProjection& settings,
                                                             double factor) {
-  if (!source || !(settings.amtExemptionAmounts || settings.amtExemptionPhaseoutThresholds || settings.amtIncomeBrackets)) {
+  if (!source ||
+      !(settings.amtExemptionAmounts || settings.amtExemptionPhaseoutThresholds || settings.amtIncomeBrackets)) {
     return source;
   }
   AlternativeMinimumTaxRule rule = *source;
-  rule.exemptionAmountsByStatus = scaleAmountMap(std::move(rule.exemptionAmountsByStatus), settings.amtExemptionAmounts, factor);
+  rule.exemptionAmountsByStatus =
+      scaleAmountMap(std::move(rule.exemptionAmountsByStatus), settings.amtExemptionAmounts, factor);
   rule.exemptionPhaseoutThresholdsByStatus = scaleAmountMap(std::move(rule.exemptionPhaseoutThresholdsByStatus),
                                                             settings.amtExemptionPhaseoutThresholds, factor);
   rule.incomeBrackets = scaleBrackets(std::move(rule.incomeBrackets), settings.amtIncomeBrackets, factor);
@@ -99,14 +102,14 @@ std::optional<RetirementContributionLimit> projectRetirementLimit(std::optional<
   if (!limit) return limit;
   limit->limit = setting.scale(limit->limit, factor);
   limit->catchUp = setting.scale(limit->catchUp, factor);
-  for (RetirementCatchUpRule& rule : limit->catchUpRules) rule.additionalLimit = setting.scale(rule.additionalLimit, factor);
+  for (RetirementCatchUpRule& rule : limit->catchUpRules)
+    rule.additionalLimit = setting.scale(rule.additionalLimit, factor);
   return limit;
 }
 
 // The limits are scaled on first use: most households ask for one or two of them.
 std::shared_ptr<const RetirementTaxRule> projectRetirement(std::shared_ptr<const RetirementTaxRule> source,
-                                                           const TaxRulePackFutureProjection& settings,
-                                                           double factor) {
+                                                           const TaxRulePackFutureProjection& settings, double factor) {
   if (!source || !settings.retirementContributionLimits) return source;
   return std::make_shared<const RetirementTaxRule>(
       RetirementTaxRule::lazy([source, setting = *settings.retirementContributionLimits, factor] {

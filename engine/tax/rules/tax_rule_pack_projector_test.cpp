@@ -87,7 +87,7 @@ TEST(TaxRulePackProjectorTest, ScalesTheIndexedAmounts) {
 
   EXPECT_EQ(projected->year, 2026);
   const TaxFilingStatusRule& single = projected->ruleFor(TaxFilingStatus::single);
-  EXPECT_EQ(single.standardDeductionAmount, 15350);  // 15356.25 down to 50
+  EXPECT_EQ(single.standardDeductionAmount, 15350);          // 15356.25 down to 50
   EXPECT_EQ(single.additionalStandardDeductionAge65, 2050);  // 2073.75 down to 50
   EXPECT_EQ(single.personalExemptionRule->constantValue(), 1050) << "a constant rule holds the scaled amount";
   EXPECT_EQ(single.personalExemptionAmount, 1050);
@@ -100,7 +100,8 @@ TEST(TaxRulePackProjectorTest, ScalesTheIndexedAmounts) {
 
   // An expression is not a constant: neither it nor the age-65 amount moves.
   const TaxFilingStatusRule& joint = projected->ruleFor(TaxFilingStatus::marriedFilingJointly);
-  EXPECT_EQ(joint.standardDeductionRule->toJson(), sourceJson["filing_statuses"]["married_filing_jointly"]["standard_deduction"]);
+  EXPECT_EQ(joint.standardDeductionRule->toJson(),
+            sourceJson["filing_statuses"]["married_filing_jointly"]["standard_deduction"]);
   EXPECT_EQ(joint.additionalStandardDeductionAge65, 1600);
 
   EXPECT_EQ(projected->amt->exemptionAmountFor(TaxFilingStatus::single), 92500);  // 92505 to 100
@@ -120,7 +121,7 @@ TEST(TaxRulePackProjectorTest, ScalesTheIndexedAmounts) {
   EXPECT_EQ(projected->retirement->traditional401k()->limit, 24500);
   EXPECT_EQ(projected->retirement->traditional401k()->catchUpRules.front().additionalLimit, 12000);  // 11812.5
   EXPECT_EQ(projected->retirement->traditional401k()->catchUpRules.front().maxAge, 63);
-  EXPECT_EQ(projected->retirement->traditionalIra()->limit, 7500);  // 7350
+  EXPECT_EQ(projected->retirement->traditionalIra()->limit, 7500);    // 7350
   EXPECT_EQ(projected->retirement->traditionalIra()->catchUp, 1000);  // 1050
 
   // Carried over unchanged, and the source is untouched.

@@ -124,7 +124,8 @@ TEST(TaxRulePackTest, ReadsTheFieldsThatTheCalculatorsUse) {
   withNullRange["ira_deduction_phaseouts"]["hoh"] = nullptr;
   const TaxRulePack nullRange = TaxRulePack::fromJson(withNullRange);
   EXPECT_FALSE(nullRange.iraDeductionPhaseouts.at(TaxFilingStatus::headOfHousehold));
-  EXPECT_EQ(nullRange.toJson()["ira_deduction_phaseouts"].dump(), R"({"single":[79000.0,89000.0],"head_of_household":[]})");
+  EXPECT_EQ(nullRange.toJson()["ira_deduction_phaseouts"].dump(),
+            R"({"single":[79000.0,89000.0],"head_of_household":[]})");
   EXPECT_EQ(TaxRulePack::fromJson(nullRange.toJson()).toJson(), nullRange.toJson());
 
   const TaxRulePack state = TaxRulePack::fromJson(Json::parse(kSimpleStatePack));
@@ -203,19 +204,26 @@ TEST(TaxRulePackTest, RejectsMalformedPacksWithTheirMessages) {
       {R"({"year": "2025"})", "Tax rule pack missing numeric \"year\""},
       {R"({"kind": null})", "Tax rule pack missing \"kind\""},
       {R"({"filing_statuses": []})", "Expected map for filing_statuses but got list"},
-      {R"({"filing_statuses": {"single": null, "married_separately": 5}})", "Expected map for filing_statuses.single but got null"},
+      {R"({"filing_statuses": {"single": null, "married_separately": 5}})",
+       "Expected map for filing_statuses.single but got null"},
       {R"({"filing_statuses": {"married_separately": null}})", "Tax rule pack has no supported filing statuses"},
-      {R"({"filing_statuses": {"single": {"income_brackets": []}}})", "Tax filing rule requires income_brackets or liability_method"},
+      {R"({"filing_statuses": {"single": {"income_brackets": []}}})",
+       "Tax filing rule requires income_brackets or liability_method"},
       {R"({"filing_statuses": {"single": {"income_brackets": [{"rate": 0.01}], "additional_standard_deduction_age_65": -1}}})",
        "filing_status.additional_standard_deduction_age_65 must be non-negative but was -1.0"},
       {R"({"filing_statuses": {"single": {"income_brackets": [{"rate": 0.01}], "liability_method": 3}}})",
        "Expected map for filing_status.liability_method but got int"},
       {R"({"expense_descriptors": {}})", "Tax rule pack has no expense descriptors"},
-      {R"({"expense_descriptors": {"income_tax": []}})", "Expected map for expense_descriptors.income_tax but got list"},
-      {R"({"expense_descriptors": {"income_tax": {"label": "x"}}})", "Tax expense descriptor requires \"label\" and \"id_prefix\""},
-      {R"({"state_social_security_exclusion_rate": 1.0000001})", "state_social_security_exclusion_rate must be between 0 and 1."},
-      {R"({"state_social_security_exclusion_rate": -0.1})", "state_social_security_exclusion_rate must be between 0 and 1."},
-      {R"({"state_social_security_exclusion_rate": "0.5"})", "state_social_security_exclusion_rate must be between 0 and 1."},
+      {R"({"expense_descriptors": {"income_tax": []}})",
+       "Expected map for expense_descriptors.income_tax but got list"},
+      {R"({"expense_descriptors": {"income_tax": {"label": "x"}}})",
+       "Tax expense descriptor requires \"label\" and \"id_prefix\""},
+      {R"({"state_social_security_exclusion_rate": 1.0000001})",
+       "state_social_security_exclusion_rate must be between 0 and 1."},
+      {R"({"state_social_security_exclusion_rate": -0.1})",
+       "state_social_security_exclusion_rate must be between 0 and 1."},
+      {R"({"state_social_security_exclusion_rate": "0.5"})",
+       "state_social_security_exclusion_rate must be between 0 and 1."},
       {R"({"state_income_surtaxes": []})", "state_income_surtaxes must be a non-empty list"},
       {R"({"state_income_surtaxes": [{"name": "x", "rate": 0.01, "threshold": 0}], "state_pipeline": {"starting_base": "federal_agi"}})",
        "state_income_surtaxes applies only to the simple state path; use state_pipeline.surtaxes"},
@@ -230,7 +238,8 @@ TEST(TaxRulePackTest, RejectsMalformedPacksWithTheirMessages) {
       {R"({"payroll": []})", "Expected map for payroll but got list"},
       {R"({"future_year_projection": {"standard_deduction": false}})",
        "Expected map for future_year_projection.standard_deduction but got bool"},
-      {R"({"capital_loss_deduction_limit": "3000"})", "Tax rule pack \"capital_loss_deduction_limit\" must be a number"},
+      {R"({"capital_loss_deduction_limit": "3000"})",
+       "Tax rule pack \"capital_loss_deduction_limit\" must be a number"},
       {R"({"child_tax_credit": true})", "Tax rule pack \"child_tax_credit\" must be a number"},
       {R"({"ira_deduction_phaseouts": {"single": [1000, 1000]}})",
        "IRA phaseout must contain increasing nonnegative lower and upper amounts"},

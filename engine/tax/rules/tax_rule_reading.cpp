@@ -11,12 +11,14 @@ namespace kestrova::engine {
 
 namespace {
 
-bool isAbsentValue(const Json* value) { return value == nullptr || value->is_null(); }
+bool isAbsentValue(const Json* value) {
+  return value == nullptr || value->is_null();
+}
 
 constexpr std::string_view rmdDivisorsPath = "rmd.uniform_lifetime_divisors";
 
-constexpr EnumNames<StateRetirementDeductionPolicy, 3> stateRetirementPolicyNames{
-    "StateRetirementDeductionPolicy", {"none", "payroll_only", "federal"}};
+constexpr EnumNames<StateRetirementDeductionPolicy, 3> stateRetirementPolicyNames{"StateRetirementDeductionPolicy",
+                                                                                  {"none", "payroll_only", "federal"}};
 
 }  // namespace
 
@@ -102,8 +104,8 @@ TaxIntDoubleMap parseIntDoubleMap(const Json* value) {
 std::optional<TaxPhaseoutRange> parsePhaseoutRange(const Json* value) {
   // An empty list is how the writer puts the empty range, so it must read back.
   if (isAbsentValue(value) || (value->is_array() && value->empty())) return std::nullopt;
-  const bool valid = value->is_array() && value->size() == 2 && (*value)[0].is_number() &&
-                     (*value)[1].is_number() && jsonread::toDouble((*value)[0]) >= 0 &&
+  const bool valid = value->is_array() && value->size() == 2 && (*value)[0].is_number() && (*value)[1].is_number() &&
+                     jsonread::toDouble((*value)[0]) >= 0 &&
                      jsonread::toDouble((*value)[1]) > jsonread::toDouble((*value)[0]);
   if (!valid) throw FormatError("IRA phaseout must contain increasing nonnegative lower and upper amounts");
   return TaxPhaseoutRange{jsonread::toDouble((*value)[0]), jsonread::toDouble((*value)[1])};
@@ -131,13 +133,14 @@ std::string_view jsonName(StateRetirementDeductionPolicy policy) {
 
 StateRetirementDeductionPolicy parseStateRetirementPolicy(const Json* value) {
   if (isAbsentValue(value)) return StateRetirementDeductionPolicy::none;
-  const auto policy = value->is_string()
-                          ? stateRetirementPolicyNames.parse(value->get_ref<const std::string&>())
-                          : std::nullopt;
+  const auto policy =
+      value->is_string() ? stateRetirementPolicyNames.parse(value->get_ref<const std::string&>()) : std::nullopt;
   if (!policy) throw FormatError("Unsupported state retirement deduction policy");
   return *policy;
 }
 
-const Json* member(const Json& object, std::string_view key) { return jsonread::find(object, key); }
+const Json* member(const Json& object, std::string_view key) {
+  return jsonread::find(object, key);
+}
 
 }  // namespace kestrova::engine

@@ -20,7 +20,9 @@ std::string jsonTypeName(const Json* value);
 
 // The value as an object; FormatError "Expected map for <path> but got <type>" otherwise.
 const Json& ensureMap(const Json* value, std::string_view path);
-inline const Json& ensureMap(const Json& value, std::string_view path) { return ensureMap(&value, path); }
+inline const Json& ensureMap(const Json& value, std::string_view path) {
+  return ensureMap(&value, path);
+}
 
 // Absent → 0; a non-negative number → itself; otherwise the messages of the format.
 double readOptionalDouble(const Json* value, std::string_view path);

@@ -25,8 +25,8 @@ TEST(TaxRuleReadingTest, EnsureMapNamesThePathAndTheValueType) {
   const struct {
     const char* json;
     const char* type;
-  } cases[] = {{"[1]", "list"}, {"3", "int"}, {"2.5", "double"}, {"\"x\"", "String"},
-               {"true", "bool"}, {"null", "null"}};
+  } cases[] = {{"[1]", "list"},     {"3", "int"},     {"2.5", "double"},
+               {"\"x\"", "String"}, {"true", "bool"}, {"null", "null"}};
   for (const auto& c : cases) {
     const Json value = Json::parse(c.json);
     expectFormatError([&] { ensureMap(value, "amt.exemption"); },
@@ -137,8 +137,8 @@ TEST(TaxRuleReadingTest, PhaseoutRangeIsEmptyOrTwoIncreasingNonNegativeAmounts) 
   const Json written = phaseoutRangeToJson(std::nullopt);
   EXPECT_EQ(parsePhaseoutRange(&written), std::nullopt) << "the empty range reads back";
 
-  for (const char* json : {"[1000]", "[5000, 5000]", "[-1, 5000]", "[6000, 5000]", "[1, 2, 3]",
-                           R"(["1", 2])", R"({"lower": 1, "upper": 2})", "5"}) {
+  for (const char* json : {"[1000]", "[5000, 5000]", "[-1, 5000]", "[6000, 5000]", "[1, 2, 3]", R"(["1", 2])",
+                           R"({"lower": 1, "upper": 2})", "5"}) {
     const Json bad = Json::parse(json);
     expectFormatError([&] { parsePhaseoutRange(&bad); },
                       "IRA phaseout must contain increasing nonnegative lower and upper amounts");

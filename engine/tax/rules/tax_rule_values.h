@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/base/json.h"
-#include "engine/tax/rules/tax_rule_reading.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/rules/tax_rule_reading.h"
 
 // Typed values of rule-pack objects. Every failure is a FormatError carrying the caller's
 // message, so each object keeps its own wording.

@@ -92,7 +92,9 @@ TaxIncomeRangeTable TaxIncomeRangeTable::fromJson(const Json& object) {
   return readTable<TaxIncomeRangeTable>(object, incomeRangeTableName);
 }
 
-Json TaxIncomeRangeTable::toJson() const { return writeTable(*this); }
+Json TaxIncomeRangeTable::toJson() const {
+  return writeTable(*this);
+}
 
 TaxLookupTableRow TaxLookupTableRow::fromJson(const Json& object) {
   const Json& value = requiredRowValue(object, lookupTableName);
@@ -117,6 +119,8 @@ TaxLookupTable TaxLookupTable::fromJson(const Json& object) {
   return readTable<TaxLookupTable>(object, lookupTableName);
 }
 
-Json TaxLookupTable::toJson() const { return writeTable(*this); }
+Json TaxLookupTable::toJson() const {
+  return writeTable(*this);
+}
 
 }  // namespace kestrova::engine

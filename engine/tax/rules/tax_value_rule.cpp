@@ -72,17 +72,14 @@ TaxValueRule TaxValueRule::fromJsonValue(const Json& value, std::string_view pat
 
 Json TaxValueRule::toJson() const {
   switch (kind) {
-    case TaxValueRuleKind::constant:
-      return Json(constant);
-    case TaxValueRuleKind::expression:
-      return Json::object({{"expression", expression->toJson()}});
+    case TaxValueRuleKind::constant: return Json(constant);
+    case TaxValueRuleKind::expression: return Json::object({{"expression", expression->toJson()}});
     case TaxValueRuleKind::filingStatusMap: {
       Json map = Json::object();
       for (const auto& [status, rule] : filingStatusMap) map[std::string(configKey(status))] = rule.toJson();
       return Json::object({{"filing_status_map", std::move(map)}});
     }
-    case TaxValueRuleKind::incomeRangeTable:
-      return Json::object({{"income_range_table", incomeRangeTable->toJson()}});
+    case TaxValueRuleKind::incomeRangeTable: return Json::object({{"income_range_table", incomeRangeTable->toJson()}});
   }
   return Json();
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/base/json.h"
-#include "engine/tax/rules/tax_amount_expression.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/rules/tax_amount_expression.h"
 
 namespace kestrova::engine {
 
@@ -20,10 +20,10 @@ enum class TaxValueRuleKind { constant, expression, filingStatusMap, incomeRange
 // income.
 struct TaxValueRule {
   TaxValueRuleKind kind = TaxValueRuleKind::constant;
-  double constant = 0;                                     // constant
-  std::optional<TaxAmountExpression> expression;           // expression
-  std::vector<TaxFilingStatusValue> filingStatusMap;       // filingStatusMap, in order
-  std::shared_ptr<const TaxIncomeRangeTable> incomeRangeTable;           // incomeRangeTable
+  double constant = 0;                                          // constant
+  std::optional<TaxAmountExpression> expression;                // expression
+  std::vector<TaxFilingStatusValue> filingStatusMap;            // filingStatusMap, in order
+  std::shared_ptr<const TaxIncomeRangeTable> incomeRangeTable;  // incomeRangeTable
 
   static TaxValueRule constantRule(double value);
 

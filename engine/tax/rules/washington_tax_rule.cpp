@@ -17,7 +17,9 @@ struct Bounded {
 constexpr Bounded amount{std::numeric_limits<double>::infinity(), "amount"};
 constexpr Bounded rate{1, "rate no greater than one"};
 
-std::string path(std::string_view key) { return "washington_tax." + std::string(key); }
+std::string path(std::string_view key) {
+  return "washington_tax." + std::string(key);
+}
 
 double readBounded(const Json& object, std::string_view key, const Bounded& kind) {
   const auto number = finiteNumber(member(object, key));

@@ -38,8 +38,10 @@ TEST(WashingtonTaxRuleTest, Failures) {
       {"deduction_year", "1899", "washington_tax.deduction_year must be a calendar year"},
       {"income_tax_start_year", "\"2028\"", "washington_tax.income_tax_start_year must be a calendar year"},
       {"income_tax_start_year", nullptr, "washington_tax.income_tax_start_year must be a calendar year"},
-      {"capital_gain_rate", "1.01", "washington_tax.capital_gain_rate must be a finite nonnegative rate no greater than one"},
-      {"income_tax_rate", "-0.1", "washington_tax.income_tax_rate must be a finite nonnegative rate no greater than one"},
+      {"capital_gain_rate", "1.01",
+       "washington_tax.capital_gain_rate must be a finite nonnegative rate no greater than one"},
+      {"income_tax_rate", "-0.1",
+       "washington_tax.income_tax_rate must be a finite nonnegative rate no greater than one"},
       {"capital_gain_deduction", "-1", "washington_tax.capital_gain_deduction must be a finite nonnegative amount"},
       {"income_tax_deduction", nullptr, "washington_tax.income_tax_deduction must be a finite nonnegative amount"},
       {"additional_capital_gain_threshold", "null",
@@ -60,8 +62,9 @@ TEST(WashingtonTaxRuleTest, Failures) {
   Json twoBad = washington();
   twoBad.erase("capital_gain_deduction");
   twoBad["deduction_year"] = 1800;
-  EXPECT_THAT([&] { WashingtonTaxRule::fromJson(twoBad); },
-              ThrowsMessage<FormatError>(StrEq("washington_tax.capital_gain_deduction must be a finite nonnegative amount")));
+  EXPECT_THAT(
+      [&] { WashingtonTaxRule::fromJson(twoBad); },
+      ThrowsMessage<FormatError>(StrEq("washington_tax.capital_gain_deduction must be a finite nonnegative amount")));
 }
 
 }  // namespace

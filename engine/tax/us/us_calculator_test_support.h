@@ -26,16 +26,19 @@ inline Json federalPackJson(int64_t year, const Json& extra = Json::object()) {
   for (const char* component :
        {"income_tax", "capital_gains_tax", "qualified_dividend_tax", "alternative_minimum_tax",
         "early_distribution_tax", "irmaa", "social_security_tax", "medicare_tax", "additional_medicare_tax", "niit"}) {
-    descriptors[component] = {{"label", std::string("Federal ") + component}, {"id_prefix", std::string("usa_federal_") + component}};
+    descriptors[component] = {{"label", std::string("Federal ") + component},
+                              {"id_prefix", std::string("usa_federal_") + component}};
   }
-  const Json brackets = Json::array({{{"up_to", 10000}, {"rate", 0.1}}, {{"up_to", 40000}, {"rate", 0.2}}, {{"rate", 0.3}}});
-  Json pack = {{"country", "US"},
-               {"jurisdiction_name", "United States"},
-               {"year", year},
-               {"kind", "federal"},
-               {"filing_statuses",
-                {{"single", {{"income_brackets", brackets}}}, {"married_filing_jointly", {{"income_brackets", brackets}}}}},
-               {"expense_descriptors", descriptors}};
+  const Json brackets =
+      Json::array({{{"up_to", 10000}, {"rate", 0.1}}, {{"up_to", 40000}, {"rate", 0.2}}, {{"rate", 0.3}}});
+  Json pack = {
+      {"country", "US"},
+      {"jurisdiction_name", "United States"},
+      {"year", year},
+      {"kind", "federal"},
+      {"filing_statuses",
+       {{"single", {{"income_brackets", brackets}}}, {"married_filing_jointly", {{"income_brackets", brackets}}}}},
+      {"expense_descriptors", descriptors}};
   pack.merge_patch(extra);
   return pack;
 }
@@ -48,16 +51,18 @@ inline Json statePackJson(const std::string& region, int64_t year, const Json& e
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   Json descriptors = Json::object();
   for (const char* component : {"income_tax", "early_distribution_tax"}) {
-    descriptors[component] = {{"label", region + " " + component}, {"id_prefix", "usa_state_" + lower + "_" + component}};
+    descriptors[component] = {{"label", region + " " + component},
+                              {"id_prefix", "usa_state_" + lower + "_" + component}};
   }
-  Json pack = {{"country", "US"},
-               {"region", region},
-               {"jurisdiction_name", region + " State"},
-               {"year", year},
-               {"kind", "state"},
-               {"filing_statuses",
-                {{"single", {{"income_brackets", Json::array({{{"up_to", 20000}, {"rate", 0.05}}, {{"rate", 0.1}}})}}}}},
-               {"expense_descriptors", descriptors}};
+  Json pack = {
+      {"country", "US"},
+      {"region", region},
+      {"jurisdiction_name", region + " State"},
+      {"year", year},
+      {"kind", "state"},
+      {"filing_statuses",
+       {{"single", {{"income_brackets", Json::array({{{"up_to", 20000}, {"rate", 0.05}}, {{"rate", 0.1}}})}}}}},
+      {"expense_descriptors", descriptors}};
   pack.merge_patch(extra);
   return pack;
 }
@@ -84,10 +89,9 @@ inline Json washingtonPackJson(int64_t incomeTaxStartYear) {
             {"income_tax_deduction", 20000}}}};
 }
 
-
 // A rule-pack folder holding a manifest and the given federal packs.
 class UsCalculatorFixture {
-public:
+ public:
   explicit UsCalculatorFixture(const std::vector<Json>& federalPacks) {
     folder_.writeManifest(R"({"current_year": 2025, "jurisdictions": [{"country": "US"}]})");
     for (const Json& pack : federalPacks) {
@@ -95,14 +99,16 @@ public:
     }
   }
 
-  void writeFile(const std::string& relativePath, const Json& json) const { folder_.writeFile(relativePath, json.dump()); }
+  void writeFile(const std::string& relativePath, const Json& json) const {
+    folder_.writeFile(relativePath, json.dump());
+  }
   const std::string& path() const { return folder_.path(); }
 
   std::shared_ptr<UsTaxRulePackCalculator> calculator(const TaxContext& context) const {
     return std::make_shared<UsTaxRulePackCalculator>(context, TaxRulePackRepository(folder_.path()));
   }
 
-private:
+ private:
   TempRulePackFolder folder_;
 };
 
@@ -118,7 +124,7 @@ inline UsTaxYear taxYearOf(const UsTaxRulePackCalculator& calculator, int64_t ye
 // The inputs of one evaluation by the calculator's context in `year`, held for calling a step
 // directly.
 class StepInputs {
-public:
+ public:
   StepInputs(const UsTaxRulePackCalculator& calculator, int64_t year, const DateTime& time,
              UsaIncomeBreakdownPtr breakdown, FederalTaxComputation computation = {},
              UsTaxEntityOutput output = UsTaxEntityOutput::withEntities)
@@ -131,7 +137,7 @@ public:
 
   UsTaxEvaluation evaluation() const { return {context_, taxYear_, *breakdown_, computation_, time_, output_}; }
 
-private:
+ private:
   TaxContext context_;
   UsTaxYear taxYear_;
   UsaIncomeBreakdownPtr breakdown_;

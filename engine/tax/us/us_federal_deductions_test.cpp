@@ -75,11 +75,12 @@ TEST(UsFederalDeductionsTest, IraDeductionPhasesOutOverTheIncomeRange) {
     double wages, deduction;
   };
   // The 401(k) deferral of 1,000 lowers the phase-out income below the wages by that much.
-  for (const Case& c : {Case{81000, 4900}, Case{81005, 4900}, Case{86000, 1400}, Case{87990, 200}, Case{88000, 0},
-                        Case{70000, 7000}}) {
+  for (const Case& c :
+       {Case{81000, 4900}, Case{81005, 4900}, Case{86000, 1400}, Case{87990, 200}, Case{88000, 0}, Case{70000, 7000}}) {
     TaxContext context = singleFilerContext(2025);
-    context.perUserRetirementContributions = {
-        {"u1", {{RetirementContributionType::traditional401k, 1000.0}, {RetirementContributionType::traditionalIra, 7000.0}}}};
+    context.perUserRetirementContributions = {{"u1",
+                                               {{RetirementContributionType::traditional401k, 1000.0},
+                                                {RetirementContributionType::traditionalIra, 7000.0}}}};
     const UsTaxYear taxYear = taxYearOf(*fixture.calculator(context), 2025);
     const auto breakdown = gains(0, 0, c.wages);
     const double adjustments = computeRetirementAdjustments(
@@ -94,15 +95,14 @@ TEST(UsFederalDeductionsTest, IraDeductionIsCappedByEarnedIncomeAndSpousalRangeN
       2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}, {"traditional_ira", {{"limit", 7000}}}}},
              {"spousal_ira_deduction_phaseout", {100, 200}}});
   UsCalculatorFixture fixture(std::vector<Json>{pack});
-  const RetirementContributions couple = {
-      {"a", {{RetirementContributionType::traditionalIra, 7000.0}}},
-      {"b", {{RetirementContributionType::traditional401k, 2000.0}}}};
+  const RetirementContributions couple = {{"a", {{RetirementContributionType::traditionalIra, 7000.0}}},
+                                          {"b", {{RetirementContributionType::traditional401k, 2000.0}}}};
 
   const auto adjustmentsOf = [&](const TaxContext& context, const UsaIncomeBreakdown& breakdown) {
     const UsTaxYear taxYear = taxYearOf(*fixture.calculator(context), 2025);
-    return computeRetirementAdjustments(context, taxYear, breakdown,
-                                        netCapitalGainOrLoss(context.capitalLossCarryforward, *taxYear.federalPack,
-                                                             breakdown));
+    return computeRetirementAdjustments(
+        context, taxYear, breakdown,
+        netCapitalGainOrLoss(context.capitalLossCarryforward, *taxYear.federalPack, breakdown));
   };
 
   TaxContext single = singleFilerContext(2025);

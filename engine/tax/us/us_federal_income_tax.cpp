@@ -97,8 +97,8 @@ FederalTaxComputation computeFederalComputation(const TaxContext& context, const
   double pool = breakdown.qualifiedDividends() + net.netLongTermCapitalGain;
   if (pack.qbi) {
     const double rate = pack.qbi->deductionRate;
-    c.qbiDeduction = floorAtZero(
-        std::min(rate * breakdown.qualifiedSection199aDividends(), rate * floorAtZero(taxable - pool)));
+    c.qbiDeduction =
+        floorAtZero(std::min(rate * breakdown.qualifiedSection199aDividends(), rate * floorAtZero(taxable - pool)));
   }
   c.federalTaxableIncome = floorAtZero(taxable - c.qbiDeduction);
   pool = floorAtZero(pool);
@@ -117,13 +117,12 @@ FederalTaxComputation computeFederalComputation(const TaxContext& context, const
           std::min(computePreferentialIncomeTax(preferential, c.taxablePreferentialIncome, c.taxableOrdinaryIncome),
                    floorAtZero(ordinaryOnWhole - c.ordinaryTaxBeforeCredits));
     }
-    c.marginalPreferentialRate =
-        findMarginalRate(preferential, c.taxableOrdinaryIncome + c.taxablePreferentialIncome);
+    c.marginalPreferentialRate = findMarginalRate(preferential, c.taxableOrdinaryIncome + c.taxablePreferentialIncome);
   }
   c.regularTaxBeforeCredits = c.ordinaryTaxBeforeCredits + c.preferentialTaxBeforeCredits;
-  c.alternativeMinimumTax = computeAlternativeMinimumTax(context.filingStatus, pack, rule, c.federalAgi, pool,
-                                                         c.qbiDeduction, c.regularTaxBeforeCredits,
-                                                         c.taxableOrdinaryIncome);
+  c.alternativeMinimumTax =
+      computeAlternativeMinimumTax(context.filingStatus, pack, rule, c.federalAgi, pool, c.qbiDeduction,
+                                   c.regularTaxBeforeCredits, c.taxableOrdinaryIncome);
 
   c.capitalLossApplied = net.capitalLossApplied;
   c.federalCapitalGainOrLoss = net.netCapitalGainOrLoss;
@@ -169,24 +168,24 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
 
   emitExpense("income_tax", floorAtZero(computation.ordinaryTaxBeforeCredits - creditsApplied),
               detail ? Json{{"jurisdiction", jurisdiction},
-                           {"taxableOrdinaryIncome", computation.taxableOrdinaryIncome},
-                           {"deductionUsed", computation.standardDeduction},
-                           {"adjustmentsApplied", computation.adjustments},
-                           {"ordinaryTaxBeforeCredits", computation.ordinaryTaxBeforeCredits},
-                           {"creditsApplied", creditsApplied},
-                           {"capitalLossApplied", computation.capitalLossApplied},
-                           {"capitalLossCarryforwardShortTerm", computation.capitalLossCarryforward.shortTerm},
-                           {"capitalLossCarryforwardLongTerm", computation.capitalLossCarryforward.longTerm},
-                           {"qbiDeductionApplied", computation.qbiDeduction},
-                           {"seniorDeductionApplied", computation.seniorDeduction},
-                           {"childTaxCreditApplied", credits.childTaxCredit},
-                           {"otherDependentCreditApplied", credits.otherDependentCredit},
-                           {"socialSecurityBenefits", computation.socialSecurityBenefits},
-                           {"taxableSocialSecurity", computation.taxableSocialSecurity},
-                           {"socialSecurityProvisionalIncome", computation.socialSecurityProvisionalIncome},
-                           {"federalAgi", computation.federalAgi},
-                           {"federalTaxableIncome", computation.federalTaxableIncome}}
-                : Json());
+                            {"taxableOrdinaryIncome", computation.taxableOrdinaryIncome},
+                            {"deductionUsed", computation.standardDeduction},
+                            {"adjustmentsApplied", computation.adjustments},
+                            {"ordinaryTaxBeforeCredits", computation.ordinaryTaxBeforeCredits},
+                            {"creditsApplied", creditsApplied},
+                            {"capitalLossApplied", computation.capitalLossApplied},
+                            {"capitalLossCarryforwardShortTerm", computation.capitalLossCarryforward.shortTerm},
+                            {"capitalLossCarryforwardLongTerm", computation.capitalLossCarryforward.longTerm},
+                            {"qbiDeductionApplied", computation.qbiDeduction},
+                            {"seniorDeductionApplied", computation.seniorDeduction},
+                            {"childTaxCreditApplied", credits.childTaxCredit},
+                            {"otherDependentCreditApplied", credits.otherDependentCredit},
+                            {"socialSecurityBenefits", computation.socialSecurityBenefits},
+                            {"taxableSocialSecurity", computation.taxableSocialSecurity},
+                            {"socialSecurityProvisionalIncome", computation.socialSecurityProvisionalIncome},
+                            {"federalAgi", computation.federalAgi},
+                            {"federalTaxableIncome", computation.federalTaxableIncome}}
+                     : Json());
   if (build) {
     const double attributable = socialSecurityAttributableTax(context, evaluation.taxYear, breakdown, computation);
     federal.entities.push_back(std::make_shared<FederalTaxComputationEntity>(
@@ -202,41 +201,41 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   if (positiveOrNan(capitalGainsTax)) {
     emitExpense("capital_gains_tax", capitalGainsTax,
                 detail ? Json{{"jurisdiction", jurisdiction},
-                             {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
-                             {"realizedLongTermCapitalGains", realizedLongTerm},
-                             {"shortTermCapitalGains", computation.shortTermCapitalGains},
-                             {"shareOfPreferentialPool", 1 - dividendShare},
-                             {"preferentialTaxBeforeCredits", computation.preferentialTaxBeforeCredits},
-                             {"preferentialCreditsApplied", preferentialCreditsApplied}}
-                      : Json());
+                              {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
+                              {"realizedLongTermCapitalGains", realizedLongTerm},
+                              {"shortTermCapitalGains", computation.shortTermCapitalGains},
+                              {"shareOfPreferentialPool", 1 - dividendShare},
+                              {"preferentialTaxBeforeCredits", computation.preferentialTaxBeforeCredits},
+                              {"preferentialCreditsApplied", preferentialCreditsApplied}}
+                       : Json());
   }
   const double dividendTax = preferentialTax - capitalGainsTax;
   if (positiveOrNan(dividendTax)) {
     emitExpense("qualified_dividend_tax", dividendTax,
                 detail ? Json{{"jurisdiction", jurisdiction},
-                             {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
-                             {"qualifiedDividends", dividends},
-                             {"nonQualifiedDividends", breakdown.nonQualifiedDividends()},
-                             {"shareOfPreferentialPool", dividendShare},
-                             {"preferentialTaxBeforeCredits", computation.preferentialTaxBeforeCredits},
-                             {"preferentialCreditsApplied", preferentialCreditsApplied}}
-                      : Json());
+                              {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
+                              {"qualifiedDividends", dividends},
+                              {"nonQualifiedDividends", breakdown.nonQualifiedDividends()},
+                              {"shareOfPreferentialPool", dividendShare},
+                              {"preferentialTaxBeforeCredits", computation.preferentialTaxBeforeCredits},
+                              {"preferentialCreditsApplied", preferentialCreditsApplied}}
+                       : Json());
   }
 
   if (const auto& amt = computation.alternativeMinimumTax; amt && positiveOrNan(amt->amtDue)) {
     emitExpense("alternative_minimum_tax", amt->amtDue,
                 detail ? Json{{"jurisdiction", jurisdiction},
-                             {"amti", amt->amti},
-                             {"exemptionAmount", amt->exemptionAmount},
-                             {"exemptionPhaseout", amt->exemptionPhaseout},
-                             {"amtTaxableIncome", amt->amtTaxableIncome},
-                             {"amtTaxableOrdinaryIncome", amt->amtTaxableOrdinaryIncome},
-                             {"amtTaxablePreferentialIncome", amt->amtTaxablePreferentialIncome},
-                             {"tentativeMinimumTax", amt->tentativeMinimumTax},
-                             {"ordinaryAmtTax", amt->ordinaryAmtTax},
-                             {"preferentialAmtTax", amt->preferentialAmtTax},
-                             {"regularFederalTaxBeforeCredits", computation.regularTaxBeforeCredits}}
-                      : Json());
+                              {"amti", amt->amti},
+                              {"exemptionAmount", amt->exemptionAmount},
+                              {"exemptionPhaseout", amt->exemptionPhaseout},
+                              {"amtTaxableIncome", amt->amtTaxableIncome},
+                              {"amtTaxableOrdinaryIncome", amt->amtTaxableOrdinaryIncome},
+                              {"amtTaxablePreferentialIncome", amt->amtTaxablePreferentialIncome},
+                              {"tentativeMinimumTax", amt->tentativeMinimumTax},
+                              {"ordinaryAmtTax", amt->ordinaryAmtTax},
+                              {"preferentialAmtTax", amt->preferentialAmtTax},
+                              {"regularFederalTaxBeforeCredits", computation.regularTaxBeforeCredits}}
+                       : Json());
   }
 
   emitNetInvestmentIncomeTax(addExpense, context.filingStatus, breakdown, computation, pack, detail);
@@ -246,7 +245,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
     const double rate = pack.earlyDistributionTax->rate;
     addExpense("early_distribution_tax", earlyDistributions * rate,
                detail ? Json{{"jurisdiction", jurisdiction}, {"rate", rate}, {"earlyDistributions", earlyDistributions}}
-                     : Json());
+                      : Json());
   }
 
   if (assessment.annualSurcharge > 0) {
@@ -266,9 +265,9 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   if (pack.payroll && pack.payroll->medicare) {
     const PayrollTaxComponentRule& rule = *pack.payroll->medicare;
     const double earnings = breakdown.earnedIncomeForMedicare();
-    addExpense("medicare_tax", earnings * rule.rate,
-               detail ? Json{{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}, {"rate", rule.rate}}
-                     : Json());
+    addExpense(
+        "medicare_tax", earnings * rule.rate,
+        detail ? Json{{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}, {"rate", rule.rate}} : Json());
     const double* threshold = rule.thresholdsByStatus.find(context.filingStatus);
     double additionalTax = 0;
     if (threshold && rule.additionalRate && earnings > *threshold) {

@@ -58,8 +58,8 @@ std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
     c.preferentialAmtTax = computePreferentialIncomeTax(*rule.preferentialIncomeBrackets,
                                                         c.amtTaxablePreferentialIncome, taxableOrdinaryIncome);
   }
-  c.tentativeMinimumTax = std::min(c.ordinaryAmtTax + c.preferentialAmtTax,
-                                   computeProgressiveTax(amt.incomeBrackets, c.amtTaxableIncome));
+  c.tentativeMinimumTax =
+      std::min(c.ordinaryAmtTax + c.preferentialAmtTax, computeProgressiveTax(amt.incomeBrackets, c.amtTaxableIncome));
   c.amtDue = floorAtZero(c.tentativeMinimumTax - regularTaxBeforeCredits);
   if (positiveOrNan(c.amtDue)) return c;
   return std::nullopt;

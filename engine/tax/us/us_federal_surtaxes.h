@@ -45,8 +45,7 @@ const IrmaaCoverage& irmaaCoverage(const std::optional<UserAccountContext>& hous
                                    int64_t eligibilityAge, IrmaaCache& cache);
 // The year's surcharge from the look-back income of the context, kept in `cache`; a shared
 // "not eligible" one when the pack has no rule.
-const IrmaaAssessment& assessIrmaa(const TaxContext& context, const TaxRulePack& pack, int64_t year,
-                                   IrmaaCache& cache);
+const IrmaaAssessment& assessIrmaa(const TaxContext& context, const TaxRulePack& pack, int64_t year, IrmaaCache& cache);
 
 FederalDependentCredits computeFederalDependentCredits(const TaxRulePack& pack, double agi);
 // The regular tax after dependant credits, plus any alternative minimum tax.

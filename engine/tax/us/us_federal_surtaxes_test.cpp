@@ -59,9 +59,10 @@ UserProfile member(const std::string& id, int64_t birthYear, int64_t birthMonth)
 
 // A calculator for 2025 on a folder holding one federal pack.
 class Surtaxes {
-public:
+ public:
   explicit Surtaxes(const std::string& rules = kSurtaxRules, std::vector<UserProfile> users = {},
-                    std::optional<IrmaaLookback> lookback = std::nullopt, TaxFilingStatus status = TaxFilingStatus::single)
+                    std::optional<IrmaaLookback> lookback = std::nullopt,
+                    TaxFilingStatus status = TaxFilingStatus::single)
       : calculator_(makeContext(std::move(users), lookback, status), TaxRulePackRepository(writePack(rules))) {}
 
   const UsTaxRulePackCalculator& calculator() const { return calculator_; }
@@ -70,7 +71,7 @@ public:
   const TaxRulePack& pack() const { return *calculator_.rulePackForYear(kYear); }
   UsTaxYear taxYear() const { return UsTaxYear::of(context(), calculator_.rulePackForYear(kYear), kYear); }
 
-private:
+ private:
   static TaxContext makeContext(std::vector<UserProfile> users, std::optional<IrmaaLookback> lookback,
                                 TaxFilingStatus status) {
     TaxContext context(status, TaxResidency{.countryCode = "US"}, kYear);
@@ -87,7 +88,9 @@ private:
   UsTaxRulePackCalculator calculator_;
 };
 
-UsaIncomeBreakdownPtr breakdownOf(UsaIncomeTotals totals) { return UsaIncomeBreakdown::fromTotals(totals); }
+UsaIncomeBreakdownPtr breakdownOf(UsaIncomeTotals totals) {
+  return UsaIncomeBreakdown::fromTotals(totals);
+}
 
 UsaIncomeBreakdownPtr withBenefits(double otherOrdinaryIncome, double benefits) {
   UsaIncomeTotals totals;
@@ -251,8 +254,7 @@ TEST(UsFederalSurtaxesTest, AlternativeMinimumTaxOnlyWhenAboveRegularTax) {
   const Surtaxes surtaxes;
   const TaxFilingStatusRule& rule = surtaxes.pack().ruleFor(TaxFilingStatus::single);
   const auto amtOf = [&](double agi, double pool, double qbi, double regularTax, double ordinary) {
-    return computeAlternativeMinimumTax(surtaxes.status(), surtaxes.pack(), rule, agi, pool, qbi, regularTax,
-                                        ordinary);
+    return computeAlternativeMinimumTax(surtaxes.status(), surtaxes.pack(), rule, agi, pool, qbi, regularTax, ordinary);
   };
 
   // Phase-out (900,000 - 500,000) x 0.25 = 100,000 swallows the 80,000 exemption.

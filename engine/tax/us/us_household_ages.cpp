@@ -21,8 +21,8 @@ AgeCountsAtLeast countAgesAtLeast(const std::optional<UserAccountContext>& house
   return counts;
 }
 
-std::optional<int64_t> memberAgeAtYearEnd(const std::optional<UserAccountContext>& household,
-                                          const std::string& userId, int64_t year) {
+std::optional<int64_t> memberAgeAtYearEnd(const std::optional<UserAccountContext>& household, const std::string& userId,
+                                          int64_t year) {
   if (!household) return std::nullopt;
   const auto member = household->byId(userId);
   if (!member) return std::nullopt;

@@ -22,8 +22,8 @@ struct AgeCountsAtLeast {
 AgeCountsAtLeast countAgesAtLeast(const std::optional<UserAccountContext>& household, int64_t year);
 
 // The member's age at the end of `year` (0 to 150); none without a household member of that id.
-std::optional<int64_t> memberAgeAtYearEnd(const std::optional<UserAccountContext>& household,
-                                          const std::string& userId, int64_t year);
+std::optional<int64_t> memberAgeAtYearEnd(const std::optional<UserAccountContext>& household, const std::string& userId,
+                                          int64_t year);
 
 // The filing status's standard deduction plus its addition for each member aged 65 or more.
 double standardDeductionFor(const TaxFilingStatusRule& rule, const AgeCountsAtLeast& ages);

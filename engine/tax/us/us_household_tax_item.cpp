@@ -45,22 +45,17 @@ std::string HouseholdTaxItem::recordId(size_t index) const {
   const std::string id = "item_" + std::to_string(index) + "_" + std::string(jsonName(kind));
   // Realised gains are told apart by their id, as the runner names them.
   switch (kind) {
-    case HouseholdTaxItemKind::shortTermCapitalGain:
-      return id + "_capital_gain_from_sale_short_term";
-    case HouseholdTaxItemKind::longTermCapitalGain:
-      return id + "_capital_gain_from_sale_long_term";
-    default:
-      return id;
+    case HouseholdTaxItemKind::shortTermCapitalGain: return id + "_capital_gain_from_sale_short_term";
+    case HouseholdTaxItemKind::longTermCapitalGain: return id + "_capital_gain_from_sale_long_term";
+    default: return id;
   }
 }
 
 TaxableRecord HouseholdTaxItem::taxableRecord(size_t index, const DateTime& time) const {
   const std::string id = recordId(index);
   switch (kind) {
-    case HouseholdTaxItemKind::wages:
-      return incomeRecord(id, *this, IncomeType::salary, std::nullopt, time);
-    case HouseholdTaxItemKind::pension:
-      return incomeRecord(id, *this, IncomeType::pension, std::nullopt, time);
+    case HouseholdTaxItemKind::wages: return incomeRecord(id, *this, IncomeType::salary, std::nullopt, time);
+    case HouseholdTaxItemKind::pension: return incomeRecord(id, *this, IncomeType::pension, std::nullopt, time);
     case HouseholdTaxItemKind::iraDistribution:
       // The source name the withdrawal waterfall gives a draw from a tax-deferred account.
       return incomeRecord(id, *this, IncomeType::customIncome, "taxDeferredWithdrawal", time);

@@ -30,7 +30,9 @@ inline constexpr EnumNames<HouseholdTaxItemKind, 10> householdTaxItemKindNames{
     {"wages", "pension", "iraDistribution", "customIncome", "socialSecurity", "interest", "qualifiedDividends",
      "nonQualifiedDividends", "shortTermCapitalGain", "longTermCapitalGain"}};
 
-inline std::string_view jsonName(HouseholdTaxItemKind value) { return householdTaxItemKindNames.name(value); }
+inline std::string_view jsonName(HouseholdTaxItemKind value) {
+  return householdTaxItemKindNames.name(value);
+}
 inline std::optional<HouseholdTaxItemKind> parseHouseholdTaxItemKind(std::string_view text) {
   return householdTaxItemKindNames.parse(text);
 }

@@ -17,7 +17,9 @@ namespace {
 // The millisecond of December 31, 23:59:59 at which a run settles a tax year.
 constexpr int64_t taxEventMillisecond = 888;
 
-std::string itemPath(size_t index) { return "items[" + std::to_string(index) + "]"; }
+std::string itemPath(size_t index) {
+  return "items[" + std::to_string(index) + "]";
+}
 
 TaxFilingStatus readFilingStatus(const std::string& text) {
   for (const TaxFilingStatus status : allTaxFilingStatuses) {

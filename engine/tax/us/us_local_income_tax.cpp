@@ -55,10 +55,12 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
         TaxNamedValues{{"state_taxable_income", state.stateTaxableIncome},
                        {"state_income_tax", state.stateIncomeTax},
                        {"retirement_distributions", breakdown.retirementDistributions()}});
-    taxable = applyTaxableAdjustments(pipeline.subtractions, *facts, [&](double amount) { subtractions += amount; },
-                                      TaxableAdjustmentDirection::subtract, taxable);
-    taxable = applyTaxableAdjustments(pipeline.exemptions, *facts, [&](double amount) { exemptions += amount; },
-                                      TaxableAdjustmentDirection::subtract, taxable);
+    taxable = applyTaxableAdjustments(
+        pipeline.subtractions, *facts, [&](double amount) { subtractions += amount; },
+        TaxableAdjustmentDirection::subtract, taxable);
+    taxable = applyTaxableAdjustments(
+        pipeline.exemptions, *facts, [&](double amount) { exemptions += amount; }, TaxableAdjustmentDirection::subtract,
+        taxable);
     facts->taxableIncomeBeforeCurrentRule = taxable;
   }
   const double taxBeforeCredits =

@@ -16,16 +16,17 @@ const DateTime taxEvent = DateTime::utc(2025, 12, 31, 23, 59, 59, 888);
 
 // New York City's pack: the given pipeline, brackets of one flat `rate`; `extra` is merged over it.
 Json localPackJson(const Json& pipeline, double rate, const Json& extra = Json::object()) {
-  Json pack = {{"country", "US"},
-               {"region", "NY"},
-               {"locality", "NYC"},
-               {"jurisdiction_name", "New York City"},
-               {"year", 2025},
-               {"kind", "local"},
-               {"local_pipeline", pipeline},
-               {"filing_statuses", {{"single", {{"income_brackets", Json::array({{{"rate", rate}}})}}}}},
-               {"expense_descriptors",
-                {{"income_tax", {{"label", "New York City income tax"}, {"id_prefix", "usa_local_ny_nyc_income_tax"}}}}}};
+  Json pack = {
+      {"country", "US"},
+      {"region", "NY"},
+      {"locality", "NYC"},
+      {"jurisdiction_name", "New York City"},
+      {"year", 2025},
+      {"kind", "local"},
+      {"local_pipeline", pipeline},
+      {"filing_statuses", {{"single", {{"income_brackets", Json::array({{{"rate", rate}}})}}}}},
+      {"expense_descriptors",
+       {{"income_tax", {{"label", "New York City income tax"}, {"id_prefix", "usa_local_ny_nyc_income_tax"}}}}}};
   pack.merge_patch(extra);
   return pack;
 }
@@ -37,14 +38,17 @@ TaxContext newYorkCityContext() {
 // A folder with the federal pack of 2025, a New York pack taxing 5 percent and the city's pack,
 // listed in the manifest only when `listed`.
 class LocalFixture {
-public:
+ public:
   explicit LocalFixture(const Json& localPack, bool listed = true, const Json& federalExtra = Json::object())
       : fixture_(std::vector<Json>{federalPackJson(2025, federalExtra)}) {
     Json manifest = {{"current_year", 2025},
                      {"jurisdictions", Json::array({{{"country", "US"}}, {{"country", "US"}, {"region", "NY"}}})}};
     if (listed) {
-      manifest["local_jurisdictions"] = Json::array({{{"country", "US"}, {"region", "NY"}, {"locality", "NYC"},
-                                                      {"name", "New York City"}, {"locality_type", "city"}}});
+      manifest["local_jurisdictions"] = Json::array({{{"country", "US"},
+                                                      {"region", "NY"},
+                                                      {"locality", "NYC"},
+                                                      {"name", "New York City"},
+                                                      {"locality_type", "city"}}});
     }
     fixture_.writeFile("manifest.json", manifest);
     Json statePack = localPackJson(Json::object(), 0.05);
@@ -52,7 +56,8 @@ public:
     statePack.erase("local_pipeline");
     statePack["kind"] = "state";
     statePack["jurisdiction_name"] = "New York";
-    statePack["expense_descriptors"] = {{"income_tax", {{"label", "New York income tax"}, {"id_prefix", "usa_state_ny_income_tax"}}}};
+    statePack["expense_descriptors"] = {
+        {"income_tax", {{"label", "New York income tax"}, {"id_prefix", "usa_state_ny_income_tax"}}}};
     fixture_.writeFile("us/state/ny/2025.json", statePack);
     fixture_.writeFile("us/local/ny/nyc/2025.json", localPack);
   }
@@ -72,7 +77,7 @@ public:
                           lastIncomeTypeAmounts);
   }
 
-private:
+ private:
   UsCalculatorFixture fixture_;
 };
 
@@ -217,8 +222,9 @@ TEST(UsLocalIncomeTaxTest, AdjustmentsFloorTheIncomeAndCreditsAreCappedAtTheTax)
                            {"subtractions", Json::array({30000})},
                            {"exemptions", Json::array({5000})},
                            {"credits", c.credits}};
-    const LocalFixture fixture(
-        localPackJson(pipeline, 0.5, {{"filing_statuses", {{"single", {{"liability_method", {{"type", "flat_rate"}, {"rate", 0.03}}}}}}}}));
+    const LocalFixture fixture(localPackJson(
+        pipeline, 0.5,
+        {{"filing_statuses", {{"single", {{"liability_method", {{"type", "flat_rate"}, {"rate", 0.03}}}}}}}}));
     FederalTaxComputation computation;
     computation.federalAgi = 50000;
     const TaxEntityCalculation result = fixture.run(wages(50000), computation, stateResult(0, 0));
@@ -275,8 +281,7 @@ TEST(UsLocalIncomeTaxTest, SupportIsDecidedOnceForTheCalculator) {
   EXPECT_TRUE(isLocalJurisdictionSupported(repository, TaxJurisdictionKey::normalized("US", "NY", "BUF"), decided))
       << "the first answer stands";
   std::optional<bool> undecided;
-  EXPECT_FALSE(
-      isLocalJurisdictionSupported(repository, TaxJurisdictionKey::normalized("US", "NY", "BUF"), undecided));
+  EXPECT_FALSE(isLocalJurisdictionSupported(repository, TaxJurisdictionKey::normalized("US", "NY", "BUF"), undecided));
 }
 
 }  // namespace

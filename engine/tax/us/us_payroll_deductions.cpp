@@ -67,9 +67,9 @@ DerivedPayrollTaxAmounts derivePayrollTaxAmountsByOwner(const std::optional<User
   UsaAmountsByOwnerAndSource medicareWages = breakdown.earnedIncomeForMedicareByOwnerAndSource();
   DerivedPayrollTaxAmounts result;
   // Wages without an owner are charged to the primary user, the conservative choice.
-  result.conservativeOwnerFallback |=
-      chargeUnattributedWages(socialSecurityWages, breakdown.earnedIncomeForSocialSecurity(),
-                              breakdown.earnedIncomeForSocialSecurityByOwner(), primaryUser, kUnresolvedSocialSecurityKey);
+  result.conservativeOwnerFallback |= chargeUnattributedWages(
+      socialSecurityWages, breakdown.earnedIncomeForSocialSecurity(), breakdown.earnedIncomeForSocialSecurityByOwner(),
+      primaryUser, kUnresolvedSocialSecurityKey);
   result.conservativeOwnerFallback |=
       chargeUnattributedWages(medicareWages, breakdown.earnedIncomeForMedicare(),
                               breakdown.earnedIncomeForMedicareByOwner(), primaryUser, kUnresolvedMedicareKey);
@@ -133,7 +133,8 @@ PayrollTaxDeductionComputation computePayrollTaxDeduction(const TaxContext& cont
                                                           const TaxRulePack& federalPack,
                                                           const PayrollTaxDeductionRule& rule) {
   const PayrollTaxContributions& explicitAmounts = context.perUserPayrollTaxContributions;
-  const PayrollTaxComponentRule* medicare = federalPack.payroll ? componentOrNull(federalPack.payroll->medicare) : nullptr;
+  const PayrollTaxComponentRule* medicare =
+      federalPack.payroll ? componentOrNull(federalPack.payroll->medicare) : nullptr;
   const PayrollTaxComponentRule* socialSecurity =
       federalPack.payroll ? componentOrNull(federalPack.payroll->socialSecurity) : nullptr;
   const DerivedPayrollTaxAmounts derived =
@@ -159,7 +160,8 @@ PayrollTaxDeductionComputation computePayrollTaxDeduction(const TaxContext& cont
   } else {
     source = "explicit_per_user_payroll_tax_contributions";
   }
-  return {.applied = applied, .source = std::move(source), .conservativeOwnerFallback = derived.conservativeOwnerFallback};
+  return {
+      .applied = applied, .source = std::move(source), .conservativeOwnerFallback = derived.conservativeOwnerFallback};
 }
 
 }  // namespace kestrova::engine

@@ -49,7 +49,7 @@ UsaIncomeBreakdownPtr wages(const std::vector<std::tuple<std::string, std::strin
 
 // The household "p" (primary) and "s", with the given explicit payroll taxes.
 class PayrollRun {
-public:
+ public:
   explicit PayrollRun(PayrollTaxContributions explicitAmounts = {}, bool household = true,
                       const Json& federalRules = kPayroll)
       : fixture_(std::vector<Json>{federalPackJson(kYear, federalRules)}) {
@@ -68,7 +68,7 @@ public:
     return computePayrollTaxDeduction(calculator_->context(), breakdown, *calculator_->rulePackForYear(kYear), rule);
   }
 
-private:
+ private:
   UsCalculatorFixture fixture_;
   std::shared_ptr<UsTaxRulePackCalculator> calculator_;
 };

@@ -11,10 +11,8 @@ namespace {
 // What a net capital loss may be deducted against, before the rule's own limit.
 double capitalLossDeductionCap(const UsaIncomeBreakdown& breakdown, StateCapitalLossOffsetBase base) {
   switch (base) {
-    case StateCapitalLossOffsetBase::none:
-      return 0;
-    case StateCapitalLossOffsetBase::ordinaryIncome:
-      return std::numeric_limits<double>::infinity();
+    case StateCapitalLossOffsetBase::none: return 0;
+    case StateCapitalLossOffsetBase::ordinaryIncome: return std::numeric_limits<double>::infinity();
     case StateCapitalLossOffsetBase::interestAndDividends:
       return breakdown.taxableInterest() + breakdown.qualifiedDividends() + breakdown.nonQualifiedDividends();
   }
@@ -97,12 +95,9 @@ std::optional<StateCapitalLossCarryforward> stateCarryforwardFor(
 double stateRetirementAdjustment(StateRetirementDeductionPolicy policy, double payrollDeferral,
                                  const FederalTaxComputation& computation) {
   switch (policy) {
-    case StateRetirementDeductionPolicy::payrollOnly:
-      return payrollDeferral;
-    case StateRetirementDeductionPolicy::federal:
-      return floorAtZero(computation.adjustments);
-    case StateRetirementDeductionPolicy::none:
-      return 0;
+    case StateRetirementDeductionPolicy::payrollOnly: return payrollDeferral;
+    case StateRetirementDeductionPolicy::federal: return floorAtZero(computation.adjustments);
+    case StateRetirementDeductionPolicy::none: return 0;
   }
   return 0;
 }

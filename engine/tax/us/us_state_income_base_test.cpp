@@ -23,7 +23,9 @@ TaxContext coloradoContext() {
 }
 
 // A Colorado pack with `rules` merged over the test state pack.
-Json coloradoPack(const Json& rules = Json::object()) { return statePackJson("CO", kYear, rules); }
+Json coloradoPack(const Json& rules = Json::object()) {
+  return statePackJson("CO", kYear, rules);
+}
 
 TEST(UsStateIncomeBaseTest, StateCapitalNettingReachesOtherIncomeInTheStatedOrder) {
   struct Case {

@@ -26,8 +26,8 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
   const StateSocialSecurityAdjustment socialSecurity = computeStateSocialSecurityAdjustment(
       context, breakdown, computation, *taxYear.federalPack, statePack, taxYear.year);
   const double deduction = floorAtZero(standardDeductionFor(rule, taxYear.ageCounts));
-  const double retirementAdjustment = floorAtZero(
-      stateRetirementAdjustment(statePack.stateRetirementDeduction, taxYear.payrollDeferral, computation));
+  const double retirementAdjustment =
+      floorAtZero(stateRetirementAdjustment(statePack.stateRetirementDeduction, taxYear.payrollDeferral, computation));
   // Dependants are never recorded, so the dependent exemption adds nothing.
   const double exemptions = rule.personalExemptionAmount;
   const double* adjustmentEntry = statePack.region ? context.stateIncomeAdjustments().find(*statePack.region) : nullptr;
@@ -116,7 +116,8 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
   if (evaluation.buildsEntities()) {
     Json notes;
     if (evaluation.buildsDetails()) {
-      notes = {{"jurisdiction", statePack.jurisdictionName}, {"rate", rate}, {"earlyDistributions", earlyDistributions}};
+      notes = {
+          {"jurisdiction", statePack.jurisdictionName}, {"rate", rate}, {"earlyDistributions", earlyDistributions}};
     }
     result.entities.push_back(usTaxExpense(statePack, "early_distribution_tax", evaluation.context.filingStatus,
                                            evaluation.taxYear.year, tax, notes, evaluation.time));

@@ -28,9 +28,13 @@ TaxContext coloradoContext(TaxFilingStatus status = TaxFilingStatus::single) {
 }
 
 // A Colorado pack with `rules` merged over the test state pack.
-Json coloradoPack(const Json& rules = Json::object()) { return statePackJson("CO", kYear, rules); }
+Json coloradoPack(const Json& rules = Json::object()) {
+  return statePackJson("CO", kYear, rules);
+}
 
-Json singleRule(const Json& rule) { return {{"filing_statuses", {{"single", rule}}}}; }
+Json singleRule(const Json& rule) {
+  return {{"filing_statuses", {{"single", rule}}}};
+}
 
 UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
   return UserProfile{.id = std::move(id), .name = std::nullopt, .birthYear = birthYear, .birthMonth = birthMonth};
@@ -42,9 +46,8 @@ Json notesOf(const EntityPtr& entity) {
 
 // One state computation on a calculator of its own.
 class StateRun {
-public:
-  explicit StateRun(TaxContext context = coloradoContext())
-      : calculator_(fixture_.calculator(std::move(context))) {}
+ public:
+  explicit StateRun(TaxContext context = coloradoContext()) : calculator_(fixture_.calculator(std::move(context))) {}
 
   // The inputs of an evaluation of `totals` with the federal figures `computation`.
   StepInputs inputs(const UsaIncomeTotals& totals, const FederalTaxComputation& computation = {},
@@ -60,7 +63,7 @@ public:
     return calculateState(inputs(totals, computation, output).evaluation(), TaxRulePack::fromJson(statePack), caches);
   }
 
-private:
+ private:
   UsCalculatorFixture fixture_{std::vector<Json>{federalPackJson(kYear)}};
   std::shared_ptr<UsTaxRulePackCalculator> calculator_;
 };
@@ -198,9 +201,9 @@ TEST(UsStateIncomeTaxTest, CapitalLossNotesAppearOnlyWithAStateCapitalLossRule) 
 
 TEST(UsStateIncomeTaxTest, PacksWithAdvancedRulesTakeTheirOwnPath) {
   StateRun state;
-  const TaxEntityCalculation pipeline = state.run(
-      coloradoPack({{"state_pipeline", {{"starting_base", "ordinary_plus_preferential"}}}}),
-      ordinaryAndPreferential(30000, 0));
+  const TaxEntityCalculation pipeline =
+      state.run(coloradoPack({{"state_pipeline", {{"starting_base", "ordinary_plus_preferential"}}}}),
+                ordinaryAndPreferential(30000, 0));
   EXPECT_EQ(notesOf(pipeline.entities.at(0))["calculationMode"], "state_pipeline");
 
   const Json washington = {{"washington_tax",
@@ -212,8 +215,8 @@ TEST(UsStateIncomeTaxTest, PacksWithAdvancedRulesTakeTheirOwnPath) {
                              {"income_tax_start_year", 2100},
                              {"income_tax_rate", 0},
                              {"income_tax_deduction", 0}}}};
-  const TaxEntityCalculation excise = state.run(statePackJson("WA", kYear, washington),
-                                                ordinaryAndPreferential(0, 0, 300000));
+  const TaxEntityCalculation excise =
+      state.run(statePackJson("WA", kYear, washington), ordinaryAndPreferential(0, 0, 300000));
   EXPECT_DOUBLE_EQ(excise.totalLiability, 3500);
   EXPECT_TRUE(notesOf(excise.entities.at(0)).contains("capitalGainsExciseTax"));
 }
@@ -262,8 +265,8 @@ TEST(UsStateIncomeTaxTest, EarlyDistributionTaxNeedsTheStatesRuleAndDistribution
   for (const Case& c : cases) {
     UsaIncomeTotals totals;
     totals.earlyDistributionIncome = c.earlyDistributions;
-    const TaxEntityCalculation tax = calculateStateEarlyDistributionTax(
-        state.inputs(totals, {}, c.output).evaluation(), TaxRulePack::fromJson(coloradoPack(c.rules)));
+    const TaxEntityCalculation tax = calculateStateEarlyDistributionTax(state.inputs(totals, {}, c.output).evaluation(),
+                                                                        TaxRulePack::fromJson(coloradoPack(c.rules)));
     EXPECT_DOUBLE_EQ(tax.totalLiability, c.tax) << c.name;
     EXPECT_EQ(tax.entities.size(), c.entities) << c.name;
   }
@@ -271,8 +274,9 @@ TEST(UsStateIncomeTaxTest, EarlyDistributionTaxNeedsTheStatesRuleAndDistribution
 
 TEST(UsStateIncomeTaxTest, ResidentsOfAStateOweItsTaxAfterTheFederalTax) {
   UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(kYear)});
-  fixture.writeFile("manifest.json", {{"current_year", kYear},
-                                      {"jurisdictions", Json::array({{{"country", "US"}}, {{"country", "US"}, {"region", "CO"}}})}});
+  fixture.writeFile("manifest.json",
+                    {{"current_year", kYear},
+                     {"jurisdictions", Json::array({{{"country", "US"}}, {{"country", "US"}, {"region", "CO"}}})}});
   fixture.writeFile("us/state/co/2025.json", coloradoPack({{"early_distribution_tax", {{"rate", 0.1}}}}));
   UsaIncomeTotals totals = ordinaryAndPreferential(30000, 0);
   totals.earlyDistributionIncome = 1000;

@@ -110,8 +110,7 @@ std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(co
   const PayrollTaxDeductionComputation deduction = computePayrollTaxDeduction(context, breakdown, federalPack, *rule);
   StateSpecificAdjustments adjustments{
       .values = std::make_shared<const TaxNamedValues>(TaxNamedValues{{"payroll_tax_deduction", deduction.applied}}),
-      .details = {{"payrollTaxDeductionApplied", deduction.applied},
-                  {"payrollTaxDeductionSource", deduction.source}},
+      .details = {{"payrollTaxDeductionApplied", deduction.applied}, {"payrollTaxDeductionSource", deduction.source}},
   };
   if (deduction.conservativeOwnerFallback) adjustments.details["payrollTaxDeductionConservativeOwnerFallback"] = true;
 
@@ -121,8 +120,8 @@ std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(co
   return cache.adjustments;
 }
 
-TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
-                                     double netLongTermGain, double startingIncome,
+TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack, double netLongTermGain,
+                                     double startingIncome,
                                      std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts) {
   const TaxContext& context = evaluation.context;
   const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
@@ -196,8 +195,8 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   startingIncome = floorAtZero(startingIncome - stateAmountFor(context.stateIncomeAdjustments(), statePack.region));
 
   const double preferentialIncome = statePreferentialIncome(breakdown, capital);
-  TaxDerivedFacts facts = pipelineDerivedFacts(evaluation, statePack, capital.netLongTermGain, startingIncome,
-                                               caches.incomeTypeAmounts);
+  TaxDerivedFacts facts =
+      pipelineDerivedFacts(evaluation, statePack, capital.netLongTermGain, startingIncome, caches.incomeTypeAmounts);
   facts.ordinaryIncome = ordinaryIncome;
   facts.preferentialIncome = preferentialIncome;
   facts.standardDeduction = standardDeductionFor(rule, taxYear.ageCounts);
@@ -304,13 +303,14 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
 
   const double exclusion = floorAtZero(stateAmountFor(context.stateCapitalGainsExclusions(), state));
   const double carriedLongTermLoss = context.capitalLossCarryforward ? context.capitalLossCarryforward->longTerm : 0.0;
-  const double gains = floorAtZero(breakdown.preferentialIncome() - breakdown.qualifiedDividends() -
-                                   carriedLongTermLoss - exclusion);
+  const double gains =
+      floorAtZero(breakdown.preferentialIncome() - breakdown.qualifiedDividends() - carriedLongTermLoss - exclusion);
   const double deduction = rule.capitalGainDeduction * context.taxInflationFactorFor(rule.deductionYear, year);
   const double taxableGains = floorAtZero(gains - deduction);
   // The threshold of the additional rate is not inflated.
-  const double excise = rule.capitalGainRate * taxableGains +
-                        floorAtZero(taxableGains - rule.additionalCapitalGainThreshold) * rule.additionalCapitalGainRate;
+  const double excise =
+      rule.capitalGainRate * taxableGains +
+      floorAtZero(taxableGains - rule.additionalCapitalGainThreshold) * rule.additionalCapitalGainRate;
 
   double incomeTax = 0;
   double taxableIncome = 0;

@@ -52,8 +52,8 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
 
 // The facts the state and the local pipelines fill alike; `netLongTermGain` gives
 // "net_capital_gain" and `startingIncome` the starting and the running taxable income.
-TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
-                                     double netLongTermGain, double startingIncome,
+TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack, double netLongTermGain,
+                                     double startingIncome,
                                      std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts);
 
 // The breakdown's incomes by type as the facts share them: `last` while it holds the same

@@ -31,11 +31,13 @@ Json statePackJson(const Json& extra) {
   return pack;
 }
 
-TaxContext coloradoContext() { return TaxContext(TaxFilingStatus::single, TaxResidency{"US", "CO"}, 2025); }
+TaxContext coloradoContext() {
+  return TaxContext(TaxFilingStatus::single, TaxResidency{"US", "CO"}, 2025);
+}
 
 // A folder with the federal pack of 2025 and the state pack, which is written as given.
 class StateFixture {
-public:
+ public:
   explicit StateFixture(const Json& statePack, const Json& federalExtra = Json::object())
       : fixture_(std::vector<Json>{federalPackJson(2025, federalExtra)}) {
     std::string region = statePack.at("region").get<std::string>();
@@ -62,7 +64,7 @@ public:
                           *calculator.rulePackForYear(2025, calculator.context().residency.regionCode), caches);
   }
 
-private:
+ private:
   UsCalculatorFixture fixture_;
 };
 
@@ -71,7 +73,9 @@ const Expense& onlyExpense(const TaxEntityCalculation& result) {
   return cast<Expense>(*result.entities.at(0));
 }
 
-Json notesOf(const TaxEntityCalculation& result) { return Json::parse(*onlyExpense(result).notes); }
+Json notesOf(const TaxEntityCalculation& result) {
+  return Json::parse(*onlyExpense(result).notes);
+}
 
 // Wages of 55,000, benefits of 10,000 (8,500 federally taxable), short-term gains of 1,000,
 // interest of 700, dividends of 2,000 qualified and 500 not, long-term gains of 4,000.
@@ -123,10 +127,10 @@ Json addback(const Json& expression) {
 TEST(UsStatePipelineTest, EmptyPipelineTaxesTheStartingIncomeWithoutAnyStandardDeduction) {
   // A standard deduction per filing status is not a constant, so the pack takes the pipeline
   // path, where only the pipeline's own lists deduct anything.
-  const StateFixture fixture(statePackJson(
-      {{"filing_statuses",
-        {{"single",
-          {{"standard_deduction", {{"filing_status_map", {{"single", 12000}}}}}, {"income_brackets", Json::array({{{"rate", 0.05}}})}}}}}}));
+  const StateFixture fixture(statePackJson({{"filing_statuses",
+                                             {{"single",
+                                               {{"standard_deduction", {{"filing_status_map", {{"single", 12000}}}}},
+                                                {"income_brackets", Json::array({{{"rate", 0.05}}})}}}}}}));
   TaxContext context = coloradoContext();
   context.setStateAmounts({}, {{"CO", -1000.0}}, {});
   UsaIncomeTotals totals;
@@ -231,14 +235,14 @@ TEST(UsStatePipelineTest, ExpressionsSeeTheStateFigures) {
   household.users = {UserProfile{.id = "a", .birthYear = 1955}, UserProfile{.id = "b", .birthYear = 1980}};
   context.userAccountContext = household;
   for (const Case& c : cases) {
-    const StateFixture fixture(statePackJson(
-        {{"filing_statuses",
-          {{"single",
-            {{"standard_deduction", 4000}, {"additional_standard_deduction_age_65", 1500},
-             {"income_brackets", Json::array({{{"rate", 0.05}}})}}}}},
-         {"state_pipeline", addback(c.expression)},
-         {"state_social_security_exclusion_rate", 1.0},
-         {"state_retirement_deduction", "federal"}}));
+    const StateFixture fixture(statePackJson({{"filing_statuses",
+                                               {{"single",
+                                                 {{"standard_deduction", 4000},
+                                                  {"additional_standard_deduction_age_65", 1500},
+                                                  {"income_brackets", Json::array({{{"rate", 0.05}}})}}}}},
+                                              {"state_pipeline", addback(c.expression)},
+                                              {"state_social_security_exclusion_rate", 1.0},
+                                              {"state_retirement_deduction", "federal"}}));
     const Json notes = notesOf(fixture.run(context, mixedIncome(), mixedFederal()));
     EXPECT_DOUBLE_EQ(notes.at("addbacksApplied").get<double>(), c.value) << c.expression.dump();
   }
@@ -254,7 +258,9 @@ TEST(UsStatePipelineTest, ListsRunInOrderAndReportTheirFullAmounts) {
          {"deductions", Json::array({20000, {{"name", "rest"}, {"amount", 45000}}})},
          {"exemptions", Json::array({1000})},
          {"addbacks",
-          Json::array({{{"amount", {{"expression", {{"add", Json::array({{{"ref", "taxable_income_before_current_rule"}}, 2000})}}}}}}})}}}}));
+          Json::array({{{"amount",
+                         {{"expression",
+                           {{"add", Json::array({{{"ref", "taxable_income_before_current_rule"}}, 2000})}}}}}}})}}}}));
   FederalTaxComputation computation;
   computation.federalAgi = 60000;
   const Json notes = notesOf(fixture.run(coloradoContext(), wagesOnly(60000), computation));
@@ -271,16 +277,21 @@ TEST(UsStatePipelineTest, IncomeClassesTaxTheirSlicesAndReportTheExcessAsSurtax)
   // 200,000 at 7 percent is reported as preferential; a class asking for more than is left
   // takes the rest; the residual is what no class took.
   const Json flat7 = {{"type", "flat_rate"}, {"rate", 0.07}};
-  const Json pipeline = {
-      {"starting_base", "federal_agi"},
-      {"income_classes",
-       {{"base_rate", 0.05},
-        {"residual", {{"taxable_detail", "residualIncome"}, {"tax_detail", "residualTax"}}},
-        {"classes",
-         Json::array({{{"name", "gains"}, {"amount", 200000}, {"liability_method", flat7},
-                       {"taxable_detail", "gainsIncome"}, {"tax_detail", "gainsTax"}, {"reporting", "preferential"}},
-                      {{"name", "interest"}, {"amount", 100000}, {"liability_method", flat7},
-                       {"taxable_detail", "interestIncome"}, {"tax_detail", "interestTax"}}})}}}};
+  const Json pipeline = {{"starting_base", "federal_agi"},
+                         {"income_classes",
+                          {{"base_rate", 0.05},
+                           {"residual", {{"taxable_detail", "residualIncome"}, {"tax_detail", "residualTax"}}},
+                           {"classes", Json::array({{{"name", "gains"},
+                                                     {"amount", 200000},
+                                                     {"liability_method", flat7},
+                                                     {"taxable_detail", "gainsIncome"},
+                                                     {"tax_detail", "gainsTax"},
+                                                     {"reporting", "preferential"}},
+                                                    {{"name", "interest"},
+                                                     {"amount", 100000},
+                                                     {"liability_method", flat7},
+                                                     {"taxable_detail", "interestIncome"},
+                                                     {"tax_detail", "interestTax"}}})}}}};
   const Json method = {{"type", "progressive_brackets"},
                        {"brackets", Json::array({{{"up_to", 1000000}, {"rate", 0.05}}, {{"rate", 0.09}}})}};
   const StateFixture fixture(
@@ -295,8 +306,9 @@ TEST(UsStatePipelineTest, IncomeClassesTaxTheirSlicesAndReportTheExcessAsSurtax)
   EXPECT_DOUBLE_EQ(result.totalLiability, 45000 + 14000 + 7000 + 8000);
   std::vector<std::string> keys;
   for (const auto& [key, value] : notes.items()) keys.push_back(key);
-  const std::vector<std::string> tail = {"surtaxesApplied", "gainsIncome", "gainsTax", "interestIncome", "interestTax",
-                                         "residualIncome", "residualTax", "federalAgi", "federalTaxableIncome"};
+  const std::vector<std::string> tail = {"surtaxesApplied", "gainsIncome", "gainsTax",
+                                         "interestIncome",  "interestTax", "residualIncome",
+                                         "residualTax",     "federalAgi",  "federalTaxableIncome"};
   EXPECT_EQ(std::vector<std::string>(keys.end() - static_cast<std::ptrdiff_t>(tail.size()), keys.end()), tail);
   EXPECT_DOUBLE_EQ(notes.at("interestTax").get<double>(), 7000);
 
@@ -345,10 +357,11 @@ TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay)
   // The 6.2 % rate and the 2025 wage base (Social Security Administration, 2025 COLA fact sheet).
   const Json federalPayroll = {{"payroll", {{"social_security", {{"rate", 0.062}, {"wage_base", 176100}}}}}};
   const StateFixture fixture(
-      statePackJson({{"payroll_tax_deduction", {{"components", Json::array({"social_security"})}, {"cap_per_person", 5000}}},
-                     {"state_pipeline",
-                      {{"starting_base", "federal_agi"},
-                       {"subtractions", Json::array({{{"amount", {{"expression", {{"ref", "payroll_tax_deduction"}}}}}}})}}}}),
+      statePackJson(
+          {{"payroll_tax_deduction", {{"components", Json::array({"social_security"})}, {"cap_per_person", 5000}}},
+           {"state_pipeline",
+            {{"starting_base", "federal_agi"},
+             {"subtractions", Json::array({{{"amount", {{"expression", {{"ref", "payroll_tax_deduction"}}}}}}})}}}}),
       federalPayroll);
   UsaIncomeTotals totals;
   totals.ordinaryIncome = 50000;
@@ -393,9 +406,10 @@ TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay)
 }
 
 TEST(UsStatePipelineTest, StatesWithoutAnEnabledPayrollTaxDeductionShareTheEmptyAdjustments) {
-  for (const Json& extra : {Json::object(), Json{{"payroll_tax_deduction",
-                                                  {{"enabled", false}, {"components", Json::array({"medicare"})},
-                                                   {"cap_per_person", 100}}}}}) {
+  for (const Json& extra :
+       {Json::object(),
+        Json{{"payroll_tax_deduction",
+              {{"enabled", false}, {"components", Json::array({"medicare"})}, {"cap_per_person", 100}}}}}) {
     const StateFixture fixture(statePackJson(extra));
     const auto calculator = fixture.calculator(coloradoContext());
     StateSpecificAdjustmentsCache cache;
@@ -467,7 +481,8 @@ TEST(UsStatePipelineTest, WashingtonGainsExcludeCarriedLossesExclusionsAndDivide
 
 TEST(UsStatePipelineTest, TaxableAdjustmentsRunOverTheRunningAmount) {
   const Json rules = Json::array(
-      {3000, {{"amount", {{"expression", {{"multiply", {{{"ref", "taxable_income_before_current_rule"}}, 0.5}}}}}}},
+      {3000,
+       {{"amount", {{"expression", {{"multiply", {{{"ref", "taxable_income_before_current_rule"}}, 0.5}}}}}}},
        10000});
   const auto adjustments = parseAdjustmentList(&rules, "subtractions");
   std::vector<double> seen;
@@ -475,9 +490,8 @@ TEST(UsStatePipelineTest, TaxableAdjustmentsRunOverTheRunningAmount) {
 
   // 10,000 - 3,000 = 7,000; half of it is 3,500; the last rule floors the amount at 0 yet
   // reports its full 10,000.
-  EXPECT_DOUBLE_EQ(applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record,
-                                           TaxableAdjustmentDirection::subtract, 10000),
-                   0);
+  EXPECT_DOUBLE_EQ(
+      applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record, TaxableAdjustmentDirection::subtract, 10000), 0);
   EXPECT_EQ(seen, (std::vector<double>{3000, 3500, 10000}));
 
   seen.clear();

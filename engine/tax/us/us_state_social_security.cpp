@@ -91,9 +91,9 @@ StateSocialSecurityAdjustment computeStateSocialSecurityAdjustment(const TaxCont
     const double simplified = std::clamp(1 - steps * rule.simplifiedPhaseoutRate, 0.0, 1.0) * taxable;
     const double alternateThreshold = statusAmountOrZero(rule.alternateThresholdsByStatus, status);
     const double alternateMaximum = statusAmountOrZero(rule.alternateMaximumsByStatus, status);
-    const double alternate = std::min(
-        taxable, floorAtZero(alternateMaximum -
-                             floorAtZero(provisionalIncome - alternateThreshold) * rule.alternateReductionRate));
+    const double alternate =
+        std::min(taxable, floorAtZero(alternateMaximum - floorAtZero(provisionalIncome - alternateThreshold) *
+                                                             rule.alternateReductionRate));
     return {.subtraction = std::max(simplified, alternate)};
   }
   if (method == "rhode_island_fra") {

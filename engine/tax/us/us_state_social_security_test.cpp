@@ -23,7 +23,7 @@ UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
 
 // The state adjustment for given federal figures, on a household of `users`.
 class SocialSecurityRun {
-public:
+ public:
   explicit SocialSecurityRun(std::vector<UserProfile> users = {}) {
     TaxContext context(TaxFilingStatus::single, TaxResidency{.countryCode = "US", .regionCode = "CO"}, kYear);
     if (!users.empty()) context.userAccountContext = UserAccountContext{.users = std::move(users)};
@@ -48,18 +48,20 @@ public:
     return TaxRulePack::fromJson(statePackJson("CO", kYear, {{"state_social_security", rule}}));
   }
 
-private:
+ private:
   // The federal tiers of IRS Publication 915.
-  UsCalculatorFixture fixture_{std::vector<Json>{federalPackJson(
-      kYear, {{"social_security_taxability",
-               {{"tier1_thresholds_by_status", {{"single", 25000}}},
-                {"tier2_thresholds_by_status", {{"single", 34000}}},
-                {"tier1_inclusion_rate", 0.5},
-                {"tier2_inclusion_rate", 0.85}}}})}};
+  UsCalculatorFixture fixture_{
+      std::vector<Json>{federalPackJson(kYear, {{"social_security_taxability",
+                                                 {{"tier1_thresholds_by_status", {{"single", 25000}}},
+                                                  {"tier2_thresholds_by_status", {{"single", 34000}}},
+                                                  {"tier1_inclusion_rate", 0.5},
+                                                  {"tier2_inclusion_rate", 0.85}}}})}};
   std::shared_ptr<UsTaxRulePackCalculator> calculator_;
 };
 
-Json threshold(double amount) { return {{"single", amount}}; }
+Json threshold(double amount) {
+  return {{"single", amount}};
+}
 
 TEST(UsStateSocialSecurityTest, IncomeMethodsSubtractByAgi) {
   struct Case {
@@ -84,7 +86,10 @@ TEST(UsStateSocialSecurityTest, IncomeMethodsSubtractByAgi) {
       {"agi above the threshold", {{"method", "agi_threshold"}, {"thresholds_by_status", threshold(50000)}}, 50001, 0},
       {"a fifth into the phase-out", linear, 80000, 8000},
       {"no phase-out end", {{"method", "linear_phaseout"}, {"thresholds_by_status", threshold(75000)}}, 75000, 10000},
-      {"no phase-out end, above", {{"method", "linear_phaseout"}, {"thresholds_by_status", threshold(75000)}}, 75001, 0},
+      {"no phase-out end, above",
+       {{"method", "linear_phaseout"}, {"thresholds_by_status", threshold(75000)}},
+       75001,
+       0},
       // 5,000 above the threshold is 2 steps of 4,000: 80 %. The alternate is 8,000 less 10 %
       // of the provisional income (AGI - 10,000 + 10,000) above 50,000: 7,500.
       {"simplified beats alternate", minnesota, 55000, 8000},

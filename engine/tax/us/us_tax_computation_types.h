@@ -81,8 +81,8 @@ struct FederalTaxComputation {
 // The result of the federal, the state or the local step.
 struct TaxEntityCalculation {
   double totalLiability = 0;
-  double irmaaSurcharge = 0;          // federal only
-  std::vector<EntityPtr> entities;    // empty when entities are not built
+  double irmaaSurcharge = 0;        // federal only
+  std::vector<EntityPtr> entities;  // empty when entities are not built
   CapitalLossCarryforward stateCapitalLossCarryforward;
   double stateTaxableIncome = 0;
   double stateIncomeTax = 0;

@@ -8,8 +8,8 @@
 
 namespace kestrova::engine {
 
-EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus,
-                       int64_t year, double amount, const Json& details, const DateTime& time, ExpenseType type) {
+EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus, int64_t year,
+                       double amount, const Json& details, const DateTime& time, ExpenseType type) {
   const TaxExpenseDescriptor& descriptor = pack.descriptorFor(std::string(component));
   const std::string yearText = std::to_string(year);
   return std::make_shared<Expense>(ExpenseParams{

@@ -8,20 +8,22 @@
 #include "engine/base/json.h"
 #include "engine/state/entity.h"
 #include "engine/state/income_type.h"
-#include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/rules/tax_rule_pack.h"
 
 namespace kestrova::engine {
 
 // Above 0, or NaN: the test for charging an amount and emitting its expense.
-inline bool positiveOrNan(double value) { return value > 0 || std::isnan(value); }
+inline bool positiveOrNan(double value) {
+  return value > 0 || std::isnan(value);
+}
 
 // The annual expense of one tax component: id "<id_prefix>_<status key>_<year>", name
 // "<label> <year>", amount as value, inflation-adjusted value and annual amount, starting at
-// the tax event, notes the compact JSON of `details` (none when `details` is null). The descriptor comes from the pack and
-// its absence fails with the pack's error.
-EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus,
-                       int64_t year, double amount, const Json& details, const DateTime& time,
+// the tax event, notes the compact JSON of `details` (none when `details` is null). The descriptor comes from the pack
+// and its absence fails with the pack's error.
+EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus, int64_t year,
+                       double amount, const Json& details, const DateTime& time,
                        ExpenseType type = ExpenseType::customExpense);
 
 }  // namespace kestrova::engine

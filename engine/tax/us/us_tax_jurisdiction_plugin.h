@@ -10,7 +10,7 @@ namespace kestrova::engine {
 
 // Builds the United States calculator for residencies in "US" or "USA".
 class UsTaxJurisdictionPlugin : public TaxJurisdictionPlugin {
-public:
+ public:
   // The default rule-pack folder when no repository is given.
   explicit UsTaxJurisdictionPlugin(std::optional<TaxRulePackRepository> repository = std::nullopt);
 
@@ -20,7 +20,7 @@ public:
   // A calculator on the normalized context and this plug-in's repository.
   TaxCalculatorPtr buildCalculator(const TaxContext& context) const override;
 
-private:
+ private:
   TaxRulePackRepository repository_;
 };
 

@@ -43,11 +43,11 @@ std::vector<EntityPtr> UsTaxRulePackCalculator::calculateFromBreakdown(const Usa
 
 UsTaxLiabilityQuote UsTaxRulePackCalculator::calculateSettlementQuoteFromBreakdown(
     std::shared_ptr<const UsaIncomeBreakdown> breakdown, const DateTime& time) const {
-  UsTaxLiabilityQuote quote{.figures = evaluate(*breakdown, time, UsTaxEntityOutput::figuresOnly).figures,
-                            .build = {}};
+  UsTaxLiabilityQuote quote{.figures = evaluate(*breakdown, time, UsTaxEntityOutput::figuresOnly).figures, .build = {}};
   // The quote is read while its calculator lives (one settlement of one year).
   quote.build = [this, breakdown = std::move(breakdown), time](bool withDetails) {
-    return evaluate(*breakdown, time, withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities)
+    return evaluate(*breakdown, time,
+                    withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities)
         .entities;
   };
   return quote;

@@ -26,10 +26,11 @@ namespace kestrova::engine {
 // Medicare surcharge of one tax context, from the rule packs of its repository. It composes the
 // steps of tax/us; one calculator serves one context on one thread, and its caches only grow.
 class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContributionLimitSource {
-public:
+ public:
   // Calculators of one household's other years and contexts may share `projectedPacks`.
-  UsTaxRulePackCalculator(TaxContext context, TaxRulePackRepository repository,
-                          std::shared_ptr<ProjectedTaxRulePacks> projectedPacks = std::make_shared<ProjectedTaxRulePacks>());
+  UsTaxRulePackCalculator(
+      TaxContext context, TaxRulePackRepository repository,
+      std::shared_ptr<ProjectedTaxRulePacks> projectedPacks = std::make_shared<ProjectedTaxRulePacks>());
 
   const TaxContext& context() const override { return context_; }
   const TaxRulePackRepository& repository() const { return repository_; }
@@ -48,11 +49,11 @@ public:
   std::optional<double> retirementContributionLimitFor(int64_t age, int64_t year) const override;
 
   // The pack of a jurisdiction and year, carried into the year when it is older.
-  std::shared_ptr<const TaxRulePack> rulePackForYear(int64_t year,
-                                                     const std::optional<std::string>& regionCode = std::nullopt,
-                                                     const std::optional<std::string>& localityCode = std::nullopt) const;
+  std::shared_ptr<const TaxRulePack> rulePackForYear(
+      int64_t year, const std::optional<std::string>& regionCode = std::nullopt,
+      const std::optional<std::string>& localityCode = std::nullopt) const;
 
-private:
+ private:
   UsTaxCalculationResult evaluate(const UsaIncomeBreakdown& breakdown, const DateTime& time,
                                   UsTaxEntityOutput output) const;
   // The year's pack and household figures, built on first use.

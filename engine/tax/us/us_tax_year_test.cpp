@@ -15,15 +15,15 @@ using testing::federalPackJson;
 // Public Law 119-21, section 70103.
 std::shared_ptr<const TaxRulePack> federalPack() {
   return std::make_shared<const TaxRulePack>(TaxRulePack::fromJson(federalPackJson(
-      2025, {{"retirement",
-              {{"traditional_401k",
-                {{"limit", 23000}, {"catch_up_rules", {{{"min_age", 50}, {"additional_limit", 7500}}}}}},
-               {"traditional_ira", {{"limit", 7000}}}}},
-             {"senior_deduction",
-              {{"amount_per_eligible_person", 6000},
-               {"phaseout_rate", 0.06},
-               {"phaseout_thresholds_by_status", {{"single", 75000}, {"married_filing_jointly", 150000}}},
-               {"applicable_tax_years", {{"first", 2025}, {"last", 2028}}}}}})));
+      2025,
+      {{"retirement",
+        {{"traditional_401k", {{"limit", 23000}, {"catch_up_rules", {{{"min_age", 50}, {"additional_limit", 7500}}}}}},
+         {"traditional_ira", {{"limit", 7000}}}}},
+       {"senior_deduction",
+        {{"amount_per_eligible_person", 6000},
+         {"phaseout_rate", 0.06},
+         {"phaseout_thresholds_by_status", {{"single", 75000}, {"married_filing_jointly", 150000}}},
+         {"applicable_tax_years", {{"first", 2025}, {"last", 2028}}}}}})));
 }
 
 TEST(UsTaxYearTest, GathersTheFiguresNoIncomeChanges) {
@@ -31,10 +31,10 @@ TEST(UsTaxYearTest, GathersTheFiguresNoIncomeChanges) {
   // 70 and 45 at the end of 2025.
   context.userAccountContext = UserAccountContext{
       .users = {UserProfile{.id = "a", .birthYear = 1955}, UserProfile{.id = "b", .birthYear = 1980}}};
-  context.perUserRetirementContributions = {{"a", {{RetirementContributionType::traditional401k, 30000.0}}},
-                                            {"b",
-                                             {{RetirementContributionType::traditional401k, 25000.0},
-                                              {RetirementContributionType::traditionalIra, 7000.0}}}};
+  context.perUserRetirementContributions = {
+      {"a", {{RetirementContributionType::traditional401k, 30000.0}}},
+      {"b",
+       {{RetirementContributionType::traditional401k, 25000.0}, {RetirementContributionType::traditionalIra, 7000.0}}}};
   const auto pack = federalPack();
 
   const UsTaxYear taxYear = UsTaxYear::of(context, pack, 2025);

@@ -34,9 +34,7 @@ void addHoldingFlow(UsaIncomeTotals& totals, const BasicEntity& entity,
                     const OrderedSet<std::string>& nonQualifiedDividendEntityIds,
                     const OrderedSet<std::string>& section199aQualifiedDividendEntityIds) {
   switch (entity.entityType()) {
-    case EntityType::interest:
-      totals.addInterest(entity.value);
-      return;
+    case EntityType::interest: totals.addInterest(entity.value); return;
     case EntityType::dividend:
       totals.addDividend(entity.value, nonQualifiedDividendEntityIds.contains(entity.id),
                          section199aQualifiedDividendEntityIds.contains(entity.id));
@@ -44,14 +42,15 @@ void addHoldingFlow(UsaIncomeTotals& totals, const BasicEntity& entity,
     case EntityType::capitalGain:
       if (isRealizedSaleGainId(entity.id)) totals.addRealizedGain(entity.value, entity.id.ends_with("short_term"));
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
 }  // namespace
 
-bool isRealizedSaleGainId(std::string_view id) { return id.find("_capital_gain_from_sale") != std::string_view::npos; }
+bool isRealizedSaleGainId(std::string_view id) {
+  return id.find("_capital_gain_from_sale") != std::string_view::npos;
+}
 
 void UsaIncomeTotals::addIncome(IncomeType type, double amount, const std::string& sourceId, const std::string& owner,
                                 std::optional<bool> netInvestmentIncome) {
@@ -125,32 +124,32 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
 
 std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaIncomeTotals totals) {
   return std::make_shared<const UsaIncomeBreakdown>(
-      Key{}, Fields{
-                 .ordinaryIncome = totals.ordinaryIncome,
-                 .earnedIncome = totals.earnedIncome,
-                 .earnedIncomeForSocialSecurity = totals.earnedIncomeForSocialSecurity,
-                 .earnedIncomeForSocialSecurityBySource = share(std::move(totals.earnedIncomeForSocialSecurityBySource)),
-                 .earnedIncomeForSocialSecurityByOwner = share(std::move(totals.earnedIncomeForSocialSecurityByOwner)),
-                 .earnedIncomeForSocialSecurityByOwnerAndSource =
-                     share(std::move(totals.earnedIncomeForSocialSecurityByOwnerAndSource)),
-                 .earnedIncomeForMedicare = totals.earnedIncomeForMedicare,
-                 .earnedIncomeForMedicareByOwner = share(std::move(totals.earnedIncomeForMedicareByOwner)),
-                 .earnedIncomeForMedicareByOwnerAndSource =
-                     share(std::move(totals.earnedIncomeForMedicareByOwnerAndSource)),
-                 .shortTermCapitalGains = totals.shortTermCapitalGains,
-                 .preferentialIncome = totals.preferentialIncome,
-                 .qualifiedDividends = totals.qualifiedDividends,
-                 .qualifiedSection199aDividends = totals.qualifiedSection199aDividends,
-                 .nonQualifiedDividends = totals.nonQualifiedDividends,
-                 .taxableInterest = totals.taxableInterest,
-                 .netInvestmentIncomeFromIncomes = totals.netInvestmentIncomeFromIncomes,
-                 .incomeTypeAmounts = share(std::move(totals.incomeTypeAmounts)),
-                 .socialSecurityBenefitsByOwner = totals.socialSecurityBenefitsByOwner.empty()
-                                                      ? sharedEmptyAmounts()
-                                                      : share(std::move(totals.socialSecurityBenefitsByOwner)),
-                 .retirementDistributions = totals.retirementDistributions,
-                 .earlyDistributionIncome = totals.earlyDistributionIncome,
-             });
+      Key{},
+      Fields{
+          .ordinaryIncome = totals.ordinaryIncome,
+          .earnedIncome = totals.earnedIncome,
+          .earnedIncomeForSocialSecurity = totals.earnedIncomeForSocialSecurity,
+          .earnedIncomeForSocialSecurityBySource = share(std::move(totals.earnedIncomeForSocialSecurityBySource)),
+          .earnedIncomeForSocialSecurityByOwner = share(std::move(totals.earnedIncomeForSocialSecurityByOwner)),
+          .earnedIncomeForSocialSecurityByOwnerAndSource =
+              share(std::move(totals.earnedIncomeForSocialSecurityByOwnerAndSource)),
+          .earnedIncomeForMedicare = totals.earnedIncomeForMedicare,
+          .earnedIncomeForMedicareByOwner = share(std::move(totals.earnedIncomeForMedicareByOwner)),
+          .earnedIncomeForMedicareByOwnerAndSource = share(std::move(totals.earnedIncomeForMedicareByOwnerAndSource)),
+          .shortTermCapitalGains = totals.shortTermCapitalGains,
+          .preferentialIncome = totals.preferentialIncome,
+          .qualifiedDividends = totals.qualifiedDividends,
+          .qualifiedSection199aDividends = totals.qualifiedSection199aDividends,
+          .nonQualifiedDividends = totals.nonQualifiedDividends,
+          .taxableInterest = totals.taxableInterest,
+          .netInvestmentIncomeFromIncomes = totals.netInvestmentIncomeFromIncomes,
+          .incomeTypeAmounts = share(std::move(totals.incomeTypeAmounts)),
+          .socialSecurityBenefitsByOwner = totals.socialSecurityBenefitsByOwner.empty()
+                                               ? sharedEmptyAmounts()
+                                               : share(std::move(totals.socialSecurityBenefitsByOwner)),
+          .retirementDistributions = totals.retirementDistributions,
+          .earlyDistributionIncome = totals.earlyDistributionIncome,
+      });
 }
 
 std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdjustments(

@@ -95,7 +95,7 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     explicit Key() = default;
   };
 
-public:
+ public:
   UsaIncomeBreakdown(Key, Fields fields) : f_(std::move(fields)) {}
   UsaIncomeBreakdown(const UsaIncomeBreakdown&) = delete;
   UsaIncomeBreakdown& operator=(const UsaIncomeBreakdown&) = delete;
@@ -152,7 +152,7 @@ public:
   double retirementDistributions() const { return f_.retirementDistributions; }
   double earlyDistributionIncome() const { return f_.earlyDistributionIncome; }
 
-private:
+ private:
   Fields f_;
 };
 

@@ -14,24 +14,27 @@ namespace {
 
 using T = IncomeType;
 
-EntityPtr income(IncomeParams params) { return std::make_shared<Income>(std::move(params)); }
+EntityPtr income(IncomeParams params) {
+  return std::make_shared<Income>(std::move(params));
+}
 
 EntityPtr flow(EntityType type, const std::string& id, double value) {
   return std::make_shared<BasicEntity>(BasicEntity::create(type, id, id, value));
 }
 
-UsaIncomeBreakdownPtr breakdownOf(const std::vector<EntityPtr>& entities, const OrderedSet<std::string>& nonQualified = {},
+UsaIncomeBreakdownPtr breakdownOf(const std::vector<EntityPtr>& entities,
+                                  const OrderedSet<std::string>& nonQualified = {},
                                   const OrderedSet<std::string>& section199a = {}) {
   return UsaIncomeBreakdown::fromEntities(nonQualified, entities, section199a);
 }
 
 TEST(UsaIncomeBreakdownTest, NoEntitiesGiveZeroTotalsAndEmptyMaps) {
   const auto b = breakdownOf({});
-  for (double total : {b->ordinaryIncome(), b->earnedIncome(), b->earnedIncomeForSocialSecurity(),
-                       b->earnedIncomeForMedicare(), b->shortTermCapitalGains(), b->preferentialIncome(),
-                       b->qualifiedDividends(), b->qualifiedSection199aDividends(), b->nonQualifiedDividends(),
-                       b->taxableInterest(), b->netInvestmentIncomeFromIncomes(), b->retirementDistributions(),
-                       b->earlyDistributionIncome()}) {
+  for (double total :
+       {b->ordinaryIncome(), b->earnedIncome(), b->earnedIncomeForSocialSecurity(), b->earnedIncomeForMedicare(),
+        b->shortTermCapitalGains(), b->preferentialIncome(), b->qualifiedDividends(),
+        b->qualifiedSection199aDividends(), b->nonQualifiedDividends(), b->taxableInterest(),
+        b->netInvestmentIncomeFromIncomes(), b->retirementDistributions(), b->earlyDistributionIncome()}) {
     EXPECT_EQ(total, 0.0);
   }
   EXPECT_TRUE(b->earnedIncomeForSocialSecurityBySource().empty());

@@ -14,9 +14,7 @@ void UsaIncomeRecordFold::add(const TaxableRecord& record) {
       totals_.addDividend(amount, nonQualified, !nonQualified && section199aDividendIds_.contains(record.id));
       return;
     }
-    case EntityType::interest:
-      totals_.addInterest(amount);
-      return;
+    case EntityType::interest: totals_.addInterest(amount); return;
     case EntityType::capitalGain:
       if (isRealizedSaleGainId(record.id)) totals_.addRealizedGain(amount, record.id.ends_with("short_term"));
       return;
@@ -25,8 +23,7 @@ void UsaIncomeRecordFold::add(const TaxableRecord& record) {
                         record.metadataText("ownerId").value_or(""), record.metadataFlag("isNetInvestmentIncome"));
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -10,7 +10,7 @@ namespace kestrova::engine {
 // for nothing, and amounts within 1e-9 of 0, are passed over; a dividend in both id sets counts
 // as non-qualified only.
 class UsaIncomeRecordFold {
-public:
+ public:
   UsaIncomeRecordFold(const EntityIdSet& nonQualifiedDividendIds, const EntityIdSet& section199aDividendIds)
       : nonQualifiedDividendIds_(nonQualifiedDividendIds), section199aDividendIds_(section199aDividendIds) {}
 
@@ -19,7 +19,7 @@ public:
   // The distributions out of tax-deferred accounts are the year's running totals, not the records'.
   UsaIncomeBreakdownPtr finish(double retirementDistributions, double earlyDistributionIncome) &&;
 
-private:
+ private:
   const EntityIdSet& nonQualifiedDividendIds_;
   const EntityIdSet& section199aDividendIds_;
   UsaIncomeTotals totals_;
