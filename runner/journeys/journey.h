@@ -8,10 +8,16 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include "runner/journeys/test_desktop.h"
 #include "runner/kestrova_program.h"
+
+// A failed expectation on a text shows the text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kestrova::runner::journeys {
 
