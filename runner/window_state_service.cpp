@@ -94,7 +94,9 @@ void WindowStateService::persistNow() {
         try {
           if (self) co_await self->persistCurrentState();
         } catch (...) {
-          app::reportUnexpectedError("Uncaught asynchronous work", std::current_exception());
+          // A save that ends after the program that started it (its store closed at the end) has
+          // nobody to tell.
+          if (self) app::reportUnexpectedError("Uncaught asynchronous work", std::current_exception());
         }
       }(this),
       this, [] {});
