@@ -268,6 +268,13 @@ void Journey::wheel(QWidget* over, int notches, Qt::KeyboardModifiers modifiers)
   pause(50);
 }
 
+void Journey::hover(QWidget* over, QPoint at) {
+  if (!over || !over->window()->windowHandle()) stuck(QStringLiteral("a place to point at"));
+  QWidget* const window = over->window();
+  QTest::mouseMove(window->windowHandle(), over->mapTo(window, at));
+  pause(100);
+}
+
 void Journey::pickFile(const QString& path) {
   waitUntil([this] { return qobject_cast<QFileDialog*>(top()) != nullptr; }, QStringLiteral("the file panel"));
   auto* name = top()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
