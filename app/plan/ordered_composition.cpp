@@ -17,18 +17,17 @@ constexpr double balanceTolerance = 1e-9;
 void checkArguments(size_t changedIndex, const std::vector<double>& values, double newValue, double total) {
   if (values.empty()) throw engine::ArgumentError("Invalid argument (values): must not be empty", "values");
   if (changedIndex >= values.size()) {
-    throw engine::RangeError(engine::invalidArgumentMessage(
-                                 "changedIndex", fmt::format("index must be below {}", values.size()),
-                                 std::to_string(changedIndex)),
-                             "changedIndex");
+    throw engine::RangeError(
+        engine::invalidArgumentMessage("changedIndex", fmt::format("index must be below {}", values.size()),
+                                       std::to_string(changedIndex)),
+        "changedIndex");
   }
   if (!std::isfinite(total) || total <= 0) {
     throw engine::ArgumentError(
         engine::invalidArgumentMessage("total", "must be finite and positive", engine::doubleText(total)), "total");
   }
-  const bool allFinite = std::isfinite(newValue) && std::all_of(values.begin(), values.end(), [](double value) {
-                           return std::isfinite(value);
-                         });
+  const bool allFinite = std::isfinite(newValue) &&
+                         std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
   if (!allFinite) throw engine::ArgumentError("Composition values must be finite.");
 }
 
@@ -40,8 +39,8 @@ double clampShare(double value, double total) {
 
 }  // namespace
 
-std::vector<double> rebalanceOrderedComposition(size_t changedIndex, const std::vector<double>& values,
-                                                double newValue, double total) {
+std::vector<double> rebalanceOrderedComposition(size_t changedIndex, const std::vector<double>& values, double newValue,
+                                                double total) {
   checkArguments(changedIndex, values, newValue, total);
   if (values.size() == 1) return {total};
 

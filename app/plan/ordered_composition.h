@@ -14,7 +14,7 @@ namespace kestrova::app {
 // Throws ArgumentError for no shares, RangeError for a position outside them, ArgumentError for
 // a total that is not finite and positive and for a share or new value that is not finite, and
 // StateError when rounding leaves more than 1e-9 unbalanced.
-std::vector<double> rebalanceOrderedComposition(size_t changedIndex, const std::vector<double>& values,
-                                                double newValue, double total = 1.0);
+std::vector<double> rebalanceOrderedComposition(size_t changedIndex, const std::vector<double>& values, double newValue,
+                                                double total = 1.0);
 
 }  // namespace kestrova::app
