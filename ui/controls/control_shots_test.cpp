@@ -8,6 +8,7 @@
 
 #include "engine/plan/financial_plan.h"
 #include "ui/controls/anchored_date_field.h"
+#include "ui/controls/percentage_composition_field.h"
 #include "ui/theme/app_theme.h"
 
 // Each control drawn in both themes at one and two device pixels per pixel. The pictures go to
@@ -114,6 +115,20 @@ TEST(ControlShotsTest, AnchoredDateField) {
   });
   shoot("anchored-date-no-users", [&](QWidget* window) {
     return new AnchoredDateField(QStringLiteral("Start date"), {.plan = plan()}, ignore, window, quiet);
+  });
+}
+
+TEST(ControlShotsTest, PercentageCompositionField) {
+  const std::vector<CompositionEntry> entries{{"stock", "Stock"}, {"bond", "Bond"}, {"cash", "Cash"}};
+  shoot("composition-complete", [&](QWidget* window) {
+    return new PercentageCompositionField({.entries = entries, .values = {{"stock", 60}, {"bond", 30}, {"cash", 10}}},
+                                          window);
+  });
+  shoot("composition-incomplete", [&](QWidget* window) {
+    return new PercentageCompositionField(
+        {.entries = {{"us", "US total stock market with a long name"}, {"intl", "International"}},
+         .values = {{"us", 55.5}, {"intl", 30}}},
+        window);
   });
 }
 
