@@ -8,7 +8,9 @@
 
 #include "engine/plan/financial_plan.h"
 #include "ui/controls/anchored_date_field.h"
+#include "ui/controls/app_reorderable_list.h"
 #include "ui/controls/percentage_composition_field.h"
+#include "ui/controls/plain_label.h"
 #include "ui/theme/app_theme.h"
 
 // Each control drawn in both themes at one and two device pixels per pixel. The pictures go to
@@ -130,6 +132,26 @@ TEST(ControlShotsTest, PercentageCompositionField) {
          .values = {{"us", 55.5}, {"intl", 30}}},
         window);
   });
+}
+
+TEST(ControlShotsTest, AppReorderableList) {
+  for (const bool alignTop : {false, true}) {
+    shoot(alignTop ? "reorderable-list-top" : "reorderable-list", [&](QWidget* window) {
+      AppReorderableList<std::string>::Options options{
+          .keyOf = [](const std::string& name) { return name; },
+          .itemBuilder =
+              [alignTop](const std::string& name) {
+                auto* label = plainLabel(QString::fromStdString(name));
+                if (alignTop) label->setText(label->text() + QStringLiteral("\nA second line of detail"));
+                return label;
+              },
+          .leadingBuilder = [](const std::string&) { return plainLabel(QStringLiteral("•")); },
+          .alignTop = alignTop};
+      auto* list = new AppReorderableList<std::string>({"Taxable", "Tax-deferred", "Tax-free"}, options, window);
+      list->setFixedWidth(320);
+      return list;
+    });
+  }
 }
 
 }  // namespace

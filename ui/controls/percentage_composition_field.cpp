@@ -206,8 +206,7 @@ void PercentageCompositionField::edited(size_t index) {
 void PercentageCompositionField::focusLeft(size_t index) {
   if (removingRows_) return;
   Row& row = *rows_[index];
-  const double points =
-      std::clamp(readPoints(row.controller.text()).value_or(valueOf(row.entry.key)), 0.0, whole);
+  const double points = std::clamp(readPoints(row.controller.text()).value_or(valueOf(row.entry.key)), 0.0, whole);
   row.controller.setText(pointsText(points));
 }
 

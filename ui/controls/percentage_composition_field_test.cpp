@@ -122,7 +122,9 @@ TEST(PercentageCompositionFieldTest, TheTotalIsCompleteWithinTheTolerance) {
     const char* total;
     bool complete;
   };
-  const Case cases[] = {{9.6, "Total 99.6%", true}, {9.5, "Total 99.5%", false}, {10.4, "Total 100.4%", true},
+  const Case cases[] = {{9.6, "Total 99.6%", true},
+                        {9.5, "Total 99.5%", false},
+                        {10.4, "Total 100.4%", true},
                         {10.5, "Total 100.5%", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total);
