@@ -39,9 +39,7 @@ struct Host {
   }
 
   int slot() const { return list->rowFrame(0)->height(); }
-  QPoint handleCentre(int row) const {
-    return list->handle(row)->mapTo(list, list->handle(row)->rect().center());
-  }
+  QPoint handleCentre(int row) const { return list->handle(row)->mapTo(list, list->handle(row)->rect().center()); }
   // Presses on a row's drag region, moves past the slop, then `dy` in all, and lets go.
   void drag(int row, int dy, QWidget* region = nullptr) {
     QWidget* pressed = region ? region : list->handle(row);

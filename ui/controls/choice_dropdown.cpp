@@ -32,6 +32,13 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
   const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  // The platform style's own focus mark is a faint line; the text fields' ring is plain to see.
+  if (hasFocus()) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+  }
 }
 
 QWidget* labeledField(const QString& label, QWidget* field, QWidget* parent) {

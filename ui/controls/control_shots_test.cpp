@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
 #include <functional>
 
 #include "engine/plan/financial_plan.h"
@@ -11,6 +12,8 @@
 #include "ui/controls/app_reorderable_list.h"
 #include "ui/controls/percentage_composition_field.h"
 #include "ui/controls/plain_label.h"
+#include "ui/controls/plan_owner_dropdown.h"
+#include "ui/controls/year_range_selector.h"
 #include "ui/theme/app_theme.h"
 
 // Each control drawn in both themes at one and two device pixels per pixel. The pictures go to
@@ -55,9 +58,21 @@ std::vector<std::string> layoutFaults(const QWidget& window) {
   return faults;
 }
 
-// Shows `build`'s control in a window of its own size, themed, and checks and saves it.
-void shoot(const std::string& name, const std::function<QWidget*(QWidget* window)>& build) {
+void save(QWidget& widget, const std::string& variant) {
   const QString folder = qEnvironmentVariable("KESTROVA_CONTROL_SHOTS");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  for (const int scale : {1, 2}) {
+    QPixmap picture(widget.size() * scale);
+    picture.setDevicePixelRatio(scale);
+    widget.render(&picture);
+    picture.save(folder + QStringLiteral("/%1@%2x.png").arg(QString::fromStdString(variant)).arg(scale));
+  }
+}
+
+// Shows `build`'s control in a window of its own size, themed, and checks and saves it.
+void shoot(const std::string& name, const std::function<QWidget*(QWidget* window)>& build,
+           const std::function<void(QWidget* control)>& afterShow = {}) {
   for (const bool dark : {false, true}) {
     const AppTheme theme =
         dark ? AppTheme::dark(SchemeVariant::tonalSpot, seed) : AppTheme::light(SchemeVariant::tonalSpot, seed);
@@ -73,15 +88,13 @@ void shoot(const std::string& name, const std::function<QWidget*(QWidget* window
     control->adjustSize();
     window.resize(control->width() + 32, control->height() + 32);
     QApplication::processEvents();
+    if (afterShow) afterShow(control);
     const std::string variant = name + (dark ? "-dark" : "-light");
     for (const std::string& fault : layoutFaults(window)) ADD_FAILURE() << variant << ": " << fault;
-    if (folder.isEmpty()) continue;
-    QDir().mkpath(folder);
-    for (const int scale : {1, 2}) {
-      QPixmap picture(window.size() * scale);
-      picture.setDevicePixelRatio(scale);
-      window.render(&picture);
-      picture.save(folder + QStringLiteral("/%1@%2x.png").arg(QString::fromStdString(variant)).arg(scale));
+    save(window, variant);
+    if (QWidget* dialog = window.findChild<QDialog*>()) {
+      for (const std::string& fault : layoutFaults(*dialog)) ADD_FAILURE() << variant << " dialog: " << fault;
+      save(*dialog, variant + "-dialog");
     }
   }
   qApp->setStyleSheet(QString());
@@ -120,6 +133,34 @@ TEST(ControlShotsTest, AnchoredDateField) {
   });
 }
 
+TEST(ControlShotsTest, DatePickerDialog) {
+  shoot(
+      "date-picker",
+      [](QWidget* window) {
+        return new DatePickerField({.key = "date", .label = "Date", .valueText = "2031-07-01"}, window);
+      },
+      [](QWidget* control) { openDatePicker(control, QDate(2031, 7, 1), QDate(1950, 1, 1), QDate(2100, 1, 1), {}); });
+}
+
+TEST(ControlShotsTest, PlanOwnerDropdown) {
+  shoot("owner-dropdown", [](QWidget* window) {
+    return new PlanOwnerDropdown(PlanOwnerOptions::fromUserContext(&couple), OwnerSelection::of("ben"), {}, 180,
+                                 window);
+  });
+  shoot(
+      "owner-dropdown-focused",
+      [](QWidget* window) {
+        return new PlanOwnerDropdown(PlanOwnerOptions::fromUserContext(&couple), OwnerSelection::joint(), {}, 180,
+                                     window);
+      },
+      [](QWidget* control) {
+        // As a user does, with Tab: the keyboard's focus draws the ring.
+        QApplication::setActiveWindow(control->window());
+        QTest::keyClick(control->window(), Qt::Key_Tab);
+        ASSERT_TRUE(static_cast<PlanOwnerDropdown*>(control)->dropdown()->hasFocus());
+      });
+}
+
 TEST(ControlShotsTest, PercentageCompositionField) {
   const std::vector<CompositionEntry> entries{{"stock", "Stock"}, {"bond", "Bond"}, {"cash", "Cash"}};
   shoot("composition-complete", [&](QWidget* window) {
@@ -152,6 +193,33 @@ TEST(ControlShotsTest, AppReorderableList) {
       return list;
     });
   }
+}
+
+TEST(ControlShotsTest, YearRangeSelector) {
+  const auto build = [](QWidget* window) {
+    auto* selector = new YearRangeSelector(
+        {.minYear = 2026,
+         .maxYear = 2060,
+         .startYear = 2031,
+         .endYear = 2040,
+         .yearLabel = [](int64_t year) { return QStringLiteral("%1 (age %2)").arg(year).arg(year - 1968); }},
+        window);
+    selector->setFixedWidth(460);
+    return selector;
+  };
+  shoot("year-range", build);
+  shoot("year-range-hover", build, [](QWidget* control) {
+    auto* slider = static_cast<YearRangeSelector*>(control)->slider();
+    QTest::mouseMove(slider, QPoint(slider->width() - 20, slider->height() / 2));
+  });
+  shoot("year-range-dragging", build, [](QWidget* control) {
+    auto* slider = static_cast<YearRangeSelector*>(control)->slider();
+    slider->setFocus();
+    QTest::mousePress(slider, Qt::LeftButton, {}, slider->thumbCentre(RangeSlider::Thumb::high).toPoint());
+  });
+  shoot("year-range-one-year", [](QWidget* window) {
+    return new YearRangeSelector({.minYear = 2040, .maxYear = 2040, .startYear = 2040, .endYear = 2040}, window);
+  });
 }
 
 }  // namespace

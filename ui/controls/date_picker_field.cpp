@@ -123,6 +123,8 @@ QDialog* openDatePicker(QWidget* parent, QDate initial, QDate first, QDate last,
   calendar->setSelectedDate(initial);
   calendar->setGridVisible(false);
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  // The month and year buttons sit on the highlight colour of the navigation bar.
+  calendar->setStyleSheet(QStringLiteral("QCalendarWidget QToolButton { color: palette(highlighted-text); }"));
   layout->addWidget(calendar);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
   buttons->button(QDialogButtonBox::Ok)->setProperty("variant", "filled");

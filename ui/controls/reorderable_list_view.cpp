@@ -101,8 +101,7 @@ ReorderableListView::~ReorderableListView() {
   if (tracking_) finishTracking();
 }
 
-void ReorderableListView::setRows(const std::vector<std::string>& keys,
-                                  const std::function<RowParts(size_t)>& make) {
+void ReorderableListView::setRows(const std::vector<std::string>& keys, const std::function<RowParts(size_t)>& make) {
   std::vector<std::unique_ptr<Row>> next;
   next.reserve(keys.size());
   for (size_t index = 0; index < keys.size(); ++index) {
@@ -301,18 +300,13 @@ int ReorderableListView::indexOfKey(const std::string& key) const {
 bool ReorderableListView::eventFilter(QObject* watched, QEvent* event) {
   if (tracking_) {
     switch (event->type()) {
-      case QEvent::MouseMove:
-        pointerMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        return true;
-      case QEvent::MouseButtonRelease:
-        release();
-        return true;
+      case QEvent::MouseMove: pointerMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()); return true;
+      case QEvent::MouseButtonRelease: release(); return true;
       case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) break;
         cancel();
         return true;
-      default:
-        break;
+      default: break;
     }
     return QWidget::eventFilter(watched, event);
   }
@@ -380,7 +374,10 @@ void ReorderableListView::startIfReady() {
   const int slotTop = frame->y() - options_.rowMargin.top();
   const int slotHeight = frame->height() + options_.rowMargin.top() + options_.rowMargin.bottom();
   const int grabOffset = std::clamp(mapFromGlobal(started.pressGlobal).y() - slotTop, 0, slotHeight);
-  active_ = Active{.key = started.key, .from = index, .target = index, .grabOffset = grabOffset,
+  active_ = Active{.key = started.key,
+                   .from = index,
+                   .target = index,
+                   .grabOffset = grabOffset,
                    .pointerGlobal = started.pointerGlobal};
   rows_[index]->frame->setLifted(true);
   QApplication::setOverrideCursor(Qt::ClosedHandCursor);
