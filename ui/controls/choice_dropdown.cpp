@@ -15,8 +15,6 @@ ElidingComboBox::ElidingComboBox(const QString& label, QWidget* parent) : QCombo
   setAccessibleName(label);
   // A scrolling list under the field rather than a menu over it, which may run off the window.
   setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  setMinimumContentsLength(4);
 }
 
 void ElidingComboBox::showPopup() {

@@ -16,7 +16,8 @@
 #include "ui/controls/year_range_selector.h"
 #include "ui/theme/app_theme.h"
 
-// Each control drawn in both themes at one and two device pixels per pixel. The pictures go to
+// Each control drawn in both themes and with the largest text, at one and two device pixels per
+// pixel. The pictures go to
 // the folder KESTROVA_CONTROL_SHOTS names, for a person to look at; every run checks that no
 // part of a control is cut off by its window or lies over another part.
 namespace kestrova::ui {
@@ -73,9 +74,15 @@ void save(QWidget& widget, const std::string& variant) {
 // Shows `build`'s control in a window of its own size, themed, and checks and saves it.
 void shoot(const std::string& name, const std::function<QWidget*(QWidget* window)>& build,
            const std::function<void(QWidget* control)>& afterShow = {}) {
-  for (const bool dark : {false, true}) {
-    const AppTheme theme =
-        dark ? AppTheme::dark(SchemeVariant::tonalSpot, seed) : AppTheme::light(SchemeVariant::tonalSpot, seed);
+  struct Look {
+    std::string name;
+    AppTheme theme;
+  };
+  const Look looks[] = {{"light", AppTheme::light(SchemeVariant::tonalSpot, seed)},
+                        {"dark", AppTheme::dark(SchemeVariant::tonalSpot, seed)},
+                        {"largest-text", AppTheme::light(SchemeVariant::tonalSpot, seed, 1.4)}};
+  for (const Look& look : looks) {
+    const AppTheme& theme = look.theme;
     // As the app does: the palette and the style sheet are the application's.
     qApp->setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());
@@ -89,7 +96,7 @@ void shoot(const std::string& name, const std::function<QWidget*(QWidget* window
     window.resize(control->width() + 32, control->height() + 32);
     QApplication::processEvents();
     if (afterShow) afterShow(control);
-    const std::string variant = name + (dark ? "-dark" : "-light");
+    const std::string variant = name + "-" + look.name;
     for (const std::string& fault : layoutFaults(window)) ADD_FAILURE() << variant << ": " << fault;
     save(window, variant);
     if (QWidget* dialog = window.findChild<QDialog*>()) {

@@ -50,8 +50,8 @@ std::optional<int64_t> yearAtPosition(std::optional<QPointF> position, std::opti
   return engine::roundToInt64(static_cast<double>(minYear) + t * static_cast<double>(maxYear - minYear));
 }
 
-QPointF yearTooltipAnchor(int64_t year, std::optional<QRectF> track, bool roundedEnds, int64_t minYear,
-                          int64_t maxYear, bool rightToLeft) {
+QPointF yearTooltipAnchor(int64_t year, std::optional<QRectF> track, bool roundedEnds, int64_t minYear, int64_t maxYear,
+                          bool rightToLeft) {
   if (!track) return {};
   const QRectF usable = usableTrack(*track, roundedEnds);
   const double span = static_cast<double>(maxYear - minYear);

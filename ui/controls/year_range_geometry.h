@@ -33,8 +33,8 @@ std::optional<int64_t> yearAtPosition(std::optional<QPointF> position, std::opti
 
 // The point a year's tooltip stands on: above the year on the usable track, 8 over the track's
 // top. The origin without a track.
-QPointF yearTooltipAnchor(int64_t year, std::optional<QRectF> track, bool roundedEnds, int64_t minYear,
-                          int64_t maxYear, bool rightToLeft);
+QPointF yearTooltipAnchor(int64_t year, std::optional<QRectF> track, bool roundedEnds, int64_t minYear, int64_t maxYear,
+                          bool rightToLeft);
 
 // The left edge of a tooltip centred on `anchorX`, moved sideways to stay inside the slider.
 double yearTooltipLeft(double anchorX, double tooltipWidth, double sliderWidth);

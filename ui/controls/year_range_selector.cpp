@@ -54,8 +54,7 @@ class YearBubble : public QLabel {
   QString text_;
 };
 
-YearRangeSelector::YearRangeSelector(Options options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)) {
+YearRangeSelector::YearRangeSelector(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
   if (!options_.yearLabel) options_.yearLabel = [](int64_t year) { return QString::number(year); };
   setAccessibleName(QStringLiteral("Year range"));
   auto* column = new QVBoxLayout(this);

@@ -206,8 +206,9 @@ TEST(YearRangeSelectorTest, TheHoverTooltipHidesWhileDragging) {
 
 TEST(YearRangeSelectorTest, YearLabelsAreUsedEverywhere) {
   auto options = span(2035, 2040);
-  options.yearLabel = [](int64_t year) { return QString::number(year) + QStringLiteral(" (age ") +
-                                                QString::number(year - 1970) + QLatin1Char(')'); };
+  options.yearLabel = [](int64_t year) {
+    return QString::number(year) + QStringLiteral(" (age ") + QString::number(year - 1970) + QLatin1Char(')');
+  };
   Host host(options);
   EXPECT_EQ(host.choices("year-range-start-dropdown")->currentText(), "2035 (age 65)");
   EXPECT_EQ(host.selector->accessibleDescription(), "Start 2035 (age 65), end 2040 (age 70)");
