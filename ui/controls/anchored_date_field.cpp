@@ -11,7 +11,6 @@
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/plain_label.h"
 #include "ui/theme/design_scale.h"
-#include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 namespace {

@@ -36,6 +36,7 @@ class AnchoredDateField : public QWidget {
     // The fixed date, or the last resolved date of the link.
     std::optional<engine::DateTime> date;
     std::optional<engine::DateAnchor> anchor;
+    // The plan the row belongs to; never null.
     engine::FinancialPlanPtr plan;
     std::optional<engine::UserAccountContext> userContext;
     // The member to link to first (the row's owner).

@@ -278,6 +278,20 @@ TEST(AnchoredDateFieldTest, AnEchoLeavesFocusAndPartsInPlace) {
   EXPECT_TRUE(months->hasFocus());
 }
 
+TEST(AnchoredDateFieldTest, ArrowKeysSwitchTheMode) {
+  Host host(linked(std::nullopt, DateTime::utc(2031, 7, 1)));
+  QApplication::setActiveWindow(&host.window);
+  auto* onDate = host.part<QPushButton>("mode-onDate");
+  onDate->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(onDate, Qt::Key_Left);
+  EXPECT_TRUE(host.changes.empty());
+  QTest::keyClick(onDate, Qt::Key_Right);
+  EXPECT_EQ(host.changes, (std::vector<Change>{{DateTime::utc(2035, 3, 1), RetirementAnchor{"ana", 0}}}));
+  EXPECT_TRUE(host.part<QPushButton>("mode-atRetirement")->hasFocus());
+  QTest::keyClick(host.part<QPushButton>("mode-atRetirement"), Qt::Key_Left);
+  EXPECT_EQ(host.changes.back(), (Change{DateTime::utc(2035, 3, 1), std::nullopt}));
+}
+
 TEST(AnchoredDateFieldTest, TabVisitsThePartsInReadingOrder) {
   Host host(linked(RetirementAnchor{"ana", -6}));
   QApplication::setActiveWindow(&host.window);

@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
