@@ -8,7 +8,7 @@
 #include "app/data/local_preferences_repository.h"
 #include "app/data/window_state_snapshot.h"
 #include "app/services/app_error_log.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::runner {

@@ -9,7 +9,7 @@
 #include "engine/base/errors.h"
 #include "engine/plan/anchor_resolution.h"
 #include "ui/controls/flow_layout.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/dropdown_list_placement.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {

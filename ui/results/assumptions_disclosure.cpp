@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/services/app_error_log.h"
-#include "app/state/expansion_providers.h"
-#include "ui/controls/plain_label.h"
+#include "app/state/navigation/expansion_providers.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 

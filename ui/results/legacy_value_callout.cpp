@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/shaping/formatting.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {

@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "ui/controls/flow_layout.h"
-#include "ui/controls/plain_label.h"
 #include "ui/results/projection_column_catalogue.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {

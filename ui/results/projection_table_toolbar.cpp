@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/shaping/plan_metrics.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "ui/controls/flow_layout.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 

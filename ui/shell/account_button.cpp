@@ -1,7 +1,7 @@
 #include "ui/shell/account_button.h"
 
-#include "app/state/auth_state_notifier.h"
-#include "ui/shell/account_dialogs.h"
+#include "app/state/account/auth_state_notifier.h"
+#include "ui/dialogs/account_dialogs.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {

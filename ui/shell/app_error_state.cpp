@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"

@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/menu_button.h"
-#include "ui/controls/plain_label.h"
 #include "ui/controls/section_tab_bar.h"
 #include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -40,12 +40,9 @@ QString pickerTitle(const ShellViewModel& m) {
 
 }  // namespace
 
-AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
-                   WorkspacePageBuilder workspacePages, QWidget* parent)
-    : QWidget(parent),
-      callbacks_(std::move(callbacks)),
-      pages_(std::move(pages)),
-      workspacePages_(std::move(workspacePages)) {
+AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageRoutes routes,
+                   PageContext pages, QWidget* parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)), routes_(std::move(routes)), pages_(std::move(pages)) {
   setObjectName(QStringLiteral("app-shell"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -238,8 +235,9 @@ QWidget* AppShell::buildPage() {
     for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
       if (item.tab != model_.workspaceTab) continue;
       const QString& planId = *model_.effectiveSelectedPlanId;
-      QWidget* page = workspacePages_ ? workspacePages_(item.tab, planId) : nullptr;
-      if (!page) page = item.builder(planId);
+      PageContext context = pages_;
+      context.planId = planId;
+      QWidget* page = routes_.build(item.tab, context);
       // One column per plan, so another plan gets a fresh notice and page.
       auto* column = new QWidget;
       column->setObjectName(QStringLiteral("plan-workspace-") + planId);
@@ -255,7 +253,7 @@ QWidget* AppShell::buildPage() {
       return column;
     }
   }
-  return pages_(destination);
+  return routes_.build(destination, pages_);
 }
 
 }  // namespace kestrova::ui

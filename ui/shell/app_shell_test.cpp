@@ -12,9 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/pages/page_routes_test_support.h"
+#include "ui/pages/shell_destination.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
-#include "ui/shell/shell_destination.h"
 #include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
@@ -35,8 +36,7 @@ struct ShellFixture {
     callbacks.openPlan = [this](const QString& id) { openedPlans.push_back(id); };
     callbacks.createPlan = [this] { ++creates; };
     callbacks.toggleNavigation = [this] { ++toggles; };
-    shell = std::make_unique<AppShell>(
-        callbacks, nullptr, [](ShellDestination) { return new QWidget; }, nullptr);
+    shell = std::make_unique<AppShell>(callbacks, nullptr, testing::framePageRoutes(), PageContext{});
     shell->resize(1000, 700);
   }
   template <typename T = QWidget>

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/menu_button.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"

@@ -14,14 +14,15 @@
 #include <QToolTip>
 
 #include "app/data/current_financial_state_service.h"
-#include "app/state/expansion_providers.h"
-#include "app/state/plans_provider.h"
-#include "app/state/projection_runner_provider.h"
-#include "app/state/state_test_support.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/navigation/expansion_providers.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/projection/projection_runner_provider.h"
 #include "engine/runner/runner_test_support.h"
 #include "ui/charts/projection_field_chart.h"
-#include "ui/pages/results_page.h"
-#include "ui/shell/backup_dialogs.h"
+#include "ui/dialogs/backup_dialogs.h"
+#include "ui/pages/page_routes_test_support.h"
+#include "ui/pages/projection/results_page.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/shell_controller.h"
 
@@ -163,10 +164,9 @@ class HostileNamesTest : public app::testing::StateTest {
 
   void openShell() {
     ShellControllerOptions options;
-    options.pages = [](ShellDestination) { return new QWidget; };
-    options.workspacePages = [this](PlanWorkspaceTab tab, const QString& planId) -> QWidget* {
-      if (tab != PlanWorkspaceTab::projection) return nullptr;
-      return new ResultsPage(*container, planId.toStdString(),
+    options.routes = testing::framePageRoutes();
+    options.routes[PlanWorkspaceTab::projection] = [this](const PageContext& page) -> QWidget* {
+      return new ResultsPage(*container, page.planId.toStdString(),
                              [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); });
     };
     options.guards.closeController = &window;

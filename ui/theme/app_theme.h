@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "app/data/appearance_settings.h"
-#include "app/state/supported_platform.h"
+#include "app/state/core/supported_platform.h"
 #include "ui/theme/color_scheme.h"
 
 namespace kestrova::ui {
