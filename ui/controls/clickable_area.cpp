@@ -27,5 +27,4 @@ void ClickableArea::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(outline(), cornerRadius_, cornerRadius_);
 }
 
-
 }  // namespace kestrova::ui

@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QPixmap>
-#include <QWidget>
 #include <QStringList>
+#include <QWidget>
 #include <algorithm>
 #include <map>
 #include <string>

@@ -34,9 +34,9 @@ using app::testing::runQueuedTurns;
 class KeyboardShellTest : public app::testing::StateTest {
  protected:
   KeyboardShellTest()
-      : StateTest({app::projectionRunnerProvider.overrideWithValue(app::ProjectionRunner(
-            [](engine::FinancialPlanPtr, std::shared_ptr<const engine::CurrentFinancialState>, app::HouseholdPtr,
-               engine::DateTime) -> QCoro::Task<app::PlanProjectionRunPtr> {
+      : StateTest({app::projectionRunnerProvider.overrideWithValue(
+            app::ProjectionRunner([](engine::FinancialPlanPtr, std::shared_ptr<const engine::CurrentFinancialState>,
+                                     app::HouseholdPtr, engine::DateTime) -> QCoro::Task<app::PlanProjectionRunPtr> {
               co_return testing::projectionRunOf(10);
             }))}) {}
 
@@ -173,8 +173,8 @@ TEST_F(KeyboardShellTest, TheSidebarWorksFromTheKeyboard) {
   EXPECT_NE(tile->grab().toImage(), resting);
 
   find("sidebar-dashboard")->setFocus(Qt::TabFocusReason);
-  const std::vector<const char*> walk = {"sidebar-current-financials", "sidebar-history", "sidebar-find-answers",
-                                         "plans-collapse-toggle",      "plan-nav-p1",     "plan-nav-p2",
+  const std::vector<const char*> walk = {"sidebar-current-financials", "sidebar-history",  "sidebar-find-answers",
+                                         "plans-collapse-toggle",      "plan-nav-p1",      "plan-nav-p2",
                                          "sidebar-help-faq",           "sidebar-settings", "sidebar-settings"};
   for (const char* key : walk) {
     press(Qt::Key_Down);

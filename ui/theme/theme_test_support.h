@@ -25,8 +25,7 @@ inline AppTheme defaultTheme(bool dark) {
 // are what they were again after it.
 class AppliedTheme {
  public:
-  explicit AppliedTheme(const AppTheme& theme)
-      : palette_(QApplication::palette()), styleSheet_(qApp->styleSheet()) {
+  explicit AppliedTheme(const AppTheme& theme) : palette_(QApplication::palette()), styleSheet_(qApp->styleSheet()) {
     switchTo(theme);
   }
   ~AppliedTheme() {
