@@ -222,7 +222,8 @@ TEST_F(KeyboardShellTest, TheContextMenuKeyOpensAPlansActions) {
   });
   // What the window system makes of the key: the menu key comes to the focused control as a
   // context-menu event from the keyboard.
-  QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, tile->rect().center());
+  const QPoint centre = tile->rect().center();
+  QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, centre, tile->mapToGlobal(centre));
   QApplication::sendEvent(tile, &fromKeyboard);
   EXPECT_EQ(entries, (QStringList{"Set as default", "Answer a question…", "Duplicate", "Delete"}));
 }
