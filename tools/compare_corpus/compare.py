@@ -22,7 +22,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from generated_cases import DEFAULT_COUNT, DEFAULT_SEED, generated_cases  # noqa: E402
 from hand_cases import hand_cases  # noqa: E402
-from output_diff import Difference, diff_text, parse_json  # noqa: E402
+from output_diff import Difference, Number, diff_text, parse_json  # noqa: E402
 
 # Each driver's clock starts at the case's run start, so that what it dates by today (the state of
 # simulate and solve, the plan decoder's fallbacks) does not change with the day of the comparison.
@@ -96,6 +96,8 @@ def compare_case(case, drivers, assets, work):
                    "stderr": diff_text(reference.stderr, current.stderr)}
     if reference.exit_code != current.exit_code:
         differences["stderr"].insert(0, Difference("exit code", str(reference.exit_code), str(current.exit_code)))
+    if not any(differences.values()):
+        shutil.rmtree(folder)
     return Compared(case, reference, current, differences)
 
 
@@ -103,10 +105,14 @@ def outcome(output):
     """What a case came to: a result (with its status where it has one) or an error's kind."""
     if output.exit_code == 0:
         document = parse_json(output.stdout)
-        if isinstance(document, tuple):
-            status = dict(document[1]).get("status")
-            if isinstance(status, str):
-                return f"result: {status}"
+        fields = dict(document[1]) if isinstance(document, tuple) else {}
+        if isinstance(fields.get("status"), str):
+            return f"result: {fields['status']}"
+        metrics = dict(fields["metrics"][1]) if isinstance(fields.get("metrics"), tuple) else {}
+        if isinstance(metrics.get("successRate"), Number):
+            success = float(metrics["successRate"].text)
+            return "result: " + ("every run succeeds" if success == 1 else
+                                 "every run fails" if success == 0 else "some runs fail")
         return "result"
     lines = [line for line in output.stderr.splitlines() if line and not line.startswith("warning:")]
     message = lines[-1] if lines else "(no message)"
@@ -173,7 +179,8 @@ def main():
     differing = sum(1 for compared in results for differences in compared.differences.values() if differences)
     print(f"{files} files, {differing} differ")
     print_counts(results)
-    print(f"{len(results)} cases in {elapsed:.0f} s on {options.jobs} jobs; outputs in {work / 'cases'}")
+    kept = f"; the cases that differ are in {work / 'cases'}" if differing else ""
+    print(f"{len(results)} cases in {elapsed:.0f} s on {options.jobs} jobs{kept}")
     return 1 if differing else 0
 
 

@@ -148,10 +148,14 @@ class Draw:
                     "purchaseDate": milliseconds(bought), "purchasePrice": round(value * rng.uniform(0.4, 1.0), -3)}
             if rng.random() < 0.7:
                 principal = round(home["purchasePrice"] * rng.uniform(0.5, 0.95), -2)
+                # The loan runs past the start; one whose term is over would be due at once.
+                elapsed = 12 * (self.start.year - bought.year) + self.start.month - bought.month
+                term = next(months for months in (120, 180, 240, 360, 480) if months > elapsed + 12)
                 home["loan"] = {"principal": principal,
                                 "currentBalance": round(principal * rng.uniform(0.05, 1.0), 2),
                                 "annualInterestRate": rate(rng, 0.02, 0.08),
-                                "termMonths": rng.choice((120, 180, 240, 360)), "startDate": milliseconds(bought)}
+                                "termMonths": max(term, rng.choice((120, 180, 240, 360))),
+                                "startDate": milliseconds(bought)}
             assets.append(home)
         if rng.random() < 0.5:
             assets.append({"id": "car", "name": "Car", "type": rng.choice(("vehicle", "art", "jewelry", "other")),
@@ -180,12 +184,12 @@ class Draw:
         plan = {"id": f"generated-{self.index}", "name": f"Generated plan {self.index}",
                 "startDate": self.start.isoformat(), "endDate": self.end.isoformat(),
                 "assumptions": self.assumptions(), "incomes": self.incomes()}
-        plan["expenses"] = self.expenses(self.affordable_spending(plan["incomes"]))
+        if self.accounts and rng.random() < 0.6:
+            plan["autoInvestments"] = self.auto_investments(plan["incomes"])
+        plan["expenses"] = self.expenses(self.affordable_spending(plan["incomes"], plan.get("autoInvestments", [])))
         self.cover_first_months(plan["expenses"])
         plan["expensePolicy"] = self.expense_policy()
         plan["incomePolicy"] = self.income_policy()
-        if self.accounts and rng.random() < 0.6:
-            plan["autoInvestments"] = self.auto_investments(plan["incomes"])
         if self.roth_strategy:
             plan["rothConversions"] = self.roth_conversions()
         if rng.random() < 0.35:
@@ -279,12 +283,15 @@ class Draw:
         first = (after or self.start).toordinal() + 1
         return date.fromordinal(self.rng.randint(first, max(first, self.end.toordinal() - 1)))
 
-    def affordable_spending(self, incomes):
-        """A rough yearly spending the household can keep up: most of its pay and a slice of its
-        savings."""
+    def affordable_spending(self, incomes, investments):
+        """A rough yearly spending the household can keep up: its pay after tax, savings and debt
+        payments, and a slice of its savings."""
         pay = sum(income["annualAmount"] for income in incomes if income["frequency"] != "oneTime")
+        saved = sum(12 * investment.get("amount", 0.0) for investment in investments)
+        debts = sum(12 * debt["monthlyPayment"] for debt in self.state.get("debts", []))
+        loans = sum(0.08 * asset["loan"]["currentBalance"] for asset in self.state.get("assets", []) if "loan" in asset)
         savings = sum(account["balance"] for account in self.state["cashAccounts"] + self.state["investmentAccounts"])
-        return 0.6 * pay + 0.045 * savings + 8000.0
+        return max(6000.0, 0.55 * pay - saved - debts - loans + 0.04 * savings)
 
     def cover_first_months(self, expenses):
         """Mostly, cash for the first months' spending: pay comes in after the first bills."""
@@ -296,7 +303,7 @@ class Draw:
     def expenses(self, affordable):
         rng = self.rng
         # From comfortable to far beyond the means, where the accounts run dry.
-        spending = affordable * rng.choice((0.3, 0.5, 0.7, 0.8, 0.9, 1.0, 1.2, 1.6, 3.0))
+        spending = affordable * rng.choice((0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 1.0, 1.5, 3.0))
         scale = spending / 60000
         expenses = [{"id": "living", "name": "Living", "type": "livingExpense",
                      "annualAmount": money(rng, 0.8 * spending, spending),
@@ -471,14 +478,18 @@ def simulation_request(rng, historical):
             "execution": execution, "baseSeed": rng.randint(1, 10 ** 9)}
 
 
-def solve_request(rng, draw):
-    """A spending search over the plan's living expense, or a retirement date search."""
-    if draw.members and rng.random() < 0.3:
-        member = rng.choice(draw.members)
+def solve_request(rng, draw, plan):
+    """A spending search over the plan's living expense, or a search for the retirement date of a
+    member whose pay ends at retirement."""
+    anchored = [income["endAnchor"]["userId"] for income in plan["incomes"] if "endAnchor" in income]
+    if anchored and rng.random() < 0.4:
+        chosen = rng.choice(anchored)
+        member = next(member for member in draw.members if member["id"] == chosen)
+        # Calendar months (year * 12 + month - 1) after the start, within the plan and the member's life.
         first = draw.start.year * 12 + draw.start.month
+        last = min(draw.end.year * 12 + draw.end.month - 2, first + 12 * 20, (member["birthYear"] + 75) * 12)
         variable = {"type": "retirementDate", "userId": member["id"],
-                    "domain": {"min": first, "max": first + 12 * min(draw.years, 20), "step": 1,
-                               "unitLabel": "calendarMonth"}}
+                    "domain": {"min": first, "max": max(first + 1, last), "step": 1, "unitLabel": "calendarMonth"}}
         objective = "minFeasible"
     else:
         variable = {"type": "monthlySpending", "targetExpenseIds": ["living"], "mode": "setTotal",
@@ -508,7 +519,8 @@ def generated_case(seed, index):
     draw = Draw(rng, index)
     mode = pick_mode(rng)
     with_household = draw.residence is not None
-    files = {"plan.json": draw.plan(), "state.json": draw.state}
+    plan = draw.plan()
+    files = {"plan.json": plan, "state.json": draw.state}
     if with_household:
         files["household.json"] = draw.household()
     if mode.startswith("run"):
@@ -518,7 +530,7 @@ def generated_case(seed, index):
         files["request.json"] = simulation_request(rng, historical=mode == "simulate historical")
         arguments = simulate_arguments(with_household)
     else:
-        files["request.json"] = solve_request(rng, draw)
+        files["request.json"] = solve_request(rng, draw, plan)
         arguments = solve_arguments(household=with_household)
     return Case(f"generated/{index:04d}", mode, arguments, files, clock=draw.run_start)
 
