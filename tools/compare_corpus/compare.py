@@ -18,11 +18,9 @@ from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-
-from generated_cases import DEFAULT_COUNT, DEFAULT_SEED, generated_cases  # noqa: E402
-from hand_cases import hand_cases  # noqa: E402
-from output_diff import Difference, Number, diff_text, parse_json  # noqa: E402
+from generated_cases import DEFAULT_COUNT, DEFAULT_SEED, generated_cases
+from hand_cases import hand_cases
+from output_diff import Difference, Number, diff_text, parse_json
 
 # Each driver's clock starts at the case's run start, so that what it dates by today (the state of
 # simulate and solve, the plan decoder's fallbacks) does not change with the day of the comparison.

@@ -90,12 +90,11 @@ class Draw:
         return members
 
     def household(self):
-        household = {"users": self.members, "primaryUserId": self.members[0]["id"] if self.members else None,
-                     "countryCode": "USA", "currencyCode": "USD"}
-        if household["primaryUserId"] is None:
-            del household["primaryUserId"]
+        household = {"users": self.members, "primaryUserId": self.members[0]["id"], "countryCode": "USA",
+                     "currencyCode": "USD"}
         if self.residence == "abroad":
-            household.update(countryCode=self.rng.choice(("CAN", "GBR", "DEU")), currencyCode="EUR")
+            country, currency = self.rng.choice((("CAN", "CAD"), ("GBR", "GBP"), ("DEU", "EUR")))
+            household.update(countryCode=country, currencyCode=currency)
         else:
             state, locality = self.residence
             household["stateCode"] = state
