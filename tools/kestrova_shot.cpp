@@ -136,8 +136,7 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   app::AppearanceSettings appearance;
   appearance.themeMode = request.theme;
   const ui::AppTheme theme = ui::themeFor(appearance, false);
-  application.setPalette(theme.palette());
-  application.setStyleSheet(theme.styleSheet());
+  theme.applyTo(application);
 
   app::reactive::ProviderContainer container;
   if (!waitForPlans(container) || container.read(app::plansProvider).hasError() ||

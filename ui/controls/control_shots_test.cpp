@@ -11,9 +11,9 @@
 #include "ui/controls/anchored_date_field.h"
 #include "ui/controls/app_reorderable_list.h"
 #include "ui/controls/percentage_composition_field.h"
-#include "ui/text/plain_label.h"
 #include "ui/controls/plan_owner_dropdown.h"
 #include "ui/controls/year_range_selector.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/app_theme.h"
 
 // Each control drawn in both themes and with the largest text, at one and two device pixels per

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/services/account/account_validators.h"
+#include "ui/controls/icon_glyph.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -24,7 +25,7 @@ PasswordRequirementsChecklist::PasswordRequirementsChecklist(QLineEdit* field, Q
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Spacing::sm);
-    auto* mark = plainLabel();
+    auto* mark = new IconGlyph(IconName::circleOutline, 16);
     mark->setFixedSize(16, 16);
     row->addWidget(mark);
     auto* label = plainLabel(QString::fromUtf8(requirement.label));
@@ -45,8 +46,8 @@ void PasswordRequirementsChecklist::refresh() {
   for (std::size_t i = 0; i < requirements.size(); ++i) {
     const bool met = requirements[i].test(text);
     icons_[i]->parentWidget()->setProperty("met", met);
-    const QColor colour = met ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
-    icons_[i]->setPixmap(icon(met ? IconName::checkCircleFilled : IconName::circleOutline, colour, 16).pixmap(16, 16));
+    icons_[i]->setIconName(met ? IconName::checkCircleFilled : IconName::circleOutline);
+    icons_[i]->setColorRole(met ? QPalette::Highlight : QPalette::Mid);
   }
 }
 
@@ -57,9 +58,9 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent) : QFrame(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Spacing::md, Spacing::sm, Spacing::md, Spacing::sm);
   row->setSpacing(Spacing::sm);
-  auto* mark = plainLabel();
-  // The theme's error red reads on the error container of both schemes.
-  mark->setPixmap(icon(IconName::error, QColor(0xB3, 0x26, 0x1E), 20).pixmap(20, 20));
+  auto* mark = new IconGlyph(IconName::error, 20);
+  // The error colour of the scheme in use, which reads on its error container.
+  mark->setProperty("textRole", "error");
   row->addWidget(mark, 0, Qt::AlignTop);
   text_ = plainLabel();
   text_->setObjectName(QStringLiteral("auth-error-message"));
@@ -105,7 +106,7 @@ FormField::FormField(const QString& label, const QString& key, bool password, QW
 void FormField::setObscured(bool obscured) {
   edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
   // The open eye offers to show the hidden text; the crossed-out eye to hide it again.
-  eye_->setIcon(icon(obscured ? IconName::visibility : IconName::visibilityOff, palette().color(QPalette::WindowText)));
+  eye_->setIcon(icon(obscured ? IconName::visibility : IconName::visibilityOff, QPalette::WindowText));
   eye_->setToolTip(obscured ? tr("Show password") : tr("Hide password"));
 }
 

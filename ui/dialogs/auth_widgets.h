@@ -13,6 +13,8 @@ class QProgressBar;
 
 namespace kestrova::ui {
 
+class IconGlyph;
+
 // The three password rules for the text of `field`, re-evaluated on every change of it: a
 // filled check circle for a rule met, an empty circle otherwise. Each line is named by its label
 // and carries the property "met".
@@ -26,7 +28,7 @@ class PasswordRequirementsChecklist : public QWidget {
   void refresh();
 
   QLineEdit* field_;
-  std::vector<QLabel*> icons_;
+  std::vector<IconGlyph*> icons_;
 };
 
 // One failure message in the error-container colours; the message may wrap.

@@ -13,11 +13,11 @@
 #include "app/state/plans/new_plan.h"
 #include "app/state/plans/plan_checks.h"
 #include "app/state/settings/global_settings_provider.h"
+#include "ui/controls/icon_glyph.h"
 #include "ui/dialogs/dialog_answer.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
-#include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 namespace {
@@ -33,15 +33,13 @@ struct StartingPointRow {
   std::function<void()> setUp;
 };
 
-QWidget* buildRow(const StartingPointRow& row, const QColor& textColor) {
+QWidget* buildRow(const StartingPointRow& row) {
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("starting-point-") + row.key);
   auto* layout = new QHBoxLayout(widget);
   layout->setContentsMargins(0, Spacing::xs, 0, Spacing::xs);
   layout->setSpacing(Spacing::md);
-  auto* glyph = plainLabel();
-  glyph->setPixmap(icon(row.icon, textColor, 20).pixmap(20, 20));
-  layout->addWidget(glyph, 0, Qt::AlignTop);
+  layout->addWidget(new IconGlyph(row.icon, 20), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* title = plainLabel(row.title);
@@ -53,9 +51,8 @@ QWidget* buildRow(const StartingPointRow& row, const QColor& textColor) {
   texts->addWidget(subtitle);
   layout->addLayout(texts, 1);
   if (row.ready) {
-    auto* check = plainLabel();
+    auto* check = new IconGlyph(IconName::check, 20);
     check->setObjectName(QStringLiteral("starting-point-ready-") + row.key);
-    check->setPixmap(icon(IconName::check, textColor, 20).pixmap(20, 20));
     check->setAccessibleName(QStringLiteral("Ready"));
     layout->addWidget(check);
   } else {
@@ -112,9 +109,7 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   column->addWidget(rowsHolder);
   column->addSpacing(Spacing::lg);
   auto* notice = new QHBoxLayout;
-  auto* lock = plainLabel();
-  lock->setPixmap(icon(IconName::lock, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
-  notice->addWidget(lock, 0, Qt::AlignTop);
+  notice->addWidget(new IconGlyph(IconName::lock, 16), 0, Qt::AlignTop);
   auto* storage = plainLabel(QStringLiteral(
       "Plans are saved locally on this computer. Your financial data is never uploaded to our servers or synced to the "
       "cloud."));
@@ -179,7 +174,7 @@ void CreatePlanDialog::renderRows() {
       {IconName::tune, QStringLiteral("default-assumptions"), QStringLiteral("Default assumptions"),
        QStringLiteral("Change dates, income, expenses, and returns any time"), true, nullptr},
   };
-  for (const StartingPointRow& row : rows) rows_->addWidget(buildRow(row, palette().color(QPalette::WindowText)));
+  for (const StartingPointRow& row : rows) rows_->addWidget(buildRow(row));
 }
 
 QCoro::Task<std::optional<QString>> askForNewPlan(QWidget* parent, app::reactive::ProviderContainer& container) {

@@ -69,9 +69,7 @@ void AppRoot::applyTheme() {
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
   appliedTheme_ = std::pair(appearance, dark);
-  const AppTheme theme = currentTheme();
-  application_.setPalette(theme.palette());
-  application_.setStyleSheet(theme.styleSheet());
+  currentTheme().applyTo(application_);
 }
 
 AppTheme AppRoot::currentTheme() const {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/menu_button.h"
+#include "ui/controls/reading_order.h"
 #include "ui/controls/section_tab_bar.h"
 #include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
@@ -68,8 +69,7 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
   std::vector<SectionTabItem> items;
   for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
     items.push_back({QString::fromUtf8(planWorkspaceTabNames.name(item.tab).data()),
-                     icon(item.icon, palette().color(QPalette::WindowText), 18), item.label,
-                     workspaceTabKey(item.tab)});
+                     icon(item.icon, QPalette::WindowText, 18), item.label, workspaceTabKey(item.tab)});
   }
   header_ = new PlanWorkspaceHeader(std::move(items), selector_);
   tabs_ = header_->tabs();
@@ -104,7 +104,7 @@ QWidget* AppShell::buildTitleBar() {
   row->setContentsMargins(Spacing::sm, 0, Spacing::sm, 0);
   toggle_ = new QToolButton(bar);
   toggle_->setObjectName(QStringLiteral("navigation-expansion-toggle"));
-  toggle_->setIcon(icon(IconName::navigationToggle, palette().color(QPalette::WindowText)));
+  toggle_->setIcon(icon(IconName::navigationToggle, QPalette::WindowText));
   toggle_->setIconSize(QSize(20, 20));
   toggle_->setCursor(Qt::PointingHandCursor);
   connect(toggle_, &QToolButton::clicked, this, [this] {
@@ -117,7 +117,7 @@ QWidget* AppShell::buildTitleBar() {
   picker_->setMaximumWidth(pickerMaxWidth);
   picker_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   picker_->setLayoutDirection(Qt::RightToLeft);
-  picker_->setIcon(icon(IconName::chevronDown, palette().color(QPalette::WindowText), 16));
+  picker_->setIcon(icon(IconName::chevronDown, QPalette::WindowText, 16));
   picker_->setCursor(Qt::PointingHandCursor);
   QFont strong = picker_->font();
   strong.setWeight(QFont::DemiBold);
@@ -132,6 +132,10 @@ QWidget* AppShell::buildTitleBar() {
   accountSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   row->addWidget(accountSlot_);
   return bar;
+}
+
+bool AppShell::focusNextPrevChild(bool next) {
+  return moveFocusInReadingOrder(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void AppShell::setPlansListExpanded(bool expanded) {

@@ -42,6 +42,10 @@ class AppShell : public QWidget {
   QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
 
+ protected:
+  // Tab and Shift+Tab follow the reading order of the window: title bar, navigation, header, page.
+  bool focusNextPrevChild(bool next) override;
+
  private:
   QWidget* buildTitleBar();
   void renderTitleBar();

@@ -25,6 +25,7 @@
 #include "ui/pages/projection/results_page.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/shell_controller.h"
+#include "ui/shell/shell_test_support.h"
 
 namespace kestrova::ui {
 namespace {
@@ -124,13 +125,6 @@ app::PlanProjectionRunPtr tenYears() {
   return run;
 }
 
-struct NoWindow : WindowCloseController {
-  void addListener(WindowEventListener*) override {}
-  void removeListener(WindowEventListener*) override {}
-  void setPreventClose(bool) override {}
-  void destroy() override {}
-};
-
 // The shell with its sidebar and a plan's projection, over plans, household members and
 // accounts named like markup.
 class HostileNamesTest : public app::testing::StateTest {
@@ -163,14 +157,7 @@ class HostileNamesTest : public app::testing::StateTest {
   }
 
   void openShell() {
-    ShellControllerOptions options;
-    options.routes = testing::framePageRoutes();
-    options.routes[PlanWorkspaceTab::projection] = [this](const PageContext& page) -> QWidget* {
-      return new ResultsPage(*container, page.planId.toStdString(),
-                             [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); });
-    };
-    options.guards.closeController = &window;
-    controller = std::make_unique<ShellController>(*container, std::move(options));
+    controller = std::make_unique<ShellController>(*container, testing::projectionShellOptions(*container, window));
     settled(app::plansProvider);
     settle();
     ASSERT_FALSE(run(controller->openPlan(QStringLiteral("p1"))).hasError());
@@ -179,14 +166,9 @@ class HostileNamesTest : public app::testing::StateTest {
     controller->shell()->show();
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 6; ++i) {
-      runQueuedTurns();
-      QApplication::processEvents();
-    }
-  }
+  static void settle() { testing::settleShell(); }
 
-  NoWindow window;
+  testing::NoWindow window;
   std::unique_ptr<ShellController> controller;
 };
 

@@ -96,7 +96,7 @@ TermsAcceptancePage::TermsAcceptancePage(std::optional<QString> changedTermsDate
   scroller->setWidget(body);
   scroller->setWidgetResizable(true);
   scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroller->setProperty("transparent", true);
   outer->addWidget(scroller, 1);
 }
 

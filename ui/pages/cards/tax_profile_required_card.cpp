@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/controls/icon_glyph.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -11,13 +12,13 @@
 namespace kestrova::ui {
 namespace {
 
-QWidget* body(const AppTheme& theme, const std::function<void()>& openSettings) {
+QWidget* body(const std::function<void()>& openSettings) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Spacing::md);
-  auto* glyph = plainLabel(row);
-  glyph->setPixmap(icon(IconName::info, QColor(theme.scheme.primary), 20).pixmap(20, 20));
+  auto* glyph = new IconGlyph(IconName::info, 20, row);
+  glyph->setProperty("textRole", "primary");
   layout->addWidget(glyph, 0, Qt::AlignTop);
   auto* text = plainLabel(
       QStringLiteral(
@@ -25,8 +26,8 @@ QWidget* body(const AppTheme& theme, const std::function<void()>& openSettings) 
       row);
   text->setWordWrap(true);
   layout->addWidget(text, 1);
-  auto* button = new QPushButton(icon(IconName::settings, QColor(theme.scheme.onPrimary), 18),
-                                 QStringLiteral("Open Settings"), row);
+  auto* button =
+      new QPushButton(icon(IconName::settings, QPalette::HighlightedText, 18), QStringLiteral("Open Settings"), row);
   button->setObjectName(QStringLiteral("tax-profile-open-settings"));
   button->setProperty("variant", "filled");
   QObject::connect(button, &QPushButton::clicked, row, [openSettings] {
@@ -38,12 +39,11 @@ QWidget* body(const AppTheme& theme, const std::function<void()>& openSettings) 
 
 }  // namespace
 
-TaxProfileRequiredCard::TaxProfileRequiredCard(const AppTheme& theme, std::function<void()> openSettings,
-                                               QWidget* parent)
+TaxProfileRequiredCard::TaxProfileRequiredCard(std::function<void()> openSettings, QWidget* parent)
     : AppCard({.title = QStringLiteral("Users info required"),
                .subtitle = QStringLiteral("Add at least one user and choose a state in Settings before running tax "
                                           "projections or simulations."),
-               .child = body(theme, openSettings)},
+               .child = body(openSettings)},
               parent) {
   setObjectName(QStringLiteral("tax-profile-required-card"));
 }

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "ui/controls/app_card.h"
-#include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
 
@@ -13,7 +12,7 @@ class TaxProfileRequiredCard : public AppCard {
   Q_OBJECT
 
  public:
-  TaxProfileRequiredCard(const AppTheme& theme, std::function<void()> openSettings, QWidget* parent = nullptr);
+  TaxProfileRequiredCard(std::function<void()> openSettings, QWidget* parent = nullptr);
 };
 
 }  // namespace kestrova::ui

@@ -60,7 +60,7 @@ QFrame* summaryChip(const QString& label, const QString& value, const QString& t
   name->setProperty("textRole", "muted");
   row->addWidget(name);
   auto* figure = plainLabel(value, chip);
-  figure->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  figure->setProperty("weight", "bold");
   row->addWidget(figure);
   return chip;
 }
@@ -145,7 +145,7 @@ void ResultsPage::renderMain(bool force) {
   }
   const AppTheme theme = theme_();
   discard(main_);
-  main_ = complete ? buildPanel(theme) : buildTaxProfileCard(theme);
+  main_ = complete ? buildPanel(theme) : buildTaxProfileCard();
   // Under the cue and the Find Answers row, above the divider.
   layout_->insertWidget(2, main_, 1);
 }
@@ -159,9 +159,8 @@ QWidget* ResultsPage::buildPanel(const AppTheme& theme) {
   return panel_;
 }
 
-QWidget* ResultsPage::buildTaxProfileCard(const AppTheme& theme) {
-  auto* card =
-      new TaxProfileRequiredCard(theme, [this] { container_.notifier(app::navigationProvider)->showSettings(); });
+QWidget* ResultsPage::buildTaxProfileCard() {
+  auto* card = new TaxProfileRequiredCard([this] { container_.notifier(app::navigationProvider)->showSettings(); });
   card->setMaximumWidth(taxProfileCardMaxWidth);
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
@@ -177,17 +176,16 @@ QWidget* ResultsPage::buildTaxProfileCard(const AppTheme& theme) {
 }
 
 void ResultsPage::renderFrame() {
-  const AppTheme theme = theme_();
   // Current Financials that are loading or failed count as empty.
   const auto financials = container_.read(app::currentFinancialStateProvider);
   const bool noFinancials =
       financials.hasError() || !financials.hasValue() || !app::hasAnyCurrentFinancials(financials.value().get());
-  replaceIn(cueSlot_,
-            noFinancials ? new SharedFinancialsCue(
-                               theme, [this] { container_.notifier(app::navigationProvider)->showCurrentFinancials(); })
-                         : nullptr);
+  replaceIn(cueSlot_, noFinancials ? new SharedFinancialsCue([this] {
+              container_.notifier(app::navigationProvider)->showCurrentFinancials();
+            })
+                                   : nullptr);
   cueSlot_->setVisible(noFinancials);
-  replaceIn(assumptionsSlot_, buildAssumptions(theme));
+  replaceIn(assumptionsSlot_, buildAssumptions());
   // A widget added to a shown page is shown on the next turn; only then does it count.
   QTimer::singleShot(0, this, &ResultsPage::fitAssumptions);
 }
@@ -207,7 +205,7 @@ void ResultsPage::resizeEvent(QResizeEvent* event) {
   fitAssumptions();
 }
 
-QWidget* ResultsPage::buildAssumptions(const AppTheme& theme) {
+QWidget* ResultsPage::buildAssumptions() {
   engine::FinancialPlanPtr draft;
   try {
     draft = container_.read(app::draftPlanProvider(planId_));
@@ -252,14 +250,14 @@ QWidget* ResultsPage::buildAssumptions(const AppTheme& theme) {
       chipsRow));
 
   auto* settings =
-      new QPushButton(icon(IconName::chevronRight, QColor(theme.scheme.primary), 18), QStringLiteral("Plan Settings"));
+      new QPushButton(icon(IconName::chevronRight, QPalette::Highlight, 18), QStringLiteral("Plan Settings"));
   settings->setObjectName(QStringLiteral("key-assumptions-plan-settings"));
   settings->setProperty("variant", "text");
   settings->setLayoutDirection(Qt::RightToLeft);
   connect(settings, &QPushButton::clicked, this,
           [this] { container_.notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::assumptions); });
   const QString line = qs(app::planAssumptionsSummaryLine(assumptionChipCount, rates.capitalGrowth, rates.inflation));
-  return new AssumptionsDisclosure(container_, planId_, assumptionsSection, theme, line, settings, chipsRow);
+  return new AssumptionsDisclosure(container_, planId_, assumptionsSection, line, settings, chipsRow);
 }
 
 void ResultsPage::discard(QWidget* widget) {

@@ -46,10 +46,10 @@ class ResultsPage : public QWidget {
   // Swaps the main area when the tax profile's completeness changed, or always when `force`.
   void renderMain(bool force);
   QWidget* buildPanel(const AppTheme& theme);
-  QWidget* buildTaxProfileCard(const AppTheme& theme);
+  QWidget* buildTaxProfileCard();
   // The cue and the assumptions, from the current financial state, the draft and its projection.
   void renderFrame();
-  QWidget* buildAssumptions(const AppTheme& theme);
+  QWidget* buildAssumptions();
   void fitAssumptions();
   void solveFromPlan();
   static void discard(QWidget* widget);

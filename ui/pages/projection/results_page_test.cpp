@@ -21,6 +21,7 @@
 #include "app/state/solver/solver_provider.h"
 #include "app/workers/completer.h"
 #include "engine/runner/runner_test_support.h"
+#include "ui/controls/icon_test_support.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/results/verdict_block.h"
 
@@ -107,6 +108,21 @@ TEST_F(ResultsPageTest, ANewThemeRedrawsTheProjectionWithoutRunningItAgain) {
   ASSERT_NE(page->panel(), nullptr);
   EXPECT_NE(page->panel(), before.data());
   EXPECT_EQ(runs, 1);
+}
+
+// The card's and the cue's marks and buttons, and the assumptions' arrows, in the new theme's
+// colours of their roles.
+TEST_F(ResultsPageTest, IconsTakeTheColoursOfANewTheme) {
+  const AppTheme light = testing::defaultTheme(false);
+  const AppTheme dark = testing::defaultTheme(true);
+  testing::AppliedTheme applied(light);
+  settle(std::nullopt);
+  page->show();
+  ASSERT_NE(find<TaxProfileRequiredCard>("tax-profile-required-card"), nullptr);
+  ASSERT_NE(find<QWidget>("shared-financials-cue"), nullptr);
+  EXPECT_GE(testing::iconInks(page.get()).size(), 5u);
+  const QStringList faults = testing::iconsNotFollowingTheTheme(page.get(), light, dark, applied);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ResultsPageTest, ReloadingTheSettingsKeepsTheProjectionShown) {
