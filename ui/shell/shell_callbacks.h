@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "app/state/navigation/leave_check.h"
 #include "ui/pages/plan_workspace_items.h"
 #include "ui/pages/shell_destination.h"
 
@@ -11,7 +12,7 @@ namespace kestrova::ui {
 // The plan tile's menu entries, in menu order after "Set as default" or "Clear default".
 enum class PlanTileAction { solve, duplicate, remove, setDefault };
 
-// What the shell's parts ask for; the shell runs each through its guards.
+// What the shell's parts ask for; the shell runs each move through the navigator.
 struct ShellCallbacks {
   std::function<void(ShellDestination)> openDestination;
   std::function<void(const QString& planId)> openPlan;
@@ -22,6 +23,8 @@ struct ShellCallbacks {
   std::function<void(PlanTileAction, const QString& planId)> planAction;
   // "Retry" of the failed plans list, or of the locked data's panel.
   std::function<void()> retryPlans;
+  // The plan workspace's leave check, registered while a plan's workspace shows.
+  app::LeaveCheck leavePlanWorkspace;
 };
 
 }  // namespace kestrova::ui
