@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/leave_check_while_shown.h"
 #include "ui/controls/menu_button.h"
 #include "ui/controls/reading_order.h"
 #include "ui/controls/section_tab_bar.h"
@@ -255,9 +254,6 @@ QWidget* AppShell::buildPage() {
       recoveryNoticeSlot_->layout()->setContentsMargins(0, 0, 0, 0);
       rows->addWidget(recoveryNoticeSlot_);
       rows->addWidget(page, 1);
-      if (callbacks_.leavePlanWorkspace && pages_.container) {
-        new LeaveCheckWhileShown(column, *pages_.container, callbacks_.leavePlanWorkspace);
-      }
       return column;
     }
   }

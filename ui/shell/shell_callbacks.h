@@ -3,7 +3,6 @@
 #include <QString>
 #include <functional>
 
-#include "app/state/navigation/leave_check.h"
 #include "ui/pages/plan_workspace_items.h"
 #include "ui/pages/shell_destination.h"
 
@@ -23,8 +22,6 @@ struct ShellCallbacks {
   std::function<void(PlanTileAction, const QString& planId)> planAction;
   // "Retry" of the failed plans list, or of the locked data's panel.
   std::function<void()> retryPlans;
-  // The plan workspace's leave check, registered while a plan's workspace shows.
-  app::LeaveCheck leavePlanWorkspace;
 };
 
 }  // namespace kestrova::ui

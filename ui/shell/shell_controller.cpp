@@ -98,6 +98,10 @@ ShellController::ShellController(app::reactive::ProviderContainer& container, Sh
   shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.routes,
                         PageContext{.container = &container_, .theme = options_.theme});
   guards_ = std::make_unique<ShellGuards>(shell_, container_, options_.guards);
+  planLeaveCheck_ =
+      container_.notifier(app::navigatorProvider)->registerLeaveCheck([guards = guards_.get()](app::PendingMove move) {
+        return guards->confirmLeavingPlan(std::move(move));
+      });
   if (closeController_) {
     closeController_->addListener(guards_.get());
     closeController_->setPreventClose(true);
@@ -420,7 +424,6 @@ ShellCallbacks ShellController::callbacks() {
     if (shell_) shell_->setPlansListExpanded(!shell_->plansListExpanded());
   };
   c.setWorkspaceTab = [this](PlanWorkspaceTab tab) { runMove({.workspaceTab = tab}); };
-  c.leavePlanWorkspace = [this](app::PendingMove move) { return guards_->confirmLeavingPlan(std::move(move)); };
   c.planAction = [this](PlanTileAction action, const QString& id) {
     switch (action) {
       case PlanTileAction::solve: run(answerQuestion(id), QStringLiteral("answer a question")); break;

@@ -32,8 +32,8 @@ struct ShellControllerOptions {
 };
 
 // Runs the shell over the app's state: renders the navigation, the plans list and the selection
-// as they are published, runs every move through the navigator with the plan workspace's leave
-// check registered while a plan shows, asks what the plan operations need and calls them, keeps
+// as they are published, runs every move through the navigator with the plan's unsaved-changes
+// check registered, asks what the plan operations need and calls them, keeps
 // the selection in step with the plans list, and runs the close sequence on the window's close.
 // It registers with the close controller and turns close interception on while it lives.
 class ShellController : public QObject {
@@ -81,6 +81,10 @@ class ShellController : public QObject {
   ShellViewModel model_;
   QPointer<AppShell> shell_;
   std::unique_ptr<ShellGuards> guards_;
+  // The plan's unsaved-changes question, consulted on every move for the controller's life: the
+  // page of a plan is built a turn after the move that opens it, and a move made in between
+  // must ask too.
+  app::LeaveCheckRegistration planLeaveCheck_;
   WindowCloseController* closeController_;
   std::vector<app::reactive::Subscription> subscriptions_;
   app::reactive::Subscription draftSubscription_;

@@ -461,6 +461,29 @@ TEST_F(ShellControllerTest, EveryWayOutOfADirtyPlanAsksFirst) {
   EXPECT_EQ(window.destroys, 0);
 }
 
+// A plan's unsaved changes ask before another plan opens even while another page shows, as the
+// move is made before the page of the plan that opens is built.
+TEST_F(ShellControllerTest, OpeningAnotherPlanFromAnotherPageAsksWhileThePlanIsDirty) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  appPages = true;
+  start();
+  finish(controller->openPlan("a"));
+  ASSERT_TRUE(run(controller->openDestination(app::ShellDestination::dashboard)).value());
+  settle();
+  makeDirty("a", "A edited");
+  for (const int answer : {0, 1}) {
+    SCOPED_TRACE(answer == 0 ? "cancel" : "discard");
+    asked.clear();
+    answers = {answer};
+    finish(controller->openPlan("b"));
+    EXPECT_EQ(asked, QStringList{beforeContinuing});
+    EXPECT_EQ(selected(), answer == 0 ? "a" : "b");
+    EXPECT_EQ(destination(), answer == 0 ? app::ShellDestination::dashboard : app::ShellDestination::planWorkspace);
+    EXPECT_EQ(dirty(), answer == 0);
+  }
+}
+
 // Moves within the plan, and a new plan, ask nothing: the draft stays unsaved.
 TEST_F(ShellControllerTest, MovesWithinADirtyPlanAndANewPlanAskNothing) {
   storePlan(emptyPlan("a"));

@@ -105,8 +105,8 @@ QCoro::Task<bool> ShellGuards::confirmAppClose() {
   }
   const std::shared_ptr<app::Navigator> navigator = container_.notifier(app::navigatorProvider);
   QCoro::Task<bool> checking = navigator->confirmClose();
-  const bool allowed = co_await std::move(checking);
-  co_return allowed&& mounted();
+  if (!co_await std::move(checking)) co_return false;
+  co_return mounted();
 }
 
 void ShellGuards::onWindowClose() {
