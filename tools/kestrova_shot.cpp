@@ -26,6 +26,7 @@
 #include "app/data/backup/backup_file_service.h"
 #include "app/reactive/provider_container.h"
 #include "app/state/backup/backup_service_providers.h"
+#include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "runner/main_window.h"
@@ -63,16 +64,16 @@ std::optional<QSize> parseSize(const QString& text) {
 }
 
 // Moves the shell to the view's destination and tab; false for an unknown view.
-bool navigate(ui::ShellController& controller, app::reactive::ProviderContainer& container, const QString& view) {
+bool navigate(app::reactive::ProviderContainer& container, const QString& view) {
   const QStringList parts = view.split(QLatin1Char('/'));
   const auto destination = app::shellDestinationNames.parse(parts[0].toStdString());
   if (!destination || parts.size() > 2) return false;
+  app::NavigationRequest request{.destination = destination};
   if (parts.size() == 2) {
-    const auto tab = app::planWorkspaceTabNames.parse(parts[1].toStdString());
-    if (*destination != app::ShellDestination::planWorkspace || !tab) return false;
-    container.notifier(app::planWorkspaceTabProvider)->set(*tab);
+    request.workspaceTab = app::planWorkspaceTabNames.parse(parts[1].toStdString());
+    if (*destination != app::ShellDestination::planWorkspace || !request.workspaceTab) return false;
   }
-  QCoro::waitFor(controller.openDestination(*destination));
+  QCoro::waitFor(container.notifier(app::navigatorProvider)->go(std::move(request)));
   return true;
 }
 
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
     // The shell shows the dashboard while the plans load: open the view once they are there.
     waitForPlans(container);
     const QString destination = signIn ? QStringLiteral("dashboard") : request.view;
-    if (!root->shellController() || !navigate(*root->shellController(), container, destination)) {
+    if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
     }
   }

@@ -8,12 +8,14 @@
 #include <QVBoxLayout>
 
 #include "app/plan/document_limits.h"
+#include "app/services/app_error_log.h"
 #include "app/state/financials/current_financial_state_provider.h"
-#include "app/state/navigation/navigation_provider.h"
+#include "app/state/navigation/navigator.h"
 #include "app/state/plans/new_plan.h"
 #include "app/state/plans/plan_checks.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/icon_glyph.h"
+#include "ui/controls/reporting_failure.h"
 #include "ui/dialogs/dialog_answer.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
@@ -23,6 +25,7 @@ namespace kestrova::ui {
 namespace {
 
 constexpr int contentMaxWidth = 460;
+constexpr const char* openThePage = "open the page";
 
 struct StartingPointRow {
   IconName icon;
@@ -155,22 +158,23 @@ void CreatePlanDialog::renderRows() {
   const app::GlobalSettings* loaded = settings.valueOrNull();
   const auto financials = container_.read(app::currentFinancialStateProvider);
   const auto* state = financials.valueOrNull();
-  // A set-up leaves the dialog first, then opens the page.
-  const auto leaveFor = [this](std::function<void(app::NavigationNotifier&)> open) {
-    return [this, open] {
+  // A set-up leaves the dialog first, then opens the page through the navigator.
+  const auto leaveFor = [this](app::NavigationRequest request) {
+    return [this, request] {
       reject();
-      open(*container_.notifier(app::navigationProvider));
+      startReportingFailure(container_.notifier(app::navigatorProvider)->go(request),
+                            [](const std::exception_ptr& error) { app::reportUnexpectedError(openThePage, error); });
     };
   };
   const StartingPointRow rows[] = {
       {IconName::account, QStringLiteral("household"), QStringLiteral("Household"),
        QStringLiteral("Birth dates and tax state, in Settings > Household"),
        loaded && app::hasCompleteTaxProfile(loaded->userContext.get()),
-       leaveFor([](app::NavigationNotifier& n) { n.showSettings(app::SettingsTab::household); })},
+       leaveFor({.destination = app::ShellDestination::settings, .settingsTab = app::SettingsTab::household})},
       {IconName::wallet, QStringLiteral("current-financials"), QString::fromUtf8(Texts::currentFinancials),
        QStringLiteral("Accounts, assets, and debts, shared by all plans"),
        state && *state && app::hasAnyCurrentFinancials(**state),
-       leaveFor([](app::NavigationNotifier& n) { n.showCurrentFinancials(); })},
+       leaveFor({.destination = app::ShellDestination::currentFinancials})},
       {IconName::tune, QStringLiteral("default-assumptions"), QStringLiteral("Default assumptions"),
        QStringLiteral("Change dates, income, expenses, and returns any time"), true, nullptr},
   };

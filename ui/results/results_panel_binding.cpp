@@ -12,12 +12,14 @@
 #include "app/state/settings/global_settings_provider.h"
 #include "app/state/simulation/plan_simulation_provider.h"
 #include "app/state/simulation/simulation_provider.h"
+#include "ui/controls/reporting_failure.h"
 #include "ui/results/ask_find_answers.h"
 
 namespace kestrova::ui {
 namespace {
 
 const std::string tableSection = "projection-table";
+const std::string viewAction = "update the projection view";
 
 }  // namespace
 
@@ -69,7 +71,10 @@ ResultsPanelBinding::ResultsPanelBinding(app::reactive::ProviderContainer& conta
     act([&] { container_.notifier(app::projectionVisibleUserIdsProvider(planId_))->toggle(userId); });
   });
   connect(panel, &ResultsPanel::solverPromptPressed, this, [this](app::SolverQuestion question) {
-    act([&] { askFindAnswersAboutPlan(container_, planId_, question); });
+    startReportingFailure(askFindAnswersAboutPlan(container_, planId_, question),
+                          [panel = panel_](const std::exception_ptr& error) {
+                            if (panel) panel->reportUnexpected(viewAction, error);
+                          });
   });
   refresh();
 }
@@ -78,7 +83,7 @@ void ResultsPanelBinding::act(const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception&) {
-    if (panel_) panel_->reportUnexpected("update the projection view", std::current_exception());
+    if (panel_) panel_->reportUnexpected(viewAction, std::current_exception());
   }
 }
 

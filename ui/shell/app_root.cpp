@@ -10,6 +10,7 @@
 #include "app/services/app_error_log.h"
 #include "app/state/bridge/assistant_bridge_provider.h"
 #include "app/state/core/current_platform_provider.h"
+#include "app/state/navigation/navigator.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/dialogs/backup_actions.h"
@@ -160,12 +161,10 @@ void AppRoot::placeMenuBar() {
   options_.placeMenuBar(bar);
 }
 
-// The settings page on the given tab, after the leave guard.
+// The settings page on the given tab, after the leave checks.
 QCoro::Task<void> AppRoot::openSettings(app::SettingsTab tab) {
-  QPointer<AppRoot> self(this);
-  const bool opened = co_await controller_->openDestination(ShellDestination::settings);
-  if (!self || !opened || !options_.container) co_return;
-  options_.container->notifier(app::settingsTabProvider)->set(tab);
+  QCoro::Task<bool> opening = options_.container->notifier(app::navigatorProvider)->openSettings(tab);
+  co_await std::move(opening);
 }
 
 }  // namespace kestrova::ui

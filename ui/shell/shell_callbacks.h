@@ -11,7 +11,7 @@ namespace kestrova::ui {
 // The plan tile's menu entries, in menu order after "Set as default" or "Clear default".
 enum class PlanTileAction { solve, duplicate, remove, setDefault };
 
-// What the shell's parts ask for; the shell runs each through its guards.
+// What the shell's parts ask for; the shell runs each move through the navigator.
 struct ShellCallbacks {
   std::function<void(ShellDestination)> openDestination;
   std::function<void(const QString& planId)> openPlan;

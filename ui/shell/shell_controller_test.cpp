@@ -15,6 +15,7 @@
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/financials/household_settings_save.h"
 #include "app/state/navigation/navigation_provider.h"
+#include "app/state/navigation/settings_navigation_guard.h"
 #include "app/state/plans/plan_dirty_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
@@ -24,6 +25,7 @@
 #include "app/store/store_file_test_support.h"
 #include "engine/runner/runner_test_support.h"
 #include "ui/dialogs/dialog_test_support.h"
+#include "ui/pages/page_routes.h"
 #include "ui/pages/page_routes_test_support.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/text/texts.h"
@@ -50,14 +52,20 @@ struct FakeCloseController : WindowCloseController {
 class ShellControllerTest : public app::testing::StateTest {
  protected:
   void SetUp() override { NavigationSurface::setAnimationsEnabled(false); }
+  void TearDown() override {
+    if (controller) delete controller->shell();
+  }
 
-  // Builds the shell once the stored plans are in place, and waits for the list.
+  // Builds and shows the shell once the stored plans are in place, and waits for the list.
   void start() {
     ShellControllerOptions options;
-    options.routes = testing::framePageRoutes();
+    options.routes = appPages ? pageRoutes() : testing::framePageRoutes();
+    options.theme = [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); };
     options.guards.closeController = &window;
     if (!realDialogs) scriptDialogs(options);
     controller = std::make_unique<ShellController>(*container, std::move(options));
+    controller->shell()->resize(1000, 700);
+    controller->shell()->show();
     settled(app::plansProvider);
     settle();
   }
@@ -99,8 +107,16 @@ class ShellControllerTest : public app::testing::StateTest {
     settle();
   }
 
+  template <typename T = QWidget>
+  T* find(const char* key) const {
+    return controller->shell()->findChild<T*>(QString::fromUtf8(key));
+  }
+  bool dirty() { return container->read(app::planDirtyProvider); }
+
   FakeCloseController window;
   bool realDialogs = false;
+  // The app's own pages instead of empty ones.
+  bool appPages = false;
   std::deque<std::optional<int>> answers;
   std::optional<QString> nameAnswer;
   QStringList asked;
@@ -386,6 +402,153 @@ TEST_F(ShellControllerTest, TheNewPlanDialogShowsWhatIsSetUpAndLeadsToTheRest) {
   setUp->click();
   EXPECT_EQ(QCoro::waitFor(std::move(answer)), std::nullopt);
   EXPECT_EQ(destination(), app::ShellDestination::currentFinancials);
+}
+
+const QString beforeContinuing = "Unsaved Changes: You have unsaved changes in this plan. Save them before continuing?";
+const QString beforeExiting = "Unsaved Changes: You have unsaved changes in this plan. Save them before exiting?";
+
+// Every way out of a plan with unsaved changes asks first, the Projection tab's own ways out
+// too: "Cancel" keeps the plan open with its changes, "Discard" lets the user go.
+TEST_F(ShellControllerTest, EveryWayOutOfADirtyPlanAsksFirst) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  appPages = true;
+  start();
+  using D = app::ShellDestination;
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    D arrivesAt;
+  };
+  const Case cases[] = {
+      {"a sidebar destination", [&] { controller->callbacks().openDestination(D::history); }, D::history},
+      {"another plan", [&] { controller->callbacks().openPlan("b"); }, D::planWorkspace},
+      {"the plan tile's question", [&] { controller->callbacks().planAction(PlanTileAction::solve, "a"); }, D::solver},
+      {"Open Settings on the tax-profile card", [&] { find<QPushButton>("tax-profile-open-settings")->click(); },
+       D::settings},
+      {"the Current Financials cue", [&] { find<QPushButton>("shared-financials-open")->click(); },
+       D::currentFinancials},
+      {"Answer a question about this plan", [&] { find<QPushButton>("solve-from-plan-button")->click(); }, D::solver},
+  };
+  for (const Case& c : cases) {
+    for (const int answer : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == 0 ? ", cancel" : ", discard"));
+      finish(controller->openPlan("a"));
+      makeDirty("a", "A edited");
+      asked.clear();
+      answers = {answer};
+      c.leave();
+      settle();
+      EXPECT_EQ(asked, QStringList{beforeContinuing});
+      if (answer == 0) {
+        EXPECT_EQ(destination(), D::planWorkspace);
+        EXPECT_EQ(selected(), "a");
+        EXPECT_TRUE(dirty());
+      } else {
+        EXPECT_EQ(destination(), c.arrivesAt);
+        EXPECT_FALSE(dirty());
+      }
+    }
+  }
+  // Quitting asks the same way.
+  finish(controller->openPlan("a"));
+  makeDirty("a", "A edited");
+  asked.clear();
+  answers = {0};
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asked, QStringList{beforeExiting});
+  EXPECT_EQ(window.destroys, 0);
+}
+
+// A plan's unsaved changes ask before another plan opens even while another page shows, as the
+// move is made before the page of the plan that opens is built.
+TEST_F(ShellControllerTest, OpeningAnotherPlanFromAnotherPageAsksWhileThePlanIsDirty) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  appPages = true;
+  start();
+  finish(controller->openPlan("a"));
+  ASSERT_TRUE(run(controller->openDestination(app::ShellDestination::dashboard)).value());
+  settle();
+  makeDirty("a", "A edited");
+  for (const int answer : {0, 1}) {
+    SCOPED_TRACE(answer == 0 ? "cancel" : "discard");
+    asked.clear();
+    answers = {answer};
+    finish(controller->openPlan("b"));
+    EXPECT_EQ(asked, QStringList{beforeContinuing});
+    EXPECT_EQ(selected(), answer == 0 ? "a" : "b");
+    EXPECT_EQ(destination(), answer == 0 ? app::ShellDestination::dashboard : app::ShellDestination::planWorkspace);
+    EXPECT_EQ(dirty(), answer == 0);
+  }
+}
+
+// Moves within the plan, and a new plan, ask nothing: the draft stays unsaved.
+TEST_F(ShellControllerTest, MovesWithinADirtyPlanAndANewPlanAskNothing) {
+  storePlan(emptyPlan("a"));
+  appPages = true;
+  start();
+  finish(controller->openPlan("a"));
+  makeDirty("a", "A edited");
+  struct Case {
+    const char* name;
+    std::function<void()> move;
+    app::PlanWorkspaceTab tab;
+  };
+  const Case cases[] = {
+      {"another tab", [&] { controller->callbacks().setWorkspaceTab(app::PlanWorkspaceTab::cashFlow); },
+       app::PlanWorkspaceTab::cashFlow},
+      {"the same plan again", [&] { controller->callbacks().openPlan("a"); }, app::PlanWorkspaceTab::cashFlow},
+      {"back to the projection", [&] { controller->callbacks().setWorkspaceTab(app::PlanWorkspaceTab::projection); },
+       app::PlanWorkspaceTab::projection},
+      {"Plan Settings of the assumptions", [&] { find<QPushButton>("key-assumptions-plan-settings")->click(); },
+       app::PlanWorkspaceTab::assumptions},
+  };
+  for (const Case& c : cases) {
+    c.move();
+    settle();
+    EXPECT_EQ(destination(), app::ShellDestination::planWorkspace) << c.name;
+    EXPECT_EQ(container->read(app::planWorkspaceTabProvider), c.tab) << c.name;
+  }
+  nameAnswer = QStringLiteral("Another");
+  finish(controller->createPlan());
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Another"}));
+  EXPECT_TRUE(container->notifier(app::planDirtyProvider)->isDirty("a"));
+}
+
+// The Settings page's guard is asked in the program as it is, from the registry the page
+// registers with, before leaving Settings and before quitting there.
+TEST_F(ShellControllerTest, TheSettingsGuardIsAskedBeforeLeavingSettingsAndBeforeQuittingThere) {
+  start();
+  int asks = 0;
+  bool leaves = false;
+  const auto guard =
+      std::make_shared<const app::SettingsNavigationGuard>(app::SettingsNavigationGuard{[] { return true; },
+                                                                                        [&]() -> QCoro::Task<bool> {
+                                                                                          ++asks;
+                                                                                          co_return leaves;
+                                                                                        }});
+  container->read(app::settingsNavigationGuardRegistryProvider)->registerGuard(guard);
+  controller->callbacks().openDestination(app::ShellDestination::settings);
+  settle();
+  ASSERT_EQ(destination(), app::ShellDestination::settings);
+  EXPECT_EQ(asks, 0);
+
+  controller->callbacks().openDestination(app::ShellDestination::dashboard);
+  settle();
+  EXPECT_EQ(asks, 1);
+  EXPECT_EQ(destination(), app::ShellDestination::settings);
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asks, 2);
+  EXPECT_EQ(window.destroys, 0);
+
+  leaves = true;
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(window.destroys, 1);
 }
 
 TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {

@@ -7,7 +7,7 @@
 #include "app/data/backup/backup_file_type.h"
 #include "app/state/backup/backup_service_providers.h"
 #include "app/state/financials/current_financial_state_provider.h"
-#include "app/state/navigation/navigation_provider.h"
+#include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_dirty_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
@@ -112,17 +112,16 @@ void AppBackupController::reloadStoredState() {
 }
 
 void AppBackupController::fixSelection(const AppBackupEnvelope& envelope) {
-  const auto selection = ref().notifier(selectedPlanIdProvider);
+  const auto navigator = ref().notifier(navigatorProvider);
   if (envelope.plans.empty()) {
-    selection->set(std::nullopt);
-    ref().notifier(navigationProvider)->showDashboard();
+    navigator->repairSelectionUnguarded(std::nullopt, ShellDestination::dashboard);
     return;
   }
   const std::optional<std::string> selected = ref().read(selectedPlanIdProvider);
   const bool kept =
       selected && std::any_of(envelope.plans.begin(), envelope.plans.end(),
                               [&](const BackedUpPlanRecord& record) { return record.plan.id == *selected; });
-  selection->set(kept ? *selected : envelope.plans.front().plan.id);
+  navigator->repairSelectionUnguarded(kept ? *selected : envelope.plans.front().plan.id);
 }
 
 const reactive::NotifierProvider<AppBackupController> appBackupControllerProvider("appBackupControllerProvider");

@@ -48,8 +48,8 @@ extern const reactive::NotifierProvider<SettingsTabNotifier> settingsTabProvider
 
 // Which page is shown and whether the sidebar is expanded; the dashboard with an expanded
 // sidebar in every process. Each change of destination sends the usage event "screen_view"
-// with the destination's name. The operations never ask about unsaved work: the shell does
-// before it calls them.
+// with the destination's name. The operations never ask about unsaved work: the navigator
+// (navigator.h) does, and nothing else calls them.
 class NavigationNotifier : public reactive::Notifier<NavigationState> {
  public:
   NavigationState build(reactive::Ref& ref) override;

@@ -8,7 +8,7 @@
 #include "app/state/core/data_service_providers.h"
 #include "app/state/core/tavorin_database_provider.h"
 #include "app/state/financials/current_financial_state_provider.h"
-#include "app/state/navigation/navigation_provider.h"
+#include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "app/state/settings/simulation_settings_provider.h"
@@ -38,10 +38,8 @@ std::vector<engine::AssumptionGeneratorPtr> replaceCapitalGrowthRate(
   return replaced;
 }
 
-void SolverNotifier::openPlan(const std::string& planId, PlanWorkspaceTab tab) {
-  ref().notifier(selectedPlanIdProvider)->set(planId);
-  ref().notifier(planWorkspaceTabProvider)->set(tab);
-  ref().notifier(navigationProvider)->showPlanWorkspace();
+QCoro::Task<bool> SolverNotifier::openPlan(std::string planId, PlanWorkspaceTab tab) {
+  return ref().notifier(navigatorProvider)->openPlan(std::move(planId), tab);
 }
 
 QCoro::Task<> SolverNotifier::syncTerminalNetWorthFloor(const std::string& planId) {
@@ -109,7 +107,8 @@ QCoro::Task<> SolverNotifier::applyToPlan() {
   ref()
       .notifier(draftPlanProvider(planId))
       ->update(std::make_shared<const engine::FinancialPlan>(draftPlan->copyWith(patch)));
-  openPlan(planId, tab);
+  QCoro::Task<bool> opening = openPlan(planId, tab);
+  co_await std::move(opening);
 }
 
 QCoro::Task<engine::FinancialPlanPtr> SolverNotifier::saveStandalonePlan(std::string name,
@@ -164,8 +163,10 @@ QCoro::Task<engine::FinancialPlanPtr> SolverNotifier::saveStandalonePlan(std::st
   if (failure) std::rethrow_exception(failure);
   if (!isLive()) co_return engine::FinancialPlanPtr();
   ref().notifier(simulationSettingsProvider(plan.id))->show(nullptr, simulationSettings);
-  openPlan(plan.id, PlanWorkspaceTab::projection);
-  co_return std::make_shared<const engine::FinancialPlan>(std::move(*created));
+  const auto saved = std::make_shared<const engine::FinancialPlan>(std::move(*created));
+  QCoro::Task<bool> opening = openPlan(plan.id, PlanWorkspaceTab::projection);
+  co_await std::move(opening);
+  co_return saved;
 }
 
 }  // namespace kestrova::app

@@ -65,7 +65,8 @@ class SolverNotifier : public reactive::Notifier<SolverSessionState>,
   bool isCurrent(int64_t generation) const { return generation == generation_; }
   void publish(SolverSessionState next) { setState(std::move(next)); }
   QCoro::Task<> syncTerminalNetWorthFloor(const std::string& planId);
-  void openPlan(const std::string& planId, PlanWorkspaceTab tab);
+  // Through the navigator, so the pages' leave checks have their say; whether it opened.
+  QCoro::Task<bool> openPlan(std::string planId, PlanWorkspaceTab tab);
 
   SolverRunHandlePtr activeHandle_;
   std::unique_ptr<DelayTimer> rerunTimer_;

@@ -16,13 +16,14 @@
 #include "app/shaping/plan_metrics.h"
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/navigation/expansion_providers.h"
-#include "app/state/navigation/navigation_provider.h"
+#include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_checks.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "app/state/simulation/simulation_provider.h"
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/results/ask_find_answers.h"
@@ -40,6 +41,7 @@ namespace {
 
 constexpr int taxProfileCardMaxWidth = 760;
 constexpr const char* solveAction = "open Find Answers";
+constexpr const char* navigateAction = "open the page";
 constexpr const char* assumptionsSection = "projection";
 // The chips of the expanded assumptions; the collapsed line names two and counts the rest.
 constexpr int64_t assumptionChipCount = 7;
@@ -160,7 +162,7 @@ QWidget* ResultsPage::buildPanel(const AppTheme& theme) {
 }
 
 QWidget* ResultsPage::buildTaxProfileCard() {
-  auto* card = new TaxProfileRequiredCard([this] { container_.notifier(app::navigationProvider)->showSettings(); });
+  auto* card = new TaxProfileRequiredCard([this] { go({.destination = app::ShellDestination::settings}); });
   card->setMaximumWidth(taxProfileCardMaxWidth);
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
@@ -180,9 +182,8 @@ void ResultsPage::renderFrame() {
   const auto financials = container_.read(app::currentFinancialStateProvider);
   const bool noFinancials =
       financials.hasError() || !financials.hasValue() || !app::hasAnyCurrentFinancials(financials.value().get());
-  replaceIn(cueSlot_, noFinancials ? new SharedFinancialsCue([this] {
-              container_.notifier(app::navigationProvider)->showCurrentFinancials();
-            })
+  replaceIn(cueSlot_, noFinancials ? new SharedFinancialsCue(
+                                         [this] { go({.destination = app::ShellDestination::currentFinancials}); })
                                    : nullptr);
   cueSlot_->setVisible(noFinancials);
   replaceIn(assumptionsSlot_, buildAssumptions());
@@ -254,8 +255,7 @@ QWidget* ResultsPage::buildAssumptions() {
   settings->setObjectName(QStringLiteral("key-assumptions-plan-settings"));
   settings->setProperty("variant", "text");
   settings->setLayoutDirection(Qt::RightToLeft);
-  connect(settings, &QPushButton::clicked, this,
-          [this] { container_.notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::assumptions); });
+  connect(settings, &QPushButton::clicked, this, [this] { go({.workspaceTab = app::PlanWorkspaceTab::assumptions}); });
   const QString line = qs(app::planAssumptionsSummaryLine(assumptionChipCount, rates.capitalGrowth, rates.inflation));
   return new AssumptionsDisclosure(container_, planId_, assumptionsSection, line, settings, chipsRow);
 }
@@ -277,12 +277,19 @@ void ResultsPage::replaceIn(QWidget* slot, QWidget* content) {
 }
 
 void ResultsPage::solveFromPlan() {
-  try {
-    askFindAnswersAboutPlan(container_, planId_, std::nullopt);
-  } catch (const std::exception&) {
-    app::reportUnexpectedError(solveAction, std::current_exception());
-    showSnackBar(this, Texts::unexpectedErrorMessage(QString::fromUtf8(solveAction)));
-  }
+  startReportingFailure(askFindAnswersAboutPlan(container_, planId_, std::nullopt), reportFailure(solveAction));
+}
+
+void ResultsPage::go(app::NavigationRequest request) {
+  startReportingFailure(container_.notifier(app::navigatorProvider)->go(std::move(request)),
+                        reportFailure(navigateAction));
+}
+
+FailureReport ResultsPage::reportFailure(const char* action) {
+  return [page = QPointer<ResultsPage>(this), action](const std::exception_ptr& error) {
+    app::reportUnexpectedError(action, error);
+    if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(action)));
+  };
 }
 
 bool ResultsPage::event(QEvent* event) {

@@ -10,6 +10,8 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
+#include "app/state/navigation/navigator.h"
+#include "ui/controls/reporting_failure.h"
 #include "ui/results/results_panel.h"
 #include "ui/theme/app_theme.h"
 
@@ -52,6 +54,9 @@ class ResultsPage : public QWidget {
   QWidget* buildAssumptions();
   void fitAssumptions();
   void solveFromPlan();
+  // Moves through the navigator; a failure is told, never thrown into the event loop.
+  void go(app::NavigationRequest request);
+  FailureReport reportFailure(const char* action);
   static void discard(QWidget* widget);
   static void replaceIn(QWidget* slot, QWidget* content);
 

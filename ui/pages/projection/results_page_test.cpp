@@ -14,6 +14,7 @@
 #include "app/state/financials/household_settings_save.h"
 #include "app/state/navigation/expansion_providers.h"
 #include "app/state/navigation/navigation_provider.h"
+#include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/state/projection/projection_runner_provider.h"
@@ -141,6 +142,47 @@ TEST_F(ResultsPageTest, AnsweringAQuestionAboutThePlanOpensFindAnswersOnIt) {
   EXPECT_EQ(container->read(app::solverProvider).draft.sourcePlanId, plan->id);
   EXPECT_EQ(container->read(app::solverProvider).draft.question, question);
   EXPECT_EQ(container->read(app::navigationProvider).destination, app::ShellDestination::solver);
+}
+
+// Every way out of the page goes through the navigator, so the workspace's leave check has its
+// say first; refused, nothing moves and Find Answers is not set up either.
+TEST_F(ResultsPageTest, EveryWayOutOfThePageAsksTheLeaveChecksFirst) {
+  std::vector<app::PendingMove> moves;
+  const app::LeaveCheckRegistration refusing =
+      container->notifier(app::navigatorProvider)->registerLeaveCheck([&](app::PendingMove move) -> QCoro::Task<bool> {
+        moves.push_back(move);
+        co_return false;
+      });
+  using D = app::ShellDestination;
+  struct Case {
+    const char* name;
+    std::optional<std::string> stateCode;
+    std::function<void()> press;
+    D to;
+  };
+  const Case cases[] = {
+      {"Open Settings on the tax-profile card", std::nullopt,
+       [&] { find<QPushButton>("tax-profile-open-settings")->click(); }, D::settings},
+      {"the Current Financials cue", std::nullopt, [&] { find<QPushButton>("shared-financials-open")->click(); },
+       D::currentFinancials},
+      {"Answer a question about this plan", std::nullopt, [&] { find<QPushButton>("solve-from-plan-button")->click(); },
+       D::solver},
+      {"Plan Settings of the assumptions", std::nullopt,
+       [&] { find<QPushButton>("key-assumptions-plan-settings")->click(); }, D::planWorkspace},
+      {"a Find Answers prompt of the projection", "CA",
+       [&] { emit page->panel()->solverPromptPressed(app::SolverQuestion::retirement); }, D::solver},
+  };
+  for (const Case& c : cases) {
+    settle(c.stateCode);
+    moves.clear();
+    c.press();
+    runQueuedTurns();
+    ASSERT_EQ(moves.size(), 1u) << c.name;
+    EXPECT_EQ(moves.front().to, c.to) << c.name;
+    EXPECT_EQ(container->read(app::navigationProvider).destination, D::dashboard) << c.name;
+    EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::projection) << c.name;
+    EXPECT_FALSE(container->read(app::solverProvider).draft.sourcePlanId) << c.name;
+  }
 }
 
 TEST_F(ResultsPageTest, TheCueShowsOnlyWhileCurrentFinancialsHoldNothing) {
