@@ -14,7 +14,6 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/services/app_error_log.h"
-#include "app/services/user_defaults.h"
 #include "app/state/backup/backup_service_providers.h"
 #include "app/state/core/app_launch_analytics.h"
 #include "app/state/core/current_platform_provider.h"
@@ -129,8 +128,7 @@ KestrovaProgram::KestrovaProgram(QApplication& application) {
   app::AppUpdateService& updates = *updates_;
   if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
   MainWindow* window = window_.data();
-  auto* root = new ui::AppRoot(application, {.userDefaults = container.read(app::userDefaultsProvider),
-                                             .closeController = window,
+  auto* root = new ui::AppRoot(application, {.closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
                                              // Analytics first, then updates.
                                              .startServices =

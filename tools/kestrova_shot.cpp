@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -25,6 +24,8 @@
 #include "app/data/backup/app_backup_service.h"
 #include "app/data/backup/backup_file_service.h"
 #include "app/reactive/provider_container.h"
+#include "app/services/terms_acceptance.h"
+#include "app/services/user_defaults.h"
 #include "app/state/backup/backup_service_providers.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_selection.h"
@@ -199,12 +200,11 @@ int main(int argc, char** argv) {
   if (request.seed && !seed(*request.seed)) return 1;
   if (request.view.startsWith(QLatin1String("resultsPanel"))) return shootResultsPanel(application, request);
 
-  const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  auto defaults =
-      std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
+  app::reactive::ProviderContainer container;
+  // The terms are accepted where the app reads them, except for a view of the gate itself.
+  const std::shared_ptr<QSettings> defaults = container.read(app::userDefaultsProvider);
   if (request.view != QLatin1String("terms")) {
-    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"),
-                       QString::fromUtf8(ui::AppRoot::currentTermsVersion));
+    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"), QString::fromUtf8(app::currentTermsVersion));
     defaults->setValue(QStringLiteral("legal.termsAcceptedAt"), QStringLiteral("2026-12-01T09:00:00.000Z"));
   } else {
     defaults->remove(QStringLiteral("legal.termsVersionAccepted"));
@@ -212,13 +212,11 @@ int main(int argc, char** argv) {
   defaults->sync();
 
   const bool signIn = request.view == QLatin1String("signIn");
-  app::reactive::ProviderContainer container;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
   appearance.themeMode = request.theme;
-  auto* root = new ui::AppRoot(application, {.userDefaults = defaults,
-                                             .closeController = window,
+  auto* root = new ui::AppRoot(application, {.closeController = window,
                                              .appearance = appearance,
                                              .container = &container,
                                              .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); }});

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "ui/shell/app_root.h"
+#include "app/services/terms_acceptance.h"
 
 namespace kestrova::runner::journeys {
 namespace {
@@ -82,7 +82,7 @@ void Journey::writeTermsAcceptance() const {
   if (!settings.open(QIODevice::WriteOnly)) throw JourneyStuck("cannot write the settings file");
   settings.write(
       QStringLiteral("[General]\nlegal.termsVersionAccepted=%1\nlegal.termsAcceptedAt=2026-12-01T10:00:00.000Z\n")
-          .arg(QLatin1String(ui::AppRoot::currentTermsVersion))
+          .arg(QLatin1String(app::currentTermsVersion))
           .toUtf8());
 }
 

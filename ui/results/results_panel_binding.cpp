@@ -3,11 +3,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/services/built_in_data_folders.h"
 #include "app/state/navigation/expansion_providers.h"
 #include "app/state/plans/plan_checks.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
+#include "app/state/projection/legacy_value_estimate_provider.h"
 #include "app/state/projection/projection_view_state.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "app/state/simulation/plan_simulation_provider.h"
@@ -24,10 +24,15 @@ const std::string viewAction = "update the projection view";
 }  // namespace
 
 template <typename P>
-void ResultsPanelBinding::watch(const P& provider) {
+std::unique_ptr<app::reactive::StateWatcher> ResultsPanelBinding::watcherOf(const P& provider) {
   auto watcher = std::make_unique<app::reactive::StateWatcher>(container_, provider);
   connect(watcher.get(), &app::reactive::StateWatcher::changed, this, &ResultsPanelBinding::scheduleRefresh);
-  watchers_.push_back(std::move(watcher));
+  return watcher;
+}
+
+template <typename P>
+void ResultsPanelBinding::watch(const P& provider) {
+  watchers_.push_back(watcherOf(provider));
 }
 
 ResultsPanelBinding::ResultsPanelBinding(app::reactive::ProviderContainer& container, std::string planId,
@@ -35,7 +40,6 @@ ResultsPanelBinding::ResultsPanelBinding(app::reactive::ProviderContainer& conta
     : QObject(panel), container_(container), planId_(std::move(planId)), panel_(panel) {
   watch(app::simulationProvider(planId_));
   watch(app::baselineProjectionProvider(planId_));
-  watch(app::taxRulePackBaseDirectoryProvider);
   watch(app::moneyDisplayModeProvider);
   watch(app::currentUserContextProvider);
   watch(app::plansProvider);
@@ -96,18 +100,26 @@ void ResultsPanelBinding::scheduleRefresh() {
   });
 }
 
-std::optional<engine::LegacyValueEstimate> ResultsPanelBinding::legacyEstimate(
-    LegacyCache& cache, const PlanProjectionRunPtr& run, const std::optional<std::string>& folder) {
-  if (!run || !run->finalFinancialSnapshot || !folder) return std::nullopt;
-  if (cache.run != run || cache.folder != *folder) {
-    cache = {run, *folder, std::nullopt};
-    try {
-      cache.estimate = engine::LegacyValueCalculator::estimate(*run, *folder);
-    } catch (const std::exception&) {
-      // A run the tax rules cannot judge simply has no legacy value to show.
-    }
+std::optional<engine::LegacyValueEstimate> ResultsPanelBinding::legacyEstimate(LegacyWatch& watch,
+                                                                               const PlanProjectionRunPtr& run) {
+  if (!run) {
+    watch = {};
+    return std::nullopt;
   }
-  return cache.estimate;
+  const auto provider = app::legacyValueEstimateProvider({run});
+  if (watch.run != run) {
+    // The previous run's container goes with its watcher, and with it any estimate still on its way.
+    watch.watcher = watcherOf(provider);
+    watch.run = run;
+  }
+  const auto estimate = container_.read(provider);
+  if (estimate.hasError()) {
+    // A run the tax rules cannot judge simply has no legacy value to show.
+    watch.shown.reset();
+  } else if (!estimate.isLoading()) {
+    watch.shown = estimate.value();
+  }
+  return watch.shown;
 }
 
 void ResultsPanelBinding::refresh() {
@@ -155,13 +167,8 @@ void ResultsPanelBinding::refresh() {
         !simulation.isLoading() && !simulation.hasError() && simulation.hasValue()) {
       if (const auto& result = simulation.value()) inputs.simulation = result;
     }
-    std::optional<std::string> folder;
-    if (const auto found = container_.read(app::taxRulePackBaseDirectoryProvider);
-        !found.isLoading() && !found.hasError() && found.hasValue()) {
-      folder = found.value();
-    }
-    inputs.legacy = legacyEstimate(draftLegacy_, inputs.run, folder);
-    inputs.baselineLegacy = legacyEstimate(baselineLegacy_, inputs.baseline, folder);
+    inputs.legacy = legacyEstimate(draftLegacy_, inputs.run);
+    inputs.baselineLegacy = legacyEstimate(baselineLegacy_, inputs.baseline);
     if (inputs.run) inputs.startingNetWorth = app::calculateSnapshotTotals(inputs.run->baseSnapshot).netWorth;
     panel_->setInputs(std::move(inputs));
   } catch (const std::exception&) {

@@ -29,28 +29,30 @@ class ResultsPanelBinding : public QObject {
   void refresh();
 
  private:
-  // One run's legacy estimate, worked out once per run and rule-pack folder.
-  struct LegacyCache {
+  // The legacy estimate of one run, watched in its container. The last settled estimate stays
+  // shown while the next one is worked out, so the callout does not flash away.
+  struct LegacyWatch {
     PlanProjectionRunPtr run;
-    std::string folder;
-    std::optional<engine::LegacyValueEstimate> estimate;
+    std::unique_ptr<app::reactive::StateWatcher> watcher;
+    std::optional<engine::LegacyValueEstimate> shown;
   };
 
+  template <typename P>
+  std::unique_ptr<app::reactive::StateWatcher> watcherOf(const P& provider);
   template <typename P>
   void watch(const P& provider);
   void scheduleRefresh();
   // Runs a choice of the user against the containers; a failure is reported, never thrown.
   void act(const std::function<void()>& action);
-  static std::optional<engine::LegacyValueEstimate> legacyEstimate(LegacyCache& cache, const PlanProjectionRunPtr& run,
-                                                                   const std::optional<std::string>& folder);
+  std::optional<engine::LegacyValueEstimate> legacyEstimate(LegacyWatch& watch, const PlanProjectionRunPtr& run);
 
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   QPointer<ResultsPanel> panel_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   bool refreshQueued_ = false;
-  LegacyCache draftLegacy_;
-  LegacyCache baselineLegacy_;
+  LegacyWatch draftLegacy_;
+  LegacyWatch baselineLegacy_;
 };
 
 }  // namespace kestrova::ui

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "app/services/terms_acceptance.h"
+#include "app/services/user_defaults.h"
 #include "app/state/core/tavorin_database_provider.h"
 #include "app/store/tavorin_database.h"
 #include "ui/controls/snack_bar.h"
@@ -96,19 +99,20 @@ TEST(AppMenuBarTest, MenusHoldTheirItemsInOrderAndEachItemRunsItsOwnAction) {
 // The app's root with accepted terms, its menu bar kept as the window would keep it.
 struct RootWithMenu {
   QTemporaryDir folder;
-  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(
-      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))}};
+  std::shared_ptr<QSettings> defaults =
+      std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
+  app::reactive::ProviderContainer container{
+      {app::tavorinDatabaseProvider.overrideWithValue(
+           std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory())),
+       app::userDefaultsProvider.overrideWithValue(defaults)}};
   std::unique_ptr<AppRoot> root;
   std::unique_ptr<QMenuBar> bar;
   int checks = 0;
 
   explicit RootWithMenu(std::optional<bool> updateCheckStarts) {
-    auto defaults = std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
-    defaults->setValue("legal.termsVersionAccepted", AppRoot::currentTermsVersion);
+    defaults->setValue("legal.termsVersionAccepted", app::currentTermsVersion);
     defaults->setValue("legal.termsAcceptedAt", "2026-11-02T08:00:00.000Z");
-    AppRootOptions options{.userDefaults = defaults, .container = &container, .placeMenuBar = [this](QMenuBar* placed) {
-                             bar.reset(placed);
-                           }};
+    AppRootOptions options{.container = &container, .placeMenuBar = [this](QMenuBar* placed) { bar.reset(placed); }};
     if (updateCheckStarts) {
       options.checkForUpdates = [this, starts = *updateCheckStarts] {
         ++checks;

@@ -1,13 +1,13 @@
 #include "ui/shell/app_root.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 
 #include "app/services/app_error_log.h"
+#include "app/services/terms_acceptance.h"
 #include "app/state/bridge/assistant_bridge_provider.h"
 #include "app/state/core/current_platform_provider.h"
 #include "app/state/navigation/navigator.h"
@@ -22,12 +22,6 @@
 #include "ui/theme/system_color_scheme.h"
 
 namespace kestrova::ui {
-namespace {
-
-const QString versionKey = QStringLiteral("legal.termsVersionAccepted");
-const QString acceptedAtKey = QStringLiteral("legal.termsAcceptedAt");
-
-}  // namespace
 
 AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* parent)
     : QWidget(parent),
@@ -51,14 +45,15 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
   applyTheme();
   connect(systemColorScheme_.get(), &SystemColorScheme::changed, this, [this] { applyTheme(); });
   auto* stack = new QStackedLayout(this);
-  gate_ = new TermsGate([this] { return buildShell(); }, [this] { acceptTerms(); },
+  gate_ = new TermsGate([this] { return buildShell(); },
+                        [this] { options_.container->notifier(app::termsAcceptanceProvider)->accept(); },
                         [this] {
                           if (options_.exitApp) options_.exitApp();
                         });
   stack->addWidget(gate_);
   new SnackBarHost(this);
   if (options_.container) app::startAssistantBridge(*options_.container);
-  readTermsAcceptance();
+  followTermsAcceptance();
 }
 
 AppRoot::~AppRoot() = default;
@@ -81,26 +76,13 @@ app::SupportedPlatform AppRoot::platform() const {
   return options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
 }
 
-void AppRoot::readTermsAcceptance() {
-  QSettings& defaults = *options_.userDefaults;
-  const QString version = defaults.value(versionKey).toString();
-  const QDateTime acceptedAt = QDateTime::fromString(defaults.value(acceptedAtKey).toString(), Qt::ISODateWithMs);
-  // A version without a readable time is no acceptance.
-  if (version.isEmpty() || !acceptedAt.isValid()) {
-    gate_->setState(TermsGate::State::firstUse);
-  } else if (version == QLatin1String(currentTermsVersion)) {
-    gate_->setState(TermsGate::State::open);
-  } else {
-    gate_->setState(TermsGate::State::changed, QString::fromUtf8(currentTermsDateLabel));
-  }
-}
-
-void AppRoot::acceptTerms() {
-  QSettings& defaults = *options_.userDefaults;
-  defaults.setValue(versionKey, QString::fromUtf8(currentTermsVersion));
-  defaults.setValue(acceptedAtKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-  defaults.sync();
-  gate_->setState(TermsGate::State::open);
+void AppRoot::followTermsAcceptance() {
+  const auto show = [this](const app::reactive::AsyncValue<std::optional<app::TermsAcceptance>>& acceptance) {
+    gate_->setState(termsGateState(acceptance), QString::fromStdString(app::termsEffectiveDateLabel()));
+  };
+  termsSubscription_ =
+      options_.container->listen(app::termsAcceptanceProvider, [show](const auto&, const auto& next) { show(next); });
+  show(options_.container->read(app::termsAcceptanceProvider));
 }
 
 QWidget* AppRoot::buildShell() {

@@ -1,10 +1,9 @@
 #include "ui/shell/shell_controller.h"
 
 #include <qcoro/qcorotimer.h>
-#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
-#include <thread>
+#include <chrono>
 
 #include "app/state/core/locked_data_notice.h"
 #include "app/state/core/tavorin_database_provider.h"
@@ -95,6 +94,8 @@ ShellController::ShellController(app::reactive::ProviderContainer& container, Sh
       container_(container),
       options_(std::move(options)),
       closeController_(options_.guards.closeController) {
+  keyReadCheck_.setInterval(std::chrono::milliseconds(200));
+  connect(&keyReadCheck_, &QTimer::timeout, this, &ShellController::checkPendingKeyRead);
   shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.routes,
                         PageContext{.container = &container_, .theme = options_.theme});
   guards_ = std::make_unique<ShellGuards>(shell_, container_, options_.guards);
@@ -139,6 +140,8 @@ void ShellController::listenToState() {
     watchPlansFailure();
     scheduleRender();
   }));
+  // The data may have failed to open before the shell listened.
+  watchPlansFailure();
   subscriptions_.push_back(container_.listen(app::selectedPlanIdProvider, changed));
   subscriptions_.push_back(container_.listen(app::effectiveSelectedPlanIdProvider, changed));
   subscriptions_.push_back(container_.listen(app::selectedPlanProvider, changed));
@@ -271,19 +274,17 @@ void ShellController::watchPlansFailure() {
   if (!read || failure == lastLockedFailure_) return;
   lastLockedFailure_ = failure;
   // Opens the data again by itself once the key store has answered. The read may never end (a
-  // keyring prompt left open), so its waiter is a thread of its own that nobody joins.
-  QPointer<ShellController> self(this);
-  std::thread([read = *read, self, failure] {
-    read.wait();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, failure] {
-          if (self && self->mounted() && self->lastLockedFailure_ == failure) {
-            self->container_.invalidate(app::tavorinDatabaseProvider);
-          }
-        },
-        Qt::QueuedConnection);
-  }).detach();
+  // keyring prompt left open) and tells no one when it does, so the shell looks on a timer of its
+  // own: nothing waits on the read, and nothing outlives the shell.
+  pendingKeyRead_ = *read;
+  keyReadCheck_.start();
+}
+
+void ShellController::checkPendingKeyRead() {
+  if (!pendingKeyRead_ || pendingKeyRead_->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  keyReadCheck_.stop();
+  pendingKeyRead_.reset();
+  if (mounted()) container_.invalidate(app::tavorinDatabaseProvider);
 }
 
 void ShellController::retryPlans() {

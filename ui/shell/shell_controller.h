@@ -3,6 +3,8 @@
 #include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +69,7 @@ class ShellController : public QObject {
   ShellViewModel readModel();
   void scheduleSelectionSync();
   void watchPlansFailure();
+  void checkPendingKeyRead();
   void retryPlans();
   QCoro::Task<void> persistSession();
   void showUnreadableDataNotice();
@@ -94,6 +97,9 @@ class ShellController : public QObject {
   bool selectionSyncPending_ = false;
   // The last locked-data failure with a pending key read, so that each read is waited on once.
   std::exception_ptr lastLockedFailure_;
+  // That failure's key read while it runs, and the shell's own timer that looks whether it ended.
+  std::optional<std::shared_future<void>> pendingKeyRead_;
+  QTimer keyReadCheck_;
 };
 
 }  // namespace kestrova::ui

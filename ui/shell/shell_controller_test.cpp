@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <deque>
+#include <filesystem>
+#include <future>
+#include <iterator>
 
 #include "app/data/local_preferences_repository.h"
 #include "app/data/window_state_snapshot.h"
@@ -22,6 +25,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "app/store/fake_database_key_store.h"
+#include "app/store/store_errors.h"
 #include "app/store/store_file_test_support.h"
 #include "engine/runner/runner_test_support.h"
 #include "ui/dialogs/dialog_test_support.h"
@@ -710,6 +714,75 @@ TEST_F(LockedKeyringTest, WithStoredDataTheLockedPanelShowsWholeUntilTheKeyringA
   ASSERT_TRUE(waitUntil([&] { return controller->model().plans.size() == 1; }));
   EXPECT_EQ(find("app-error-message"), nullptr);
   EXPECT_EQ(find("sidebar-plans-locked"), nullptr);
+}
+
+// A session database whose open fails because the key store has not answered in time, and the
+// database the next open gives, holding one plan, once it has.
+class PendingKeyReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NavigationSurface::setAnimationsEnabled(false);
+    app::testing::waitForTask(app::PlansRepository(unlocked.get()).create(emptyPlan("a")));
+  }
+  void TearDown() override {
+    if (controller) delete controller->shell();
+  }
+
+  void start() {
+    ShellControllerOptions options;
+    options.routes = testing::framePageRoutes();
+    controller = std::make_unique<ShellController>(container, std::move(options));
+    ASSERT_TRUE(waitUntil([&] { return controller->model().dataLocked; }));
+  }
+  static bool waitUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5'000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+  static int threadCount() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+  }
+
+  std::promise<void> keyStoreAnswer;
+  std::shared_future<void> keyStoreAnswered = keyStoreAnswer.get_future().share();
+  int databaseBuilds = 0;
+  std::shared_ptr<app::TavorinDatabase> unlocked =
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+  app::reactive::ProviderContainer container{
+      {app::tavorinDatabaseProvider.overrideWith([this](app::reactive::Ref& ref) {
+        ref.keepAlive();
+        if (databaseBuilds++ > 0) return unlocked;
+        auto locked = std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+        locked->setBeforeOpenHook(
+            [pending = keyStoreAnswered](app::TavorinDatabase&) { throw app::DomainDatabaseLocked(pending); });
+        return locked;
+      })}};
+  std::unique_ptr<ShellController> controller;
+};
+
+TEST_F(PendingKeyReadTest, ALockedStoreThatLaterAnswersOpensTheDataAgainByItself) {
+  start();
+  EXPECT_TRUE(container.read(app::plansProvider).hasError());
+  EXPECT_EQ(databaseBuilds, 1);
+
+  keyStoreAnswer.set_value();
+  ASSERT_TRUE(waitUntil([&] { return controller->model().plans.size() == 1; }));
+  EXPECT_FALSE(controller->model().dataLocked);
+  EXPECT_EQ(databaseBuilds, 2);
+}
+
+TEST_F(PendingKeyReadTest, AShellDestroyedWhileTheKeyReadRunsLeavesNothingWaitingOnIt) {
+  const int threads = threadCount();
+  start();
+  EXPECT_EQ(threadCount(), threads) << "a thread waits on the key read";
+  delete controller->shell();
+  controller.reset();
+  EXPECT_EQ(threadCount(), threads);
+
+  // The answer comes after the shell has gone: nothing opens the data again.
+  keyStoreAnswer.set_value();
+  QTest::qWait(500);
+  EXPECT_EQ(databaseBuilds, 1);
 }
 
 }  // namespace

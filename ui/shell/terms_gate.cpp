@@ -145,4 +145,10 @@ void TermsGate::setState(State state, const QString& changedTermsDate) {
   }
 }
 
+TermsGate::State termsGateState(const app::reactive::AsyncValue<std::optional<app::TermsAcceptance>>& acceptance) {
+  if (acceptance.isLoading()) return TermsGate::State::loading;
+  if (acceptance.hasError() || !acceptance.value()) return TermsGate::State::firstUse;
+  return acceptance.value()->isCurrent() ? TermsGate::State::open : TermsGate::State::changed;
+}
+
 }  // namespace kestrova::ui
