@@ -98,7 +98,7 @@ class WorkerSharedInputs {
     result.finalNetWorth = run.finalNetWorth();
     result.finalNetWorthInflationAdjusted = run.finalNetWorthInflationAdjusted();
     if (options().retainYearlyNetWorth) result.yearlyNetWorth = execution.yearlyNetWorth();
-    if (!run.summaries.empty()) result.summaries = std::move(run.summaries);
+    if (!run.summaries.empty()) result.summaries.emplace(run.summaries);
     return result;
   }
 
@@ -111,7 +111,7 @@ class WorkerSharedInputs {
       result.finalNetWorth = netWorthOf(execution->currentEntitiesById());
       result.finalNetWorthInflationAdjusted =
           netWorthOf(execution->currentEntitiesById(), &Entity::inflationAdjustedValue);
-      if (!execution->summaries().empty()) result.summaries = execution->summaries();
+      if (!execution->summaries().empty()) result.summaries.emplace(execution->summaries());
       if (options().retainYearlyNetWorth && !execution->yearlyNetWorth().empty()) {
         result.yearlyNetWorth = execution->yearlyNetWorth();
       }
@@ -155,7 +155,7 @@ class WorkerSharedInputs {
     return result;
   }
 
-  // Takes the run's summaries, which the result keeps, rather than copying every year's maps.
+  // Takes the run's summaries rather than copying every year's maps.
   PlanProjectionRun projectionRun(PlanExecution& execution, std::vector<AssumptionGeneratorPtr> generators) const {
     const FinancialPlan& plan = *payload_.plan;
     const auto& entities = execution.currentEntitiesById();
