@@ -31,15 +31,23 @@ std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePack(const TaxRule
 
 std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::shared_ptr<const TaxRulePack>& pack,
                                                                     int64_t targetYear, double inflationFactor) {
+  if (pack->year >= targetYear || !pack->futureYearProjection)
+    return projectTaxRulePack(pack, targetYear, inflationFactor);
   const Key key{pack.get(), targetYear, std::bit_cast<uint64_t>(inflationFactor)};
+  std::shared_ptr<const TaxRulePack> first;
   {
     const std::lock_guard lock(mutex_);
     if (const auto found = kept_.find(key); found != kept_.end()) return found->second.projection;
+    if (const auto found = firstProjections_.find({pack.get(), targetYear}); found != firstProjections_.end()) {
+      first = found->second.projection;
+    }
   }
   // Projected outside the lock: another thread may project the same pack meanwhile, and the
   // first one kept wins; both projections are equal.
-  std::shared_ptr<const TaxRulePack> projection = projectTaxRulePack(pack, targetYear, inflationFactor);
+  std::shared_ptr<const TaxRulePack> projection =
+      first ? reindexTaxRulePack(*first, pack, inflationFactor) : projectTaxRulePack(pack, targetYear, inflationFactor);
   const std::lock_guard lock(mutex_);
+  firstProjections_.try_emplace({pack.get(), targetYear}, Kept{pack, projection});
   if (kept_.size() >= capacity_) return projection;
   return kept_.try_emplace(key, Kept{pack, std::move(projection)}).first->second.projection;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/tax_rule_pack_repository.h"
@@ -18,12 +19,12 @@ namespace kestrova::engine {
 // The packs of the calculators of one household, kept for all of them so that its runs read
 // each pack from the repository once and project each year's law once instead of once per run.
 // A run's projection depends only on the pack, the target year and the run's inflation factor,
-// so runs under the same inflation share it. The packs it hands out are its own copies, rule
-// objects included: the repository's packs are shared by every thread of the process, and each
-// copy of their pointers would write a reference count that the other threads' runs write too.
-// Safe to use from several threads; it keeps at most `capacity` projections, so runs whose
-// inflation differs each time (random markets) project the rest themselves and memory stays
-// bounded.
+// so runs under the same inflation share it; a run under another inflation scales only the
+// indexed amounts again, on a copy of the first projection of the pack into the year. The packs it hands out are its
+// own copies, rule objects included: the repository's packs are shared by every thread of the process, and each copy of
+// their pointers would write a reference count that the other threads' runs write too. Safe to use from several
+// threads; it keeps at most `capacity` projections, so runs whose inflation differs each time (random markets) project
+// the rest themselves and memory stays bounded.
 class ProjectedTaxRulePacks {
  public:
   explicit ProjectedTaxRulePacks(size_t capacity = 256) : capacity_(capacity) {}
@@ -68,6 +69,8 @@ class ProjectedTaxRulePacks {
   // By the repository's pack, which serves several years when later years have no file of their own.
   std::map<const TaxRulePack*, Copy> copies_;
   std::map<Key, Kept> kept_;
+  // The first projection of each pack into each year, whatever its factor.
+  std::map<std::pair<const TaxRulePack*, int64_t>, Kept> firstProjections_;
 };
 
 }  // namespace kestrova::engine
