@@ -17,9 +17,9 @@
 #include <memory>
 
 #include "app/reactive/provider_container.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plans_provider.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plans_provider.h"
 #include "app/store/fake_database_key_store.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"

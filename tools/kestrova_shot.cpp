@@ -25,12 +25,12 @@
 #include "app/data/backup/app_backup_service.h"
 #include "app/data/backup/backup_file_service.h"
 #include "app/reactive/provider_container.h"
-#include "app/state/backup_service_providers.h"
-#include "app/state/plan_selection.h"
-#include "app/state/plans_provider.h"
+#include "app/state/backup/backup_service_providers.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
 #include "runner/main_window.h"
+#include "ui/dialogs/account_dialogs.h"
 #include "ui/results/results_panel_binding.h"
-#include "ui/shell/account_dialogs.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
 
@@ -136,8 +136,7 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   app::AppearanceSettings appearance;
   appearance.themeMode = request.theme;
   const ui::AppTheme theme = ui::themeFor(appearance, false);
-  application.setPalette(theme.palette());
-  application.setStyleSheet(theme.styleSheet());
+  theme.applyTo(application);
 
   app::reactive::ProviderContainer container;
   if (!waitForPlans(container) || container.read(app::plansProvider).hasError() ||

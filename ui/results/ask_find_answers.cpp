@@ -1,8 +1,8 @@
 #include "ui/results/ask_find_answers.h"
 
-#include "app/state/navigation_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/solver_provider.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/solver/solver_provider.h"
 
 namespace kestrova::ui {
 

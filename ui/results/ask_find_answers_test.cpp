@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/app_clock.h"
-#include "app/state/delay_timer.h"
-#include "app/state/navigation_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plans_provider.h"
-#include "app/state/solver_provider.h"
-#include "app/state/state_test_support.h"
+#include "app/state/core/app_clock.h"
+#include "app/state/core/delay_timer.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/solver/solver_provider.h"
 #include "app/workers/completer.h"
 #include "engine/runner/runner_test_support.h"
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "app/services/built_in_data_folders.h"
-#include "app/state/expansion_providers.h"
-#include "app/state/global_settings_provider.h"
-#include "app/state/plan_checks.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plan_simulation_provider.h"
-#include "app/state/plans_provider.h"
-#include "app/state/projection_view_state.h"
-#include "app/state/simulation_provider.h"
+#include "app/state/navigation/expansion_providers.h"
+#include "app/state/plans/plan_checks.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/projection/projection_view_state.h"
+#include "app/state/settings/global_settings_provider.h"
+#include "app/state/simulation/plan_simulation_provider.h"
+#include "app/state/simulation/simulation_provider.h"
 #include "ui/results/ask_find_answers.h"
 
 namespace kestrova::ui {

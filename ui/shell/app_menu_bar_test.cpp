@@ -10,9 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
 #include "app/store/tavorin_database.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/pages/page_routes_test_support.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/shell_controller.h"
 
@@ -192,7 +193,7 @@ TEST(AppMenuBarTest, PressingCtrlQTwiceRunsOneCloseSequence) {
   database->setHasUnsavedSessionChanges(true);
   app::reactive::ProviderContainer container({app::tavorinDatabaseProvider.overrideWithValue(database)});
   ShellControllerOptions options;
-  options.pages = [](ShellDestination) { return new QWidget; };
+  options.routes = testing::framePageRoutes();
   options.guards.closeController = &closer;
   options.guards.ask = [&](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
     asked << question.title;

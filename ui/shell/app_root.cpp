@@ -8,15 +8,13 @@
 #include <QTimer>
 
 #include "app/services/app_error_log.h"
-#include "app/state/assistant_bridge_provider.h"
-#include "app/state/current_platform_provider.h"
-#include "app/state/global_settings_provider.h"
+#include "app/state/bridge/assistant_bridge_provider.h"
+#include "app/state/core/current_platform_provider.h"
+#include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
-#include "ui/pages/results_page.h"
+#include "ui/dialogs/backup_actions.h"
 #include "ui/shell/account_button.h"
 #include "ui/shell/app_menu_bar.h"
-#include "ui/shell/backup_actions.h"
-#include "ui/shell/placeholder_page.h"
 #include "ui/shell/unsupported_platform_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
@@ -71,9 +69,7 @@ void AppRoot::applyTheme() {
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
   appliedTheme_ = std::pair(appearance, dark);
-  const AppTheme theme = currentTheme();
-  application_.setPalette(theme.palette());
-  application_.setStyleSheet(theme.styleSheet());
+  currentTheme().applyTo(application_);
 }
 
 AppTheme AppRoot::currentTheme() const {
@@ -118,18 +114,7 @@ QWidget* AppRoot::buildShell() {
     app::reportUnexpectedError(action.toStdString(), current ? current : std::make_exception_ptr(error));
     showSnackBar(this, Texts::unexpectedErrorMessage(action));
   };
-  if (!shell.pages) {
-    shell.pages = [](ShellDestination destination) {
-      return new PlaceholderPage(destination == ShellDestination::planWorkspace ? QString()
-                                                                                : destinationLabel(destination));
-    };
-  }
-  if (!shell.workspacePages) {
-    shell.workspacePages = [this, container](PlanWorkspaceTab tab, const QString& planId) -> QWidget* {
-      if (tab != PlanWorkspaceTab::projection) return nullptr;
-      return new ResultsPage(*container, planId.toStdString(), [this] { return currentTheme(); });
-    };
-  }
+  shell.theme = [this] { return currentTheme(); };
   controller_ = new ShellController(*options_.container, std::move(shell), this);
   controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
   placeMenuBar();

@@ -10,7 +10,7 @@
 #include "app/data/appearance_settings.h"
 #include "app/reactive/provider_container.h"
 #include "app/reactive/subscription.h"
-#include "app/state/navigation_provider.h"
+#include "app/state/navigation/navigation_provider.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
 #include "ui/theme/app_theme.h"

@@ -9,12 +9,13 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/menu_button.h"
-#include "ui/controls/plain_label.h"
+#include "ui/controls/reading_order.h"
 #include "ui/controls/section_tab_bar.h"
 #include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -40,12 +41,9 @@ QString pickerTitle(const ShellViewModel& m) {
 
 }  // namespace
 
-AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
-                   WorkspacePageBuilder workspacePages, QWidget* parent)
-    : QWidget(parent),
-      callbacks_(std::move(callbacks)),
-      pages_(std::move(pages)),
-      workspacePages_(std::move(workspacePages)) {
+AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageRoutes routes,
+                   PageContext pages, QWidget* parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)), routes_(std::move(routes)), pages_(std::move(pages)) {
   setObjectName(QStringLiteral("app-shell"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -71,8 +69,7 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
   std::vector<SectionTabItem> items;
   for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
     items.push_back({QString::fromUtf8(planWorkspaceTabNames.name(item.tab).data()),
-                     icon(item.icon, palette().color(QPalette::WindowText), 18), item.label,
-                     workspaceTabKey(item.tab)});
+                     icon(item.icon, QPalette::WindowText, 18), item.label, workspaceTabKey(item.tab)});
   }
   header_ = new PlanWorkspaceHeader(std::move(items), selector_);
   tabs_ = header_->tabs();
@@ -107,7 +104,7 @@ QWidget* AppShell::buildTitleBar() {
   row->setContentsMargins(Spacing::sm, 0, Spacing::sm, 0);
   toggle_ = new QToolButton(bar);
   toggle_->setObjectName(QStringLiteral("navigation-expansion-toggle"));
-  toggle_->setIcon(icon(IconName::navigationToggle, palette().color(QPalette::WindowText)));
+  toggle_->setIcon(icon(IconName::navigationToggle, QPalette::WindowText));
   toggle_->setIconSize(QSize(20, 20));
   toggle_->setCursor(Qt::PointingHandCursor);
   connect(toggle_, &QToolButton::clicked, this, [this] {
@@ -120,7 +117,7 @@ QWidget* AppShell::buildTitleBar() {
   picker_->setMaximumWidth(pickerMaxWidth);
   picker_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   picker_->setLayoutDirection(Qt::RightToLeft);
-  picker_->setIcon(icon(IconName::chevronDown, palette().color(QPalette::WindowText), 16));
+  picker_->setIcon(icon(IconName::chevronDown, QPalette::WindowText, 16));
   picker_->setCursor(Qt::PointingHandCursor);
   QFont strong = picker_->font();
   strong.setWeight(QFont::DemiBold);
@@ -135,6 +132,10 @@ QWidget* AppShell::buildTitleBar() {
   accountSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   row->addWidget(accountSlot_);
   return bar;
+}
+
+bool AppShell::focusNextPrevChild(bool next) {
+  return moveFocusInReadingOrder(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void AppShell::setPlansListExpanded(bool expanded) {
@@ -238,8 +239,9 @@ QWidget* AppShell::buildPage() {
     for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
       if (item.tab != model_.workspaceTab) continue;
       const QString& planId = *model_.effectiveSelectedPlanId;
-      QWidget* page = workspacePages_ ? workspacePages_(item.tab, planId) : nullptr;
-      if (!page) page = item.builder(planId);
+      PageContext context = pages_;
+      context.planId = planId;
+      QWidget* page = routes_.build(item.tab, context);
       // One column per plan, so another plan gets a fresh notice and page.
       auto* column = new QWidget;
       column->setObjectName(QStringLiteral("plan-workspace-") + planId);
@@ -255,7 +257,7 @@ QWidget* AppShell::buildPage() {
       return column;
     }
   }
-  return pages_(destination);
+  return routes_.build(destination, pages_);
 }
 
 }  // namespace kestrova::ui

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 #include "ui/controls/money_display_mode_selector.h"
+#include "ui/pages/page_routes.h"
 #include "ui/shell/shell_callbacks.h"
 #include "ui/shell/shell_view_model.h"
 
@@ -25,13 +25,9 @@ class AppShell : public QWidget {
   Q_OBJECT
 
  public:
-  // Builds a destination's page; the plan workspace's pages come from the workspace items.
-  using PageBuilder = std::function<QWidget*(ShellDestination)>;
-  // Builds a workspace tab's page for a plan id; none leaves the tab to its workspace item.
-  using WorkspacePageBuilder = std::function<QWidget*(PlanWorkspaceTab, const QString& planId)>;
-
-  AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
-           WorkspacePageBuilder workspacePages, QWidget* parent = nullptr);
+  // The pages come from `routes`, built from `pages` with the shown plan's id on a workspace tab.
+  AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageRoutes routes,
+           PageContext pages, QWidget* parent = nullptr);
 
   void render(const ShellViewModel& model);
   const ShellViewModel& model() const { return model_; }
@@ -46,6 +42,10 @@ class AppShell : public QWidget {
   QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
 
+ protected:
+  // Tab and Shift+Tab follow the reading order of the window: title bar, navigation, header, page.
+  bool focusNextPrevChild(bool next) override;
+
  private:
   QWidget* buildTitleBar();
   void renderTitleBar();
@@ -54,8 +54,8 @@ class AppShell : public QWidget {
   QWidget* buildPage();
 
   ShellCallbacks callbacks_;
-  PageBuilder pages_;
-  WorkspacePageBuilder workspacePages_;
+  PageRoutes routes_;
+  PageContext pages_;
   ShellViewModel model_;
   bool plansListExpanded_ = true;
   QToolButton* toggle_ = nullptr;

@@ -12,9 +12,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/icon_test_support.h"
+#include "ui/pages/page_routes_test_support.h"
+#include "ui/pages/shell_destination.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
-#include "ui/shell/shell_destination.h"
 #include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
@@ -35,8 +37,7 @@ struct ShellFixture {
     callbacks.openPlan = [this](const QString& id) { openedPlans.push_back(id); };
     callbacks.createPlan = [this] { ++creates; };
     callbacks.toggleNavigation = [this] { ++toggles; };
-    shell = std::make_unique<AppShell>(
-        callbacks, nullptr, [](ShellDestination) { return new QWidget; }, nullptr);
+    shell = std::make_unique<AppShell>(callbacks, nullptr, testing::framePageRoutes(), PageContext{});
     shell->resize(1000, 700);
   }
   template <typename T = QWidget>
@@ -232,6 +233,31 @@ TEST(AppShellTest, MenuButtonsRestAfterTheirMenusClose) {
     EXPECT_EQ(button->grab().toImage(), resting);
     // The picker's first entry is the first plan; the plan actions' first entry calls nothing here.
     EXPECT_EQ(f.openedPlans.size(), std::string_view(key) == "current-plan-picker" ? 1u : 0u);
+  }
+}
+
+// Every icon of the shell, the title bar's toggle and picker, the workspace tabs, the sidebar's
+// and the rail's buttons among them, takes the new theme's colour of its role when the theme
+// changes, without the shell being built again.
+TEST(AppShellTest, IconsTakeTheColoursOfANewTheme) {
+  const AppTheme light = testing::defaultTheme(false);
+  const AppTheme dark = testing::defaultTheme(true);
+  testing::AppliedTheme applied(light);
+  ShellFixture f;
+  ShellViewModel m = twoPlans();
+  m.destination = ShellDestination::planWorkspace;
+  f.shell->render(m);
+  f.shell->show();
+  QApplication::processEvents();
+  const std::map<QString, QColor> icons = testing::iconInks(f.shell.get());
+  for (const char* key : {"navigation-expansion-toggle", "current-plan-picker", "workspace-tab-projection",
+                          "workspace-tab-assumptions", "plans-collapse-toggle", "sidebar-new-plan", "plan-nav-more-a",
+                          "compact-navigation-history", "compact-plan-workspace-shortcut"}) {
+    EXPECT_TRUE(icons.contains(key)) << key;
+  }
+  for (const auto& [from, to] : {std::pair{light, dark}, std::pair{dark, light}}) {
+    const QStringList faults = testing::iconsNotFollowingTheTheme(f.shell.get(), from, to, applied);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
   }
 }
 

@@ -1,14 +1,16 @@
 #include "ui/shell/navigation_parts.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/controls/arrow_key_focus.h"
+#include "ui/controls/enter_key_click.h"
 #include "ui/controls/menu_button.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -34,19 +36,19 @@ IconName destinationIcon(ShellDestination destination) {
 QToolButton* iconButton(IconName name, const QString& tip, const QString& key, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(key);
-  button->setIcon(icon(name, parent->palette().color(QPalette::WindowText)));
+  button->setIcon(icon(name, QPalette::WindowText));
   button->setIconSize(QSize(20, 20));
   button->setToolTip(plainToolTip(tip));
   button->setAccessibleName(tip);
   button->setCursor(Qt::PointingHandCursor);
+  clickOnEnter(*button);
   return button;
 }
 
 QFrame* selectionBar(const QString& key, QWidget* parent) {
   auto* bar = new QFrame(parent);
   bar->setObjectName(key);
-  bar->setStyleSheet(
-      QStringLiteral("background: %1; border-radius: 2px;").arg(parent->palette().color(QPalette::Highlight).name()));
+  bar->setProperty("selectionBar", true);
   return bar;
 }
 
@@ -60,6 +62,7 @@ SidebarButton::SidebarButton(IconName iconName, const QString& label, const QStr
   setCursor(Qt::PointingHandCursor);
   // The focus ring is for keyboard users: a click does not bring it.
   setFocusPolicy(Qt::TabFocus);
+  clickOnEnter(*this);
   selectionBar_->setGeometry(0, 8, 4, entryHeight - 16);
   selectionBar_->hide();
 }
@@ -102,16 +105,12 @@ void SidebarButton::paintEvent(QPaintEvent*) {
 
 PlanNavTile::PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefault, const ShellCallbacks& callbacks,
                          QWidget* parent)
-    : QFrame(parent), planId_(plan.id), open_(callbacks.openPlan) {
+    : ClickableArea(parent, 10), selected_(selected) {
   setObjectName(QStringLiteral("plan-nav-") + plan.id);
-  setCursor(Qt::PointingHandCursor);
   setAccessibleName(plan.name);
-  if (selected) {
-    QColor fill = palette().color(QPalette::Highlight);
-    fill.setAlphaF(0.14f);
-    setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
-                      .arg(objectName(), fill.name(QColor::HexArgb)));
-  }
+  connect(this, &QAbstractButton::clicked, this, [open = callbacks.openPlan, id = plan.id] {
+    if (open) open(id);
+  });
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Spacing::md, Spacing::xs + 2, Spacing::xs, Spacing::xs + 2);
   row->setSpacing(Spacing::sm);
@@ -138,9 +137,9 @@ PlanNavTile::PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefau
   text->addWidget(dates);
   row->addLayout(text, 1);
 
-  auto* more = iconButton(IconName::moreVertical, QString::fromUtf8(Texts::moreActions),
-                          QStringLiteral("plan-nav-more-") + plan.id, this);
-  auto* menu = new QMenu(more);
+  more_ = iconButton(IconName::moreVertical, QString::fromUtf8(Texts::moreActions),
+                     QStringLiteral("plan-nav-more-") + plan.id, this);
+  auto* menu = new QMenu(more_);
   const QString id = plan.id;
   const auto add = [&](const char* label, PlanTileAction action) {
     QAction* entry = menu->addAction(QString::fromUtf8(label));
@@ -152,13 +151,30 @@ PlanNavTile::PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefau
   add(Texts::answerAQuestion, PlanTileAction::solve);
   add(Texts::duplicate, PlanTileAction::duplicate);
   add(Texts::deleteAction, PlanTileAction::remove);
-  setInstantMenu(*more, menu);
-  row->addWidget(more, 0, Qt::AlignVCenter);
+  setInstantMenu(*more_, menu);
+  row->addWidget(more_, 0, Qt::AlignVCenter);
 }
 
-void PlanNavTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && open_) open_(planId_);
-  QFrame::mouseReleaseEvent(event);
+void PlanNavTile::paintEvent(QPaintEvent* event) {
+  if (selected_) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlphaF(0.14f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
+  }
+  ClickableArea::paintEvent(event);
+}
+
+void PlanNavTile::contextMenuEvent(QContextMenuEvent* event) {
+  // The context-menu key opens the plan's actions, as pressing "More actions" does.
+  if (event->reason() != QContextMenuEvent::Keyboard) {
+    ClickableArea::contextMenuEvent(event);
+    return;
+  }
+  more_->showMenu();
 }
 
 Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCallbacks& callbacks, QWidget* parent)
@@ -183,9 +199,12 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
   auto* list = new QVBoxLayout(scrolling);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(2);
+  std::vector<QWidget*> entries;
   for (const ShellDestination d : {ShellDestination::dashboard, ShellDestination::currentFinancials,
                                    ShellDestination::history, ShellDestination::solver}) {
-    list->addWidget(destinationButton(d, scrolling));
+    auto* button = destinationButton(d, scrolling);
+    list->addWidget(button);
+    entries.push_back(button);
   }
 
   auto* header = new QHBoxLayout;
@@ -194,9 +213,10 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
   toggle->setObjectName(QStringLiteral("plans-collapse-toggle"));
   toggle->setText(QString::fromUtf8(Texts::plans));
   toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  toggle->setIcon(
-      icon(plansExpanded ? IconName::chevronDown : IconName::chevronRight, palette().color(QPalette::PlaceholderText)));
+  toggle->setIcon(icon(plansExpanded ? IconName::chevronDown : IconName::chevronRight, QPalette::PlaceholderText));
   toggle->setCursor(Qt::PointingHandCursor);
+  toggle->setAccessibleName(toggle->text());
+  clickOnEnter(*toggle);
   QFont strong = toggle->font();
   strong.setWeight(QFont::DemiBold);
   toggle->setFont(strong);
@@ -204,6 +224,7 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
     if (t) t();
   });
   header->addWidget(toggle);
+  entries.push_back(toggle);
   header->addStretch(1);
   auto* add =
       iconButton(IconName::add, QString::fromUtf8(Texts::newPlan), QStringLiteral("sidebar-new-plan"), scrolling);
@@ -230,6 +251,7 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
       ShellPlanEntry shown = plan;
       if (selected && model.displayedPlanName) shown.name = *model.displayedPlanName;
       auto* tile = new PlanNavTile(shown, selected, model.defaultPlanId == plan.id, callbacks, scrolling);
+      entries.push_back(tile);
       auto* inset = new QHBoxLayout;
       inset->setContentsMargins(Spacing::sm, 0, Spacing::sm, 0);
       inset->addWidget(tile);
@@ -243,10 +265,17 @@ Sidebar::Sidebar(const ShellViewModel& model, bool plansExpanded, const ShellCal
   scroller->setWidgetResizable(true);
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroller->setProperty("transparent", true);
+  // Its entries take the focus; the list itself is no stop of its own.
+  scroller->setFocusPolicy(Qt::NoFocus);
   column->addWidget(scroller, 1);
-  column->addWidget(destinationButton(ShellDestination::help, this));
-  column->addWidget(destinationButton(ShellDestination::settings, this));
+  for (const ShellDestination d : {ShellDestination::help, ShellDestination::settings}) {
+    auto* button = destinationButton(d, this);
+    column->addWidget(button);
+    entries.push_back(button);
+  }
+  // The arrow keys walk the entries as a list; Tab also stops at the add and action buttons.
+  linkWithArrowKeys(entries, Qt::Vertical);
 }
 
 CompactNavigationRail::CompactNavigationRail(const ShellViewModel& model, const ShellCallbacks& callbacks,
@@ -257,25 +286,25 @@ CompactNavigationRail::CompactNavigationRail(const ShellViewModel& model, const 
   column->setContentsMargins(0, Spacing::sm, 0, Spacing::sm);
   column->setSpacing(Spacing::xs);
 
+  std::vector<QWidget*> buttons;
   const auto railButton = [&](IconName name, const QString& tip, const QString& key, const QString& selectedKey,
                               bool selected, std::function<void()> run) {
     auto* button = iconButton(name, tip, key, this);
     button->setFixedSize(48, 40);
     button->setIconSize(QSize(22, 22));
     if (selected) {
-      QColor fill = palette().color(QPalette::Highlight);
-      fill.setAlphaF(0.16f);
       auto* highlight = new QFrame(button);
       highlight->setObjectName(selectedKey);
+      highlight->setProperty("railHighlight", true);
       highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
-      highlight->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(fill.name(QColor::HexArgb)));
       highlight->setGeometry(0, 0, 48, 40);
-      button->setIcon(icon(name, palette().color(QPalette::Highlight)));
+      button->setIcon(icon(name, QPalette::Highlight));
     }
     connect(button, &QToolButton::clicked, this, [run = std::move(run)] {
       if (run) run();
     });
     column->addWidget(button, 0, Qt::AlignHCenter);
+    buttons.push_back(button);
   };
   const auto destinationRun = [&](ShellDestination d) {
     return [open = callbacks.openDestination, d] {
@@ -320,6 +349,7 @@ CompactNavigationRail::CompactNavigationRail(const ShellViewModel& model, const 
                QStringLiteral("compact-navigation-selected-") + QLatin1String(e.slug),
                model.destination == e.destination, destinationRun(e.destination));
   }
+  linkWithArrowKeys(buttons, Qt::Vertical);
 }
 
 }  // namespace kestrova::ui

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "ui/controls/clickable_area.h"
 #include "ui/shell/shell_callbacks.h"
 #include "ui/shell/shell_view_model.h"
 #include "ui/theme/icons.h"
@@ -34,19 +35,24 @@ class SidebarButton : public QAbstractButton {
 };
 
 // One plan in the sidebar: name (" *" and bold for the default plan), date range, "More actions".
-class PlanNavTile : public QFrame {
+// It is a button: a click, Space or Enter opens the plan, and the context-menu key opens its
+// actions. Tab reaches it, with a focus ring; a click does not focus it.
+class PlanNavTile : public ClickableArea {
   Q_OBJECT
 
  public:
   PlanNavTile(const ShellPlanEntry& plan, bool selected, bool isDefault, const ShellCallbacks& callbacks,
               QWidget* parent = nullptr);
 
+  QToolButton* moreActions() const { return more_; }
+
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  QString planId_;
-  std::function<void(const QString&)> open_;
+  bool selected_;
+  QToolButton* more_ = nullptr;
 };
 
 // The full navigation: destinations, the plans section and, at the bottom, help and settings.

@@ -1,5 +1,7 @@
 #include "ui/shell/navigation_surface.h"
 
+#include <QApplication>
+
 namespace kestrova::ui {
 namespace {
 bool animationsEnabled = true;
@@ -21,6 +23,9 @@ NavigationSurface::NavigationSurface(QWidget* parent)
 }
 
 void NavigationSurface::setContent(QWidget* sidebar, QWidget* rail) {
+  // The new content takes the keyboard focus where the old had it: on the entry of the same key.
+  const QWidget* focused = QApplication::focusWidget();
+  const QString focusedKey = focused && isAncestorOf(focused) ? focused->objectName() : QString();
   while (QLayoutItem* item = stack_->takeAt(0)) {
     if (QWidget* old = item->widget()) {
       // Out of the tree now, deleted later: a button of it may be running the call that replaced it.
@@ -37,6 +42,10 @@ void NavigationSurface::setContent(QWidget* sidebar, QWidget* rail) {
   stack_->addWidget(sidebar_);
   stack_->addWidget(rail_);
   showFitting();
+  if (focusedKey.isEmpty()) return;
+  if (auto* same = stack_->currentWidget()->findChild<QWidget*>(focusedKey); same && same->isVisible()) {
+    same->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void NavigationSurface::setExpanded(bool expanded) {

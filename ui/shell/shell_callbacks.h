@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-#include "ui/shell/plan_workspace_items.h"
-#include "ui/shell/shell_destination.h"
+#include "ui/pages/plan_workspace_items.h"
+#include "ui/pages/shell_destination.h"
 
 namespace kestrova::ui {
 

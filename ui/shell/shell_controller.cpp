@@ -7,16 +7,16 @@
 #include <thread>
 
 #include "app/data/id_generator.h"
-#include "app/state/global_settings_provider.h"
-#include "app/state/locked_data_notice.h"
-#include "app/state/navigation_provider.h"
-#include "app/state/new_plan.h"
-#include "app/state/plan_dirty_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plan_selection.h"
-#include "app/state/plans_provider.h"
-#include "app/state/tavorin_database_provider.h"
-#include "app/state/unreadable_database_notice.h"
+#include "app/state/core/locked_data_notice.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/core/unreadable_database_notice.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/new_plan.h"
+#include "app/state/plans/plan_dirty_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/settings/global_settings_provider.h"
 #include "app/store/store_errors.h"
 #include "ui/text/plan_date_range.h"
 #include "ui/text/texts.h"
@@ -96,7 +96,8 @@ ShellController::ShellController(app::reactive::ProviderContainer& container, Sh
       container_(container),
       options_(std::move(options)),
       closeController_(options_.guards.closeController) {
-  shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.pages, options_.workspacePages);
+  shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.routes,
+                        PageContext{.container = &container_, .theme = options_.theme});
   ShellGuardEnvironment environment = options_.guards;
   fillGuardHooks(environment);
   guards_ = std::make_unique<ShellGuards>(shell_, std::move(environment));

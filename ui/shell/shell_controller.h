@@ -10,9 +10,9 @@
 #include "app/reactive/provider_container.h"
 #include "app/reactive/subscription.h"
 #include "engine/plan/financial_plan.h"
+#include "ui/dialogs/create_plan_dialog.h"
+#include "ui/dialogs/name_dialog.h"
 #include "ui/shell/app_shell.h"
-#include "ui/shell/create_plan_dialog.h"
-#include "ui/shell/name_dialog.h"
 #include "ui/shell/shell_guards.h"
 #include "ui/shell/shell_view_model.h"
 
@@ -24,8 +24,10 @@ struct ShellControllerOptions {
   // The controller fills the hooks it answers from the app's state: the unsaved-changes flag,
   // changes not on disk, saving and discarding a plan, the destination and the selection.
   ShellGuardEnvironment guards;
-  AppShell::PageBuilder pages;
-  AppShell::WorkspacePageBuilder workspacePages;
+  // The page of each destination and workspace tab; tests give pages of their own.
+  PageRoutes routes = pageRoutes();
+  // The theme the application shows now, for the pages that paint with it.
+  std::function<AppTheme()> theme;
   NameAsker askName = askForName;
   NewPlanAsker askNewPlan = askForNewPlan;
   // Hands a plan's draft to Find Answers as the plan its question starts from.

@@ -10,19 +10,21 @@
 
 #include "app/data/local_preferences_repository.h"
 #include "app/data/window_state_snapshot.h"
-#include "app/state/current_financial_state_provider.h"
-#include "app/state/global_settings_provider.h"
-#include "app/state/navigation_provider.h"
-#include "app/state/plan_dirty_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plan_selection.h"
-#include "app/state/plans_provider.h"
-#include "app/state/state_test_support.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/financials/current_financial_state_provider.h"
+#include "app/state/financials/household_settings_save.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/plan_dirty_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/settings/global_settings_provider.h"
 #include "app/store/fake_database_key_store.h"
 #include "app/store/store_file_test_support.h"
 #include "engine/runner/runner_test_support.h"
-#include "ui/shell/dialog_test_support.h"
+#include "ui/dialogs/dialog_test_support.h"
+#include "ui/pages/page_routes_test_support.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/text/texts.h"
 
@@ -52,7 +54,7 @@ class ShellControllerTest : public app::testing::StateTest {
   // Builds the shell once the stored plans are in place, and waits for the list.
   void start() {
     ShellControllerOptions options;
-    options.pages = [](ShellDestination) { return new QWidget; };
+    options.routes = testing::framePageRoutes();
     options.guards.closeController = &window;
     if (!realDialogs) scriptDialogs(options);
     controller = std::make_unique<ShellController>(*container, std::move(options));
@@ -358,10 +360,9 @@ TEST_F(ShellControllerTest, APlanIsListedWithTheYearsItsRunCovers) {
   ASSERT_EQ(controller->model().plans.size(), 1u);
   EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2065-12-31");
   engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1985, 3)}, "u1");
-  ASSERT_FALSE(
-      run(container->notifier(app::globalSettingsProvider)
-              ->saveSettings({.userContext = std::make_shared<const engine::UserAccountContext>(household)}, {}))
-          .hasError());
+  ASSERT_FALSE(run(app::saveHouseholdSettings(
+                       *container, {.userContext = std::make_shared<const engine::UserAccountContext>(household)}, {}))
+                   .hasError());
   settle();
   EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2077-12-31");
 }
@@ -409,7 +410,7 @@ TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start();
   ShellControllerOptions options;
-  options.pages = [](ShellDestination) { return new QWidget; };
+  options.routes = testing::framePageRoutes();
   ShellController controller(container, std::move(options));
   const QDeadlineTimer deadline(20'000);
   while (controller.model().plans.empty() && !deadline.hasExpired()) {
@@ -443,7 +444,7 @@ class LockedKeyringTest : public ::testing::Test {
     keys->failReads = true;
     container = std::make_unique<app::reactive::ProviderContainer>(overrides());
     ShellControllerOptions options;
-    options.pages = [](ShellDestination) { return new QWidget; };
+    options.routes = testing::framePageRoutes();
     options.guards.closeController = &window;
     options.guards.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
       asked << question.title + ": " + question.text;

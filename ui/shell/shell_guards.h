@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "ui/shell/dialog_asker.h"
-#include "ui/shell/shell_destination.h"
+#include "ui/dialogs/dialog_asker.h"
+#include "ui/pages/shell_destination.h"
 #include "ui/shell/window_close_controller.h"
 
 namespace kestrova::ui {

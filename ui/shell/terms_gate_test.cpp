@@ -8,8 +8,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "app/state/current_platform_provider.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/current_platform_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
 #include "ui/shell/app_root.h"
 
 namespace kestrova::ui {
