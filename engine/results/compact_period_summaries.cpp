@@ -30,9 +30,16 @@ size_t entryCountOf(const ProjectionPeriodSummary& summary) {
   return count;
 }
 
-uint16_t checkedIndex(size_t position) {
-  if (position >= std::numeric_limits<uint16_t>::max()) throw RangeError("too many distinct summary keys in one run");
-  return static_cast<uint16_t>(position);
+// The position of `value` in `table`, added at the end when it is not there yet.
+template <typename T>
+uint16_t indexIn(std::vector<T>& table, const T& value) {
+  const auto found = std::find(table.begin(), table.end(), value);
+  if (found != table.end()) return static_cast<uint16_t>(found - table.begin());
+  if (table.size() >= std::numeric_limits<uint16_t>::max()) {
+    throw RangeError("too many distinct summary keys in one run");
+  }
+  table.push_back(value);
+  return static_cast<uint16_t>(table.size() - 1);
 }
 
 }  // namespace
@@ -54,22 +61,6 @@ void CompactPeriodSummaries::keepOptional(Record& record, Optional which, const 
 std::optional<double> CompactPeriodSummaries::optional(const Record& record, Optional which) const {
   if ((record.present & (1u << static_cast<unsigned>(which))) == 0) return std::nullopt;
   return record.optionals[static_cast<size_t>(which)];
-}
-
-uint16_t CompactPeriodSummaries::ownerIndex(const std::string& owner) {
-  const auto found = std::find(owners_.begin(), owners_.end(), owner);
-  if (found != owners_.end()) return static_cast<uint16_t>(found - owners_.begin());
-  const uint16_t index = checkedIndex(owners_.size());
-  owners_.push_back(owner);
-  return index;
-}
-
-uint16_t CompactPeriodSummaries::taxKeyIndex(const ProjectionTaxKey& key) {
-  const auto found = std::find(taxKeys_.begin(), taxKeys_.end(), key);
-  if (found != taxKeys_.end()) return static_cast<uint16_t>(found - taxKeys_.begin());
-  const uint16_t index = checkedIndex(taxKeys_.size());
-  taxKeys_.push_back(key);
-  return index;
 }
 
 void CompactPeriodSummaries::keep(const ProjectionPeriodSummary& summary) {
@@ -108,7 +99,8 @@ void CompactPeriodSummaries::keep(const ProjectionPeriodSummary& summary) {
   const auto addBuckets = [&add](MapKind map, const BucketAmounts& amounts) {
     for (const auto& [bucket, value] : amounts) add(map, keyOf(bucket), value);
   };
-  for (const auto& [owner, value] : summary.networthByOwner) add(MapKind::networthByOwner, ownerIndex(owner), value);
+  for (const auto& [owner, value] : summary.networthByOwner)
+    add(MapKind::networthByOwner, indexIn(owners_, owner), value);
   for (const auto& [type, amounts] : summary.investmentGrowthByType) {
     const auto outer = static_cast<uint8_t>(type);
     if (amounts.empty()) add(MapKind::investmentGrowthByType, noKey, 0, outer);
@@ -122,7 +114,7 @@ void CompactPeriodSummaries::keep(const ProjectionPeriodSummary& summary) {
   for (const auto& [type, value] : summary.expensesByType) add(MapKind::expensesByType, keyOf(type), value);
   addBuckets(MapKind::withdrawalsByType, summary.withdrawalsByType);
   for (const auto& [type, value] : summary.incomeByType) add(MapKind::incomeByType, keyOf(type), value);
-  for (const auto& [key, value] : summary.taxesByType) add(MapKind::taxesByType, taxKeyIndex(key), value);
+  for (const auto& [key, value] : summary.taxesByType) add(MapKind::taxesByType, indexIn(taxKeys_, key), value);
   record.entryCount = static_cast<uint32_t>(entries_.size()) - record.firstEntry;
   records_.push_back(std::move(record));
 }

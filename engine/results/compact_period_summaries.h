@@ -21,7 +21,6 @@ namespace kestrova::engine {
 // the same.
 class CompactPeriodSummaries {
  public:
-  CompactPeriodSummaries() = default;
   explicit CompactPeriodSummaries(const std::vector<ProjectionPeriodSummary>& summaries);
 
   size_t size() const { return records_.size(); }
@@ -97,8 +96,6 @@ class CompactPeriodSummaries {
   void keep(const ProjectionPeriodSummary& summary);
   void keepOptional(Record& record, Optional which, const std::optional<double>& value);
   std::optional<double> optional(const Record& record, Optional which) const;
-  uint16_t ownerIndex(const std::string& owner);
-  uint16_t taxKeyIndex(const ProjectionTaxKey& key);
 
   std::vector<Record> records_;
   std::vector<Entry> entries_;

@@ -98,7 +98,7 @@ Json SimulationRunResult::toJson() const {
   if (snapshots) json["snapshots"] = *snapshots;
   if (summaries) {
     Json list = Json::array();
-    for (size_t year = 0; year < summaries->size(); ++year) list.push_back(summaries->at(year).toJson());
+    for (const ProjectionPeriodSummary& summary : summaries->expanded()) list.push_back(summary.toJson());
     json["summaries"] = std::move(list);
   }
   if (yearlyNetWorth) {
