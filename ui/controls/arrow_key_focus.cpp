@@ -56,10 +56,11 @@ class ArrowKeyLink : public QObject {
 
 }  // namespace
 
-void linkWithArrowKeys(const std::vector<QWidget*>& widgets, Qt::Orientation orientation) {
-  if (widgets.empty()) return;
+QObject* linkWithArrowKeys(const std::vector<QWidget*>& widgets, Qt::Orientation orientation) {
+  if (widgets.empty()) return nullptr;
   QWidget* first = widgets.front();
-  new ArrowKeyLink(widgets, orientation, first->parentWidget() ? static_cast<QObject*>(first->parentWidget()) : first);
+  return new ArrowKeyLink(widgets, orientation,
+                          first->parentWidget() ? static_cast<QObject*>(first->parentWidget()) : first);
 }
 
 }  // namespace kestrova::ui

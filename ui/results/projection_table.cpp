@@ -165,7 +165,7 @@ ProjectionTableHeader::ProjectionTableHeader(ProjectionTableModel* model, const 
   frozen_->setProperty("frozen", true);
   scrolling_->viewport()->installEventFilter(this);
   scrolling_->installEventFilter(this);
-  connect(model, &QAbstractItemModel::modelReset, this, &ProjectionTableHeader::relayout);
+  connect(model, &ProjectionTableModel::columnsSet, this, &ProjectionTableHeader::relayout);
   relayout();
 }
 
@@ -226,7 +226,7 @@ ProjectionTableBody::ProjectionTableBody(ProjectionTableModel* model, const Proj
     part->viewport()->installEventFilter(this);
   }
   connect(scrolling_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ProjectionTableBody::offsetChanged);
-  connect(model, &QAbstractItemModel::modelReset, this, &ProjectionTableBody::relayout);
+  connect(model, &ProjectionTableModel::columnsSet, this, &ProjectionTableBody::relayout);
   relayout();
 }
 

@@ -16,7 +16,9 @@ namespace kestrova::ui {
 
 // Feeds a results panel from the state containers of one plan: its draft's projection, the saved
 // plan's run while comparing, the display mode, the household, the stored plan, the review state,
-// the simulation and the view choices. Changes that arrive together reach the panel as one new
+// the simulation and the view choices. Each container is watched through what the panel takes of
+// it, so a publication that changes none of that (another plan renamed, a setting the panel does
+// not show) gives the panel nothing. Changes that arrive together reach the panel as one new
 // input on the next turn of the event loop, so the columns are built once per change, not once
 // per provider. The panel's choices go back into the view-state containers.
 class ResultsPanelBinding : public QObject {
@@ -37,10 +39,10 @@ class ResultsPanelBinding : public QObject {
     std::optional<engine::LegacyValueEstimate> shown;
   };
 
-  template <typename P>
-  std::unique_ptr<app::reactive::StateWatcher> watcherOf(const P& provider);
-  template <typename P>
-  void watch(const P& provider);
+  template <typename P, typename Select>
+  std::unique_ptr<app::reactive::StateWatcher> watcherOf(const P& provider, Select select);
+  template <typename P, typename Select>
+  void watch(const P& provider, Select select);
   void scheduleRefresh();
   // Runs a choice of the user against the containers; a failure is reported, never thrown.
   void act(const std::function<void()>& action);

@@ -7,10 +7,12 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/controls/menu_button.h"
 #include "ui/controls/reading_order.h"
 #include "ui/controls/section_tab_bar.h"
+#include "ui/controls/widget_discard.h"
 #include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
@@ -56,7 +58,9 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
 
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
-  surface_ = new NavigationSurface;
+  sidebar_ = new Sidebar(callbacks_);
+  rail_ = new CompactNavigationRail(callbacks_);
+  surface_ = new NavigationSurface(sidebar_, rail_);
   row->addWidget(surface_);
   auto* divider = new QFrame;
   divider->setProperty("divider", true);
@@ -122,7 +126,14 @@ QWidget* AppShell::buildTitleBar() {
   QFont strong = picker_->font();
   strong.setWeight(QFont::DemiBold);
   picker_->setFont(strong);
-  setInstantMenu(*picker_, new QMenu(picker_));
+  auto* menu = new QMenu(picker_);
+  pickerDivider_ = menu->addSeparator();
+  pickerNewPlan_ = menu->addAction(QString::fromUtf8(Texts::newPlan));
+  pickerNewPlan_->setObjectName(QStringLiteral("current-plan-picker-new-plan"));
+  connect(pickerNewPlan_, &QAction::triggered, this, [this] {
+    if (callbacks_.createPlan) callbacks_.createPlan();
+  });
+  setInstantMenu(*picker_, menu);
   row->addWidget(picker_);
   row->addStretch(1);
   accountSlot_ = new QWidget(bar);
@@ -160,31 +171,48 @@ void AppShell::renderTitleBar() {
       withLiteralAmpersands(picker_->fontMetrics().elidedText(title, Qt::ElideRight, pickerMaxWidth - 40)));
   picker_->setToolTip(plainToolTip(QString::fromUtf8(Texts::currentPlanPrefix) +
                                    model_.displayedPlanName.value_or(QString::fromUtf8(Texts::noPlanSelected))));
+  renderPlanPicker();
+}
+
+void AppShell::renderPlanPicker() {
   QMenu* menu = picker_->menu();
-  menu->clear();
-  for (const ShellPlanEntry& plan : model_.plans) {
+  const auto entryKey = [](const QString& id) { return QStringLiteral("current-plan-picker-plan-") + id; };
+  for (QAction* entry : menu->actions()) {
+    if (entry == pickerDivider_ || entry == pickerNewPlan_) continue;
+    const bool listed = std::ranges::any_of(
+        model_.plans, [&](const ShellPlanEntry& plan) { return entryKey(plan.id) == entry->objectName(); });
+    if (!listed) {
+      menu->removeAction(entry);
+      // Out of the menu's children at once: a plan of that id may come back before it is deleted.
+      entry->setParent(nullptr);
+      entry->deleteLater();
+    }
+  }
+  for (size_t at = 0; at < model_.plans.size(); ++at) {
+    const ShellPlanEntry& plan = model_.plans[at];
+    QAction* entry = menu->findChild<QAction*>(entryKey(plan.id), Qt::FindDirectChildrenOnly);
+    if (!entry) {
+      entry = new QAction(menu);
+      entry->setObjectName(entryKey(plan.id));
+      entry->setCheckable(true);
+      connect(entry, &QAction::triggered, this, [this, id = plan.id] {
+        if (callbacks_.openPlan) callbacks_.openPlan(id);
+      });
+    }
     const bool ticked = model_.effectiveSelectedPlanId == plan.id;
     const QString name = ticked && model_.displayedPlanName ? *model_.displayedPlanName : plan.name;
-    QAction* entry =
-        menu->addAction(withLiteralAmpersands(menu->fontMetrics().elidedText(name, Qt::ElideRight, pickerMaxWidth)));
-    entry->setObjectName(QStringLiteral("current-plan-picker-plan-") + plan.id);
-    entry->setCheckable(true);
+    entry->setText(withLiteralAmpersands(menu->fontMetrics().elidedText(name, Qt::ElideRight, pickerMaxWidth)));
     entry->setChecked(ticked);
-    connect(entry, &QAction::triggered, this, [this, id = plan.id] {
-      if (callbacks_.openPlan) callbacks_.openPlan(id);
-    });
+    // In list order, before the divider; an entry moves only when the order changed.
+    QAction* next = menu->actions().value(static_cast<qsizetype>(at));
+    if (next != entry) menu->insertAction(next, entry);
   }
-  if (!model_.plans.empty()) menu->addSeparator();
-  QAction* create = menu->addAction(QString::fromUtf8(Texts::newPlan));
-  create->setObjectName(QStringLiteral("current-plan-picker-new-plan"));
-  connect(create, &QAction::triggered, this, [this] {
-    if (callbacks_.createPlan) callbacks_.createPlan();
-  });
+  pickerDivider_->setVisible(!model_.plans.empty());
 }
 
 void AppShell::renderNavigation() {
-  surface_->setContent(new Sidebar(model_, plansListExpanded_, callbacks_),
-                       new CompactNavigationRail(model_, callbacks_));
+  sidebar_->render(model_, plansListExpanded_);
+  rail_->render(model_);
   surface_->setExpanded(model_.navigationExpanded);
 }
 
@@ -201,12 +229,7 @@ void AppShell::renderContent(const ShellViewModel& previous, bool first) {
                         previous.workspaceTab == model_.workspaceTab && previous.dataLocked == model_.dataLocked &&
                         previous.failureAction == model_.failureAction;
   if (samePage && content_) return;
-  if (content_) {
-    contentHolder_->removeWidget(content_);
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
-  }
+  discardWidget(content_);
   content_ = buildPage();
   contentHolder_->addWidget(content_);
 }

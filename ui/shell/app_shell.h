@@ -8,15 +8,18 @@
 #include "ui/shell/shell_callbacks.h"
 #include "ui/shell/shell_view_model.h"
 
+class QAction;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace kestrova::ui {
 
+class CompactNavigationRail;
 class NavigationSurface;
 class PlanWorkspaceHeader;
 class SectionTabBar;
+class Sidebar;
 
 // The window's frame once the terms are accepted: the 44-pixel title bar, the navigation
 // surface, and the content column with the plan workspace's header, the impact bar's slot and
@@ -41,6 +44,7 @@ class AppShell : public QWidget {
   // Where the shown plan's recovery notice goes, above its page; none off the plan workspace.
   QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
+  Sidebar* sidebar() const { return sidebar_; }
 
  protected:
   // Tab and Shift+Tab follow the reading order of the window: title bar, navigation, header, page.
@@ -49,6 +53,8 @@ class AppShell : public QWidget {
  private:
   QWidget* buildTitleBar();
   void renderTitleBar();
+  // The plan picker's entries, kept by plan id so that an open menu keeps its entries.
+  void renderPlanPicker();
   void renderNavigation();
   void renderContent(const ShellViewModel& previous, bool first);
   QWidget* buildPage();
@@ -60,7 +66,11 @@ class AppShell : public QWidget {
   bool plansListExpanded_ = true;
   QToolButton* toggle_ = nullptr;
   QToolButton* picker_ = nullptr;
+  QAction* pickerDivider_ = nullptr;
+  QAction* pickerNewPlan_ = nullptr;
   QWidget* accountSlot_ = nullptr;
+  Sidebar* sidebar_ = nullptr;
+  CompactNavigationRail* rail_ = nullptr;
   NavigationSurface* surface_ = nullptr;
   PlanWorkspaceHeader* header_ = nullptr;
   SectionTabBar* tabs_ = nullptr;

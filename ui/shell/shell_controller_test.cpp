@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -214,6 +219,34 @@ TEST_F(ShellControllerTest, DeletingAnotherPlanKeepsTheDirtyDraft) {
   EXPECT_TRUE(container->read(app::planDirtyProvider));
   EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "A edited");
   EXPECT_EQ(controller->model().displayedPlanName, "A edited");
+}
+
+// A publication while a tile's "More actions" menu is open, of something the menu does not show,
+// leaves the menu open with its entries; the user can still choose from it.
+TEST_F(ShellControllerTest, AnOpenTileMenuStaysOpenAcrossAnUnrelatedPublication) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  start();
+  controller->shell()->show();
+  settle();
+  auto* more = controller->shell()->findChild<QToolButton*>(QStringLiteral("plan-nav-more-a"));
+  ASSERT_NE(more, nullptr);
+  const QPointer<QMenu> menu = more->menu();
+  bool openAfterThePublication = false;
+  QTimer::singleShot(0, controller.get(), [&] {
+    // The user looks at another tab's name: the shell renders again while the menu is open.
+    container->notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::simulation);
+    settle();
+    openAfterThePublication = menu && menu->isVisible() && menu->actions().size() == 4;
+    if (menu) menu->close();
+  });
+  QMouseEvent press(QEvent::MouseButtonPress, more->rect().center(), more->mapToGlobal(more->rect().center()),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(more, &press);
+  settle();
+  EXPECT_TRUE(openAfterThePublication);
+  EXPECT_EQ(controller->model().workspaceTab, PlanWorkspaceTab::simulation);
+  EXPECT_EQ(controller->shell()->findChild<QToolButton*>(QStringLiteral("plan-nav-more-a")), more);
 }
 
 TEST_F(ShellControllerTest, SelectionFollowsTheList) {

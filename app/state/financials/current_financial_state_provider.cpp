@@ -17,6 +17,14 @@ bool holdsNothing(const Holdings& state) {
   return state.cashAccounts.empty() && state.investmentAccounts.empty() && state.assets.empty() && state.debts.empty();
 }
 
+// The first plan whose start holds anything, the one an empty current state is seeded from.
+engine::FinancialPlanPtr firstPlanWithHoldings(const PlanList& plans) {
+  for (const auto& plan : plans) {
+    if (!holdsNothing(plan->startSnapshot())) return plan;
+  }
+  return nullptr;
+}
+
 CurrentFinancialStatePtr shared(engine::CurrentFinancialState state) {
   return std::make_shared<const engine::CurrentFinancialState>(std::move(state));
 }
@@ -31,16 +39,13 @@ QCoro::Task<CurrentFinancialStatePtr> CurrentFinancialStateNotifier::build(react
   engine::CurrentFinancialState loaded = service->load();
   if (!holdsNothing(loaded)) co_return shared(std::move(loaded));
 
-  const PlanList plans = co_await ref.watchFuture(plansProvider);
-  if (!ref.isLive()) co_return shared(std::move(loaded));
-  for (const auto& plan : plans) {
-    const engine::FinancialSnapshot snapshot = plan->startSnapshot();
-    if (holdsNothing(snapshot)) continue;
-    engine::CurrentFinancialState seeded = engine::CurrentFinancialState::fromFinancialSnapshot(snapshot);
-    co_await service->save(seeded);
-    co_return shared(std::move(seeded));
-  }
-  co_return shared(std::move(loaded));
+  // Only the plan that seeds matters: the other plans' changes leave the empty state as it is.
+  QCoro::Task<engine::FinancialPlanPtr> seeding = ref.selectFuture(plansProvider, firstPlanWithHoldings);
+  const engine::FinancialPlanPtr seed = co_await std::move(seeding);
+  if (!ref.isLive() || !seed) co_return shared(std::move(loaded));
+  engine::CurrentFinancialState seeded = engine::CurrentFinancialState::fromFinancialSnapshot(seed->startSnapshot());
+  co_await service->save(seeded);
+  co_return shared(std::move(seeded));
 }
 
 CurrentFinancialStateService& CurrentFinancialStateNotifier::service() {

@@ -106,5 +106,20 @@ TEST_F(SeededCurrentFinancialStateTest, AnEmptyStateIsFilledFromTheFirstPlanWith
   EXPECT_EQ(service.load().cashAccounts.size(), 1u);
 }
 
+// The plans matter to an empty state only through the plan that would seed it: a change of a plan
+// without holdings leaves the state as it is.
+TEST_F(CurrentFinancialStateProviderTest, APlanChangeThatSeedsNothingLeavesTheEmptyStateAlone) {
+  storePlan(emptyPlan("a"));
+  int publications = 0;
+  settled(currentFinancialStateProvider);
+  const auto counting = container->listen(currentFinancialStateProvider, [&](auto&&, auto&&) { ++publications; });
+
+  ASSERT_FALSE(run(container->notifier(plansProvider)->updatePlan(share(emptyPlan("a").copyWith({.name = "Renamed"}))))
+                   .hasError());
+  testing::runQueuedTurns();
+  EXPECT_EQ(publications, 0);
+  EXPECT_TRUE(settled(currentFinancialStateProvider)->cashAccounts.empty());
+}
+
 }  // namespace
 }  // namespace kestrova::app

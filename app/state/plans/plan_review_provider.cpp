@@ -29,10 +29,23 @@ engine::StateError noPlanWithId(const std::string& planId) {
 
 }  // namespace
 
+// The plan as the list holds it. Every mutation reads the list back anew, so an object of equal
+// stored content is the same plan. (Outside the anonymous namespace: a coroutine frame holds it.)
+struct ListedPlan {
+  engine::FinancialPlanPtr plan;
+
+  bool operator==(const ListedPlan& other) const {
+    return plan == other.plan || (plan && other.plan && plan->toJson() == other.plan->toJson());
+  }
+};
+
 QCoro::Task<PlanReviewState> PlanReviewNotifier::build(reactive::Ref& ref) {
   ref.keepAlive();
-  const PlanList plans = co_await ref.watchFuture(plansProvider);
-  const engine::FinancialPlanPtr plan = findPlan(plans, planId_);
+  // Only this plan's stored content: another plan's change, or a list read back unchanged, leaves
+  // the review as it is.
+  const auto thisPlan = [planId = planId_](const PlanList& plans) { return ListedPlan{findPlan(plans, planId)}; };
+  QCoro::Task<ListedPlan> listed = ref.selectFuture(plansProvider, thisPlan);
+  const engine::FinancialPlanPtr plan = (co_await std::move(listed)).plan;
   if (!plan) throw noPlanWithId(planId_);
   const SimulationSettings settings = co_await ref.watchFuture(simulationSettingsProvider(planId_));
   auto household = co_await ref.selectFuture(globalSettingsProvider,

@@ -14,7 +14,8 @@ namespace kestrova::app {
 
 // One plan's draft beside its saved version. Every change is published after the enclosing
 // write unit commits and moves the plan's share of the app-wide unsaved flag. A rebuild (the
-// plans list, the plan's simulation settings or the household republished) keeps a dirty draft
+// plan's stored content changed in the plans list, the plan's simulation settings or the
+// household republished; another plan's change is none) keeps a dirty draft
 // while the plan's share of the flag is up: on the new base when the base did not change in
 // substance, rebased by a three-way merge when it did, or on the old base when the merge
 // conflicts.

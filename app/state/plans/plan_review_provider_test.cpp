@@ -182,6 +182,32 @@ TEST_F(PlanReviewTest, AStoredChangeUnderADraftRebasesItAndAConflictKeepsTheDraf
   EXPECT_TRUE(appWideDirty());
 }
 
+// The review follows its own plan: another plan's change, or the list read back unchanged, is no
+// change of it, while a change of its own stored plan rebuilds it with the draft kept.
+TEST_F(PlanReviewTest, OnlyItsOwnPlansStoredChangeRebuildsTheReview) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  open("a");
+  edit("a", {.name = "Renamed"});
+  const PlanReviewState before = state("a");
+  int publications = 0;
+  const auto counting = container->listen(planReviewProvider("a"), [&](auto&&, auto&&) { ++publications; });
+
+  ASSERT_FALSE(
+      run(container->notifier(plansProvider)->updatePlan(share(emptyPlan("b").copyWith({.name = "B renamed"}))))
+          .hasError());
+  runQueuedTurns();
+  ASSERT_TRUE(run(container->notifier(plansProvider)->reloadFromStorage()).value());
+  runQueuedTurns();
+  EXPECT_EQ(publications, 0);
+  EXPECT_EQ(state("a").draftPlan, before.draftPlan);
+
+  changeStoredPlan(emptyPlan("a").copyWith({.incomes = std::vector{income("salary")}}));
+  EXPECT_GT(publications, 0);
+  EXPECT_EQ(state("a").savedPlan->incomes.size(), 1u);
+  EXPECT_EQ(state("a").draftPlan->name, "Renamed");
+}
+
 TEST_F(PlanReviewTest, AFailedSaveRestoresTheStateBeforeTheSave) {
   storePlan(emptyPlan("a"));
   open("a");

@@ -67,11 +67,44 @@ QFrame* summaryChip(const QString& label, const QString& value, const QString& t
   return chip;
 }
 
+// What the page shows of each container.
+
+bool completeTaxProfileIn(const app::reactive::AsyncValue<app::GlobalSettings>& settings) {
+  // Settings without a value yet, or that failed, count as an incomplete profile; a reload keeps
+  // the settings it had, so the projection is not torn down meanwhile.
+  if (settings.hasError() || !settings.hasValue()) return false;
+  return app::hasCompleteTaxProfile(settings.value().userContext.get());
+}
+
+struct SettingsShown {
+  bool completeTaxProfile = false;
+  std::shared_ptr<const engine::UserAccountContext> household;
+  bool operator==(const SettingsShown&) const = default;
+};
+
+SettingsShown settingsShownIn(const app::reactive::AsyncValue<app::GlobalSettings>& settings) {
+  const app::GlobalSettings* loaded = settings.valueOrNull();
+  return {completeTaxProfileIn(settings), loaded ? loaded->userContext : nullptr};
+}
+
+// Current Financials that are loading or failed count as empty.
+bool noFinancialsIn(const app::reactive::AsyncValue<app::CurrentFinancialStatePtr>& financials) {
+  return financials.hasError() || !financials.hasValue() || !app::hasAnyCurrentFinancials(financials.value().get());
+}
+
+app::PlanProjectionRunPtr settledRunIn(const app::reactive::AsyncValue<app::PlanProjectionRunPtr>& projection) {
+  return !projection.isLoading() && !projection.hasError() && projection.hasValue() ? projection.value() : nullptr;
+}
+
+engine::FinancialPlanPtr draftIn(const engine::FinancialPlanPtr& draft) {
+  return draft;
+}
+
 }  // namespace
 
-template <typename P>
-void ResultsPage::watch(const P& provider, const std::function<void()>& render) {
-  auto watcher = std::make_unique<app::reactive::StateWatcher>(container_, provider);
+template <typename P, typename Select>
+void ResultsPage::watch(const P& provider, Select select, const std::function<void()>& render) {
+  auto watcher = std::make_unique<app::reactive::StateWatcher>(container_, provider, std::move(select));
   connect(watcher.get(), &app::reactive::StateWatcher::changed, this, render);
   watchers_.push_back(std::move(watcher));
 }
@@ -114,25 +147,23 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
   assumptionsScroll_->setWidget(assumptionsSlot_);
   layout_->addWidget(assumptionsScroll_);
 
-  watch(app::globalSettingsProvider, [this] {
+  watch(app::globalSettingsProvider, settingsShownIn, [this] {
     renderMain(false);
     renderFrame();
   });
-  watch(app::currentFinancialStateProvider, [this] { renderFrame(); });
-  watch(app::draftPlanProvider(planId_), [this] { renderFrame(); });
+  watch(app::currentFinancialStateProvider, noFinancialsIn, [this] { renderFrame(); });
+  watch(app::draftPlanProvider(planId_), draftIn, [this] { renderFrame(); });
   // Folding and unfolding changes the assumptions' height once the disclosure has redrawn.
-  watch(app::assumptionsExpansionProvider(planId_),
-        [this] { QTimer::singleShot(0, this, &ResultsPage::fitAssumptions); });
+  watch(
+      app::assumptionsExpansionProvider(planId_),
+      [](const app::ExpandedIds& expanded) { return expanded.contains(assumptionsSection); },
+      [this] { QTimer::singleShot(0, this, &ResultsPage::fitAssumptions); });
   renderMain(true);
   renderFrame();
 }
 
 bool ResultsPage::taxProfileComplete() const {
-  // Settings without a value yet, or that failed, count as an incomplete profile; a reload keeps
-  // the settings it had, so the projection is not torn down meanwhile.
-  const auto settings = container_.read(app::globalSettingsProvider);
-  if (settings.hasError() || !settings.hasValue()) return false;
-  return app::hasCompleteTaxProfile(settings.value().userContext.get());
+  return completeTaxProfileIn(container_.read(app::globalSettingsProvider));
 }
 
 void ResultsPage::renderMain(bool force) {
@@ -142,7 +173,8 @@ void ResultsPage::renderMain(bool force) {
   // Without a complete profile the projection is not even watched, so nothing runs.
   projection_.reset();
   if (complete) {
-    projection_ = std::make_unique<app::reactive::StateWatcher>(container_, app::simulationProvider(planId_));
+    projection_ =
+        std::make_unique<app::reactive::StateWatcher>(container_, app::simulationProvider(planId_), settledRunIn);
     connect(projection_.get(), &app::reactive::StateWatcher::changed, this, &ResultsPage::renderFrame);
   }
   const AppTheme theme = theme_();
@@ -178,10 +210,7 @@ QWidget* ResultsPage::buildTaxProfileCard() {
 }
 
 void ResultsPage::renderFrame() {
-  // Current Financials that are loading or failed count as empty.
-  const auto financials = container_.read(app::currentFinancialStateProvider);
-  const bool noFinancials =
-      financials.hasError() || !financials.hasValue() || !app::hasAnyCurrentFinancials(financials.value().get());
+  const bool noFinancials = noFinancialsIn(container_.read(app::currentFinancialStateProvider));
   replaceIn(cueSlot_, noFinancials ? new SharedFinancialsCue(
                                          [this] { go({.destination = app::ShellDestination::currentFinancials}); })
                                    : nullptr);
@@ -215,11 +244,8 @@ QWidget* ResultsPage::buildAssumptions() {
     return nullptr;
   }
   // The projection's own years once it has some, else the plan's dates.
-  app::PlanProjectionRunPtr run;
-  if (projection_) {
-    const auto projection = container_.read(app::simulationProvider(planId_));
-    if (!projection.isLoading() && !projection.hasError() && projection.hasValue()) run = projection.value();
-  }
+  const app::PlanProjectionRunPtr run =
+      projection_ ? settledRunIn(container_.read(app::simulationProvider(planId_))) : nullptr;
   const auto globalSettings = container_.read(app::globalSettingsProvider);
   const app::GlobalSettings* loadedSettings = globalSettings.valueOrNull();
   const QString range =

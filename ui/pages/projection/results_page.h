@@ -42,8 +42,8 @@ class ResultsPage : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  template <typename P>
-  void watch(const P& provider, const std::function<void()>& render);
+  template <typename P, typename Select>
+  void watch(const P& provider, Select select, const std::function<void()>& render);
   bool taxProfileComplete() const;
   // Swaps the main area when the tax profile's completeness changed, or always when `force`.
   void renderMain(bool force);
