@@ -254,9 +254,12 @@ void Journey::key(int key, Qt::KeyboardModifiers modifiers) {
 void Journey::wheel(QWidget* over, int notches, Qt::KeyboardModifiers modifiers) {
   if (!over) stuck(QStringLiteral("a place to turn the wheel over"));
   const QPoint global = over->mapToGlobal(over->rect().center());
-  QWidget* under = QApplication::widgetAt(global);
-  if (!under) under = over;
+  const QPointer<QWidget> fallback(over);
   for (int notch = 0; notch < std::abs(notches); ++notch) {
+    // Found again at every notch: a page that rebuilds while the wheel turns deletes what was there.
+    QWidget* under = QApplication::widgetAt(global);
+    if (!under) under = fallback;
+    if (!under) stuck(QStringLiteral("a place to turn the wheel over"));
     QWheelEvent turn(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
                      QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     // Spontaneous, as from the display, so that it travels up to the control that scrolls;
