@@ -25,19 +25,13 @@ bool windowLooksDark() {
   return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-QCoro::Task<bool> saveSettings(std::shared_ptr<app::GlobalSettingsNotifier> notifier, app::GlobalSettings settings,
-                               std::function<void(app::UserDataWriteContext&)> nothingAlongside) {
-  QCoro::Task<> saving = notifier->saveSettingsWith(std::move(settings), std::move(nothingAlongside));
-  co_await std::move(saving);
-  co_return true;
-}
-
 // The Settings page is not built yet, so the theme is chosen through the settings it would save.
 void chooseTheme(Journey& user, app::AppThemeMode theme) {
   app::GlobalSettings settings = *user.state().read(app::globalSettingsProvider).valueOrNull();
   settings.appearance.themeMode = theme;
-  const auto saved = app::reactive::testing::waitForOutcome(saveSettings(
-      user.state().notifier(app::globalSettingsProvider), std::move(settings), [](app::UserDataWriteContext&) {}));
+  const auto nothingAlongside = [](app::UserDataWriteContext&) {};
+  const auto saved = app::reactive::testing::waitForOutcome(
+      user.state().notifier(app::globalSettingsProvider)->saveSettingsWith(std::move(settings), nothingAlongside));
   ASSERT_FALSE(saved.hasError());
 }
 

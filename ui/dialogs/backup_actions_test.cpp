@@ -81,12 +81,7 @@ class BackupActionsTest : public ::testing::Test {
     child<QLineEdit>(dialog, field)->setText(text);
   }
 
-  void finish(QCoro::Task<> task) {
-    waitForOutcome([](QCoro::Task<> awaited) -> QCoro::Task<bool> {
-      co_await std::move(awaited);
-      co_return true;
-    }(std::move(task)));
-  }
+  void finish(QCoro::Task<> task) { waitForOutcome(std::move(task)); }
   QString message() const { return SnackBarHost::of(window.get())->text(); }
   size_t storedPlans() { return app::PlansRepository(database.get()).loadAll().size(); }
 

@@ -655,13 +655,7 @@ class LockedKeyringTest : public ::testing::Test {
     controller->shell()->show();
     ASSERT_TRUE(waitUntil([&] { return !container->read(app::plansProvider).isLoading(); }));
   }
-  static bool fails(QCoro::Task<> task) {
-    return app::testing::waitForOutcome([](QCoro::Task<> awaited) -> QCoro::Task<bool> {
-             co_await std::move(awaited);
-             co_return true;
-           }(std::move(task)))
-        .hasError();
-  }
+  static bool fails(QCoro::Task<> task) { return app::testing::waitForOutcome(std::move(task)).hasError(); }
   static bool waitUntil(const std::function<bool()>& done) {
     const QDeadlineTimer deadline(5'000);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

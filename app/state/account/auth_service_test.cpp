@@ -32,10 +32,7 @@ class AuthServiceTest : public ::testing::Test {
   }
 
   AuthState act(QCoro::Task<void> action) {
-    waitForOutcome([](QCoro::Task<void> awaited) -> QCoro::Task<bool> {
-      co_await std::move(awaited);
-      co_return true;
-    }(std::move(action)));
+    waitForOutcome(std::move(action));
     return settledState();
   }
 

@@ -46,12 +46,7 @@ class StateTest : public ::testing::Test {
   reactive::AsyncValue<T> run(QCoro::Task<T> task) {
     return waitForOutcome(std::move(task));
   }
-  reactive::AsyncValue<bool> run(QCoro::Task<> task) {
-    return waitForOutcome([](QCoro::Task<> awaited) -> QCoro::Task<bool> {
-      co_await std::move(awaited);
-      co_return true;
-    }(std::move(task)));
-  }
+  reactive::AsyncValue<bool> run(QCoro::Task<> task) { return waitForOutcome(std::move(task)); }
 
   engine::FinancialPlanPtr storePlan(engine::FinancialPlan plan) {
     waitForTask(PlansRepository(database.get()).create(plan));
