@@ -61,6 +61,16 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
+// The divider and the verdict block that head a page of results.
+VerdictBlock* addVerdictBlock(QVBoxLayout& layout) {
+  QWidget* content = layout.parentWidget();
+  layout.addWidget(divider(content));
+  auto* verdict = new VerdictBlock(content);
+  verdict->setObjectName(QStringLiteral("projection-verdict"));
+  layout.addWidget(verdict);
+  return verdict;
+}
+
 // The prompt under a verdict of this tone; none under a neutral one.
 std::optional<app::SolverQuestion> promptFor(app::VerdictTone tone) {
   switch (tone) {
@@ -290,10 +300,7 @@ void ResultsPanel::renderFailed() {
 
 void ResultsPanel::buildStoppedBeforeFirstYear(QVBoxLayout& layout) {
   QWidget* content = layout.parentWidget();
-  layout.addWidget(divider(content));
-  earlyVerdict_ = new VerdictBlock(content);
-  earlyVerdict_->setObjectName(QStringLiteral("projection-verdict"));
-  layout.addWidget(earlyVerdict_);
+  earlyVerdict_ = addVerdictBlock(layout);
   auto* prompt = solverPrompt(app::SolverQuestion::spending, content);
   connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
   layout.addWidget(prompt);
@@ -331,10 +338,7 @@ void ResultsPanel::renderStoppedBeforeFirstYear() {
 
 void ResultsPanel::buildResults(QVBoxLayout& layout) {
   QWidget* content = layout.parentWidget();
-  layout.addWidget(divider(content));
-  verdict_ = new VerdictBlock(content);
-  verdict_->setObjectName(QStringLiteral("projection-verdict"));
-  layout.addWidget(verdict_);
+  verdict_ = addVerdictBlock(layout);
   promptSlot_ = partSlot(layout, content);
   stopSlot_ = partSlot(layout, content);
   layout.addWidget(label(QStringLiteral("Projection insights"), "title", content));
