@@ -33,7 +33,6 @@
 #include "ui/results/verdict_block.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/projection_verdict.h"
-#include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {

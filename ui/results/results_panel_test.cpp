@@ -411,3 +411,92 @@ TEST_F(PanelFixture, TheChartValueListFitsTheWindow) {
 
 }  // namespace
 }  // namespace kestrova::ui
+
+namespace kestrova::ui {
+namespace {
+
+// How many shown widgets of the panel carry this key.
+int countOf(const ResultsPanel& panel, const char* key) {
+  return static_cast<int>(panel.findChildren<QWidget*>(QString::fromUtf8(key)).size());
+}
+
+bool showsText(const ResultsPanel& panel, const QString& text) {
+  for (auto* label : panel.findChildren<QLabel*>()) {
+    if (label->text() == text) return true;
+  }
+  return false;
+}
+
+// The fullest input and a plain one, in turns and without a turn of the event loop between them:
+// each part that comes and goes is there exactly once when its input asks for it, and gone with
+// its texts otherwise.
+TEST_F(PanelFixture, PartsThatComeAndGoAreThereOnceOrNotAtAll) {
+  const ResultsPanelInputs full = fiftyTwoYearsRunningOut();
+  ResultsPanelInputs plain{.projection = Projection::done, .run = runOf(30)};
+  ResultsPanelInputs fullOpen = full;
+  fullOpen.tableExpanded = true;
+  struct Step {
+    const char* name;
+    const ResultsPanelInputs* inputs;
+    bool rich;
+  };
+  const Step steps[] = {{"full", &fullOpen, true},
+                        {"plain", &plain, false},
+                        {"full again", &fullOpen, true},
+                        {"plain again", &plain, false},
+                        {"full a third time", &fullOpen, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    panel.setInputs(*step.inputs);
+    const int once = step.rich ? 1 : 0;
+    EXPECT_EQ(countOf(panel, "projection-compare-baseline-toggle"), once);
+    EXPECT_EQ(countOf(panel, "projection-stopped-card"), once);
+    EXPECT_EQ(countOf(panel, "legacy-value-callout"), once);
+    EXPECT_EQ(countOf(panel, "solver-prompt-spending"), once);
+    EXPECT_EQ(countOf(panel, "solver-prompt-retirement"), 1 - once);
+    EXPECT_EQ(countOf(panel, "projection-empty-columns-notice"), once);
+    EXPECT_EQ(showsText(panel, QStringLiteral("was: lasts the full horizon")), step.rich);
+    EXPECT_EQ(showsText(panel, QStringLiteral("Status")), step.rich);
+    EXPECT_EQ(panel.tableBody() != nullptr, step.rich);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(countOf(panel, "projection-stopped-card"), 1);
+}
+
+// While the plan runs again the loading page stands in; the results come back as the same
+// widgets, scrolled where they were, with the table's header pinned again.
+TEST_F(PanelFixture, TheResultsComeBackAsTheyWereLeftAfterARun) {
+  ResultsPanelInputs inputs = fiftyTwoYears();
+  inputs.tableExpanded = true;
+  panel.setInputs(inputs);
+  settle();
+  QScrollBar* page = panel.page()->verticalScrollBar();
+  page->setValue(page->value() + topInView(panel, panel.tableBody()) + 300);
+  settle();
+  const int scrolled = page->value();
+  const QPointer<QWidget> verdict = find<QWidget>("projection-verdict");
+  const QPointer<ProjectionTableBody> body = panel.tableBody();
+  const QPointer<ProjectionTableHeader> header = panel.tableHeader();
+  ASSERT_NE(header, nullptr);
+
+  panel.setInputs({.projection = Projection::loading});
+  settle();
+  EXPECT_EQ(find<QWidget>("projection-verdict"), nullptr);
+  EXPECT_EQ(panel.tableBody(), nullptr);
+  EXPECT_TRUE(showsText(panel, QStringLiteral("Running projection…")));
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(header->isVisible());
+
+  inputs.run = runOf(52);
+  panel.setInputs(inputs);
+  settle();
+  EXPECT_EQ(find<QWidget>("projection-verdict"), verdict.data());
+  EXPECT_EQ(panel.tableBody(), body.data());
+  EXPECT_NE(body, nullptr);
+  EXPECT_EQ(page->value(), scrolled);
+  EXPECT_TRUE(header->isVisible());
+  EXPECT_EQ(header->y(), 0);
+}
+
+}  // namespace
+}  // namespace kestrova::ui
