@@ -133,10 +133,11 @@ void drop(QPointer<T>& part) {
 
 }  // namespace
 
-// What the table's columns are built from; the same source gives the same columns.
+// What the table's columns are built from; the same source gives the same columns. The runs are
+// held, so that a run at the address of one gone is never taken for it.
 struct ResultsPanel::TableSource {
   PlanProjectionRunPtr run;
-  const engine::PlanProjectionRun* baseline = nullptr;
+  PlanProjectionRunPtr baseline;
   app::MoneyDisplayMode mode = app::MoneyDisplayMode::todayMoney;
   bool showEmptyColumns = false;
   std::optional<engine::PlanMilestones> milestones;
@@ -145,6 +146,38 @@ struct ResultsPanel::TableSource {
   std::vector<std::string> visibleUserIds;
   bool operator==(const TableSource&) const = default;
 };
+
+// What the chart is drawn from.
+struct ResultsPanel::ChartSource {
+  PlanProjectionRunPtr run;
+  PlanProjectionRunPtr baseline;
+  app::MoneyDisplayMode mode = app::MoneyDisplayMode::todayMoney;
+  app::ProjectionColumn column = app::ProjectionColumn::netWorth;
+  std::vector<engine::UserProfile> users;
+  std::optional<engine::PlanMilestones> milestones;
+  std::optional<engine::SocialSecurityBenefits> benefits;
+  std::optional<double> startingNetWorth;
+  bool operator==(const ChartSource&) const = default;
+};
+
+namespace {
+
+// Takes `next` as the last source when it differs from it; whether it did.
+template <typename Source>
+bool takeChanged(std::unique_ptr<Source>& last, Source next) {
+  if (last && *last == next) return false;
+  last = std::make_unique<Source>(std::move(next));
+  return true;
+}
+
+// A run's yearly account totals, worked out the first time they are asked for.
+const app::AccountTotalsByYear& totalsOf(std::optional<app::AccountTotalsByYear>& totals,
+                                         const engine::PlanProjectionRun& run) {
+  if (!totals) totals = app::accountTotalsByYearFromSnapshots(run.snapshots);
+  return *totals;
+}
+
+}  // namespace
 
 ResultsPanel::ResultsPanel(const AppTheme& theme, ErrorReporter reportError, QWidget* parent)
     : QWidget(parent),
@@ -382,27 +415,25 @@ void ResultsPanel::renderResults() {
   const bool comparing = inputs_.hasCalculationChanges && inputs_.compareBaseline;
   const engine::PlanProjectionRun* baseline = comparing && inputs_.baseline ? inputs_.baseline.get() : nullptr;
   const bool baselineHasYears = baseline != nullptr && !baseline->summaries.empty();
-  const auto totals = app::accountTotalsByYearFromSnapshots(run.snapshots);
-  const auto baselineTotals =
-      baseline ? app::accountTotalsByYearFromSnapshots(baseline->snapshots) : app::AccountTotalsByYear{};
+  const PlanProjectionRunPtr shownBaseline = baselineHasYears ? inputs_.baseline : nullptr;
+  std::optional<app::AccountTotalsByYear> totals;
+  std::optional<app::AccountTotalsByYear> baselineTotals;
   const auto users = app::orderedProjectionUsers(inputs_.household.get());
 
   // The columns are the costly part: an input that leaves their source as it was keeps them.
-  auto source = std::make_unique<TableSource>(TableSource{.run = inputs_.run,
-                                                          .baseline = baselineHasYears ? baseline : nullptr,
-                                                          .mode = inputs_.mode,
-                                                          .showEmptyColumns = inputs_.showEmptyColumns,
-                                                          .milestones = inputs_.milestones,
-                                                          .users = users,
-                                                          .visibleColumns = inputs_.visibleColumns,
-                                                          .visibleUserIds = inputs_.visibleUserIds});
-  if (!tableSource_ || !(*tableSource_ == *source)) {
+  if (takeChanged(tableSource_, {.run = inputs_.run,
+                                 .baseline = shownBaseline,
+                                 .mode = inputs_.mode,
+                                 .showEmptyColumns = inputs_.showEmptyColumns,
+                                 .milestones = inputs_.milestones,
+                                 .users = users,
+                                 .visibleColumns = inputs_.visibleColumns,
+                                 .visibleUserIds = inputs_.visibleUserIds})) {
     ProjectionBaseline tableBaseline;
-    if (baselineHasYears) tableBaseline = {baseline->summaries, baselineTotals};
-    model_.setColumns(buildProjectionColumns(totals, inputs_.mode, !inputs_.showEmptyColumns, inputs_.milestones,
-                                             run.summaries, projectionTableText(fonts_), users, inputs_.visibleColumns,
-                                             inputs_.visibleUserIds, tableBaseline));
-    tableSource_ = std::move(source);
+    if (baselineHasYears) tableBaseline = {baseline->summaries, totalsOf(baselineTotals, *baseline)};
+    model_.setColumns(buildProjectionColumns(totalsOf(totals, run), inputs_.mode, !inputs_.showEmptyColumns,
+                                             inputs_.milestones, run.summaries, projectionTableText(fonts_), users,
+                                             inputs_.visibleColumns, inputs_.visibleUserIds, tableBaseline));
   }
 
   const auto& last = run.summaries.back();
@@ -434,24 +465,33 @@ void ResultsPanel::renderResults() {
   const auto chosen = std::ranges::find(chartable, inputs_.chartColumn);
   chartColumnChooser_->setCurrentIndex(chosen == chartable.end() ? -1 : static_cast<int>(chosen - chartable.begin()));
 
-  const std::optional<int64_t> stopYear =
-      stopped && run.stoppedAt ? std::optional(run.stoppedAt->year()) : std::nullopt;
-  ProjectionFieldChartInput chartInput{
-      .current = {.summaries = &run.summaries,
-                  .accountTotals = &totals,
-                  .run = &run,
-                  .startingNetWorth = inputs_.startingNetWorth},
-      .mode = inputs_.mode,
-      .column = inputs_.chartColumn,
-      .member = users.empty() ? std::nullopt : std::optional(users.front()),
-      .lastYear = stopYear,
-      .markers = app::planEventMarkers(stopYear.value_or(run.endDate.year()), inputs_.milestones, run.startDate.year(),
-                                       inputs_.benefits, users, stopYear)};
-  if (baselineHasYears) {
-    chartInput.baseline =
-        ProjectionChartRun{.summaries = &baseline->summaries, .accountTotals = &baselineTotals, .run = baseline};
+  if (takeChanged(chartSource_, {.run = inputs_.run,
+                                 .baseline = shownBaseline,
+                                 .mode = inputs_.mode,
+                                 .column = inputs_.chartColumn,
+                                 .users = users,
+                                 .milestones = inputs_.milestones,
+                                 .benefits = inputs_.benefits,
+                                 .startingNetWorth = inputs_.startingNetWorth})) {
+    const std::optional<int64_t> stopYear =
+        stopped && run.stoppedAt ? std::optional(run.stoppedAt->year()) : std::nullopt;
+    ProjectionFieldChartInput chartInput{
+        .current = {.summaries = &run.summaries,
+                    .accountTotals = &totalsOf(totals, run),
+                    .run = &run,
+                    .startingNetWorth = inputs_.startingNetWorth},
+        .mode = inputs_.mode,
+        .column = inputs_.chartColumn,
+        .member = users.empty() ? std::nullopt : std::optional(users.front()),
+        .lastYear = stopYear,
+        .markers = app::planEventMarkers(stopYear.value_or(run.endDate.year()), inputs_.milestones,
+                                         run.startDate.year(), inputs_.benefits, users, stopYear)};
+    if (baselineHasYears) {
+      chartInput.baseline = ProjectionChartRun{
+          .summaries = &baseline->summaries, .accountTotals = &totalsOf(baselineTotals, *baseline), .run = baseline};
+    }
+    chart_->setInput(chartInput);
   }
-  chart_->setInput(chartInput);
 
   const auto& rendered = model_.columns();
   toolbar_->setInput({.title = QStringLiteral("Year-by-Year Projection"),

@@ -186,9 +186,12 @@ class ResultsPanel : public QWidget {
   QPointer<QScrollBar> tableScrollBar_;
   QPointer<QWidget> tableScrollBarSlot_;
   QPointer<ProjectionColumnPicker> picker_;
-  // What the table's columns were last built from, so that an input that keeps it keeps them.
+  // What the table's columns and the chart were last built from, so that an input that keeps a
+  // source keeps what was built from it.
   struct TableSource;
+  struct ChartSource;
   std::unique_ptr<TableSource> tableSource_;
+  std::unique_ptr<ChartSource> chartSource_;
 };
 
 }  // namespace kestrova::ui

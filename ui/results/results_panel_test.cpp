@@ -7,13 +7,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <functional>
 
 #include "engine/base/errors.h"
+#include "ui/charts/projection_field_chart.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/icon_test_support.h"
 #include "ui/results/legacy_value_callout.h"
@@ -496,6 +499,42 @@ TEST_F(PanelFixture, TheResultsComeBackAsTheyWereLeftAfterARun) {
   EXPECT_EQ(page->value(), scrolled);
   EXPECT_TRUE(header->isVisible());
   EXPECT_EQ(header->y(), 0);
+}
+
+// Each change of what the chart draws reaches the same chart: its column, the saved plan beside
+// it, and back. Thirty years that gain 100,000 each end at 3,000,000; the chart plots thousands.
+TEST_F(PanelFixture, TheSameChartRedrawsForEachChangeOfWhatItDraws) {
+  auto gaining = std::make_shared<engine::PlanProjectionRun>(*runOf(30));
+  for (auto& summary : gaining->summaries) summary.networthChange = 100'000;
+  ResultsPanelInputs inputs{.projection = Projection::done, .run = gaining, .baseline = runOf(20)};
+  panel.setInputs(inputs);
+  const QPointer<ProjectionFieldChart> chart = panel.findChild<ProjectionFieldChart*>();
+  ASSERT_NE(chart, nullptr);
+  struct Step {
+    const char* name;
+    std::function<void(ResultsPanelInputs&)> change;
+    const char* heading;
+    double lastPoint;
+    bool savedPlanShown;
+  };
+  const Step steps[] = {
+      {"net worth change", [](auto& in) { in.chartColumn = app::ProjectionColumn::netWorthChange; }, "Net Worth Change",
+       100, false},
+      {"against the saved plan", [](auto& in) { in.hasCalculationChanges = true; }, "Net Worth Change", 100, true},
+      {"net worth", [](auto& in) { in.chartColumn = app::ProjectionColumn::netWorth; }, "Net Worth", 3'000, true},
+      {"saved plan turned off", [](auto& in) { in.compareBaseline = false; }, "Net Worth", 3'000, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(inputs);
+    panel.setInputs(inputs);
+    EXPECT_EQ(panel.findChild<ProjectionFieldChart*>(), chart.data());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(find<QLabel>("projection-chart-heading")->text(), QString::fromUtf8(step.heading));
+    ASSERT_FALSE(chart->data().current.empty());
+    EXPECT_DOUBLE_EQ(chart->data().current.back().y(), step.lastPoint);
+    EXPECT_EQ(!chart->data().baseline.empty(), step.savedPlanShown);
+  }
 }
 
 }  // namespace
