@@ -1,5 +1,6 @@
 #include "ui/results/results_panel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -281,16 +282,24 @@ void ResultsPanel::showView(View view) {
   if (view == view_) return;
   QScrollBar* scroll = page_->verticalScrollBar();
   if (view_) {
-    scrolls_[static_cast<size_t>(*view_)] = scroll->value();
+    const auto left = static_cast<size_t>(*view_);
+    scrolls_[left] = scroll->value();
+    // The focus waits in the scroll area while its page is away, and goes back with the page.
+    QWidget* focused = QApplication::focusWidget();
+    focused_[left] = views_[left]->isAncestorOf(focused) ? focused : nullptr;
+    if (focused_[left]) page_->setFocus(Qt::OtherFocusReason);
     // Out of the scroll area without being deleted: it comes back as it was left.
     page_->takeWidget();
   }
   setPinnedVisible(view == View::results);
-  QPointer<QWidget>& page = views_[static_cast<size_t>(view)];
+  const auto shown = static_cast<size_t>(view);
+  QPointer<QWidget>& page = views_[shown];
   if (!page) page = buildView(view);
   view_ = view;
   page_->setWidget(page);
-  scroll->setValue(scrolls_[static_cast<size_t>(view)]);
+  scroll->setValue(scrolls_[shown]);
+  // Unless the user has moved it elsewhere meanwhile.
+  if (focused_[shown] && QApplication::focusWidget() == page_) focused_[shown]->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* ResultsPanel::buildView(View view) {

@@ -157,6 +157,8 @@ class ResultsPanel : public QWidget {
   std::optional<View> view_;
   std::array<QPointer<QWidget>, viewCount> views_;
   std::array<int, viewCount> scrolls_{};
+  // The control that had the focus when its page was put aside.
+  std::array<QPointer<QWidget>, viewCount> focused_;
 
   // The failure page.
   QPointer<ProjectionStoppedCard> failureCard_;

@@ -537,5 +537,28 @@ TEST_F(PanelFixture, TheSameChartRedrawsForEachChangeOfWhatItDraws) {
   }
 }
 
+// A run of the plan again puts the loading page up for a while; the focus comes back to where
+// it was in the results, for the chart's column choice and for the comparison chip.
+TEST_F(PanelFixture, FocusComesBackAfterTheLoadingPage) {
+  panel.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+  ResultsPanelInputs inputs = fiftyTwoYearsRunningOut();
+  panel.setInputs(inputs);
+  settle();
+  for (const char* key : {"projection-chart-field", "projection-compare-baseline-toggle"}) {
+    SCOPED_TRACE(key);
+    QWidget* focused = find<QWidget>(key);
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), focused);
+    panel.setInputs({.projection = Projection::loading});
+    settle();
+    panel.setInputs(inputs);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::ui
