@@ -49,8 +49,8 @@ QString qs(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// A label, its value in bold (set later), and an optional explanation over the whole chip.
-QFrame* summaryChip(const QString& label, const QString& tooltip, QWidget* parent) {
+// A label, its value in bold (`value`, set later), and an optional explanation over the whole chip.
+QFrame* summaryChip(const QString& label, const QString& tooltip, QLabel*& value, QWidget* parent) {
   auto* chip = new QFrame(parent);
   chip->setProperty("card", true);
   chip->setToolTip(tooltip);
@@ -60,10 +60,9 @@ QFrame* summaryChip(const QString& label, const QString& tooltip, QWidget* paren
   auto* name = plainLabel(label + QStringLiteral(":"), chip);
   name->setProperty("textRole", "muted");
   row->addWidget(name);
-  auto* figure = plainLabel(chip);
-  figure->setObjectName(QStringLiteral("assumption-value"));
-  figure->setProperty("weight", "bold");
-  row->addWidget(figure);
+  value = plainLabel(chip);
+  value->setProperty("weight", "bold");
+  row->addWidget(value);
   return chip;
 }
 
@@ -292,9 +291,7 @@ void ResultsPage::buildAssumptions(const QString& line) {
                       "changes.")},
   }};
   for (size_t i = 0; i < labels.size(); ++i) {
-    QFrame* chip = summaryChip(labels[i].first, labels[i].second, chipsRow);
-    assumptionValues_[i] = chip->findChild<QLabel*>(QStringLiteral("assumption-value"));
-    chips->addWidget(chip);
+    chips->addWidget(summaryChip(labels[i].first, labels[i].second, assumptionValues_[i], chipsRow));
   }
 
   auto* settings =
