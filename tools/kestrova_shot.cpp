@@ -159,6 +159,8 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   panel.resize(request.size);
   panel.show();
   waitUntil([&] { return panel.inputs().projection != ui::ResultsPanelInputs::Projection::loading; }, 60'000);
+  // The legacy value follows the run from the worker pool, and the page's height counts its callout.
+  waitUntil([&] { return panel.inputs().legacy.has_value(); }, 10'000);
   // Tall enough for the whole page, so that one image shows the verdict, chips, chart and table.
   QApplication::processEvents();
   if (request.view.endsWith(QLatin1String("/columns"))) {

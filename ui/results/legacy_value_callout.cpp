@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 
 #include "app/shaping/formatting.h"
+#include "ui/controls/widget_discard.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
+#include "ui/theme/style_property.h"
 
 namespace kestrova::ui {
 
@@ -38,7 +40,6 @@ LegacyValueCalloutText legacyValueCalloutText(const LegacyValueCalloutInput& inp
 LegacyValueCallout::LegacyValueCallout(const LegacyValueCalloutInput& input, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("legacy-value-callout"));
   setProperty("surface", "callout");
-  const LegacyValueCalloutText text = legacyValueCalloutText(input);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::lg, Spacing::md);
@@ -48,31 +49,45 @@ LegacyValueCallout::LegacyValueCallout(const LegacyValueCalloutInput& input, QWi
   auto* caption = plainLabel(QStringLiteral("Legacy value (net of tax)"), this);
   caption->setProperty("textRole", "small");
   left->addWidget(caption);
-  auto* figures = new QHBoxLayout;
-  figures->setSpacing(Spacing::sm);
-  value_ = plainLabel(QString::fromStdString(text.value), this);
+  figures_ = new QHBoxLayout;
+  figures_->setSpacing(Spacing::sm);
+  value_ = plainLabel(this);
   value_->setObjectName(QStringLiteral("legacy-value-amount"));
   value_->setProperty("textRole", "title");
   value_->setProperty("weight", "bold");
   value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  figures->addWidget(value_, 0, Qt::AlignBaseline);
-  if (text.change) {
-    change_ = plainLabel(QString::fromStdString(*text.change), this);
-    change_->setObjectName(QStringLiteral("legacy-value-change"));
-    change_->setProperty("textRole", "small");
-    change_->setProperty("tone", text.changeIsNegative ? "negative" : "positive");
-    change_->setProperty("weight", "semibold");
-    figures->addWidget(change_, 0, Qt::AlignBaseline);
-  }
-  figures->addStretch(1);
-  left->addLayout(figures);
+  figures_->addWidget(value_, 0, Qt::AlignBaseline);
+  figures_->addStretch(1);
+  left->addLayout(figures_);
   row->addLayout(left, 1);
-  note_ = plainLabel(QString::fromStdString(text.note), this);
+  note_ = plainLabel(this);
   note_->setObjectName(QStringLiteral("legacy-value-note"));
   note_->setProperty("textRole", "small");
   note_->setWordWrap(true);
   note_->setFixedWidth(240);
   row->addWidget(note_);
+  setInput(input);
+}
+
+void LegacyValueCallout::setInput(const LegacyValueCalloutInput& input) {
+  const LegacyValueCalloutText text = legacyValueCalloutText(input);
+  value_->setText(QString::fromStdString(text.value));
+  note_->setText(QString::fromStdString(text.note));
+  if (!text.change) {
+    discardWidget(change_);
+    change_ = nullptr;
+    return;
+  }
+  if (!change_) {
+    change_ = plainLabel(this);
+    change_->setObjectName(QStringLiteral("legacy-value-change"));
+    change_->setProperty("textRole", "small");
+    change_->setProperty("weight", "semibold");
+    // Beside the value, before the stretch.
+    figures_->insertWidget(1, change_, 0, Qt::AlignBaseline);
+  }
+  change_->setText(QString::fromStdString(*text.change));
+  setStyleProperty(*change_, "tone", text.changeIsNegative ? "negative" : "positive");
 }
 
 }  // namespace kestrova::ui

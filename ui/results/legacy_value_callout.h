@@ -7,6 +7,7 @@
 #include "app/shaping/money_display_mode.h"
 #include "engine/api/legacy_value_calculator.h"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace kestrova::ui {
@@ -42,11 +43,15 @@ class LegacyValueCallout : public QFrame {
  public:
   LegacyValueCallout(const LegacyValueCalloutInput& input, QWidget* parent = nullptr);
 
+  // Updates the figures in place.
+  void setInput(const LegacyValueCalloutInput& input);
+
   QLabel* value() const { return value_; }
   QLabel* change() const { return change_; }
   QLabel* note() const { return note_; }
 
  private:
+  QHBoxLayout* figures_;
   QLabel* value_;
   QLabel* change_ = nullptr;
   QLabel* note_;

@@ -8,6 +8,7 @@
 
 #include "app/shaping/plan_metrics.h"
 #include "ui/controls/clickable_area.h"
+#include "ui/controls/widget_discard.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/design_scale.h"
@@ -19,12 +20,18 @@ namespace {
 // A label that shortens its one line with an ellipsis instead of widening its row.
 class ElidedLabel : public QLabel {
  public:
-  ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+  ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
-    setToolTip(plainToolTip(full_));
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setText(full_);
+    setFullText(text);
+  }
+  void setFullText(const QString& text) {
+    if (text == full_ && !QLabel::text().isEmpty()) return;
+    full_ = text;
+    setToolTip(plainToolTip(full_));
+    setText(isVisible() ? fontMetrics().elidedText(full_, Qt::ElideRight, width()) : full_);
+    updateGeometry();
   }
   QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_), QLabel::sizeHint().height()}; }
 
@@ -38,7 +45,7 @@ class ElidedLabel : public QLabel {
   QString full_;
 };
 
-QLabel* smallMuted(QLabel* label) {
+ElidedLabel* smallMuted(ElidedLabel* label) {
   label->setProperty("textRole", "small");
   return label;
 }
@@ -46,61 +53,102 @@ QLabel* smallMuted(QLabel* label) {
 }  // namespace
 
 ProjectionTableToolbar::ProjectionTableToolbar(const ProjectionTableToolbarInput& input, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), input_(input) {
   setObjectName(QStringLiteral("projection-table-toolbar-") + input.sectionKey);
-  auto* bar = new QHBoxLayout(this);
-  bar->setContentsMargins(0, 0, 0, 0);
-  bar->setSpacing(Spacing::sm);
+  bar_ = new QHBoxLayout(this);
+  bar_->setContentsMargins(0, 0, 0, 0);
+  bar_->setSpacing(Spacing::sm);
 
   // The title area folds and unfolds the table, as the arrow at the end does.
   auto* header = new ClickableArea(this);
+  header_ = header;
   header->setObjectName(QStringLiteral("projection-table-header-") + input.sectionKey);
   header->setAccessibleName(input.title);
   connect(header, &ClickableArea::clicked, this, &ProjectionTableToolbar::sectionToggled);
-  auto* headerColumn = new QVBoxLayout(header);
+  headerColumn_ = new QVBoxLayout(header);
   // Clear of the 2-pixel focus ring at its edge.
   constexpr int inset = Spacing::xs + 2;
-  headerColumn->setContentsMargins(inset, inset, inset, inset);
-  headerColumn->setSpacing(2);
+  headerColumn_->setContentsMargins(inset, inset, inset, inset);
+  headerColumn_->setSpacing(2);
   auto* title = plainLabel(input.title, header);
   title->setProperty("textRole", "label");
   title->setProperty("weight", "bold");
-  headerColumn->addWidget(title);
-  if (!input.expanded) {
-    auto* summary = smallMuted(new ElidedLabel(input.summaryLine, header));
-    summary->setObjectName(QStringLiteral("projection-table-summary-") + input.sectionKey);
-    headerColumn->addWidget(summary);
-  }
-  bar->addWidget(header, 1);
+  headerColumn_->addWidget(title);
+  bar_->addWidget(header, 1);
 
-  if (input.expanded) {
-    if (const auto notice = app::emptyColumnsNotice(input.emptyColumnCount, input.showEmptyColumns)) {
-      auto* noticeLabel = smallMuted(new ElidedLabel(QString::fromStdString(*notice), this));
-      noticeLabel->setObjectName(QStringLiteral("projection-empty-columns-notice"));
-      noticeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      bar->addWidget(noticeLabel, 1);
-      auto* toggle = new QPushButton(input.showEmptyColumns ? QStringLiteral("Hide") : QStringLiteral("Show"), this);
-      toggle->setObjectName(QStringLiteral("projection-empty-columns-toggle"));
-      toggle->setProperty("variant", "text");
-      connect(toggle, &QPushButton::clicked, this, &ProjectionTableToolbar::showEmptyColumnsToggled);
-      bar->addWidget(toggle);
-    }
-    auto* picker =
-        new QPushButton(icon(IconName::viewColumns, QPalette::Highlight, 18), QStringLiteral("Columns"), this);
-    picker->setObjectName(QStringLiteral("projection-columns-button"));
-    picker->setProperty("variant", "text");
-    picker->setIconSize(QSize(18, 18));
-    connect(picker, &QPushButton::clicked, this, &ProjectionTableToolbar::columnsRequested);
-    bar->addWidget(picker);
-  }
+  expand_ = new QToolButton(this);
+  expand_->setObjectName(QStringLiteral("projection-table-toggle-") + input.sectionKey);
+  connect(expand_, &QToolButton::clicked, this, &ProjectionTableToolbar::sectionToggled);
+  bar_->addWidget(expand_);
+  showSummary();
+  showEmptyColumnsNotice();
+  showColumnsButton();
+}
 
-  auto* expand = new QToolButton(this);
-  expand->setObjectName(QStringLiteral("projection-table-toggle-") + input.sectionKey);
-  expand->setIcon(icon(input.expanded ? IconName::chevronUp : IconName::chevronDown, QPalette::PlaceholderText));
-  expand->setToolTip(input.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
-  expand->setAccessibleName(expand->toolTip());
-  connect(expand, &QToolButton::clicked, this, &ProjectionTableToolbar::sectionToggled);
-  bar->addWidget(expand);
+void ProjectionTableToolbar::setInput(const ProjectionTableToolbarInput& input) {
+  if (input == input_) return;
+  input_ = input;
+  showSummary();
+  showEmptyColumnsNotice();
+  showColumnsButton();
+}
+
+void ProjectionTableToolbar::showSummary() {
+  if (input_.expanded) {
+    discardWidget(summary_);
+    summary_ = nullptr;
+  } else if (summary_) {
+    static_cast<ElidedLabel*>(summary_)->setFullText(input_.summaryLine);
+  } else {
+    summary_ = smallMuted(new ElidedLabel(input_.summaryLine, header_));
+    summary_->setObjectName(QStringLiteral("projection-table-summary-") + input_.sectionKey);
+    headerColumn_->addWidget(summary_);
+  }
+  expand_->setIcon(icon(input_.expanded ? IconName::chevronUp : IconName::chevronDown, QPalette::PlaceholderText));
+  expand_->setToolTip(input_.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+  expand_->setAccessibleName(expand_->toolTip());
+}
+
+void ProjectionTableToolbar::showEmptyColumnsNotice() {
+  const auto notice =
+      input_.expanded ? app::emptyColumnsNotice(input_.emptyColumnCount, input_.showEmptyColumns) : std::nullopt;
+  if (!notice) {
+    discardWidget(notice_);
+    discardWidget(emptyColumnsToggle_);
+    notice_ = nullptr;
+    emptyColumnsToggle_ = nullptr;
+    return;
+  }
+  if (!notice_) {
+    notice_ = smallMuted(new ElidedLabel(QString::fromStdString(*notice), this));
+    notice_->setObjectName(QStringLiteral("projection-empty-columns-notice"));
+    notice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // After the title.
+    bar_->insertWidget(1, notice_, 1);
+    emptyColumnsToggle_ = new QPushButton(this);
+    emptyColumnsToggle_->setObjectName(QStringLiteral("projection-empty-columns-toggle"));
+    emptyColumnsToggle_->setProperty("variant", "text");
+    connect(emptyColumnsToggle_, &QPushButton::clicked, this, &ProjectionTableToolbar::showEmptyColumnsToggled);
+    bar_->insertWidget(2, emptyColumnsToggle_);
+  }
+  static_cast<ElidedLabel*>(notice_)->setFullText(QString::fromStdString(*notice));
+  emptyColumnsToggle_->setText(input_.showEmptyColumns ? QStringLiteral("Hide") : QStringLiteral("Show"));
+}
+
+void ProjectionTableToolbar::showColumnsButton() {
+  if (!input_.expanded) {
+    discardWidget(columns_);
+    columns_ = nullptr;
+    return;
+  }
+  if (columns_) return;
+  columns_ = new QPushButton(icon(IconName::viewColumns, QPalette::Highlight, 18), QStringLiteral("Columns"), this);
+  columns_->setObjectName(QStringLiteral("projection-columns-button"));
+  columns_->setProperty("variant", "text");
+  columns_->setIconSize(QSize(18, 18));
+  connect(columns_, &QPushButton::clicked, this, &ProjectionTableToolbar::columnsRequested);
+  // Just before the arrow.
+  bar_->insertWidget(bar_->indexOf(expand_), columns_);
 }
 
 }  // namespace kestrova::ui

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,31 +63,70 @@ QString noticeOf(const ProjectionTableToolbar& bar) {
   return label ? label->toolTip() : QString();
 }
 
+const std::vector<ToolbarCase> toolbarCases = {
+    {"three hidden", 3, true, false, "3 columns hidden — no values in this plan", "Show"},
+    {"three shown", 3, true, true, "3 columns with no values in this plan", "Hide"},
+    {"one hidden", 1, true, false, "1 column hidden — no values in this plan", "Show"},
+    {"none", 0, true, false, "", ""},
+    {"folded", 3, false, false, "", ""},
+};
+
+ProjectionTableToolbarInput toolbarInputOf(const ToolbarCase& c) {
+  return {.title = QStringLiteral("Year-by-Year Projection"),
+          .emptyColumnCount = c.empty,
+          .sectionKey = QStringLiteral("projection-table"),
+          .summaryLine = QStringLiteral("30 years · 26 columns"),
+          .expanded = c.expanded,
+          .showEmptyColumns = c.showEmpty};
+}
+
+void expectToolbarShows(const ProjectionTableToolbar& bar, const ToolbarCase& c) {
+  EXPECT_EQ(noticeOf(bar), c.notice);
+  const auto* toggle = bar.findChild<QPushButton*>(QStringLiteral("projection-empty-columns-toggle"));
+  EXPECT_EQ(toggle ? toggle->text() : QString(), c.toggle);
+  EXPECT_EQ(bar.findChild<QPushButton*>(QStringLiteral("projection-columns-button")) != nullptr, c.expanded);
+  const auto* summary = bar.findChild<QLabel*>(QStringLiteral("projection-table-summary-projection-table"));
+  EXPECT_EQ(summary != nullptr, !c.expanded);
+  const auto* fold = bar.findChild<QToolButton*>(QStringLiteral("projection-table-toggle-projection-table"));
+  ASSERT_NE(fold, nullptr);
+  EXPECT_EQ(fold->toolTip(), c.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+}
+
 TEST(ProjectionTableToolbarTest, NoticeAndButtonsFollowTheFoldAndTheEmptyColumns) {
-  const std::vector<ToolbarCase> cases = {
-      {"three hidden", 3, true, false, "3 columns hidden — no values in this plan", "Show"},
-      {"three shown", 3, true, true, "3 columns with no values in this plan", "Hide"},
-      {"one hidden", 1, true, false, "1 column hidden — no values in this plan", "Show"},
-      {"none", 0, true, false, "", ""},
-      {"folded", 3, false, false, "", ""},
-  };
-  for (const ToolbarCase& c : cases) {
+  for (const ToolbarCase& c : toolbarCases) {
     SCOPED_TRACE(c.name);
-    ProjectionTableToolbar bar({.title = QStringLiteral("Year-by-Year Projection"),
-                                .emptyColumnCount = c.empty,
-                                .sectionKey = QStringLiteral("projection-table"),
-                                .summaryLine = QStringLiteral("30 years · 26 columns"),
-                                .expanded = c.expanded,
-                                .showEmptyColumns = c.showEmpty});
-    EXPECT_EQ(noticeOf(bar), c.notice);
-    const auto* toggle = bar.findChild<QPushButton*>(QStringLiteral("projection-empty-columns-toggle"));
-    EXPECT_EQ(toggle ? toggle->text() : QString(), c.toggle);
-    EXPECT_EQ(bar.findChild<QPushButton*>(QStringLiteral("projection-columns-button")) != nullptr, c.expanded);
-    const auto* summary = bar.findChild<QLabel*>(QStringLiteral("projection-table-summary-projection-table"));
-    EXPECT_EQ(summary != nullptr, !c.expanded);
-    const auto* fold = bar.findChild<QToolButton*>(QStringLiteral("projection-table-toggle-projection-table"));
-    ASSERT_NE(fold, nullptr);
-    EXPECT_EQ(fold->toolTip(), c.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    ProjectionTableToolbar bar(toolbarInputOf(c));
+    expectToolbarShows(bar, c);
+  }
+}
+
+// One bar taken through every case and back again shows each as a bar built for it would, its
+// title area and arrow the same widgets throughout (so they keep the focus), and its parts in
+// reading order: title, notice, its toggle, the column picker, the arrow.
+TEST(ProjectionTableToolbarTest, ANewInputUpdatesTheBarInPlace) {
+  ProjectionTableToolbar bar(toolbarInputOf(toolbarCases.back()));
+  bar.resize(700, 60);
+  bar.show();
+  const QPointer<QWidget> title = bar.findChild<QWidget*>(QStringLiteral("projection-table-header-projection-table"));
+  const QPointer<QWidget> arrow = bar.findChild<QWidget*>(QStringLiteral("projection-table-toggle-projection-table"));
+  std::vector<ToolbarCase> there = toolbarCases;
+  there.insert(there.end(), toolbarCases.rbegin(), toolbarCases.rend());
+  for (const ToolbarCase& c : there) {
+    SCOPED_TRACE(c.name);
+    bar.setInput(toolbarInputOf(c));
+    QApplication::processEvents();
+    expectToolbarShows(bar, c);
+    EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("projection-table-header-projection-table")), title.data());
+    EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("projection-table-toggle-projection-table")), arrow.data());
+    int left = -1;
+    for (const char* key :
+         {"projection-table-header-projection-table", "projection-empty-columns-notice",
+          "projection-empty-columns-toggle", "projection-columns-button", "projection-table-toggle-projection-table"}) {
+      const QWidget* part = bar.findChild<QWidget*>(QString::fromUtf8(key));
+      if (!part) continue;
+      EXPECT_GT(part->x(), left) << key;
+      left = part->x();
+    }
   }
 }
 

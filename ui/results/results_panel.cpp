@@ -1,5 +1,6 @@
 #include "ui/results/results_panel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,7 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 #include <initializer_list>
 
 #include "app/shaping/formatting.h"
@@ -19,20 +20,20 @@
 #include "app/workers/error_message.h"
 #include "engine/base/errors.h"
 #include "ui/charts/projection_field_chart.h"
-#include "ui/controls/flow_layout.h"
-#include "ui/controls/icon_glyph.h"
 #include "ui/controls/layout_blocks.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/controls/widget_discard.h"
 #include "ui/results/legacy_value_callout.h"
 #include "ui/results/projection_column_catalogue.h"
+#include "ui/results/projection_insight_strip.h"
 #include "ui/results/projection_insights.h"
+#include "ui/results/projection_stopped_card.h"
 #include "ui/results/projection_table_scrolling.h"
 #include "ui/results/projection_table_toolbar.h"
 #include "ui/results/solver_prompt.h"
 #include "ui/results/verdict_block.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/projection_verdict.h"
-#include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -60,38 +61,121 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
-QWidget* stopCard(const std::string& message, QWidget* parent) {
-  auto* card = new QFrame(parent);
-  card->setObjectName(QStringLiteral("projection-stopped-card"));
-  card->setProperty("surface", "errorContainer");
-  auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::lg, Spacing::md);
-  row->setSpacing(Spacing::md);
-  row->addWidget(new IconGlyph(IconName::error, 24, card), 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(Spacing::xs);
-  texts->addWidget(label(QStringLiteral("Projection stopped"), "title", card));
-  texts->addWidget(label(qs(message), nullptr, card));
-  row->addLayout(texts, 1);
-  return card;
+// The divider and the verdict block that head a page of results.
+VerdictBlock* addVerdictBlock(QVBoxLayout& layout) {
+  QWidget* content = layout.parentWidget();
+  layout.addWidget(divider(content));
+  auto* verdict = new VerdictBlock(content);
+  verdict->setObjectName(QStringLiteral("projection-verdict"));
+  layout.addWidget(verdict);
+  return verdict;
 }
 
-SolverPrompt* spendingPrompt(QWidget* parent) {
-  return new SolverPrompt(app::SolverQuestion::spending, QStringLiteral("Get the number that makes it last:"),
-                          QStringLiteral("How much can I spend?"), parent);
-}
-
-// None under a neutral verdict.
-SolverPrompt* promptFor(app::VerdictTone tone, QWidget* parent) {
+// The prompt under a verdict of this tone; none under a neutral one.
+std::optional<app::SolverQuestion> promptFor(app::VerdictTone tone) {
   switch (tone) {
-    case app::VerdictTone::negative: return spendingPrompt(parent);
+    case app::VerdictTone::negative: return app::SolverQuestion::spending;
     case app::VerdictTone::positive:
-    case app::VerdictTone::caution:
-      return new SolverPrompt(app::SolverQuestion::retirement, QStringLiteral("There may be room to move:"),
-                              QStringLiteral("When could I retire?"), parent);
+    case app::VerdictTone::caution: return app::SolverQuestion::retirement;
     case app::VerdictTone::neutral: break;
   }
-  return nullptr;
+  return std::nullopt;
+}
+
+SolverPrompt* solverPrompt(app::SolverQuestion question, QWidget* parent) {
+  if (question == app::SolverQuestion::spending) {
+    return new SolverPrompt(question, QStringLiteral("Get the number that makes it last:"),
+                            QStringLiteral("How much can I spend?"), parent);
+  }
+  return new SolverPrompt(question, QStringLiteral("There may be room to move:"),
+                          QStringLiteral("When could I retire?"), parent);
+}
+
+// A place in the page for a part that comes and goes; hidden while empty, so that it takes no
+// room and no spacing.
+QWidget* partSlot(QVBoxLayout& layout, QWidget* parent) {
+  auto* slot = new QWidget(parent);
+  auto* inner = new QVBoxLayout(slot);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->setSpacing(0);
+  slot->hide();
+  layout.addWidget(slot);
+  return slot;
+}
+
+QWidget* slotContent(QWidget* slot) {
+  QLayoutItem* item = slot->layout()->itemAt(0);
+  return item ? item->widget() : nullptr;
+}
+
+void setSlotContent(QWidget* slot, QWidget* content) {
+  if (QWidget* shown = slotContent(slot)) {
+    if (shown == content) return;
+    discardWidget(shown);
+  }
+  if (content) slot->layout()->addWidget(content);
+  slot->setVisible(content != nullptr);
+}
+
+QProgressBar* busyBar(QWidget* parent) {
+  auto* busy = new QProgressBar(parent);
+  busy->setRange(0, 0);
+  return busy;
+}
+
+const ProjectionColumns noColumns;
+
+// Discards the part and forgets it at once, so that a later input builds it anew.
+template <typename T>
+void drop(QPointer<T>& part) {
+  discardWidget(part);
+  part = nullptr;
+}
+
+}  // namespace
+
+// What the table's columns are built from; the same source gives the same columns. The runs are
+// held, so that a run at the address of one gone is never taken for it.
+struct ResultsPanel::TableSource {
+  PlanProjectionRunPtr run;
+  PlanProjectionRunPtr baseline;
+  app::MoneyDisplayMode mode = app::MoneyDisplayMode::todayMoney;
+  bool showEmptyColumns = false;
+  std::optional<engine::PlanMilestones> milestones;
+  std::vector<engine::UserProfile> users;
+  app::ProjectionColumnSelection visibleColumns;
+  std::vector<std::string> visibleUserIds;
+  bool operator==(const TableSource&) const = default;
+};
+
+// What the chart is drawn from.
+struct ResultsPanel::ChartSource {
+  PlanProjectionRunPtr run;
+  PlanProjectionRunPtr baseline;
+  app::MoneyDisplayMode mode = app::MoneyDisplayMode::todayMoney;
+  app::ProjectionColumn column = app::ProjectionColumn::netWorth;
+  std::vector<engine::UserProfile> users;
+  std::optional<engine::PlanMilestones> milestones;
+  std::optional<engine::SocialSecurityBenefits> benefits;
+  std::optional<double> startingNetWorth;
+  bool operator==(const ChartSource&) const = default;
+};
+
+namespace {
+
+// Takes `next` as the last source when it differs from it; whether it did.
+template <typename Source>
+bool takeChanged(std::unique_ptr<Source>& last, Source next) {
+  if (last && *last == next) return false;
+  last = std::make_unique<Source>(std::move(next));
+  return true;
+}
+
+// A run's yearly account totals, worked out the first time they are asked for.
+const app::AccountTotalsByYear& totalsOf(std::optional<app::AccountTotalsByYear>& totals,
+                                         const engine::PlanProjectionRun& run) {
+  if (!totals) totals = app::accountTotalsByYearFromSnapshots(run.snapshots);
+  return *totals;
 }
 
 }  // namespace
@@ -111,13 +195,57 @@ ResultsPanel::ResultsPanel(const AppTheme& theme, ErrorReporter reportError, QWi
   page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(page_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultsPanel::pinTable);
   page_->viewport()->installEventFilter(this);
-  rebuild();
+  setInputs({});
+}
+
+ResultsPanel::~ResultsPanel() {
+  // The pages put aside have no parent to delete them.
+  for (const QPointer<QWidget>& view : views_) {
+    if (view && !view->parent()) delete view.data();
+  }
+}
+
+ResultsPanel::View ResultsPanel::viewFor(const ResultsPanelInputs& inputs) {
+  switch (inputs.projection) {
+    case ResultsPanelInputs::Projection::loading: return View::loading;
+    case ResultsPanelInputs::Projection::failed: return View::failed;
+    case ResultsPanelInputs::Projection::done: break;
+  }
+  const auto& run = inputs.run;
+  if (run && !run->summaries.empty()) return View::results;
+  const bool stopped = run && run->status == engine::PlanProjectionStatus::outOfFunds;
+  return stopped ? View::stoppedBeforeFirstYear : View::empty;
 }
 
 void ResultsPanel::setInputs(ResultsPanelInputs inputs) {
   inputs_ = std::move(inputs);
-  rebuild();
+  const View view = viewFor(inputs_);
+  showView(view);
+  switch (view) {
+    case View::failed: renderFailed(); break;
+    case View::stoppedBeforeFirstYear: renderStoppedBeforeFirstYear(); break;
+    case View::results: renderResults(); break;
+    case View::loading:
+    case View::empty: break;
+  }
   if (picker_) picker_->setState(pickerState());
+  pinTable();
+}
+
+const ProjectionColumns& ResultsPanel::columns() const {
+  return view_ == View::results ? model_.columns() : noColumns;
+}
+
+ProjectionTableHeader* ResultsPanel::tableHeader() const {
+  return view_ == View::results ? header_.data() : nullptr;
+}
+
+ProjectionTableBody* ResultsPanel::tableBody() const {
+  return view_ == View::results ? body_.data() : nullptr;
+}
+
+QScrollBar* ResultsPanel::tableScrollBar() const {
+  return view_ == View::results ? tableScrollBar_.data() : nullptr;
 }
 
 ProjectionColumnPickerState ResultsPanel::pickerState() const {
@@ -128,7 +256,7 @@ void ResultsPanel::openColumnPicker() {
   if (picker_) return;
   const QScreen* shown = screen();
   const QSize screenSize = shown ? shown->availableGeometry().size() : QSize(800, 600);
-  picker_ = new ProjectionColumnPicker(model_.columns().emptyColumns, screenSize, this);
+  picker_ = new ProjectionColumnPicker(columns().emptyColumns, screenSize, this);
   picker_->setAttribute(Qt::WA_DeleteOnClose);
   picker_->setState(pickerState());
   connect(picker_, &ProjectionColumnPicker::presetChosen, this, &ResultsPanel::columnPresetChosen);
@@ -150,130 +278,180 @@ void ResultsPanel::reportOnce(const std::exception_ptr& error) {
   if (reportError_) reportError_("Run projection", error);
 }
 
-void ResultsPanel::rebuild() {
-  const int scroll = page_->verticalScrollBar()->value();
+void ResultsPanel::showView(View view) {
+  if (view == view_) return;
+  QScrollBar* scroll = page_->verticalScrollBar();
+  if (view_) {
+    const auto left = static_cast<size_t>(*view_);
+    scrolls_[left] = scroll->value();
+    // The focus waits in the scroll area while its page is away, and goes back with the page.
+    QWidget* focused = QApplication::focusWidget();
+    focused_[left] = views_[left]->isAncestorOf(focused) ? focused : nullptr;
+    if (focused_[left]) page_->setFocus(Qt::OtherFocusReason);
+    // Out of the scroll area without being deleted: it comes back as it was left.
+    page_->takeWidget();
+  }
+  setPinnedVisible(view == View::results);
+  const auto shown = static_cast<size_t>(view);
+  QPointer<QWidget>& page = views_[shown];
+  if (!page) page = buildView(view);
+  view_ = view;
+  page_->setWidget(page);
+  scroll->setValue(scrolls_[shown]);
+  // Unless the user has moved it elsewhere meanwhile.
+  if (focused_[shown] && QApplication::focusWidget() == page_) focused_[shown]->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* ResultsPanel::buildView(View view) {
   auto* content = new QWidget;
   content->setProperty("page", true);
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(24, 16, 24, 24);
   layout->setSpacing(16);
-  header_ = nullptr;
-  body_ = nullptr;
-  headerSlot_ = nullptr;
-  tableScrollBar_ = nullptr;
-  tableScrollBarSlot_ = nullptr;
-  ProjectionColumns noColumns;
-
-  switch (inputs_.projection) {
-    case ResultsPanelInputs::Projection::loading: {
-      model_.setColumns(noColumns);
-      auto* busy = new QProgressBar(content);
-      busy->setRange(0, 0);
-      busy->setMaximumWidth(240);
-      layout->addStretch(1);
-      layout->addWidget(busy, 0, Qt::AlignHCenter);
-      layout->addWidget(label(QStringLiteral("Running projection…"), "muted", content), 0, Qt::AlignHCenter);
-      layout->addStretch(1);
-      break;
-    }
-    case ResultsPanelInputs::Projection::failed:
-      model_.setColumns(noColumns);
-      reportOnce(inputs_.error);
-      layout->addWidget(
-          stopCard(app::projectionFailureMessage(app::errorMessage(inputs_.error, "unknown error")), content));
-      layout->addStretch(1);
-      break;
-    case ResultsPanelInputs::Projection::done: {
-      const auto& run = inputs_.run;
-      if (!run || (run->summaries.empty() && run->status != engine::PlanProjectionStatus::outOfFunds)) {
-        model_.setColumns(noColumns);
-        layout->addStretch(1);
-      } else if (run->summaries.empty()) {
-        model_.setColumns(noColumns);
-        buildStoppedBeforeFirstYear(content);
-      } else {
-        buildResults(content);
-      }
-      break;
-    }
+  switch (view) {
+    case View::loading: buildLoading(*layout); break;
+    case View::failed: buildFailed(*layout); break;
+    case View::empty: layout->addStretch(1); break;
+    case View::stoppedBeforeFirstYear: buildStoppedBeforeFirstYear(*layout); break;
+    case View::results: buildResults(*layout); break;
   }
-  page_->setWidget(content);
-  page_->verticalScrollBar()->setValue(scroll);
-  pinTable();
+  return content;
 }
 
-QWidget* ResultsPanel::buildStoppedBeforeFirstYear(QWidget* content) {
-  auto* layout = static_cast<QVBoxLayout*>(content->layout());
-  const auto& run = *inputs_.run;
-  layout->addWidget(divider(content));
-  auto* verdict = new VerdictBlock(content);
-  verdict->setObjectName(QStringLiteral("projection-verdict"));
-  verdict->setVerdict(projectionVerdictFor(std::nullopt, run), app::simulationCrossReference(inputs_.simulation.get()),
-                      verdictMaxWidth);
-  layout->addWidget(verdict);
-  auto* prompt = spendingPrompt(content);
+void ResultsPanel::buildLoading(QVBoxLayout& layout) {
+  QWidget* content = layout.parentWidget();
+  auto* busy = busyBar(content);
+  busy->setMaximumWidth(240);
+  layout.addStretch(1);
+  layout.addWidget(busy, 0, Qt::AlignHCenter);
+  layout.addWidget(label(QStringLiteral("Running projection…"), "muted", content), 0, Qt::AlignHCenter);
+  layout.addStretch(1);
+}
+
+void ResultsPanel::buildFailed(QVBoxLayout& layout) {
+  failureCard_ = new ProjectionStoppedCard(layout.parentWidget());
+  layout.addWidget(failureCard_);
+  layout.addStretch(1);
+}
+
+void ResultsPanel::renderFailed() {
+  reportOnce(inputs_.error);
+  failureCard_->setMessage(app::projectionFailureMessage(app::errorMessage(inputs_.error, "unknown error")));
+}
+
+void ResultsPanel::buildStoppedBeforeFirstYear(QVBoxLayout& layout) {
+  QWidget* content = layout.parentWidget();
+  earlyVerdict_ = addVerdictBlock(layout);
+  auto* prompt = solverPrompt(app::SolverQuestion::spending, content);
   connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
-  layout->addWidget(prompt);
-  layout->addWidget(stopCard(app::projectionStoppedMessage(run), content));
+  layout.addWidget(prompt);
+  earlyStopCard_ = new ProjectionStoppedCard(content);
+  layout.addWidget(earlyStopCard_);
   auto* heading = label(QStringLiteral("Net Worth"), "title", content);
   heading->setObjectName(QStringLiteral("projection-chart-heading"));
-  layout->addWidget(heading);
-  const auto users = app::orderedProjectionUsers(inputs_.household.get());
-  const std::optional<int64_t> stopYear = run.stoppedAt ? std::optional(run.stoppedAt->year()) : std::nullopt;
-  auto* chart = new ProjectionFieldChart(theme_, content);
-  const std::vector<engine::ProjectionPeriodSummary> none;
-  chart->setInput({.current = {.summaries = &none, .run = &run, .startingNetWorth = inputs_.startingNetWorth},
-                   .mode = inputs_.mode,
-                   .column = app::ProjectionColumn::netWorth,
-                   .member = users.empty() ? std::nullopt : std::optional(users.front()),
-                   .lastYear = stopYear,
-                   .markers = app::planEventMarkers(stopYear.value_or(run.endDate.year()), inputs_.milestones,
-                                                    run.startDate.year(), inputs_.benefits, users, stopYear)});
-  layout->addWidget(chart);
+  layout.addWidget(heading);
+  earlyChart_ = new ProjectionFieldChart(theme_, content);
+  layout.addWidget(earlyChart_);
   auto* noRows =
       label(QStringLiteral("Projection stopped before completing its first year; no annual rows are available."),
             "muted", content);
   noRows->setObjectName(QStringLiteral("projection-no-annual-rows"));
-  layout->addWidget(noRows);
-  layout->addStretch(1);
-  return content;
+  layout.addWidget(noRows);
+  layout.addStretch(1);
 }
 
-QWidget* ResultsPanel::buildResults(QWidget* content) {
-  auto* layout = static_cast<QVBoxLayout*>(content->layout());
+void ResultsPanel::renderStoppedBeforeFirstYear() {
+  const auto& run = *inputs_.run;
+  earlyVerdict_->setVerdict(projectionVerdictFor(std::nullopt, run),
+                            app::simulationCrossReference(inputs_.simulation.get()), verdictMaxWidth);
+  earlyStopCard_->setMessage(app::projectionStoppedMessage(run));
+  const auto users = app::orderedProjectionUsers(inputs_.household.get());
+  const std::optional<int64_t> stopYear = run.stoppedAt ? std::optional(run.stoppedAt->year()) : std::nullopt;
+  const std::vector<engine::ProjectionPeriodSummary> none;
+  earlyChart_->setInput({.current = {.summaries = &none, .run = &run, .startingNetWorth = inputs_.startingNetWorth},
+                         .mode = inputs_.mode,
+                         .column = app::ProjectionColumn::netWorth,
+                         .member = users.empty() ? std::nullopt : std::optional(users.front()),
+                         .lastYear = stopYear,
+                         .markers = app::planEventMarkers(stopYear.value_or(run.endDate.year()), inputs_.milestones,
+                                                          run.startDate.year(), inputs_.benefits, users, stopYear)});
+}
+
+void ResultsPanel::buildResults(QVBoxLayout& layout) {
+  QWidget* content = layout.parentWidget();
+  verdict_ = addVerdictBlock(layout);
+  promptSlot_ = partSlot(layout, content);
+  stopSlot_ = partSlot(layout, content);
+  layout.addWidget(label(QStringLiteral("Projection insights"), "title", content));
+  insights_ = new ProjectionInsightStrip(content);
+  layout.addWidget(insights_);
+
+  // Chart heading, compare chip and column choice.
+  auto* headingRow = new QWidget(content);
+  headingRow_ = new QHBoxLayout(headingRow);
+  headingRow_->setContentsMargins(0, 0, 0, 0);
+  chartHeading_ = label(QString(), "title", headingRow);
+  chartHeading_->setObjectName(QStringLiteral("projection-chart-heading"));
+  headingRow_->addWidget(chartHeading_);
+  headingRow_->addStretch(1);
+  std::vector<DropdownEntry<app::ProjectionColumn>> chartable;
+  for (app::ProjectionColumn column : app::chartableProjectionColumns()) {
+    chartable.push_back({column, qs(std::string(projectionColumnLabel(column)))});
+  }
+  chartColumnChooser_ = new LabeledDropdown<app::ProjectionColumn>(
+      QStringLiteral("Chart value"), std::move(chartable), inputs_.chartColumn,
+      [this](const app::ProjectionColumn& column) { emit chartColumnChosen(column); }, 200, 400, headingRow);
+  chartColumnChooser_->setObjectName(QStringLiteral("projection-chart-field"));
+  headingRow_->addWidget(chartColumnChooser_);
+  layout.addWidget(headingRow);
+
+  chart_ = new ProjectionFieldChart(theme_, content);
+  layout.addWidget(chart_);
+  toolbar_ = new ProjectionTableToolbar(
+      {.title = QStringLiteral("Year-by-Year Projection"), .sectionKey = tableSection}, content);
+  connect(toolbar_, &ProjectionTableToolbar::sectionToggled, this, &ResultsPanel::tableToggled);
+  connect(toolbar_, &ProjectionTableToolbar::showEmptyColumnsToggled, this, &ResultsPanel::showEmptyColumnsToggled);
+  connect(toolbar_, &ProjectionTableToolbar::columnsRequested, this, &ResultsPanel::openColumnPicker);
+  layout.addWidget(toolbar_);
+  tableSlot_ = partSlot(layout, content);
+  legacySlot_ = partSlot(layout, content);
+  layout.addStretch(1);
+}
+
+void ResultsPanel::renderResults() {
   const auto& run = *inputs_.run;
   const bool stopped = run.status == engine::PlanProjectionStatus::outOfFunds;
   const bool comparing = inputs_.hasCalculationChanges && inputs_.compareBaseline;
   const engine::PlanProjectionRun* baseline = comparing && inputs_.baseline ? inputs_.baseline.get() : nullptr;
   const bool baselineHasYears = baseline != nullptr && !baseline->summaries.empty();
-  const auto totals = app::accountTotalsByYearFromSnapshots(run.snapshots);
-  const auto baselineTotals =
-      baseline ? app::accountTotalsByYearFromSnapshots(baseline->snapshots) : app::AccountTotalsByYear{};
+  const PlanProjectionRunPtr shownBaseline = baselineHasYears ? inputs_.baseline : nullptr;
+  std::optional<app::AccountTotalsByYear> totals;
+  std::optional<app::AccountTotalsByYear> baselineTotals;
   const auto users = app::orderedProjectionUsers(inputs_.household.get());
 
-  ProjectionBaseline tableBaseline;
-  if (baselineHasYears) tableBaseline = {baseline->summaries, baselineTotals};
-  model_.setColumns(buildProjectionColumns(totals, inputs_.mode, !inputs_.showEmptyColumns, inputs_.milestones,
-                                           run.summaries, projectionTableText(fonts_), users, inputs_.visibleColumns,
-                                           inputs_.visibleUserIds, tableBaseline));
+  // The columns are the costly part: an input that leaves their source as it was keeps them.
+  if (takeChanged(tableSource_, {.run = inputs_.run,
+                                 .baseline = shownBaseline,
+                                 .mode = inputs_.mode,
+                                 .showEmptyColumns = inputs_.showEmptyColumns,
+                                 .milestones = inputs_.milestones,
+                                 .users = users,
+                                 .visibleColumns = inputs_.visibleColumns,
+                                 .visibleUserIds = inputs_.visibleUserIds})) {
+    ProjectionBaseline tableBaseline;
+    if (baselineHasYears) tableBaseline = {baseline->summaries, totalsOf(baselineTotals, *baseline)};
+    model_.setColumns(buildProjectionColumns(totalsOf(totals, run), inputs_.mode, !inputs_.showEmptyColumns,
+                                             inputs_.milestones, run.summaries, projectionTableText(fonts_), users,
+                                             inputs_.visibleColumns, inputs_.visibleUserIds, tableBaseline));
+  }
 
   const auto& last = run.summaries.back();
   const double ending = app::projectSummaryMoneyValue(inputs_.mode, last, last.totalNetworth());
   const app::Verdict verdict = projectionVerdictFor(ending, run);
+  verdict_->setVerdict(verdict, app::simulationCrossReference(inputs_.simulation.get()), verdictMaxWidth);
+  showPrompt(promptFor(verdict.tone));
+  showStopCard(stopped);
 
-  layout->addWidget(divider(content));
-  auto* verdictBlock = new VerdictBlock(content);
-  verdictBlock->setObjectName(QStringLiteral("projection-verdict"));
-  verdictBlock->setVerdict(verdict, app::simulationCrossReference(inputs_.simulation.get()), verdictMaxWidth);
-  layout->addWidget(verdictBlock);
-
-  if (auto* prompt = promptFor(verdict.tone, content)) {
-    connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
-    layout->addWidget(prompt);
-  }
-  if (stopped) layout->addWidget(stopCard(app::projectionStoppedMessage(run), content));
-
-  // Insight chips.
   const double lastIndex = last.relativeInflationIndex;
   ProjectionInsightSide draftSide{
       run.summaries, stopped, run.stoppedAt,
@@ -288,142 +466,169 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
             ? std::optional(legacyDisplayValue(inputs_.mode, inputs_.baselineLegacy->netOfTaxLegacyValue, savedIndex))
             : std::nullopt};
   }
-  layout->addWidget(label(QStringLiteral("Projection insights"), "title", content));
-  auto* chipsRow = new QWidget(content);
-  chipsRow->setObjectName(QStringLiteral("projection-insight-strip"));
-  auto* chips = new FlowLayout(Spacing::sm, Spacing::sm, chipsRow);
-  chips->setContentsMargins(0, 0, 0, 0);
-  for (const auto& chip : projectionInsightChips(draftSide, savedSide, inputs_.mode)) {
-    auto* box = new QFrame(chipsRow);
-    box->setProperty("card", true);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->addWidget(label(qs(chip.label), "small", box));
-    column->addWidget(label(qs(chip.value), "label", box));
-    if (chip.change) {
-      auto* change = label(qs(*chip.change), nullptr, box);
-      change->setProperty("tone", chip.change->starts_with('-') ? "negative" : "positive");
-      change->setProperty("weight", "bold");
-      column->addWidget(change);
-    } else if (chip.note) {
-      column->addWidget(label(qs(*chip.note), "small", box));
-    }
-    chips->addWidget(box);
-  }
-  layout->addWidget(chipsRow);
+  insights_->setChips(projectionInsightChips(draftSide, savedSide, inputs_.mode));
 
-  // Chart heading, compare chip and column choice.
-  auto* headingRow = new QWidget(content);
-  auto* heading = new QHBoxLayout(headingRow);
-  heading->setContentsMargins(0, 0, 0, 0);
-  auto* title = label(qs(std::string(projectionColumnLabel(inputs_.chartColumn))), "title", headingRow);
-  title->setObjectName(QStringLiteral("projection-chart-heading"));
-  heading->addWidget(title);
-  heading->addStretch(1);
-  if (inputs_.hasCalculationChanges) {
-    auto* chip = new QPushButton(QStringLiteral("Compare with saved plan"), headingRow);
-    chip->setObjectName(QStringLiteral("projection-compare-baseline-toggle"));
-    chip->setIcon(icon(IconName::compare, QPalette::Highlight, 18));
-    chip->setCheckable(true);
-    chip->setChecked(inputs_.compareBaseline);
-    connect(chip, &QPushButton::toggled, this, &ResultsPanel::compareToggled);
-    heading->addWidget(chip);
-    if (inputs_.compareBaseline && inputs_.baselineLoading) {
-      auto* busy = new QProgressBar(headingRow);
-      busy->setRange(0, 0);
-      busy->setFixedWidth(48);
-      heading->addWidget(busy);
-    } else if (inputs_.compareBaseline && inputs_.baselineFailed) {
-      heading->addWidget(label(QStringLiteral("Baseline unavailable"), "error", headingRow));
-    }
-  }
-  std::vector<DropdownEntry<app::ProjectionColumn>> chartable;
-  for (app::ProjectionColumn column : app::chartableProjectionColumns()) {
-    chartable.push_back({column, qs(std::string(projectionColumnLabel(column)))});
-  }
-  auto* chooser = new LabeledDropdown<app::ProjectionColumn>(
-      QStringLiteral("Chart value"), std::move(chartable), inputs_.chartColumn,
-      [this](const app::ProjectionColumn& column) { emit chartColumnChosen(column); }, 200, 400, headingRow);
-  chooser->setObjectName(QStringLiteral("projection-chart-field"));
-  heading->addWidget(chooser);
-  layout->addWidget(headingRow);
+  chartHeading_->setText(qs(std::string(projectionColumnLabel(inputs_.chartColumn))));
+  showCompareChip();
+  const auto& chartable = app::chartableProjectionColumns();
+  const auto chosen = std::ranges::find(chartable, inputs_.chartColumn);
+  chartColumnChooser_->setCurrentIndex(chosen == chartable.end() ? -1 : static_cast<int>(chosen - chartable.begin()));
 
-  const std::optional<int64_t> stopYear =
-      stopped && run.stoppedAt ? std::optional(run.stoppedAt->year()) : std::nullopt;
-  auto* chart = new ProjectionFieldChart(theme_, content);
-  ProjectionFieldChartInput chartInput{
-      .current = {.summaries = &run.summaries,
-                  .accountTotals = &totals,
-                  .run = &run,
-                  .startingNetWorth = inputs_.startingNetWorth},
-      .mode = inputs_.mode,
-      .column = inputs_.chartColumn,
-      .member = users.empty() ? std::nullopt : std::optional(users.front()),
-      .lastYear = stopYear,
-      .markers = app::planEventMarkers(stopYear.value_or(run.endDate.year()), inputs_.milestones, run.startDate.year(),
-                                       inputs_.benefits, users, stopYear)};
-  if (baselineHasYears) {
-    chartInput.baseline =
-        ProjectionChartRun{.summaries = &baseline->summaries, .accountTotals = &baselineTotals, .run = baseline};
+  if (takeChanged(chartSource_, {.run = inputs_.run,
+                                 .baseline = shownBaseline,
+                                 .mode = inputs_.mode,
+                                 .column = inputs_.chartColumn,
+                                 .users = users,
+                                 .milestones = inputs_.milestones,
+                                 .benefits = inputs_.benefits,
+                                 .startingNetWorth = inputs_.startingNetWorth})) {
+    const std::optional<int64_t> stopYear =
+        stopped && run.stoppedAt ? std::optional(run.stoppedAt->year()) : std::nullopt;
+    ProjectionFieldChartInput chartInput{
+        .current = {.summaries = &run.summaries,
+                    .accountTotals = &totalsOf(totals, run),
+                    .run = &run,
+                    .startingNetWorth = inputs_.startingNetWorth},
+        .mode = inputs_.mode,
+        .column = inputs_.chartColumn,
+        .member = users.empty() ? std::nullopt : std::optional(users.front()),
+        .lastYear = stopYear,
+        .markers = app::planEventMarkers(stopYear.value_or(run.endDate.year()), inputs_.milestones,
+                                         run.startDate.year(), inputs_.benefits, users, stopYear)};
+    if (baselineHasYears) {
+      chartInput.baseline = ProjectionChartRun{
+          .summaries = &baseline->summaries, .accountTotals = &totalsOf(baselineTotals, *baseline), .run = baseline};
+    }
+    chart_->setInput(chartInput);
   }
-  chart->setInput(chartInput);
-  layout->addWidget(chart);
 
   const auto& rendered = model_.columns();
-  auto* toolbar = new ProjectionTableToolbar(
-      {.title = QStringLiteral("Year-by-Year Projection"),
-       .emptyColumnCount = static_cast<int64_t>(rendered.emptyColumns.size()),
-       .sectionKey = tableSection,
-       .summaryLine = qs(app::projectionTableSummaryLine(static_cast<int64_t>(rendered.columns.size()),
-                                                         static_cast<int64_t>(run.summaries.size()))),
-       .expanded = inputs_.tableExpanded,
-       .showEmptyColumns = inputs_.showEmptyColumns},
-      content);
-  connect(toolbar, &ProjectionTableToolbar::sectionToggled, this, &ResultsPanel::tableToggled);
-  connect(toolbar, &ProjectionTableToolbar::showEmptyColumnsToggled, this, &ResultsPanel::showEmptyColumnsToggled);
-  connect(toolbar, &ProjectionTableToolbar::columnsRequested, this, &ResultsPanel::openColumnPicker);
-  layout->addWidget(toolbar);
+  toolbar_->setInput({.title = QStringLiteral("Year-by-Year Projection"),
+                      .emptyColumnCount = static_cast<int64_t>(rendered.emptyColumns.size()),
+                      .sectionKey = tableSection,
+                      .summaryLine = qs(app::projectionTableSummaryLine(static_cast<int64_t>(rendered.columns.size()),
+                                                                        static_cast<int64_t>(run.summaries.size()))),
+                      .expanded = inputs_.tableExpanded,
+                      .showEmptyColumns = inputs_.showEmptyColumns});
+  showTable();
+  showLegacyCallout(lastIndex, baseline, baselineHasYears);
+}
 
-  if (inputs_.tableExpanded) {
-    const ProjectionTableColors colors = ProjectionTableColors::of(theme_);
-    // The header and the sideways scroll bar live on the page's viewport so that they can stay
-    // at its top and bottom edges while the rows scroll under them; their slots in the page keep
-    // their places.
-    header_ = new ProjectionTableHeader(&model_, fonts_, theme_.fontScale, page_->viewport());
-    tableScrollBar_ = new QScrollBar(Qt::Horizontal, page_->viewport());
-    tableScrollBar_->setObjectName(QStringLiteral("projection-table-scroll-bar"));
-    auto* table = new QWidget(content);
-    auto* tableLayout = new QVBoxLayout(table);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    tableLayout->setSpacing(0);
-    headerSlot_ = new QWidget(table);
-    headerSlot_->setFixedHeight(header_->height());
-    tableLayout->addWidget(headerSlot_);
-    body_ = new ProjectionTableBody(&model_, fonts_, colors, theme_.fontScale, table);
-    tableLayout->addWidget(body_);
-    tableScrollBarSlot_ = new QWidget(table);
-    tableScrollBarSlot_->setFixedHeight(tableScrollBar_->sizeHint().height());
-    tableLayout->addWidget(tableScrollBarSlot_);
-    for (QWidget* slot : std::initializer_list<QWidget*>{headerSlot_, tableScrollBarSlot_}) {
-      slot->installEventFilter(this);
-    }
-    layout->addWidget(table);
-    new ProjectionTableScrollSyncer(header_, body_, tableScrollBar_, body_);
-    connect(tableScrollBar_, &QScrollBar::rangeChanged, this, &ResultsPanel::pinTable);
-    for (QWidget* pinned : std::initializer_list<QWidget*>{header_, tableScrollBar_}) {
-      connect(body_, &QObject::destroyed, pinned, &QObject::deleteLater);
-      pinned->show();
-    }
-    if (inputs_.legacy) {
-      LegacyValueCalloutInput callout{
-          .estimate = *inputs_.legacy, .relativeInflationIndex = lastIndex, .mode = inputs_.mode};
-      if (baseline) callout.baselineEstimate = inputs_.baselineLegacy;
-      if (baselineHasYears) callout.baselineRelativeInflationIndex = baseline->summaries.back().relativeInflationIndex;
-      layout->addWidget(new LegacyValueCallout(callout, content));
-    }
+void ResultsPanel::showPrompt(std::optional<app::SolverQuestion> question) {
+  if (question == promptQuestion_) return;
+  promptQuestion_ = question;
+  SolverPrompt* prompt = question ? solverPrompt(*question, nullptr) : nullptr;
+  if (prompt) connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
+  setSlotContent(promptSlot_, prompt);
+}
+
+void ResultsPanel::showStopCard(bool stopped) {
+  auto* card = static_cast<ProjectionStoppedCard*>(slotContent(stopSlot_));
+  if (stopped && !card) card = new ProjectionStoppedCard;
+  setSlotContent(stopSlot_, stopped ? card : nullptr);
+  if (stopped) card->setMessage(app::projectionStoppedMessage(*inputs_.run));
+}
+
+void ResultsPanel::showCompareChip() {
+  const bool loading = inputs_.hasCalculationChanges && inputs_.compareBaseline && inputs_.baselineLoading;
+  const bool failed = inputs_.hasCalculationChanges && inputs_.compareBaseline && !loading && inputs_.baselineFailed;
+  if (!loading) drop(baselineLoading_);
+  if (!failed) drop(baselineUnavailable_);
+  if (!inputs_.hasCalculationChanges) {
+    drop(compareChip_);
+    return;
   }
-  layout->addStretch(1);
-  return content;
+  QWidget* row = chartHeading_->parentWidget();
+  // Each after the heading and its stretch, before the column choice.
+  const auto place = [&](QWidget* part) { headingRow_->insertWidget(headingRow_->indexOf(chartColumnChooser_), part); };
+  if (!compareChip_) {
+    compareChip_ = new QPushButton(QStringLiteral("Compare with saved plan"), row);
+    compareChip_->setObjectName(QStringLiteral("projection-compare-baseline-toggle"));
+    compareChip_->setIcon(icon(IconName::compare, QPalette::Highlight, 18));
+    compareChip_->setCheckable(true);
+    compareChip_->setChecked(inputs_.compareBaseline);
+    connect(compareChip_, &QPushButton::toggled, this, &ResultsPanel::compareToggled);
+    place(compareChip_);
+  } else if (compareChip_->isChecked() != inputs_.compareBaseline) {
+    const QSignalBlocker quiet(compareChip_);
+    compareChip_->setChecked(inputs_.compareBaseline);
+  }
+  if (loading && !baselineLoading_) {
+    baselineLoading_ = busyBar(row);
+    baselineLoading_->setFixedWidth(48);
+    place(baselineLoading_);
+  }
+  if (failed && !baselineUnavailable_) {
+    baselineUnavailable_ = label(QStringLiteral("Baseline unavailable"), "error", row);
+    place(baselineUnavailable_);
+  }
+}
+
+void ResultsPanel::showTable() {
+  if (!inputs_.tableExpanded) {
+    removeTable();
+    return;
+  }
+  if (body_) return;
+  const ProjectionTableColors colors = ProjectionTableColors::of(theme_);
+  // The header and the sideways scroll bar live on the page's viewport so that they can stay
+  // at its top and bottom edges while the rows scroll under them; their slots in the page keep
+  // their places.
+  header_ = new ProjectionTableHeader(&model_, fonts_, theme_.fontScale, page_->viewport());
+  tableScrollBar_ = new QScrollBar(Qt::Horizontal, page_->viewport());
+  tableScrollBar_->setObjectName(QStringLiteral("projection-table-scroll-bar"));
+  auto* table = new QWidget;
+  auto* tableLayout = new QVBoxLayout(table);
+  tableLayout->setContentsMargins(0, 0, 0, 0);
+  tableLayout->setSpacing(0);
+  headerSlot_ = new QWidget(table);
+  headerSlot_->setFixedHeight(header_->height());
+  tableLayout->addWidget(headerSlot_);
+  body_ = new ProjectionTableBody(&model_, fonts_, colors, theme_.fontScale, table);
+  tableLayout->addWidget(body_);
+  tableScrollBarSlot_ = new QWidget(table);
+  tableScrollBarSlot_->setFixedHeight(tableScrollBar_->sizeHint().height());
+  tableLayout->addWidget(tableScrollBarSlot_);
+  for (QWidget* slot : std::initializer_list<QWidget*>{headerSlot_, tableScrollBarSlot_}) {
+    slot->installEventFilter(this);
+  }
+  setSlotContent(tableSlot_, table);
+  new ProjectionTableScrollSyncer(header_, body_, tableScrollBar_, body_);
+  connect(tableScrollBar_, &QScrollBar::rangeChanged, this, &ResultsPanel::pinTable);
+  setPinnedVisible(true);
+}
+
+void ResultsPanel::removeTable() {
+  drop(header_);
+  drop(tableScrollBar_);
+  setSlotContent(tableSlot_, nullptr);
+  body_ = nullptr;
+  headerSlot_ = nullptr;
+  tableScrollBarSlot_ = nullptr;
+}
+
+void ResultsPanel::setPinnedVisible(bool visible) {
+  for (QWidget* pinned : std::initializer_list<QWidget*>{header_, tableScrollBar_}) {
+    if (pinned) pinned->setVisible(visible);
+  }
+}
+
+// Under the unfolded table only.
+void ResultsPanel::showLegacyCallout(double lastIndex, const engine::PlanProjectionRun* baseline,
+                                     bool baselineHasYears) {
+  if (!inputs_.tableExpanded || !inputs_.legacy) {
+    setSlotContent(legacySlot_, nullptr);
+    return;
+  }
+  LegacyValueCalloutInput callout{
+      .estimate = *inputs_.legacy, .relativeInflationIndex = lastIndex, .mode = inputs_.mode};
+  if (baseline) callout.baselineEstimate = inputs_.baselineLegacy;
+  if (baselineHasYears) callout.baselineRelativeInflationIndex = baseline->summaries.back().relativeInflationIndex;
+  if (auto* shown = static_cast<LegacyValueCallout*>(slotContent(legacySlot_))) {
+    shown->setInput(callout);
+  } else {
+    setSlotContent(legacySlot_, new LegacyValueCallout(callout));
+  }
 }
 
 void ResultsPanel::pinTable() {

@@ -7,13 +7,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <functional>
 
 #include "engine/base/errors.h"
+#include "ui/charts/projection_field_chart.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/icon_test_support.h"
 #include "ui/results/legacy_value_callout.h"
@@ -406,6 +409,154 @@ TEST_F(PanelFixture, TheChartValueListFitsTheWindow) {
     EXPECT_TRUE(window.contains(list->geometry())) << list->geometry().y() << "+" << list->height();
     chooser->hidePopup();
     settle();
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::ui
+
+namespace kestrova::ui {
+namespace {
+
+// How many shown widgets of the panel carry this key.
+int countOf(const ResultsPanel& panel, const char* key) {
+  return static_cast<int>(panel.findChildren<QWidget*>(QString::fromUtf8(key)).size());
+}
+
+bool showsText(const ResultsPanel& panel, const QString& text) {
+  for (auto* label : panel.findChildren<QLabel*>()) {
+    if (label->text() == text) return true;
+  }
+  return false;
+}
+
+// The fullest input and a plain one, in turns and without a turn of the event loop between them:
+// each part that comes and goes is there exactly once when its input asks for it, and gone with
+// its texts otherwise.
+TEST_F(PanelFixture, PartsThatComeAndGoAreThereOnceOrNotAtAll) {
+  const ResultsPanelInputs full = fiftyTwoYearsRunningOut();
+  ResultsPanelInputs plain{.projection = Projection::done, .run = runOf(30)};
+  ResultsPanelInputs fullOpen = full;
+  fullOpen.tableExpanded = true;
+  struct Step {
+    const char* name;
+    const ResultsPanelInputs* inputs;
+    bool rich;
+  };
+  const Step steps[] = {{"full", &fullOpen, true},
+                        {"plain", &plain, false},
+                        {"full again", &fullOpen, true},
+                        {"plain again", &plain, false},
+                        {"full a third time", &fullOpen, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    panel.setInputs(*step.inputs);
+    const int once = step.rich ? 1 : 0;
+    EXPECT_EQ(countOf(panel, "projection-compare-baseline-toggle"), once);
+    EXPECT_EQ(countOf(panel, "projection-stopped-card"), once);
+    EXPECT_EQ(countOf(panel, "legacy-value-callout"), once);
+    EXPECT_EQ(countOf(panel, "solver-prompt-spending"), once);
+    EXPECT_EQ(countOf(panel, "solver-prompt-retirement"), 1 - once);
+    EXPECT_EQ(countOf(panel, "projection-empty-columns-notice"), once);
+    EXPECT_EQ(showsText(panel, QStringLiteral("was: lasts the full horizon")), step.rich);
+    EXPECT_EQ(showsText(panel, QStringLiteral("Status")), step.rich);
+    EXPECT_EQ(panel.tableBody() != nullptr, step.rich);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(countOf(panel, "projection-stopped-card"), 1);
+}
+
+// While the plan runs again the loading page stands in; the results come back as the same
+// widgets, scrolled where they were, with the table's header pinned again.
+TEST_F(PanelFixture, TheResultsComeBackAsTheyWereLeftAfterARun) {
+  ResultsPanelInputs inputs = fiftyTwoYears();
+  inputs.tableExpanded = true;
+  panel.setInputs(inputs);
+  settle();
+  QScrollBar* page = panel.page()->verticalScrollBar();
+  page->setValue(page->value() + topInView(panel, panel.tableBody()) + 300);
+  settle();
+  const int scrolled = page->value();
+  const QPointer<QWidget> verdict = find<QWidget>("projection-verdict");
+  const QPointer<ProjectionTableBody> body = panel.tableBody();
+  const QPointer<ProjectionTableHeader> header = panel.tableHeader();
+  ASSERT_NE(header, nullptr);
+
+  panel.setInputs({.projection = Projection::loading});
+  settle();
+  EXPECT_EQ(find<QWidget>("projection-verdict"), nullptr);
+  EXPECT_EQ(panel.tableBody(), nullptr);
+  EXPECT_TRUE(showsText(panel, QStringLiteral("Running projection…")));
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(header->isVisible());
+
+  inputs.run = runOf(52);
+  panel.setInputs(inputs);
+  settle();
+  EXPECT_EQ(find<QWidget>("projection-verdict"), verdict.data());
+  EXPECT_EQ(panel.tableBody(), body.data());
+  EXPECT_NE(body, nullptr);
+  EXPECT_EQ(page->value(), scrolled);
+  EXPECT_TRUE(header->isVisible());
+  EXPECT_EQ(header->y(), 0);
+}
+
+// Each change of what the chart draws reaches the same chart: its column, the saved plan beside
+// it, and back. Thirty years that gain 100,000 each end at 3,000,000; the chart plots thousands.
+TEST_F(PanelFixture, TheSameChartRedrawsForEachChangeOfWhatItDraws) {
+  auto gaining = std::make_shared<engine::PlanProjectionRun>(*runOf(30));
+  for (auto& summary : gaining->summaries) summary.networthChange = 100'000;
+  ResultsPanelInputs inputs{.projection = Projection::done, .run = gaining, .baseline = runOf(20)};
+  panel.setInputs(inputs);
+  const QPointer<ProjectionFieldChart> chart = panel.findChild<ProjectionFieldChart*>();
+  ASSERT_NE(chart, nullptr);
+  struct Step {
+    const char* name;
+    std::function<void(ResultsPanelInputs&)> change;
+    const char* heading;
+    double lastPoint;
+    bool savedPlanShown;
+  };
+  const Step steps[] = {
+      {"net worth change", [](auto& in) { in.chartColumn = app::ProjectionColumn::netWorthChange; }, "Net Worth Change",
+       100, false},
+      {"against the saved plan", [](auto& in) { in.hasCalculationChanges = true; }, "Net Worth Change", 100, true},
+      {"net worth", [](auto& in) { in.chartColumn = app::ProjectionColumn::netWorth; }, "Net Worth", 3'000, true},
+      {"saved plan turned off", [](auto& in) { in.compareBaseline = false; }, "Net Worth", 3'000, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(inputs);
+    panel.setInputs(inputs);
+    EXPECT_EQ(panel.findChild<ProjectionFieldChart*>(), chart.data());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(find<QLabel>("projection-chart-heading")->text(), QString::fromUtf8(step.heading));
+    ASSERT_FALSE(chart->data().current.empty());
+    EXPECT_DOUBLE_EQ(chart->data().current.back().y(), step.lastPoint);
+    EXPECT_EQ(!chart->data().baseline.empty(), step.savedPlanShown);
+  }
+}
+
+// A run of the plan again puts the loading page up for a while; the focus comes back to where
+// it was in the results, for the chart's column choice and for the comparison chip.
+TEST_F(PanelFixture, FocusComesBackAfterTheLoadingPage) {
+  panel.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+  ResultsPanelInputs inputs = fiftyTwoYearsRunningOut();
+  panel.setInputs(inputs);
+  settle();
+  for (const char* key : {"projection-chart-field", "projection-compare-baseline-toggle"}) {
+    SCOPED_TRACE(key);
+    QWidget* focused = find<QWidget>(key);
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), focused);
+    panel.setInputs({.projection = Projection::loading});
+    settle();
+    panel.setInputs(inputs);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), focused);
   }
 }
 

@@ -51,13 +51,7 @@ class KeyboardShellTest : public app::testing::StateTest {
     controller = std::make_unique<ShellController>(*container, testing::projectionShellOptions(*container, window));
     settled(app::plansProvider);
     settle();
-    ASSERT_FALSE(run(controller->openPlan(QStringLiteral("p1"))).hasError());
-    container->notifier(app::assumptionsExpansionProvider("p1"))->toggle("projection-table");
-    shell()->resize(800, 600);
-    shell()->show();
-    shell()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(shell()));
-    settle();
+    ASSERT_TRUE(testing::showProjectionWithTable(*controller, *container, QStringLiteral("p1")));
   }
 
   void TearDown() override {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "app/reactive/reactive_test_support.h"
+#include "app/state/navigation/expansion_providers.h"
 #include "ui/pages/page_routes_test_support.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/shell/shell_controller.h"
@@ -39,6 +41,21 @@ inline void settleShell() {
     app::reactive::testing::runQueuedTurns();
     QApplication::processEvents();
   }
+}
+
+// Opens the plan's Projection tab with its year-by-year table unfolded, in a shown and active
+// shell of 800 × 600; false when the plan does not open or the window does not become active.
+inline bool showProjectionWithTable(ShellController& controller, app::reactive::ProviderContainer& container,
+                                    const QString& planId) {
+  if (app::reactive::testing::waitForOutcome(controller.openPlan(planId)).hasError()) return false;
+  container.notifier(app::assumptionsExpansionProvider(planId.toStdString()))->toggle("projection-table");
+  AppShell* shell = controller.shell();
+  shell->resize(800, 600);
+  shell->show();
+  shell->activateWindow();
+  if (!QTest::qWaitForWindowActive(shell)) return false;
+  settleShell();
+  return true;
 }
 
 }  // namespace kestrova::ui::testing

@@ -25,6 +25,7 @@
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/controls/widget_discard.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/results/ask_find_answers.h"
 #include "ui/results/assumptions_disclosure.h"
@@ -43,15 +44,13 @@ constexpr int taxProfileCardMaxWidth = 760;
 constexpr const char* solveAction = "open Find Answers";
 constexpr const char* navigateAction = "open the page";
 constexpr const char* assumptionsSection = "projection";
-// The chips of the expanded assumptions; the collapsed line names two and counts the rest.
-constexpr int64_t assumptionChipCount = 7;
 
 QString qs(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// A label, its value in bold, and an optional explanation over the whole chip.
-QFrame* summaryChip(const QString& label, const QString& value, const QString& tooltip, QWidget* parent) {
+// A label, its value in bold (`value`, set later), and an optional explanation over the whole chip.
+QFrame* summaryChip(const QString& label, const QString& tooltip, QLabel*& value, QWidget* parent) {
   auto* chip = new QFrame(parent);
   chip->setProperty("card", true);
   chip->setToolTip(tooltip);
@@ -61,9 +60,9 @@ QFrame* summaryChip(const QString& label, const QString& value, const QString& t
   auto* name = plainLabel(label + QStringLiteral(":"), chip);
   name->setProperty("textRole", "muted");
   row->addWidget(name);
-  auto* figure = plainLabel(value, chip);
-  figure->setProperty("weight", "bold");
-  row->addWidget(figure);
+  value = plainLabel(chip);
+  value->setProperty("weight", "bold");
+  row->addWidget(value);
   return chip;
 }
 
@@ -178,7 +177,7 @@ void ResultsPage::renderMain(bool force) {
     connect(projection_.get(), &app::reactive::StateWatcher::changed, this, &ResultsPage::renderFrame);
   }
   const AppTheme theme = theme_();
-  discard(main_);
+  discardWidget(main_);
   main_ = complete ? buildPanel(theme) : buildTaxProfileCard();
   // Under the cue and the Find Answers row, above the divider.
   layout_->insertWidget(2, main_, 1);
@@ -211,11 +210,15 @@ QWidget* ResultsPage::buildTaxProfileCard() {
 
 void ResultsPage::renderFrame() {
   const bool noFinancials = noFinancialsIn(container_.read(app::currentFinancialStateProvider));
-  replaceIn(cueSlot_, noFinancials ? new SharedFinancialsCue(
-                                         [this] { go({.destination = app::ShellDestination::currentFinancials}); })
-                                   : nullptr);
+  if (noFinancials && !cue_) {
+    cue_ = new SharedFinancialsCue([this] { go({.destination = app::ShellDestination::currentFinancials}); });
+    cueSlot_->layout()->addWidget(cue_);
+  } else if (!noFinancials && cue_) {
+    discardWidget(cue_);
+    cue_ = nullptr;
+  }
   cueSlot_->setVisible(noFinancials);
-  replaceIn(assumptionsSlot_, buildAssumptions());
+  renderAssumptions();
   // A widget added to a shown page is shown on the next turn; only then does it count.
   QTimer::singleShot(0, this, &ResultsPage::fitAssumptions);
 }
@@ -235,46 +238,61 @@ void ResultsPage::resizeEvent(QResizeEvent* event) {
   fitAssumptions();
 }
 
-QWidget* ResultsPage::buildAssumptions() {
+void ResultsPage::renderAssumptions() {
   engine::FinancialPlanPtr draft;
   try {
     draft = container_.read(app::draftPlanProvider(planId_));
   } catch (const std::exception&) {
     // A plan that is gone has no assumptions to show; the shell moves away from it.
-    return nullptr;
+    discardWidget(assumptions_);
+    assumptions_ = nullptr;
+    return;
   }
   // The projection's own years once it has some, else the plan's dates.
   const app::PlanProjectionRunPtr run =
       projection_ ? settledRunIn(container_.read(app::simulationProvider(planId_))) : nullptr;
   const auto globalSettings = container_.read(app::globalSettingsProvider);
   const app::GlobalSettings* loadedSettings = globalSettings.valueOrNull();
-  const QString range =
-      qs(projectionRangeText(*draft, loadedSettings ? loadedSettings->userContext.get() : nullptr, run.get()));
   const app::PlanAssumptionsSummary rates = app::summarizePlanAssumptions(*draft);
+  const auto percent = [](double rate) { return qs(app::formatPercent(rate)); };
+  const std::array<QString, assumptionChipCount> values{
+      qs(projectionRangeText(*draft, loadedSettings ? loadedSettings->userContext.get() : nullptr, run.get())),
+      percent(rates.inflation),
+      percent(rates.cashInterest),
+      percent(rates.capitalGrowth),
+      percent(rates.dividendYield),
+      percent(rates.bondYield),
+      percent(rates.bondInterestYield)};
+  const QString line = qs(
+      app::planAssumptionsSummaryLine(static_cast<int64_t>(assumptionChipCount), rates.capitalGrowth, rates.inflation));
+  if (!assumptions_) buildAssumptions(line);
+  assumptions_->setSummary(line);
+  for (size_t i = 0; i < values.size(); ++i) assumptionValues_[i]->setText(values[i]);
+}
+
+void ResultsPage::buildAssumptions(const QString& line) {
   auto* chipsRow = new QWidget;
   chipsRow->setObjectName(QStringLiteral("assumptions-chips-projection"));
   auto* chips = new FlowLayout(Spacing::sm, Spacing::sm, chipsRow);
-  const auto percent = [](double rate) { return qs(app::formatPercent(rate)); };
-  chips->addWidget(summaryChip(QStringLiteral("Range"), range, {}, chipsRow));
-  chips->addWidget(summaryChip(
-      QStringLiteral("Inflation"), percent(rates.inflation),
-      QStringLiteral("Annual inflation rate used to adjust future cash flows and today-money values."), chipsRow));
-  chips->addWidget(summaryChip(QStringLiteral("Cash interest rate"), percent(rates.cashInterest),
-                               QStringLiteral("Expected annual return for cash accounts."), chipsRow));
-  chips->addWidget(summaryChip(QStringLiteral("Stock growth, excluding dividends"), percent(rates.capitalGrowth),
-                               QStringLiteral("Expected annual stock price growth before dividends."), chipsRow));
-  chips->addWidget(summaryChip(QStringLiteral("Stock dividend yield"), percent(rates.dividendYield),
-                               QStringLiteral("Expected annual stock dividend yield."), chipsRow));
-  chips->addWidget(summaryChip(QStringLiteral("Bond total return"), percent(rates.bondYield),
-                               QStringLiteral("Expected annual total return for bond investments, including both "
-                                              "interest income and market-price movement."),
-                               chipsRow));
-  chips->addWidget(summaryChip(
-      QStringLiteral("Bond interest yield"), percent(rates.bondInterestYield),
-      QStringLiteral("Annual bond interest income. It must be nonnegative and is ordinary income in taxable accounts. "
-                     "This stays fixed in Monte Carlo runs; the total-return volatility is reflected in bond price "
-                     "changes."),
-      chipsRow));
+  const std::array<std::pair<QString, QString>, assumptionChipCount> labels{{
+      {QStringLiteral("Range"), {}},
+      {QStringLiteral("Inflation"),
+       QStringLiteral("Annual inflation rate used to adjust future cash flows and today-money values.")},
+      {QStringLiteral("Cash interest rate"), QStringLiteral("Expected annual return for cash accounts.")},
+      {QStringLiteral("Stock growth, excluding dividends"),
+       QStringLiteral("Expected annual stock price growth before dividends.")},
+      {QStringLiteral("Stock dividend yield"), QStringLiteral("Expected annual stock dividend yield.")},
+      {QStringLiteral("Bond total return"),
+       QStringLiteral("Expected annual total return for bond investments, "
+                      "including both interest income and market-price movement.")},
+      {QStringLiteral("Bond interest yield"),
+       QStringLiteral("Annual bond interest income. It must be nonnegative and is ordinary income in taxable accounts. "
+                      "This stays fixed in Monte Carlo runs; the total-return volatility is reflected in bond price "
+                      "changes.")},
+  }};
+  for (size_t i = 0; i < labels.size(); ++i) {
+    chips->addWidget(summaryChip(labels[i].first, labels[i].second, assumptionValues_[i], chipsRow));
+  }
 
   auto* settings =
       new QPushButton(icon(IconName::chevronRight, QPalette::Highlight, 18), QStringLiteral("Plan Settings"));
@@ -282,24 +300,8 @@ QWidget* ResultsPage::buildAssumptions() {
   settings->setProperty("variant", "text");
   settings->setLayoutDirection(Qt::RightToLeft);
   connect(settings, &QPushButton::clicked, this, [this] { go({.workspaceTab = app::PlanWorkspaceTab::assumptions}); });
-  const QString line = qs(app::planAssumptionsSummaryLine(assumptionChipCount, rates.capitalGrowth, rates.inflation));
-  return new AssumptionsDisclosure(container_, planId_, assumptionsSection, line, settings, chipsRow);
-}
-
-void ResultsPage::discard(QWidget* widget) {
-  // Out of sight and out of the page at once; deleted once the event that led here is over.
-  if (!widget) return;
-  widget->hide();
-  widget->setParent(nullptr);
-  widget->deleteLater();
-}
-
-void ResultsPage::replaceIn(QWidget* slot, QWidget* content) {
-  while (QLayoutItem* item = slot->layout()->takeAt(0)) {
-    discard(item->widget());
-    delete item;
-  }
-  if (content) slot->layout()->addWidget(content);
+  assumptions_ = new AssumptionsDisclosure(container_, planId_, assumptionsSection, line, settings, chipsRow);
+  assumptionsSlot_->layout()->addWidget(assumptions_);
 }
 
 void ResultsPage::solveFromPlan() {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,10 +16,13 @@
 #include "ui/results/results_panel.h"
 #include "ui/theme/app_theme.h"
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace kestrova::ui {
+
+class AssumptionsDisclosure;
 
 // The Projection tab of one plan: a cue while Current Financials is empty, a way into Find
 // Answers with this plan, the projection of the plan's draft, and the plan's market assumptions
@@ -51,14 +55,13 @@ class ResultsPage : public QWidget {
   QWidget* buildTaxProfileCard();
   // The cue and the assumptions, from the current financial state, the draft and its projection.
   void renderFrame();
-  QWidget* buildAssumptions();
+  void renderAssumptions();
+  void buildAssumptions(const QString& line);
   void fitAssumptions();
   void solveFromPlan();
   // Moves through the navigator; a failure is told, never thrown into the event loop.
   void go(app::NavigationRequest request);
   FailureReport reportFailure(const char* action);
-  static void discard(QWidget* widget);
-  static void replaceIn(QWidget* slot, QWidget* content);
 
   app::reactive::ProviderContainer& container_;
   std::string planId_;
@@ -71,6 +74,11 @@ class ResultsPage : public QWidget {
   QScrollArea* assumptionsScroll_ = nullptr;
   QPointer<QWidget> main_;
   QPointer<ResultsPanel> panel_;
+  QPointer<QWidget> cue_;
+  QPointer<AssumptionsDisclosure> assumptions_;
+  // The chips of the expanded assumptions; the collapsed line names two and counts the rest.
+  static constexpr size_t assumptionChipCount = 7;
+  std::array<QLabel*, assumptionChipCount> assumptionValues_{};
   std::optional<bool> shownComplete_;
 };
 
