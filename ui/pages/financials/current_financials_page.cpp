@@ -30,7 +30,11 @@
 #include "ui/controls/snack_bar.h"
 #include "ui/dialogs/save_feedback.h"
 #include "ui/editors/account_card.h"
+#include "ui/editors/plan_item_editor_dialog.h"
+#include "ui/pages/financials/cash_account_form.h"
 #include "ui/pages/financials/current_financials_texts.h"
+#include "ui/pages/financials/debt_form.h"
+#include "ui/pages/financials/investment_account_form.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -80,6 +84,14 @@ StateShown stateShownIn(const app::reactive::AsyncValue<app::CurrentFinancialSta
 std::shared_ptr<const engine::UserAccountContext> householdIn(const app::reactive::AsyncValue<app::GlobalSettings>& s) {
   const app::GlobalSettings* settings = s.valueOrNull();
   return settings ? settings->userContext : nullptr;
+}
+
+// A form's widget, known to its own callbacks once it is built.
+using FormHandle = std::shared_ptr<QPointer<QWidget>>;
+
+// Cancel closes the form's dialog and changes nothing.
+std::function<void()> closing(const FormHandle& handle) {
+  return [handle] { closePlanItemEditorDialog(*handle); };
 }
 
 // The shown balances dated the day at local midnight.
@@ -190,15 +202,16 @@ QWidget* CurrentFinancialsPage::buildContent() {
     return built;
   };
   cards_[static_cast<size_t>(Card::cash)] =
-      card("Cash Accounts", "current-financials-cash", {"Name", "Balance"}, nullptr);
-  cards_[static_cast<size_t>(Card::investment)] =
-      card("Investment Accounts", "current-financials-investments",
-           {"Name", "Type", "Balance", "Cost basis", "Reinvest dividends", "Owner"}, nullptr);
+      card("Cash Accounts", "current-financials-cash", {"Name", "Balance"}, [this] { editCash(nullptr); });
+  cards_[static_cast<size_t>(Card::investment)] = card(
+      "Investment Accounts", "current-financials-investments",
+      {"Name", "Type", "Balance", "Cost basis", "Reinvest dividends", "Owner"}, [this] { editInvestment(nullptr); });
   cards_[static_cast<size_t>(Card::asset)] =
       card("Real Assets", "current-financials-assets", {"Name", "Type", "Value", "Loan balance", "Rate", "Payment/mo"},
            nullptr);
   cards_[static_cast<size_t>(Card::debt)] =
-      card("Debts", "current-financials-debts", {"Name", "Type", "Balance", "Rate", "Payment/mo"}, nullptr);
+      card("Debts", "current-financials-debts", {"Name", "Type", "Balance", "Rate", "Payment/mo"},
+           [this] { editDebt(nullptr); });
   layout->addStretch(1);
   return outer;
 }
@@ -273,19 +286,67 @@ void CurrentFinancialsPage::renderState(const engine::CurrentFinancialState& sta
   const engine::DateTime asOf = state.currentDate;
   cards_[static_cast<size_t>(Card::cash)]->setRows(accountCardRows<engine::SavingAccountPtr>(
       state.cashAccounts, [](const engine::SavingAccountPtr& a) { return cashAccountCells(*a); },
-      [](const engine::SavingAccountPtr&) {},
+      [this](const engine::SavingAccountPtr& a) { editCash(a); },
       [this](const engine::SavingAccountPtr& a) { deleteAccount(qs("Cash Account"), a->id, a->name); }));
   cards_[static_cast<size_t>(Card::investment)]->setRows(accountCardRows<engine::InvestmentAccountPtr>(
       state.investmentAccounts,
       [owners](const engine::InvestmentAccountPtr& a) { return investmentAccountCells(*a, owners); },
-      [](const engine::InvestmentAccountPtr&) {},
+      [this](const engine::InvestmentAccountPtr& a) { editInvestment(a); },
       [this](const engine::InvestmentAccountPtr& a) { deleteAccount(qs("Investment Account"), a->id, a->name); }));
   cards_[static_cast<size_t>(Card::asset)]->setRows(accountCardRows<engine::AssetPtr>(
       state.assets, [asOf](const engine::AssetPtr& a) { return assetCells(*a, asOf); }, [](const engine::AssetPtr&) {},
       [this](const engine::AssetPtr& a) { save(app::removeAsset(a->id), qs("Asset deleted."), "delete the asset"); }));
   cards_[static_cast<size_t>(Card::debt)]->setRows(accountCardRows<engine::DebtPtr>(
-      state.debts, [](const engine::DebtPtr& d) { return debtCells(*d); }, [](const engine::DebtPtr&) {},
+      state.debts, [](const engine::DebtPtr& d) { return debtCells(*d); },
+      [this](const engine::DebtPtr& d) { editDebt(d); },
       [this](const engine::DebtPtr& d) { save(app::removeDebt(d->id), qs("Debt deleted."), "delete the debt"); }));
+}
+
+void CurrentFinancialsPage::editCash(const engine::SavingAccountPtr& account) {
+  const FormHandle handle = std::make_shared<QPointer<QWidget>>();
+  *handle = new CashAccountForm(
+      account, ownerOptions(),
+      [this, handle](engine::SavingAccountPtr saved) {
+        saveAndClose(*handle, app::putCashAccount(std::move(saved)), qs("Cash account saved."),
+                     "save the cash account");
+      },
+      closing(handle));
+  openEditor(*handle, qs("Cash Account"), account ? std::optional(account->name) : std::nullopt);
+}
+
+void CurrentFinancialsPage::editInvestment(const engine::InvestmentAccountPtr& account) {
+  const FormHandle handle = std::make_shared<QPointer<QWidget>>();
+  *handle = new InvestmentAccountForm(
+      std::dynamic_pointer_cast<const engine::InvestmentSummaryAccount>(account), ownerOptions(),
+      [this, handle](engine::InvestmentAccountPtr saved) {
+        saveAndClose(*handle, app::putInvestmentAccount(std::move(saved)), qs("Investment account saved."),
+                     "save the investment account");
+      },
+      closing(handle));
+  openEditor(*handle, qs("Investment Account"), account ? std::optional(account->name) : std::nullopt);
+}
+
+void CurrentFinancialsPage::editDebt(const engine::DebtPtr& debt) {
+  const FormHandle handle = std::make_shared<QPointer<QWidget>>();
+  *handle = new DebtForm(
+      debt,
+      [this, handle](engine::DebtPtr saved) {
+        saveAndClose(*handle, app::putDebt(std::move(saved)), qs("Debt saved."), "save the debt");
+      },
+      closing(handle), container_.read(app::clockProvider));
+  openEditor(*handle, qs("Debt"), debt ? std::optional(debt->name) : std::nullopt);
+}
+
+void CurrentFinancialsPage::openEditor(QWidget* form, const QString& itemLabel,
+                                       const std::optional<std::string>& itemName) {
+  const std::optional<QString> name = itemName ? std::optional(qs(*itemName)) : std::nullopt;
+  startReportingFailure(showPlanItemEditorDialog(this, form, itemLabel, name), reportFailure("open the editor"));
+}
+
+void CurrentFinancialsPage::saveAndClose(QWidget* form, app::CurrentFinancialsChange change, const QString& message,
+                                         const char* action) {
+  closePlanItemEditorDialog(form);
+  save(std::move(change), message, action);
 }
 
 void CurrentFinancialsPage::save(app::CurrentFinancialsChange change, const QString& message, const char* action) {

@@ -50,6 +50,12 @@ class CurrentFinancialsPage : public QWidget {
   void showError();
   void renderState(const engine::CurrentFinancialState& state);
 
+  void editCash(const engine::SavingAccountPtr& account);
+  void editInvestment(const engine::InvestmentAccountPtr& account);
+  void editDebt(const engine::DebtPtr& debt);
+  void openEditor(QWidget* form, const QString& itemLabel, const std::optional<std::string>& itemName);
+  // Closes the form's dialog at once and saves; the message follows the save.
+  void saveAndClose(QWidget* form, app::CurrentFinancialsChange change, const QString& message, const char* action);
   void save(app::CurrentFinancialsChange change, const QString& message, const char* action);
   void deleteAccount(const QString& accountLabel, const std::string& accountId, const std::string& accountName);
   void saveSnapshotForAnotherDay();

@@ -273,5 +273,21 @@ TEST_F(CurrentFinancialsPageTest, ASnapshotForAnotherDayIsRecordedWithoutChangin
   press(question, QStringLiteral("Cancel"));
 }
 
+TEST_F(CurrentFinancialsPageTest, AddingACashAccountThroughItsFormSavesItAndSaysSo) {
+  show();
+  card("current-financials-cash")->addButton()->click();
+  QDialog* editor = modalDialog(QString::fromUtf8(planItemEditorDialogKey));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor->findChild<QLineEdit*>("cash-account-name"), "Checking");
+  QTest::keyClicks(editor->findChild<QLineEdit*>("cash-account-balance"), "12345");
+  editor->findChild<QPushButton*>("cash-account-form-save")->click();
+  EXPECT_TRUE(shows(QStringLiteral("Cash account saved.")));
+  ASSERT_EQ(service.load().cashAccounts.size(), 1u);
+  EXPECT_EQ(service.load().cashAccounts[0]->name, "Checking");
+  EXPECT_EQ(service.load().cashAccounts[0]->balance, 12345);
+  settle();
+  EXPECT_EQ(tile("current-financials-total-assets"), "$12K");
+}
+
 }  // namespace
 }  // namespace kestrova::ui
