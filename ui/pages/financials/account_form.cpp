@@ -5,10 +5,16 @@
 
 #include "app/services/app_error_log.h"
 #include "ui/controls/layout_blocks.h"
+#include "ui/controls/plan_owner_dropdown.h"
 #include "ui/controls/text_controller.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
+namespace {
+
+constexpr int ownerWidth = 200;
+
+}  // namespace
 
 AccountForm::AccountForm(const QString& key, std::function<void()> onCancel, QWidget* parent)
     : QWidget(parent), key_(key), onCancel_(std::move(onCancel)), column_(new QVBoxLayout(this)) {
@@ -29,6 +35,19 @@ TextController* AccountForm::textController(const QString& initialText) {
   auto* controller = new TextController(initialText, this);
   controllers_.push_back(controller);
   return controller;
+}
+
+PlanOwnerDropdown* AccountForm::ownerField(const QString& key, const PlanOwnerOptions& owners,
+                                           OwnerSelection* selection, QWidget* parent) {
+  auto* field = new PlanOwnerDropdown(
+      owners, *selection,
+      [this, selection](const OwnerSelection& chosen) {
+        *selection = chosen;
+        changed();
+      },
+      ownerWidth, parent);
+  field->dropdown()->setObjectName(key);
+  return field;
 }
 
 void AccountForm::start() {

@@ -13,7 +13,10 @@ class QVBoxLayout;
 namespace kestrova::ui {
 
 class DirtyFormActions;
+class PlanOwnerDropdown;
 class TextController;
+struct OwnerSelection;
+struct PlanOwnerOptions;
 
 // A form's values as one comparable list: fixed keys in a fixed order, each with its value's
 // text (trimmed field texts, enum names, ids, ISO dates).
@@ -41,6 +44,9 @@ class AccountForm : public QWidget {
   // A text controller the form owns, created with the initial text; its changes count.
   TextController* textController(const QString& initialText);
   QVBoxLayout* column() const { return column_; }
+  // The owner drop-down, keyed: a choice is written to `selection`, which the form keeps.
+  PlanOwnerDropdown* ownerField(const QString& key, const PlanOwnerOptions& owners, OwnerSelection* selection,
+                                QWidget* parent);
   // Called once at the end of the form's constructor: the initial snapshot, the listeners and
   // the save bar.
   void start();

@@ -12,11 +12,7 @@
 
 namespace kestrova::ui {
 
-namespace {
-
-constexpr int ownerWidth = 200;
-
-}  // namespace
+namespace {}  // namespace
 
 CashAccountForm::CashAccountForm(engine::SavingAccountPtr initial, PlanOwnerOptions owners, OnSave onSave,
                                  std::function<void()> onCancel, QWidget* parent)
@@ -31,14 +27,7 @@ CashAccountForm::CashAccountForm(engine::SavingAccountPtr initial, PlanOwnerOpti
   auto* fields = new FlowLayout(Spacing::lg, Spacing::md, row);
   fields->addWidget(formTextField(name_, QStringLiteral("cash-account-name"), QStringLiteral("Account name"), row));
   fields->addWidget(formMoneyField(balance_, QStringLiteral("cash-account-balance"), QStringLiteral("Balance"), row));
-  ownerField_ = new PlanOwnerDropdown(
-      owners_, owner_,
-      [this](const OwnerSelection& selection) {
-        owner_ = selection;
-        changed();
-      },
-      ownerWidth, row);
-  ownerField_->dropdown()->setObjectName(QStringLiteral("cash-account-owner"));
+  ownerField_ = ownerField(QStringLiteral("cash-account-owner"), owners_, &owner_, row);
   fields->addWidget(ownerField_);
   column()->addWidget(row);
   start();

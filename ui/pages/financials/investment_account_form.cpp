@@ -22,7 +22,6 @@ namespace kestrova::ui {
 
 namespace {
 
-constexpr int ownerWidth = 200;
 constexpr int typeWidth = 260;
 // How far from 100 the weights may total and still be saved.
 constexpr double weightTolerance = 0.5;
@@ -92,14 +91,7 @@ InvestmentAccountForm::InvestmentAccountForm(Initial initial, PlanOwnerOptions o
       },
       typeWidth, &typeBlock, first);
   firstRow->addWidget(typeBlock);
-  ownerField_ = new PlanOwnerDropdown(
-      owners_, owner_,
-      [this](const OwnerSelection& selection) {
-        owner_ = selection;
-        changed();
-      },
-      ownerWidth, first);
-  ownerField_->dropdown()->setObjectName(QStringLiteral("investment-account-owner"));
+  ownerField_ = ownerField(QStringLiteral("investment-account-owner"), owners_, &owner_, first);
   firstRow->addWidget(ownerField_);
   column()->addWidget(first);
 
