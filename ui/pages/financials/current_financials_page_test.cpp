@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -18,6 +19,7 @@
 #include "app/state/core/state_test_support.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/state/projection/history_overlay_providers.h"
+#include "app/store/sql/transaction.h"
 #include "engine/plan/roth_conversion_strategy.h"
 #include "engine/state/asset.h"
 #include "engine/state/debt.h"
@@ -147,15 +149,24 @@ TEST_F(CurrentFinancialsPageTest, AnEmptyStateShowsTheSharedSnapshotCalloutZeroT
 TEST_F(CurrentFinancialsPageTest, TwoQuickChangesBothSurvive) {
   store({.currentDate = DateTime::utc(2025, 3, 1), .assets = {car("a"), car("b"), car("c")}});
   show();
-  // Both before the first save is published: each is applied to what storage holds then.
+  // Each unit commits, then copies to disk for a while before the state is published again.
+  database->setUserDataWriteHook(
+      [this](app::UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
+        app::sql::Transaction transaction(database->connection());
+        action();
+        transaction.commit();
+        unit.markUserDataCommitted();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+      });
+  // The second before the first is published: each is applied to what storage holds in its turn.
   chooseInRow("current-financials-assets", 0, QStringLiteral("Delete"));
   chooseInRow("current-financials-assets", 1, QStringLiteral("Delete"));
   EXPECT_TRUE(shows(QStringLiteral("Asset deleted.")));
   QTest::qWaitFor([&] { return service.load().assets.size() == 1; }, 5000);
   ASSERT_EQ(service.load().assets.size(), 1u);
   EXPECT_EQ(service.load().assets[0]->id, "c");
-  settle();
-  EXPECT_EQ(card("current-financials-assets")->table()->model()->rowCount(), 1);
+  // And the page shows what storage holds once the last unit has ended.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return card("current-financials-assets")->table()->model()->rowCount() == 1; }));
 }
 
 TEST_F(CurrentFinancialsPageTest, DeletingAnAccountShowsWhatThePlansLoseAndRepairsThem) {
