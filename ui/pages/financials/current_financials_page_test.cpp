@@ -67,6 +67,17 @@ class FailingPlans : public app::PlansNotifier {
   }
 };
 
+// Today's finances that cannot be read until the test lets them.
+class FailingState : public app::CurrentFinancialStateNotifier {
+ public:
+  static inline bool readable = false;
+  QCoro::Task<app::CurrentFinancialStatePtr> build(app::reactive::Ref& ref) override {
+    if (!readable) throw engine::StateError("state unreadable");
+    QCoro::Task<app::CurrentFinancialStatePtr> loading = app::CurrentFinancialStateNotifier::build(ref);
+    co_return co_await std::move(loading);
+  }
+};
+
 class CurrentFinancialsPageTest : public app::testing::StateTest {
  protected:
   explicit CurrentFinancialsPageTest(std::vector<app::reactive::Override> overrides = {})
@@ -234,6 +245,32 @@ TEST_F(PlansUnreadablePageTest, DeletingAnAccountWhileThePlansListFailedDeletesN
   EXPECT_TRUE(shows(QStringLiteral("Unable to delete the account. Please try again.")));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(service.load().cashAccounts.size(), 1u);
+}
+
+class StateUnreadablePageTest : public CurrentFinancialsPageTest {
+ protected:
+  StateUnreadablePageTest()
+      : CurrentFinancialsPageTest(
+            {app::currentFinancialStateProvider.overrideWith([] { return std::make_shared<FailingState>(); })}) {
+    FailingState::readable = false;
+  }
+};
+
+TEST_F(StateUnreadablePageTest, AFailedLoadSaysSoAndRetryLoadsAgain) {
+  window = std::make_unique<QWidget>();
+  page = new CurrentFinancialsPage(*container, window.get());
+  window->show();
+  run(container->readFuture(app::currentFinancialStateProvider));
+  runQueuedTurns();
+  auto* message = page->findChild<QLabel*>("app-error-message");
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_EQ(message->text(), "Unable to load current financials. Please try again.");
+
+  FailingState::readable = true;
+  page->findChild<QPushButton*>("app-error-retry")->click();
+  settle();
+  EXPECT_TRUE(page->findChild<QWidget*>("current-financials-banner")->isVisible());
 }
 
 TEST_F(CurrentFinancialsPageTest, AFailedSaveAfterTheDialogClosedIsTold) {
