@@ -1,5 +1,6 @@
 #include "runner/journeys/plan_steps.h"
 
+#include <QFile>
 #include <QLabel>
 #include <memory>
 
@@ -75,6 +76,16 @@ void answer(Journey& user, const QString& title, const QString& button) {
   user.press(button);
   user.waitUntil([&] { return user.ended() || user.top() == &user.window(); },
                  QStringLiteral("the question \"%1\" to close").arg(title));
+}
+
+void importExampleHousehold(Journey& user) {
+  const QString file = user.desktop().home() + QStringLiteral("/example-household.json");
+  QFile::copy(QStringLiteral(KESTROVA_EXAMPLE_BACKUP), file);
+  user.chooseMenu(QStringLiteral("File"), QStringLiteral("Import Data…"));
+  user.pickFile(file);
+  user.press(QStringLiteral("Import"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Imported 3 plan(s) from example-household.json.")); },
+                 QStringLiteral("the import's message"));
 }
 
 void quit(Journey& user) {

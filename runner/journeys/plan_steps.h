@@ -23,6 +23,9 @@ void editDraftName(Journey& user, const QString& name);
 bool openPlanIsDirty(Journey& user);
 // Answers the question on top with the button labelled `button`.
 void answer(Journey& user, const QString& title, const QString& button);
+// Imports the example household of two with three plans through the File menu, as a user
+// restores a backup.
+void importExampleHousehold(Journey& user);
 // Quits with Ctrl+Q.
 void quit(Journey& user);
 

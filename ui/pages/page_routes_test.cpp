@@ -12,6 +12,7 @@
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "ui/dialogs/dialog_test_support.h"
+#include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/solver/answered_solver_test_support.h"
@@ -48,15 +49,19 @@ TEST_F(AppPageRoutesTest, TheProjectionTabIsThePlansResultsPageAndEveryOtherPage
     const std::unique_ptr<QWidget> page(routes.build(tab, context));
     EXPECT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << planWorkspaceTabNames.name(tab);
   }
-  const std::pair<ShellDestination, const char*> destinations[] = {
-      {ShellDestination::dashboard, "Dashboard"}, {ShellDestination::currentFinancials, "Current Financials"},
-      {ShellDestination::history, "History"},     {ShellDestination::solver, "Find Answers"},
-      {ShellDestination::help, "Help & FAQ"},     {ShellDestination::settings, "Settings"}};
+  const std::pair<ShellDestination, const char*> destinations[] = {{ShellDestination::dashboard, "Dashboard"},
+                                                                   {ShellDestination::history, "History"},
+                                                                   {ShellDestination::solver, "Find Answers"},
+                                                                   {ShellDestination::help, "Help & FAQ"},
+                                                                   {ShellDestination::settings, "Settings"}};
   for (const auto& [destination, label] : destinations) {
     const std::unique_ptr<QWidget> page(routes.build(destination, {.container = container.get()}));
     ASSERT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << label;
     EXPECT_EQ(title(*page).toStdString(), label);
   }
+  const std::unique_ptr<QWidget> financials(
+      routes.build(ShellDestination::currentFinancials, {.container = container.get()}));
+  EXPECT_NE(qobject_cast<CurrentFinancialsPage*>(financials.get()), nullptr);
   app::testing::runQueuedTurns();
 }
 

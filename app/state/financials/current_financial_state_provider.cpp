@@ -78,6 +78,24 @@ QCoro::Task<> CurrentFinancialStateNotifier::saveCurrentFinancialState(engine::C
   if (self->isLive()) show(shared(service().load()));
 }
 
+QCoro::Task<> CurrentFinancialStateNotifier::saveChange(CurrentFinancialsChange change, AlongsideChange alongside) {
+  const auto self = shared_from_this();
+  CurrentFinancialStateRepository& repository = service().repository();
+  const auto write = [&](UserDataWriteContext& unit) {
+    const engine::CurrentFinancialState changed = change(repository.load()).copyWith({.currentDate = todayLocalDate()});
+    repository.save(unit, changed);
+    if (alongside) alongside(unit, changed);
+  };
+  try {
+    QCoro::Task<> writing = database().writeUserData(write);
+    co_await std::move(writing);
+  } catch (...) {
+    if (self->isLive()) show(shared(service().load()));
+    throw;
+  }
+  if (self->isLive()) show(shared(service().load()));
+}
+
 QCoro::Task<> CurrentFinancialStateNotifier::recordSnapshot(engine::CurrentFinancialState state) {
   co_await service().recordSnapshot(state);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/data/current_financial_state_service.h"
 #include "app/reactive/notifier.h"
 #include "app/reactive/providers.h"
+#include "app/state/financials/current_financials_changes.h"
 #include "app/store/tavorin_database.h"
 #include "engine/base/ordered_map.h"
 #include "engine/state/current_financial_state.h"
@@ -25,6 +27,15 @@ class CurrentFinancialStateNotifier : public reactive::AsyncNotifier<CurrentFina
   // Stores the state dated today's local date, then publishes what storage holds, also when the
   // save failed (and then rethrows).
   QCoro::Task<> saveCurrentFinancialState(engine::CurrentFinancialState state);
+
+  // What else a change writes in its unit, given the changed state (already dated today).
+  using AlongsideChange = std::function<void(UserDataWriteContext& unit, const engine::CurrentFinancialState& changed)>;
+
+  // Applies the change to the state stored when its write unit runs, stores it dated today with
+  // whatever `alongside` writes, all in that one unit, and publishes what storage then holds, also
+  // when the unit failed (and then rethrows). Changes started one after another each see the
+  // ones before.
+  QCoro::Task<> saveChange(CurrentFinancialsChange change, AlongsideChange alongside = nullptr);
 
   // Records the state as the history snapshot of its own day; publishes nothing.
   QCoro::Task<> recordSnapshot(engine::CurrentFinancialState state);
