@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/controls/app_error_state.h"
 #include "ui/controls/menu_button.h"
 #include "ui/controls/reading_order.h"
 #include "ui/controls/section_tab_bar.h"
 #include "ui/controls/widget_discard.h"
-#include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"

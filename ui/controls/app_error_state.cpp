@@ -1,4 +1,4 @@
-#include "ui/shell/app_error_state.h"
+#include "ui/controls/app_error_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
