@@ -3,6 +3,7 @@
 #include "ui/controls/leave_check_while_shown.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
+#include "ui/pages/settings/settings_page.h"
 #include "ui/pages/solver/answer_leave_offer.h"
 #include "ui/pages/solver/save_answer_as_plan.h"
 
@@ -45,6 +46,7 @@ PageRoutes pageRoutes() {
     return new ResultsPage(*context.container, context.planId.toStdString(), context.theme);
   };
   routes[ShellDestination::solver] = solverPlaceholderRoute();
+  routes[ShellDestination::settings] = [](const PageContext& context) { return new SettingsPage(*context.container); };
   return routes;
 }
 

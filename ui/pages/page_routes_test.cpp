@@ -14,6 +14,7 @@
 #include "ui/dialogs/dialog_test_support.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
+#include "ui/pages/settings/settings_page.h"
 #include "ui/pages/solver/answered_solver_test_support.h"
 
 namespace kestrova::ui {
@@ -49,14 +50,18 @@ TEST_F(AppPageRoutesTest, TheProjectionTabIsThePlansResultsPageAndEveryOtherPage
     EXPECT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << planWorkspaceTabNames.name(tab);
   }
   const std::pair<ShellDestination, const char*> destinations[] = {
-      {ShellDestination::dashboard, "Dashboard"}, {ShellDestination::currentFinancials, "Current Financials"},
-      {ShellDestination::history, "History"},     {ShellDestination::solver, "Find Answers"},
-      {ShellDestination::help, "Help & FAQ"},     {ShellDestination::settings, "Settings"}};
+      {ShellDestination::dashboard, "Dashboard"},
+      {ShellDestination::currentFinancials, "Current Financials"},
+      {ShellDestination::history, "History"},
+      {ShellDestination::solver, "Find Answers"},
+      {ShellDestination::help, "Help & FAQ"}};
   for (const auto& [destination, label] : destinations) {
     const std::unique_ptr<QWidget> page(routes.build(destination, {.container = container.get()}));
     ASSERT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << label;
     EXPECT_EQ(title(*page).toStdString(), label);
   }
+  const std::unique_ptr<QWidget> settings(routes.build(ShellDestination::settings, {.container = container.get()}));
+  EXPECT_NE(qobject_cast<SettingsPage*>(settings.get()), nullptr);
   app::testing::runQueuedTurns();
 }
 
