@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/data/global_settings_service.h"
+#include "app/plan/plan_test_support.h"
 #include "app/services/built_in_data_folders.h"
 #include "app/state/core/app_clock.h"
 #include "app/state/core/state_test_support.h"
@@ -17,6 +18,7 @@
 #include "app/state/navigation/navigation_provider.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/settings/global_settings_provider.h"
+#include "engine/runner/runner_test_support.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/segmented_switch.h"
 #include "ui/dialogs/dialog_test_support.h"
@@ -245,6 +247,31 @@ TEST_F(SettingsPageTest, AddedUsersAreSavedWithTheirNamesAndBirthYears) {
   EXPECT_EQ(saved->users[1].name, "Partner");
   EXPECT_EQ(saved->users[1].birthYear, 1980);
   EXPECT_EQ(saved->primaryUserId, saved->users[0].id);
+}
+
+TEST_F(SettingsPageTest, AMemberAPlanStillUsesStaysAndAnUnusedOneIsRemovedOnceConfirmed) {
+  storePlan(engine::testing::planOf(2030, 2040)
+                .copyWith({.name = "Early", .incomes = std::vector{app::testing::income("pay", {.ownerId = "b"})}}));
+  open({.userContext = householdOf({{"a", "Ann", 1970, 1}, {"b", "Bo", 1972, 1}, {"c", "Cy", 1990, 1}})});
+  const auto remove = [this](const char* id) {
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("settings-user-%1-remove").arg(id)), Qt::LeftButton);
+  };
+
+  remove("b");
+  QDialog* refused = modalDialog(QStringLiteral("settings-cannot-remove-user"));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->windowTitle(), "Can't remove Bo");
+  press(refused, QStringLiteral("OK"));
+  runQueuedTurns();
+  EXPECT_EQ(page->householdCard()->draft().members.size(), 3u);
+
+  remove("c");
+  press(modalDialog(QStringLiteral("settings-delete-user")), QStringLiteral("Delete"));
+  QTest::qWait(50);
+  EXPECT_EQ(status(), "Unsaved changes");
+  after(600ms);
+  ASSERT_EQ(stored().userContext->users.size(), 2u);
+  EXPECT_EQ(stored().userContext->users[1].id, "b");
 }
 
 TEST_F(SettingsPageTest, TheTargetIsSavedOnReleaseNotDuringTheDrag) {
