@@ -398,7 +398,9 @@ void HouseholdCard::render() {
     kept[entry.id] = row;
   }
   for (auto& [id, row] : rowsById_) {
-    if (!kept.count(id) && row) row->deleteLater();
+    if (kept.count(id) || !row) continue;
+    row->hide();
+    row->deleteLater();
   }
   rowsById_ = std::move(kept);
 }
