@@ -2,10 +2,10 @@
 //   kestrova-shot [--theme light|dark] [--size WxH] [--seed FILE] VIEW OUT.png
 // --seed restores a backup document (an unprotected backup file) into the user's data before
 // the window is made, replacing what was there. VIEW is "terms", a destination name (dashboard, currentFinancials,
-// history, solver, planWorkspace, help, settings) or "planWorkspace/<tab>". The terms are accepted first unless VIEW is
-// "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed one), with its table
-// open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the sign-in dialog open. Run
-// it through scripts/screenshot, which gives it a display and throwaway folders.
+// history, solver, planWorkspace, help, settings), "planWorkspace/<tab>" or "settings/<tab>". The terms are accepted
+// first unless VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed
+// one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the
+// sign-in dialog open. Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -70,7 +70,11 @@ bool navigate(app::reactive::ProviderContainer& container, const QString& view) 
   const auto destination = app::shellDestinationNames.parse(parts[0].toStdString());
   if (!destination || parts.size() > 2) return false;
   app::NavigationRequest request{.destination = destination};
-  if (parts.size() == 2) {
+  if (parts.size() == 2 && *destination == app::ShellDestination::settings) {
+    // "settings/preferences": a tab of Settings.
+    request.settingsTab = app::settingsTabNames.parse(parts[1].toStdString());
+    if (!request.settingsTab) return false;
+  } else if (parts.size() == 2) {
     request.workspaceTab = app::planWorkspaceTabNames.parse(parts[1].toStdString());
     if (*destination != app::ShellDestination::planWorkspace || !request.workspaceTab) return false;
   }

@@ -7,7 +7,6 @@
 #include <QPalette>
 
 #include "app/reactive/provider_container.h"
-#include "app/reactive/reactive_test_support.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
@@ -25,14 +24,11 @@ bool windowLooksDark() {
   return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-// The Settings page is not built yet, so the theme is chosen through the settings it would save.
+// The theme chosen as a user chooses it, on Settings' Preferences tab; it applies once saved.
 void chooseTheme(Journey& user, app::AppThemeMode theme) {
-  app::GlobalSettings settings = *user.state().read(app::globalSettingsProvider).valueOrNull();
-  settings.appearance.themeMode = theme;
-  const auto nothingAlongside = [](app::UserDataWriteContext&) {};
-  const auto saved = app::reactive::testing::waitForOutcome(
-      user.state().notifier(app::globalSettingsProvider)->saveSettingsWith(std::move(settings), nothingAlongside));
-  ASSERT_FALSE(saved.hasError());
+  user.press(QStringLiteral("Settings"));
+  user.press(QStringLiteral("Preferences"));
+  user.press(theme == app::AppThemeMode::dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
 }
 
 class PlanLifeJourney : public ::testing::TestWithParam<Look> {};

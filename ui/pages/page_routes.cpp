@@ -4,6 +4,7 @@
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
+#include "ui/pages/settings/settings_page.h"
 #include "ui/pages/solver/answer_leave_offer.h"
 #include "ui/pages/solver/save_answer_as_plan.h"
 
@@ -49,6 +50,7 @@ PageRoutes pageRoutes() {
   routes[ShellDestination::currentFinancials] = [](const PageContext& context) {
     return new CurrentFinancialsPage(*context.container);
   };
+  routes[ShellDestination::settings] = [](const PageContext& context) { return new SettingsPage(*context.container); };
   return routes;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
+#include "ui/pages/settings/settings_page.h"
 #include "ui/pages/solver/answered_solver_test_support.h"
 
 namespace kestrova::ui {
@@ -52,8 +53,7 @@ TEST_F(AppPageRoutesTest, TheProjectionTabIsThePlansResultsPageAndEveryOtherPage
   const std::pair<ShellDestination, const char*> destinations[] = {{ShellDestination::dashboard, "Dashboard"},
                                                                    {ShellDestination::history, "History"},
                                                                    {ShellDestination::solver, "Find Answers"},
-                                                                   {ShellDestination::help, "Help & FAQ"},
-                                                                   {ShellDestination::settings, "Settings"}};
+                                                                   {ShellDestination::help, "Help & FAQ"}};
   for (const auto& [destination, label] : destinations) {
     const std::unique_ptr<QWidget> page(routes.build(destination, {.container = container.get()}));
     ASSERT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << label;
@@ -62,6 +62,8 @@ TEST_F(AppPageRoutesTest, TheProjectionTabIsThePlansResultsPageAndEveryOtherPage
   const std::unique_ptr<QWidget> financials(
       routes.build(ShellDestination::currentFinancials, {.container = container.get()}));
   EXPECT_NE(qobject_cast<CurrentFinancialsPage*>(financials.get()), nullptr);
+  const std::unique_ptr<QWidget> settings(routes.build(ShellDestination::settings, {.container = container.get()}));
+  EXPECT_NE(qobject_cast<SettingsPage*>(settings.get()), nullptr);
   app::testing::runQueuedTurns();
 }
 

@@ -15,11 +15,8 @@
 
 namespace kestrova::app {
 
-namespace {
-
-// The stored current state: the container's, else read directly when the container failed.
-QCoro::Task<CurrentFinancialStatePtr> currentStateForSave(
-    reactive::ProviderContainer& container, const std::shared_ptr<CurrentFinancialStateService>& service) {
+QCoro::Task<CurrentFinancialStatePtr> storedCurrentFinancialState(reactive::ProviderContainer& container) {
+  const auto service = container.read(currentFinancialStateServiceProvider);
   try {
     co_return co_await container.readFuture(currentFinancialStateProvider);
   } catch (...) {
@@ -27,14 +24,13 @@ QCoro::Task<CurrentFinancialStatePtr> currentStateForSave(
   co_return std::make_shared<const engine::CurrentFinancialState>(service->load());
 }
 
-}  // namespace
-
 QCoro::Task<> saveHouseholdSettings(reactive::ProviderContainer& container, GlobalSettings settings,
                                     UserIdSet removedUserIds) {
   const auto notifier = container.notifier(globalSettingsProvider);
   const PlanList plans = co_await container.readFuture(plansProvider);
   const auto stateService = container.read(currentFinancialStateServiceProvider);
-  const CurrentFinancialStatePtr storedState = co_await currentStateForSave(container, stateService);
+  QCoro::Task<CurrentFinancialStatePtr> stateRead = storedCurrentFinancialState(container);
+  const CurrentFinancialStatePtr storedState = co_await std::move(stateRead);
   if (!notifier->isLive()) throw engine::StateError("The global settings container was disposed.");
 
   const UserContextPlanMigrationResult migratedPlans = migratePlansForUserContextChanges(plans, removedUserIds);

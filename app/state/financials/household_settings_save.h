@@ -5,6 +5,7 @@
 #include "app/data/global_settings.h"
 #include "app/plan/plan_user_references.h"
 #include "app/reactive/provider_container.h"
+#include "app/state/financials/current_financial_state_provider.h"
 
 namespace kestrova::app {
 
@@ -12,6 +13,10 @@ namespace kestrova::app {
 // named a removed member are rewritten in the same write unit as the settings, then reloaded.
 // A unit that fails keeps nothing and shows the stored settings again before its error reaches
 // the caller.
+// Today's stored financial state: the container's, else read from the store when the container
+// failed.
+QCoro::Task<CurrentFinancialStatePtr> storedCurrentFinancialState(reactive::ProviderContainer& container);
+
 QCoro::Task<> saveHouseholdSettings(reactive::ProviderContainer& container, GlobalSettings settings,
                                     UserIdSet removedUserIds);
 
