@@ -1,6 +1,7 @@
 #include "ui/pages/page_routes.h"
 
 #include "ui/controls/leave_check_while_shown.h"
+#include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/solver/answer_leave_offer.h"
@@ -45,6 +46,9 @@ PageRoutes pageRoutes() {
     return new ResultsPage(*context.container, context.planId.toStdString(), context.theme);
   };
   routes[ShellDestination::solver] = solverPlaceholderRoute();
+  routes[PlanWorkspaceTab::cashFlow] = [](const PageContext& context) {
+    return new CashFlowPage(*context.container, context.planId.toStdString());
+  };
   return routes;
 }
 
