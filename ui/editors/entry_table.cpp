@@ -1,5 +1,8 @@
 #include "ui/editors/entry_table.h"
 
+#include <QEvent>
+#include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,7 +53,25 @@ void EntryTable::setEntries(std::vector<DataColumn> columns, std::vector<DataRow
   }
   table_ = new HoverableDataTable(std::move(columns), std::move(shown), hoverTint(*this), this);
   layout_->addWidget(table_);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->installEventFilter(this);
   table_->show();
+  fitHeight();
+}
+
+bool EntryTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+    QTimer::singleShot(0, this, [this] { fitHeight(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// As tall as its header and rows, so the card around it ends with the last row.
+void EntryTable::fitHeight() {
+  if (!table_) return;
+  const int height =
+      table_->horizontalHeader()->height() + table_->verticalHeader()->length() + 2 * table_->frameWidth();
+  if (table_->height() != height) table_->setFixedHeight(height);
 }
 
 void EntryTable::runRow(size_t index, std::function<void()> DataRow::*action) const {
