@@ -3,7 +3,6 @@
 // and there again at the next start.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,16 +19,6 @@ namespace kestrova::runner::journeys {
 namespace {
 
 const QString unsavedChanges = QStringLiteral("Unsaved Changes");
-
-void importExample(Journey& user) {
-  const QString file = user.desktop().home() + QStringLiteral("/example-household.json");
-  QFile::copy(QStringLiteral(KESTROVA_EXAMPLE_BACKUP), file);
-  user.chooseMenu(QStringLiteral("File"), QStringLiteral("Import Data…"));
-  user.pickFile(file);
-  user.press(QStringLiteral("Import"));
-  user.waitUntil([&] { return user.shows(QStringLiteral("Imported 3 plan(s) from example-household.json.")); },
-                 QStringLiteral("the import's message"));
-}
 
 engine::FinancialPlanPtr openDraft(Journey& user) {
   const std::optional<std::string> id = user.state().read(app::effectiveSelectedPlanIdProvider);
@@ -105,7 +94,7 @@ QWidget* rowActions(Journey& user, const QString& key, const QString& name) {
 TEST(CashFlowJourney, IncomesAndExpensesAreKeptThroughTheItemDialogAndSurviveSaveAndRestart) {
   Journey user(journeyDesktop());
   user.start();
-  importExample(user);
+  importExampleHousehold(user);
   user.click(planTile(user, QStringLiteral("Reference plan")));
   user.waitUntil([&] { return user.shows(QStringLiteral("Year-by-Year Projection")); },
                  QStringLiteral("the projection"), 120'000);

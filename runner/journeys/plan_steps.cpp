@@ -1,5 +1,6 @@
 #include "runner/journeys/plan_steps.h"
 
+#include <QFile>
 #include <QLabel>
 #include <memory>
 
@@ -79,6 +80,16 @@ void answer(Journey& user, const QString& title, const QString& button) {
 
 void quit(Journey& user) {
   user.key(Qt::Key_Q, Qt::ControlModifier);
+}
+
+void importExampleHousehold(Journey& user) {
+  const QString file = user.desktop().home() + QStringLiteral("/example-household.json");
+  QFile::copy(QStringLiteral(KESTROVA_EXAMPLE_BACKUP), file);
+  user.chooseMenu(QStringLiteral("File"), QStringLiteral("Import Data…"));
+  user.pickFile(file);
+  user.press(QStringLiteral("Import"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Imported 3 plan(s) from example-household.json.")); },
+                 QStringLiteral("the import's message"));
 }
 
 }  // namespace kestrova::runner::journeys

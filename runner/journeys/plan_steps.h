@@ -25,5 +25,8 @@ bool openPlanIsDirty(Journey& user);
 void answer(Journey& user, const QString& title, const QString& button);
 // Quits with Ctrl+Q.
 void quit(Journey& user);
+// Imports the example household of two with three plans through the File menu, as a user
+// restores a backup.
+void importExampleHousehold(Journey& user);
 
 }  // namespace kestrova::runner::journeys

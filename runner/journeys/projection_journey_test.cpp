@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,17 +16,6 @@ namespace kestrova::runner::journeys {
 namespace {
 
 const QString projectionStopped = QStringLiteral("Projection stopped");
-
-// Imports the example household of two with three plans, as a user restores a backup.
-void importExampleHousehold(Journey& user) {
-  const QString file = user.desktop().home() + QStringLiteral("/example-household.json");
-  QFile::copy(QStringLiteral(KESTROVA_EXAMPLE_BACKUP), file);
-  user.chooseMenu(QStringLiteral("File"), QStringLiteral("Import Data…"));
-  user.pickFile(file);
-  user.press(QStringLiteral("Import"));
-  user.waitUntil([&] { return user.shows(QStringLiteral("Imported 3 plan(s) from example-household.json.")); },
-                 QStringLiteral("the import's message"));
-}
 
 // Opens the plan whose tile shows `name` and waits for its projection's verdict.
 void openProjection(Journey& user, const QString& name) {

@@ -1,6 +1,5 @@
 #include "ui/editors/expense_form.h"
 
-#include "app/data/id_generator.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/plan_owner_dropdown.h"
 #include "ui/editors/flow_amount_fields.h"
@@ -56,10 +55,7 @@ FormSnapshot ExpenseForm::snapshot() const {
 }
 
 void ExpenseForm::submit() {
-  // An edit starts from the stored expense, so what the form does not show survives it.
-  auto expense =
-      std::make_shared<engine::Expense>(input_.initial ? *input_.initial : engine::Expense(engine::ExpenseParams{}));
-  expense->id = input_.initial ? input_.initial->id : app::IdGenerator::generate();
+  const auto expense = itemToWrite<engine::Expense, engine::ExpenseParams>(input_.initial);
   expense->type = type_;
   applyFlowFields(*expense);
   if (engine::ExpensePtr resolved = placedAndResolved<engine::Expense>(expense)) input_.onSave(resolved);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/data/id_generator.h"
 #include "engine/state/flow_entity.h"
 #include "ui/controls/owner_selector.h"
 #include "ui/editors/plan_item_form.h"
@@ -44,6 +46,15 @@ class FlowItemForm : public PlanItemForm {
   PlanOwnerDropdown* ownerChoice_ = nullptr;
   FlowAmountFields* amountFields_;
 };
+
+// The item a save writes the form's values into: a copy of the stored one, so that what the form
+// does not show survives the edit, or a new item under a new id.
+template <typename T, typename Params>
+std::shared_ptr<T> itemToWrite(const std::shared_ptr<const T>& initial) {
+  auto item = std::make_shared<T>(initial ? *initial : T(Params{}));
+  if (!initial) item->id = app::IdGenerator::generate();
+  return item;
+}
 
 // The dates and links an item has, or none for a new item.
 ItemDates datesOf(const engine::FlowEntity* item);

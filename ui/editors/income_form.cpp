@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/data/id_generator.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/percentage_text_field.h"
 #include "ui/controls/plan_owner_dropdown.h"
@@ -128,10 +127,7 @@ std::optional<bool> IncomeForm::storedNetInvestmentIncome() const {
 }
 
 void IncomeForm::submit() {
-  // An edit starts from the stored income, so what the form does not show survives it.
-  auto income =
-      std::make_shared<engine::Income>(input_.initial ? *input_.initial : engine::Income(engine::IncomeParams{}));
-  income->id = input_.initial ? input_.initial->id : app::IdGenerator::generate();
+  const auto income = itemToWrite<engine::Income, engine::IncomeParams>(input_.initial);
   income->type = type_;
   applyFlowFields(*income);
   income->withholdingRate = rateOf(withholding_->text());
