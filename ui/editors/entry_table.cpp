@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -69,8 +70,9 @@ bool EntryTable::eventFilter(QObject* watched, QEvent* event) {
 // As tall as its header and rows, so the card around it ends with the last row.
 void EntryTable::fitHeight() {
   if (!table_) return;
-  const int height =
-      table_->horizontalHeader()->height() + table_->verticalHeader()->length() + 2 * table_->frameWidth();
+  int height = table_->horizontalHeader()->height() + table_->verticalHeader()->length() + 2 * table_->frameWidth();
+  // Columns wider than the card scroll sideways, under the last row.
+  if (table_->horizontalScrollBar()->maximum() > 0) height += table_->horizontalScrollBar()->sizeHint().height();
   if (table_->height() != height) table_->setFixedHeight(height);
 }
 
