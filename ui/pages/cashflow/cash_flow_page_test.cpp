@@ -136,5 +136,22 @@ TEST_F(CashFlowPageTest, ASaveThatFailsAfterTheDialogClosedIsToldAndLeavesTheDra
   EXPECT_EQ(snacks_->text(), QStringLiteral("Unable to save the expense. Please try again."));
 }
 
+// An edit of an item that left the draft while its dialog was open puts nothing back, yet the
+// save goes through as the user asked.
+TEST_F(CashFlowPageTest, AnEditOfAnItemDeletedMeanwhileAddsNothingBack) {
+  page_->editExpense(std::string("rent"));
+  QDialog* editor = dialog();
+  ASSERT_NE(editor, nullptr);
+  container->notifier(app::draftPlanProvider("plan-1"))
+      ->update(std::make_shared<const engine::FinancialPlan>(
+          draft()->copyWith({.expenses = std::vector<engine::ExpensePtr>{}})));
+  testing::retype(*editor, "expense-amount-field", QStringLiteral("2500"));
+  QTest::mouseClick(testing::buttonOf(*editor, QStringLiteral("expense-form-save")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+  runQueuedTurns();
+  EXPECT_TRUE(draft()->expenses.empty());
+  EXPECT_EQ(snacks_->text(), QStringLiteral("Expense saved."));
+}
+
 }  // namespace
 }  // namespace kestrova::ui
