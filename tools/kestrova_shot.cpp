@@ -5,7 +5,8 @@
 // history, solver, planWorkspace, help, settings), "planWorkspace/<tab>" or "settings/<tab>". The terms are accepted
 // first unless VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed
 // one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the
-// sign-in dialog open. Run it through scripts/screenshot, which gives it a display and throwaway folders.
+// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. Run
+// it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "runner/main_window.h"
 #include "ui/dialogs/account_dialogs.h"
+#include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
@@ -176,6 +178,19 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   return saveAfterPaint(panel, request.output);
 }
 
+// The item dialog on the first income of the shown Income & Expenses tab (a new income when the
+// plan has none).
+QDialog* openIncomeDialog(QWidget& window) {
+  auto* page = window.findChild<ui::CashFlowPage*>();
+  if (!waitUntil([&] { return (page = window.findChild<ui::CashFlowPage*>()) && page->shown(); }, 20'000)) {
+    return nullptr;
+  }
+  const auto& incomes = page->shown()->incomes;
+  page->editIncome(incomes.empty() ? std::nullopt : std::optional(incomes.front().id));
+  waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5'000);
+  return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +233,8 @@ int main(int argc, char** argv) {
   defaults->sync();
 
   const bool signIn = request.view == QLatin1String("signIn");
+  // The income dialog opens over the Income & Expenses tab, on the plan's first income.
+  const bool incomeDialog = request.view == QLatin1String("incomeDialog");
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -230,14 +247,17 @@ int main(int argc, char** argv) {
   if (request.view != QLatin1String("terms")) {
     // The shell shows the dashboard while the plans load: open the view once they are there.
     waitForPlans(container);
-    const QString destination = signIn ? QStringLiteral("dashboard") : request.view;
+    const QString destination = signIn         ? QStringLiteral("dashboard")
+                                : incomeDialog ? QStringLiteral("planWorkspace/cashFlow")
+                                               : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
     }
   }
   window->resize(request.size);
   window->show();
-  const QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
+  QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
+  if (incomeDialog) dialog = openIncomeDialog(*window);
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

@@ -10,6 +10,7 @@
 #include "engine/plan/anchor_resolution.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/text/plain_label.h"
+#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -18,9 +19,6 @@ namespace {
 constexpr int columnWidth = 460;
 constexpr int maxListedMonths = 60;
 constexpr const char* resolveContext = "Resolve retirement-linked date";
-constexpr const char* resolutionProblem =
-    "Check retirement dates in Plan Settings and ensure linked dates fall within the plan period, with the start "
-    "before the end.";
 constexpr const char* noUsersText = "Add a user in Settings before linking dates to retirement.";
 
 const std::vector<engine::UserProfile> noUsers;
@@ -200,7 +198,7 @@ void AnchoredDateField::refresh() {
   months_->setVisible(relation != RetirementRelation::at);
   months_->setValue(relation == RetirementRelation::at ? std::nullopt : std::optional(std::abs(link->monthsOffset)));
   resolved_->setValue(formatDate(resolution.date));
-  resolved_->setNote(resolution.error ? std::optional(QString::fromUtf8(resolutionProblem)) : std::nullopt);
+  resolved_->setNote(resolution.error ? std::optional(QString::fromUtf8(Texts::retirementDatesProblem)) : std::nullopt);
 }
 
 void AnchoredDateField::emitAnchor(const engine::RetirementAnchor& link) {

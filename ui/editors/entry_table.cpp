@@ -1,5 +1,9 @@
 #include "ui/editors/entry_table.h"
 
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,7 +54,26 @@ void EntryTable::setEntries(std::vector<DataColumn> columns, std::vector<DataRow
   }
   table_ = new HoverableDataTable(std::move(columns), std::move(shown), hoverTint(*this), this);
   layout_->addWidget(table_);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->installEventFilter(this);
   table_->show();
+  fitHeight();
+}
+
+bool EntryTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+    QTimer::singleShot(0, this, [this] { fitHeight(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// As tall as its header and rows, so the card around it ends with the last row.
+void EntryTable::fitHeight() {
+  if (!table_) return;
+  int height = table_->horizontalHeader()->height() + table_->verticalHeader()->length() + 2 * table_->frameWidth();
+  // Columns wider than the card scroll sideways, under the last row.
+  if (table_->horizontalScrollBar()->maximum() > 0) height += table_->horizontalScrollBar()->sizeHint().height();
+  if (table_->height() != height) table_->setFixedHeight(height);
 }
 
 void EntryTable::runRow(size_t index, std::function<void()> DataRow::*action) const {

@@ -21,7 +21,11 @@ class EntryTable : public QWidget {
   void setEntries(std::vector<DataColumn> columns, std::vector<DataRow> rows);
   HoverableDataTable* table() const { return table_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void fitHeight();
   void runRow(size_t index, std::function<void()> DataRow::*action) const;
 
   QVBoxLayout* layout_;

@@ -65,7 +65,10 @@ QDialog* buildDialog(QWidget* parent, QWidget* form, const QString& title) {
   const QSize wanted =
       form->sizeHint() + QSize(Spacing::xl + Spacing::lg + scroll->verticalScrollBar()->sizeHint().width(),
                                heading->sizeHint().height() + Spacing::md + Spacing::lg + Spacing::xl);
-  dialog->resize(std::min(wanted.width(), maxDialogWidth), std::min(wanted.height(), dialog->maximumHeight()));
+  // As wide as the window allows, so the form's rows sit side by side.
+  const int windowWidth = window ? window->width() - 2 * Spacing::xl : maxDialogWidth;
+  const int width = std::clamp(std::max(wanted.width(), windowWidth), 320, maxDialogWidth);
+  dialog->resize(width, std::min(wanted.height(), dialog->maximumHeight()));
   return dialog;
 }
 

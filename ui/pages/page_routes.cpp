@@ -1,6 +1,7 @@
 #include "ui/pages/page_routes.h"
 
 #include "ui/controls/leave_check_while_shown.h"
+#include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
@@ -51,6 +52,9 @@ PageRoutes pageRoutes() {
     return new CurrentFinancialsPage(*context.container);
   };
   routes[ShellDestination::settings] = [](const PageContext& context) { return new SettingsPage(*context.container); };
+  routes[PlanWorkspaceTab::cashFlow] = [](const PageContext& context) {
+    return new CashFlowPage(*context.container, context.planId.toStdString());
+  };
   return routes;
 }
 

@@ -12,6 +12,7 @@
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "ui/dialogs/dialog_test_support.h"
+#include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
@@ -38,15 +39,16 @@ TEST(PageRoutesTest, APlaceholderShowsItsTitleAndAWorkspaceTabsKeepsItsPlan) {
 
 class AppPageRoutesTest : public app::testing::StateTest {};
 
-TEST_F(AppPageRoutesTest, TheProjectionTabIsThePlansResultsPageAndEveryOtherPageAPlaceholder) {
+TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder) {
   const PageRoutes routes = pageRoutes();
   const PageContext context{.container = container.get(), .planId = "plan-1", .theme = [] {
                               return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
                             }};
   const std::unique_ptr<QWidget> projection(routes.build(PlanWorkspaceTab::projection, context));
   EXPECT_NE(qobject_cast<ResultsPage*>(projection.get()), nullptr);
-  for (const PlanWorkspaceTab tab :
-       {PlanWorkspaceTab::cashFlow, PlanWorkspaceTab::simulation, PlanWorkspaceTab::assumptions}) {
+  const std::unique_ptr<QWidget> cashFlow(routes.build(PlanWorkspaceTab::cashFlow, context));
+  EXPECT_NE(qobject_cast<CashFlowPage*>(cashFlow.get()), nullptr);
+  for (const PlanWorkspaceTab tab : {PlanWorkspaceTab::simulation, PlanWorkspaceTab::assumptions}) {
     const std::unique_ptr<QWidget> page(routes.build(tab, context));
     EXPECT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << planWorkspaceTabNames.name(tab);
   }

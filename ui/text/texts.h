@@ -104,4 +104,9 @@ QString deletePlanBody(const QString& planName);
 // "Unable to <action>. Please try again."
 QString unexpectedErrorMessage(const QString& action);
 
+// Plan items: a retirement-linked date that cannot be resolved.
+inline constexpr const char* retirementDatesProblem =
+    "Check retirement dates in Plan Settings and ensure linked dates fall within the plan period, with the start "
+    "before the end.";
+
 }  // namespace kestrova::ui::Texts
