@@ -150,16 +150,16 @@ double assetGrowthRate(const Asset& asset) {
 
 void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   // The scheduled entity names the asset's handle by its address, so no look-up hashes the id.
-  HoldingHandles& handles = state.lastProcessedById.table();
-  const HoldingHandle handle = event.entity.get() == &asset ? handles.ofEntity(event.entity) : handles.intern(asset.id);
-  const EntityPtr* entry = state.entitiesById.find(asset.id, handles.entityPlace(handle));
-  const auto* runtime = dynCast<Asset>(entry != nullptr ? entry->get() : nullptr);
+  RunEntities& entities = state.entities;
+  EntityHandles& handles = entities.handles();
+  const EntityHandle handle = event.entity.get() == &asset ? handles.ofEntity(event.entity) : handles.intern(asset.id);
+  const auto* runtime = entities.holds(handle) ? dynCast<Asset>(entities.entity(handle).get()) : nullptr;
   const Asset& current = runtime != nullptr ? *runtime : asset;
-  const double value = grownValue(run, state.lastProcessedById.find(handle), current, event.time);
+  const double value = grownValue(run, entities.lastValued(handle), current, event.time);
   const double balance =
       current.loan && current.loanBalance > 0.01 ? payLoanInstalments(run, state, event, current) : current.loanBalance;
-  EntityPtr* slot = state.entitiesById.find(asset.id, handles.entityPlace(handle));
-  setAssetValues(slot != nullptr ? *slot : state.entitiesById[asset.id], current, value, balance);
+  if (!entities.holds(handle)) entities.insertOrAssign(handle, nullptr);
+  setAssetValues(entities.slot(handle), current, value, balance);
 }
 
 }  // namespace kestrova::engine

@@ -50,7 +50,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   const AutoInvestment& rule = *event.investment;
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
   if (!hasPresentTarget(run, state, rule.targetInvestmentAccountId)) return {0.0, 0.0};
-  const EntityPtr* found = state.entitiesById.find(rule.sourceCashEntityId);
+  const EntityPtr* found = state.entities.find(rule.sourceCashEntityId);
   if (found == nullptr || basicEntityOfType(found->get(), EntityType::cash) == nullptr) return {0.0, 0.0};
   // Held by value, so that the source may change in place.
   const double sourceValueBefore = (*found)->value;
@@ -69,7 +69,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
     if (const auto overflowAccount = overflowTaxableAccountFor(run, contribution->ownerId)) {
-      const Entity& source = **state.entitiesById.find(rule.sourceCashEntityId);
+      const Entity& source = **state.entities.find(rule.sourceCashEntityId);
       const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, source);
       overflowInvested = transferCashToAccount(run, state, *overflowAccount, event.time,
                                                std::min(allowance.overflow, stillAvailable), rule.sourceCashEntityId);
@@ -79,7 +79,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
     if (contribution) recordRetirementContribution(run, contribution->ownerId, year, invested);
     return {overflowInvested, invested};
   }
-  EntityPtr& source = *state.entitiesById.find(rule.sourceCashEntityId);
+  EntityPtr& source = *state.entities.find(rule.sourceCashEntityId);
   if (source->value != sourceValueBefore) {
     setCashValue(source, static_cast<const BasicEntity&>(*source), sourceValueBefore, &run.previewAccrualProfiles());
   }

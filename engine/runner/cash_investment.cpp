@@ -41,16 +41,17 @@ void raiseValue(EntityPtr& slot, double value, PreviewAccrualProfiles* leanProfi
 
 void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share,
                  PreviewAccrualProfiles* leanProfiles) {
-  EntityPtr& slot = *state.entitiesById.find(id);
+  const EntityHandle handle = *state.entities.handleOf(id);
+  EntityPtr& slot = state.entities.slot(handle);
   const double oldValue = slot->value;
   const bool basic = dynCast<BasicEntity>(slot.get()) != nullptr;
   const EntityType type = slot->entityType();
   raiseValue(slot, oldValue + share, leanProfiles);
   if (!basic) return;
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
-  state.valuesById[id] += share;
+  state.entities.costBasisEntry(handle) += share;
   if (type == EntityType::cash) return;
-  HoldingPeriodLedger& ledger = state.holdingLedgers[id];
+  HoldingPeriodLedger& ledger = state.entities.ledgerEntry(handle);
   ledger.matureUntil(time);
   ledger.addAcquisition(time, time, share);
   ledger.normalizeTo(oldValue + share);
@@ -77,7 +78,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
 namespace {
 
 bool isPresent(const RunState& state, const AutoInvestmentTarget& target) {
-  return state.entitiesById.contains(target.targetEntityId);
+  return state.entities.contains(target.targetEntityId);
 }
 
 // presentTargets without a copy while the run still has every target's holding: then the
@@ -115,7 +116,7 @@ double transferCashToAccount(RunContext& run, RunState& state, const std::string
   std::vector<AutoInvestmentTarget> scratch;
   const std::vector<AutoInvestmentTarget>& targets = presentTargetsIn(run, state, accountId, scratch);
   if (targets.empty()) return 0.0;
-  EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
+  EntityPtr* source = state.entities.find(sourceCashEntityId);
   if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;
   PreviewAccrualProfiles* leanProfiles = &run.previewAccrualProfiles();
   raiseValue(*source, (*source)->value - amount, leanProfiles);
@@ -123,7 +124,7 @@ double transferCashToAccount(RunContext& run, RunState& state, const std::string
   const double invested = investIntoTargets(state, targets, time, amount, leanProfiles);
   const double remaining = amount - invested;
   if (remaining > tolerance) {
-    EntityPtr& refundTo = *state.entitiesById.find(sourceCashEntityId);
+    EntityPtr& refundTo = *state.entities.find(sourceCashEntityId);
     raiseValue(refundTo, refundTo->value + remaining, leanProfiles);
   }
   return invested;

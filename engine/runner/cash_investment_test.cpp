@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner/auto_investment_test_support.h"
+#include "engine/runner/run_entities_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -14,7 +15,7 @@ const DateTime when = DateTime::utc(2025, 3, 31, 23, 59, 59, 560);
 
 void setValue(RunState& state, const std::string& id, double value) {
   const auto& holding = static_cast<const BasicEntity&>(*state.entity(id));
-  state.entitiesById.insertOrAssign(id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
+  state.entities.insertOrAssign(id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
 }
 
 TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
@@ -31,13 +32,13 @@ TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
   EXPECT_EQ(valueOf(state, "checking_cash"), 4000.0);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 5600);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find("brokerage_stock_0"), 600);
-  const HoldingPeriodLedger& stockLedger = state.holdingLedgers.at("brokerage_stock_0");
+  EXPECT_DOUBLE_EQ(*state.entities.costBasis("brokerage_stock_0"), 600);
+  const HoldingPeriodLedger& stockLedger = ledgerAt(state.entities, "brokerage_stock_0");
   EXPECT_DOUBLE_EQ(stockLedger.shortTermValue(), 600);
   EXPECT_DOUBLE_EQ(stockLedger.totalValue(), 5600);
 
   // A holding gone from the run takes nothing; the others share its part.
-  state.entitiesById.erase("brokerage_bond_1");
+  state.entities.erase("brokerage_bond_1");
   EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 6600);
 }
@@ -71,7 +72,7 @@ TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
   RunState state = seededRunState(*runner, false);
   PreviewAccrualProfile& lean = runner->previewAccrualProfiles().profileFor("brokerage_stock_0", [] { return true; });
   lean.holding = std::make_shared<BasicEntity>(static_cast<const BasicEntity&>(*state.entity("brokerage_stock_0")));
-  state.entitiesById.insertOrAssign("brokerage_stock_0", lean.holding);
+  state.entities.insertOrAssign("brokerage_stock_0", lean.holding);
 
   EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
   EXPECT_EQ(state.entity("brokerage_stock_0"), lean.holding.get());

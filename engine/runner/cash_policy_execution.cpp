@@ -24,20 +24,22 @@ namespace {
 // Amounts within a cent of zero are not acted on.
 constexpr double tolerance = 0.01;
 
-// The non-cash holdings of `accountId`, in map order.
-std::vector<std::string> saleHoldingIds(RunContext& run, const RunState& state, const std::string& accountId) {
-  std::vector<std::string> ids;
-  for (const auto& [id, entity] : state.entitiesById) {
-    if (dynCast<BasicEntity>(entity.get()) == nullptr || entity->entityType() == EntityType::cash) continue;
-    if (resolveAccountIdForEntity(run, *entity) == accountId) ids.push_back(id);
+// The non-cash holdings of `accountId`, in the entities' order.
+std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, const std::string& accountId) {
+  std::vector<EntityHandle> holdings;
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const Entity& entity = *state.entities.entity(handle);
+    if (dynCast<BasicEntity>(&entity) == nullptr || entity.entityType() == EntityType::cash) continue;
+    if (resolveAccountIdForEntity(run, entity) == accountId) holdings.push_back(handle);
   }
-  return ids;
+  return holdings;
 }
 
 // Adds the taxes the settlement owes on selling `amount` of `holding`, as estimated before the
 // sale changes its basis and lots.
-void addSaleEffects(RunContext& run, const RunState& state, const Entity& holding, const DateTime& time, double amount,
+void addSaleEffects(RunContext& run, const RunState& state, EntityHandle handle, const DateTime& time, double amount,
                     CashPolicySettlementEffects& effects) {
+  const Entity& holding = *state.entities.entity(handle);
   const TaxTreatment treatment = resolveTaxTreatmentForEntity(run, holding);
   if (treatment == TaxTreatment::taxDeferred) {
     effects.taxDeferredAmount += amount;
@@ -45,10 +47,10 @@ void addSaleEffects(RunContext& run, const RunState& state, const Entity& holdin
   }
   if (treatment != TaxTreatment::taxable) return;
   const double value = holding.value;
-  const double* basis = state.valuesById.find(holding.id);
+  const double* basis = state.entities.costBasis(handle);
   const double estimatedGain = value > 0 ? (1 - (basis != nullptr ? *basis : 0.0) / value) * amount : 0.0;
   double shortTermShare = 0.0;
-  if (const HoldingPeriodLedger* ledger = state.holdingLedgers.find(holding.id)) {
+  if (const HoldingPeriodLedger* ledger = state.entities.ledger(handle)) {
     HoldingPeriodLedger copy = *ledger;
     const HoldingConsumption consumed = copy.consume(time, amount);
     const double held = consumed.shortTermAmount + consumed.longTermAmount;
@@ -72,16 +74,15 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, Cash
       throw ArgumentError("Unknown cash policy sale account: " + accountId, "sellAccountIds");
     }
     if (run.retirementGate().blocksAccount(accountId, time)) continue;
-    for (const std::string& id : saleHoldingIds(run, state, accountId)) {
-      const EntityPtr holding = *state.entitiesById.find(id);
-      const double amount = std::min(holding->value, std::max(0.0, shortfall - sold));
+    for (const EntityHandle holding : saleHoldings(run, state, accountId)) {
+      const double amount = std::min(state.entities.entity(holding)->value, std::max(0.0, shortfall - sold));
       if (amount <= tolerance) continue;
-      addSaleEffects(run, state, *holding, time, amount, effects);
+      addSaleEffects(run, state, holding, time, amount, effects);
       const double proceeds =
           sellSingleEntity(run, state, holding, time, amount,
                            {.recordTaxEffects = booking.logActions && phase != CashPolicyPhase::settlement,
                             .retainPeriodDerived = booking.logActions && booking.keepPeriodDerived});
-      EntityPtr& destination = *state.entitiesById.find(destinationId);
+      EntityPtr& destination = *state.entities.find(destinationId);
       const auto& cash = static_cast<const BasicEntity&>(*destination);
       setCashValue(destination, cash, cash.value + proceeds, &run.previewAccrualProfiles());
       sold += proceeds;

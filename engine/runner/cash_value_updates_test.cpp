@@ -19,9 +19,9 @@ const BasicEntity& cashIn(const EntityPtr& slot) {
 // The run's state with one cash holding of 1000, as the set-up made it.
 class CashValueUpdatesTest : public ::testing::Test {
  protected:
-  void SetUp() override { state_.entitiesById.insertOrAssign(cashId, setUp_); }
+  void SetUp() override { state_.entities.insertOrAssign(cashId, setUp_); }
 
-  EntityPtr& slot(RunState& state) { return *state.entitiesById.find(cashId); }
+  EntityPtr& slot(RunState& state) { return *state.entities.find(cashId); }
   void setValue(RunState& state, double value, PreviewAccrualProfiles* profiles = nullptr) {
     setCashValue(slot(state), cashIn(slot(state)), value, profiles);
   }

@@ -14,8 +14,7 @@ bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType) {
   return bucket == WithdrawalAccountBucket::cash || bucket == WithdrawalAccountBucket::taxable;
 }
 
-std::vector<std::string> depositableCashIds(const OrderedMap<std::string, EntityPtr>& entities,
-                                            EntityAccountResolver& resolver) {
+std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver) {
   // Plain cash goes in front of the investment cash found so far, all in one list.
   std::vector<std::string> ids;
   size_t plainCount = 0;
@@ -32,8 +31,7 @@ std::vector<std::string> depositableCashIds(const OrderedMap<std::string, Entity
   return ids;
 }
 
-CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds,
-                                               const OrderedMap<std::string, EntityPtr>& entities,
+CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
                                                EntityAccountResolver& resolver) {
   CashSpendingPartition partition;
   for (const std::string& id : cashIds) {

@@ -70,20 +70,12 @@ bool isSheltered(TaxTreatment treatment) {
 
 // Reinvested income is new money in the holding: it raises the basis, which a holding without
 // an entry takes to be its value.
-void addToCostBasis(RunState& state, const std::string& holdingId, PositionHint& place, double holdingValue,
-                    double amount) {
-  if (double* basis = state.valuesById.find(holdingId, place)) {
+void addToCostBasis(RunState& state, EntityHandle holding, double holdingValue, double amount) {
+  if (double* basis = state.entities.costBasis(holding)) {
     *basis += amount;
   } else {
-    state.valuesById.insertOrAssign(holdingId, holdingValue + amount);
+    state.entities.setCostBasis(holding, holdingValue + amount);
   }
-}
-
-// The holding's handle among the state's ledgers from its handle among the accrual marks: one
-// table numbers both unless one of them was copied from another state.
-HoldingHandle ledgerHandle(const RunState& state, HoldingHandle markHandle, const std::string& holdingId) {
-  if (state.holdingLedgers.sharedTable() == state.lastProcessedById.sharedTable()) return markHandle;
-  return state.holdingLedgers.table().intern(holdingId);
 }
 
 // The sum of the `type` flows derived from the holding whose ids end with `idEnding`.
@@ -100,7 +92,7 @@ double derivedSum(const std::vector<EntityPtr>& results, const std::string& hold
 }
 
 // The dividends or bond interest that stayed in the holding, added to its cost basis.
-double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state, HoldingHandle handle,
+double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state, EntityHandle handle,
                                                 const Entity& advanced, const std::vector<EntityPtr>& results,
                                                 const std::string& holdingId) {
   double reinvested = 0;
@@ -115,17 +107,16 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
   } else {
     return 0;
   }
-  addToCostBasis(state, holdingId, state.lastProcessedById.table().basisPlace(handle), advanced.value, reinvested);
+  addToCostBasis(state, handle, advanced.value, reinvested);
   return reinvested;
 }
 
 // Keeps the long- and short-term split of a stock or bond holding worth `valueBefore` in step
 // with its new value; reinvested income is a purchase made at the checkpoint.
-void updateHoldingLedger(RunState& state, HoldingHandle handle, const std::string& holdingId, const DateTime& instant,
-                         double valueBefore, const Entity& after, double reinvested) {
+void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& instant, double valueBefore,
+                         const Entity& after, double reinvested) {
   requireFiniteValue(after, instant);
-  const HoldingHandle ledgerAt = ledgerHandle(state, handle, holdingId);
-  HoldingPeriodLedger& ledger = state.holdingLedgers[ledgerAt];
+  HoldingPeriodLedger& ledger = state.entities.ledgerEntry(handle);
   ledger.matureUntil(instant);
   const double grown = maxKeepNan(after.value - reinvested, 0.0);
   if (valueBefore > tolerance) {
@@ -138,27 +129,28 @@ void updateHoldingLedger(RunState& state, HoldingHandle handle, const std::strin
   }
   if (reinvested > tolerance) ledger.addAcquisition(instant, instant, reinvested);
   ledger.normalizeTo(after.value);
-  if (ledger.totalValue() <= ledgerDepletionLimit) state.holdingLedgers.erase(ledgerAt);
+  if (ledger.totalValue() <= ledgerDepletionLimit) state.entities.eraseLedger(handle);
 }
 
 // updateHoldingLedger when `before` is a stock or bond holding and `after` one of the same type.
-void updateHoldingLedgerAfterCheckpoint(RunState& state, HoldingHandle handle, const std::string& holdingId,
-                                        const DateTime& instant, const Entity& before, const Entity& after,
-                                        double reinvested) {
+void updateHoldingLedgerAfterCheckpoint(RunState& state, EntityHandle handle, const DateTime& instant,
+                                        const Entity& before, const Entity& after, double reinvested) {
   const auto* held = dynCast<BasicEntity>(&before);
   if (held == nullptr || (held->entityType() != EntityType::stock && held->entityType() != EntityType::bond) ||
       basicEntityOfType(&after, held->entityType()) == nullptr) {
     return;
   }
-  updateHoldingLedger(state, handle, holdingId, instant, before.value, after, reinvested);
+  updateHoldingLedger(state, handle, instant, before.value, after, reinvested);
 }
 
 // The first cash holding of `accountId` in the run's entities, other than `exceptId`.
 std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& state, const std::string& accountId,
                                               const std::string& exceptId) {
-  for (const auto& [id, entity] : state.entitiesById) {
-    if (id != exceptId && basicEntityOfType(entity.get(), EntityType::cash) != nullptr &&
-        resolveAccountIdForEntity(run, *entity) == accountId) {
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const std::string& id = state.entities.id(handle);
+    const Entity& entity = *state.entities.entity(handle);
+    if (id != exceptId && basicEntityOfType(&entity, EntityType::cash) != nullptr &&
+        resolveAccountIdForEntity(run, entity) == accountId) {
       return id;
     }
   }
@@ -166,8 +158,8 @@ std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& s
 }
 
 void raiseCash(RunState& state, const BasicEntity& cash, double amount) {
-  state.entitiesById.insertOrAssign(cash.id,
-                                    std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value + amount})));
+  state.entities.insertOrAssign(cash.id,
+                                std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value + amount})));
 }
 
 // Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
@@ -195,9 +187,9 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
   }
   const BasicEntity* existing = basicEntityOfType(state.entity(payout.id), EntityType::cash);
   const double balance = (existing ? existing->value : 0) + payout.value;
-  state.entitiesById.insertOrAssign(payout.id,
-                                    std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
-  state.lastProcessedById.insert_or_assign(payout.id, instant);
+  const EntityHandle handle = state.entities.insertOrAssign(
+      payout.id, std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
+  state.entities.setLastValued(handle, instant);
 }
 
 // The checkpoint of a run that keeps no detail: the calculators' arithmetic without their
@@ -205,13 +197,13 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
 class LeanAccrual {
  public:
   // `holding` is the run's entry for a stock, bond or cash holding.
-  LeanAccrual(RunContext& run, RunState& state, HoldingHandle handle, const EntityPtr& holding, const DateTime& start,
+  LeanAccrual(RunContext& run, RunState& state, EntityHandle handle, const EntityPtr& holding, const DateTime& start,
               const DateTime& time, const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
       : run_(run),
         state_(state),
         handle_(handle),
         profile_(run.previewAccrualProfiles().profileFor(
-            state.lastProcessedById.sharedTable(), handle, holding->id,
+            state.entities.sharedHandles(), handle, holding->id,
             [&run, &holding] { return run.reinvestDividendsForEntity(holding->id); })),
         inPlace_(profile_.holdsAlone(holding)),
         kept_(inPlace_ ? nullptr : holding),
@@ -240,7 +232,7 @@ class LeanAccrual {
     }
     const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
     const double reinvested = reinvests && paysDividends ? result.dividends : 0;
-    if (reinvested != 0) addToCostBasis(state_, before_.id, basisPlace(), result.newValue, reinvested);
+    if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
     settleHolding(reinvested);
     if (!reinvests && paysDividends) {
       const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
@@ -259,7 +251,7 @@ class LeanAccrual {
     const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
     changeValue(result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
-    if (reinvested != 0) addToCostBasis(state_, before_.id, basisPlace(), result.newValue, reinvested);
+    if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
     settleHolding(reinvested);
     record(PreviewDerivedSlot::bondInterest, result.interest, PlanActionCategory::interestAccrual);
     record(PreviewDerivedSlot::bondPriceChange, result.priceChange, PlanActionCategory::interestAccrual);
@@ -289,18 +281,11 @@ class LeanAccrual {
   void replaceHolding(BasicEntity advanced) {
     profile_.holding = std::make_shared<BasicEntity>(std::move(advanced));
     after_ = profile_.holding;
-    if (EntityPtr* entry =
-            state_.entitiesById.find(before_.id, state_.lastProcessedById.table().entityPlace(handle_))) {
-      *entry = after_;
-    } else {
-      state_.entitiesById.insertOrAssign(before_.id, after_);
-    }
+    state_.entities.insertOrAssign(handle_, after_);
   }
 
-  PositionHint& basisPlace() { return state_.lastProcessedById.table().basisPlace(handle_); }
-
   void settleHolding(double reinvested) {
-    updateHoldingLedger(state_, handle_, before_.id, time_, valueBefore_, *after_, reinvested);
+    updateHoldingLedger(state_, handle_, time_, valueBefore_, *after_, reinvested);
     run_.taxProcessorManager().forYear(time_.year());
   }
 
@@ -334,7 +319,7 @@ class LeanAccrual {
 
   RunContext& run_;
   RunState& state_;
-  const HoldingHandle handle_;
+  const EntityHandle handle_;
   PreviewAccrualProfile& profile_;
   const bool inPlace_;
   // Keeps the holding alive when a new entity replaces it in the map.
@@ -353,7 +338,7 @@ class LeanAccrual {
 };
 
 // The lean valuation of a cash, stock or bond holding; none when the full one must run.
-std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, HoldingHandle handle,
+std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, EntityHandle handle,
                                                const DateTime& from, const DateTime& time, const EntityPtr& entry,
                                                const BasicEntity& holding) {
   const EntityType type = holding.entityType();
@@ -362,14 +347,14 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   if (holding.startDate && holding.startDate->isAfter(start)) start = *holding.startDate;
   if (from.isAfter(start)) start = from;
   if (!start.isBefore(time)) {
-    state.lastProcessedById.insert_or_assign(handle, time);
+    state.entities.setLastValued(handle, time);
     return 0;
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
   LeanAccrual accrual(run, state, handle, entry, start, time, span,
                       run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));
-  state.lastProcessedById.insert_or_assign(handle, time);
+  state.entities.setLastValued(handle, time);
   switch (type) {
     case EntityType::stock: return accrual.stock();
     case EntityType::bond: return accrual.bond();
@@ -378,10 +363,10 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
 }
 
 // The checkpoint through the holding's calculator, keeping its derived entities.
-int64_t accrueHolding(RunContext& run, RunState& state, HoldingHandle handle, const DateTime& from,
-                      const DateTime& time, const EntityPtr& holding) {
+int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from, const DateTime& time,
+                      const EntityPtr& holding) {
   const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time);
-  state.lastProcessedById.insert_or_assign(handle, time);
+  state.entities.setLastValued(handle, time);
   if (results.empty()) return 0;
 
   size_t advancedAt = results.size();
@@ -392,10 +377,10 @@ int64_t accrueHolding(RunContext& run, RunState& state, HoldingHandle handle, co
   const PlanActionCategory category = basicEntityOfType(advanced.get(), EntityType::stock) != nullptr
                                           ? PlanActionCategory::stockGrowth
                                           : PlanActionCategory::interestAccrual;
-  state.entitiesById.insertOrAssign(holding->id, advanced);
+  state.entities.insertOrAssign(handle, advanced);
   const double reinvested =
       updateInvestmentBasisForReinvestedIncome(run, state, handle, *advanced, results, holding->id);
-  updateHoldingLedgerAfterCheckpoint(state, handle, holding->id, time, *holding, *advanced, reinvested);
+  updateHoldingLedgerAfterCheckpoint(state, handle, time, *holding, *advanced, reinvested);
   run.taxProcessorManager().forYear(time.year());
 
   int64_t derivedCount = 0;
@@ -419,11 +404,10 @@ int64_t accrueHolding(RunContext& run, RunState& state, HoldingHandle handle, co
 }  // namespace
 
 int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
-  HoldingHandles& handles = state.lastProcessedById.table();
-  const HoldingHandle handle = handles.ofEntity(event.entity);
-  const EntityPtr* current = state.entitiesById.find(event.entity->id, handles.entityPlace(handle));
-  const EntityPtr& entry = current != nullptr ? *current : event.entity;
-  const DateTime* lastProcessed = state.lastProcessedById.find(handle);
+  RunEntities& entities = state.entities;
+  const EntityHandle handle = entities.handles().ofEntity(event.entity);
+  const EntityPtr& entry = entities.holds(handle) ? entities.entity(handle) : event.entity;
+  const DateTime* lastProcessed = entities.lastValued(handle);
   const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
   if (const auto* basic = dynCast<BasicEntity>(entry.get()); basic != nullptr && !state.keepDetail) {
     if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, entry, *basic)) return *count;

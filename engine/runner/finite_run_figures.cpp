@@ -20,18 +20,18 @@ namespace {
 
 }  // namespace
 
-void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesById, int64_t year) {
-  for (const auto& [id, entity] : entitiesById) {
+void requireFiniteRunFigures(const RunEntities& entities, int64_t year) {
+  for (const auto& [id, entity] : entities) {
     if (!std::isfinite(entity->value)) throwValueTooLarge(year, *entity);
     if (!std::isfinite(entity->inflationAdjustedValue)) {
       throwTooLarge(year, "the inflation-adjusted value of " + id, entity->inflationAdjustedValue);
     }
   }
   // Values that are each finite can still overflow when summed.
-  if (const double netWorth = netWorthOf(entitiesById); !std::isfinite(netWorth)) {
+  if (const double netWorth = entities.netWorth(); !std::isfinite(netWorth)) {
     throwTooLarge(year, "the net worth", netWorth);
   }
-  if (const double adjusted = netWorthOf(entitiesById, &Entity::inflationAdjustedValue); !std::isfinite(adjusted)) {
+  if (const double adjusted = entities.inflationAdjustedNetWorth(); !std::isfinite(adjusted)) {
     throwTooLarge(year, "the inflation-adjusted net worth", adjusted);
   }
 }

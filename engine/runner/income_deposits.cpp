@@ -23,25 +23,29 @@ namespace {
 
 constexpr double closeToZero = 1e-9;
 
-// The run's entry of the cash entity `id`; null when the run has no cash under that id.
-EntityPtr* cashSlot(RunState& state, const std::string& id) {
-  EntityPtr* slot = state.entitiesById.find(id);
-  return slot != nullptr && basicEntityOfType(slot->get(), EntityType::cash) != nullptr ? slot : nullptr;
+// The handle of the run's cash entity `id`; none when the run has no cash under that id.
+std::optional<EntityHandle> cashHandle(const RunState& state, const std::string& id) {
+  const std::optional<EntityHandle> handle = state.entities.handleOf(id);
+  if (!handle || basicEntityOfType(state.entities.entity(*handle).get(), EntityType::cash) == nullptr) {
+    return std::nullopt;
+  }
+  return handle;
 }
 
-// `slot` is the run's entry of `id`.
-void depositInto(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot, const DateTime& time,
-                 double amount) {
+void depositInto(RunContext& run, RunState& state, EntityHandle handle, const DateTime& time, double amount) {
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
-  advanceCashEntityTo(run, state, id, slot, time);
+  advanceCashEntityTo(run, state, handle, time);
+  EntityPtr& slot = state.entities.slot(handle);
   if (const BasicEntity* cash = basicEntityOfType(slot.get(), EntityType::cash)) {
     setCashValue(slot, *cash, cash->value + amount, &run.previewAccrualProfiles());
   }
 }
 
 void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
-  if (EntityPtr* slot = state.entitiesById.find(id)) depositInto(run, state, id, *slot, time, amount);
+  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
+    depositInto(run, state, *handle, time, amount);
+  }
 }
 
 // Shares in proportion to the balances, an overdrawn balance counting as none, so that the shares
@@ -110,20 +114,22 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
   if (amount <= 0) return;
   if (!rule.allowSplitProportionally) {
     for (const std::string& id : rule.preferredCashEntityIds) {
-      if (EntityPtr* slot = cashSlot(state, id)) return depositInto(run, state, id, *slot, time, amount);
+      if (const std::optional<EntityHandle> handle = cashHandle(state, id)) {
+        return depositInto(run, state, *handle, time, amount);
+      }
     }
   }
-  const std::vector<std::string> targets = depositableCashIds(state.entitiesById, run.entityAccountResolver());
+  const std::vector<std::string> targets = depositableCashIds(state.entities, run.entityAccountResolver());
   if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
   if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
   depositInto(run, state, targets.front(), time, amount);
 }
 
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
-  state.entitiesById.insertOrAssign(
+  const EntityHandle handle = state.entities.insertOrAssign(
       incomeCashPoolId, std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
   run.runtimeCashEntityIds().insert(incomeCashPoolId);
-  state.lastProcessedById.insert_or_assign(incomeCashPoolId, time);
+  state.entities.setLastValued(handle, time);
 }
 
 }  // namespace kestrova::engine

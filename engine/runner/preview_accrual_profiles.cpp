@@ -8,8 +8,8 @@ PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& hol
   return byHoldingId_.emplace(holdingId, PreviewAccrualProfile{.previewProfileReinvests = reinvests()}).first->second;
 }
 
-PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<HoldingHandles>& table,
-                                                          HoldingHandle handle, const std::string& holdingId,
+PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<EntityHandles>& table,
+                                                          EntityHandle handle, const std::string& holdingId,
                                                           const std::function<bool()>& reinvests) {
   if (table != byHandleTable_) {
     byHandleTable_ = table;
@@ -28,7 +28,7 @@ BasicEntity* PreviewAccrualProfiles::writableHolding(const EntityPtr& entry) {
   return found->second.holding.get();
 }
 
-BasicEntity* PreviewAccrualProfiles::writableHolding(const std::shared_ptr<HoldingHandles>& table, HoldingHandle handle,
+BasicEntity* PreviewAccrualProfiles::writableHolding(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
                                                      const EntityPtr& entry) {
   if (table != byHandleTable_ || handle >= byHandle_.size() || byHandle_[handle] == nullptr) {
     return writableHolding(entry);

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/runner/holding_handles.h"
+#include "engine/runner/entity_handles.h"
 #include "engine/runner/preview_derived_slot.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/entity.h"
@@ -43,21 +43,21 @@ class PreviewAccrualProfiles {
   // The holding's profile, made with `reinvests()` on first use.
   PreviewAccrualProfile& profileFor(const std::string& holdingId, const std::function<bool()>& reinvests);
   // The same, found by the holding's handle in `table` once the holding has been seen under it.
-  PreviewAccrualProfile& profileFor(const std::shared_ptr<HoldingHandles>& table, HoldingHandle handle,
+  PreviewAccrualProfile& profileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
                                     const std::string& holdingId, const std::function<bool()>& reinvests);
 
   // The holding's entity to change in place: the one the lean valuation made for it when the
   // profile holdsAlone(entry), else null.
   BasicEntity* writableHolding(const EntityPtr& entry);
   // The same, found without the id once the holding has been seen under `handle` in `table`.
-  BasicEntity* writableHolding(const std::shared_ptr<HoldingHandles>& table, HoldingHandle handle,
+  BasicEntity* writableHolding(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
                                const EntityPtr& entry);
 
  private:
   std::unordered_map<std::string, PreviewAccrualProfile> byHoldingId_;
   // The profiles by handle in byHandleTable_, which is kept so that no other table takes its
   // address; a look-up in another table starts them afresh.
-  std::shared_ptr<HoldingHandles> byHandleTable_;
+  std::shared_ptr<EntityHandles> byHandleTable_;
   std::vector<PreviewAccrualProfile*> byHandle_;
 };
 

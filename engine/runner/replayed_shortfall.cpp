@@ -16,7 +16,7 @@ bool coverReplayedShortfall(RunContext& run, RunState& state, const DateTime& ti
   }
   // Interest up to the payment is credited on the old balance.
   advanceCashEntityTo(run, state, incomeCashPoolId, time);
-  EntityPtr& slot = *state.entitiesById.find(incomeCashPoolId);
+  EntityPtr& slot = *state.entities.find(incomeCashPoolId);
   const BasicEntity& pool = *basicEntityOfType(slot.get(), EntityType::cash);
   setCashValue(slot, pool, pool.value - amount);
   return true;

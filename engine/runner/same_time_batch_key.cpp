@@ -76,7 +76,7 @@ std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const
 }
 
 bool holdingsAllowMerging(const RunState& state) {
-  for (const auto& [id, entity] : state.entitiesById) {
+  for (const auto& [id, entity] : state.entities) {
     if (dynCast<BasicEntity>(entity.get()) == nullptr) continue;
     const EntityType type = entity->entityType();
     const bool holding = type == EntityType::cash || type == EntityType::stock || type == EntityType::bond;
