@@ -10,7 +10,7 @@ AccountEntitiesInView::AccountEntitiesInView(RunContext& run, RunState& state, c
     : state_(state) {
   std::vector<EntityHandle> accountEntities;
   for (const EntityHandle handle : state.entities.inOrder()) {
-    if (isHeldInAccount(run, *state.entities.entity(handle), accountId)) accountEntities.push_back(handle);
+    if (isHeldInAccount(run, state.entities.fields(handle), accountId)) accountEntities.push_back(handle);
   }
   runEntities_ = state_.entities.showOnly(accountEntities);
 }
@@ -21,7 +21,7 @@ AccountEntitiesInView::~AccountEntitiesInView() {
 
 double AccountEntitiesInView::balance() const {
   double total = 0.0;
-  for (const EntityHandle handle : state_.entities.inOrder()) total += state_.entities.entity(handle)->value;
+  for (const EntityHandle handle : state_.entities.inOrder()) total += state_.entities.value(handle);
   return total;
 }
 

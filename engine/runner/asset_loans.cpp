@@ -13,7 +13,6 @@
 #include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/income_deposits.h"
@@ -153,13 +152,23 @@ void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& e
   RunEntities& entities = state.entities;
   EntityHandles& handles = entities.handles();
   const EntityHandle handle = event.entity.get() == &asset ? handles.ofEntity(event.entity) : handles.intern(asset.id);
-  const auto* runtime = entities.holds(handle) ? dynCast<Asset>(entities.entity(handle).get()) : nullptr;
+  const auto* runtime = entities.holds(handle) ? dynCast<Asset>(&entities.fields(handle)) : nullptr;
   const Asset& current = runtime != nullptr ? *runtime : asset;
   const double value = grownValue(run, entities.lastValued(handle), current, event.time);
   const double balance =
       current.loan && current.loanBalance > 0.01 ? payLoanInstalments(run, state, event, current) : current.loanBalance;
-  if (!entities.holds(handle)) entities.insertOrAssign(handle, nullptr);
-  setAssetValues(entities.slot(handle), current, value, balance);
+  const auto setValues = [value, balance](Asset& changed) {
+    changed.currentValue = value;
+    changed.loanBalance = balance;
+    changed.value = value - balance;
+  };
+  if (runtime != nullptr) {
+    entities.change<Asset>(handle, setValues);
+    return;
+  }
+  auto entered = std::make_shared<Asset>(asset);
+  setValues(*entered);
+  entities.insertOrAssign(handle, std::move(entered));
 }
 
 }  // namespace kestrova::engine

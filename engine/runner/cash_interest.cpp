@@ -4,7 +4,6 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/derived_entity_labels.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
@@ -27,8 +26,8 @@ double cashInterestRate(RunContext& run, const DateTime& instant, const TimeSpan
 // (null when it has none), up to `instant`.
 void accrueCash(RunContext& run, RunState& state, EntityHandle handle, const DateTime* lastProcessed,
                 const DateTime& instant, InterestReporting reporting) {
-  EntityPtr& slot = state.entities.slot(handle);
-  const BasicEntity* cash = basicEntityOfType(slot.get(), EntityType::cash);
+  RunEntities& entities = state.entities;
+  const BasicEntity* cash = basicEntityOfType(&entities.fields(handle), EntityType::cash);
   if (cash == nullptr) return;
   const DateTime start =
       lastProcessed != nullptr
@@ -43,17 +42,16 @@ void accrueCash(RunContext& run, RunState& state, EntityHandle handle, const Dat
   }
 
   const CompoundResult result =
-      FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(run, instant, span));
-  setCashValue(slot, *cash, result.balance, &run.previewAccrualProfiles());
-  const EntityPtr& advanced = slot;
+      FinancialCalculator::computeCompoundBalance(span, entities.value(handle), cashInterestRate(run, instant, span));
+  entities.setValue(handle, result.balance);
   markValued();
   if (FinancialCalculator::isCloseToZero(result.growth)) return;
   const bool reports = reporting == InterestReporting::report && !state.previewCopy;
   if (!reports && !state.keepDetail) return;
 
-  const DerivedEntityLabels labels = DerivedEntityLabels::of(*advanced);
+  const DerivedEntityLabels labels = DerivedEntityLabels::of(*cash);
   const BasicEntity interest = BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth,
-                                                     Frequency::monthly, advanced);
+                                                     Frequency::monthly, entities.fieldsSource(handle));
   keepPeriodDerived(state, interest, start, instant);
   if (!reports) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {

@@ -38,7 +38,7 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   EXPECT_EQ(derived.startDate, DateTime::utc(2025, 6, 1));
   EXPECT_EQ(derived.endDate, juneEnd);
   ASSERT_TRUE(derived.generatedFrom);
-  EXPECT_EQ(derived.generatedFrom->value, state.entity("bank_cash")->value);
+  EXPECT_EQ(derived.generatedFrom->id, "bank_cash");
 
   const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(2025).records();
   ASSERT_EQ(records.size(), 1u);
@@ -48,7 +48,7 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   EXPECT_EQ(records[0].generatedFromId, "bank_cash");
 }
 
-TEST(CashInterestTest, KeptInterestNamesTheBalanceOfItsOwnPeriod) {
+TEST(CashInterestTest, KeptInterestIsThatOfItsOwnPeriod) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, true);
   advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
@@ -58,8 +58,8 @@ TEST(CashInterestTest, KeptInterestNamesTheBalanceOfItsOwnPeriod) {
   const double june = 1000 + 1000 * 0.05 * 30 / 365;
   EXPECT_NEAR(state.entity("bank_cash")->value, june + june * 0.05 * 31 / 365, 1e-9);
   ASSERT_EQ(state.periodDerived.size(), 2u);
-  ASSERT_TRUE(state.periodDerived.front()->generatedFrom);
-  EXPECT_NEAR(state.periodDerived.front()->generatedFrom->value, june, 1e-9);
+  EXPECT_NEAR(state.periodDerived[0]->value, 1000 * 0.05 * 30 / 365, 1e-9);
+  EXPECT_NEAR(state.periodDerived[1]->value, june * 0.05 * 31 / 365, 1e-9);
 }
 
 TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {

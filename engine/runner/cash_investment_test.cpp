@@ -61,8 +61,8 @@ TEST(CashInvestmentTest, SharesOfACentOrLessGoToTheLastTarget) {
   EXPECT_DOUBLE_EQ(valueOf(state, "checking_cash"), 5000 - 0.02);
 }
 
-// A transfer changes the entities the run alone holds in place, the stock through its lean
-// valuation, and leaves an earlier copy of the state (a preview's, a kept snapshot's) as it was.
+// A transfer leaves an earlier copy of the state (a preview's) and an entity kept from it (a
+// snapshot's) as they were.
 TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
   const TestHousehold household{
       .cashAccounts = {cashAccount("checking", 5000)},
@@ -70,14 +70,10 @@ TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
                                           {{EntityType::stock, 0.6}, {EntityType::cash, 0.4}}, 1000, {})}};
   const auto runner = makeInvestingRunner(household);
   RunState state = seededRunState(*runner, false);
-  PreviewAccrualProfile& lean = runner->previewAccrualProfiles().profileFor("brokerage_stock_0", [] { return true; });
-  lean.holding = std::make_shared<BasicEntity>(static_cast<const BasicEntity&>(*state.entity("brokerage_stock_0")));
-  state.entities.insertOrAssign("brokerage_stock_0", lean.holding);
 
   EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
-  EXPECT_EQ(state.entity("brokerage_stock_0"), lean.holding.get());
-  const Entity* checking = state.entity("checking_cash");
-  const Entity* brokerageCash = state.entity("brokerage_cash_1");
+  const EntityPtr checking = *state.entities.find("checking_cash");
+  const EntityPtr brokerageStock = *state.entities.find("brokerage_stock_0");
 
   const RunState earlier = state;
   EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
@@ -87,8 +83,8 @@ TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
   EXPECT_EQ(valueOf(state, "checking_cash"), 3000.0);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 1800);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_cash_1"), 1200);
-  EXPECT_EQ(earlier.entity("checking_cash"), checking);
-  EXPECT_EQ(earlier.entity("brokerage_cash_1"), brokerageCash);
+  EXPECT_EQ(checking->value, 4000.0);
+  EXPECT_DOUBLE_EQ(brokerageStock->value, 1200);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ constexpr int64_t accountTypeDepth = 4;
 constexpr int64_t accountIdDepth = 6;
 
 double basicValueOrZero(const RunEntities& entities, const std::string& id) {
-  const EntityPtr* entity = entities.find(id);
-  if (entity == nullptr || dynCast<BasicEntity>(entity->get()) == nullptr) return 0.0;
-  return (*entity)->value;
+  const std::optional<EntityHandle> handle = entities.handleOf(id);
+  if (!handle || dynCast<BasicEntity>(&entities.fields(*handle)) == nullptr) return 0.0;
+  return entities.value(*handle);
 }
 
 bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
@@ -75,8 +75,7 @@ TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity)
 double accountBalance(RunContext& run, const std::string& accountId, const RunState& state) {
   double balance = 0.0;
   for (const EntityHandle handle : state.entities.inOrder()) {
-    const Entity& entity = *state.entities.entity(handle);
-    if (isHeldInAccount(run, entity, accountId)) balance += entity.value;
+    if (isHeldInAccount(run, state.entities.fields(handle), accountId)) balance += state.entities.value(handle);
   }
   return balance;
 }
@@ -94,10 +93,12 @@ double totalCashValue(RunContext& run, const RunState& state) {
 bool isOutOfFunds(const RunState& state) {
   double invested = 0.0;
   for (const EntityHandle handle : state.entities.inOrder()) {
-    const auto* holding = dynCast<BasicEntity>(state.entities.entity(handle).get());
+    const auto* holding = dynCast<BasicEntity>(&state.entities.fields(handle));
     if (holding == nullptr) continue;
     const EntityType type = holdingType(*holding);
-    if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) invested += holding->value;
+    if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) {
+      invested += state.entities.value(handle);
+    }
   }
   // NaN compares false and so never stops a run.
   return invested < -tolerance;

@@ -111,14 +111,15 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
   return reinvested;
 }
 
-// Keeps the long- and short-term split of a stock or bond holding worth `valueBefore` in step
-// with its new value; reinvested income is a purchase made at the checkpoint.
+// Keeps the long- and short-term split of the stock or bond holding `holdingId` worth
+// `valueBefore` in step with its new value `valueAfter`; reinvested income is a purchase made at
+// the checkpoint.
 void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& instant, double valueBefore,
-                         const Entity& after, double reinvested) {
-  requireFiniteValue(after, instant);
+                         const std::string& holdingId, double valueAfter, double reinvested) {
+  requireFiniteValue(holdingId, valueAfter, instant);
   HoldingPeriodLedger& ledger = state.entities.ledgerEntry(handle);
   ledger.matureUntil(instant);
-  const double grown = maxKeepNan(after.value - reinvested, 0.0);
+  const double grown = maxKeepNan(valueAfter - reinvested, 0.0);
   if (valueBefore > tolerance) {
     ledger.scaleExisting(grown / valueBefore);
     ledger.normalizeTo(grown);
@@ -128,7 +129,7 @@ void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& i
     if (grown > tolerance) ledger.addAcquisition(instant, instant, grown);
   }
   if (reinvested > tolerance) ledger.addAcquisition(instant, instant, reinvested);
-  ledger.normalizeTo(after.value);
+  ledger.normalizeTo(valueAfter);
   if (ledger.totalValue() <= ledgerDepletionLimit) state.entities.eraseLedger(handle);
 }
 
@@ -140,7 +141,7 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, EntityHandle handle, co
       basicEntityOfType(&after, held->entityType()) == nullptr) {
     return;
   }
-  updateHoldingLedger(state, handle, instant, before.value, after, reinvested);
+  updateHoldingLedger(state, handle, instant, before.value, after.id, after.value, reinvested);
 }
 
 // The first cash holding of `accountId` in the run's entities, other than `exceptId`.
@@ -148,18 +149,13 @@ std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& s
                                               const std::string& exceptId) {
   for (const EntityHandle handle : state.entities.inOrder()) {
     const std::string& id = state.entities.id(handle);
-    const Entity& entity = *state.entities.entity(handle);
+    const Entity& entity = state.entities.fields(handle);
     if (id != exceptId && basicEntityOfType(&entity, EntityType::cash) != nullptr &&
         resolveAccountIdForEntity(run, entity) == accountId) {
       return id;
     }
   }
   return std::nullopt;
-}
-
-void raiseCash(RunState& state, const BasicEntity& cash, double amount) {
-  state.entities.insertOrAssign(cash.id,
-                                std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value + amount})));
 }
 
 // Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
@@ -175,40 +171,41 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
   if (const auto receiver = firstCashOfAccount(run, state, *accountId, payout.id)) {
     // Interest up to now is earned on the balance before the payout.
     advanceCashEntityTo(run, state, *receiver, instant);
-    raiseCash(state, *basicEntityOfType(state.entity(*receiver), EntityType::cash), payout.value);
+    const EntityHandle handle = *state.entities.handleOf(*receiver);
+    state.entities.setValue(handle, state.entities.value(handle) + payout.value);
     return;
   }
   const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
   if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
   run.runtimeCashEntityIds().insert(payout.id);
-  if (basicEntityOfType(state.entity(payout.id), EntityType::cash) != nullptr &&
-      hasCashInterestAssumption(run, instant)) {
-    advanceCashEntityTo(run, state, payout.id, instant);
+  const std::optional<EntityHandle> existing = state.entities.cashHandleOf(payout.id);
+  if (existing && hasCashInterestAssumption(run, instant)) {
+    advanceCashEntityTo(run, state, *existing, instant);
   }
-  const BasicEntity* existing = basicEntityOfType(state.entity(payout.id), EntityType::cash);
-  const double balance = (existing ? existing->value : 0) + payout.value;
+  const double balance = (existing ? state.entities.value(*existing) : 0) + payout.value;
   const EntityHandle handle = state.entities.insertOrAssign(
       payout.id, std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
   state.entities.setLastValued(handle, instant);
 }
 
 // The checkpoint of a run that keeps no detail: the calculators' arithmetic without their
-// derived entities, reporting the same amounts for tax as the full valuation.
+// derived entities, reporting the same amounts for tax as the full valuation. It writes the
+// holding's values in the run's entries.
 class LeanAccrual {
  public:
-  // `holding` is the run's entry for a stock, bond or cash holding.
-  LeanAccrual(RunContext& run, RunState& state, EntityHandle handle, const EntityPtr& holding, const DateTime& start,
-              const DateTime& time, const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
+  // `handle` names the run's entry of a stock, bond or cash holding.
+  LeanAccrual(RunContext& run, RunState& state, EntityHandle handle, const DateTime& start, const DateTime& time,
+              const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
       : run_(run),
         state_(state),
+        entities_(state.entities),
         handle_(handle),
+        kept_(entities_.fieldsSource(handle)),
         profile_(run.previewAccrualProfiles().profileFor(
-            state.entities.sharedHandles(), handle, holding->id,
-            [&run, &holding] { return run.reinvestDividendsForEntity(holding->id); })),
-        inPlace_(profile_.holdsAlone(holding)),
-        kept_(inPlace_ ? nullptr : holding),
-        before_(static_cast<const BasicEntity&>(*holding)),
-        valueBefore_(before_.value),
+            entities_.sharedHandles(), handle, kept_->id,
+            [&run, this] { return run.reinvestDividendsForEntity(kept_->id); })),
+        before_(static_cast<const BasicEntity&>(*kept_)),
+        valueBefore_(entities_.value(handle)),
         labels_(DerivedEntityLabels::of(before_)),
         start_(start),
         time_(time),
@@ -222,22 +219,22 @@ class LeanAccrual {
     const bool reinvests = profile_.previewProfileReinvests;
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
                                                              growthRate, dividendYield, valueBefore_, before_.id);
-    if (inPlace_) {
-      // The entity was made below, so it differs from a new one only in its values.
-      profile_.holding->value = result.newValue;
-      profile_.holding->inflationAdjustedValue = result.newValue;
-      after_ = profile_.holding;
+    // The valuation leaves a stock with its id, name and frequency only, both values its new one.
+    if (before_.startDate || before_.endDate || before_.generatedFrom) {
+      entities_.insertOrAssign(handle_, std::make_shared<BasicEntity>(BasicEntity::stock(
+                                            before_.id, before_.name, result.newValue, before_.eventFrequency)));
     } else {
-      replaceHolding(BasicEntity::stock(before_.id, before_.name, result.newValue, before_.eventFrequency));
+      entities_.setValue(handle_, result.newValue);
+      entities_.setInflationAdjustedValue(handle_, result.newValue);
     }
     const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
     const double reinvested = reinvests && paysDividends ? result.dividends : 0;
     if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
-    settleHolding(reinvested);
+    settleHolding(result.newValue, reinvested);
     if (!reinvests && paysDividends) {
       const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
-                               result.dividends, payoutKind.frequency, after_);
-      creditDividendPayoutCash(run_, state_, time_, payout, *after_);
+                               result.dividends, payoutKind.frequency, entities_.fieldsSource(handle_));
+      creditDividendPayoutCash(run_, state_, time_, payout, *payout.generatedFrom);
       recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends,
                    resolveTaxTreatmentForDerived(run_, payout));
       ++count_;
@@ -249,10 +246,10 @@ class LeanAccrual {
 
   int64_t bond() {
     const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
-    changeValue(result.newValue);
+    entities_.setValue(handle_, result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
     if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
-    settleHolding(reinvested);
+    settleHolding(result.newValue, reinvested);
     record(PreviewDerivedSlot::bondInterest, result.interest, PlanActionCategory::interestAccrual);
     record(PreviewDerivedSlot::bondPriceChange, result.priceChange, PlanActionCategory::interestAccrual);
     return count_;
@@ -260,32 +257,15 @@ class LeanAccrual {
 
   int64_t cash() {
     const CompoundResult result = CashCalculator::accrue(span_, assumptions_, valueBefore_);
-    changeValue(result.balance);
+    entities_.setValue(handle_, result.balance);
     run_.taxProcessorManager().forYear(time_.year());
     record(PreviewDerivedSlot::cashInterest, result.growth, PlanActionCategory::interestAccrual);
     return count_;
   }
 
  private:
-  // The holding as copyWith({.value = value}) makes it.
-  void changeValue(double value) {
-    if (inPlace_) {
-      profile_.holding->value = value;
-      after_ = profile_.holding;
-    } else {
-      replaceHolding(before_.copyWith({.value = value}));
-    }
-  }
-
-  // A new entity for the holding, which the profile keeps to change in place next time.
-  void replaceHolding(BasicEntity advanced) {
-    profile_.holding = std::make_shared<BasicEntity>(std::move(advanced));
-    after_ = profile_.holding;
-    state_.entities.insertOrAssign(handle_, after_);
-  }
-
-  void settleHolding(double reinvested) {
-    updateHoldingLedger(state_, handle_, time_, valueBefore_, *after_, reinvested);
+  void settleHolding(double valueAfter, double reinvested) {
+    updateHoldingLedger(state_, handle_, time_, valueBefore_, before_.id, valueAfter, reinvested);
     run_.taxProcessorManager().forYear(time_.year());
   }
 
@@ -298,7 +278,8 @@ class LeanAccrual {
     std::optional<TaxTreatment>& treatment = profile_.treatment(slot);
     if (!treatment) {
       treatment = resolveTaxTreatmentForDerived(
-          run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount, after_));
+          run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount,
+                                    entities_.fieldsSource(handle_)));
     }
     if (isSheltered(*treatment)) return;
     recordIncome(category, kind, amount, *treatment);
@@ -319,11 +300,11 @@ class LeanAccrual {
 
   RunContext& run_;
   RunState& state_;
+  RunEntities& entities_;
   const EntityHandle handle_;
-  PreviewAccrualProfile& profile_;
-  const bool inPlace_;
-  // Keeps the holding alive when a new entity replaces it in the map.
+  // The holding's entity as the valuation found it, kept alive while a new one takes its place.
   const EntityPtr kept_;
+  PreviewAccrualProfile& profile_;
   const BasicEntity& before_;
   const double valueBefore_;
   const DerivedEntityLabels labels_;
@@ -333,13 +314,13 @@ class LeanAccrual {
   // The run's assumption buffer: read first thing in stock, bond and cash, before anything else
   // can ask for assumptions.
   const std::vector<FinancialAssumption>& assumptions_;
-  EntityPtr after_;
   int64_t count_ = 0;
 };
 
-// The lean valuation of a cash, stock or bond holding; none when the full one must run.
+// The lean valuation of a cash, stock or bond holding, `holding` being its entry's fields or, for a
+// holding the entries lack, the scheduled entity; none when the full one must run.
 std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, EntityHandle handle,
-                                               const DateTime& from, const DateTime& time, const EntityPtr& entry,
+                                               const DateTime& from, const DateTime& time, const EntityPtr& scheduled,
                                                const BasicEntity& holding) {
   const EntityType type = holding.entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return std::nullopt;
@@ -352,7 +333,8 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
-  LeanAccrual accrual(run, state, handle, entry, start, time, span,
+  if (!state.entities.holds(handle)) state.entities.insertOrAssign(handle, scheduled);
+  LeanAccrual accrual(run, state, handle, start, time, span,
                       run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));
   state.entities.setLastValued(handle, time);
   switch (type) {
@@ -406,14 +388,17 @@ int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, con
 int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
   RunEntities& entities = state.entities;
   const EntityHandle handle = entities.handles().ofEntity(event.entity);
-  const EntityPtr& entry = entities.holds(handle) ? entities.entity(handle) : event.entity;
   const DateTime* lastProcessed = entities.lastValued(handle);
   const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
-  if (const auto* basic = dynCast<BasicEntity>(entry.get()); basic != nullptr && !state.keepDetail) {
-    if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, entry, *basic)) return *count;
+  const Entity& described = entities.holds(handle) ? entities.fields(handle) : *event.entity;
+  if (const auto* basic = dynCast<BasicEntity>(&described); basic != nullptr && !state.keepDetail) {
+    if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, event.entity, *basic)) {
+      return *count;
+    }
   }
-  // Copied: the handlers below replace the map's entry.
-  return accrueHolding(run, state, handle, from, event.time, EntityPtr(entry));
+  // Copied: the handlers below replace the entry.
+  return accrueHolding(run, state, handle, from, event.time,
+                       entities.holds(handle) ? EntityPtr(entities.entity(handle)) : event.entity);
 }
 
 }  // namespace kestrova::engine

@@ -299,9 +299,9 @@ void expectSameRecords(RunContext& full, RunContext& lean, int64_t year) {
   }
 }
 
-// A lean checkpoint may change the holding's entity in place only while the run alone holds it:
-// an entity that anything else still holds, here a recorded copy, keeps its value.
-TEST(CheckpointAccrualsTest, LeanCheckpointChangesInPlaceOnlyWhatTheRunAloneHolds) {
+// A lean checkpoint changes the run's values, never an entity handed out before: the scheduled
+// one and each recorded one keep the value they had.
+TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWere) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, false);
   const std::string id = "bonds_bond_0";
@@ -327,17 +327,14 @@ TEST(CheckpointAccrualsTest, LeanCheckpointChangesInPlaceOnlyWhatTheRunAloneHold
   EXPECT_EQ(scheduled->value, 3000);
   EXPECT_DOUBLE_EQ(first->value, firstValue);
 
-  const Entity* firstAddress = first.get();
   const EntityPtr recorded = first;
-  EntityPtr second = checkpointAt(secondQuarterEnd);
-  EXPECT_NE(second.get(), firstAddress);
+  const EntityPtr second = checkpointAt(secondQuarterEnd);
   EXPECT_DOUBLE_EQ(recorded->value, firstValue);
   EXPECT_DOUBLE_EQ(second->value, secondValue);
 
-  const Entity* secondAddress = second.get();
   const double inflationAdjusted = second->inflationAdjustedValue;
-  second.reset();
-  EXPECT_EQ(checkpointAt(quarterEnd(2025, 3)).get(), secondAddress);
+  checkpointAt(quarterEnd(2025, 3));
+  EXPECT_DOUBLE_EQ(second->value, secondValue);
   EXPECT_DOUBLE_EQ(state.entity(id)->value, thirdValue);
   EXPECT_EQ(state.entity(id)->inflationAdjustedValue, inflationAdjusted);
 }

@@ -22,6 +22,6 @@ void requireFiniteRunFigures(const RunEntities& entities, int64_t year);
 // begins, since an infinite payment is neither paid nor a shortage of money; and a holding's
 // value after its valuation, checked before its holding-period ledger takes it in.
 void requireFinitePayment(double amount, std::string_view payment, const DateTime& time);
-void requireFiniteValue(const Entity& entity, const DateTime& time);
+void requireFiniteValue(const std::string& id, double value, const DateTime& time);
 
 }  // namespace kestrova::engine

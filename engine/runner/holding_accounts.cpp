@@ -16,7 +16,7 @@ const std::vector<std::optional<std::string>>& HoldingAccounts::of(const RunEnti
   }
   accounts_.assign(entities.handles().size(), std::nullopt);
   for (const EntityHandle handle : entities.inOrder()) {
-    const std::string* accountId = resolver.findAccountId(*entities.entity(handle), accountIdDepth);
+    const std::string* accountId = resolver.findAccountId(entities.fields(handle), accountIdDepth);
     if (accountId) accounts_[handle] = *accountId;
   }
   resolver_ = &resolver;

@@ -49,19 +49,13 @@ std::string realisedGainName(const Entity& holding, bool shortTerm) {
          holding.name;
 }
 
-HoldingSale sellFromHolding(RunState& state, EntityHandle holding, const DateTime& time, double amount, bool usesLedger,
-                            PreviewAccrualProfiles* leanProfiles) {
+HoldingSale sellFromHolding(RunState& state, EntityHandle holding, const DateTime& time, double amount,
+                            bool usesLedger) {
   RunEntities& entities = state.entities;
-  const EntityPtr& entry = entities.entity(holding);
-  const auto* sold = dynCast<BasicEntity>(entry.get());
-  if (sold == nullptr || amount <= holdingSaleTolerance) return {};
-  const double value = sold->value;
+  if (dynCast<BasicEntity>(&entities.fields(holding)) == nullptr || amount <= holdingSaleTolerance) return {};
+  const double value = entities.value(holding);
   const double proceeds = std::max(0.0, std::min(amount, value));
   if (proceeds <= holdingSaleTolerance) return {};
-  BasicEntity* writable =
-      leanProfiles ? leanProfiles->writableHolding(entities.sharedHandles(), holding, entry) : nullptr;
-  // A copy takes the entity's place in its entry, which may release it: keep it alive.
-  const EntityPtr kept = writable ? nullptr : entry;
 
   double gain = 0;
   if (value > 0) {
@@ -81,11 +75,7 @@ HoldingSale sellFromHolding(RunState& state, EntityHandle holding, const DateTim
     longTermPart = consumed.longTermAmount;
   }
 
-  if (writable != nullptr) {
-    writable->value = value - proceeds;
-  } else {
-    entities.insertOrAssign(holding, std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
-  }
+  entities.setValue(holding, value - proceeds);
   if (ledger != nullptr) {
     ledger->normalizeTo(value - proceeds);
     if (ledger->isDepleted()) entities.eraseLedger(holding);

@@ -10,7 +10,6 @@
 
 #include "engine/base/date_time.h"
 #include "engine/runner/entity_handles.h"
-#include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -47,10 +46,9 @@ std::string realisedGainName(const Entity& holding, bool shortTerm);
 // Sells up to `amount` of the holding under `holding` in `state`, never more than its value:
 // lowers its value and cost basis and, when `usesLedger`, takes the proceeds out of its
 // holding-period ledger, long-term value first. A holding sold without its ledger counts as held
-// long-term. The holding's entity changes in place when `leanProfiles` (the run's) lets it, else
-// its entry gets a changed copy. Books nothing; a sale of 0.01 or less does not happen.
-HoldingSale sellFromHolding(RunState& state, EntityHandle holding, const DateTime& time, double amount, bool usesLedger,
-                            PreviewAccrualProfiles* leanProfiles = nullptr);
+// long-term. Books nothing; a sale of 0.01 or less does not happen.
+HoldingSale sellFromHolding(RunState& state, EntityHandle holding, const DateTime& time, double amount,
+                            bool usesLedger);
 
 // A sale of this much or less does not happen.
 inline constexpr double holdingSaleTolerance = 0.01;
@@ -62,9 +60,9 @@ struct SaleCandidate {
   double value;
 };
 
-// The candidate the entity under `handle` makes now.
-inline SaleCandidate saleCandidate(EntityHandle handle, const Entity& entity) {
-  return {handle, entity.entityType(), entity.value};
+// The candidate the entry under `handle` makes now.
+inline SaleCandidate saleCandidate(const RunEntities& entities, EntityHandle handle) {
+  return {handle, entities.fields(handle).entityType(), entities.value(handle)};
 }
 
 // Sells `candidates` kind by kind in `sellOrder`, each kind in proportion to the values the
@@ -97,9 +95,9 @@ void sellByKindInProportion(const RunEntities& entities, const std::vector<SaleC
       const bool last = ++position == groupSize;
       if (remaining <= stopAt || left <= stopAt) break;
       if (!entities.holds(candidate.handle)) continue;
-      const Entity& current = *entities.entity(candidate.handle);
-      if (dynCast<BasicEntity>(&current) == nullptr || !(current.value > 0)) continue;
-      const double share = last ? left : std::clamp(current.value / sum * target, 0.0, left);
+      const double value = entities.value(candidate.handle);
+      if (dynCast<BasicEntity>(&entities.fields(candidate.handle)) == nullptr || !(value > 0)) continue;
+      const double share = last ? left : std::clamp(value / sum * target, 0.0, left);
       if (share <= holdingSaleTolerance) continue;
       const double proceeds = sell(candidate.handle, share);
       if (proceeds > 0) {

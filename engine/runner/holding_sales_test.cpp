@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/run_entities_test_support.h"
 
 namespace kestrova::engine {
@@ -74,7 +73,6 @@ TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   }
   state.entities.setCostBasis("fund_1", 400);
   state.entities.setCostBasis("fund_2", 900);
-  const auto slot = [&](const char* id) -> EntityPtr& { return *state.entities.find(id); };
 
   // Sells 600 of 1000 on a basis of 900: 600 - 540 = 60 of gain, 360 of basis left.
   HoldingSale sale = sellFromHolding(state, *state.entities.handleOf("fund_2"), when, 600, true);
@@ -88,63 +86,53 @@ TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   sale = sellFromHolding(state, *state.entities.handleOf("fund_1"), when, 1000, true);
   EXPECT_DOUBLE_EQ(sale.longTermGain, 600);
   EXPECT_FALSE(hasLedger(state.entities, "fund_1"));
-  EXPECT_DOUBLE_EQ(slot("fund_1")->value, 0);
+  EXPECT_DOUBLE_EQ(state.entities.value(*state.entities.handleOf("fund_1")), 0);
   EXPECT_DOUBLE_EQ(*state.entities.costBasis("fund_1"), 0);
 }
 
-// A run whose lean valuation made the stock's entity, worth 1000 on a basis of 800.
-class SaleInPlaceTest : public ::testing::Test {
+// A run's stock, entered as the set-up made it, worth 1000 on a basis of 800; a sale changes the
+// run's value of it and nothing that holds the entity.
+class SaleOfTheRunsValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PreviewAccrualProfile& profile = profiles_.profileFor(stockId, [] { return true; });
-    profile.holding = std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
-    state_.entities.insertOrAssign(stockId, profile.holding);
+    state_.entities.insertOrAssign(stockId, setUp_);
     state_.entities.setCostBasis(stockId, 800);
   }
 
   // Sells 600, which realises 600 - 600 / 1000 * 800 = 120 of gain.
   void sell(RunState& state) {
-    const HoldingSale sale = sellFromHolding(state, *state.entities.handleOf(stockId), when, 600, false, &profiles_);
+    const HoldingSale sale = sellFromHolding(state, *state.entities.handleOf(stockId), when, 600, false);
     EXPECT_DOUBLE_EQ(sale.proceeds, 600);
     EXPECT_DOUBLE_EQ(sale.longTermGain, 120);
     EXPECT_DOUBLE_EQ(*state.entities.costBasis(stockId), 320);
     EXPECT_DOUBLE_EQ(state.entity(stockId)->value, 400);
   }
 
-  const EntityPtr& slot() { return *state_.entities.find(stockId); }
-
-  PreviewAccrualProfiles profiles_;
+  const EntityPtr setUp_ =
+      std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
   RunState state_;
 };
 
-TEST_F(SaleInPlaceTest, SaleThroughTheSlotChangesTheRunsOwnEntity) {
-  const Entity* before = slot().get();
+TEST_F(SaleOfTheRunsValuesTest, TheSetUpsEntityAndOnesKeptFromTheRunKeepTheirValues) {
+  const EntityPtr before = *state_.entities.find(stockId);
   sell(state_);
-  EXPECT_EQ(slot().get(), before);
+  EXPECT_DOUBLE_EQ(setUp_->value, 1000);
+  EXPECT_DOUBLE_EQ(before->value, 1000);
+  const EntityPtr sold = *state_.entities.find(stockId);
+  state_.entities.setValue(*state_.entities.handleOf(stockId), 50);
+  EXPECT_DOUBLE_EQ(sold->value, 400);
+  EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 50);
 }
 
-TEST_F(SaleInPlaceTest, EntityHeldElsewhereKeepsItsValue) {
-  const EntityPtr kept = slot();
-  sell(state_);
-  EXPECT_NE(slot().get(), kept.get());
-  EXPECT_DOUBLE_EQ(kept->value, 1000);
-}
-
-// A preview sells on a copy of the run's state, which shares the run's entities.
-TEST_F(SaleInPlaceTest, PreviewCopyOfTheStateLeavesTheRunsEntityAlone) {
+// A preview sells on a copy of the run's state, which shares the run's entities and none of its
+// values.
+TEST_F(SaleOfTheRunsValuesTest, PreviewCopyOfTheStateLeavesTheRunsValuesAlone) {
   RunState preview = state_;
   sell(preview);
   EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 1000);
   EXPECT_DOUBLE_EQ(*state_.entities.costBasis(stockId), 800);
-}
-
-TEST_F(SaleInPlaceTest, EntityTheLeanValuationDidNotMakeIsCopied) {
-  const EntityPtr setUp =
-      std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
-  state_.entities.insertOrAssign(stockId, setUp);
   sell(state_);
-  EXPECT_NE(slot().get(), setUp.get());
-  EXPECT_DOUBLE_EQ(setUp->value, 1000);
+  EXPECT_DOUBLE_EQ(preview.entity(stockId)->value, 400);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/runner/cash_interest.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
@@ -23,22 +22,12 @@ namespace {
 
 constexpr double closeToZero = 1e-9;
 
-// The handle of the run's cash entity `id`; none when the run has no cash under that id.
-std::optional<EntityHandle> cashHandle(const RunState& state, const std::string& id) {
-  const std::optional<EntityHandle> handle = state.entities.handleOf(id);
-  if (!handle || basicEntityOfType(state.entities.entity(*handle).get(), EntityType::cash) == nullptr) {
-    return std::nullopt;
-  }
-  return handle;
-}
-
 void depositInto(RunContext& run, RunState& state, EntityHandle handle, const DateTime& time, double amount) {
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
   advanceCashEntityTo(run, state, handle, time);
-  EntityPtr& slot = state.entities.slot(handle);
-  if (const BasicEntity* cash = basicEntityOfType(slot.get(), EntityType::cash)) {
-    setCashValue(slot, *cash, cash->value + amount, &run.previewAccrualProfiles());
+  if (basicEntityOfType(&state.entities.fields(handle), EntityType::cash) != nullptr) {
+    state.entities.setValue(handle, state.entities.value(handle) + amount);
   }
 }
 
@@ -55,7 +44,9 @@ void depositProportionally(RunContext& run, RunState& state, const std::vector<s
   for (const std::string& id : targets) advanceCashEntityTo(run, state, id, time);
   std::vector<double> weights;
   double total = 0.0;
-  for (const std::string& id : targets) total += weights.emplace_back(std::max(0.0, state.entity(id)->value));
+  for (const std::string& id : targets) {
+    total += weights.emplace_back(std::max(0.0, state.entities.value(*state.entities.handleOf(id))));
+  }
   if (!(total > 0)) {
     const double each = amount / static_cast<double>(targets.size());
     for (const std::string& id : targets) depositInto(run, state, id, time, each);
@@ -114,7 +105,7 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
   if (amount <= 0) return;
   if (!rule.allowSplitProportionally) {
     for (const std::string& id : rule.preferredCashEntityIds) {
-      if (const std::optional<EntityHandle> handle = cashHandle(state, id)) {
+      if (const std::optional<EntityHandle> handle = state.entities.cashHandleOf(id)) {
         return depositInto(run, state, *handle, time, amount);
       }
     }

@@ -655,14 +655,15 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
     seedProportionally(marketHoldings, basis);
   }
   for (const EntityHandle handle : entities.inOrder()) {
-    const Entity& entity = *entities.entity(handle);
+    const Entity& entity = entities.fields(handle);
+    const double value = entities.value(handle);
     const auto share = seededShares.find(entities.id(handle));
     if (isHoldingOfType(entity, {EntityType::stock, EntityType::bond})) {
-      entities.setCostBasis(handle, share != seededShares.end() ? share->second : entity.value);
+      entities.setCostBasis(handle, share != seededShares.end() ? share->second : value);
       HoldingPeriodLedger& ledger = entities.ledgerEntry(handle);
-      ledger.addAcquisition(entity.startDate.value_or(time), time, entity.value);
+      ledger.addAcquisition(entity.startDate.value_or(time), time, value);
       ledger.matureUntil(time);
-      ledger.normalizeTo(entity.value);
+      ledger.normalizeTo(value);
     } else if (isHoldingOfType(entity, {EntityType::cash}) && share != seededShares.end()) {
       entities.setCostBasis(handle, share->second);
     }
@@ -680,12 +681,14 @@ void PlanExecution::handleResetAccountBalancesEvent(const ResetAccountBalancesEv
 }
 
 void PlanExecution::applyInflationAdjustedValues() {
-  const auto adjusted = [this](const Entity& entity) {
-    const double index = inflationIndex_;
-    return withInflationAdjustedValue(entity, index > 0 || std::isnan(index) ? entity.value / index : entity.value);
+  const double index = inflationIndex_;
+  const auto adjustedValue = [index](double value) { return index > 0 || std::isnan(index) ? value / index : value; };
+  const auto adjusted = [&adjustedValue](const Entity& entity) {
+    return withInflationAdjustedValue(entity, adjustedValue(entity.value));
   };
-  for (const EntityHandle handle : state_.entities.inOrder()) {
-    state_.entities.insertOrAssign(handle, adjusted(*state_.entities.entity(handle)));
+  RunEntities& entities = state_.entities;
+  for (const EntityHandle handle : entities.inOrder()) {
+    entities.setInflationAdjustedValue(handle, adjustedValue(entities.value(handle)));
   }
   // Only snapshots show the period's flows in today's money; summaries read their nominal values.
   if (!emitSnapshots_) return;
@@ -748,17 +751,20 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
   }
 }
 
+bool PlanExecution::holdsCashOrBond(const std::string& id) const {
+  const std::optional<EntityHandle> handle = state_.entities.handleOf(id);
+  return handle && isHoldingOfType(state_.entities.fields(*handle), {EntityType::cash, EntityType::bond});
+}
+
 double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& time, double amount) {
   if (id == incomeCashPoolId && !state_.entities.contains(id)) openIncomeCashPool(context_, state_, time);
-  const Entity* entity = state_.entity(id);
-  if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
+  if (!holdsCashOrBond(id)) return 0.0;
   moveCash(id, time, [amount](double value) { return value + amount; });
   return amount;
 }
 
 double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime& time, double amount) {
-  const Entity* entity = state_.entity(id);
-  if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
+  if (!holdsCashOrBond(id)) return 0.0;
   double moved = 0.0;
   moveCash(id, time, [amount, &moved](double value) {
     moved = std::clamp(amount, 0.0, std::max(value, 0.0));
@@ -774,12 +780,12 @@ void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time
 }
 
 void PlanExecution::advanceHoldingTo(EntityHandle handle, const DateTime& time, int64_t tag, bool skipNearZero) {
-  if (dynCast<BasicEntity>(state_.entities.entity(handle).get()) == nullptr) return;
-  const EntityPtr entity = state_.entities.entity(handle);
+  if (dynCast<BasicEntity>(&state_.entities.fields(handle)) == nullptr) return;
+  const EntityPtr entity = state_.entities.fieldsSource(handle);
   const DateTime* last = state_.entities.lastValued(handle);
   const DateTime from = last != nullptr ? *last : runner_.plan().startDate;
   if (!from.isBefore(time)) return;
-  if (skipNearZero && FinancialCalculator::isCloseToZero(entity->value)) {
+  if (skipNearZero && FinancialCalculator::isCloseToZero(state_.entities.value(handle))) {
     state_.entities.setLastValued(handle, time);
     return;
   }

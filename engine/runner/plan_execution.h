@@ -118,6 +118,7 @@ class PlanExecution {
   // Both return the amount actually moved: nothing for an id that is not a cash or bond holding,
   // and a withdrawal takes at most what the holding holds.
   double applyCashDeposit(const std::string& id, const DateTime& time, double amount);
+  bool holdsCashOrBond(const std::string& id) const;
   double applyCashWithdrawal(const std::string& id, const DateTime& time, double amount);
   // Values the cash or bond holding `id` up to `time` and sets its value to `newValue` of the
   // advanced value.

@@ -22,19 +22,4 @@ PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<
   return *known;
 }
 
-BasicEntity* PreviewAccrualProfiles::writableHolding(const EntityPtr& entry) {
-  const auto found = byHoldingId_.find(entry->id);
-  if (found == byHoldingId_.end() || !found->second.holdsAlone(entry)) return nullptr;
-  return found->second.holding.get();
-}
-
-BasicEntity* PreviewAccrualProfiles::writableHolding(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
-                                                     const EntityPtr& entry) {
-  if (table != byHandleTable_ || handle >= byHandle_.size() || byHandle_[handle] == nullptr) {
-    return writableHolding(entry);
-  }
-  const PreviewAccrualProfile& profile = *byHandle_[handle];
-  return profile.holdsAlone(entry) ? profile.holding.get() : nullptr;
-}
-
 }  // namespace kestrova::engine

@@ -58,7 +58,7 @@ void handleRothConversionEvent(RunContext& run, RunState& state, const RothConve
     converted += taken;
   }
   if (converted > tolerance) {
-    depositIntoRothAccount(state, event.time, conversion->rothTargets, converted, &run.previewAccrualProfiles());
+    depositIntoRothAccount(state, event.time, conversion->rothTargets, converted);
   }
 }
 
@@ -99,8 +99,8 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
 }
 
 void depositIntoRothAccount(RunState& state, const DateTime& time, const std::vector<AutoInvestmentTarget>& targets,
-                            double amount, PreviewAccrualProfiles* leanProfiles) {
-  investIntoTargets(state, targets, time, amount, leanProfiles);
+                            double amount) {
+  investIntoTargets(state, targets, time, amount);
 }
 
 }  // namespace kestrova::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/base/errors.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 
@@ -12,14 +14,47 @@ std::optional<EntityHandle> RunEntities::handleOf(const std::string& id) const {
   return handle;
 }
 
-const EntityPtr* RunEntities::find(const std::string& id) const {
+std::optional<EntityHandle> RunEntities::cashHandleOf(const std::string& id) const {
   const std::optional<EntityHandle> handle = handleOf(id);
-  return handle ? &entities_[*handle] : nullptr;
+  const auto* holding = handle ? dynCast<BasicEntity>(&fields(*handle)) : nullptr;
+  if (holding == nullptr || holding->entityType() != EntityType::cash) return std::nullopt;
+  return handle;
 }
 
-EntityPtr* RunEntities::find(const std::string& id) {
+const EntityPtr& RunEntities::entity(EntityHandle handle) const {
+  if (lagging_[handle]) {
+    std::shared_ptr<Entity> current = entities_[handle]->clone();
+    current->value = values_[handle];
+    current->inflationAdjustedValue = adjustedValues_[handle];
+    entities_[handle] = std::move(current);
+    lagging_[handle] = false;
+    madeHere_[handle] = true;
+  }
+  return entities_[handle];
+}
+
+const EntityPtr* RunEntities::find(const std::string& id) const {
   const std::optional<EntityHandle> handle = handleOf(id);
-  return handle ? &entities_[*handle] : nullptr;
+  return handle ? &entity(*handle) : nullptr;
+}
+
+void RunEntities::setValue(EntityHandle handle, double value) {
+  values_[handle] = value;
+  lagging_[handle] = true;
+}
+
+Entity& RunEntities::writableEntity(EntityHandle handle) {
+  EntityPtr& stored = entities_[handle];
+  // Only an entity these entries made is not const; one nothing else holds may change.
+  if (!madeHere_[handle] || stored.use_count() != 1) {
+    stored = stored->clone();
+    madeHere_[handle] = true;
+  }
+  auto& writable = const_cast<Entity&>(*stored);
+  writable.value = values_[handle];
+  writable.inflationAdjustedValue = adjustedValues_[handle];
+  lagging_[handle] = false;
+  return writable;
 }
 
 const EntityPtr& RunEntities::at(const std::string& id) const {
@@ -33,6 +68,10 @@ EntityHandle RunEntities::insertOrAssign(const std::string& id, EntityPtr entity
 
 EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) {
   growTo(entities_, handle);
+  growTo(values_, handle);
+  growTo(adjustedValues_, handle);
+  growTo(lagging_, handle);
+  growTo(madeHere_, handle);
   if (handle >= positions_.size()) positions_.resize(static_cast<size_t>(handle) + 1, absent);
   EntityPtr& stored = entities_[handle];
   if (positions_[handle] == absent) {
@@ -43,6 +82,10 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
              stored->entityType() != entity->entityType()) {
     bumpRevision();
   }
+  values_[handle] = entity ? entity->value : 0;
+  adjustedValues_[handle] = entity ? entity->inflationAdjustedValue : 0;
+  lagging_[handle] = false;
+  madeHere_[handle] = false;
   stored = std::move(entity);
   return handle;
 }
@@ -96,15 +139,13 @@ void RunEntities::renumberFrom(size_t position) {
 
 double RunEntities::netWorth() const {
   double total = 0.0;
-  for (const EntityHandle handle : order_) total += netWorthShare(*entities_[handle], value(handle));
+  for (const EntityHandle handle : order_) total += netWorthShare(fields(handle), value(handle));
   return total;
 }
 
 double RunEntities::inflationAdjustedNetWorth() const {
   double total = 0.0;
-  for (const EntityHandle handle : order_) {
-    total += netWorthShare(*entities_[handle], inflationAdjustedValue(handle));
-  }
+  for (const EntityHandle handle : order_) total += netWorthShare(fields(handle), inflationAdjustedValue(handle));
   return total;
 }
 

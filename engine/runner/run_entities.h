@@ -22,6 +22,10 @@ namespace kestrova::engine {
 // run keeps per holding (cost basis, holding-period ledger, the instant it was valued up to), all
 // in vectors by handle. The entries iterate in the order they were entered; entering an id again
 // keeps its place. A copy shares the numbering, so handles taken from one answer in the other.
+//
+// An entry's values are plain numbers, changed in place; its entity holds the other fields, and an
+// entity with the values as they stand is made only when asked for. Copies share entities, never
+// values, so a preview works on a copy of a few vectors and the run's entries stay as they are.
 class RunEntities {
  public:
   static constexpr size_t absent = std::numeric_limits<size_t>::max();
@@ -42,25 +46,47 @@ class RunEntities {
   uint64_t keyRevision() const { return keyRevision_.value; }
 
   std::optional<EntityHandle> handleOf(const std::string& id) const;
+  // The handle of the cash holding `id`; none unless the entries hold one.
+  std::optional<EntityHandle> cashHandleOf(const std::string& id) const;
   bool holds(EntityHandle handle) const { return handle < positions_.size() && positions_[handle] != absent; }
   bool contains(const std::string& id) const { return handleOf(id).has_value(); }
   // Where the entry stands in the order; absent without one.
   size_t positionOf(EntityHandle handle) const { return handle < positions_.size() ? positions_[handle] : absent; }
   const std::string& id(EntityHandle handle) const { return handles_->id(handle); }
 
-  // The entry's entity; only for a handle the entries hold.
-  const EntityPtr& entity(EntityHandle handle) const { return entities_[handle]; }
-  double value(EntityHandle handle) const { return entities_[handle]->value; }
-  double inflationAdjustedValue(EntityHandle handle) const { return entities_[handle]->inflationAdjustedValue; }
-  // The entry's place, for the handlers that change entities in place where the run alone holds
-  // them.
-  EntityPtr& slot(EntityHandle handle) { return entities_[handle]; }
-  // The entity under `id`, or null.
+  // What follows takes a handle the entries hold.
+  double value(EntityHandle handle) const { return values_[handle]; }
+  double inflationAdjustedValue(EntityHandle handle) const { return adjustedValues_[handle]; }
+  // The entry's entity for every field but its values, which may lag the entry's: its id, name,
+  // kind, type, frequency, dates and sources.
+  const Entity& fields(EntityHandle handle) const { return *entities_[handle]; }
+  // The same as a source for the entities derived from the entry, which read no value of it.
+  const EntityPtr& fieldsSource(EntityHandle handle) const { return entities_[handle]; }
+  // The entry's entity with its values as they stand, made when they changed since; valid until
+  // the entry changes.
+  const EntityPtr& entity(EntityHandle handle) const;
+  // The entity under `id` as entity() makes it, or null.
   const EntityPtr* find(const std::string& id) const;
-  EntityPtr* find(const std::string& id);
   const EntityPtr& at(const std::string& id) const;
 
-  // Enters `entity` under `id`, at the end unless the id has an entry, and returns its handle.
+  // Gives a plain holding's entry the value `value`, as BasicEntity::copyWith({.value}) would.
+  void setValue(EntityHandle handle, double value);
+  void setInflationAdjustedValue(EntityHandle handle, double value) {
+    adjustedValues_[handle] = value;
+    lagging_[handle] = true;
+  }
+  // Changes the entry's entity of kind T by `change(T&)` and takes its values from it: in place
+  // when the entry made the entity itself and nothing else holds it, else on a copy.
+  template <typename T, typename Change>
+  void change(EntityHandle handle, const Change& change) {
+    T& writable = static_cast<T&>(writableEntity(handle));
+    change(writable);
+    values_[handle] = writable.value;
+    adjustedValues_[handle] = writable.inflationAdjustedValue;
+  }
+
+  // Enters `entity` under `id`, fields and values, at the end unless the id has an entry, and
+  // returns its handle.
   EntityHandle insertOrAssign(const std::string& id, EntityPtr entity);
   EntityHandle insertOrAssign(EntityHandle handle, EntityPtr entity);
   // Removes the entry of `id`; later entries keep their order.
@@ -144,10 +170,18 @@ class RunEntities {
     if (handle >= values.size()) values.resize(static_cast<size_t>(handle) + 1);
   }
   void renumberFrom(size_t position);
+  // The entry's entity with its values, to be changed in place.
+  Entity& writableEntity(EntityHandle handle);
   void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }
 
   std::shared_ptr<EntityHandles> handles_;
-  std::vector<EntityPtr> entities_;
+  // By handle: the entry's entity, its values, whether the entity lags them, and whether the
+  // entity is one these entries made and may change in place.
+  mutable std::vector<EntityPtr> entities_;
+  std::vector<double> values_;
+  std::vector<double> adjustedValues_;
+  mutable std::vector<uint8_t> lagging_;
+  mutable std::vector<uint8_t> madeHere_;
   std::vector<size_t> positions_;
   std::vector<EntityHandle> order_;
   HandleValues<double> costBases_;

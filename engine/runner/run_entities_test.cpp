@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/debt.h"
 
@@ -122,6 +123,76 @@ TEST_F(RunEntitiesTest, ClearingEntriesKeepsTheHoldingsDataAndCopiesShareTheNumb
   EXPECT_EQ(entities_.lastValued(a), nullptr);
   EXPECT_EQ(*copy.costBasis(a), 80);
   EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c", "pool"}));
+}
+
+// An entry's values change in the entries alone: the entity entered (the set-up's) and entities
+// handed out before stay as they were, an entity is made anew only once the values changed, and a
+// copy's changes and the run's stay apart.
+TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenAsked) {
+  const EntityPtr setUp = cash("checking_cash", 1000);
+  const EntityHandle checking = entities_.insertOrAssign("checking_cash", setUp);
+  EXPECT_EQ(entities_.entity(checking), setUp);
+
+  entities_.setValue(checking, 1200);
+  entities_.setInflationAdjustedValue(checking, 1100);
+  EXPECT_EQ(setUp->value, 1000);
+  EXPECT_EQ(entities_.value(checking), 1200);
+  EXPECT_EQ(entities_.fields(checking).name, "checking_cash");
+  const EntityPtr made = entities_.entity(checking);
+  EXPECT_NE(made, setUp);
+  EXPECT_EQ(made->value, 1200);
+  EXPECT_EQ(made->inflationAdjustedValue, 1100);
+  EXPECT_EQ(entities_.entity(checking), made);  // asked again unchanged: the same entity
+
+  RunEntities preview = entities_;
+  preview.setValue(checking, 900);
+  entities_.setValue(checking, 1500);
+  EXPECT_EQ(made->value, 1200);
+  EXPECT_EQ(preview.value(checking), 900);
+  EXPECT_EQ(entities_.value(checking), 1500);
+  EXPECT_EQ(entities_.netWorth(), 100 + 100 + 100 + 1500);
+}
+
+// An asset changes as a whole; it keeps its other fields, and an entity held elsewhere (the
+// set-up's, a kept snapshot's, a copy's) keeps its balance. One the entries made and alone hold
+// changes in place.
+TEST(RunEntitiesAssetTest, AnAssetKeepsItsOtherFieldsAndAKeptOneItsOldBalance) {
+  const auto setUp = std::make_shared<const Asset>(AssetParams{.id = "house",
+                                                               .name = "House",
+                                                               .assetType = AssetType::house,
+                                                               .purchaseDate = DateTime::utc(2020, 1, 1),
+                                                               .currentValue = 300000,
+                                                               .loanBalance = 200000,
+                                                               .inflationAdjustedValue = 90000});
+  RunEntities entities;
+  const EntityHandle house = entities.insertOrAssign("house", setUp);
+  const auto pay = [&](double currentValue, double loanBalance) {
+    entities.change<Asset>(house, [&](Asset& asset) {
+      asset.currentValue = currentValue;
+      asset.loanBalance = loanBalance;
+      asset.value = currentValue - loanBalance;
+    });
+  };
+  pay(310000, 195000);
+  const auto& asset = static_cast<const Asset&>(*entities.entity(house));
+  EXPECT_EQ(asset.currentValue, 310000);
+  EXPECT_EQ(asset.value, 115000);
+  EXPECT_EQ(entities.value(house), 115000);
+  EXPECT_EQ(asset.inflationAdjustedValue, 90000);
+  EXPECT_EQ(asset.name, "House");
+  EXPECT_EQ(setUp->loanBalance, 200000);
+
+  const Entity* madeHere = entities.entity(house).get();
+  pay(312000, 194000);
+  EXPECT_EQ(entities.entity(house).get(), madeHere);
+
+  const EntityPtr kept = entities.entity(house);
+  const RunEntities copy = entities;
+  pay(320000, 190000);
+  EXPECT_EQ(static_cast<const Asset&>(*kept).loanBalance, 194000);
+  EXPECT_EQ(copy.value(house), 118000);
+  EXPECT_EQ(static_cast<const Asset&>(*entities.entity(house)).loanBalance, 190000);
+  EXPECT_EQ(entities.value(house), 130000);
 }
 
 // Values summed in the entries' order, a debt's balance taken off; 0.1 + 0.2 + 0.3 differs from

@@ -51,21 +51,34 @@ double sumAmounts(const AmountsByType* amounts) {
   return sum;
 }
 
-// The run's version of a start holding, the holding itself when the run does not know it.
-const Entity& currentEntity(const Entity& holding, const EntityMap& entities) {
-  const EntityPtr* current = entities.find(holding.id);
-  return current ? **current : holding;
+// The fields and value of the run's version of a start holding, the holding itself when the run
+// does not know it.
+struct CurrentHolding {
+  const Entity& fields;
+  double value;
+};
+
+CurrentHolding currentHolding(const Entity& holding, const EntityMap& entities) {
+  const std::optional<EntityHandle> current = entities.handleOf(holding.id);
+  if (!current) return {holding, holding.value};
+  return {entities.fields(*current), entities.value(*current)};
 }
 
 double holdingsValue(const InvestmentAccount& account, const EntityMap& entities) {
   double value = 0;
-  for (const auto& holding : account.entities) value += currentEntity(*holding, entities).value;
+  for (const auto& holding : account.entities) value += currentHolding(*holding, entities).value;
   return value;
 }
 
 double cashBalance(const SavingAccount& account, const EntityMap& entities) {
-  const EntityPtr* cash = entities.find(account.id + "_cash");
-  return cash ? (*cash)->value : account.balance;
+  const std::optional<EntityHandle> cash = entities.handleOf(account.id + "_cash");
+  return cash ? entities.value(*cash) : account.balance;
+}
+
+// The value of the run's version of a start asset, the asset's own when the run has none.
+double currentAssetValue(const Asset& asset, const EntityMap& entities) {
+  const std::optional<EntityHandle> current = entities.handleOf(asset.id);
+  return current && isa<Asset>(entities.fields(*current)) ? entities.value(*current) : asset.value;
 }
 
 AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entities) {
@@ -101,10 +114,10 @@ InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& accou
   double basisSum = 0;
   bool basisFound = false;
   for (const auto& holding : account.entities) {
-    const Entity& current = currentEntity(*holding, entities);
-    const bool basic = isa<BasicEntity>(current);
-    add(basic ? current.entityType() : holding->entityType(), current.value);
-    if (!basic || !isHoldingType(current.entityType())) continue;
+    const CurrentHolding current = currentHolding(*holding, entities);
+    const bool basic = isa<BasicEntity>(current.fields);
+    add(basic ? current.fields.entityType() : holding->entityType(), current.value);
+    if (!basic || !isHoldingType(current.fields.entityType())) continue;
     if (const double* basis = entities.costBasis(holding->id)) {
       basisSum += *basis;
       basisFound = true;
@@ -207,12 +220,14 @@ std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForEnt
 OrderedMap<std::string, SnapshotEventHandler::AmountsByType> SnapshotEventHandler::buildRuntimeExtrasByAccount(
     const EntityMap& entities) const {
   OrderedMap<std::string, AmountsByType> extras;
-  for (const auto& [id, entity] : entities) {
-    if (snapshotHoldingIds_.count(id) > 0 || !isa<BasicEntity>(*entity)) continue;
-    if (!(std::abs(entity->value) > runtimeExtraThreshold)) continue;
-    const auto accountId = resolver_.resolveAccountId(*entity, maxSourceDepth);
+  for (const EntityHandle handle : entities.inOrder()) {
+    const Entity& entity = entities.fields(handle);
+    const double value = entities.value(handle);
+    if (snapshotHoldingIds_.count(entities.id(handle)) > 0 || !isa<BasicEntity>(entity)) continue;
+    if (!(std::abs(value) > runtimeExtraThreshold)) continue;
+    const auto accountId = resolver_.resolveAccountId(entity, maxSourceDepth);
     if (!accountId) continue;
-    extras[*accountId][entity->entityType()] += entity->value;
+    extras[*accountId][entity.entityType()] += value;
   }
   return extras;
 }
@@ -224,9 +239,9 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(const Da
   for (const auto& account : startSnapshot_.cashAccounts) {
     projected.cashAccounts.push_back(projectCashAccount(*account, ownerLookup_(account->id), entities));
   }
-  if (const EntityPtr* pool = entities.find(incomeCashPoolId)) {
+  if (const std::optional<EntityHandle> pool = entities.handleOf(incomeCashPoolId)) {
     projected.cashAccounts.push_back(
-        std::make_shared<const SavingAccount>(incomeCashPoolId, (*pool)->name, (*pool)->value));
+        std::make_shared<const SavingAccount>(incomeCashPoolId, entities.fields(*pool).name, entities.value(*pool)));
   }
   for (const auto& account : startSnapshot_.investmentAccounts) {
     auto ownerIds = ownerLookup_(account->id);
@@ -267,8 +282,10 @@ OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwne
   for (const auto& account : startSnapshot_.cashAccounts) {
     attribute(account->id, cashBalance(*account, entities));
   }
-  if (const EntityPtr* pool = entities.find(incomeCashPoolId)) networth[shared] += (*pool)->value;
-  for (const auto& asset : startSnapshot_.assets) networth[shared] += currentAsset(asset, entities)->value;
+  if (const std::optional<EntityHandle> pool = entities.handleOf(incomeCashPoolId)) {
+    networth[shared] += entities.value(*pool);
+  }
+  for (const auto& asset : startSnapshot_.assets) networth[shared] += currentAssetValue(*asset, entities);
   for (const auto& debt : startSnapshot_.debts) networth[shared] -= debt->currentBalance;
   return networth;
 }

@@ -31,12 +31,6 @@ const std::string kLastResortPayment = "Tax payment (last resort)";
 const std::string kStrategyCashEntityPayment = "Tax payment from strategy cash entity";
 const std::string kStrategyCashAccountPayment = "Tax payment from strategy cash account";
 
-const BasicEntity* cashEntityOf(const RunEntities& entities, const std::string& id) {
-  const EntityPtr* entry = entities.find(id);
-  const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
-  return basic && basic->entityType() == EntityType::cash ? basic : nullptr;
-}
-
 // Account ids and entity ids in the order the strategy draws on them, each at most once. Accounts
 // the gate closes at `time` are dropped, or put last when they are last-resort accounts and
 // `includeLastResort` holds. The ids are those of the strategy, the account tables and the index,
@@ -95,8 +89,7 @@ std::vector<const std::string*> orderedStrategyTargets(const WithdrawStrategy& s
 std::vector<SaleCandidate> listedNonCash(const WithdrawalIndex& index, const RunEntities& entities) {
   std::vector<SaleCandidate> listed;
   listed.reserve(index.nonCashHandles().size());
-  for (const EntityHandle handle : index.nonCashHandles())
-    listed.push_back(saleCandidate(handle, *entities.entity(handle)));
+  for (const EntityHandle handle : index.nonCashHandles()) listed.push_back(saleCandidate(entities, handle));
   return listed;
 }
 
@@ -195,11 +188,11 @@ class TaxPortfolioFunding::Call {
       const std::string& target = *token;
       if (!funding_.accounts_.accountTypeById.contains(target)) {
         const std::optional<EntityHandle> handle = state_.entities.handleOf(target);
-        const auto* holding = handle ? dynCast<BasicEntity>(state_.entities.entity(*handle).get()) : nullptr;
+        const auto* holding = handle ? dynCast<BasicEntity>(&state_.entities.fields(*handle)) : nullptr;
         if (holding && holding->entityType() == EntityType::cash) {
           deductCashEntity(target, kStrategyCashEntityPayment);
         } else if (holding && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({saleCandidate(*handle, *holding)});
+          sellEntities({saleCandidate(state_.entities, *handle)});
         }
         continue;
       }
@@ -215,31 +208,31 @@ class TaxPortfolioFunding::Call {
 
   double totalCash() const {
     double total = 0;
-    for (const auto& entry : state_.entities) {
-      const auto* basic = dynCast<BasicEntity>(entry.second.get());
-      if (basic && basic->entityType() == EntityType::cash) total += basic->value;
+    for (const EntityHandle handle : state_.entities.inOrder()) {
+      const auto* basic = dynCast<BasicEntity>(&state_.entities.fields(handle));
+      if (basic && basic->entityType() == EntityType::cash) total += state_.entities.value(handle);
     }
     return total;
   }
 
-  double maxCashWithdraw(const BasicEntity& cash) {
+  double maxCashWithdraw(EntityHandle cash) {
     const ExpenseWithdrawalPolicy& policy = funding_.policy_;
-    return availableCashForEntity(funding_.resolver_.resolveAccountId(cash, kAccountResolutionDepth),
-                                  policy.minimumCashByAccountId, policy.minimumTotalCash, cash.value, totalCash());
+    return availableCashForEntity(
+        funding_.resolver_.resolveAccountId(state_.entities.fields(cash), kAccountResolutionDepth),
+        policy.minimumCashByAccountId, policy.minimumTotalCash, state_.entities.value(cash), totalCash());
   }
 
   double maxCashWithdraw(const std::string& id) {
-    const BasicEntity* cash = cashEntityOf(state_.entities, id);
+    const std::optional<EntityHandle> cash = state_.entities.cashHandleOf(id);
     return cash ? maxCashWithdraw(*cash) : 0;
   }
 
   void deductCashEntity(const std::string& id, const std::string& description,
                         std::optional<double> requested = std::nullopt) {
-    const EntityPtr* entry = state_.entities.find(id);
-    const auto* cash = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
-    if (!cash || cash->entityType() != EntityType::cash) return;
-    // The payment replaces the entity in its slot.
-    const EntityPtr entity = *entry;
+    const std::optional<EntityHandle> cash = state_.entities.cashHandleOf(id);
+    if (!cash) return;
+    // The payment may give the entry another entity.
+    const EntityPtr entity = state_.entities.fieldsSource(*cash);
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
@@ -283,11 +276,11 @@ class TaxPortfolioFunding::Call {
 
   // Only stocks keep holding periods here; a bond sale counts as long-term whatever its ledger holds.
   double sellEntity(EntityHandle handle, double amount) {
-    const Entity& listed = *state_.entities.entity(handle);
+    const Entity& listed = state_.entities.fields(handle);
     const WithdrawalAccountBucket bucket = bucketForEntity(listed);
     const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, listed.entityType() == EntityType::stock);
     if (sale.proceeds <= 0) return 0;
-    const EntityPtr& holding = state_.entities.entity(handle);
+    const EntityPtr& holding = state_.entities.fieldsSource(handle);
     if (periodDerived_) {
       periodDerived_->push_back(std::make_shared<const BasicEntity>(saleCashEntity(holding, sale.proceeds)));
     }
@@ -422,8 +415,8 @@ std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const RunEntiti
                                                                  const WithdrawalRule& rule, const DateTime& time) {
   const WithdrawalIndex& index = indexFor(entities);
   const auto plainDepositCash = [&](const std::string& id) {
-    const BasicEntity* cash = cashEntityOf(entities, id);
-    return cash && acceptsPlainDeposit(resolver_.resolveAccountType(*cash));
+    const std::optional<EntityHandle> cash = entities.cashHandleOf(id);
+    return cash && acceptsPlainDeposit(resolver_.resolveAccountType(entities.fields(*cash)));
   };
   if (rule.withdrawStrategy) {
     // The rule may be a temporary, so its targets are not kept.

@@ -21,8 +21,8 @@ bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountR
     return false;
   }
   size_t position = 0;
-  for (const auto& entry : entities) {
-    if (kindOf(*entry.second) != kinds_[position++]) return false;
+  for (const EntityHandle handle : entities.inOrder()) {
+    if (kindOf(entities.fields(handle)) != kinds_[position++]) return false;
   }
   return true;
 }
@@ -35,7 +35,7 @@ void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver
   kinds_.reserve(entities.size());
   for (const EntityHandle handle : entities.inOrder()) {
     const std::string& id = entities.id(handle);
-    const EntityPtr& entity = entities.entity(handle);
+    const Entity* entity = &entities.fields(handle);
     const EntryKind kind = kindOf(*entity);
     kinds_.push_back(kind);
     if (kind != EntryKind::neither) {

@@ -16,7 +16,6 @@
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/finite_run_figures.h"
@@ -224,35 +223,27 @@ class Waterfall {
       throw InsufficientFundsError("expense withdrawal", requested_, remaining_, time_.toUtc(),
                                    strategyName(rule_.withdrawStrategy));
     }
-    recordWithdrawal(*entities_.at(incomeCashPoolId), remaining_);
+    recordWithdrawal(entities_.fields(*entities_.handleOf(incomeCashPoolId)), remaining_);
   }
 
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
   bool isAllowed(const std::string& entityId) const { return gateBypassed() || !gate_.blocksEntity(entityId, time_); }
 
-  // The handle of the cash entity `id`, if it is one.
-  std::optional<EntityHandle> cashHandle(const std::string& id) const {
-    const std::optional<EntityHandle> handle = entities_.handleOf(id);
-    if (!handle || basicEntityOfType(entities_.entity(*handle).get(), EntityType::cash) == nullptr) {
-      return std::nullopt;
-    }
-    return handle;
-  }
-
   // A withdrawal changes the values of entities, never their kinds.
   void listHoldings() {
     lists_.cashHeld.clear();
     lists_.othersHeld.clear();
     for (const EntityHandle handle : entities_.inOrder()) {
-      const Entity* entity = entities_.entity(handle).get();
+      const Entity* entity = &entities_.fields(handle);
       if (basicEntityOfType(entity, EntityType::cash)) lists_.cashHeld.push_back(handle);
       const auto* basic = dynCast<BasicEntity>(entity);
       if (basic && basic->entityType() != EntityType::cash) lists_.othersHeld.push_back(handle);
     }
   }
+  // The holding's fields; its value is the entries'.
   const BasicEntity& heldAt(EntityHandle handle) const {
-    return static_cast<const BasicEntity&>(*entities_.entity(handle));
+    return static_cast<const BasicEntity&>(entities_.fields(handle));
   }
 
   // Calls `visit` with the handle of each cash entity that `keep(entity, accountId)` accepts, in
@@ -274,8 +265,7 @@ class Waterfall {
   const std::vector<SaleCandidate>& nonCashWhere(const Keep& keep) {
     lists_.candidates.clear();
     for (const EntityHandle handle : lists_.othersHeld) {
-      const BasicEntity& holding = heldAt(handle);
-      if (keep(holding, accounts_[handle])) lists_.candidates.push_back(saleCandidate(handle, holding));
+      if (keep(heldAt(handle), accounts_[handle])) lists_.candidates.push_back(saleCandidate(entities_, handle));
     }
     return lists_.candidates;
   }
@@ -283,7 +273,7 @@ class Waterfall {
   void runLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
       if (remaining_ <= tolerance) break;
-      if (const std::optional<EntityHandle> handle = cashHandle(id)) deductCashEntity(*handle);
+      if (const std::optional<EntityHandle> handle = entities_.cashHandleOf(id)) deductCashEntity(*handle);
     }
     const auto allowed = [this](const BasicEntity& entity, const std::optional<std::string>&) {
       return isAllowed(entity.id);
@@ -295,7 +285,7 @@ class Waterfall {
       lists_.accountCash.clear();
       size_t plainCount = 0;
       for (const EntityHandle handle : plainCash) {
-        if (acceptsPlainDeposit(run_.entityAccountResolver().resolveAccountType(*entities_.entity(handle)))) {
+        if (acceptsPlainDeposit(run_.entityAccountResolver().resolveAccountType(entities_.fields(handle)))) {
           plainCash[plainCount++] = handle;
         } else {
           lists_.accountCash.push_back(handle);
@@ -323,11 +313,11 @@ class Waterfall {
       if (!accounts.accountTypeById.contains(*target)) {
         const std::optional<EntityHandle> handle = entities_.handleOf(*target);
         if (!handle) continue;
-        const Entity& entity = *entities_.entity(*handle);
+        const Entity& entity = entities_.fields(*handle);
         if (basicEntityOfType(&entity, EntityType::cash)) {
           deductCashEntity(*handle);
         } else if (dynCast<BasicEntity>(&entity) && rule_.allowSellNonCashIfInsufficient) {
-          lists_.candidates.assign(1, saleCandidate(*handle, entity));
+          lists_.candidates.assign(1, saleCandidate(entities_, *handle));
           sellEntities(lists_.candidates);
         }
         continue;
@@ -419,7 +409,7 @@ class Waterfall {
   double ensureTotalCashValue() {
     if (!totalCash_) {
       double total = 0.0;
-      for (const EntityHandle handle : lists_.cashHeld) total += heldAt(handle).value;
+      for (const EntityHandle handle : lists_.cashHeld) total += entities_.value(handle);
       totalCash_ = total;
     }
     return *totalCash_;
@@ -432,9 +422,9 @@ class Waterfall {
       if (lists_.cashStates[index].handle == handle) return index;
     }
     ensureTotalCashValue();
-    const double before = entities_.entity(handle)->value;
-    advanceCashEntityTo(run_, state_, entities_.id(handle), time_);
-    const double after = entities_.entity(handle)->value;
+    const double before = entities_.value(handle);
+    advanceCashEntityTo(run_, state_, handle, time_);
+    const double after = entities_.value(handle);
     *totalCash_ += after - before;
     lists_.cashStates.push_back({handle, after});
     return lists_.cashStates.size() - 1;
@@ -447,21 +437,20 @@ class Waterfall {
 
   double deductCashEntity(EntityHandle handle, std::optional<double> requested = std::nullopt) {
     const size_t index = ensureCashState(handle);
-    EntityPtr& slot = entities_.slot(handle);
-    const BasicEntity& current = *basicEntityOfType(slot.get(), EntityType::cash);
     const double want = requested ? std::min(remaining_, *requested) : remaining_;
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
 
-    setCashValue(slot, current, current.value - take, &run_.previewAccrualProfiles());
+    entities_.setValue(handle, entities_.value(handle) - take);
     if (double* basis = entities_.costBasis(handle)) *basis = std::max(0.0, *basis - take);
-    lists_.cashStates[index].balance = slot->value;
+    lists_.cashStates[index].balance = entities_.value(handle);
     *totalCash_ -= take;
     remaining_ -= take;
 
-    recordWithdrawal(*slot, take);
-    if (resolveTaxTreatmentForEntity(run_, *slot) == TaxTreatment::taxDeferred) {
-      recordTaxDeferredDistributionIncome(run_, state_, slot, time_, take, options_.booking);
+    const Entity& cash = entities_.fields(handle);
+    recordWithdrawal(cash, take);
+    if (resolveTaxTreatmentForEntity(run_, cash) == TaxTreatment::taxDeferred) {
+      recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), time_, take, options_.booking);
     }
     return take;
   }
@@ -505,9 +494,8 @@ class Waterfall {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
-          const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(*entities_.entity(handle)),
-                                                   &run_.previewAccrualProfiles());
-          const EntityPtr& sold = entities_.entity(handle);
+          const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
+          const EntityPtr& sold = entities_.fieldsSource(handle);
           const double proceeds = bookSale(run_, state_, sold, sale, time_, options_.booking);
           recordWithdrawal(*sold, proceeds);
           return proceeds;
@@ -550,9 +538,8 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 
 double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,
                         const SaleBooking& booking) {
-  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(*state.entities.entity(holding)),
-                                           &run.previewAccrualProfiles());
-  return bookSale(run, state, state.entities.entity(holding), sale, time, booking);
+  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding)));
+  return bookSale(run, state, state.entities.fieldsSource(holding), sale, time, booking);
 }
 
 }  // namespace kestrova::engine
