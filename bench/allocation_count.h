@@ -9,4 +9,10 @@ namespace kestrova::bench {
 // side do not see each other's allocations.
 int64_t allocationCount();
 
+// The bytes the calling thread has allocated through operator new less those it has given back
+// through operator delete, as the allocator sized the blocks. A block allocated on one thread and
+// given back on another counts on both, so only differences on one thread that frees what it
+// allocated, and keeps what it holds, tell how much it holds.
+int64_t liveAllocatedBytes();
+
 }  // namespace kestrova::bench

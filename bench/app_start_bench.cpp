@@ -17,9 +17,11 @@
 #include <memory>
 
 #include "app/reactive/provider_container.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plans_provider.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/services/terms_acceptance.h"
+#include "app/services/user_defaults.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plans_provider.h"
 #include "app/store/fake_database_key_store.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
@@ -40,8 +42,7 @@ struct SeededInstallation {
       std::make_shared<QSettings>(folder.filePath(QStringLiteral("kestrova.conf")), QSettings::IniFormat);
 
   SeededInstallation() {
-    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"),
-                       QString::fromUtf8(ui::AppRoot::currentTermsVersion));
+    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"), QString::fromUtf8(app::currentTermsVersion));
     defaults->setValue(QStringLiteral("legal.termsAcceptedAt"), QStringLiteral("2026-12-01T09:00:00.000Z"));
     app::reactive::ProviderContainer container(overrides());
     for (int i = 0; i < seededPlans; ++i) {
@@ -55,7 +56,8 @@ struct SeededInstallation {
   std::vector<app::reactive::Override> overrides() const {
     return {app::databaseKeyStoreProvider.overrideWithValue(std::shared_ptr<app::DatabaseKeyStore>(keys)),
             app::domainDatabasePathProvider.overrideWithValue(
-                std::filesystem::path(folder.filePath(QStringLiteral("kestrova.sqlite")).toStdString()))};
+                std::filesystem::path(folder.filePath(QStringLiteral("kestrova.sqlite")).toStdString())),
+            app::userDefaultsProvider.overrideWithValue(defaults)};
   }
 };
 
@@ -67,8 +69,7 @@ SeededInstallation& installation() {
 // One start of the app: its containers and its window content, the terms already accepted.
 struct AppStart {
   app::reactive::ProviderContainer container{installation().overrides()};
-  std::unique_ptr<ui::AppRoot> root = std::make_unique<ui::AppRoot>(
-      *qApp, ui::AppRootOptions{.userDefaults = installation().defaults, .container = &container});
+  std::unique_ptr<ui::AppRoot> root = std::make_unique<ui::AppRoot>(*qApp, ui::AppRootOptions{.container = &container});
 
   AppStart() {
     root->resize(1280, 800);

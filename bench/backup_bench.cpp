@@ -39,18 +39,19 @@ std::string dayText(int day) {
   return text;
 }
 
+// A new row's bookkeeping, as the writers record it.
+RowBookkeeping written(std::string localId, const std::string& time) {
+  return {.localId = std::move(localId), .createdAt = time, .updatedAt = time, .syncState = "dirty", .version = 1};
+}
+
 std::vector<BackedUpFinancialEntityRecord> entities() {
   std::vector<BackedUpFinancialEntityRecord> records;
   for (int a = 0; a < accounts; ++a) {
-    records.push_back({.localId = "e" + std::to_string(a),
+    records.push_back({.bookkeeping = written("e" + std::to_string(a), "2024-10-04T00:00:00.000Z"),
                        .entityKind = "account",
                        .name = "Account " + std::to_string(a),
                        .entityType = "cash",
-                       .metadataJson = "{}",
-                       .createdAt = "2024-10-04T00:00:00.000Z",
-                       .updatedAt = "2024-10-04T00:00:00.000Z",
-                       .syncState = "dirty",
-                       .version = 1});
+                       .metadataJson = "{}"});
   }
   return records;
 }
@@ -61,29 +62,21 @@ std::vector<BackedUpFinancialSnapshotRecord> dailyHistory() {
     BackedUpFinancialSnapshotRecord record;
     const std::string id = "s" + std::to_string(day);
     const std::string time = dayText(day) + "T12:00:00.000Z";
-    record.snapshot = {.localId = id,
+    record.snapshot = {.bookkeeping = written(id, time),
                        .snapshotDay = dayText(day),
                        .source = "manual",
                        .totalCash = 6'000.0 + day,
                        .totalAssets = 6'000.0 + day,
-                       .netWorth = 6'000.0 + day,
-                       .createdAt = time,
-                       .updatedAt = time,
-                       .syncState = "dirty",
-                       .version = 1};
+                       .netWorth = 6'000.0 + day};
     for (int a = 0; a < accounts; ++a) {
-      record.items.push_back({.localId = id + "-" + std::to_string(a),
+      record.items.push_back({.bookkeeping = written(id + "-" + std::to_string(a), time),
                               .snapshotId = id,
                               .entityId = "e" + std::to_string(a),
                               .entityKind = "account",
                               .nameAtSnapshot = "Account " + std::to_string(a),
                               .typeAtSnapshot = "cash",
                               .value = 1'000.0 + day / 6.0,
-                              .metadataJson = "{}",
-                              .createdAt = time,
-                              .updatedAt = time,
-                              .syncState = "dirty",
-                              .version = 1});
+                              .metadataJson = "{}"});
     }
     snapshots.push_back(std::move(record));
   }

@@ -6,9 +6,9 @@
 #include "app/data/plans_repository.h"
 #include "app/reactive/provider_container.h"
 #include "app/reactive/reactive_test_support.h"
-#include "app/state/plan_review_state.h"
-#include "app/state/plans_provider.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/plans/plan_review_state.h"
+#include "app/state/plans/plans_provider.h"
 #include "app/store/write_unit_test_support.h"
 #include "bench/large_plan_document.h"
 

@@ -5,7 +5,8 @@
 // is what dealing runs out, waiting for threads, sorting and aggregating cost, and the processor
 // time the workers spent per run. On a shared machine the wall times of 1 and of 5 workers wait
 // on other programs differently; the processor time per run tells whether the runs themselves cost
-// more on one worker than on several.
+// more on one worker than on several. A simulation on one worker runs on the calling thread, so
+// there the bytes its result holds tell the memory each kept run costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/allocation_count.h"
 #include "engine/base/json.h"
 #include "engine/plan/assumption_marshaller.h"
 #include "engine/plan/financial_plan.h"
@@ -135,14 +137,21 @@ void simulate(benchmark::State& benchmarkState, const ExampleSimulation& inputs,
                                      .taxRulePackBaseDirectory = KESTROVA_RULE_PACKS,
                                      .historicalDatasetBaseDirectory = KESTROVA_HISTORICAL_DATASETS};
   double outsideRunsSeconds = 0;
+  int64_t keptBytes = 0;
   for (auto _ : benchmarkState) {
+    const int64_t bytesBefore = kestrova::bench::liveAllocatedBytes();
     const Clock::time_point start = Clock::now();
     const SimulationResult result = engine.run(inputs.plan, inputs.state, request, options);
     const Clock::duration wall = Clock::now() - start;
+    keptBytes = kestrova::bench::liveAllocatedBytes() - bytesBefore;
     outsideRunsSeconds += std::chrono::duration<double>(wall - slowest.take()).count();
     benchmark::DoNotOptimize(result.metrics.successRate);
   }
   const auto iterations = static_cast<double>(benchmarkState.iterations());
+  if (request.execution.parallelism == 1) {
+    benchmarkState.counters["keptKiBPerRun"] =
+        benchmark::Counter(static_cast<double>(keptBytes) / 1024.0 / static_cast<double>(runsPerSimulation));
+  }
   benchmarkState.counters["runs"] =
       benchmark::Counter(iterations * static_cast<double>(runsPerSimulation), benchmark::Counter::kIsRate);
   benchmarkState.counters["outsideRunsMs"] = benchmark::Counter(outsideRunsSeconds * 1000.0 / iterations);

@@ -1,15 +1,96 @@
-# The library of one source folder: every .cpp and .h of the folder except its tests, linked
-# publicly to the libraries given after the test program; the folder's *_test.cpp files join that
-# test program, which links the library.
-function(kestrova_folder_library target folder test_program)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+# The layers of app/ and ui/: one source folder, one static library. A folder compiles against an
+# include view of the source tree that holds only the trees wholly below its stack (BELOW: the
+# engine for app/, the engine and app/ for ui/), its own folder and the folders of the libraries
+# it links, directly or through others. An include that runs up a stack, or across to a sibling
+# the folder does not link, finds no file and fails to build, as in the engine's layers.
+#
+# kestrova_folder_library(TARGET FOLDER TESTS program BELOW tree... LINKS library... [TEST_LINKS library...])
+#   Every .cpp and .h of FOLDER (relative to the source tree) except its tests, linked publicly to
+#   LINKS. The folder's *_test.cpp files are compiled against the same view and join the test
+#   program; TEST_LINKS are what the tests need beyond the folder's own libraries.
+
+set(kestrova_include_views ${CMAKE_BINARY_DIR}/include_views)
+
+function(kestrova_folder_library target folder)
+  cmake_parse_arguments(ARG "" "TESTS" "BELOW;LINKS;TEST_LINKS" ${ARGN})
+  set(source ${CMAKE_SOURCE_DIR}/${folder})
+  file(GLOB sources CONFIGURE_DEPENDS ${source}/*.cpp ${source}/*.h)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARGN})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   kestrova_target_settings(${target})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
-  target_sources(${test_program} PRIVATE ${tests})
-  target_link_libraries(${test_program} PRIVATE ${target})
+
+  set(folders ${folder})
+  set(trees ${ARG_BELOW})
+  foreach(library IN LISTS ARG_LINKS)
+    if(TARGET ${library})
+      get_target_property(seen ${library} KESTROVA_VIEW_FOLDERS)
+      if(seen)
+        list(APPEND folders ${seen})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(view ${kestrova_include_views}/${target})
+  kestrova_make_include_view(${view} "${trees}" "${folders}")
+  target_include_directories(${target} PRIVATE ${view})
+  set_target_properties(${target} PROPERTIES KESTROVA_VIEW_FOLDERS "${folders}" KESTROVA_INCLUDE_VIEW ${view})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${source}/*_test.cpp)
+  if(tests)
+    add_library(${target}_tests OBJECT ${tests})
+    target_include_directories(${target}_tests PRIVATE ${view})
+    target_link_libraries(${target}_tests PRIVATE ${target} GTest::gtest GTest::gmock ${ARG_TEST_LINKS})
+    # What the test program defines for its tests (such as where their fixtures are) reaches
+    # every folder's tests.
+    target_compile_definitions(${target}_tests PRIVATE $<TARGET_PROPERTY:${ARG_TESTS},COMPILE_DEFINITIONS>)
+    kestrova_target_settings(${target}_tests)
+    target_link_libraries(${ARG_TESTS} PRIVATE ${target}_tests ${target})
+  endif()
+endfunction()
+
+# Fills VIEW with links to each of TREES whole and to each of FOLDERS. A folder is linked whole
+# when every folder inside it is visible too; otherwise the view gets a directory of links to its
+# files alone, so that a layer above it inside the folder stays out of sight.
+function(kestrova_make_include_view view trees folders)
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view})
+  foreach(tree IN LISTS trees)
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${tree} ${view}/${tree} SYMBOLIC)
+  endforeach()
+  list(SORT folders)
+  # A folder inside a tree that is there whole needs no link of its own.
+  set(whole ${trees})
+  foreach(folder IN LISTS folders)
+    set(inside_whole FALSE)
+    foreach(linked IN LISTS whole)
+      string(FIND "${folder}/" "${linked}/" at)
+      if(at EQUAL 0)
+        set(inside_whole TRUE)
+      endif()
+    endforeach()
+    if(inside_whole)
+      continue()
+    endif()
+    file(GLOB_RECURSE inner LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${folder}/*)
+    set(hidden FALSE)
+    foreach(path IN LISTS inner)
+      if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${path} AND NOT path IN_LIST folders)
+        set(hidden TRUE)
+      endif()
+    endforeach()
+    get_filename_component(parent ${view}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT hidden)
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+      list(APPEND whole ${folder})
+      continue()
+    endif()
+    file(MAKE_DIRECTORY ${view}/${folder})
+    file(GLOB files LIST_DIRECTORIES false ${CMAKE_SOURCE_DIR}/${folder}/*)
+    foreach(file IN LISTS files)
+      get_filename_component(name ${file} NAME)
+      file(CREATE_LINK ${file} ${view}/${folder}/${name} SYMBOLIC)
+    endforeach()
+  endforeach()
 endfunction()

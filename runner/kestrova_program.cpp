@@ -14,19 +14,18 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/services/app_error_log.h"
-#include "app/services/user_defaults.h"
-#include "app/state/app_launch_analytics.h"
-#include "app/state/backup_service_providers.h"
-#include "app/state/current_platform_provider.h"
+#include "app/state/backup/backup_service_providers.h"
+#include "app/state/core/app_launch_analytics.h"
+#include "app/state/core/current_platform_provider.h"
 #include "app/update/app_update_service.h"
 #include "runner/signal_pipe.h"
 #include "runner/termination_decision.h"
 #include "runner/window_geometry.h"
 #include "runner/window_state_service.h"
+#include "ui/dialogs/backup_file_dialogs.h"
+#include "ui/dialogs/dialog_asker.h"
+#include "ui/dialogs/policy_links.h"
 #include "ui/shell/app_root.h"
-#include "ui/shell/backup_file_dialogs.h"
-#include "ui/shell/dialog_asker.h"
-#include "ui/shell/policy_links.h"
 #include "ui/text/texts.h"
 
 namespace kestrova::runner {
@@ -129,8 +128,7 @@ KestrovaProgram::KestrovaProgram(QApplication& application) {
   app::AppUpdateService& updates = *updates_;
   if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
   MainWindow* window = window_.data();
-  auto* root = new ui::AppRoot(application, {.userDefaults = container.read(app::userDefaultsProvider),
-                                             .closeController = window,
+  auto* root = new ui::AppRoot(application, {.closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },
                                              // Analytics first, then updates.
                                              .startServices =

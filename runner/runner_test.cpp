@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
 #include "runner/main_window.h"
 #include "runner/termination_decision.h"
 #include "runner/window_geometry.h"
+#include "ui/pages/page_routes_test_support.h"
 #include "ui/shell/shell_controller.h"
 
 namespace kestrova::runner {
@@ -108,7 +109,7 @@ TEST(CloseSequenceTest, CloseWithNothingUnsavedApprovesAndDestroys) {
       std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))});
   ui::ShellControllerOptions options;
   options.guards.closeController = window;
-  options.pages = [](ui::ShellDestination) { return new QWidget; };
+  options.routes = ui::testing::framePageRoutes();
   auto* controller = new ui::ShellController(container, std::move(options), window);
   window->setCentralWidget(controller->shell());
   window->show();

@@ -8,7 +8,7 @@
 #include "app/data/local_preferences_repository.h"
 #include "app/data/window_state_snapshot.h"
 #include "app/services/app_error_log.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
 #include "engine/base/errors.h"
 
 namespace kestrova::runner {
@@ -94,7 +94,9 @@ void WindowStateService::persistNow() {
         try {
           if (self) co_await self->persistCurrentState();
         } catch (...) {
-          app::reportUnexpectedError("Uncaught asynchronous work", std::current_exception());
+          // A save that ends after the program that started it (its store closed at the end) has
+          // nobody to tell.
+          if (self) app::reportUnexpectedError("Uncaught asynchronous work", std::current_exception());
         }
       }(this),
       this, [] {});

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "app/data/local_preferences_repository.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/tavorin_database_provider.h"
 #include "app/store/preference_tables.h"
 #include "app/store/session_persistence.h"
 #include "app/store/sql/table_writes.h"

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -25,12 +24,15 @@
 #include "app/data/backup/app_backup_service.h"
 #include "app/data/backup/backup_file_service.h"
 #include "app/reactive/provider_container.h"
-#include "app/state/backup_service_providers.h"
-#include "app/state/plan_selection.h"
-#include "app/state/plans_provider.h"
+#include "app/services/terms_acceptance.h"
+#include "app/services/user_defaults.h"
+#include "app/state/backup/backup_service_providers.h"
+#include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
 #include "runner/main_window.h"
+#include "ui/dialogs/account_dialogs.h"
 #include "ui/results/results_panel_binding.h"
-#include "ui/shell/account_dialogs.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
 
@@ -63,16 +65,16 @@ std::optional<QSize> parseSize(const QString& text) {
 }
 
 // Moves the shell to the view's destination and tab; false for an unknown view.
-bool navigate(ui::ShellController& controller, app::reactive::ProviderContainer& container, const QString& view) {
+bool navigate(app::reactive::ProviderContainer& container, const QString& view) {
   const QStringList parts = view.split(QLatin1Char('/'));
   const auto destination = app::shellDestinationNames.parse(parts[0].toStdString());
   if (!destination || parts.size() > 2) return false;
+  app::NavigationRequest request{.destination = destination};
   if (parts.size() == 2) {
-    const auto tab = app::planWorkspaceTabNames.parse(parts[1].toStdString());
-    if (*destination != app::ShellDestination::planWorkspace || !tab) return false;
-    container.notifier(app::planWorkspaceTabProvider)->set(*tab);
+    request.workspaceTab = app::planWorkspaceTabNames.parse(parts[1].toStdString());
+    if (*destination != app::ShellDestination::planWorkspace || !request.workspaceTab) return false;
   }
-  QCoro::waitFor(controller.openDestination(*destination));
+  QCoro::waitFor(container.notifier(app::navigatorProvider)->go(std::move(request)));
   return true;
 }
 
@@ -136,8 +138,7 @@ int shootResultsPanel(QApplication& application, const Request& request) {
   app::AppearanceSettings appearance;
   appearance.themeMode = request.theme;
   const ui::AppTheme theme = ui::themeFor(appearance, false);
-  application.setPalette(theme.palette());
-  application.setStyleSheet(theme.styleSheet());
+  theme.applyTo(application);
 
   app::reactive::ProviderContainer container;
   if (!waitForPlans(container) || container.read(app::plansProvider).hasError() ||
@@ -199,12 +200,11 @@ int main(int argc, char** argv) {
   if (request.seed && !seed(*request.seed)) return 1;
   if (request.view.startsWith(QLatin1String("resultsPanel"))) return shootResultsPanel(application, request);
 
-  const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  auto defaults =
-      std::make_shared<QSettings>(configFolder + QStringLiteral("/kestrova/kestrova.conf"), QSettings::IniFormat);
+  app::reactive::ProviderContainer container;
+  // The terms are accepted where the app reads them, except for a view of the gate itself.
+  const std::shared_ptr<QSettings> defaults = container.read(app::userDefaultsProvider);
   if (request.view != QLatin1String("terms")) {
-    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"),
-                       QString::fromUtf8(ui::AppRoot::currentTermsVersion));
+    defaults->setValue(QStringLiteral("legal.termsVersionAccepted"), QString::fromUtf8(app::currentTermsVersion));
     defaults->setValue(QStringLiteral("legal.termsAcceptedAt"), QStringLiteral("2026-12-01T09:00:00.000Z"));
   } else {
     defaults->remove(QStringLiteral("legal.termsVersionAccepted"));
@@ -212,13 +212,11 @@ int main(int argc, char** argv) {
   defaults->sync();
 
   const bool signIn = request.view == QLatin1String("signIn");
-  app::reactive::ProviderContainer container;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
   appearance.themeMode = request.theme;
-  auto* root = new ui::AppRoot(application, {.userDefaults = defaults,
-                                             .closeController = window,
+  auto* root = new ui::AppRoot(application, {.closeController = window,
                                              .appearance = appearance,
                                              .container = &container,
                                              .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); }});
@@ -227,7 +225,7 @@ int main(int argc, char** argv) {
     // The shell shows the dashboard while the plans load: open the view once they are there.
     waitForPlans(container);
     const QString destination = signIn ? QStringLiteral("dashboard") : request.view;
-    if (!root->shellController() || !navigate(*root->shellController(), container, destination)) {
+    if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
     }
   }

@@ -9,6 +9,7 @@
 #include "engine/api/prepared_plan_run.h"
 #include "engine/simulation/simulation_worker.h"
 #include "tools/command_line.h"
+#include "tools/rule_pack_folder.h"
 #include "tools/run_inputs.h"
 #include "tools/run_notes.h"
 
@@ -61,14 +62,13 @@ void runCommand(const std::vector<std::string>& arguments, std::ostream& out, st
                                .batchMode = line.flag("batch")};
   const RunInputs inputs = RunInputs::read(line);
   writeRunNotes(inputs, notes);
+  const std::optional<std::string> rulePacks = rulePackFolder(line);
   if (!line.option("repeat")) {
-    out << FinanceEngineApi::runPlan(inputs.plan, inputs.state, line.option("rule-packs"), inputs.household, options)
-               .toJson()
-               .dump()
+    out << FinanceEngineApi::runPlan(inputs.plan, inputs.state, rulePacks, inputs.household, options).toJson().dump()
         << '\n';
     return;
   }
-  const TimedBatchRuns timed = timeBatchRuns(inputs, line.option("rule-packs"), options.runStart, runs);
+  const TimedBatchRuns timed = timeBatchRuns(inputs, rulePacks, options.runStart, runs);
   out << timed.lastRun.toJson().dump() << '\n';
   out.flush();
   notes << Json{{"runs", runs}, {"seconds", timed.seconds}, {"projectionsPerSecond", runs / timed.seconds}}.dump()

@@ -9,7 +9,7 @@ namespace kestrova::tools {
 // kestrova-engine run --plan P --state S [--household H] [--rule-packs DIR] [--run-start ISO]
 //                     [--detailed | --batch [--repeat N]]
 // Projects the plan from the state (dated today, or the run start) with the rule packs of
-// --rule-packs, else of the engine's default folder, and prints the projection run on `out`;
+// `rulePackFolder` and prints the projection run on `out`;
 // --detailed keeps a detailed snapshot per year, --batch runs it as a simulation run does (no
 // yearly records, same-time flows merged, the schedule replayed) and prints its terminal
 // figures, and --repeat sets the plan up once, drains its schedule, replays it in N batch runs in

@@ -8,6 +8,7 @@
 #include "engine/api/financial_plan_simulator.h"
 #include "tools/command_line.h"
 #include "tools/json_file.h"
+#include "tools/rule_pack_folder.h"
 #include "tools/run_inputs.h"
 #include "tools/run_notes.h"
 #include "tools/simulation_request_reader.h"
@@ -28,7 +29,7 @@ void simulateCommand(const std::vector<std::string>& arguments, std::ostream& ou
     notes << logger << ": " << text << '\n';
   };
   SimulationRunOptions options{.household = std::move(inputs.household),
-                               .taxRulePackBaseDirectory = line.option("rule-packs"),
+                               .taxRulePackBaseDirectory = rulePackFolder(line),
                                .historicalDatasetBaseDirectory = line.option("datasets"),
                                .onProgress = {},
                                .stopToken = {}};

@@ -8,6 +8,7 @@
 #include "engine/api/plan_solver.h"
 #include "tools/command_line.h"
 #include "tools/json_file.h"
+#include "tools/rule_pack_folder.h"
 #include "tools/run_inputs.h"
 #include "tools/run_notes.h"
 #include "tools/solver_request_reader.h"
@@ -54,7 +55,7 @@ void solveCommand(const std::vector<std::string>& arguments, std::ostream& out, 
   if (line.flag("progress")) {
     onProgress = [&notes](const SolverProgressEvent& event) { notes << event.toJson().dump() << '\n'; };
   }
-  const PlanSolver solver(line.option("rule-packs"), line.option("datasets"));
+  const PlanSolver solver(rulePackFolder(line), line.option("datasets"));
   const SolverResult result = solver.solve(request, inputs.plan, inputs.state, inputs.household, nullptr, onProgress);
   out << result.toJson().dump() << '\n';
 }

@@ -21,7 +21,7 @@ inline constexpr const char* solveDetails =
     "Answers the solver request (a solver request document, as the solver writes it) and prints the solver\n"
     "result on stdout. An existing-plan request runs on --plan from --state (dated today) and --household; a\n"
     "quick-inputs request builds its plan, over the saved --state and --household when given. --datasets names\n"
-    "the historical dataset folder, --rule-packs the tax rule packs; the engine's default folders otherwise.\n"
+    "the historical dataset folder, --rule-packs the tax rule packs; else the folders shipped beside the program.\n"
     "--progress tells each evaluated candidate on stderr, one {\"type\": \"solverProgress\", ...} object a line.\n";
 
 }  // namespace kestrova::tools

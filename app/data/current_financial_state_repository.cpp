@@ -30,7 +30,7 @@ CurrentFinancialState CurrentFinancialStateRepository::load() const {
 std::optional<CurrentFinancialState> CurrentFinancialStateRepository::loadAsOfDay(const std::string& day) const {
   const std::optional<FinancialSnapshotRow> snapshot = history_.getSnapshotForDay(day);
   if (!snapshot) return std::nullopt;
-  return stateOfSnapshot(snapshot->localId, day);
+  return stateOfSnapshot(snapshot->bookkeeping.localId, day);
 }
 
 std::optional<FinancialSnapshotRow> CurrentFinancialStateRepository::getSnapshotForDay(const std::string& day) const {
@@ -56,7 +56,7 @@ void CurrentFinancialStateRepository::save(UserDataWriteContext& unit, const Cur
     const std::string now = timestampText(clock_());
     insertOrOverwrite(
         database_.connection(),
-        CurrentFinancialStatesCompanion::insert(snapshot.localId, snapshot.snapshotDay, now, now).values());
+        CurrentFinancialStatesCompanion::insert(snapshot.bookkeeping.localId, snapshot.snapshotDay, now, now).values());
   });
 }
 

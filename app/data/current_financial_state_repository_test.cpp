@@ -116,7 +116,7 @@ TEST_F(CurrentFinancialStateRepositoryTest, ASavedStateLoadsBackAtUtcMidnightOfI
 
   const std::optional<FinancialSnapshotRow> snapshot = repository.getSnapshotForDay("2025-03-01");
   ASSERT_TRUE(snapshot);
-  EXPECT_EQ(currentRow(), (CurrentFinancialStateRow{"current", snapshot->localId, "2025-03-01",
+  EXPECT_EQ(currentRow(), (CurrentFinancialStateRow{"current", snapshot->bookkeeping.localId, "2025-03-01",
                                                     "2025-03-01T08:15:30.125Z", "2025-03-01T08:15:30.125Z"}));
   // 300 + 1,500 + 20,000 + 400,000 of assets; 150,000 + 900 of debts.
   EXPECT_EQ(snapshot->totalAssets, 421'800);
@@ -162,8 +162,8 @@ TEST_F(CurrentFinancialStateRepositoryTest, SavingTheSameDayTwiceKeepsOneSnapsho
 
   EXPECT_EQ(count("financial_snapshots"), 1);
   const FinancialSnapshotRow snapshot = *repository.getSnapshotForDay("2025-03-01");
-  EXPECT_EQ(snapshot.version, 2);
-  EXPECT_EQ(currentRow()->snapshotId, snapshot.localId);
+  EXPECT_EQ(snapshot.bookkeeping.version, 2);
+  EXPECT_EQ(currentRow()->snapshotId, snapshot.bookkeeping.localId);
   EXPECT_EQ(currentRow()->createdAt, "2025-03-01T18:00:00.000Z");
   EXPECT_EQ(count("financial_snapshot_items"), 4);
   EXPECT_EQ(repository.load().toJson(), stateOn(DateTime::utc(2025, 3, 1), 2'000).toJson());

@@ -7,11 +7,11 @@
 #include "app/data/id_generator.h"
 #include "app/data/repository_write_units.h"
 #include "app/data/row_queries.h"
-#include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
 #include "app/data/row_upsert.h"
 #include "app/data/snapshot_totals.h"
 #include "app/store/plan_tables.h"
+#include "app/store/row_sync_states.h"
 #include "app/store/sql/table_writes.h"
 
 namespace kestrova::app {
@@ -81,7 +81,7 @@ std::vector<BackedUpFinancialSnapshotRecord> FinancialHistoryRepository::loadBac
            database_.connection(), financialSnapshotsTable(), "ORDER BY snapshot_day ASC, rowid ASC")) {
     std::vector<FinancialSnapshotItem> items = selectRows<FinancialSnapshotItem>(
         database_.connection(), financialSnapshotItemsTable(),
-        "WHERE snapshot_id = ? ORDER BY created_at ASC, rowid ASC", {snapshot.localId});
+        "WHERE snapshot_id = ? ORDER BY created_at ASC, rowid ASC", {snapshot.bookkeeping.localId});
     records.push_back({std::move(snapshot), std::move(items)});
   }
   return records;
@@ -124,15 +124,13 @@ std::string FinancialHistoryRepository::upsertSnapshot(const std::string& day, c
     const FinancialSnapshotsCompanion snapshot =
         FinancialSnapshotsCompanion::insert(IdGenerator::generate(), day, manualSource, now, now, dirtySyncState, 1);
     sql::insert(database_.connection(), snapshot.values());
-    return snapshot.localId.value();
+    return snapshot.bookkeeping.localId.value();
   }
-  const FinancialSnapshotsCompanion rewrite{.source = manualSource,
-                                            .note = std::nullopt,
-                                            .updatedAt = now,
-                                            .syncState = dirtySyncState,
-                                            .version = existing->version + 1};
-  sql::update(database_.connection(), rewrite.values(), existing->localId);
-  return existing->localId;
+  const FinancialSnapshotsCompanion rewrite{.bookkeeping = BookkeepingSlots::changed(existing->bookkeeping, now),
+                                            .source = manualSource,
+                                            .note = std::nullopt};
+  sql::update(database_.connection(), rewrite.values(), existing->bookkeeping.localId);
+  return existing->bookkeeping.localId;
 }
 
 void FinancialHistoryRepository::upsertEntities(const std::vector<FinancialSnapshotItemInput>& inputs,
@@ -158,9 +156,8 @@ void FinancialHistoryRepository::replaceItems(const std::string& snapshotId,
 
   for (const FinancialSnapshotItem& item : stored) {
     if (inputEntityIds.contains(item.entityId)) continue;
-    const FinancialSnapshotItemsCompanion deletion{
-        .updatedAt = now, .deletedAt = now, .syncState = deletedSyncState, .version = item.version + 1};
-    sql::update(connection, deletion.values(), item.localId);
+    const FinancialSnapshotItemsCompanion deletion{.bookkeeping = BookkeepingSlots::softDeleted(item.bookkeeping, now)};
+    sql::update(connection, deletion.values(), item.bookkeeping.localId);
   }
 
   for (const FinancialSnapshotItemInput& input : inputs) {
@@ -183,27 +180,25 @@ void FinancialHistoryRepository::replaceItems(const std::string& snapshotId,
                                   .values());
       continue;
     }
-    const FinancialSnapshotItemsCompanion rewrite{.entityKind = input.entityKind,
+    const FinancialSnapshotItemsCompanion rewrite{.bookkeeping = BookkeepingSlots::changed(item->bookkeeping, now),
+                                                  .entityKind = input.entityKind,
                                                   .nameAtSnapshot = input.name,
                                                   .typeAtSnapshot = input.type,
                                                   .value = input.value,
-                                                  .metadataJson = input.metadataJson,
-                                                  .updatedAt = now,
-                                                  .syncState = dirtySyncState,
-                                                  .version = item->version + 1};
-    sql::update(connection, rewrite.values(), item->localId);
+                                                  .metadataJson = input.metadataJson};
+    sql::update(connection, rewrite.values(), item->bookkeeping.localId);
   }
 }
 
 void FinancialHistoryRepository::recomputeTotals(const std::string& snapshotId, const std::string& now) {
   const SnapshotTotals totals = snapshotTotals(activeItems(snapshotId));
-  const FinancialSnapshotsCompanion update{.totalCash = totals.cash,
+  const FinancialSnapshotsCompanion update{.bookkeeping = {.updatedAt = now},
+                                           .totalCash = totals.cash,
                                            .totalInvestments = totals.investments,
                                            .totalOtherAssets = totals.otherAssets,
                                            .totalAssets = totals.assets,
                                            .totalDebts = totals.debts,
-                                           .netWorth = totals.netWorth,
-                                           .updatedAt = now};
+                                           .netWorth = totals.netWorth};
   sql::update(database_.connection(), update.values(), snapshotId);
 }
 

@@ -64,50 +64,47 @@ class FinancialHistoryRepositoryTest : public ::testing::Test {
   }
 };
 
+// A row the first recording made at the test clock's start time.
+RowBookkeeping created(const std::string& localId) {
+  return {.localId = localId,
+          .createdAt = "2025-03-01T08:15:30.125Z",
+          .updatedAt = "2025-03-01T08:15:30.125Z",
+          .syncState = "dirty",
+          .version = 1};
+}
+
 TEST_F(FinancialHistoryRepositoryTest, AFirstRecordingInsertsTheSnapshotItsItemsAndEntities) {
   const FinancialSnapshotRow snapshot =
       waitForTask(repository.writeSnapshot({cash("c1", 100), debt("d1", 40)}, "2025-03-01"));
 
-  EXPECT_EQ(snapshot.localId.size(), 16u);
-  EXPECT_EQ(snapshot, (FinancialSnapshotRow{.localId = snapshot.localId,
+  EXPECT_EQ(snapshot.bookkeeping.localId.size(), 16u);
+  EXPECT_EQ(snapshot, (FinancialSnapshotRow{.bookkeeping = created(snapshot.bookkeeping.localId),
                                             .snapshotDay = "2025-03-01",
                                             .source = "manual",
                                             .totalCash = 100,
                                             .totalAssets = 100,
                                             .totalDebts = 40,
-                                            .netWorth = 60,
-                                            .createdAt = "2025-03-01T08:15:30.125Z",
-                                            .updatedAt = "2025-03-01T08:15:30.125Z",
-                                            .syncState = "dirty",
-                                            .version = 1}));
+                                            .netWorth = 60}));
   EXPECT_EQ(allSnapshots(), std::vector<FinancialSnapshotRow>{snapshot});
 
-  const std::vector<FinancialSnapshotItem> items = allItems(snapshot.localId);
+  const std::vector<FinancialSnapshotItem> items = allItems(snapshot.bookkeeping.localId);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_NE(items[0].localId, items[1].localId);
-  EXPECT_EQ(items[0], (FinancialSnapshotItem{.localId = items[0].localId,
-                                             .snapshotId = snapshot.localId,
+  EXPECT_NE(items[0].bookkeeping.localId, items[1].bookkeeping.localId);
+  EXPECT_EQ(items[0], (FinancialSnapshotItem{.bookkeeping = created(items[0].bookkeeping.localId),
+                                             .snapshotId = snapshot.bookkeeping.localId,
                                              .entityId = "c1",
                                              .entityKind = "cash_account",
                                              .nameAtSnapshot = "Checking c1",
                                              .typeAtSnapshot = "cash",
                                              .value = 100,
-                                             .metadataJson = cash("c1", 100).metadataJson,
-                                             .createdAt = "2025-03-01T08:15:30.125Z",
-                                             .updatedAt = "2025-03-01T08:15:30.125Z",
-                                             .syncState = "dirty",
-                                             .version = 1}));
+                                             .metadataJson = cash("c1", 100).metadataJson}));
   EXPECT_EQ(items[1].entityId, "d1");
 
-  EXPECT_EQ(entity("d1"), (FinancialEntity{.localId = "d1",
+  EXPECT_EQ(entity("d1"), (FinancialEntity{.bookkeeping = created("d1"),
                                            .entityKind = "debt",
                                            .name = "Card d1",
                                            .entityType = "creditCard",
-                                           .metadataJson = R"({"id":"d1"})",
-                                           .createdAt = "2025-03-01T08:15:30.125Z",
-                                           .updatedAt = "2025-03-01T08:15:30.125Z",
-                                           .syncState = "dirty",
-                                           .version = 1}));
+                                           .metadataJson = R"({"id":"d1"})"}));
 }
 
 TEST_F(FinancialHistoryRepositoryTest, TotalsSumTheItemsByKindWithAssetLoansAsDebts) {
@@ -168,7 +165,7 @@ TEST_F(FinancialHistoryRepositoryTest, UnreadableAssetMetadataFailsTheWholeRecor
       EXPECT_EQ(error.typeName(), c.errorType) << c.metadataJson;
     }
     EXPECT_EQ(allSnapshots(), std::vector<FinancialSnapshotRow>{before}) << c.metadataJson;
-    EXPECT_EQ(allItems(before.localId).size(), 1u);
+    EXPECT_EQ(allItems(before.bookkeeping.localId).size(), 1u);
     EXPECT_EQ(count("financial_entities"), 1);
   }
 }
@@ -176,52 +173,52 @@ TEST_F(FinancialHistoryRepositoryTest, UnreadableAssetMetadataFailsTheWholeRecor
 TEST_F(FinancialHistoryRepositoryTest, RecordingTheSameDayAgainRewritesItsSnapshotAndMatchesItemsByEntity) {
   const FinancialSnapshotRow first =
       waitForTask(repository.writeSnapshot({cash("c1", 100), cash("c2", 50), debt("d1", 40)}, "2025-03-01"));
-  const std::vector<FinancialSnapshotItem> firstItems = allItems(first.localId);
+  const std::vector<FinancialSnapshotItem> firstItems = allItems(first.bookkeeping.localId);
   now = DateTime::utc(2025, 3, 1, 20);
 
   const FinancialSnapshotRow second =
       waitForTask(repository.writeSnapshot({debt("d1", 30), cash("c1", 120), cash("c3", 7)}, "2025-03-01"));
 
-  EXPECT_EQ(second.localId, first.localId);
-  EXPECT_EQ(second.version, 2);
-  EXPECT_EQ(second.createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(second.updatedAt, "2025-03-01T20:00:00.000Z");
-  EXPECT_EQ(second.syncState, "dirty");
+  EXPECT_EQ(second.bookkeeping.localId, first.bookkeeping.localId);
+  EXPECT_EQ(second.bookkeeping.version, 2);
+  EXPECT_EQ(second.bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(second.bookkeeping.updatedAt, "2025-03-01T20:00:00.000Z");
+  EXPECT_EQ(second.bookkeeping.syncState, "dirty");
   // c2 left: 120 + 7 of cash, 30 of debts.
   EXPECT_EQ(second.totalCash, 127);
   EXPECT_EQ(second.totalDebts, 30);
   EXPECT_EQ(second.netWorth, 97);
   EXPECT_EQ(allSnapshots().size(), 1u);
 
-  const std::vector<FinancialSnapshotItem> items = allItems(first.localId);
+  const std::vector<FinancialSnapshotItem> items = allItems(first.bookkeeping.localId);
   ASSERT_EQ(items.size(), 4u);
   // c1 updated in place.
-  EXPECT_EQ(items[0].localId, firstItems[0].localId);
+  EXPECT_EQ(items[0].bookkeeping.localId, firstItems[0].bookkeeping.localId);
   EXPECT_EQ(items[0].value, 120);
-  EXPECT_EQ(items[0].createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(items[0].updatedAt, "2025-03-01T20:00:00.000Z");
-  EXPECT_EQ(items[0].version, 2);
-  EXPECT_EQ(items[0].deletedAt, std::nullopt);
+  EXPECT_EQ(items[0].bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(items[0].bookkeeping.updatedAt, "2025-03-01T20:00:00.000Z");
+  EXPECT_EQ(items[0].bookkeeping.version, 2);
+  EXPECT_EQ(items[0].bookkeeping.deletedAt, std::nullopt);
   // c2 soft-deleted at the same timestamp.
   EXPECT_EQ(items[1].entityId, "c2");
-  EXPECT_EQ(items[1].deletedAt, "2025-03-01T20:00:00.000Z");
-  EXPECT_EQ(items[1].updatedAt, "2025-03-01T20:00:00.000Z");
-  EXPECT_EQ(items[1].syncState, "deleted");
-  EXPECT_EQ(items[1].version, 2);
+  EXPECT_EQ(items[1].bookkeeping.deletedAt, "2025-03-01T20:00:00.000Z");
+  EXPECT_EQ(items[1].bookkeeping.updatedAt, "2025-03-01T20:00:00.000Z");
+  EXPECT_EQ(items[1].bookkeeping.syncState, "deleted");
+  EXPECT_EQ(items[1].bookkeeping.version, 2);
   EXPECT_EQ(items[1].value, 50);
   // d1 updated, c3 new.
   EXPECT_EQ(items[2].entityId, "d1");
   EXPECT_EQ(items[2].value, 30);
-  EXPECT_EQ(items[2].version, 2);
+  EXPECT_EQ(items[2].bookkeeping.version, 2);
   EXPECT_EQ(items[3].entityId, "c3");
-  EXPECT_EQ(items[3].version, 1);
-  EXPECT_EQ(items[3].createdAt, "2025-03-01T20:00:00.000Z");
+  EXPECT_EQ(items[3].bookkeeping.version, 1);
+  EXPECT_EQ(items[3].bookkeeping.createdAt, "2025-03-01T20:00:00.000Z");
 
   // Entities are never deleted; those written again are new again.
   EXPECT_EQ(count("financial_entities"), 4);
-  EXPECT_EQ(entity("c2").createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(entity("c1").createdAt, "2025-03-01T20:00:00.000Z");
-  EXPECT_EQ(entity("c1").version, 1);
+  EXPECT_EQ(entity("c2").bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(entity("c1").bookkeeping.createdAt, "2025-03-01T20:00:00.000Z");
+  EXPECT_EQ(entity("c1").bookkeeping.version, 1);
 }
 
 TEST_F(FinancialHistoryRepositoryTest, RewritingAnEntityKeepsItsOwnersAndDeletionMark) {
@@ -238,10 +235,10 @@ TEST_F(FinancialHistoryRepositoryTest, RewritingAnEntityKeepsItsOwnersAndDeletio
   const FinancialEntity stored = entity("c1");
   EXPECT_EQ(stored.name, "Joint checking");
   EXPECT_EQ(stored.ownerIdsJson, R"(["u1"])");
-  EXPECT_EQ(stored.deletedAt, "gone");
-  EXPECT_EQ(stored.remoteId, "r1");
-  EXPECT_EQ(stored.createdAt, "2025-04-01T00:00:00.000Z");
-  EXPECT_EQ(stored.version, 1);
+  EXPECT_EQ(stored.bookkeeping.deletedAt, "gone");
+  EXPECT_EQ(stored.bookkeeping.remoteId, "r1");
+  EXPECT_EQ(stored.bookkeeping.createdAt, "2025-04-01T00:00:00.000Z");
+  EXPECT_EQ(stored.bookkeeping.version, 1);
 }
 
 TEST_F(FinancialHistoryRepositoryTest, AnEmptyRecordingClearsTheDayAndADeletedItemIsNeverRevived) {
@@ -255,17 +252,17 @@ TEST_F(FinancialHistoryRepositoryTest, AnEmptyRecordingClearsTheDayAndADeletedIt
   EXPECT_EQ(cleared.totalAssets, 0);
   EXPECT_EQ(cleared.totalDebts, 0);
   EXPECT_EQ(cleared.netWorth, 0);
-  EXPECT_TRUE(repository.activeItems(first.localId).empty());
+  EXPECT_TRUE(repository.activeItems(first.bookkeeping.localId).empty());
 
   now = DateTime::utc(2025, 3, 1, 13);
   waitForTask(repository.writeSnapshot({cash("c1", 80)}, "2025-03-01"));
-  const std::vector<FinancialSnapshotItem> items = allItems(first.localId);
+  const std::vector<FinancialSnapshotItem> items = allItems(first.bookkeeping.localId);
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].syncState, "deleted");
-  EXPECT_EQ(items[0].version, 2);
+  EXPECT_EQ(items[0].bookkeeping.syncState, "deleted");
+  EXPECT_EQ(items[0].bookkeeping.version, 2);
   EXPECT_EQ(items[2].entityId, "c1");
-  EXPECT_EQ(items[2].deletedAt, std::nullopt);
-  EXPECT_EQ(items[2].version, 1);
+  EXPECT_EQ(items[2].bookkeeping.deletedAt, std::nullopt);
+  EXPECT_EQ(items[2].bookkeeping.version, 1);
   EXPECT_EQ(items[2].value, 80);
 }
 
@@ -277,10 +274,10 @@ TEST_F(FinancialHistoryRepositoryTest, TwoInputsOfOneEntity) {
   // Already held: both update the one item, the later wins, and the version rises once.
   const FinancialSnapshotRow snapshot = waitForTask(repository.writeSnapshot({cash("c1", 1)}, "2025-03-01"));
   waitForTask(repository.writeSnapshot({cash("c1", 2), cash("c1", 3)}, "2025-03-01"));
-  const std::vector<FinancialSnapshotItem> items = allItems(snapshot.localId);
+  const std::vector<FinancialSnapshotItem> items = allItems(snapshot.bookkeeping.localId);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].value, 3);
-  EXPECT_EQ(items[0].version, 2);
+  EXPECT_EQ(items[0].bookkeeping.version, 2);
   EXPECT_EQ(repository.getSnapshotForDay("2025-03-01")->totalCash, 3);
 }
 
@@ -303,8 +300,8 @@ TEST_F(FinancialHistoryRepositoryTest, ADeletedSnapshotNeitherCountsNorBlocksIts
   EXPECT_EQ(repository.getSnapshotForDay("2025-03-01"), std::nullopt);
   EXPECT_TRUE(repository.loadNetWorthHistory().empty());
   const FinancialSnapshotRow fresh = waitForTask(repository.writeSnapshot({cash("c1", 70)}, "2025-03-01"));
-  EXPECT_NE(fresh.localId, old.localId);
-  EXPECT_EQ(fresh.version, 1);
+  EXPECT_NE(fresh.bookkeeping.localId, old.bookkeeping.localId);
+  EXPECT_EQ(fresh.bookkeeping.version, 1);
   EXPECT_EQ(repository.loadNetWorthHistory(), (std::vector<NetWorthHistoryPoint>{{"2025-03-01", 70}}));
 }
 
@@ -326,21 +323,21 @@ TEST_F(FinancialHistoryRepositoryTest, TheBackupHoldsEveryRowAndReplacingRestore
   now = DateTime::utc(2025, 3, 3);
   waitForTask(repository.writeSnapshot({cash("c9", 5)}, "2025-02-01"));
   sql::insert(db.connection(),
-              CurrentFinancialStatesCompanion::insert(march.localId, "2025-03-01", "t0", "t0").values());
+              CurrentFinancialStatesCompanion::insert(march.bookkeeping.localId, "2025-03-01", "t0", "t0").values());
 
   const std::vector<BackedUpFinancialEntityRecord> entities = repository.loadBackedUpEntities();
   std::vector<BackedUpFinancialSnapshotRecord> snapshots = repository.loadBackedUpSnapshotRecords();
   // Oldest created first: d1 kept its first write, c1 was written again on 03-02.
   ASSERT_EQ(entities.size(), 3u);
-  EXPECT_EQ(entities[0].localId, "d1");
-  EXPECT_EQ(entities[1].localId, "c1");
-  EXPECT_EQ(entities[2].localId, "c9");
+  EXPECT_EQ(entities[0].bookkeeping.localId, "d1");
+  EXPECT_EQ(entities[1].bookkeeping.localId, "c1");
+  EXPECT_EQ(entities[2].bookkeeping.localId, "c9");
   ASSERT_EQ(snapshots.size(), 2u);
   EXPECT_EQ(snapshots[0].snapshot.snapshotDay, "2025-02-01");
-  EXPECT_EQ(snapshots[1].snapshot.localId, march.localId);
+  EXPECT_EQ(snapshots[1].snapshot.bookkeeping.localId, march.bookkeeping.localId);
   ASSERT_EQ(snapshots[1].items.size(), 2u);
   EXPECT_EQ(snapshots[1].items[1].entityId, "d1");
-  EXPECT_EQ(snapshots[1].items[1].syncState, "deleted");
+  EXPECT_EQ(snapshots[1].items[1].bookkeeping.syncState, "deleted");
 
   // Totals are restored as recorded, not recomputed from the items.
   snapshots[1].snapshot.netWorth = 12345;
@@ -349,7 +346,7 @@ TEST_F(FinancialHistoryRepositoryTest, TheBackupHoldsEveryRowAndReplacingRestore
 
   EXPECT_EQ(repository.loadBackedUpEntities(), entities);
   EXPECT_EQ(repository.loadBackedUpSnapshotRecords(), snapshots);
-  EXPECT_EQ(repository.activeItems(march.localId).size(), 1u);
+  EXPECT_EQ(repository.activeItems(march.bookkeeping.localId).size(), 1u);
   EXPECT_EQ(count("current_financial_state"), 0);
 }
 

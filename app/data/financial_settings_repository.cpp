@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/data/repository_write_units.h"
-#include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
 #include "app/store/sql/table_writes.h"
 #include "engine/base/json_document.h"
@@ -33,7 +32,7 @@ FinancialSettingsRepository::FinancialSettingsRepository(TavorinDatabase* databa
 
 GlobalSettings FinancialSettingsRepository::loadSettings() const {
   const std::optional<FinancialSetting> row = findRow();
-  if (!row || row->deletedAt) return {};
+  if (!row || row->bookkeeping.deletedAt) return {};
   const Json document = engine::parseJsonDocument(row->settingsJson);
   if (!document.is_object()) return {};
   return GlobalSettings::fromJson(document);
@@ -52,12 +51,9 @@ void FinancialSettingsRepository::saveSettings(UserDataWriteContext& unit, const
       sql::insert(database_.connection(), FinancialSettingsCompanion::insert(settingsJson, now, now).values());
       return;
     }
-    const FinancialSettingsCompanion content{.settingsJson = settingsJson,
-                                             .updatedAt = now,
-                                             .deletedAt = std::nullopt,
-                                             .syncState = dirtySyncState,
-                                             .version = row->version + 1};
-    sql::update(database_.connection(), content.values(), row->localId);
+    const FinancialSettingsCompanion content{
+        .bookkeeping = BookkeepingSlots::changedAndUndeleted(row->bookkeeping, now), .settingsJson = settingsJson};
+    sql::update(database_.connection(), content.values(), row->bookkeeping.localId);
   });
 }
 

@@ -47,8 +47,8 @@ class FinancialSettingsRepositoryTest : public ::testing::Test {
   void storeRawRow(const std::string& settingsJson, NullableText deletedAt = std::nullopt) {
     FinancialSettingsCompanion record =
         FinancialSettingsCompanion::insert(settingsJson, "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00.000Z");
-    record.deletedAt = deletedAt;
-    record.version = 5;
+    record.bookkeeping.deletedAt = deletedAt;
+    record.bookkeeping.version = 5;
     sql::insert(db.connection(), record.values());
   }
 };
@@ -60,14 +60,14 @@ TEST_F(FinancialSettingsRepositoryTest, WithoutARowTheDefaultsLoad) {
 TEST_F(FinancialSettingsRepositoryTest, FirstSaveInsertsTheRowWithoutTheAppearance) {
   waitForTask(repository.saveSettings(customised));
 
-  EXPECT_EQ(row(), (FinancialSetting{.localId = "financial_settings",
+  EXPECT_EQ(row(), (FinancialSetting{.bookkeeping = {.localId = "financial_settings",
+                                                     .createdAt = "2025-03-01T08:15:30.125Z",
+                                                     .updatedAt = "2025-03-01T08:15:30.125Z",
+                                                     .syncState = "dirty",
+                                                     .version = 1},
                                      .settingsJson = R"({"moneyDisplayMode":"todayMoney","userContext":)" +
                                                      household()->toJson().dump() +
-                                                     R"(,"successRateTarget":0.8,"defaultPlanId":"p2"})",
-                                     .createdAt = "2025-03-01T08:15:30.125Z",
-                                     .updatedAt = "2025-03-01T08:15:30.125Z",
-                                     .syncState = "dirty",
-                                     .version = 1}));
+                                                     R"(,"successRateTarget":0.8,"defaultPlanId":"p2"})"}));
   const GlobalSettings loaded = repository.loadSettings();
   EXPECT_EQ(loaded.toJson(), customised.copyWith({.appearance = AppearanceSettings{}}).toJson());
 }
@@ -78,9 +78,9 @@ TEST_F(FinancialSettingsRepositoryTest, LaterSaveUpdatesTheRowAndRaisesItsVersio
   waitForTask(repository.saveSettings(customised));
 
   const FinancialSetting stored = *row();
-  EXPECT_EQ(stored.createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(stored.updatedAt, "2025-04-01T00:00:00.000Z");
-  EXPECT_EQ(stored.version, 2);
+  EXPECT_EQ(stored.bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(stored.bookkeeping.updatedAt, "2025-04-01T00:00:00.000Z");
+  EXPECT_EQ(stored.bookkeeping.version, 2);
   EXPECT_EQ(repository.loadSettings().defaultPlanId, "p2");
 }
 
@@ -90,9 +90,9 @@ TEST_F(FinancialSettingsRepositoryTest, ASoftDeletedRowLoadsAsTheDefaultsUntilAS
 
   waitForTask(repository.saveSettings(customised));
   const FinancialSetting revived = *row();
-  EXPECT_EQ(revived.deletedAt, std::nullopt);
-  EXPECT_EQ(revived.syncState, "dirty");
-  EXPECT_EQ(revived.version, 6);
+  EXPECT_EQ(revived.bookkeeping.deletedAt, std::nullopt);
+  EXPECT_EQ(revived.bookkeeping.syncState, "dirty");
+  EXPECT_EQ(revived.bookkeeping.version, 6);
   EXPECT_EQ(repository.loadSettings().moneyDisplayMode, MoneyDisplayMode::todayMoney);
 }
 

@@ -28,7 +28,7 @@ DateTime thirtyYearsAfter(const DateTime& start) {
 }
 
 PlanLoadDiagnostic diagnosticFor(const PlanRow& row, const std::string& reason) {
-  return {.planId = row.localId, .message = "Plan " + row.localId + " " + reason};
+  return {.planId = row.bookkeeping.localId, .message = "Plan " + row.bookkeeping.localId + " " + reason};
 }
 
 DecodedPlanRow recovered(const PlanRow& row, const DateTime& now, const std::string& reason) {
@@ -43,7 +43,7 @@ FinancialPlan recoveredPlanFromRow(const PlanRow& row, const DateTime& now) {
   const std::optional<DateTime> storedEnd = parseStoredDay(row.endDay);
   const DateTime end = storedEnd && storedEnd->isAfter(start) ? *storedEnd : thirtyYearsAfter(start);
   const std::string name = engine::trim(row.name).empty() ? "Recovered Plan" : row.name;
-  FinancialPlan plan = FinancialPlan::empty(row.localId, name, start, end);
+  FinancialPlan plan = FinancialPlan::empty(row.bookkeeping.localId, name, start, end);
   plan.assumptionGenerators = engine::defaultAssumptionGenerators(start);
   return plan;
 }
@@ -60,7 +60,7 @@ DecodedPlanRow decodePlanRow(const PlanRow& row, const DateTime& now) {
     if (!document.is_object()) {
       return recovered(row, now, "is stored as JSON that is not an object; loaded a recovered plan.");
     }
-    auto decoded = FinancialPlan::decode(document, {.id = row.localId,
+    auto decoded = FinancialPlan::decode(document, {.id = row.bookkeeping.localId,
                                                     .name = row.name,
                                                     .startDate = parseStoredDay(row.startDay),
                                                     .endDate = parseStoredDay(row.endDay)});

@@ -8,7 +8,6 @@
 #include "app/data/plan_row_decoding.h"
 #include "app/data/repository_write_units.h"
 #include "app/data/row_queries.h"
-#include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
 #include "app/plan/document_limits.h"
 #include "app/store/sql/table_writes.h"
@@ -50,13 +49,13 @@ std::vector<FinancialPlan> PlansRepository::loadAll() const {
 
 std::vector<BackedUpPlanRecord> PlansRepository::loadBackedUpPlanRecords() const {
   std::vector<BackedUpPlanRecord> records;
-  for (const PlanRow& row : activeRowsOldestFirst()) records.push_back({decode(row), row.updatedAt});
+  for (const PlanRow& row : activeRowsOldestFirst()) records.push_back({decode(row), row.bookkeeping.updatedAt});
   return records;
 }
 
 std::vector<RawPlanDocument> PlansRepository::loadRawPlanDocuments() const {
   std::vector<RawPlanDocument> documents;
-  for (const PlanRow& row : activeRowsOldestFirst()) documents.push_back({row.planJson, row.updatedAt});
+  for (const PlanRow& row : activeRowsOldestFirst()) documents.push_back({row.planJson, row.bookkeeping.updatedAt});
   return documents;
 }
 
@@ -87,7 +86,7 @@ QCoro::Task<> PlansRepository::deletePlan(std::string planId) {
 void PlansRepository::deletePlan(UserDataWriteContext& unit, const std::string& planId) {
   nestedUnit(unit, [&] {
     const std::optional<PlanRow> row = findRow(planId);
-    if (row && !row->deletedAt) softDelete(*row, nowText());
+    if (row && !row->bookkeeping.deletedAt) softDelete(*row, nowText());
   });
 }
 
@@ -101,7 +100,7 @@ void PlansRepository::replaceAll(UserDataWriteContext& unit, const std::vector<F
   nestedUnit(unit, [&] {
     const std::vector<PlanRow> rows = selectRows<PlanRow>(database_.connection(), planRowsTable(), "");
     std::unordered_map<std::string, const PlanRow*> rowsById;
-    for (const PlanRow& row : rows) rowsById.emplace(row.localId, &row);
+    for (const PlanRow& row : rows) rowsById.emplace(row.bookkeeping.localId, &row);
     std::unordered_set<std::string> listedIds;
     for (const FinancialPlan& plan : plans) listedIds.insert(plan.id);
     const std::string now = nowText();
@@ -110,11 +109,11 @@ void PlansRepository::replaceAll(UserDataWriteContext& unit, const std::vector<F
       const auto stored = rowsById.find(plan.id);
       const std::optional<PlanRow> row =
           stored == rowsById.end() ? std::nullopt : std::optional<PlanRow>(*stored->second);
-      const std::string revision = row && !changedPlanIds.contains(plan.id) ? row->updatedAt : now;
+      const std::string revision = row && !changedPlanIds.contains(plan.id) ? row->bookkeeping.updatedAt : now;
       writePlan(row, plan, compactJson(plan), revision);
     }
     for (const PlanRow& row : rows) {
-      if (!row.deletedAt && !listedIds.contains(row.localId)) softDelete(row, now);
+      if (!row.bookkeeping.deletedAt && !listedIds.contains(row.bookkeeping.localId)) softDelete(row, now);
     }
   });
 }
@@ -152,7 +151,7 @@ Revisions PlansRepository::applyExternalChanges(UserDataWriteContext& unit,
 void PlansRepository::applyExternalChange(const ExternalPlanChange& change, Revisions& revisions) {
   const std::optional<PlanRow> row = findRow(change.id);
   const std::optional<std::string> currentRevision =
-      row && !row->deletedAt ? std::optional<std::string>(row->updatedAt) : std::nullopt;
+      row && !row->bookkeeping.deletedAt ? std::optional<std::string>(row->bookkeeping.updatedAt) : std::nullopt;
   if (change.baseLastModified != currentRevision) throw ExternalPlanConflict(change.id);
   const std::string revision = timestampText(revisionAfter(currentRevision, clock_()));
 
@@ -185,7 +184,7 @@ std::vector<PlanRow> PlansRepository::activeRowsOldestFirst() const {
   // be read goes last, in text order.
   std::vector<std::pair<std::optional<int64_t>, size_t>> order;
   for (size_t index = 0; index < rows.size(); ++index)
-    order.emplace_back(timestampInstant(rows[index].createdAt), index);
+    order.emplace_back(timestampInstant(rows[index].bookkeeping.createdAt), index);
   std::stable_sort(order.begin(), order.end(), [](const auto& left, const auto& right) {
     if (left.first.has_value() != right.first.has_value()) return left.first.has_value();
     return left.first < right.first;
@@ -212,15 +211,12 @@ void PlansRepository::writePlan(const std::optional<PlanRow>& stored, const Fina
     insertPlan(plan, planJson, revision, revision);
     return;
   }
-  const PlanRowsCompanion content{.name = plan.name,
+  const PlanRowsCompanion content{.bookkeeping = BookkeepingSlots::changedAndUndeleted(stored->bookkeeping, revision),
+                                  .name = plan.name,
                                   .planJson = planJson,
                                   .startDay = utcDayText(plan.startDate),
-                                  .endDay = utcDayText(plan.endDate),
-                                  .updatedAt = revision,
-                                  .deletedAt = std::nullopt,
-                                  .syncState = dirtySyncState,
-                                  .version = stored->version + 1};
-  sql::update(database_.connection(), content.values(), stored->localId);
+                                  .endDay = utcDayText(plan.endDate)};
+  sql::update(database_.connection(), content.values(), stored->bookkeeping.localId);
 }
 
 void PlansRepository::insertPlan(const FinancialPlan& plan, const std::string& planJson, const std::string& createdAt,
@@ -232,9 +228,8 @@ void PlansRepository::insertPlan(const FinancialPlan& plan, const std::string& p
 }
 
 void PlansRepository::softDelete(const PlanRow& row, const std::string& deletedAt) {
-  const PlanRowsCompanion deletion{
-      .updatedAt = deletedAt, .deletedAt = deletedAt, .syncState = deletedSyncState, .version = row.version + 1};
-  sql::update(database_.connection(), deletion.values(), row.localId);
+  const PlanRowsCompanion deletion{.bookkeeping = BookkeepingSlots::softDeleted(row.bookkeeping, deletedAt)};
+  sql::update(database_.connection(), deletion.values(), row.bookkeeping.localId);
 }
 
 }  // namespace kestrova::app

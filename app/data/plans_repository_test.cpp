@@ -71,15 +71,15 @@ TEST_F(PlansRepositoryTest, CreateWritesTheInsertRecord) {
                                                     20'089 * DateTime::microsecondsPerDay + 7'200'000'000, false)});
   waitForTask(repository.create(plan));
 
-  EXPECT_EQ(row("p1"), (PlanRow{.localId = "p1",
+  EXPECT_EQ(row("p1"), (PlanRow{.bookkeeping = {.localId = "p1",
+                                                .createdAt = "2025-03-01T08:15:30.125Z",
+                                                .updatedAt = "2025-03-01T08:15:30.125Z",
+                                                .syncState = "dirty",
+                                                .version = 1},
                                 .name = "Retire at 60",
                                 .planJson = plan.toJson().dump(),
                                 .startDay = "2025-01-01",
-                                .endDay = "2055-12-31",
-                                .createdAt = "2025-03-01T08:15:30.125Z",
-                                .updatedAt = "2025-03-01T08:15:30.125Z",
-                                .syncState = "dirty",
-                                .version = 1}));
+                                .endDay = "2055-12-31"}));
 }
 
 TEST_F(PlansRepositoryTest, PlansLoadOldestCreatedFirstAndDeletedOnesAreLeftOut) {
@@ -111,8 +111,8 @@ TEST_F(PlansRepositoryTest, PlansCreatedWithinOneMillisecondKeepTheirCreationOrd
   sql::insert(db.connection(), unreadable.values());
 
   EXPECT_EQ(loadedIds(), (std::vector<std::string>{"z-first", "y-second", "x-third", "w-fourth", "a-unreadable-time"}));
-  EXPECT_EQ(row("z-first")->createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(row("y-second")->createdAt, "2025-03-01T08:15:30.125042Z");
+  EXPECT_EQ(row("z-first")->bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(row("y-second")->bookkeeping.createdAt, "2025-03-01T08:15:30.125042Z");
 }
 
 TEST_F(PlansRepositoryTest, RawDocumentsAreTheStoredTextUntouched) {
@@ -131,15 +131,15 @@ TEST_F(PlansRepositoryTest, UpdateRewritesTheRowAndKeepsItsCreationTime) {
   EXPECT_EQ(stored.name, "Retire at 62");
   EXPECT_EQ(stored.planJson, renamed.toJson().dump());
   EXPECT_EQ(stored.endDay, "2060-12-31");
-  EXPECT_EQ(stored.createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(stored.updatedAt, "2025-04-01T00:00:00.000Z");
-  EXPECT_EQ(stored.version, 2);
+  EXPECT_EQ(stored.bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(stored.bookkeeping.updatedAt, "2025-04-01T00:00:00.000Z");
+  EXPECT_EQ(stored.bookkeeping.version, 2);
 }
 
 TEST_F(PlansRepositoryTest, UpdateOfAnUnknownPlanInsertsIt) {
   waitForTask(repository.update(testPlan("p1")));
-  EXPECT_EQ(row("p1")->version, 1);
-  EXPECT_EQ(row("p1")->createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(row("p1")->bookkeeping.version, 1);
+  EXPECT_EQ(row("p1")->bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
 }
 
 TEST_F(PlansRepositoryTest, DeleteIsASoftDeleteAtOneTimestamp) {
@@ -148,10 +148,10 @@ TEST_F(PlansRepositoryTest, DeleteIsASoftDeleteAtOneTimestamp) {
   waitForTask(repository.deletePlan("p1"));
 
   const PlanRow stored = *row("p1");
-  EXPECT_EQ(stored.deletedAt, "2025-04-01T12:00:00.000Z");
-  EXPECT_EQ(stored.updatedAt, "2025-04-01T12:00:00.000Z");
-  EXPECT_EQ(stored.syncState, "deleted");
-  EXPECT_EQ(stored.version, 2);
+  EXPECT_EQ(stored.bookkeeping.deletedAt, "2025-04-01T12:00:00.000Z");
+  EXPECT_EQ(stored.bookkeeping.updatedAt, "2025-04-01T12:00:00.000Z");
+  EXPECT_EQ(stored.bookkeeping.syncState, "deleted");
+  EXPECT_EQ(stored.bookkeeping.version, 2);
   EXPECT_TRUE(repository.loadAll().empty());
 }
 
@@ -166,10 +166,10 @@ TEST_F(PlansRepositoryTest, ASoftDeletedPlanCannotBeCreatedAgainButUpdateRevives
   now = DateTime::utc(2025, 5, 1);
   waitForTask(repository.update(testPlan("p1", "Again")));
   const PlanRow revived = *row("p1");
-  EXPECT_EQ(revived.deletedAt, std::nullopt);
-  EXPECT_EQ(revived.syncState, "dirty");
-  EXPECT_EQ(revived.version, 3);
-  EXPECT_EQ(revived.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(revived.bookkeeping.deletedAt, std::nullopt);
+  EXPECT_EQ(revived.bookkeeping.syncState, "dirty");
+  EXPECT_EQ(revived.bookkeeping.version, 3);
+  EXPECT_EQ(revived.bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
   EXPECT_EQ(loadedIds(), std::vector<std::string>{"p1"});
 }
 
@@ -325,21 +325,21 @@ TEST_F(PlansRepositoryTest, ReplaceAllRevisesOnlyChangedPlansAndSoftDeletesTheMi
       {testPlan("kept"), testPlan("changed", "New name"), testPlan("revived"), testPlan("new")}, {"changed", "new"}));
 
   const PlanRow kept = *row("kept");
-  EXPECT_EQ(kept.updatedAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(kept.version, 2);
-  EXPECT_EQ(kept.syncState, "dirty");
-  EXPECT_EQ(row("changed")->updatedAt, "2025-06-01T00:00:00.000Z");
+  EXPECT_EQ(kept.bookkeeping.updatedAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(kept.bookkeeping.version, 2);
+  EXPECT_EQ(kept.bookkeeping.syncState, "dirty");
+  EXPECT_EQ(row("changed")->bookkeeping.updatedAt, "2025-06-01T00:00:00.000Z");
   EXPECT_EQ(row("changed")->name, "New name");
   // Not marked changed, so it keeps the revision of its deletion.
-  EXPECT_EQ(row("revived")->updatedAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(row("revived")->deletedAt, std::nullopt);
-  EXPECT_EQ(row("revived")->version, 3);
-  EXPECT_EQ(row("new")->updatedAt, "2025-06-01T00:00:00.000Z");
-  EXPECT_EQ(row("new")->version, 1);
+  EXPECT_EQ(row("revived")->bookkeeping.updatedAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(row("revived")->bookkeeping.deletedAt, std::nullopt);
+  EXPECT_EQ(row("revived")->bookkeeping.version, 3);
+  EXPECT_EQ(row("new")->bookkeeping.updatedAt, "2025-06-01T00:00:00.000Z");
+  EXPECT_EQ(row("new")->bookkeeping.version, 1);
   const PlanRow dropped = *row("dropped");
-  EXPECT_EQ(dropped.deletedAt, "2025-06-01T00:00:00.000Z");
-  EXPECT_EQ(dropped.syncState, "deleted");
-  EXPECT_EQ(dropped.version, 2);
+  EXPECT_EQ(dropped.bookkeeping.deletedAt, "2025-06-01T00:00:00.000Z");
+  EXPECT_EQ(dropped.bookkeeping.syncState, "deleted");
+  EXPECT_EQ(dropped.bookkeeping.version, 2);
 }
 
 // Backup records.
@@ -359,11 +359,11 @@ TEST_F(PlansRepositoryTest, BackupRecordsReplaceEveryRowAndLoadInTheOrderOfTheir
   EXPECT_EQ(rowCount(), 4);
   EXPECT_EQ(loadedIds(), (std::vector<std::string>{"a", "b", "c", "d"}));
   const PlanRow b = *row("b");
-  EXPECT_EQ(b.createdAt, "2024-05-01T00:00:00.000Z");
-  EXPECT_EQ(b.updatedAt, "2024-05-01T00:00:00.000Z");
-  EXPECT_EQ(b.version, 1);
-  EXPECT_EQ(b.syncState, "dirty");
-  EXPECT_EQ(row("d")->createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(b.bookkeeping.createdAt, "2024-05-01T00:00:00.000Z");
+  EXPECT_EQ(b.bookkeeping.updatedAt, "2024-05-01T00:00:00.000Z");
+  EXPECT_EQ(b.bookkeeping.version, 1);
+  EXPECT_EQ(b.bookkeeping.syncState, "dirty");
+  EXPECT_EQ(row("d")->bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
 }
 
 TEST_F(PlansRepositoryTest, BackupRecordsWithARepeatedIdLeaveTheOldRows) {
@@ -397,13 +397,13 @@ TEST_F(PlansRepositoryTest, AnExternalUpsertIsStoredAsSentLessItsRevision) {
   const PlanRow stored = *row("p1");
   EXPECT_EQ(stored.planJson, R"({"id":"p1","name":"From assistant","incomes":"none","custom":[1,2.5]})");
   EXPECT_EQ(stored.name, "From assistant");
-  EXPECT_EQ(stored.createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(stored.version, 1);
+  EXPECT_EQ(stored.bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(stored.bookkeeping.version, 1);
 }
 
 TEST_F(PlansRepositoryTest, AnExternalEditMustQuoteTheCurrentRevision) {
   waitForTask(repository.create(testPlan("p1")));
-  const std::string current = row("p1")->updatedAt;
+  const std::string current = row("p1")->bookkeeping.updatedAt;
   now = DateTime::utc(2025, 4, 1);
 
   const struct {
@@ -431,8 +431,8 @@ TEST_F(PlansRepositoryTest, AnExternalEditMustQuoteTheCurrentRevision) {
   }
   const PlanRow stored = *row("p1");
   EXPECT_EQ(stored.name, "Edit");
-  EXPECT_EQ(stored.version, 2);
-  EXPECT_EQ(stored.createdAt, current);
+  EXPECT_EQ(stored.bookkeeping.version, 2);
+  EXPECT_EQ(stored.bookkeeping.createdAt, current);
 }
 
 TEST_F(PlansRepositoryTest, ABadChangeLeavesNothingOfTheBatch) {
@@ -440,7 +440,7 @@ TEST_F(PlansRepositoryTest, ABadChangeLeavesNothingOfTheBatch) {
   const PlanRow before = *row("p1");
   const std::vector<ExternalPlanChange> firstChanges = {
       {.id = "new", .plan = documentOf(testPlan("new"))},
-      {.id = "p1", .baseLastModified = before.updatedAt, .plan = documentOf(testPlan("p1", "Edited"))},
+      {.id = "p1", .baseLastModified = before.bookkeeping.updatedAt, .plan = documentOf(testPlan("p1", "Edited"))},
   };
   const struct {
     std::string label;
@@ -491,13 +491,13 @@ TEST_F(PlansRepositoryTest, RevisionsOfAPlanStrictlyIncreaseWhenTheClockStandsSt
   EXPECT_EQ(first.at("p1"), "2025-03-01T08:15:30.125Z");
   EXPECT_EQ(second.at("p1"), "2025-03-01T08:15:30.125001Z");
   EXPECT_EQ(third.at("p1"), "2025-03-01T08:15:30.125002Z");
-  EXPECT_EQ(row("p1")->version, 3);
+  EXPECT_EQ(row("p1")->bookkeeping.version, 3);
 }
 
 TEST_F(PlansRepositoryTest, AnExternalDeletionSoftDeletesAndIsNotReported) {
   waitForTask(repository.create(testPlan("p1")));
   waitForTask(repository.create(testPlan("p2")));
-  const std::string base = row("p1")->updatedAt;
+  const std::string base = row("p1")->bookkeeping.updatedAt;
 
   const auto revisions = waitForTask(repository.applyExternalChanges({
       {.id = "p1", .baseLastModified = base, .plan = std::nullopt},
@@ -507,15 +507,15 @@ TEST_F(PlansRepositoryTest, AnExternalDeletionSoftDeletesAndIsNotReported) {
   EXPECT_FALSE(revisions.contains("p1"));
   EXPECT_EQ(revisions.at("p2"), "2025-03-01T08:15:30.125001Z");
   const PlanRow deleted = *row("p1");
-  EXPECT_EQ(deleted.syncState, "deleted");
-  EXPECT_EQ(deleted.deletedAt, "2025-03-01T08:15:30.125001Z");
-  EXPECT_EQ(deleted.updatedAt, deleted.deletedAt);
-  EXPECT_EQ(deleted.version, 2);
+  EXPECT_EQ(deleted.bookkeeping.syncState, "deleted");
+  EXPECT_EQ(deleted.bookkeeping.deletedAt, "2025-03-01T08:15:30.125001Z");
+  EXPECT_EQ(deleted.bookkeeping.updatedAt, deleted.bookkeeping.deletedAt);
+  EXPECT_EQ(deleted.bookkeeping.version, 2);
 }
 
 TEST_F(PlansRepositoryTest, DeletingAnAbsentPlanExternallyNeedsNoBaseRevision) {
   waitForTask(repository.create(testPlan("gone")));
-  const std::string base = row("gone")->updatedAt;
+  const std::string base = row("gone")->bookkeeping.updatedAt;
   waitForTask(repository.deletePlan("gone"));
   const PlanRow deleted = *row("gone");
 
@@ -538,11 +538,11 @@ TEST_F(PlansRepositoryTest, AnExternalUpsertRevivesASoftDeletedPlanWithItsFirstC
   waitForTask(repository.applyExternalChanges({{.id = "p1", .plan = documentOf(testPlan("p1", "Back"))}}));
 
   const PlanRow stored = *row("p1");
-  EXPECT_EQ(stored.createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(stored.updatedAt, "2025-09-01T00:00:00.000Z");
-  EXPECT_EQ(stored.deletedAt, std::nullopt);
-  EXPECT_EQ(stored.syncState, "dirty");
-  EXPECT_EQ(stored.version, 3);
+  EXPECT_EQ(stored.bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(stored.bookkeeping.updatedAt, "2025-09-01T00:00:00.000Z");
+  EXPECT_EQ(stored.bookkeeping.deletedAt, std::nullopt);
+  EXPECT_EQ(stored.bookkeeping.syncState, "dirty");
+  EXPECT_EQ(stored.bookkeeping.version, 3);
 }
 
 }  // namespace

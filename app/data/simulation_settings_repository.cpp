@@ -5,7 +5,6 @@
 #include "app/data/id_generator.h"
 #include "app/data/repository_write_units.h"
 #include "app/data/row_queries.h"
-#include "app/data/row_sync_states.h"
 #include "app/data/row_time_texts.h"
 #include "app/store/sql/table_writes.h"
 #include "engine/base/errors.h"
@@ -64,12 +63,10 @@ void SimulationSettingsRepository::upsert(UserDataWriteContext& unit, const Simu
                                               .values());
       return;
     }
-    const SimulationSettingsRowsCompanion content{.settingsJson = settingsJson,
-                                                  .updatedAt = now,
-                                                  .deletedAt = std::nullopt,
-                                                  .syncState = dirtySyncState,
-                                                  .version = rows.front().version + 1};
-    sql::update(database_.connection(), content.values(), rows.front().localId);
+    const RowBookkeeping& stored = rows.front().bookkeeping;
+    const SimulationSettingsRowsCompanion content{.bookkeeping = BookkeepingSlots::changedAndUndeleted(stored, now),
+                                                  .settingsJson = settingsJson};
+    sql::update(database_.connection(), content.values(), stored.localId);
   });
 }
 

@@ -38,9 +38,9 @@ class SimulationSettingsRepositoryTest : public ::testing::Test {
                    NullableText deletedAt = std::nullopt, int64_t version = 1) {
     SimulationSettingsRowsCompanion record = SimulationSettingsRowsCompanion::insert(
         localId, planId, settingsJson, "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00.000Z");
-    record.deletedAt = deletedAt;
-    record.syncState = deletedAt ? "deleted" : "dirty";
-    record.version = version;
+    record.bookkeeping.deletedAt = deletedAt;
+    record.bookkeeping.syncState = deletedAt ? "deleted" : "dirty";
+    record.bookkeeping.version = version;
     sql::insert(db.connection(), record.values());
   }
   std::vector<SimulationSettingsRow> rows(const std::string& planId) {
@@ -60,14 +60,14 @@ TEST_F(SimulationSettingsRepositoryTest, FirstUpsertInsertsADirtyRowAtVersionOne
 
   const std::vector<SimulationSettingsRow> stored = rows("p1");
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].localId.size(), 16u);
-  EXPECT_EQ(stored[0], (SimulationSettingsRow{.localId = stored[0].localId,
+  EXPECT_EQ(stored[0].bookkeeping.localId.size(), 16u);
+  EXPECT_EQ(stored[0], (SimulationSettingsRow{.bookkeeping = {.localId = stored[0].bookkeeping.localId,
+                                                              .createdAt = "2025-03-01T08:15:30.125Z",
+                                                              .updatedAt = "2025-03-01T08:15:30.125Z",
+                                                              .syncState = "dirty",
+                                                              .version = 1},
                                               .planId = "p1",
-                                              .settingsJson = settings.toJson().dump(),
-                                              .createdAt = "2025-03-01T08:15:30.125Z",
-                                              .updatedAt = "2025-03-01T08:15:30.125Z",
-                                              .syncState = "dirty",
-                                              .version = 1}));
+                                              .settingsJson = settings.toJson().dump()}));
   EXPECT_EQ(repository.getFor("p1")->runCount, 500);
 }
 
@@ -80,11 +80,11 @@ TEST_F(SimulationSettingsRepositoryTest, LaterUpsertRewritesTheSameRowAndRaisesI
 
   const std::vector<SimulationSettingsRow> stored = rows("p1");
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].localId, first.localId);
-  EXPECT_EQ(stored[0].createdAt, "2025-03-01T08:15:30.125Z");
-  EXPECT_EQ(stored[0].updatedAt, "2025-04-01T00:00:00.000Z");
+  EXPECT_EQ(stored[0].bookkeeping.localId, first.bookkeeping.localId);
+  EXPECT_EQ(stored[0].bookkeeping.createdAt, "2025-03-01T08:15:30.125Z");
+  EXPECT_EQ(stored[0].bookkeeping.updatedAt, "2025-04-01T00:00:00.000Z");
   EXPECT_EQ(stored[0].settingsJson, resampled.toJson().dump());
-  EXPECT_EQ(stored[0].version, 2);
+  EXPECT_EQ(stored[0].bookkeeping.version, 2);
 }
 
 TEST_F(SimulationSettingsRepositoryTest, ReadsSkipASoftDeletedRowAndUpsertRevivesIt) {
@@ -94,11 +94,11 @@ TEST_F(SimulationSettingsRepositoryTest, ReadsSkipASoftDeletedRowAndUpsertRevive
 
   waitForTask(repository.upsert({.planId = "p1", .runCount = 800}));
   const SimulationSettingsRow revived = rows("p1").at(0);
-  EXPECT_EQ(revived.localId, "s1");
-  EXPECT_EQ(revived.deletedAt, std::nullopt);
-  EXPECT_EQ(revived.syncState, "dirty");
-  EXPECT_EQ(revived.version, 4);
-  EXPECT_EQ(revived.createdAt, "2024-01-01T00:00:00.000Z");
+  EXPECT_EQ(revived.bookkeeping.localId, "s1");
+  EXPECT_EQ(revived.bookkeeping.deletedAt, std::nullopt);
+  EXPECT_EQ(revived.bookkeeping.syncState, "dirty");
+  EXPECT_EQ(revived.bookkeeping.version, 4);
+  EXPECT_EQ(revived.bookkeeping.createdAt, "2024-01-01T00:00:00.000Z");
   EXPECT_EQ(repository.getFor("p1")->runCount, 800);
 }
 
@@ -138,7 +138,7 @@ TEST_F(SimulationSettingsRepositoryTest, UpsertRefusesAPlanThatAlreadyHasTwoRows
   storeRawRow("s1", "p1", R"({"planId":"p1"})");
   storeRawRow("s2", "p1", R"({"planId":"p1"})", "2024-06-01T00:00:00.000Z");
   EXPECT_THROW(waitForTask(repository.upsert({.planId = "p1"})), engine::StateError);
-  for (const SimulationSettingsRow& row : rows("p1")) EXPECT_EQ(row.version, 1) << row.localId;
+  for (const SimulationSettingsRow& row : rows("p1")) EXPECT_EQ(row.bookkeeping.version, 1) << row.bookkeeping.localId;
 }
 
 TEST_F(SimulationSettingsRepositoryTest, StoredTextThatIsNotAnObjectFailsTheRead) {
@@ -164,7 +164,7 @@ TEST_F(SimulationSettingsRepositoryTest, ATolerantReadLeavesTheStoredTextAlone) 
   EXPECT_EQ(read.mode, SimulationMode::random);
   EXPECT_EQ(read.runCount, 300);
   EXPECT_EQ(rows("p1").at(0).settingsJson, stored);
-  EXPECT_EQ(rows("p1").at(0).version, 1);
+  EXPECT_EQ(rows("p1").at(0).bookkeeping.version, 1);
 }
 
 TEST(SimulationSettingsRepositoryConstructionTest, ADatabaseIsRequired) {

@@ -27,6 +27,8 @@ class AsyncValue {
 
   bool isLoading() const { return kind_ == Kind::loading; }
   bool hasError() const { return kind_ == Kind::error; }
+  // True for data only: neither loading nor an error.
+  bool hasData() const { return kind_ == Kind::data; }
   // True for data, and for loading that still carries the previous value.
   bool hasValue() const { return value_.has_value(); }
 

@@ -11,6 +11,7 @@
 #include "app/reactive/async_value.h"
 #include "app/reactive/node_key.h"
 #include "app/reactive/subscription.h"
+#include "app/reactive/value_equality.h"
 
 namespace kestrova::app::reactive {
 
@@ -108,8 +109,10 @@ class Node final : public NodeBase {
 
   // Replaces the state and tells the subscribers of this moment, each behind its own catch, once
   // no build runs (the container's delivery). A listener may end the container: the node lives
-  // to the end of the publication, and a disposed node tells nobody more.
+  // to the end of the publication, and a disposed node tells nobody more. Data equal (by ==) to
+  // the data held changes nothing and is dropped, so nothing downstream hears of it.
   void publish(AsyncValue<T> next) {
+    if (repeatsHeldData(next)) return;
     auto previous = std::exchange(state_, std::make_shared<const AsyncValue<T>>(std::move(next)));
     auto tell = [alive = std::static_pointer_cast<Node>(shared_from_this()), previous = std::move(previous),
                  current = state_, subscribers = subscribers_] {
@@ -151,6 +154,15 @@ class Node final : public NodeBase {
   };
 
   void runBuild(const std::shared_ptr<Ref>& ref) override { recipe_->build(*this, ref); }
+
+  // Values of a type without == always go out.
+  bool repeatsHeldData(const AsyncValue<T>& next) const {
+    if constexpr (comparesByValue<T>) {
+      return state_->hasData() && next.hasData() && *state_->valueOrNull() == *next.valueOrNull();
+    } else {
+      return false;
+    }
+  }
 
   void notifyWaitersOfDisposal() override {
     const auto subscribers = subscribers_;

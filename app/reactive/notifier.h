@@ -56,7 +56,8 @@ struct NotifierAttachment {
 }  // namespace detail
 
 // A node's state with its methods: build() gives the first value (again after every
-// invalidation); methods change it with setState, which publishes at once.
+// invalidation); methods change it with setState, which publishes at once unless the value
+// equals the one held.
 template <typename T>
 class Notifier : public detail::NotifierBase<T> {
  public:

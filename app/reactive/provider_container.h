@@ -8,9 +8,10 @@
 // Family<P, Key> for one such provider per key. A ProviderContainer holds one node per
 // provider and key, made on first use.
 //
-// - Every publication of a node (a build's result, a loading phase, a notifier's setState)
-//   rebuilds the nodes that watch it, even when the new value equals the old one: values need
-//   no ==. select/selectFuture rebuild only when the projection changes by ==.
+// - A change propagates only when the value changed: data equal (by ==) to the data a node holds
+//   is not published, whether a build or a notifier's setState made it. Every other publication
+//   (a new value, a loading phase, an error, any value of a type without ==) rebuilds the nodes
+//   that watch it. select/selectFuture rebuild only when the projection changes by ==.
 // - Invalidation marks a node dirty; dirty nodes with listeners rebuild on the next turn of the
 //   event loop, once however often they were invalidated. Reading a dirty node rebuilds it at once.
 // - An async build publishes only while it is its node's current build (see LivenessToken).

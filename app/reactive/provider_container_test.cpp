@@ -81,6 +81,89 @@ TEST(ProviderContainerTest, ASelectingDependantRebuildsOnlyWhenItsProjectionChan
   }
 }
 
+// A household that compares by value: repeating it changes nothing.
+struct Members {
+  std::string household;
+  int count = 0;
+  bool operator==(const Members&) const = default;
+};
+
+class MembersNotifier : public Notifier<Members> {
+ public:
+  Members build(Ref&) override { return {"Lee", 2}; }
+  void set(Members members) { setState(std::move(members)); }
+};
+
+const NotifierProvider<MembersNotifier> membersNotifierProvider("membersNotifierProvider");
+
+class MembersLoader : public AsyncNotifier<int> {
+ public:
+  QCoro::Task<int> build(Ref&) override { co_return 2; }
+  void set(int count) { setState(AsyncValue<int>::data(count)); }
+};
+
+const AsyncNotifierProvider<MembersLoader> membersLoaderProvider("membersLoaderProvider");
+
+// What a value that repeats the held one reaches: neither the listeners of its node nor the
+// builds that watch it, whether a notifier set it or a rebuild computed it again.
+TEST(ProviderContainerTest, DataEqualToTheHeldDataIsNotPublished) {
+  struct Case {
+    const char* label;
+    Members next;
+    int expectedSourcePublications;
+    int expectedCountPublications;
+    int expectedLabelBuilds;
+  };
+  const Case cases[] = {
+      {"the same household", {"Lee", 2}, 0, 0, 1},
+      {"another name, as many members", {"Park", 2}, 1, 0, 1},
+      {"one member more", {"Lee", 3}, 1, 1, 2},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.label);
+    const Provider<int> countProvider("countProvider",
+                                      [](Ref& ref) { return ref.watch(membersNotifierProvider).count; });
+    int labelBuilds = 0;
+    const Provider<std::string> labelProvider("labelProvider", [&](Ref& ref) {
+      ++labelBuilds;
+      return std::to_string(ref.watch(countProvider)) + " members";
+    });
+    ProviderContainer container;
+    int sourcePublications = 0;
+    int countPublications = 0;
+    const auto source =
+        container.listen(membersNotifierProvider, [&](const auto&, const auto&) { ++sourcePublications; });
+    const auto count = container.listen(countProvider, [&](const auto&, const auto&) { ++countPublications; });
+    const auto label = container.listen(labelProvider, [](const auto&, const auto&) {});
+
+    container.notifier(membersNotifierProvider)->set(testCase.next);
+    runQueuedTurns();
+
+    EXPECT_EQ(sourcePublications, testCase.expectedSourcePublications);
+    EXPECT_EQ(countPublications, testCase.expectedCountPublications);
+    EXPECT_EQ(labelBuilds, testCase.expectedLabelBuilds);
+    EXPECT_EQ(container.read(labelProvider), std::to_string(testCase.next.count) + " members");
+  }
+}
+
+// Only data repeats data: a load that settles on the value it had still ends the loading.
+TEST(ProviderContainerTest, AnAsyncNotifierPublishesALoadThatSettlesOnTheSameValue) {
+  ProviderContainer container;
+  ASSERT_EQ(testing::waitForOutcome(container.readFuture(membersLoaderProvider)).value(), 2);
+  std::vector<std::string> seen;
+  const auto subscription = container.listen(membersLoaderProvider, [&](const auto&, const auto& next) {
+    seen.push_back(next.isLoading() ? "loading" : "data " + std::to_string(next.value()));
+  });
+
+  container.notifier(membersLoaderProvider)->set(2);
+  EXPECT_TRUE(seen.empty()) << "the same data again";
+  container.invalidate(membersLoaderProvider);
+  runQueuedTurns();
+  EXPECT_EQ(seen, (std::vector<std::string>{"loading", "data 2"}));
+  container.notifier(membersLoaderProvider)->set(3);
+  EXPECT_EQ(seen.back(), "data 3");
+}
+
 TEST(ProviderContainerTest, AReadMakesNoDependency) {
   int builds = 0;
   const Provider<std::string> nameProvider("nameProvider", [&](Ref& ref) {

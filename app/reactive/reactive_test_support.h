@@ -30,6 +30,14 @@ AsyncValue<T> waitForOutcome(QCoro::Task<T> task) {
   return *QCoro::waitFor(catching(std::move(task)));
 }
 
+// The same for a task without a value: true once it has run to its end.
+inline AsyncValue<bool> waitForOutcome(QCoro::Task<> task) {
+  return waitForOutcome([](QCoro::Task<> awaited) -> QCoro::Task<bool> {
+    co_await std::move(awaited);
+    co_return true;
+  }(std::move(task)));
+}
+
 // A point where a build waits until the test opens it, so that a test decides when each
 // async build settles and in which order.
 template <typename T>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "app/reactive/reactive_test_support.h"
 
@@ -39,6 +41,68 @@ TEST(StateWatcherTest, EmitsChangedAtEveryPublicationAndStopsWhenDestroyed) {
   testing::runQueuedTurns();
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(disposals, 2) << "without its watcher the node was disposed";
+}
+
+// Every publication of it is news to the container: the value has no ==.
+struct Household {
+  std::string name;
+  int members = 0;
+  bool ranOut = false;
+};
+
+class HouseholdNotifier : public Notifier<Household> {
+ public:
+  Household build(Ref&) override { return {"Lee", 2}; }
+  void set(Household household) { setState(std::move(household)); }
+};
+
+const NotifierProvider<HouseholdNotifier> householdProvider("householdProvider");
+
+TEST(StateWatcherTest, EmitsOnlyWhenWhatItSelectsChanges) {
+  struct Case {
+    const char* label;
+    Household next;
+    int expectedChanges;
+  };
+  const Case cases[] = {
+      {"the same household again", {"Lee", 2}, 0},
+      {"a field it does not select", {"Park", 2}, 0},
+      {"the selected field", {"Lee", 3}, 1},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.label);
+    ProviderContainer container;
+    StateWatcher watcher(container, householdProvider, [](const Household& household) { return household.members; });
+    int changes = 0;
+    QObject::connect(&watcher, &StateWatcher::changed, [&] { ++changes; });
+
+    container.notifier(householdProvider)->set(testCase.next);
+    testing::runQueuedTurns();
+    EXPECT_EQ(changes, testCase.expectedChanges);
+  }
+}
+
+// A failed build is a change, and so is the first value after it, even the one from before.
+TEST(StateWatcherTest, AFailureAndTheRecoveryFromItAreChanges) {
+  const Provider<int> membersProvider("membersProvider", [](Ref& ref) {
+    const Household household = ref.watch(householdProvider);
+    if (household.ranOut) throw std::runtime_error("no household");
+    return household.members;
+  });
+  ProviderContainer container;
+  StateWatcher watcher(container, membersProvider);
+  int changes = 0;
+  QObject::connect(&watcher, &StateWatcher::changed, [&] { ++changes; });
+
+  container.notifier(householdProvider)->set({"Lee", 2, true});
+  testing::runQueuedTurns();
+  EXPECT_EQ(changes, 1);
+  container.notifier(householdProvider)->set({"Lee", 2});
+  testing::runQueuedTurns();
+  EXPECT_EQ(changes, 2);
+  container.notifier(householdProvider)->set({"Park", 2});
+  testing::runQueuedTurns();
+  EXPECT_EQ(changes, 2);
 }
 
 }  // namespace

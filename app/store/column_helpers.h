@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "app/store/sql/table_definition.h"
 
@@ -32,17 +31,6 @@ inline sql::ColumnDefinition zeroedReal(std::string name, std::string field) {
 inline sql::ColumnDefinition textReference(std::string name, std::string field, std::string target) {
   return {
       .name = std::move(name), .field = std::move(field), .type = sql::SqlType::text, .references = std::move(target)};
-}
-
-// The columns of a table of user records: `local_id` and `remote_id`, the table's own columns,
-// then the six bookkeeping columns.
-inline std::vector<sql::ColumnDefinition> withBookkeeping(std::vector<sql::ColumnDefinition> own) {
-  std::vector<sql::ColumnDefinition> all = {text("local_id", "localId"), nullableText("remote_id", "remoteId")};
-  all.insert(all.end(), own.begin(), own.end());
-  all.insert(all.end(), {text("created_at", "createdAt"), text("updated_at", "updatedAt"),
-                         nullableText("deleted_at", "deletedAt"), text("sync_state", "syncState"),
-                         integer("version", "version"), nullableText("last_synced_at", "lastSyncedAt")});
-  return all;
 }
 
 }  // namespace kestrova::app::columns

@@ -50,27 +50,22 @@ const sql::TableDefinition& financialSnapshotItemsTable() {
   return table;
 }
 
-FinancialEntity FinancialEntity::read(const sql::RowReader& row) {
-  return {row.text("local_id"),
-          row.nullableText("remote_id"),
-          row.text("entity_kind"),
-          row.text("name"),
-          row.text("entity_type"),
-          row.nullableText("owner_ids_json"),
-          row.text("metadata_json"),
-          row.text("created_at"),
-          row.text("updated_at"),
-          row.nullableText("deleted_at"),
-          row.text("sync_state"),
-          row.integer("version"),
-          row.nullableText("last_synced_at")};
+FinancialEntity FinancialEntity::read(const sql::ColumnSource& row) {
+  FinancialEntity entity;
+  entity.bookkeeping = RowBookkeeping::read(row, [&] {
+    entity.entityKind = row.text("entity_kind");
+    entity.name = row.text("name");
+    entity.entityType = row.text("entity_type");
+    entity.ownerIdsJson = row.nullableText("owner_ids_json");
+    entity.metadataJson = row.text("metadata_json");
+  });
+  return entity;
 }
 
 sql::RowValues FinancialEntity::values() const {
   return {&financialEntitiesTable(),
-          {sqlValue(localId), sqlValue(remoteId), sqlValue(entityKind), sqlValue(name), sqlValue(entityType),
-           sqlValue(ownerIdsJson), sqlValue(metadataJson), sqlValue(createdAt), sqlValue(updatedAt),
-           sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+          bookkeeping.columnValues({sqlValue(entityKind), sqlValue(name), sqlValue(entityType), sqlValue(ownerIdsJson),
+                                    sqlValue(metadataJson)})};
 }
 
 FinancialEntitiesCompanion FinancialEntitiesCompanion::insert(std::string localId, std::string entityKind,
@@ -78,122 +73,100 @@ FinancialEntitiesCompanion FinancialEntitiesCompanion::insert(std::string localI
                                                               std::string metadataJson, std::string createdAt,
                                                               std::string updatedAt, std::string syncState,
                                                               int64_t version) {
-  return {.localId = std::move(localId),
+  return {.bookkeeping = BookkeepingSlots::newRow(std::move(localId), std::move(createdAt), std::move(updatedAt),
+                                                  std::move(syncState), version),
           .entityKind = std::move(entityKind),
           .name = std::move(name),
           .entityType = std::move(entityType),
-          .metadataJson = std::move(metadataJson),
-          .createdAt = std::move(createdAt),
-          .updatedAt = std::move(updatedAt),
-          .syncState = std::move(syncState),
-          .version = version};
+          .metadataJson = std::move(metadataJson)};
 }
 
 sql::Companion FinancialEntitiesCompanion::values() const {
   return {&financialEntitiesTable(),
-          {localId.sqlSlot(), remoteId.sqlSlot(), entityKind.sqlSlot(), name.sqlSlot(), entityType.sqlSlot(),
-           ownerIdsJson.sqlSlot(), metadataJson.sqlSlot(), createdAt.sqlSlot(), updatedAt.sqlSlot(),
-           deletedAt.sqlSlot(), syncState.sqlSlot(), version.sqlSlot(), lastSyncedAt.sqlSlot()},
+          bookkeeping.columnSlots({entityKind.sqlSlot(), name.sqlSlot(), entityType.sqlSlot(), ownerIdsJson.sqlSlot(),
+                                   metadataJson.sqlSlot()}),
           rowid.asOptional()};
 }
 
-FinancialSnapshotRow FinancialSnapshotRow::read(const sql::RowReader& row) {
-  return {row.text("local_id"),
-          row.nullableText("remote_id"),
-          row.text("snapshot_day"),
-          row.text("source"),
-          row.nullableText("note"),
-          row.real("total_cash"),
-          row.real("total_investments"),
-          row.real("total_other_assets"),
-          row.real("total_assets"),
-          row.real("total_debts"),
-          row.real("net_worth"),
-          row.text("created_at"),
-          row.text("updated_at"),
-          row.nullableText("deleted_at"),
-          row.text("sync_state"),
-          row.integer("version"),
-          row.nullableText("last_synced_at")};
+FinancialSnapshotRow FinancialSnapshotRow::read(const sql::ColumnSource& row) {
+  FinancialSnapshotRow snapshot;
+  snapshot.bookkeeping = RowBookkeeping::read(row, [&] {
+    snapshot.snapshotDay = row.text("snapshot_day");
+    snapshot.source = row.text("source");
+    snapshot.note = row.nullableText("note");
+    snapshot.totalCash = row.real("total_cash");
+    snapshot.totalInvestments = row.real("total_investments");
+    snapshot.totalOtherAssets = row.real("total_other_assets");
+    snapshot.totalAssets = row.real("total_assets");
+    snapshot.totalDebts = row.real("total_debts");
+    snapshot.netWorth = row.real("net_worth");
+  });
+  return snapshot;
 }
 
 sql::RowValues FinancialSnapshotRow::values() const {
   return {&financialSnapshotsTable(),
-          {sqlValue(localId), sqlValue(remoteId), sqlValue(snapshotDay), sqlValue(source), sqlValue(note),
-           sqlValue(totalCash), sqlValue(totalInvestments), sqlValue(totalOtherAssets), sqlValue(totalAssets),
-           sqlValue(totalDebts), sqlValue(netWorth), sqlValue(createdAt), sqlValue(updatedAt), sqlValue(deletedAt),
-           sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+          bookkeeping.columnValues({sqlValue(snapshotDay), sqlValue(source), sqlValue(note), sqlValue(totalCash),
+                                    sqlValue(totalInvestments), sqlValue(totalOtherAssets), sqlValue(totalAssets),
+                                    sqlValue(totalDebts), sqlValue(netWorth)})};
 }
 
 FinancialSnapshotsCompanion FinancialSnapshotsCompanion::insert(std::string localId, std::string snapshotDay,
                                                                 std::string source, std::string createdAt,
                                                                 std::string updatedAt, std::string syncState,
                                                                 int64_t version) {
-  return {.localId = std::move(localId),
+  return {.bookkeeping = BookkeepingSlots::newRow(std::move(localId), std::move(createdAt), std::move(updatedAt),
+                                                  std::move(syncState), version),
           .snapshotDay = std::move(snapshotDay),
-          .source = std::move(source),
-          .createdAt = std::move(createdAt),
-          .updatedAt = std::move(updatedAt),
-          .syncState = std::move(syncState),
-          .version = version};
+          .source = std::move(source)};
 }
 
 sql::Companion FinancialSnapshotsCompanion::values() const {
   return {&financialSnapshotsTable(),
-          {localId.sqlSlot(), remoteId.sqlSlot(), snapshotDay.sqlSlot(), source.sqlSlot(), note.sqlSlot(),
-           totalCash.sqlSlot(), totalInvestments.sqlSlot(), totalOtherAssets.sqlSlot(), totalAssets.sqlSlot(),
-           totalDebts.sqlSlot(), netWorth.sqlSlot(), createdAt.sqlSlot(), updatedAt.sqlSlot(), deletedAt.sqlSlot(),
-           syncState.sqlSlot(), version.sqlSlot(), lastSyncedAt.sqlSlot()},
+          bookkeeping.columnSlots({snapshotDay.sqlSlot(), source.sqlSlot(), note.sqlSlot(), totalCash.sqlSlot(),
+                                   totalInvestments.sqlSlot(), totalOtherAssets.sqlSlot(), totalAssets.sqlSlot(),
+                                   totalDebts.sqlSlot(), netWorth.sqlSlot()}),
           rowid.asOptional()};
 }
 
-FinancialSnapshotItem FinancialSnapshotItem::read(const sql::RowReader& row) {
-  return {row.text("local_id"),
-          row.nullableText("remote_id"),
-          row.text("snapshot_id"),
-          row.text("entity_id"),
-          row.text("entity_kind"),
-          row.text("name_at_snapshot"),
-          row.text("type_at_snapshot"),
-          row.real("value"),
-          row.text("metadata_json"),
-          row.text("created_at"),
-          row.text("updated_at"),
-          row.nullableText("deleted_at"),
-          row.text("sync_state"),
-          row.integer("version"),
-          row.nullableText("last_synced_at")};
+FinancialSnapshotItem FinancialSnapshotItem::read(const sql::ColumnSource& row) {
+  FinancialSnapshotItem item;
+  item.bookkeeping = RowBookkeeping::read(row, [&] {
+    item.snapshotId = row.text("snapshot_id");
+    item.entityId = row.text("entity_id");
+    item.entityKind = row.text("entity_kind");
+    item.nameAtSnapshot = row.text("name_at_snapshot");
+    item.typeAtSnapshot = row.text("type_at_snapshot");
+    item.value = row.real("value");
+    item.metadataJson = row.text("metadata_json");
+  });
+  return item;
 }
 
 sql::RowValues FinancialSnapshotItem::values() const {
-  return {
-      &financialSnapshotItemsTable(),
-      {sqlValue(localId), sqlValue(remoteId), sqlValue(snapshotId), sqlValue(entityId), sqlValue(entityKind),
-       sqlValue(nameAtSnapshot), sqlValue(typeAtSnapshot), sqlValue(value), sqlValue(metadataJson), sqlValue(createdAt),
-       sqlValue(updatedAt), sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+  return {&financialSnapshotItemsTable(),
+          bookkeeping.columnValues({sqlValue(snapshotId), sqlValue(entityId), sqlValue(entityKind),
+                                    sqlValue(nameAtSnapshot), sqlValue(typeAtSnapshot), sqlValue(value),
+                                    sqlValue(metadataJson)})};
 }
 
 FinancialSnapshotItemsCompanion FinancialSnapshotItemsCompanion::insert(FinancialSnapshotItemValues item) {
-  return {.localId = std::move(item.localId),
+  return {.bookkeeping = BookkeepingSlots::newRow(std::move(item.localId), std::move(item.createdAt),
+                                                  std::move(item.updatedAt), std::move(item.syncState), item.version),
           .snapshotId = std::move(item.snapshotId),
           .entityId = std::move(item.entityId),
           .entityKind = std::move(item.entityKind),
           .nameAtSnapshot = std::move(item.nameAtSnapshot),
           .typeAtSnapshot = std::move(item.typeAtSnapshot),
           .value = item.value,
-          .metadataJson = std::move(item.metadataJson),
-          .createdAt = std::move(item.createdAt),
-          .updatedAt = std::move(item.updatedAt),
-          .syncState = std::move(item.syncState),
-          .version = item.version};
+          .metadataJson = std::move(item.metadataJson)};
 }
 
 sql::Companion FinancialSnapshotItemsCompanion::values() const {
   return {
       &financialSnapshotItemsTable(),
-      {localId.sqlSlot(), remoteId.sqlSlot(), snapshotId.sqlSlot(), entityId.sqlSlot(), entityKind.sqlSlot(),
-       nameAtSnapshot.sqlSlot(), typeAtSnapshot.sqlSlot(), value.sqlSlot(), metadataJson.sqlSlot(), createdAt.sqlSlot(),
-       updatedAt.sqlSlot(), deletedAt.sqlSlot(), syncState.sqlSlot(), version.sqlSlot(), lastSyncedAt.sqlSlot()},
+      bookkeeping.columnSlots({snapshotId.sqlSlot(), entityId.sqlSlot(), entityKind.sqlSlot(), nameAtSnapshot.sqlSlot(),
+                               typeAtSnapshot.sqlSlot(), value.sqlSlot(), metadataJson.sqlSlot()}),
       rowid.asOptional()};
 }
 

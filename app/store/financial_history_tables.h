@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/store/bookkeeping_slots.h"
+#include "app/store/row_bookkeeping.h"
 #include "app/store/slot_types.h"
-#include "app/store/sql/row_reader.h"
+#include "app/store/sql/column_source.h"
 #include "app/store/sql/row_values.h"
 #include "app/store/sql/table_definition.h"
 
@@ -13,21 +15,14 @@
 namespace kestrova::app {
 
 struct FinancialEntity {
-  std::string localId;
-  NullableText remoteId;
+  RowBookkeeping bookkeeping;
   std::string entityKind;
   std::string name;
   std::string entityType;
   NullableText ownerIdsJson;
   std::string metadataJson;
-  std::string createdAt;
-  std::string updatedAt;
-  NullableText deletedAt;
-  std::string syncState;
-  int64_t version = 0;
-  NullableText lastSyncedAt;
 
-  static FinancialEntity read(const sql::RowReader& row);
+  static FinancialEntity read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }
@@ -36,19 +31,12 @@ struct FinancialEntity {
 };
 
 struct FinancialEntitiesCompanion {
-  TextSlot localId;
-  NullableTextSlot remoteId;
+  BookkeepingSlots bookkeeping;
   TextSlot entityKind;
   TextSlot name;
   TextSlot entityType;
   NullableTextSlot ownerIdsJson;
   TextSlot metadataJson;
-  TextSlot createdAt;
-  TextSlot updatedAt;
-  NullableTextSlot deletedAt;
-  TextSlot syncState;
-  IntegerSlot version;
-  NullableTextSlot lastSyncedAt;
   IntegerSlot rowid;
 
   static FinancialEntitiesCompanion insert(std::string localId, std::string entityKind, std::string name,
@@ -58,8 +46,7 @@ struct FinancialEntitiesCompanion {
 };
 
 struct FinancialSnapshotRow {
-  std::string localId;
-  NullableText remoteId;
+  RowBookkeeping bookkeeping;
   std::string snapshotDay;
   std::string source;
   NullableText note;
@@ -69,14 +56,8 @@ struct FinancialSnapshotRow {
   double totalAssets = 0;
   double totalDebts = 0;
   double netWorth = 0;
-  std::string createdAt;
-  std::string updatedAt;
-  NullableText deletedAt;
-  std::string syncState;
-  int64_t version = 0;
-  NullableText lastSyncedAt;
 
-  static FinancialSnapshotRow read(const sql::RowReader& row);
+  static FinancialSnapshotRow read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }
@@ -85,8 +66,7 @@ struct FinancialSnapshotRow {
 };
 
 struct FinancialSnapshotsCompanion {
-  TextSlot localId;
-  NullableTextSlot remoteId;
+  BookkeepingSlots bookkeeping;
   TextSlot snapshotDay;
   TextSlot source;
   NullableTextSlot note;
@@ -96,12 +76,6 @@ struct FinancialSnapshotsCompanion {
   RealSlot totalAssets;
   RealSlot totalDebts;
   RealSlot netWorth;
-  TextSlot createdAt;
-  TextSlot updatedAt;
-  NullableTextSlot deletedAt;
-  TextSlot syncState;
-  IntegerSlot version;
-  NullableTextSlot lastSyncedAt;
   IntegerSlot rowid;
 
   // Absent totals are written as 0.0 by the database.
@@ -112,8 +86,7 @@ struct FinancialSnapshotsCompanion {
 };
 
 struct FinancialSnapshotItem {
-  std::string localId;
-  NullableText remoteId;
+  RowBookkeeping bookkeeping;
   std::string snapshotId;
   std::string entityId;
   std::string entityKind;
@@ -121,14 +94,8 @@ struct FinancialSnapshotItem {
   std::string typeAtSnapshot;
   double value = 0;
   std::string metadataJson;
-  std::string createdAt;
-  std::string updatedAt;
-  NullableText deletedAt;
-  std::string syncState;
-  int64_t version = 0;
-  NullableText lastSyncedAt;
 
-  static FinancialSnapshotItem read(const sql::RowReader& row);
+  static FinancialSnapshotItem read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }
@@ -153,8 +120,7 @@ struct FinancialSnapshotItemValues {
 };
 
 struct FinancialSnapshotItemsCompanion {
-  TextSlot localId;
-  NullableTextSlot remoteId;
+  BookkeepingSlots bookkeeping;
   TextSlot snapshotId;
   TextSlot entityId;
   TextSlot entityKind;
@@ -162,12 +128,6 @@ struct FinancialSnapshotItemsCompanion {
   TextSlot typeAtSnapshot;
   RealSlot value;
   TextSlot metadataJson;
-  TextSlot createdAt;
-  TextSlot updatedAt;
-  NullableTextSlot deletedAt;
-  TextSlot syncState;
-  IntegerSlot version;
-  NullableTextSlot lastSyncedAt;
   IntegerSlot rowid;
 
   static FinancialSnapshotItemsCompanion insert(FinancialSnapshotItemValues item);

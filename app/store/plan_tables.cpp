@@ -1,17 +1,12 @@
 #include "app/store/plan_tables.h"
 
 #include "app/store/column_helpers.h"
+#include "app/store/row_sync_states.h"
 
 namespace kestrova::app {
 
 using namespace columns;
 using sql::sqlValue;
-
-namespace {
-
-constexpr const char* dirty = "dirty";
-
-}  // namespace
 
 const sql::TableDefinition& planRowsTable() {
   static const sql::TableDefinition table{
@@ -66,107 +61,85 @@ const sql::TableDefinition& currentFinancialStatesTable() {
   return table;
 }
 
-PlanRow PlanRow::read(const sql::RowReader& row) {
-  return {row.text("local_id"),   row.nullableText("remote_id"), row.text("name"),
-          row.text("plan_json"),  row.nullableText("start_day"), row.nullableText("end_day"),
-          row.text("created_at"), row.text("updated_at"),        row.nullableText("deleted_at"),
-          row.text("sync_state"), row.integer("version"),        row.nullableText("last_synced_at")};
+PlanRow PlanRow::read(const sql::ColumnSource& row) {
+  PlanRow plan;
+  plan.bookkeeping = RowBookkeeping::read(row, [&] {
+    plan.name = row.text("name");
+    plan.planJson = row.text("plan_json");
+    plan.startDay = row.nullableText("start_day");
+    plan.endDay = row.nullableText("end_day");
+  });
+  return plan;
 }
 
 sql::RowValues PlanRow::values() const {
   return {&planRowsTable(),
-          {sqlValue(localId), sqlValue(remoteId), sqlValue(name), sqlValue(planJson), sqlValue(startDay),
-           sqlValue(endDay), sqlValue(createdAt), sqlValue(updatedAt), sqlValue(deletedAt), sqlValue(syncState),
-           sqlValue(version), sqlValue(lastSyncedAt)}};
+          bookkeeping.columnValues({sqlValue(name), sqlValue(planJson), sqlValue(startDay), sqlValue(endDay)})};
 }
 
 PlanRowsCompanion PlanRowsCompanion::insert(std::string localId, std::string name, std::string planJson,
                                             std::string createdAt, std::string updatedAt, int64_t version) {
-  return {.localId = std::move(localId),
+  return {.bookkeeping = BookkeepingSlots::newRow(std::move(localId), std::move(createdAt), std::move(updatedAt),
+                                                  dirtySyncState, version),
           .name = std::move(name),
-          .planJson = std::move(planJson),
-          .createdAt = std::move(createdAt),
-          .updatedAt = std::move(updatedAt),
-          .syncState = dirty,
-          .version = version};
+          .planJson = std::move(planJson)};
 }
 
 sql::Companion PlanRowsCompanion::values() const {
   return {&planRowsTable(),
-          {localId.sqlSlot(), remoteId.sqlSlot(), name.sqlSlot(), planJson.sqlSlot(), startDay.sqlSlot(),
-           endDay.sqlSlot(), createdAt.sqlSlot(), updatedAt.sqlSlot(), deletedAt.sqlSlot(), syncState.sqlSlot(),
-           version.sqlSlot(), lastSyncedAt.sqlSlot()},
+          bookkeeping.columnSlots({name.sqlSlot(), planJson.sqlSlot(), startDay.sqlSlot(), endDay.sqlSlot()}),
           rowid.asOptional()};
 }
 
-SimulationSettingsRow SimulationSettingsRow::read(const sql::RowReader& row) {
-  return {row.text("local_id"),
-          row.nullableText("remote_id"),
-          row.text("plan_id"),
-          row.text("settings_json"),
-          row.text("created_at"),
-          row.text("updated_at"),
-          row.nullableText("deleted_at"),
-          row.text("sync_state"),
-          row.integer("version"),
-          row.nullableText("last_synced_at")};
+SimulationSettingsRow SimulationSettingsRow::read(const sql::ColumnSource& row) {
+  SimulationSettingsRow settings;
+  settings.bookkeeping = RowBookkeeping::read(row, [&] {
+    settings.planId = row.text("plan_id");
+    settings.settingsJson = row.text("settings_json");
+  });
+  return settings;
 }
 
 sql::RowValues SimulationSettingsRow::values() const {
-  return {&simulationSettingsRowsTable(),
-          {sqlValue(localId), sqlValue(remoteId), sqlValue(planId), sqlValue(settingsJson), sqlValue(createdAt),
-           sqlValue(updatedAt), sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+  return {&simulationSettingsRowsTable(), bookkeeping.columnValues({sqlValue(planId), sqlValue(settingsJson)})};
 }
 
 SimulationSettingsRowsCompanion SimulationSettingsRowsCompanion::insert(std::string localId, std::string planId,
                                                                         std::string settingsJson, std::string createdAt,
                                                                         std::string updatedAt) {
-  return {.localId = std::move(localId),
+  return {.bookkeeping = BookkeepingSlots::newRow(std::move(localId), std::move(createdAt), std::move(updatedAt),
+                                                  dirtySyncState, 1),
           .planId = std::move(planId),
-          .settingsJson = std::move(settingsJson),
-          .createdAt = std::move(createdAt),
-          .updatedAt = std::move(updatedAt),
-          .syncState = dirty,
-          .version = 1};
+          .settingsJson = std::move(settingsJson)};
 }
 
 sql::Companion SimulationSettingsRowsCompanion::values() const {
-  return {&simulationSettingsRowsTable(),
-          {localId.sqlSlot(), remoteId.sqlSlot(), planId.sqlSlot(), settingsJson.sqlSlot(), createdAt.sqlSlot(),
-           updatedAt.sqlSlot(), deletedAt.sqlSlot(), syncState.sqlSlot(), version.sqlSlot(), lastSyncedAt.sqlSlot()},
+  return {&simulationSettingsRowsTable(), bookkeeping.columnSlots({planId.sqlSlot(), settingsJson.sqlSlot()}),
           rowid.asOptional()};
 }
 
-FinancialSetting FinancialSetting::read(const sql::RowReader& row) {
-  return {row.text("local_id"),   row.nullableText("remote_id"), row.text("settings_json"),
-          row.text("created_at"), row.text("updated_at"),        row.nullableText("deleted_at"),
-          row.text("sync_state"), row.integer("version"),        row.nullableText("last_synced_at")};
+FinancialSetting FinancialSetting::read(const sql::ColumnSource& row) {
+  FinancialSetting setting;
+  setting.bookkeeping = RowBookkeeping::read(row, [&] { setting.settingsJson = row.text("settings_json"); });
+  return setting;
 }
 
 sql::RowValues FinancialSetting::values() const {
-  return {&financialSettingsTable(),
-          {sqlValue(localId), sqlValue(remoteId), sqlValue(settingsJson), sqlValue(createdAt), sqlValue(updatedAt),
-           sqlValue(deletedAt), sqlValue(syncState), sqlValue(version), sqlValue(lastSyncedAt)}};
+  return {&financialSettingsTable(), bookkeeping.columnValues({sqlValue(settingsJson)})};
 }
 
 FinancialSettingsCompanion FinancialSettingsCompanion::insert(std::string settingsJson, std::string createdAt,
                                                               std::string updatedAt) {
-  return {.localId = "financial_settings",
-          .settingsJson = std::move(settingsJson),
-          .createdAt = std::move(createdAt),
-          .updatedAt = std::move(updatedAt),
-          .syncState = dirty,
-          .version = 1};
+  return {.bookkeeping = BookkeepingSlots::newRow("financial_settings", std::move(createdAt), std::move(updatedAt),
+                                                  dirtySyncState, 1),
+          .settingsJson = std::move(settingsJson)};
 }
 
 sql::Companion FinancialSettingsCompanion::values() const {
-  return {&financialSettingsTable(),
-          {localId.sqlSlot(), remoteId.sqlSlot(), settingsJson.sqlSlot(), createdAt.sqlSlot(), updatedAt.sqlSlot(),
-           deletedAt.sqlSlot(), syncState.sqlSlot(), version.sqlSlot(), lastSyncedAt.sqlSlot()},
-          rowid.asOptional()};
+  return {&financialSettingsTable(), bookkeeping.columnSlots({settingsJson.sqlSlot()}), rowid.asOptional()};
 }
 
-CurrentFinancialStateRow CurrentFinancialStateRow::read(const sql::RowReader& row) {
+CurrentFinancialStateRow CurrentFinancialStateRow::read(const sql::ColumnSource& row) {
   return {row.text("id"), row.text("snapshot_id"), row.text("current_day"), row.text("created_at"),
           row.text("updated_at")};
 }

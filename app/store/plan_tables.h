@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/store/bookkeeping_slots.h"
+#include "app/store/row_bookkeeping.h"
 #include "app/store/slot_types.h"
-#include "app/store/sql/row_reader.h"
+#include "app/store/sql/column_source.h"
 #include "app/store/sql/row_values.h"
 #include "app/store/sql/table_definition.h"
 
@@ -13,20 +15,13 @@
 namespace kestrova::app {
 
 struct PlanRow {
-  std::string localId;
-  NullableText remoteId;
+  RowBookkeeping bookkeeping;
   std::string name;
   std::string planJson;
   NullableText startDay;
   NullableText endDay;
-  std::string createdAt;
-  std::string updatedAt;
-  NullableText deletedAt;
-  std::string syncState;
-  int64_t version = 0;
-  NullableText lastSyncedAt;
 
-  static PlanRow read(const sql::RowReader& row);
+  static PlanRow read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }
@@ -35,39 +30,25 @@ struct PlanRow {
 };
 
 struct PlanRowsCompanion {
-  TextSlot localId;
-  NullableTextSlot remoteId;
+  BookkeepingSlots bookkeeping;
   TextSlot name;
   TextSlot planJson;
   NullableTextSlot startDay;
   NullableTextSlot endDay;
-  TextSlot createdAt;
-  TextSlot updatedAt;
-  NullableTextSlot deletedAt;
-  TextSlot syncState;
-  IntegerSlot version;
-  NullableTextSlot lastSyncedAt;
   IntegerSlot rowid;
 
-  // A new plan, marked "dirty"; set startDay, endDay or deletedAt on the result where needed.
+  // A new plan, marked "dirty"; set startDay, endDay or the deletion mark on the result where needed.
   static PlanRowsCompanion insert(std::string localId, std::string name, std::string planJson, std::string createdAt,
                                   std::string updatedAt, int64_t version);
   sql::Companion values() const;
 };
 
 struct SimulationSettingsRow {
-  std::string localId;
-  NullableText remoteId;
+  RowBookkeeping bookkeeping;
   std::string planId;
   std::string settingsJson;
-  std::string createdAt;
-  std::string updatedAt;
-  NullableText deletedAt;
-  std::string syncState;
-  int64_t version = 0;
-  NullableText lastSyncedAt;
 
-  static SimulationSettingsRow read(const sql::RowReader& row);
+  static SimulationSettingsRow read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }
@@ -76,16 +57,9 @@ struct SimulationSettingsRow {
 };
 
 struct SimulationSettingsRowsCompanion {
-  TextSlot localId;
-  NullableTextSlot remoteId;
+  BookkeepingSlots bookkeeping;
   TextSlot planId;
   TextSlot settingsJson;
-  TextSlot createdAt;
-  TextSlot updatedAt;
-  NullableTextSlot deletedAt;
-  TextSlot syncState;
-  IntegerSlot version;
-  NullableTextSlot lastSyncedAt;
   IntegerSlot rowid;
 
   // New settings of a plan: "dirty", version 1.
@@ -95,17 +69,10 @@ struct SimulationSettingsRowsCompanion {
 };
 
 struct FinancialSetting {
-  std::string localId;
-  NullableText remoteId;
+  RowBookkeeping bookkeeping;
   std::string settingsJson;
-  std::string createdAt;
-  std::string updatedAt;
-  NullableText deletedAt;
-  std::string syncState;
-  int64_t version = 0;
-  NullableText lastSyncedAt;
 
-  static FinancialSetting read(const sql::RowReader& row);
+  static FinancialSetting read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }
@@ -114,15 +81,8 @@ struct FinancialSetting {
 };
 
 struct FinancialSettingsCompanion {
-  TextSlot localId;
-  NullableTextSlot remoteId;
+  BookkeepingSlots bookkeeping;
   TextSlot settingsJson;
-  TextSlot createdAt;
-  TextSlot updatedAt;
-  NullableTextSlot deletedAt;
-  TextSlot syncState;
-  IntegerSlot version;
-  NullableTextSlot lastSyncedAt;
   IntegerSlot rowid;
 
   // The single settings row "financial_settings": "dirty", version 1.
@@ -137,7 +97,7 @@ struct CurrentFinancialStateRow {
   std::string createdAt;
   std::string updatedAt;
 
-  static CurrentFinancialStateRow read(const sql::RowReader& row);
+  static CurrentFinancialStateRow read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }

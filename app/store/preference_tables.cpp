@@ -39,7 +39,7 @@ const sql::TableDefinition& schemaMetadataTable() {
   return table;
 }
 
-LocalPreference LocalPreference::read(const sql::RowReader& row) {
+LocalPreference LocalPreference::read(const sql::ColumnSource& row) {
   return {row.text("key"), row.text("value_json"), row.text("updated_at")};
 }
 

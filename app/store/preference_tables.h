@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/store/slot_types.h"
-#include "app/store/sql/row_reader.h"
+#include "app/store/sql/column_source.h"
 #include "app/store/sql/row_values.h"
 #include "app/store/sql/table_definition.h"
 
@@ -16,7 +16,7 @@ struct LocalPreference {
   std::string valueJson;
   std::string updatedAt;
 
-  static LocalPreference read(const sql::RowReader& row);
+  static LocalPreference read(const sql::ColumnSource& row);
   sql::RowValues values() const;
   std::string textForm() const { return values().textForm(); }
   engine::Json toJson() const { return values().toJson(); }

@@ -15,14 +15,17 @@ namespace {
 const std::string created = "2030-01-01T00:00:00.000Z";
 const std::string updated = "2030-01-02T08:30:00.000Z";
 
+// A live row that has not been synchronised.
+RowBookkeeping bookkeeping(const std::string& localId, int64_t version) {
+  return {localId, std::nullopt, created, updated, std::nullopt, "dirty", version, std::nullopt};
+}
+
 PlanRow plan() {
-  return {"p1",    std::nullopt, "Plan",  "{}", "2030-01-01", std::nullopt, created,
-          updated, std::nullopt, "dirty", 3,    std::nullopt};
+  return {bookkeeping("p1", 3), "Plan", "{}", "2030-01-01", std::nullopt};
 }
 
 FinancialSnapshotRow snapshot() {
-  return {"s1",   std::nullopt, "2030-01-01", "manual", "year end",   1250.5,  3000.0, 0.0,         4250.5,
-          250.25, 4000.25,      created,      updated,  std::nullopt, "dirty", 1,      std::nullopt};
+  return {bookkeeping("s1", 1), "2030-01-01", "manual", "year end", 1250.5, 3000.0, 0.0, 4250.5, 250.25, 4000.25};
 }
 
 struct TextFormCase {
@@ -36,12 +39,13 @@ TEST(RowRecordTest, TextFormNamesTheRowThenEveryFieldInColumnOrder) {
        "PlanRow(localId: p1, remoteId: null, name: Plan, planJson: {}, startDay: 2030-01-01, endDay: null, "
        "createdAt: 2030-01-01T00:00:00.000Z, updatedAt: 2030-01-02T08:30:00.000Z, deletedAt: null, "
        "syncState: dirty, version: 3, lastSyncedAt: null)"},
-      {SimulationSettingsRow{"ss1", "r1", "p1", "{\"runs\":100}", created, updated, updated, "deleted", 2, std::nullopt}
+      {SimulationSettingsRow{
+           {"ss1", "r1", created, updated, updated, "deleted", 2, std::nullopt}, "p1", "{\"runs\":100}"}
            .textForm(),
        "SimulationSettingsRow(localId: ss1, remoteId: r1, planId: p1, settingsJson: {\"runs\":100}, "
        "createdAt: 2030-01-01T00:00:00.000Z, updatedAt: 2030-01-02T08:30:00.000Z, "
        "deletedAt: 2030-01-02T08:30:00.000Z, syncState: deleted, version: 2, lastSyncedAt: null)"},
-      {FinancialSetting{"financial_settings", std::nullopt, "{}", created, updated, std::nullopt, "dirty", 1, ""}
+      {FinancialSetting{{"financial_settings", std::nullopt, created, updated, std::nullopt, "dirty", 1, ""}, "{}"}
            .textForm(),
        "FinancialSetting(localId: financial_settings, remoteId: null, settingsJson: {}, "
        "createdAt: 2030-01-01T00:00:00.000Z, updatedAt: 2030-01-02T08:30:00.000Z, deletedAt: null, "
@@ -49,9 +53,7 @@ TEST(RowRecordTest, TextFormNamesTheRowThenEveryFieldInColumnOrder) {
       {CurrentFinancialStateRow{"current", "s1", "2026-01-02", created, updated}.textForm(),
        "CurrentFinancialStateRow(id: current, snapshotId: s1, currentDay: 2026-01-02, "
        "createdAt: 2030-01-01T00:00:00.000Z, updatedAt: 2030-01-02T08:30:00.000Z)"},
-      {FinancialEntity{"e1", std::nullopt, "cash_account", "Checking", "checking", "[\"u1\"]", "{}", created, updated,
-                       std::nullopt, "dirty", 1, std::nullopt}
-           .textForm(),
+      {FinancialEntity{bookkeeping("e1", 1), "cash_account", "Checking", "checking", "[\"u1\"]", "{}"}.textForm(),
        "FinancialEntity(localId: e1, remoteId: null, entityKind: cash_account, name: Checking, entityType: checking, "
        "ownerIdsJson: [\"u1\"], metadataJson: {}, createdAt: 2030-01-01T00:00:00.000Z, "
        "updatedAt: 2030-01-02T08:30:00.000Z, deletedAt: null, syncState: dirty, version: 1, lastSyncedAt: null)"},
@@ -62,8 +64,7 @@ TEST(RowRecordTest, TextFormNamesTheRowThenEveryFieldInColumnOrder) {
        "totalDebts: 250.25, netWorth: 4000.25, createdAt: 2030-01-01T00:00:00.000Z, "
        "updatedAt: 2030-01-02T08:30:00.000Z, deletedAt: null, syncState: dirty, version: 1, lastSyncedAt: null)"},
       // A real is written in full, never rounded to six places.
-      {FinancialSnapshotItem{"i1", std::nullopt, "s1", "e1", "cash_account", "Checking", "checking", 0.1 + 0.2, "{}",
-                             created, updated, std::nullopt, "dirty", 1, std::nullopt}
+      {FinancialSnapshotItem{bookkeeping("i1", 1), "s1", "e1", "cash_account", "Checking", "checking", 0.1 + 0.2, "{}"}
            .textForm(),
        "FinancialSnapshotItem(localId: i1, remoteId: null, snapshotId: s1, entityId: e1, entityKind: cash_account, "
        "nameAtSnapshot: Checking, typeAtSnapshot: checking, value: 0.30000000000000004, metadataJson: {}, "
@@ -106,9 +107,10 @@ struct ChangeCase {
 
 TEST(RowRecordTest, RowsThatDifferInOneFieldAreUnequalAndHashApart) {
   const std::vector<ChangeCase> cases = {
-      {"remoteId empty instead of null", [](PlanRow& row) { row.remoteId = ""; }},
-      {"version one higher", [](PlanRow& row) { row.version = 4; }},
-      {"createdAt and updatedAt swapped", [](PlanRow& row) { std::swap(row.createdAt, row.updatedAt); }},
+      {"remoteId empty instead of null", [](PlanRow& row) { row.bookkeeping.remoteId = ""; }},
+      {"version one higher", [](PlanRow& row) { row.bookkeeping.version = 4; }},
+      {"createdAt and updatedAt swapped",
+       [](PlanRow& row) { std::swap(row.bookkeeping.createdAt, row.bookkeeping.updatedAt); }},
       {"start day moved to the end day",
        [](PlanRow& row) {
          row.endDay = row.startDay;

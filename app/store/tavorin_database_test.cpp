@@ -13,6 +13,7 @@
 #include "app/store/plan_tables.h"
 #include "app/store/preference_tables.h"
 #include "app/store/sql/integrity_check.h"
+#include "app/store/sql/row_reader.h"
 #include "app/store/sql/sql_errors.h"
 #include "app/store/sql/sql_test_support.h"
 #include "app/store/sql/table_writes.h"
@@ -310,7 +311,7 @@ TEST_F(StoreTablesTest, ForeignKeysAreEnforced) {
       refused([&] { write(SimulationSettingsRowsCompanion::insert("ss1", "nowhere", "{}", createdAt, createdAt)); }));
 
   FinancialSnapshotItemsCompanion softDeleted = item("i1", "s1", "e1");
-  softDeleted.deletedAt = createdAt;
+  softDeleted.bookkeeping.deletedAt = createdAt;
   write(softDeleted);
   EXPECT_TRUE(refused([&] { db.connection().exec("DELETE FROM financial_snapshots"); }));
   EXPECT_TRUE(refused([&] { db.connection().exec("DELETE FROM financial_entities"); }));
@@ -341,9 +342,15 @@ TEST_F(StoreTablesTest, RowsReadBackAsWritten) {
   sql::Statement read = db.connection().prepare("SELECT " + sql::selectList(db.financialSnapshotItems(), "i") +
                                                 " FROM financial_snapshot_items AS i");
   ASSERT_TRUE(read.step());
-  const FinancialSnapshotItem expected{"i1",       std::nullopt, "s1",    "e1", "cash_account",
-                                       "Checking", "checking",   1250.5,  "{}", createdAt,
-                                       createdAt,  std::nullopt, "dirty", 1,    std::nullopt};
+  const FinancialSnapshotItem expected{
+      {"i1", std::nullopt, createdAt, createdAt, std::nullopt, "dirty", 1, std::nullopt},
+      "s1",
+      "e1",
+      "cash_account",
+      "Checking",
+      "checking",
+      1250.5,
+      "{}"};
   EXPECT_EQ(FinancialSnapshotItem::read(sql::RowReader(read, "i")), expected);
 }
 

@@ -8,7 +8,9 @@ TaxCalculatorPtr YearTaxCalculatorMemo::find(const TaxYearContextFacts& facts) c
   const auto year = byYear_.find(facts.year);
   if (year == byYear_.end()) return nullptr;
   for (const Kept& kept : year->second) {
-    if (kept.facts == facts) return kept.calculator;
+    // Runs under random inflation differ in the factor: compared first, it spares comparing the
+    // household of every calculator kept for the year.
+    if (kept.facts.taxInflationFactor == facts.taxInflationFactor && kept.facts == facts) return kept.calculator;
   }
   return nullptr;
 }

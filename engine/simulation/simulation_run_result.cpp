@@ -64,14 +64,16 @@ SimulationRunResult readWithoutSummaries(const Json& json) {
 
 SimulationRunResult SimulationRunResult::fromJson(const Json& json) {
   SimulationRunResult result = readWithoutSummaries(json);
-  result.summaries = objectList<ProjectionPeriodSummary>(json, "summaries", ProjectionPeriodSummary::fromJson);
+  if (auto summaries = objectList<ProjectionPeriodSummary>(json, "summaries", ProjectionPeriodSummary::fromJson)) {
+    result.summaries.emplace(*summaries);
+  }
   return result;
 }
 
 SimulationRunResult SimulationRunResult::fromJson(const Json& json,
                                                   std::vector<ProjectionPeriodSummary> summaryRecords) {
   SimulationRunResult result = readWithoutSummaries(json);
-  result.summaries = std::move(summaryRecords);
+  result.summaries.emplace(summaryRecords);
   return result;
 }
 
@@ -96,7 +98,7 @@ Json SimulationRunResult::toJson() const {
   if (snapshots) json["snapshots"] = *snapshots;
   if (summaries) {
     Json list = Json::array();
-    for (const auto& summary : *summaries) list.push_back(summary.toJson());
+    for (const ProjectionPeriodSummary& summary : summaries->expanded()) list.push_back(summary.toJson());
     json["summaries"] = std::move(list);
   }
   if (yearlyNetWorth) {

@@ -7,6 +7,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
+#include "engine/results/compact_period_summaries.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/simulation/simulation_criterion_result.h"
@@ -32,7 +33,8 @@ struct SimulationRunResult {
   std::vector<SimulationCriterionResult> criterionResults;
   // Present only when the execution options asked for them.
   std::optional<std::vector<Json>> snapshots;
-  std::optional<std::vector<ProjectionPeriodSummary>> summaries;
+  // Kept compactly: a simulation may keep hundreds of runs' summaries.
+  std::optional<CompactPeriodSummaries> summaries;
   std::optional<std::vector<YearlyNetWorthPoint>> yearlyNetWorth;
 
   // Reads a worker's run map; missing values take their defaults and keys it does not know

@@ -15,6 +15,7 @@
 #include "engine/simulation/simulation_run_failure.h"
 #include "engine/simulation/simulation_run_generators.h"
 #include "engine/simulation/simulation_success_criterion.h"
+#include "engine/simulation/worker_own_copies.h"
 
 namespace kestrova::engine {
 
@@ -41,11 +42,12 @@ class WorkerSharedInputs {
         criteria_(buildSimulationCriteria(payload.request->criteria)),
         generators_(*payload.plan, payload.request->scenario, payload.historicalDatasetBaseDirectory) {
     // One set-up serves every run; the runs bring their own generators. A set-up that fails
-    // fails each run as a runner made per run would have.
+    // fails each run as a runner made per run would have. The set-up is made from this worker's
+    // own copies of what the runs' events and accounts point at.
     try {
       runner_ = std::make_unique<const FinancialPlanRunner>(
-          *payload.plan, *payload.currentFinancialState, payload.request->execution.precision,
-          payload.taxRulePackBaseDirectory, payload.userContext,
+          workerOwnCopy(*payload.plan), workerOwnCopy(*payload.currentFinancialState),
+          payload.request->execution.precision, payload.taxRulePackBaseDirectory, payload.userContext,
           FinancialPlanRunnerOptions{.enableAssumptionCache = true,
                                      .enableExecutionDiagnostics = payload.collectExecutionDiagnostics});
     } catch (const std::exception&) {
@@ -98,7 +100,7 @@ class WorkerSharedInputs {
     result.finalNetWorth = run.finalNetWorth();
     result.finalNetWorthInflationAdjusted = run.finalNetWorthInflationAdjusted();
     if (options().retainYearlyNetWorth) result.yearlyNetWorth = execution.yearlyNetWorth();
-    if (!run.summaries.empty()) result.summaries = std::move(run.summaries);
+    if (!run.summaries.empty()) result.summaries.emplace(run.summaries);
     return result;
   }
 
@@ -110,7 +112,7 @@ class WorkerSharedInputs {
       result.snapshotCount = execution->periodCount();
       result.finalNetWorth = execution->currentEntities().netWorth();
       result.finalNetWorthInflationAdjusted = execution->currentEntities().inflationAdjustedNetWorth();
-      if (!execution->summaries().empty()) result.summaries = execution->summaries();
+      if (!execution->summaries().empty()) result.summaries.emplace(execution->summaries());
       if (options().retainYearlyNetWorth && !execution->yearlyNetWorth().empty()) {
         result.yearlyNetWorth = execution->yearlyNetWorth();
       }
@@ -154,7 +156,7 @@ class WorkerSharedInputs {
     return result;
   }
 
-  // Takes the run's summaries, which the result keeps, rather than copying every year's maps.
+  // Takes the run's summaries rather than copying every year's maps.
   PlanProjectionRun projectionRun(PlanExecution& execution, std::vector<AssumptionGeneratorPtr> generators) const {
     const FinancialPlan& plan = *payload_.plan;
     const auto& entities = execution.currentEntities();

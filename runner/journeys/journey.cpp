@@ -12,14 +12,24 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "ui/shell/app_root.h"
+#include "app/services/terms_acceptance.h"
 
 namespace kestrova::runner::journeys {
 namespace {
+
+// A click as the user's pointer makes it. A press that opens a menu runs the menu's own loop
+// before it returns, and the screen may rebuild the pressed control meanwhile: the release then
+// goes nowhere, as it would on a desktop.
+void clickAt(QWidget* widget, QPoint position) {
+  const QPointer<QWidget> pressed(widget);
+  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, position);
+  if (pressed) QTest::mouseRelease(pressed, Qt::LeftButton, Qt::NoModifier, position);
+}
 
 QString withoutMnemonics(QString text) {
   text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
@@ -72,7 +82,7 @@ void Journey::writeTermsAcceptance() const {
   if (!settings.open(QIODevice::WriteOnly)) throw JourneyStuck("cannot write the settings file");
   settings.write(
       QStringLiteral("[General]\nlegal.termsVersionAccepted=%1\nlegal.termsAcceptedAt=2026-12-01T10:00:00.000Z\n")
-          .arg(QLatin1String(ui::AppRoot::currentTermsVersion))
+          .arg(QLatin1String(app::currentTermsVersion))
           .toUtf8());
 }
 
@@ -169,7 +179,7 @@ void Journey::press(const QString& label) {
 
 void Journey::click(QWidget* widget) {
   if (!widget) stuck(QStringLiteral("a control to click"));
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  clickAt(widget, widget->rect().center());
   pause(50);
 }
 
@@ -180,13 +190,12 @@ void Journey::chooseMenu(const QString& menu, const QString& item) {
     if (withoutMnemonics(action->text()) == menu) chosen = action;
   }
   if (!chosen) stuck(QStringLiteral("the menu \"%1\"").arg(menu));
-  openAndChoose([&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(chosen).center()); },
-                item);
+  openAndChoose([&] { clickAt(bar, bar->actionGeometry(chosen).center()); }, item);
 }
 
 void Journey::chooseFromMenuOf(QWidget* opener, const QString& item) {
   if (!opener) stuck(QStringLiteral("a menu button"));
-  openAndChoose([opener] { QTest::mouseClick(opener, Qt::LeftButton, Qt::NoModifier, opener->rect().center()); }, item);
+  openAndChoose([opener] { clickAt(opener, opener->rect().center()); }, item);
 }
 
 void Journey::openAndChoose(const std::function<void()>& open, const QString& item) {
@@ -202,7 +211,7 @@ void Journey::openAndChoose(const std::function<void()>& open, const QString& it
     for (QAction* action : popup->actions()) {
       if (withoutMnemonics(action->text()) != item) continue;
       if (!action->isEnabled()) break;
-      QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(action).center());
+      clickAt(popup, popup->actionGeometry(action).center());
       chosen = true;
       return;
     }
@@ -245,9 +254,12 @@ void Journey::key(int key, Qt::KeyboardModifiers modifiers) {
 void Journey::wheel(QWidget* over, int notches, Qt::KeyboardModifiers modifiers) {
   if (!over) stuck(QStringLiteral("a place to turn the wheel over"));
   const QPoint global = over->mapToGlobal(over->rect().center());
-  QWidget* under = QApplication::widgetAt(global);
-  if (!under) under = over;
+  const QPointer<QWidget> fallback(over);
   for (int notch = 0; notch < std::abs(notches); ++notch) {
+    // Found again at every notch: a page that rebuilds while the wheel turns deletes what was there.
+    QWidget* under = QApplication::widgetAt(global);
+    if (!under) under = fallback;
+    if (!under) stuck(QStringLiteral("a place to turn the wheel over"));
     QWheelEvent turn(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
                      QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     // Spontaneous, as from the display, so that it travels up to the control that scrolls;
@@ -257,6 +269,13 @@ void Journey::wheel(QWidget* over, int notches, Qt::KeyboardModifiers modifiers)
     pause(10);
   }
   pause(50);
+}
+
+void Journey::hover(QWidget* over, QPoint at) {
+  if (!over || !over->window()->windowHandle()) stuck(QStringLiteral("a place to point at"));
+  QWidget* const window = over->window();
+  QTest::mouseMove(window->windowHandle(), over->mapTo(window, at));
+  pause(100);
 }
 
 void Journey::pickFile(const QString& path) {

@@ -8,10 +8,16 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include "runner/journeys/test_desktop.h"
 #include "runner/kestrova_program.h"
+
+// A failed expectation on a text shows the text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kestrova::runner::journeys {
 
@@ -78,6 +84,9 @@ class Journey {
   // Replaces the text of the focused line edit with `text`.
   void retype(const QString& text);
   void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Moves the pointer over `at` in `over`'s coordinates, through the window as the display moves it,
+  // so the control on top there gets it.
+  void hover(QWidget* over, QPoint at);
   // Turns the mouse wheel by `notches` (down when positive) over the middle of `over`.
   void wheel(QWidget* over, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Picks `path` in the open file panel, as a user types it into its name field.

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "app/reactive/provider_container.h"
-#include "app/state/plan_dirty_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plan_selection.h"
+#include "app/state/plans/plan_dirty_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plan_selection.h"
 
 namespace kestrova::runner::journeys {
 namespace {

@@ -1,6 +1,7 @@
 // A new user's first start, and the plans' own actions in the sidebar, with their dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -52,6 +53,28 @@ TEST(PlansJourney, APlanIsDuplicatedUnderANewNameMadeDefaultAndDeleted) {
   user.restart();
   user.waitFor<QLabel>(QStringLiteral("Base, retiring at 60 *"));
   EXPECT_FALSE(listsPlan(user, QStringLiteral("Base")));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+// Without a mouse: Tab walks from the title bar into the sidebar, the arrow keys move along its
+// entries, and Enter opens the plan whose tile has the focus.
+TEST(PlansJourney, APlanOpensFromTheKeyboard) {
+  Journey user(journeyDesktop());
+  user.start();
+  createPlan(user, QStringLiteral("Base"));
+  createPlan(user, QStringLiteral("Later"));
+  user.waitFor(QStringLiteral("Kestrova — Later"));
+  const auto focusedName = [] {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->accessibleName() : QString();
+  };
+  for (int step = 0; step < 40 && focusedName() != QStringLiteral("Dashboard"); ++step) user.key(Qt::Key_Tab);
+  ASSERT_EQ(focusedName(), QStringLiteral("Dashboard")) << "Tab never reached the sidebar";
+  for (int step = 0; step < 5; ++step) user.key(Qt::Key_Down);
+  ASSERT_EQ(focusedName(), QStringLiteral("Base"));
+  user.key(Qt::Key_Return);
+  user.waitFor(QStringLiteral("Kestrova — Base"));
+  EXPECT_EQ(focusedName(), QStringLiteral("Base"));
   EXPECT_EQ(user.errorLog(), QString());
 }
 

@@ -11,6 +11,7 @@
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "ui/charts/chart_widget.h"
 
 namespace kestrova::runner::journeys {
 namespace {
@@ -58,6 +59,22 @@ TEST(ProjectionJourney, OpeningThePlansAgainAndAgainAlwaysProjectsThem) {
     }
   }
   EXPECT_EQ(user.errorLog(), QString());
+}
+
+// The pointer over the chart, where the page shows it, brings up the value of the year under it.
+TEST(ProjectionJourney, PointingAtTheChartShowsTheValueOfTheYearUnderThePointer) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  openProjection(user, QStringLiteral("Reference plan"));
+  auto* chart = user.window().findChild<ui::ChartWidget*>();
+  ASSERT_NE(chart, nullptr);
+  projectionPage(user)->ensureWidgetVisible(chart);
+  user.pause(100);
+  user.hover(chart, chart->rect().center());
+  user.waitUntil([&] { return !chart->tooltip().isEmpty(); }, QStringLiteral("the chart's value under the pointer"));
+  EXPECT_TRUE(chart->tooltip().join(QLatin1Char(' ')).contains(QLatin1Char('$')))
+      << chart->tooltip().join(' ').toStdString();
 }
 
 struct TableCase {

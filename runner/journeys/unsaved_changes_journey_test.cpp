@@ -4,7 +4,10 @@
 
 #include <QLabel>
 #include <csignal>
+#include <functional>
 
+#include "app/reactive/provider_container.h"
+#include "app/state/navigation/navigation_provider.h"
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
@@ -45,6 +48,50 @@ TEST(UnsavedChangesJourney, LeavingADirtyPlanForTheDashboardDoesWhatEachAnswerSa
       user.press(QStringLiteral("Dashboard"));
       answer(user, unsavedChanges, QStringLiteral("Discard"));
     }
+  }
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+struct PlanExitCase {
+  const char* way;
+  std::function<void(Journey& user)> leave;
+  app::ShellDestination opens;
+};
+
+// A fresh household has no state and no Current Financials yet, so the Projection tab shows the
+// tax-profile card and the Current Financials cue: each way out that the tab or the menu bar
+// offers leaves a plan with unsaved changes only after asking, as the sidebar does.
+TEST(UnsavedChangesJourney, EveryWayOutOfADirtyPlanThatThePagesOfferAsksFirst) {
+  Journey user(journeyDesktop());
+  user.start();
+  createPlan(user, QStringLiteral("Saved name"));
+  const auto destination = [&] { return user.state().read(app::navigationProvider).destination; };
+  const auto press = [](const char* label) { return [label](Journey& u) { u.press(QString::fromUtf8(label)); }; };
+  const auto menu = [](const char* item) {
+    return [item](Journey& u) { u.chooseMenu(QStringLiteral("File"), QString::fromUtf8(item)); };
+  };
+  const PlanExitCase cases[] = {
+      {"Open Settings on the tax-profile card", press("Open Settings"), app::ShellDestination::settings},
+      {"Open on the Current Financials cue", press("Open"), app::ShellDestination::currentFinancials},
+      {"Answer a question about this plan", press("Answer a question about this plan"), app::ShellDestination::solver},
+      {"Settings in the File menu", menu("Settings"), app::ShellDestination::settings},
+      {"Dashboard in the File menu", menu("Dashboard"), app::ShellDestination::dashboard},
+  };
+  for (const PlanExitCase& exit : cases) {
+    SCOPED_TRACE(exit.way);
+    user.click(planTile(user, QStringLiteral("Saved name")));
+    editDraftName(user, QStringLiteral("Draft name"));
+
+    exit.leave(user);
+    answer(user, unsavedChanges, QStringLiteral("Cancel"));
+    EXPECT_EQ(destination(), app::ShellDestination::planWorkspace);
+    EXPECT_TRUE(openPlanIsDirty(user));
+
+    exit.leave(user);
+    answer(user, unsavedChanges, QStringLiteral("Discard"));
+    user.waitUntil([&] { return destination() == exit.opens; }, QStringLiteral("the page to open"));
+    EXPECT_FALSE(openPlanIsDirty(user));
+    planTile(user, QStringLiteral("Saved name"));
   }
   EXPECT_EQ(user.errorLog(), QString());
 }

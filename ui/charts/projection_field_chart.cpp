@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/shaping/formatting.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
 

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {

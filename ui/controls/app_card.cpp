@@ -2,10 +2,11 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 
-#include "ui/controls/plain_label.h"
+#include "ui/controls/clickable_area.h"
+#include "ui/controls/icon_glyph.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
 
@@ -55,17 +56,19 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
     row->addSpacing(12);
     row->addWidget(summary, 1);
     if (options_.trailing) row->addWidget(options_.trailing);
-    layout->addLayout(row);
     keepHidden(options_.child, this);
     if (options_.onHeaderTap) {
-      setCursor(Qt::PointingHandCursor);
-      setAccessibleName(*options_.title);
-      installEventFilter(this);
+      // The whole line is the button.
+      auto* line = tapArea(24);
+      line->setLayout(row);
+      layout->addWidget(line);
+    } else {
+      layout->addLayout(row);
     }
     return;
   }
 
-  header_ = new QWidget(this);
+  header_ = options_.onHeaderTap ? tapArea(8) : new QWidget(this);
   header_->setObjectName(QStringLiteral("app-card-header"));
   auto* headerOuter = new QVBoxLayout(header_);
   headerOuter->setContentsMargins(options_.headerPadding);
@@ -76,9 +79,7 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
   auto* titleRow = new QHBoxLayout(titleBlock_);
   titleRow->setContentsMargins(0, 0, 0, 0);
   if (options_.icon) {
-    auto* icon = plainLabel(titleBlock_);
-    icon->setPixmap(options_.icon->pixmap(iconSize, iconSize));
-    titleRow->addWidget(icon, 0, Qt::AlignTop);
+    titleRow->addWidget(new IconGlyph(*options_.icon, iconSize, titleBlock_), 0, Qt::AlignTop);
   }
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -101,11 +102,14 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
   body->setContentsMargins(options_.padding);
   if (options_.child) body->addWidget(options_.child);
   layout->addLayout(body);
-  if (options_.onHeaderTap) {
-    header_->setCursor(Qt::PointingHandCursor);
-    header_->setAccessibleName(*options_.title);
-    header_->installEventFilter(this);
-  }
+}
+
+ClickableArea* AppCard::tapArea(int cornerRadius) {
+  auto* area = new ClickableArea(this, cornerRadius);
+  area->setObjectName(QStringLiteral("app-card-header"));
+  area->setAccessibleName(*options_.title);
+  connect(area, &ClickableArea::clicked, this, [tap = options_.onHeaderTap] { tap(); });
+  return area;
 }
 
 void AppCard::placeTrailing() {
@@ -124,17 +128,6 @@ void AppCard::placeTrailing() {
 void AppCard::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   placeTrailing();
-}
-
-bool AppCard::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && options_.onHeaderTap) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      options_.onHeaderTap();
-      return true;
-    }
-  }
-  return QFrame::eventFilter(watched, event);
 }
 
 CollapsibleSection::CollapsibleSection(CollapsibleSectionOptions options, QWidget* parent)
@@ -177,9 +170,10 @@ void CollapsibleSection::rebuild() {
   auto* toggleButton = new QPushButton(trailing);
   toggleButton->setObjectName(QStringLiteral("collapsible-section-toggle"));
   toggleButton->setProperty("variant", "icon");
-  toggleButton->setIcon(icon(expanded ? IconName::chevronDown : IconName::chevronRight, palette().text().color()));
-  toggleButton->setToolTip(
-      plainToolTip((expanded ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + options_.title));
+  toggleButton->setIcon(icon(expanded ? IconName::chevronDown : IconName::chevronRight, QPalette::Text));
+  const QString toggleText = (expanded ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + options_.title;
+  toggleButton->setToolTip(plainToolTip(toggleText));
+  toggleButton->setAccessibleName(toggleText);
   connect(toggleButton, &QPushButton::clicked, this, &CollapsibleSection::toggle);
   row->addWidget(toggleButton);
   card_ = new AppCard({.title = options_.title,

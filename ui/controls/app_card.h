@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QFrame>
-#include <QIcon>
 #include <QMargins>
 #include <QPointer>
 #include <functional>
 #include <optional>
 
+#include "ui/theme/icons.h"
+
 class QBoxLayout;
 class QLabel;
 
 namespace kestrova::ui {
+
+class ClickableArea;
 
 // The standard card of every page. Without a title it is a plain card around its body. With a
 // title and a collapsed summary it is one compact clickable line (title, summary, trailing
@@ -18,7 +21,7 @@ namespace kestrova::ui {
 // of its own when the header has less than 620 pixels inside its padding.
 struct AppCardOptions {
   std::optional<QString> title;
-  std::optional<QIcon> icon;
+  std::optional<IconName> icon;
   std::optional<QString> subtitle;
   QWidget* trailing = nullptr;
   QWidget* child = nullptr;
@@ -43,10 +46,11 @@ class AppCard : public QFrame {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void placeTrailing();
+  // What a tap runs: a button over the header, or over the whole compact card.
+  ClickableArea* tapArea(int cornerRadius);
 
   AppCardOptions options_;
   Form form_;

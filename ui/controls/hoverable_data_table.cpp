@@ -68,8 +68,9 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vec
     auto* button = new QPushButton;
     button->setObjectName(QStringLiteral("row-actions-%1").arg(r));
     button->setProperty("variant", "icon");
-    button->setIcon(icon(IconName::moreVertical, palette().text().color(), 20));
+    button->setIcon(icon(IconName::moreVertical, QPalette::Text, 20));
     button->setToolTip(QStringLiteral("Actions"));
+    button->setAccessibleName(button->toolTip());
     button->setMinimumSize(32, 32);
     connect(button, &QPushButton::clicked, this,
             [this, r, button] { actionsMenu(r)->popup(button->mapToGlobal(button->rect().bottomLeft())); });

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/flow_layout.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
 
@@ -64,8 +64,11 @@ InfoHint::InfoHint(const QString& text, const QString& explanation, QWidget* par
   label->setWordWrap(true);
   layout->addWidget(label, 0, Qt::AlignTop);
   info_->setProperty("variant", "icon");
-  info_->setIcon(icon(IconName::help, palette().placeholderText().color(), 16));
+  info_->setIcon(icon(IconName::help, QPalette::PlaceholderText, 16));
   info_->setToolTip(plainToolTip(explanation));
+  // Read out as the hint it explains, with the explanation after it.
+  info_->setAccessibleName(text);
+  info_->setAccessibleDescription(explanation);
   info_->setFlat(true);
   connect(info_, &QPushButton::clicked, this, [this, explanation] {
     QToolTip::showText(info_->mapToGlobal(info_->rect().bottomLeft()), info_->toolTip(), info_);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/hoverable_data_table.h"
@@ -47,6 +48,34 @@ TEST(AppCardTest, TrailingControlStacksBelow620PixelsInsideTheHeaderPadding) {
   EXPECT_FALSE(card.headerStacked());
 }
 
+// A card whose header the user taps is a button to the keyboard and to accessibility tools too:
+// the whole line of a compact card, the header of a full one.
+TEST(AppCardTest, ATappableHeaderIsAButton) {
+  for (const bool compact : {true, false}) {
+    SCOPED_TRACE(compact ? "compact" : "full");
+    int taps = 0;
+    AppCard card({.title = QStringLiteral("Milestones"),
+                  .child = new QLabel(QStringLiteral("rows")),
+                  .collapsedSummary = compact ? std::optional(QStringLiteral("2 members")) : std::nullopt,
+                  .onHeaderTap = [&taps] { ++taps; }});
+    card.resize(700, 200);
+    card.show();
+    QApplication::processEvents();
+    auto* header = card.findChild<QAbstractButton*>();
+    ASSERT_NE(header, nullptr);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(header);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Milestones"));
+    EXPECT_EQ(header->focusPolicy(), Qt::TabFocus);
+    QTest::mouseClick(header, Qt::LeftButton);
+    QTest::keyClick(header, Qt::Key_Return);
+    QTest::keyClick(header, Qt::Key_Space);
+    // A press from an accessibility tool clicks as a user would, after a short delay.
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&taps] { return taps == 4; }));
+  }
+}
+
 TEST(CollapsibleSectionTest, ControlledSectionStaysAsTheHostSays) {
   std::vector<bool> reported;
   CollapsibleSection section({.title = QStringLiteral("Milestones"),
@@ -62,6 +91,27 @@ TEST(CollapsibleSectionTest, ControlledSectionStaysAsTheHostSays) {
   auto* toggle = section.findChild<QPushButton*>(QStringLiteral("collapsible-section-toggle"));
   ASSERT_NE(toggle, nullptr);
   EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show Milestones"));
+  section.show();
+  const QStringList faults = testing::controlsWithoutNameOrKey(&section);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The hint's icon and the table's row menus are read out by what they stand for.
+TEST(LayoutBlocksTest, IconButtonsHaveNames) {
+  InfoHint hint(QStringLiteral("Used for IRMAA in the first two projection years."),
+                QStringLiteral("Medicare IRMAA surcharges are set from the tax return two years earlier."));
+  QAccessibleInterface* info = QAccessible::queryAccessibleInterface(hint.infoButton());
+  EXPECT_EQ(info->text(QAccessible::Name), QStringLiteral("Used for IRMAA in the first two projection years."));
+  EXPECT_EQ(info->text(QAccessible::Description),
+            QStringLiteral("Medicare IRMAA surcharges are set from the tax return two years earlier."));
+  HoverableDataTable table({{QStringLiteral("Name"), 220}}, {{{QStringLiteral("Checking")}, [] {}, [] {}}},
+                           QColor(0, 0, 255, 15));
+  table.resize(400, 200);
+  table.show();
+  QApplication::processEvents();
+  auto* actions = table.findChild<QPushButton*>(QStringLiteral("row-actions-0"));
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(actions)->text(QAccessible::Name), QStringLiteral("Actions"));
 }
 
 TEST(DirtyFormActionsTest, SaveNeedsBothDirtyAndSavable) {

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <string>
 
+#include "app/reactive/state_watcher.h"
 #include "ui/controls/money_display_mode_selector.h"
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/percentage_text_field.h"
@@ -115,6 +118,57 @@ TEST(MoneyTextFieldTest, HelpLineFollowsThePlainText) {
   EXPECT_EQ(field.helpText(), "about 10");
   controller.setText("");
   EXPECT_EQ(field.helpText(), "plain help");
+}
+
+// A form whose amount lives in a state container: each edit of the field goes in, and each
+// publication comes back to the field's controller a turn later, as a page's binding hands it on.
+class AmountNotifier : public app::reactive::Notifier<std::string> {
+ public:
+  std::string build(app::reactive::Ref&) override { return "1234"; }
+  void set(std::string plain) { setState(std::move(plain)); }
+};
+
+const app::reactive::NotifierProvider<AmountNotifier> amountProvider("amountProvider");
+
+// The echo of what the field wrote changes nothing the user sees; another value replaces it.
+TEST(MoneyTextFieldTest, APublicationOfTheValueTheFieldWroteKeepsTextCaretAndSelection) {
+  app::reactive::ProviderContainer container;
+  QWidget window;
+  TextController controller(QString::fromStdString(container.read(amountProvider)));
+  int writes = 0;
+  auto* edit = new MoneyTextField(&controller,
+                                  {.onChanged =
+                                       [&](const QString& plain) {
+                                         ++writes;
+                                         container.notifier(amountProvider)->set(plain.toStdString());
+                                       }},
+                                  &window);
+  app::reactive::StateWatcher watcher(container, amountProvider);
+  QObject::connect(&watcher, &app::reactive::StateWatcher::changed, edit, [&] {
+    QTimer::singleShot(0, edit, [&] { controller.setText(QString::fromStdString(container.read(amountProvider))); });
+  });
+  window.show();
+  QApplication::setActiveWindow(&window);
+  edit->lineEdit()->setFocus();
+  QApplication::processEvents();
+  QLineEdit& field = *edit->lineEdit();
+
+  field.setCursorPosition(5);
+  QTest::keyClick(&field, Qt::Key_5);
+  ASSERT_EQ(writes, 1);
+  // The user selects "2,3" before the publication comes back.
+  field.setSelection(1, 3);
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  EXPECT_EQ(field.text(), QStringLiteral("12,345"));
+  EXPECT_EQ(field.selectedText(), QStringLiteral("2,3"));
+  EXPECT_EQ(field.selectionStart(), 1);
+  EXPECT_EQ(field.cursorPosition(), 4);
+  EXPECT_EQ(controller.text(), QStringLiteral("12345"));
+
+  container.notifier(amountProvider)->set("99");
+  for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+  EXPECT_EQ(field.text(), QStringLiteral("99"));
+  EXPECT_EQ(writes, 1) << "a value from elsewhere is not written back";
 }
 
 TEST(PercentageTextFieldTest, KeepsANumberWithTwoDecimals) {

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/controls/arrow_key_focus.h"
+#include "ui/controls/enter_key_click.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -31,6 +33,7 @@ SectionTabButton::SectionTabButton(const SectionTabItem& item, QWidget* parent) 
   setCursor(Qt::PointingHandCursor);
   // Reached with Tab, which draws the focus ring; a click chooses the tab without focusing it.
   setFocusPolicy(Qt::TabFocus);
+  clickOnEnter(*this);
   setAccessibleName(item.label);
 }
 
@@ -94,6 +97,7 @@ void SectionTabButton::leaveEvent(QEvent* event) {
 SectionTabScrollCue::SectionTabScrollCue(Side side, QWidget* parent) : QAbstractButton(parent), side_(side) {
   setObjectName(side == Side::back ? QStringLiteral("section-tabs-scroll-back")
                                    : QStringLiteral("section-tabs-scroll-forward"));
+  setAccessibleName(side == Side::back ? QStringLiteral("Scroll tabs back") : QStringLiteral("Scroll tabs forward"));
   setCursor(Qt::PointingHandCursor);
   // The tabs themselves take keyboard focus and scroll into view; the cue only serves the pointer.
   setFocusPolicy(Qt::NoFocus);
@@ -153,6 +157,7 @@ SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailin
   tabs->setSpacing(0);
   for (const SectionTabItem& item : items) {
     auto* button = new SectionTabButton(item, strip);
+    button->installEventFilter(this);
     const QString value = item.value;
     connect(button, &QAbstractButton::clicked, this, [this, value] { emit chosen(value); });
     tabs->addWidget(button);
@@ -160,6 +165,8 @@ SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailin
     values_.push_back(value);
   }
   tabs->addStretch(1);
+  // Left and Right move between the tabs, as in any row of tabs.
+  linkWithArrowKeys(std::vector<QWidget*>(buttons_.begin(), buttons_.end()), Qt::Horizontal);
   scroller_ = new QScrollArea;
   scroller_->setWidget(strip);
   scroller_->setWidgetResizable(true);
@@ -167,7 +174,9 @@ SectionTabBar::SectionTabBar(std::vector<SectionTabItem> items, QWidget* trailin
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->setFixedHeight(strip->sizeHint().height());
-  scroller_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroller_->setProperty("transparent", true);
+  // The tabs take the focus; the row itself is no stop of its own.
+  scroller_->setFocusPolicy(Qt::NoFocus);
   row->addWidget(scroller_, 1);
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
   column->addLayout(row);
@@ -202,6 +211,10 @@ void SectionTabBar::setSelectedValue(const QString& value) {
 
 bool SectionTabBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroller_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeCues();
+  // A tab the keyboard reaches comes out from under the cues.
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* tab = qobject_cast<SectionTabButton*>(watched)) scroller_->ensureWidgetVisible(tab, cueWidth, 0);
+  }
   return QWidget::eventFilter(watched, event);
 }
 

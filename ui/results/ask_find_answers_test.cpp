@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/app_clock.h"
-#include "app/state/delay_timer.h"
-#include "app/state/navigation_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plans_provider.h"
-#include "app/state/solver_provider.h"
-#include "app/state/state_test_support.h"
+#include "app/state/core/app_clock.h"
+#include "app/state/core/delay_timer.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/solver/solver_provider.h"
 #include "app/workers/completer.h"
 #include "engine/runner/runner_test_support.h"
 
@@ -60,6 +60,10 @@ class AskFindAnswersTest : public app::testing::StateTest {
   }
 
   app::SolverSessionState session() { return container->read(app::solverProvider); }
+  // Whether Find Answers opened on the stored plan.
+  bool ask(std::optional<SolverQuestion> question) {
+    return run(askFindAnswersAboutPlan(*container, stored->id, question)).value();
+  }
   app::ShellDestination destination() { return container->read(app::navigationProvider).destination; }
 
   // An unsaved draft with one more expense than the stored plan.
@@ -101,7 +105,7 @@ class AskFindAnswersTest : public app::testing::StateTest {
 
 TEST_F(AskFindAnswersTest, TheUnsavedDraftBecomesTheSourceWithTheQuestionChosen) {
   editDraft();
-  askFindAnswersAboutPlan(*container, stored->id, SolverQuestion::retirement);
+  EXPECT_TRUE(ask(SolverQuestion::retirement));
   const app::SolverSessionState state = session();
   EXPECT_EQ(state.draft.sourcePlanId, stored->id);
   EXPECT_EQ(state.draft.question, SolverQuestion::retirement);
@@ -121,7 +125,7 @@ TEST_F(AskFindAnswersTest, AnotherQuestionDropsTheAnswerHeldAndTheSameOneKeepsIt
   for (const Case& c : {Case{SolverQuestion::spending, true}, Case{SolverQuestion::retirement, false}}) {
     answer(startSpendingSolve());
     ASSERT_EQ(session().phase, SolverRunPhase::completed);
-    askFindAnswersAboutPlan(*container, stored->id, c.asked);
+    EXPECT_TRUE(ask(c.asked));
     EXPECT_EQ(session().draft.question, c.asked);
     EXPECT_EQ(session().result.has_value(), c.answerKept) << app::jsonName(c.asked);
     EXPECT_EQ(session().phase, c.answerKept ? SolverRunPhase::completed : SolverRunPhase::idle);
@@ -132,7 +136,7 @@ TEST_F(AskFindAnswersTest, WhileASolveRunsOnlyThePageOpens) {
   QCoro::Task<> running = startSpendingSolve();
   ASSERT_EQ(session().phase, SolverRunPhase::running);
   editDraft();
-  askFindAnswersAboutPlan(*container, stored->id, SolverQuestion::retirement);
+  EXPECT_TRUE(ask(SolverQuestion::retirement));
   EXPECT_EQ(session().draft.question, SolverQuestion::spending);
   EXPECT_FALSE(session().draft.targetExpenseIds.contains("travel"));
   EXPECT_EQ(destination(), app::ShellDestination::solver);
@@ -140,7 +144,10 @@ TEST_F(AskFindAnswersTest, WhileASolveRunsOnlyThePageOpens) {
 }
 
 TEST_F(AskFindAnswersTest, APlanWithNoDraftNorStoredVersionFailsWithoutOpeningThePage) {
-  EXPECT_THROW(askFindAnswersAboutPlan(*container, "gone", SolverQuestion::spending), engine::StateError);
+  const app::reactive::AsyncValue<bool> asked =
+      run(askFindAnswersAboutPlan(*container, "gone", SolverQuestion::spending));
+  ASSERT_TRUE(asked.hasError());
+  EXPECT_THROW(std::rethrow_exception(asked.error()), engine::StateError);
   EXPECT_FALSE(session().draft.sourcePlanId);
   EXPECT_NE(destination(), app::ShellDestination::solver);
 }

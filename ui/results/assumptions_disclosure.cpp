@@ -2,26 +2,25 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/services/app_error_log.h"
-#include "app/state/expansion_providers.h"
-#include "ui/controls/plain_label.h"
+#include "app/state/navigation/expansion_providers.h"
+#include "ui/controls/clickable_area.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 
 AssumptionsDisclosure::AssumptionsDisclosure(app::reactive::ProviderContainer& container, std::string planId,
-                                             std::string sectionId, const AppTheme& theme, const QString& summary,
-                                             QWidget* action, QWidget* content, QWidget* parent)
+                                             std::string sectionId, const QString& summary, QWidget* action,
+                                             QWidget* content, QWidget* parent)
     : QWidget(parent),
       container_(container),
       planId_(std::move(planId)),
       sectionId_(std::move(sectionId)),
-      theme_(theme),
       content_(content) {
   const QString section = QString::fromStdString(sectionId_);
   setObjectName(QStringLiteral("assumptions-disclosure-") + section);
@@ -31,11 +30,10 @@ AssumptionsDisclosure::AssumptionsDisclosure(app::reactive::ProviderContainer& c
 
   auto* top = new QHBoxLayout;
   top->setSpacing(Spacing::sm);
-  header_ = new QWidget(this);
+  header_ = new ClickableArea(this);
   header_->setObjectName(QStringLiteral("assumptions-header-") + section);
-  header_->setCursor(Qt::PointingHandCursor);
   header_->setAccessibleName(QStringLiteral("Assumptions used"));
-  header_->installEventFilter(this);
+  connect(header_, &ClickableArea::clicked, this, &AssumptionsDisclosure::toggle);
   auto* texts = new QVBoxLayout(header_);
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(2);
@@ -78,19 +76,9 @@ void AssumptionsDisclosure::render() {
   expanded_ = container_.read(app::assumptionsExpansionProvider(planId_)).contains(sectionId_);
   summary_->setVisible(!expanded_);
   if (content_) content_->setVisible(expanded_);
-  const QColor colour(theme_.scheme.onSurfaceVariant);
-  toggle_->setIcon(icon(expanded_ ? IconName::chevronUp : IconName::chevronDown, colour, 20));
+  toggle_->setIcon(icon(expanded_ ? IconName::chevronUp : IconName::chevronDown, QPalette::PlaceholderText, 20));
   toggle_->setToolTip(expanded_ ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
   toggle_->setAccessibleName(toggle_->toolTip());
-}
-
-bool AssumptionsDisclosure::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == header_ && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    toggle();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kestrova::ui

@@ -7,12 +7,13 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
-#include "ui/theme/app_theme.h"
 
 class QLabel;
 class QToolButton;
 
 namespace kestrova::ui {
+
+class ClickableArea;
 
 // "Assumptions used": a one-line summary while folded, the content while unfolded. Whether the
 // section is unfolded lives in the plan's expansion set under `sectionId`, so it outlasts the
@@ -24,14 +25,10 @@ class AssumptionsDisclosure : public QWidget {
   // `action`, when given, stands in the header before the toggle; the disclosure owns it and
   // `content`.
   AssumptionsDisclosure(app::reactive::ProviderContainer& container, std::string planId, std::string sectionId,
-                        const AppTheme& theme, const QString& summary, QWidget* action, QWidget* content,
-                        QWidget* parent = nullptr);
+                        const QString& summary, QWidget* action, QWidget* content, QWidget* parent = nullptr);
 
   bool isExpanded() const { return expanded_; }
   void setSummary(const QString& summary);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void toggle();
@@ -40,9 +37,8 @@ class AssumptionsDisclosure : public QWidget {
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   std::string sectionId_;
-  AppTheme theme_;
   std::unique_ptr<app::reactive::StateWatcher> expansion_;
-  QWidget* header_ = nullptr;
+  ClickableArea* header_ = nullptr;
   QLabel* summary_ = nullptr;
   QToolButton* toggle_ = nullptr;
   QWidget* content_ = nullptr;

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/shaping/formatting.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -35,16 +35,9 @@ LegacyValueCalloutText legacyValueCalloutText(const LegacyValueCalloutInput& inp
   return text;
 }
 
-LegacyValueCallout::LegacyValueCallout(const AppTheme& theme, const LegacyValueCalloutInput& input, QWidget* parent)
-    : QFrame(parent) {
+LegacyValueCallout::LegacyValueCallout(const LegacyValueCalloutInput& input, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("legacy-value-callout"));
-  const auto& s = theme.scheme;
-  QColor tint(s.surfaceContainerHighest);
-  tint.setAlphaF(0.35);
-  setStyleSheet(
-      QStringLiteral("QFrame#legacy-value-callout { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                     "QFrame#legacy-value-callout QLabel { background: transparent; }")
-          .arg(tint.name(QColor::HexArgb), QColor(s.outlineVariant).name()));
+  setProperty("surface", "callout");
   const LegacyValueCalloutText text = legacyValueCalloutText(input);
 
   auto* row = new QHBoxLayout(this);
@@ -60,15 +53,15 @@ LegacyValueCallout::LegacyValueCallout(const AppTheme& theme, const LegacyValueC
   value_ = plainLabel(QString::fromStdString(text.value), this);
   value_->setObjectName(QStringLiteral("legacy-value-amount"));
   value_->setProperty("textRole", "title");
-  value_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  value_->setProperty("weight", "bold");
   value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   figures->addWidget(value_, 0, Qt::AlignBaseline);
   if (text.change) {
     change_ = plainLabel(QString::fromStdString(*text.change), this);
     change_->setObjectName(QStringLiteral("legacy-value-change"));
-    const QColor colour = text.changeIsNegative ? theme.negativeValue() : theme.positiveValue();
     change_->setProperty("textRole", "small");
-    change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colour.name()));
+    change_->setProperty("tone", text.changeIsNegative ? "negative" : "positive");
+    change_->setProperty("weight", "semibold");
     figures->addWidget(change_, 0, Qt::AlignBaseline);
   }
   figures->addStretch(1);

@@ -6,7 +6,6 @@
 
 #include "app/shaping/money_display_mode.h"
 #include "engine/api/legacy_value_calculator.h"
-#include "ui/theme/app_theme.h"
 
 class QLabel;
 
@@ -41,7 +40,7 @@ class LegacyValueCallout : public QFrame {
   Q_OBJECT
 
  public:
-  LegacyValueCallout(const AppTheme& theme, const LegacyValueCalloutInput& input, QWidget* parent = nullptr);
+  LegacyValueCallout(const LegacyValueCalloutInput& input, QWidget* parent = nullptr);
 
   QLabel* value() const { return value_; }
   QLabel* change() const { return change_; }

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include "ui/theme/theme_test_support.h"
+
 namespace kestrova::ui {
 namespace {
 
@@ -69,17 +71,24 @@ TEST(LegacyValueCalloutTest, ChangeAgainstTheSavedPlan) {
   }
 }
 
+// The gain and loss colours are the theme's of the brightness in use, also once the theme has
+// changed under a callout already shown.
 TEST(LegacyValueCalloutTest, TheChangeIsColouredByItsSign) {
-  const AppTheme theme = AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
+  const AppTheme light = testing::defaultTheme(false);
+  const AppTheme dark = testing::defaultTheme(true);
+  testing::AppliedTheme applied(light);
   const LegacyValueCallout gain(
-      theme, {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney, .baselineEstimate = estimateOf(2'400'000)});
+      {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney, .baselineEstimate = estimateOf(2'400'000)});
   const LegacyValueCallout loss(
-      theme, {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney, .baselineEstimate = estimateOf(2'600'000)});
-  const LegacyValueCallout alone(theme, {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney});
+      {.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney, .baselineEstimate = estimateOf(2'600'000)});
+  const LegacyValueCallout alone({.estimate = estimateOf(2'500'000), .mode = Mode::futureMoney});
   ASSERT_NE(gain.change(), nullptr);
   ASSERT_NE(loss.change(), nullptr);
-  EXPECT_TRUE(gain.change()->styleSheet().contains(theme.positiveValue().name()));
-  EXPECT_TRUE(loss.change()->styleSheet().contains(theme.negativeValue().name()));
+  EXPECT_EQ(testing::textColourOf(*gain.change()), light.positiveValue());
+  EXPECT_EQ(testing::textColourOf(*loss.change()), light.negativeValue());
+  applied.switchTo(dark);
+  EXPECT_EQ(testing::textColourOf(*gain.change()), dark.positiveValue());
+  EXPECT_EQ(testing::textColourOf(*loss.change()), dark.negativeValue());
   EXPECT_EQ(alone.change(), nullptr);
   EXPECT_EQ(alone.value()->text(), QStringLiteral("$2.50M"));
 }

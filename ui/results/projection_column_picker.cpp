@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "ui/controls/flow_layout.h"
-#include "ui/controls/plain_label.h"
 #include "ui/results/projection_column_catalogue.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -64,7 +64,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
   QFont font = header->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
   header->setFont(font);
-  header->setStyleSheet(QStringLiteral("font-weight: 600;"));
+  header->setProperty("weight", "semibold");
   return header;
 }
 
@@ -86,9 +86,9 @@ double pickerTileWidth(double width) {
   return (width - (perLine - 1) * tileGap) / perLine;
 }
 
-ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vector<app::ProjectionColumn> emptyColumns,
-                                               QSize screen, QWidget* parent)
-    : QDialog(parent), theme_(theme), emptyColumns_(std::move(emptyColumns)) {
+ProjectionColumnPicker::ProjectionColumnPicker(std::vector<app::ProjectionColumn> emptyColumns, QSize screen,
+                                               QWidget* parent)
+    : QDialog(parent), emptyColumns_(std::move(emptyColumns)) {
   setObjectName(QStringLiteral("projection-column-picker"));
   setWindowTitle(QStringLiteral("Choose columns"));
   const ColumnPickerLimits limits = columnPickerLimits(screen);
@@ -109,9 +109,7 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
   scroll->setMaximumSize(limits.maxWidth, limits.maxHeight);
   scroll->resize(limits.maxWidth, limits.maxHeight);
   // The list sits on the dialog's own surface.
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#projection-picker-content "
-                     "{ background: transparent; }"));
+  scroll->setProperty("transparent", true);
   auto* content = new QWidget(scroll);
   content->setObjectName(QStringLiteral("projection-picker-content"));
   auto* column = new QVBoxLayout(content);
@@ -129,8 +127,8 @@ ProjectionColumnPicker::ProjectionColumnPicker(const AppTheme& theme, std::vecto
   auto* presets = new QWidget(content);
   auto* presetRow = new FlowLayout(tileGap, tileGap, presets);
   for (const PresetChip& chip : presetChips) {
-    auto* button = new QPushButton(icon(IconName::viewWeek, QColor(theme.scheme.primary), 18),
-                                   QString::fromUtf8(chip.label), presets);
+    auto* button =
+        new QPushButton(icon(IconName::viewWeek, QPalette::Highlight, 18), QString::fromUtf8(chip.label), presets);
     button->setIconSize(QSize(18, 18));
     button->setObjectName(QStringLiteral("projection-preset-") +
                           QString::fromUtf8(chip.label).remove(QLatin1Char(' ')).toLower());
@@ -189,6 +187,7 @@ ProjectionColumnPicker::Tile ProjectionColumnPicker::addTile(QWidget* grid, cons
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(8);
   auto* box = new QCheckBox(frame);
+  box->setObjectName(objectName + QStringLiteral("-check"));
   box->setAccessibleName(title);
   frame->box = box;
   row->addWidget(box, 0, Qt::AlignTop);

@@ -8,7 +8,6 @@
 
 #include "app/shaping/projection_view_selection.h"
 #include "engine/state/user_profile.h"
-#include "ui/theme/app_theme.h"
 
 class QCheckBox;
 class QLabel;
@@ -44,8 +43,7 @@ class ProjectionColumnPicker : public QDialog {
 
  public:
   // `emptyColumns` are those without values when the picker opened.
-  ProjectionColumnPicker(const AppTheme& theme, std::vector<app::ProjectionColumn> emptyColumns, QSize screen,
-                         QWidget* parent = nullptr);
+  ProjectionColumnPicker(std::vector<app::ProjectionColumn> emptyColumns, QSize screen, QWidget* parent = nullptr);
 
   void setState(const ProjectionColumnPickerState& state);
 
@@ -64,7 +62,6 @@ class ProjectionColumnPicker : public QDialog {
   void rebuildAges(const std::vector<engine::UserProfile>& users);
   Tile addTile(QWidget* grid, const QString& title, const QString& objectName);
 
-  AppTheme theme_;
   std::vector<app::ProjectionColumn> emptyColumns_;
   QVBoxLayout* agesSlot_;
   QWidget* ages_ = nullptr;

@@ -144,14 +144,12 @@ int sidewaysWheelDelta(const QWheelEvent& wheel) {
 
 ProjectionTableColors ProjectionTableColors::of(const AppTheme& theme) {
   const ColorScheme& s = theme.scheme;
-  return {QColor(s.onSurface),      withAlpha(QColor(s.primary), 0.07),
-          QColor(s.outlineVariant), withAlpha(QColor(s.outlineVariant), 0.5),
-          theme.positiveValue(),    theme.negativeValue(),
-          QColor(s.surface)};
+  return {QColor(s.onSurface), withAlpha(QColor(s.primary), 0.07), withAlpha(QColor(s.outlineVariant), 0.5),
+          theme.positiveValue(), theme.negativeValue()};
 }
 
 ProjectionTableHeader::ProjectionTableHeader(ProjectionTableModel* model, const ProjectionTableFonts& fonts,
-                                             const ProjectionTableColors& colors, double textScale, QWidget* parent)
+                                             double textScale, QWidget* parent)
     : QWidget(parent),
       model_(model),
       frozen_(makeHeaderPart(model, fonts, QStringLiteral("projection-header-frozen"), this)),
@@ -163,17 +161,11 @@ ProjectionTableHeader::ProjectionTableHeader(ProjectionTableModel* model, const 
   layout->setSpacing(0);
   layout->addWidget(frozen_);
   layout->addWidget(scrolling_, 1);
-  const QString style = QStringLiteral(
-                            "QHeaderView { background: %1; border: none; border-bottom: 1px solid %2; }"
-                            "QHeaderView::section { background: %1; color: %3; border: none; padding: 0 10px; "
-                            "font-size: %4px; font-weight: 600; }")
-                            .arg(colors.headerBackground.name(), colors.divider.name(), colors.text.name())
-                            .arg(fonts.header.pixelSize());
-  setStyleSheet(style);
-  frozen_->setStyleSheet(QStringLiteral("QHeaderView { border-right: 1px solid %1; }").arg(colors.divider.name()));
+  setProperty("tablePart", "header");
+  frozen_->setProperty("frozen", true);
   scrolling_->viewport()->installEventFilter(this);
   scrolling_->installEventFilter(this);
-  connect(model, &QAbstractItemModel::modelReset, this, &ProjectionTableHeader::relayout);
+  connect(model, &ProjectionTableModel::columnsSet, this, &ProjectionTableHeader::relayout);
   relayout();
 }
 
@@ -226,17 +218,15 @@ ProjectionTableBody::ProjectionTableBody(ProjectionTableModel* model, const Proj
   // The host shows the sideways scroll bar where the user can reach it; the parts keep only its range.
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrolling_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frozen_->setStyleSheet(
-      QStringLiteral("QTableView { border: none; border-right: 1px solid %1; background: transparent; }")
-          .arg(colors.divider.name()));
-  scrolling_->setStyleSheet(QStringLiteral("QTableView { border: none; background: transparent; }"));
+  setProperty("tablePart", "body");
+  frozen_->setProperty("frozen", true);
   for (QTableView* part : {frozen_, scrolling_}) {
     part->setItemDelegate(new ProjectionCellDelegate(
         fonts, colors, [this] { return hoveredRow_; }, part));
     part->viewport()->installEventFilter(this);
   }
   connect(scrolling_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ProjectionTableBody::offsetChanged);
-  connect(model, &QAbstractItemModel::modelReset, this, &ProjectionTableBody::relayout);
+  connect(model, &ProjectionTableModel::columnsSet, this, &ProjectionTableBody::relayout);
   relayout();
 }
 

@@ -18,14 +18,13 @@
 // turned sideways, or with Shift, over either piece scrolls them sideways.
 namespace kestrova::ui {
 
+// What the cells draw with; the header and the table's dividers take the style sheet's colours.
 struct ProjectionTableColors {
   QColor text;
   QColor hover;
-  QColor divider;
   QColor rowDivider;
   QColor positive;
   QColor negative;
-  QColor headerBackground;
 
   static ProjectionTableColors of(const AppTheme& theme);
 };
@@ -34,8 +33,8 @@ class ProjectionTableHeader : public QWidget {
   Q_OBJECT
 
  public:
-  ProjectionTableHeader(ProjectionTableModel* model, const ProjectionTableFonts& fonts,
-                        const ProjectionTableColors& colors, double textScale, QWidget* parent = nullptr);
+  ProjectionTableHeader(ProjectionTableModel* model, const ProjectionTableFonts& fonts, double textScale,
+                        QWidget* parent = nullptr);
 
   QHeaderView* frozenPart() const { return frozen_; }
   QHeaderView* scrollingPart() const { return scrolling_; }

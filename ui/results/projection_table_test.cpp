@@ -43,7 +43,7 @@ struct TableFixture : testing::Test {
   void SetUp() override {
     model.setColumns(threeYears(projectionTableText(fonts)));
     auto* layout = new QVBoxLayout(&page);
-    header = new ProjectionTableHeader(&model, fonts, colors, 1.0, &page);
+    header = new ProjectionTableHeader(&model, fonts, 1.0, &page);
     body = new ProjectionTableBody(&model, fonts, colors, 1.0, &page);
     layout->addWidget(header);
     layout->addWidget(body);

@@ -1,15 +1,14 @@
 #include "ui/results/projection_table_toolbar.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/shaping/plan_metrics.h"
-#include "ui/controls/plain_label.h"
+#include "ui/controls/clickable_area.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -39,30 +38,6 @@ class ElidedLabel : public QLabel {
   QString full_;
 };
 
-// The title area: a click, Space or Enter toggles the section; focus draws a ring.
-class SectionHeaderArea : public QFrame {
- public:
-  SectionHeaderArea(std::function<void()> onToggle, QWidget* parent) : QFrame(parent), onToggle_(std::move(onToggle)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onToggle_();
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      onToggle_();
-      return;
-    }
-    QFrame::keyPressEvent(event);
-  }
-
- private:
-  std::function<void()> onToggle_;
-};
-
 QLabel* smallMuted(QLabel* label) {
   label->setProperty("textRole", "small");
   return label;
@@ -70,25 +45,26 @@ QLabel* smallMuted(QLabel* label) {
 
 }  // namespace
 
-ProjectionTableToolbar::ProjectionTableToolbar(const AppTheme& theme, const ProjectionTableToolbarInput& input,
-                                               QWidget* parent)
+ProjectionTableToolbar::ProjectionTableToolbar(const ProjectionTableToolbarInput& input, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("projection-table-toolbar-") + input.sectionKey);
   auto* bar = new QHBoxLayout(this);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(Spacing::sm);
 
-  auto* header = new SectionHeaderArea([this] { emit sectionToggled(); }, this);
+  // The title area folds and unfolds the table, as the arrow at the end does.
+  auto* header = new ClickableArea(this);
   header->setObjectName(QStringLiteral("projection-table-header-") + input.sectionKey);
-  header->setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid transparent; border-radius: 8px; }"
-                                       "QFrame#%1:focus { border-color: %2; }")
-                            .arg(header->objectName(), QColor(theme.scheme.primary).name()));
+  header->setAccessibleName(input.title);
+  connect(header, &ClickableArea::clicked, this, &ProjectionTableToolbar::sectionToggled);
   auto* headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(Spacing::xs, Spacing::xs, Spacing::xs, Spacing::xs);
+  // Clear of the 2-pixel focus ring at its edge.
+  constexpr int inset = Spacing::xs + 2;
+  headerColumn->setContentsMargins(inset, inset, inset, inset);
   headerColumn->setSpacing(2);
   auto* title = plainLabel(input.title, header);
-  title->setStyleSheet(QStringLiteral("font-weight: 700;"));
   title->setProperty("textRole", "label");
+  title->setProperty("weight", "bold");
   headerColumn->addWidget(title);
   if (!input.expanded) {
     auto* summary = smallMuted(new ElidedLabel(input.summaryLine, header));
@@ -110,7 +86,7 @@ ProjectionTableToolbar::ProjectionTableToolbar(const AppTheme& theme, const Proj
       bar->addWidget(toggle);
     }
     auto* picker =
-        new QPushButton(icon(IconName::viewColumns, QColor(theme.scheme.primary), 18), QStringLiteral("Columns"), this);
+        new QPushButton(icon(IconName::viewColumns, QPalette::Highlight, 18), QStringLiteral("Columns"), this);
     picker->setObjectName(QStringLiteral("projection-columns-button"));
     picker->setProperty("variant", "text");
     picker->setIconSize(QSize(18, 18));
@@ -120,8 +96,7 @@ ProjectionTableToolbar::ProjectionTableToolbar(const AppTheme& theme, const Proj
 
   auto* expand = new QToolButton(this);
   expand->setObjectName(QStringLiteral("projection-table-toggle-") + input.sectionKey);
-  expand->setIcon(
-      icon(input.expanded ? IconName::chevronUp : IconName::chevronDown, QColor(theme.scheme.onSurfaceVariant)));
+  expand->setIcon(icon(input.expanded ? IconName::chevronUp : IconName::chevronDown, QPalette::PlaceholderText));
   expand->setToolTip(input.expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
   expand->setAccessibleName(expand->toolTip());
   connect(expand, &QToolButton::clicked, this, &ProjectionTableToolbar::sectionToggled);

@@ -4,8 +4,6 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "ui/theme/app_theme.h"
-
 namespace kestrova::ui {
 
 struct ProjectionTableToolbarInput {
@@ -26,7 +24,7 @@ class ProjectionTableToolbar : public QWidget {
   Q_OBJECT
 
  public:
-  ProjectionTableToolbar(const AppTheme& theme, const ProjectionTableToolbarInput& input, QWidget* parent = nullptr);
+  ProjectionTableToolbar(const ProjectionTableToolbarInput& input, QWidget* parent = nullptr);
 
  signals:
   void sectionToggled();

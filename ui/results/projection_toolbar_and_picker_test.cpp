@@ -15,8 +15,6 @@ namespace {
 
 using C = app::ProjectionColumn;
 
-const AppTheme theme = AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
-
 TEST(ColumnPickerGeometryTest, TheDialogFollowsTheScreenWithinItsLimits) {
   struct Case {
     QSize screen;
@@ -73,12 +71,12 @@ TEST(ProjectionTableToolbarTest, NoticeAndButtonsFollowTheFoldAndTheEmptyColumns
   };
   for (const ToolbarCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ProjectionTableToolbar bar(theme, {.title = QStringLiteral("Year-by-Year Projection"),
-                                       .emptyColumnCount = c.empty,
-                                       .sectionKey = QStringLiteral("projection-table"),
-                                       .summaryLine = QStringLiteral("30 years · 26 columns"),
-                                       .expanded = c.expanded,
-                                       .showEmptyColumns = c.showEmpty});
+    ProjectionTableToolbar bar({.title = QStringLiteral("Year-by-Year Projection"),
+                                .emptyColumnCount = c.empty,
+                                .sectionKey = QStringLiteral("projection-table"),
+                                .summaryLine = QStringLiteral("30 years · 26 columns"),
+                                .expanded = c.expanded,
+                                .showEmptyColumns = c.showEmpty});
     EXPECT_EQ(noticeOf(bar), c.notice);
     const auto* toggle = bar.findChild<QPushButton*>(QStringLiteral("projection-empty-columns-toggle"));
     EXPECT_EQ(toggle ? toggle->text() : QString(), c.toggle);
@@ -92,10 +90,10 @@ TEST(ProjectionTableToolbarTest, NoticeAndButtonsFollowTheFoldAndTheEmptyColumns
 }
 
 TEST(ProjectionTableToolbarTest, TitleAndArrowFoldTheTableAndTheButtonsSayWhatTheyDo) {
-  ProjectionTableToolbar bar(theme, {.title = QStringLiteral("Year-by-Year Projection"),
-                                     .emptyColumnCount = 2,
-                                     .sectionKey = QStringLiteral("projection-table"),
-                                     .expanded = true});
+  ProjectionTableToolbar bar({.title = QStringLiteral("Year-by-Year Projection"),
+                              .emptyColumnCount = 2,
+                              .sectionKey = QStringLiteral("projection-table"),
+                              .expanded = true});
   QSignalSpy folds(&bar, &ProjectionTableToolbar::sectionToggled);
   QSignalSpy empties(&bar, &ProjectionTableToolbar::showEmptyColumnsToggled);
   QSignalSpy pickers(&bar, &ProjectionTableToolbar::columnsRequested);
@@ -115,7 +113,7 @@ TEST(ProjectionTableToolbarTest, TitleAndArrowFoldTheTableAndTheButtonsSayWhatTh
 
 struct PickerFixture : testing::Test {
   // AGI and FICA tax hold no values in this plan.
-  ProjectionColumnPicker picker{theme, {C::agi, C::ficaTax}, QSize(1280, 900)};
+  ProjectionColumnPicker picker{{C::agi, C::ficaTax}, QSize(1280, 900)};
 
   QWidget* tile(const QString& name) const { return picker.findChild<QWidget*>(name); }
   QCheckBox* box(const QString& name) const { return tile(name)->findChild<QCheckBox*>(); }

@@ -20,8 +20,8 @@
 #include "engine/base/errors.h"
 #include "ui/charts/projection_field_chart.h"
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/icon_glyph.h"
 #include "ui/controls/layout_blocks.h"
-#include "ui/controls/plain_label.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/results/legacy_value_callout.h"
 #include "ui/results/projection_column_catalogue.h"
@@ -30,6 +30,7 @@
 #include "ui/results/projection_table_toolbar.h"
 #include "ui/results/solver_prompt.h"
 #include "ui/results/verdict_block.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/projection_verdict.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -59,19 +60,14 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
-QWidget* stopCard(const std::string& message, const AppTheme& theme, QWidget* parent) {
+QWidget* stopCard(const std::string& message, QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("projection-stopped-card"));
-  card->setStyleSheet(
-      QStringLiteral("QFrame#projection-stopped-card { background: %1; border-radius: 12px; }"
-                     "QLabel { color: %2; }")
-          .arg(QColor(theme.scheme.errorContainer).name(), QColor(theme.scheme.onErrorContainer).name()));
+  card->setProperty("surface", "errorContainer");
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::lg, Spacing::md);
   row->setSpacing(Spacing::md);
-  auto* mark = plainLabel(card);
-  mark->setPixmap(icon(IconName::error, QColor(theme.scheme.onErrorContainer), 24).pixmap(24, 24));
-  row->addWidget(mark, 0, Qt::AlignTop);
+  row->addWidget(new IconGlyph(IconName::error, 24, card), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(Spacing::xs);
   texts->addWidget(label(QStringLiteral("Projection stopped"), "title", card));
@@ -80,18 +76,18 @@ QWidget* stopCard(const std::string& message, const AppTheme& theme, QWidget* pa
   return card;
 }
 
-SolverPrompt* spendingPrompt(const AppTheme& theme, QWidget* parent) {
-  return new SolverPrompt(theme, app::SolverQuestion::spending, QStringLiteral("Get the number that makes it last:"),
+SolverPrompt* spendingPrompt(QWidget* parent) {
+  return new SolverPrompt(app::SolverQuestion::spending, QStringLiteral("Get the number that makes it last:"),
                           QStringLiteral("How much can I spend?"), parent);
 }
 
 // None under a neutral verdict.
-SolverPrompt* promptFor(app::VerdictTone tone, const AppTheme& theme, QWidget* parent) {
+SolverPrompt* promptFor(app::VerdictTone tone, QWidget* parent) {
   switch (tone) {
-    case app::VerdictTone::negative: return spendingPrompt(theme, parent);
+    case app::VerdictTone::negative: return spendingPrompt(parent);
     case app::VerdictTone::positive:
     case app::VerdictTone::caution:
-      return new SolverPrompt(theme, app::SolverQuestion::retirement, QStringLiteral("There may be room to move:"),
+      return new SolverPrompt(app::SolverQuestion::retirement, QStringLiteral("There may be room to move:"),
                               QStringLiteral("When could I retire?"), parent);
     case app::VerdictTone::neutral: break;
   }
@@ -132,7 +128,7 @@ void ResultsPanel::openColumnPicker() {
   if (picker_) return;
   const QScreen* shown = screen();
   const QSize screenSize = shown ? shown->availableGeometry().size() : QSize(800, 600);
-  picker_ = new ProjectionColumnPicker(theme_, model_.columns().emptyColumns, screenSize, this);
+  picker_ = new ProjectionColumnPicker(model_.columns().emptyColumns, screenSize, this);
   picker_->setAttribute(Qt::WA_DeleteOnClose);
   picker_->setState(pickerState());
   connect(picker_, &ProjectionColumnPicker::presetChosen, this, &ResultsPanel::columnPresetChosen);
@@ -184,7 +180,7 @@ void ResultsPanel::rebuild() {
       model_.setColumns(noColumns);
       reportOnce(inputs_.error);
       layout->addWidget(
-          stopCard(app::projectionFailureMessage(app::errorMessage(inputs_.error, "unknown error")), theme_, content));
+          stopCard(app::projectionFailureMessage(app::errorMessage(inputs_.error, "unknown error")), content));
       layout->addStretch(1);
       break;
     case ResultsPanelInputs::Projection::done: {
@@ -210,15 +206,15 @@ QWidget* ResultsPanel::buildStoppedBeforeFirstYear(QWidget* content) {
   auto* layout = static_cast<QVBoxLayout*>(content->layout());
   const auto& run = *inputs_.run;
   layout->addWidget(divider(content));
-  auto* verdict = new VerdictBlock(theme_, content);
+  auto* verdict = new VerdictBlock(content);
   verdict->setObjectName(QStringLiteral("projection-verdict"));
   verdict->setVerdict(projectionVerdictFor(std::nullopt, run), app::simulationCrossReference(inputs_.simulation.get()),
                       verdictMaxWidth);
   layout->addWidget(verdict);
-  auto* prompt = spendingPrompt(theme_, content);
+  auto* prompt = spendingPrompt(content);
   connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
   layout->addWidget(prompt);
-  layout->addWidget(stopCard(app::projectionStoppedMessage(run), theme_, content));
+  layout->addWidget(stopCard(app::projectionStoppedMessage(run), content));
   auto* heading = label(QStringLiteral("Net Worth"), "title", content);
   heading->setObjectName(QStringLiteral("projection-chart-heading"));
   layout->addWidget(heading);
@@ -266,16 +262,16 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   const app::Verdict verdict = projectionVerdictFor(ending, run);
 
   layout->addWidget(divider(content));
-  auto* verdictBlock = new VerdictBlock(theme_, content);
+  auto* verdictBlock = new VerdictBlock(content);
   verdictBlock->setObjectName(QStringLiteral("projection-verdict"));
   verdictBlock->setVerdict(verdict, app::simulationCrossReference(inputs_.simulation.get()), verdictMaxWidth);
   layout->addWidget(verdictBlock);
 
-  if (auto* prompt = promptFor(verdict.tone, theme_, content)) {
+  if (auto* prompt = promptFor(verdict.tone, content)) {
     connect(prompt, &SolverPrompt::pressed, this, &ResultsPanel::solverPromptPressed);
     layout->addWidget(prompt);
   }
-  if (stopped) layout->addWidget(stopCard(app::projectionStoppedMessage(run), theme_, content));
+  if (stopped) layout->addWidget(stopCard(app::projectionStoppedMessage(run), content));
 
   // Insight chips.
   const double lastIndex = last.relativeInflationIndex;
@@ -306,8 +302,8 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     column->addWidget(label(qs(chip.value), "label", box));
     if (chip.change) {
       auto* change = label(qs(*chip.change), nullptr, box);
-      const QColor colour = chip.change->starts_with('-') ? theme_.negativeValue() : theme_.positiveValue();
-      change->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(colour.name()));
+      change->setProperty("tone", chip.change->starts_with('-') ? "negative" : "positive");
+      change->setProperty("weight", "bold");
       column->addWidget(change);
     } else if (chip.note) {
       column->addWidget(label(qs(*chip.note), "small", box));
@@ -327,7 +323,7 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
   if (inputs_.hasCalculationChanges) {
     auto* chip = new QPushButton(QStringLiteral("Compare with saved plan"), headingRow);
     chip->setObjectName(QStringLiteral("projection-compare-baseline-toggle"));
-    chip->setIcon(icon(IconName::compare, QColor(theme_.scheme.primary), 18));
+    chip->setIcon(icon(IconName::compare, QPalette::Highlight, 18));
     chip->setCheckable(true);
     chip->setChecked(inputs_.compareBaseline);
     connect(chip, &QPushButton::toggled, this, &ResultsPanel::compareToggled);
@@ -375,7 +371,6 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
 
   const auto& rendered = model_.columns();
   auto* toolbar = new ProjectionTableToolbar(
-      theme_,
       {.title = QStringLiteral("Year-by-Year Projection"),
        .emptyColumnCount = static_cast<int64_t>(rendered.emptyColumns.size()),
        .sectionKey = tableSection,
@@ -394,7 +389,7 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
     // The header and the sideways scroll bar live on the page's viewport so that they can stay
     // at its top and bottom edges while the rows scroll under them; their slots in the page keep
     // their places.
-    header_ = new ProjectionTableHeader(&model_, fonts_, colors, theme_.fontScale, page_->viewport());
+    header_ = new ProjectionTableHeader(&model_, fonts_, theme_.fontScale, page_->viewport());
     tableScrollBar_ = new QScrollBar(Qt::Horizontal, page_->viewport());
     tableScrollBar_->setObjectName(QStringLiteral("projection-table-scroll-bar"));
     auto* table = new QWidget(content);
@@ -424,7 +419,7 @@ QWidget* ResultsPanel::buildResults(QWidget* content) {
           .estimate = *inputs_.legacy, .relativeInflationIndex = lastIndex, .mode = inputs_.mode};
       if (baseline) callout.baselineEstimate = inputs_.baselineLegacy;
       if (baselineHasYears) callout.baselineRelativeInflationIndex = baseline->summaries.back().relativeInflationIndex;
-      layout->addWidget(new LegacyValueCallout(theme_, callout, content));
+      layout->addWidget(new LegacyValueCallout(callout, content));
     }
   }
   layout->addStretch(1);

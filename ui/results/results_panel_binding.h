@@ -16,7 +16,9 @@ namespace kestrova::ui {
 
 // Feeds a results panel from the state containers of one plan: its draft's projection, the saved
 // plan's run while comparing, the display mode, the household, the stored plan, the review state,
-// the simulation and the view choices. Changes that arrive together reach the panel as one new
+// the simulation and the view choices. Each container is watched through what the panel takes of
+// it, so a publication that changes none of that (another plan renamed, a setting the panel does
+// not show) gives the panel nothing. Changes that arrive together reach the panel as one new
 // input on the next turn of the event loop, so the columns are built once per change, not once
 // per provider. The panel's choices go back into the view-state containers.
 class ResultsPanelBinding : public QObject {
@@ -29,28 +31,30 @@ class ResultsPanelBinding : public QObject {
   void refresh();
 
  private:
-  // One run's legacy estimate, worked out once per run and rule-pack folder.
-  struct LegacyCache {
+  // The legacy estimate of one run, watched in its container. The last settled estimate stays
+  // shown while the next one is worked out, so the callout does not flash away.
+  struct LegacyWatch {
     PlanProjectionRunPtr run;
-    std::string folder;
-    std::optional<engine::LegacyValueEstimate> estimate;
+    std::unique_ptr<app::reactive::StateWatcher> watcher;
+    std::optional<engine::LegacyValueEstimate> shown;
   };
 
-  template <typename P>
-  void watch(const P& provider);
+  template <typename P, typename Select>
+  std::unique_ptr<app::reactive::StateWatcher> watcherOf(const P& provider, Select select);
+  template <typename P, typename Select>
+  void watch(const P& provider, Select select);
   void scheduleRefresh();
   // Runs a choice of the user against the containers; a failure is reported, never thrown.
   void act(const std::function<void()>& action);
-  static std::optional<engine::LegacyValueEstimate> legacyEstimate(LegacyCache& cache, const PlanProjectionRunPtr& run,
-                                                                   const std::optional<std::string>& folder);
+  std::optional<engine::LegacyValueEstimate> legacyEstimate(LegacyWatch& watch, const PlanProjectionRunPtr& run);
 
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   QPointer<ResultsPanel> panel_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   bool refreshQueued_ = false;
-  LegacyCache draftLegacy_;
-  LegacyCache baselineLegacy_;
+  LegacyWatch draftLegacy_;
+  LegacyWatch baselineLegacy_;
 };
 
 }  // namespace kestrova::ui

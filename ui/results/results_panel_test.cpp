@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 
 #include "engine/base/errors.h"
+#include "ui/controls/accessibility_test_support.h"
+#include "ui/controls/icon_test_support.h"
 #include "ui/results/legacy_value_callout.h"
 #include "ui/results/projection_column_picker.h"
 
@@ -44,7 +46,7 @@ PlanProjectionRunPtr runOf(int years, bool ranOut = false) {
   return run;
 }
 
-struct PanelFixture : testing::Test {
+struct PanelFixture : ::testing::Test {
   AppTheme theme = AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5);
   std::vector<std::string> reported;
   ResultsPanel panel{theme, [this](const std::string& context, const std::exception_ptr& error) {
@@ -191,6 +193,48 @@ TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
   EXPECT_TRUE(tick("projection-age-tile-u2")->isChecked());
   picker->accept();
   QApplication::processEvents();
+}
+
+// A screen reader finds every control of the fullest panel by name, the column picker's included.
+TEST_F(PanelFixture, EveryControlHasANameAndAKey) {
+  auto household = std::make_shared<const engine::UserAccountContext>(engine::UserAccountContext{
+      .users = {{.id = "u1", .name = "Sam"}, {.id = "u2", .name = "Alex"}}, .primaryUserId = "u1"});
+  panel.setInputs({.projection = Projection::done,
+                   .run = runOf(15, true),
+                   .baseline = runOf(20),
+                   .hasCalculationChanges = true,
+                   .household = household,
+                   .tableExpanded = true,
+                   .legacy = engine::LegacyValueEstimate{.netOfTaxLegacyValue = 2'500'000, .taxYear = 2036}});
+  ASSERT_NE(find<QPushButton>("projection-compare-baseline-toggle"), nullptr);
+  QStringList faults = testing::controlsWithoutNameOrKey(&panel);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  panel.openColumnPicker();
+  ASSERT_NE(panel.columnPicker(), nullptr);
+  faults = testing::controlsWithoutNameOrKey(panel.columnPicker());
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  panel.columnPicker()->accept();
+  QApplication::processEvents();
+}
+
+// The prompts, the comparison chip, the table's buttons and the stop card's mark take the new
+// theme's colours while the panel stands as it was built.
+TEST_F(PanelFixture, IconsTakeTheColoursOfANewTheme) {
+  const AppTheme light = testing::defaultTheme(false);
+  const AppTheme dark = testing::defaultTheme(true);
+  testing::AppliedTheme applied(light);
+  panel.setInputs({.projection = Projection::done,
+                   .run = runOf(15, true),
+                   .baseline = runOf(20),
+                   .hasCalculationChanges = true,
+                   .tableExpanded = true});
+  QApplication::processEvents();
+  const QWidget* built = find<QWidget>("projection-stopped-card");
+  ASSERT_NE(built, nullptr);
+  EXPECT_GE(testing::iconInks(&panel).size(), 5u);
+  const QStringList faults = testing::iconsNotFollowingTheTheme(&panel, light, dark, applied);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(find<QWidget>("projection-stopped-card"), built);
 }
 
 // The projection a plan of two working decades and a long retirement shows: 52 years, every

@@ -5,21 +5,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/plain_label.h"
+#include "ui/controls/icon_glyph.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 
-SharedFinancialsCue::SharedFinancialsCue(const AppTheme& theme, std::function<void()> open, QWidget* parent)
-    : QFrame(parent) {
+SharedFinancialsCue::SharedFinancialsCue(std::function<void()> open, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("shared-financials-cue"));
   setProperty("surface", "notice");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Spacing::lg, Spacing::md, Spacing::md, Spacing::md);
   row->setSpacing(Spacing::md);
-  auto* glyph = plainLabel(this);
-  glyph->setPixmap(icon(IconName::wallet, QColor(theme.scheme.onSurfaceVariant), 20).pixmap(20, 20));
+  auto* glyph = new IconGlyph(IconName::wallet, 20, this);
+  glyph->setProperty("textRole", "muted");
   row->addWidget(glyph, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -33,8 +33,7 @@ SharedFinancialsCue::SharedFinancialsCue(const AppTheme& theme, std::function<vo
   detail->setWordWrap(true);
   texts->addWidget(detail);
   row->addLayout(texts, 1);
-  auto* button =
-      new QPushButton(icon(IconName::chevronRight, QColor(theme.scheme.primary), 18), QStringLiteral("Open"), this);
+  auto* button = new QPushButton(icon(IconName::chevronRight, QPalette::Highlight, 18), QStringLiteral("Open"), this);
   button->setObjectName(QStringLiteral("shared-financials-open"));
   button->setProperty("variant", "text");
   connect(button, &QPushButton::clicked, this, [open] {

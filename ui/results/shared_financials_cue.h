@@ -3,8 +3,6 @@
 #include <QFrame>
 #include <functional>
 
-#include "ui/theme/app_theme.h"
-
 namespace kestrova::ui {
 
 // A warning that Current Financials is empty, so a plan starts with no savings; "Open" runs
@@ -13,7 +11,7 @@ class SharedFinancialsCue : public QFrame {
   Q_OBJECT
 
  public:
-  SharedFinancialsCue(const AppTheme& theme, std::function<void()> open, QWidget* parent = nullptr);
+  SharedFinancialsCue(std::function<void()> open, QWidget* parent = nullptr);
 };
 
 }  // namespace kestrova::ui

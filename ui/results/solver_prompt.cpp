@@ -4,14 +4,14 @@
 #include <QPushButton>
 
 #include "ui/controls/flow_layout.h"
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 
-SolverPrompt::SolverPrompt(const AppTheme& theme, app::SolverQuestion question, const QString& leadText,
-                           const QString& buttonText, QWidget* parent)
+SolverPrompt::SolverPrompt(app::SolverQuestion question, const QString& leadText, const QString& buttonText,
+                           QWidget* parent)
     : QWidget(parent) {
   // The two wrap onto a second line when space is short.
   auto* row = new FlowLayout(Spacing::sm, Spacing::xs, this);
@@ -20,7 +20,7 @@ SolverPrompt::SolverPrompt(const AppTheme& theme, app::SolverQuestion question, 
   lead->setProperty("textRole", "muted");
   lead->setMinimumHeight(36);
   row->addWidget(lead);
-  auto* button = new QPushButton(icon(IconName::analyticsBars, QColor(theme.scheme.primary), 18), buttonText, this);
+  auto* button = new QPushButton(icon(IconName::analyticsBars, QPalette::Highlight, 18), buttonText, this);
   button->setIconSize(QSize(18, 18));
   button->setProperty("variant", "text");
   button->setObjectName(QStringLiteral("solver-prompt-") +

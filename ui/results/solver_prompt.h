@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "app/shaping/solver_question.h"
-#include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
 
@@ -14,7 +13,7 @@ class SolverPrompt : public QWidget {
   Q_OBJECT
 
  public:
-  SolverPrompt(const AppTheme& theme, app::SolverQuestion question, const QString& leadText, const QString& buttonText,
+  SolverPrompt(app::SolverQuestion question, const QString& leadText, const QString& buttonText,
                QWidget* parent = nullptr);
 
  signals:

@@ -1,12 +1,12 @@
 #include "ui/results/success_rate_circle.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "app/shaping/formatting.h"
+#include "ui/controls/enter_key_click.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -58,9 +58,14 @@ SuccessRateCircleFace successRateCircleFace(const SuccessRateCircleState& state,
 }
 
 SuccessRateCircle::SuccessRateCircle(const AppTheme& theme, int size, QWidget* parent)
-    : QWidget(parent), theme_(theme) {
+    : QAbstractButton(parent), theme_(theme) {
   setFixedSize(size, size);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  clickOnEnter(*this);
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (!state_.running) emit runRequested();
+  });
   setAccessibleName(QString::fromStdString(face().accessibleName));
 }
 
@@ -111,7 +116,7 @@ void SuccessRateCircle::paintEvent(QPaintEvent*) {
   }
   double y = inner.center().y() - 36;
   if (iconName) {
-    icon(*iconName, iconColor, 32)
+    ui::icon(*iconName, iconColor, 32)
         .paint(&painter, QRect(static_cast<int>(inner.center().x()) - 16, static_cast<int>(y), 32, 32));
     y += 40;
   }
@@ -124,6 +129,13 @@ void SuccessRateCircle::paintEvent(QPaintEvent*) {
                      QString::fromStdString(face.lines[i]));
     y += lineHeight + 2;
   }
+  if (hasFocus()) {
+    // Just inside the ring, which reaches the widget's edge.
+    const double gap = strokeWidth / 2 + 3;
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(ring.adjusted(gap, gap, -gap, -gap));
+  }
 }
 
 void SuccessRateCircle::enterEvent(QEnterEvent*) {
@@ -134,10 +146,6 @@ void SuccessRateCircle::enterEvent(QEnterEvent*) {
 void SuccessRateCircle::leaveEvent(QEvent*) {
   hovered_ = false;
   update();
-}
-
-void SuccessRateCircle::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && !state_.running) emit runRequested();
 }
 
 }  // namespace kestrova::ui

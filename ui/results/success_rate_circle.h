@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
-#include <QWidget>
 #include <optional>
 
 #include "engine/simulation/simulation_result.h"
@@ -34,8 +34,9 @@ struct SuccessRateCircleFace {
 
 SuccessRateCircleFace successRateCircleFace(const SuccessRateCircleState& state, bool hovered);
 
-// The round control that starts a plan's simulation and shows its outcome.
-class SuccessRateCircle : public QWidget {
+// The round control that starts a plan's simulation and shows its outcome. A button: a click,
+// Space or Enter asks for a run; Tab reaches it and draws a ring round it.
+class SuccessRateCircle : public QAbstractButton {
   Q_OBJECT
 
  public:
@@ -52,7 +53,6 @@ class SuccessRateCircle : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   AppTheme theme_;

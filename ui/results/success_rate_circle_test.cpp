@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+
 #include "ui/results/verdict_block.h"
+#include "ui/theme/theme_test_support.h"
 
 namespace kestrova::ui {
 namespace {
@@ -86,8 +91,31 @@ TEST(SuccessRateCircleTest, CentreShowsEachPhase) {
   EXPECT_FALSE(successRateCircleFace({.result = &errored}, false).shownRate.has_value());
 }
 
+// The circle is a button by pointer, keyboard and accessibility tool alike, announced by what a
+// press does, and asks for no run while one goes.
+TEST(SuccessRateCircleTest, APressAsksForARunUnlessOneIsGoing) {
+  SuccessRateCircle circle(theme);
+  circle.show();
+  QSignalSpy requests(&circle, &SuccessRateCircle::runRequested);
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&circle);
+  EXPECT_EQ(button->role(), QAccessible::Button);
+  EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Run simulation"));
+  EXPECT_EQ(circle.focusPolicy(), Qt::TabFocus);
+  QTest::mouseClick(&circle, Qt::LeftButton);
+  QTest::keyClick(&circle, Qt::Key_Space);
+  QTest::keyClick(&circle, Qt::Key_Return);
+  EXPECT_EQ(requests.count(), 3);
+
+  circle.setState({.running = true});
+  EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Simulation running"));
+  QTest::mouseClick(&circle, Qt::LeftButton);
+  QTest::keyClick(&circle, Qt::Key_Return);
+  EXPECT_EQ(requests.count(), 3);
+}
+
 TEST(VerdictBlockTest, ShowsDetailInTheTonesColourAndOnlyWhatIsGiven) {
-  VerdictBlock block(theme);
+  testing::AppliedTheme applied(theme);
+  VerdictBlock block;
   block.setVerdict({"Money lasts through 2065 on this fixed-return path.", std::nullopt, app::VerdictTone::positive});
   EXPECT_TRUE(block.detail()->isHidden());
   EXPECT_TRUE(block.footnote()->isHidden());
@@ -96,9 +124,30 @@ TEST(VerdictBlockTest, ShowsDetailInTheTonesColourAndOnlyWhatIsGiven) {
                    "Simulation not run yet.");
   EXPECT_FALSE(block.detail()->isHidden());
   EXPECT_EQ(block.detail()->text(), QStringLiteral("7 years short of the 2065 horizon"));
-  EXPECT_TRUE(block.detail()->styleSheet().contains(theme.negativeValue().name()));
   EXPECT_EQ(block.footnote()->text(), QStringLiteral("Simulation not run yet."));
-  EXPECT_EQ(VerdictBlock::toneColor(theme, app::VerdictTone::neutral), QColor(theme.scheme.onSurfaceVariant));
+}
+
+// One block shown again with another tone takes that tone's colour, in either brightness: the
+// detail keeps no colour of an earlier verdict or theme.
+TEST(VerdictBlockTest, TheDetailTakesEachTonesColourOfTheThemeInUse) {
+  for (const bool dark : {false, true}) {
+    const AppTheme shown = testing::defaultTheme(dark);
+    testing::AppliedTheme applied(testing::defaultTheme(!dark));
+    VerdictBlock block;
+    applied.switchTo(shown);
+    const std::pair<app::VerdictTone, QColor> cases[] = {
+        {app::VerdictTone::negative, shown.negativeValue()},
+        {app::VerdictTone::positive, shown.positiveValue()},
+        {app::VerdictTone::caution, shown.cautionValue()},
+        {app::VerdictTone::neutral, QColor(shown.scheme.onSurfaceVariant)},
+        {app::VerdictTone::negative, shown.negativeValue()},
+    };
+    for (const auto& [tone, colour] : cases) {
+      SCOPED_TRACE(::testing::PrintToString(static_cast<int>(tone)) + (dark ? " dark" : " light"));
+      block.setVerdict({"Headline", "Detail", tone});
+      EXPECT_EQ(testing::textColourOf(*block.detail()), colour);
+    }
+  }
 }
 
 }  // namespace

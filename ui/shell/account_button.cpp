@@ -1,7 +1,7 @@
 #include "ui/shell/account_button.h"
 
-#include "app/state/auth_state_notifier.h"
-#include "ui/shell/account_dialogs.h"
+#include "app/state/account/auth_state_notifier.h"
+#include "ui/dialogs/account_dialogs.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -28,7 +28,7 @@ void AccountButton::render() {
   const auto state = container_.read(app::authStateProvider);
   const app::AuthState* value = state.valueOrNull();
   signedIn_ = value && std::holds_alternative<app::AuthSignedIn>(*value);
-  setIcon(ui::icon(signedIn_ ? IconName::accountFilled : IconName::account, palette().color(QPalette::WindowText), 18));
+  setIcon(ui::icon(signedIn_ ? IconName::accountFilled : IconName::account, QPalette::WindowText, 18));
   setToolTip(signedIn_ ? QStringLiteral("Account") : QStringLiteral("Sign in"));
   setAccessibleName(toolTip());
 }

@@ -1,4 +1,4 @@
-#include "ui/shell/account_dialogs.h"
+#include "ui/dialogs/account_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/state/analytics_event_sink.h"
-#include "app/state/auth_service.h"
-#include "app/state/auth_test_support.h"
+#include "app/state/account/auth_service.h"
+#include "app/state/account/auth_test_support.h"
+#include "app/state/core/analytics_event_sink.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/dialogs/auth_form.h"
 #include "ui/shell/account_button.h"
-#include "ui/shell/auth_form.h"
 
 namespace kestrova::ui {
 namespace {

@@ -7,7 +7,8 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-#include "ui/controls/plain_label.h"
+#include "ui/controls/icon_glyph.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -25,8 +26,8 @@ AppErrorState::AppErrorState(const QString& action, std::optional<QString> messa
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(Spacing::md);
-  auto* glyph = plainLabel(body);
-  glyph->setPixmap(icon(IconName::error, palette().color(QPalette::PlaceholderText), 40).pixmap(40, 40));
+  auto* glyph = new IconGlyph(IconName::error, 40, body);
+  glyph->setProperty("textRole", "muted");
   glyph->setAlignment(Qt::AlignCenter);
   column->addWidget(glyph);
   auto* text = plainLabel(message.value_or(Texts::unexpectedErrorMessage(action)), body);
@@ -34,8 +35,7 @@ AppErrorState::AppErrorState(const QString& action, std::optional<QString> messa
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
-  auto* button =
-      new QPushButton(icon(IconName::refresh, palette().color(QPalette::Link)), QString::fromUtf8(Texts::retry), body);
+  auto* button = new QPushButton(icon(IconName::refresh, QPalette::Link), QString::fromUtf8(Texts::retry), body);
   button->setObjectName(QStringLiteral("app-error-retry"));
   button->setProperty("variant", "text");
   connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {

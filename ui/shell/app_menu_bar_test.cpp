@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include "app/state/tavorin_database_provider.h"
+#include "app/services/terms_acceptance.h"
+#include "app/services/user_defaults.h"
+#include "app/state/core/tavorin_database_provider.h"
 #include "app/store/tavorin_database.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/pages/page_routes_test_support.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/shell_controller.h"
 
@@ -95,19 +99,20 @@ TEST(AppMenuBarTest, MenusHoldTheirItemsInOrderAndEachItemRunsItsOwnAction) {
 // The app's root with accepted terms, its menu bar kept as the window would keep it.
 struct RootWithMenu {
   QTemporaryDir folder;
-  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(
-      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory()))}};
+  std::shared_ptr<QSettings> defaults =
+      std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
+  app::reactive::ProviderContainer container{
+      {app::tavorinDatabaseProvider.overrideWithValue(
+           std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory())),
+       app::userDefaultsProvider.overrideWithValue(defaults)}};
   std::unique_ptr<AppRoot> root;
   std::unique_ptr<QMenuBar> bar;
   int checks = 0;
 
   explicit RootWithMenu(std::optional<bool> updateCheckStarts) {
-    auto defaults = std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
-    defaults->setValue("legal.termsVersionAccepted", AppRoot::currentTermsVersion);
+    defaults->setValue("legal.termsVersionAccepted", app::currentTermsVersion);
     defaults->setValue("legal.termsAcceptedAt", "2026-11-02T08:00:00.000Z");
-    AppRootOptions options{.userDefaults = defaults, .container = &container, .placeMenuBar = [this](QMenuBar* placed) {
-                             bar.reset(placed);
-                           }};
+    AppRootOptions options{.container = &container, .placeMenuBar = [this](QMenuBar* placed) { bar.reset(placed); }};
     if (updateCheckStarts) {
       options.checkForUpdates = [this, starts = *updateCheckStarts] {
         ++checks;
@@ -192,7 +197,7 @@ TEST(AppMenuBarTest, PressingCtrlQTwiceRunsOneCloseSequence) {
   database->setHasUnsavedSessionChanges(true);
   app::reactive::ProviderContainer container({app::tavorinDatabaseProvider.overrideWithValue(database)});
   ShellControllerOptions options;
-  options.pages = [](ShellDestination) { return new QWidget; };
+  options.routes = testing::framePageRoutes();
   options.guards.closeController = &closer;
   options.guards.ask = [&](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
     asked << question.title;

@@ -1,34 +1,27 @@
 #include "ui/shell/app_root.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 
 #include "app/services/app_error_log.h"
-#include "app/state/assistant_bridge_provider.h"
-#include "app/state/current_platform_provider.h"
-#include "app/state/global_settings_provider.h"
+#include "app/services/terms_acceptance.h"
+#include "app/state/bridge/assistant_bridge_provider.h"
+#include "app/state/core/current_platform_provider.h"
+#include "app/state/navigation/navigator.h"
+#include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/snack_bar.h"
-#include "ui/pages/results_page.h"
+#include "ui/dialogs/backup_actions.h"
 #include "ui/shell/account_button.h"
 #include "ui/shell/app_menu_bar.h"
-#include "ui/shell/backup_actions.h"
-#include "ui/shell/placeholder_page.h"
 #include "ui/shell/unsupported_platform_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/system_color_scheme.h"
 
 namespace kestrova::ui {
-namespace {
-
-const QString versionKey = QStringLiteral("legal.termsVersionAccepted");
-const QString acceptedAtKey = QStringLiteral("legal.termsAcceptedAt");
-
-}  // namespace
 
 AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* parent)
     : QWidget(parent),
@@ -52,14 +45,15 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
   applyTheme();
   connect(systemColorScheme_.get(), &SystemColorScheme::changed, this, [this] { applyTheme(); });
   auto* stack = new QStackedLayout(this);
-  gate_ = new TermsGate([this] { return buildShell(); }, [this] { acceptTerms(); },
+  gate_ = new TermsGate([this] { return buildShell(); },
+                        [this] { options_.container->notifier(app::termsAcceptanceProvider)->accept(); },
                         [this] {
                           if (options_.exitApp) options_.exitApp();
                         });
   stack->addWidget(gate_);
   new SnackBarHost(this);
   if (options_.container) app::startAssistantBridge(*options_.container);
-  readTermsAcceptance();
+  followTermsAcceptance();
 }
 
 AppRoot::~AppRoot() = default;
@@ -71,9 +65,7 @@ void AppRoot::applyTheme() {
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
   appliedTheme_ = std::pair(appearance, dark);
-  const AppTheme theme = currentTheme();
-  application_.setPalette(theme.palette());
-  application_.setStyleSheet(theme.styleSheet());
+  currentTheme().applyTo(application_);
 }
 
 AppTheme AppRoot::currentTheme() const {
@@ -84,26 +76,13 @@ app::SupportedPlatform AppRoot::platform() const {
   return options_.container ? options_.container->read(app::currentPlatformProvider) : app::runningPlatform();
 }
 
-void AppRoot::readTermsAcceptance() {
-  QSettings& defaults = *options_.userDefaults;
-  const QString version = defaults.value(versionKey).toString();
-  const QDateTime acceptedAt = QDateTime::fromString(defaults.value(acceptedAtKey).toString(), Qt::ISODateWithMs);
-  // A version without a readable time is no acceptance.
-  if (version.isEmpty() || !acceptedAt.isValid()) {
-    gate_->setState(TermsGate::State::firstUse);
-  } else if (version == QLatin1String(currentTermsVersion)) {
-    gate_->setState(TermsGate::State::open);
-  } else {
-    gate_->setState(TermsGate::State::changed, QString::fromUtf8(currentTermsDateLabel));
-  }
-}
-
-void AppRoot::acceptTerms() {
-  QSettings& defaults = *options_.userDefaults;
-  defaults.setValue(versionKey, QString::fromUtf8(currentTermsVersion));
-  defaults.setValue(acceptedAtKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-  defaults.sync();
-  gate_->setState(TermsGate::State::open);
+void AppRoot::followTermsAcceptance() {
+  const auto show = [this](const app::reactive::AsyncValue<std::optional<app::TermsAcceptance>>& acceptance) {
+    gate_->setState(termsGateState(acceptance), QString::fromStdString(app::termsEffectiveDateLabel()));
+  };
+  termsSubscription_ =
+      options_.container->listen(app::termsAcceptanceProvider, [show](const auto&, const auto& next) { show(next); });
+  show(options_.container->read(app::termsAcceptanceProvider));
 }
 
 QWidget* AppRoot::buildShell() {
@@ -118,18 +97,7 @@ QWidget* AppRoot::buildShell() {
     app::reportUnexpectedError(action.toStdString(), current ? current : std::make_exception_ptr(error));
     showSnackBar(this, Texts::unexpectedErrorMessage(action));
   };
-  if (!shell.pages) {
-    shell.pages = [](ShellDestination destination) {
-      return new PlaceholderPage(destination == ShellDestination::planWorkspace ? QString()
-                                                                                : destinationLabel(destination));
-    };
-  }
-  if (!shell.workspacePages) {
-    shell.workspacePages = [this, container](PlanWorkspaceTab tab, const QString& planId) -> QWidget* {
-      if (tab != PlanWorkspaceTab::projection) return nullptr;
-      return new ResultsPage(*container, planId.toStdString(), [this] { return currentTheme(); });
-    };
-  }
+  shell.theme = [this] { return currentTheme(); };
   controller_ = new ShellController(*options_.container, std::move(shell), this);
   controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
   placeMenuBar();
@@ -175,12 +143,10 @@ void AppRoot::placeMenuBar() {
   options_.placeMenuBar(bar);
 }
 
-// The settings page on the given tab, after the leave guard.
+// The settings page on the given tab, after the leave checks.
 QCoro::Task<void> AppRoot::openSettings(app::SettingsTab tab) {
-  QPointer<AppRoot> self(this);
-  const bool opened = co_await controller_->openDestination(ShellDestination::settings);
-  if (!self || !opened || !options_.container) co_return;
-  options_.container->notifier(app::settingsTabProvider)->set(tab);
+  QCoro::Task<bool> opening = options_.container->notifier(app::navigatorProvider)->openSettings(tab);
+  co_await std::move(opening);
 }
 
 }  // namespace kestrova::ui

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSettings>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -10,7 +9,7 @@
 #include "app/data/appearance_settings.h"
 #include "app/reactive/provider_container.h"
 #include "app/reactive/subscription.h"
-#include "app/state/navigation_provider.h"
+#include "app/state/navigation/navigation_provider.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
 #include "ui/theme/app_theme.h"
@@ -24,7 +23,6 @@ class SystemColorScheme;
 
 // What the app's root needs of its host.
 struct AppRootOptions {
-  std::shared_ptr<QSettings> userDefaults;
   WindowCloseController* closeController = nullptr;
   // Ends the process at once with status 0.
   std::function<void()> exitApp;
@@ -32,8 +30,8 @@ struct AppRootOptions {
   std::function<void()> startServices;
   // A fixed appearance (screenshots); none follows the user's settings.
   std::optional<app::AppearanceSettings> appearance;
-  // The app's state containers, which outlive the root; the shell, the account button and the
-  // assistant bridge run on them.
+  // The app's state containers, which outlive the root; the terms gate, the shell, the account
+  // button and the assistant bridge run on them.
   app::reactive::ProviderContainer* container = nullptr;
   // The shell's dialogs and the hooks other screens own.
   ShellControllerOptions shell;
@@ -49,9 +47,6 @@ class AppRoot : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* currentTermsVersion = "2026-10-08";
-  static constexpr const char* currentTermsDateLabel = "October 8, 2026";
-
   AppRoot(QApplication& application, AppRootOptions options, QWidget* parent = nullptr);
   ~AppRoot() override;
 
@@ -64,8 +59,8 @@ class AppRoot : public QWidget {
   // The theme applied last.
   AppTheme currentTheme() const;
   app::SupportedPlatform platform() const;
-  void readTermsAcceptance();
-  void acceptTerms();
+  // The gate follows the stored acceptance; accepting records it there.
+  void followTermsAcceptance();
   QWidget* buildShell();
   void placeMenuBar();
   QCoro::Task<void> openSettings(app::SettingsTab tab);
@@ -74,6 +69,7 @@ class AppRoot : public QWidget {
   AppRootOptions options_;
   std::unique_ptr<SystemColorScheme> systemColorScheme_;
   app::reactive::Subscription appearanceSubscription_;
+  app::reactive::Subscription termsSubscription_;
   std::optional<std::pair<app::AppearanceSettings, bool>> appliedTheme_;
   TermsGate* gate_ = nullptr;
   ShellController* controller_ = nullptr;

@@ -7,14 +7,17 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/controls/menu_button.h"
-#include "ui/controls/plain_label.h"
+#include "ui/controls/reading_order.h"
 #include "ui/controls/section_tab_bar.h"
+#include "ui/controls/widget_discard.h"
 #include "ui/shell/app_error_state.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -40,12 +43,9 @@ QString pickerTitle(const ShellViewModel& m) {
 
 }  // namespace
 
-AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
-                   WorkspacePageBuilder workspacePages, QWidget* parent)
-    : QWidget(parent),
-      callbacks_(std::move(callbacks)),
-      pages_(std::move(pages)),
-      workspacePages_(std::move(workspacePages)) {
+AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageRoutes routes,
+                   PageContext pages, QWidget* parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)), routes_(std::move(routes)), pages_(std::move(pages)) {
   setObjectName(QStringLiteral("app-shell"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +58,9 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
 
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
-  surface_ = new NavigationSurface;
+  sidebar_ = new Sidebar(callbacks_);
+  rail_ = new CompactNavigationRail(callbacks_);
+  surface_ = new NavigationSurface(sidebar_, rail_);
   row->addWidget(surface_);
   auto* divider = new QFrame;
   divider->setProperty("divider", true);
@@ -71,8 +73,7 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
   std::vector<SectionTabItem> items;
   for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
     items.push_back({QString::fromUtf8(planWorkspaceTabNames.name(item.tab).data()),
-                     icon(item.icon, palette().color(QPalette::WindowText), 18), item.label,
-                     workspaceTabKey(item.tab)});
+                     icon(item.icon, QPalette::WindowText, 18), item.label, workspaceTabKey(item.tab)});
   }
   header_ = new PlanWorkspaceHeader(std::move(items), selector_);
   tabs_ = header_->tabs();
@@ -107,7 +108,7 @@ QWidget* AppShell::buildTitleBar() {
   row->setContentsMargins(Spacing::sm, 0, Spacing::sm, 0);
   toggle_ = new QToolButton(bar);
   toggle_->setObjectName(QStringLiteral("navigation-expansion-toggle"));
-  toggle_->setIcon(icon(IconName::navigationToggle, palette().color(QPalette::WindowText)));
+  toggle_->setIcon(icon(IconName::navigationToggle, QPalette::WindowText));
   toggle_->setIconSize(QSize(20, 20));
   toggle_->setCursor(Qt::PointingHandCursor);
   connect(toggle_, &QToolButton::clicked, this, [this] {
@@ -120,12 +121,19 @@ QWidget* AppShell::buildTitleBar() {
   picker_->setMaximumWidth(pickerMaxWidth);
   picker_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   picker_->setLayoutDirection(Qt::RightToLeft);
-  picker_->setIcon(icon(IconName::chevronDown, palette().color(QPalette::WindowText), 16));
+  picker_->setIcon(icon(IconName::chevronDown, QPalette::WindowText, 16));
   picker_->setCursor(Qt::PointingHandCursor);
   QFont strong = picker_->font();
   strong.setWeight(QFont::DemiBold);
   picker_->setFont(strong);
-  setInstantMenu(*picker_, new QMenu(picker_));
+  auto* menu = new QMenu(picker_);
+  pickerDivider_ = menu->addSeparator();
+  pickerNewPlan_ = menu->addAction(QString::fromUtf8(Texts::newPlan));
+  pickerNewPlan_->setObjectName(QStringLiteral("current-plan-picker-new-plan"));
+  connect(pickerNewPlan_, &QAction::triggered, this, [this] {
+    if (callbacks_.createPlan) callbacks_.createPlan();
+  });
+  setInstantMenu(*picker_, menu);
   row->addWidget(picker_);
   row->addStretch(1);
   accountSlot_ = new QWidget(bar);
@@ -135,6 +143,10 @@ QWidget* AppShell::buildTitleBar() {
   accountSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   row->addWidget(accountSlot_);
   return bar;
+}
+
+bool AppShell::focusNextPrevChild(bool next) {
+  return moveFocusInReadingOrder(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void AppShell::setPlansListExpanded(bool expanded) {
@@ -159,31 +171,48 @@ void AppShell::renderTitleBar() {
       withLiteralAmpersands(picker_->fontMetrics().elidedText(title, Qt::ElideRight, pickerMaxWidth - 40)));
   picker_->setToolTip(plainToolTip(QString::fromUtf8(Texts::currentPlanPrefix) +
                                    model_.displayedPlanName.value_or(QString::fromUtf8(Texts::noPlanSelected))));
+  renderPlanPicker();
+}
+
+void AppShell::renderPlanPicker() {
   QMenu* menu = picker_->menu();
-  menu->clear();
-  for (const ShellPlanEntry& plan : model_.plans) {
+  const auto entryKey = [](const QString& id) { return QStringLiteral("current-plan-picker-plan-") + id; };
+  for (QAction* entry : menu->actions()) {
+    if (entry == pickerDivider_ || entry == pickerNewPlan_) continue;
+    const bool listed = std::ranges::any_of(
+        model_.plans, [&](const ShellPlanEntry& plan) { return entryKey(plan.id) == entry->objectName(); });
+    if (!listed) {
+      menu->removeAction(entry);
+      // Out of the menu's children at once: a plan of that id may come back before it is deleted.
+      entry->setParent(nullptr);
+      entry->deleteLater();
+    }
+  }
+  for (size_t at = 0; at < model_.plans.size(); ++at) {
+    const ShellPlanEntry& plan = model_.plans[at];
+    QAction* entry = menu->findChild<QAction*>(entryKey(plan.id), Qt::FindDirectChildrenOnly);
+    if (!entry) {
+      entry = new QAction(menu);
+      entry->setObjectName(entryKey(plan.id));
+      entry->setCheckable(true);
+      connect(entry, &QAction::triggered, this, [this, id = plan.id] {
+        if (callbacks_.openPlan) callbacks_.openPlan(id);
+      });
+    }
     const bool ticked = model_.effectiveSelectedPlanId == plan.id;
     const QString name = ticked && model_.displayedPlanName ? *model_.displayedPlanName : plan.name;
-    QAction* entry =
-        menu->addAction(withLiteralAmpersands(menu->fontMetrics().elidedText(name, Qt::ElideRight, pickerMaxWidth)));
-    entry->setObjectName(QStringLiteral("current-plan-picker-plan-") + plan.id);
-    entry->setCheckable(true);
+    entry->setText(withLiteralAmpersands(menu->fontMetrics().elidedText(name, Qt::ElideRight, pickerMaxWidth)));
     entry->setChecked(ticked);
-    connect(entry, &QAction::triggered, this, [this, id = plan.id] {
-      if (callbacks_.openPlan) callbacks_.openPlan(id);
-    });
+    // In list order, before the divider; an entry moves only when the order changed.
+    QAction* next = menu->actions().value(static_cast<qsizetype>(at));
+    if (next != entry) menu->insertAction(next, entry);
   }
-  if (!model_.plans.empty()) menu->addSeparator();
-  QAction* create = menu->addAction(QString::fromUtf8(Texts::newPlan));
-  create->setObjectName(QStringLiteral("current-plan-picker-new-plan"));
-  connect(create, &QAction::triggered, this, [this] {
-    if (callbacks_.createPlan) callbacks_.createPlan();
-  });
+  pickerDivider_->setVisible(!model_.plans.empty());
 }
 
 void AppShell::renderNavigation() {
-  surface_->setContent(new Sidebar(model_, plansListExpanded_, callbacks_),
-                       new CompactNavigationRail(model_, callbacks_));
+  sidebar_->render(model_, plansListExpanded_);
+  rail_->render(model_);
   surface_->setExpanded(model_.navigationExpanded);
 }
 
@@ -200,12 +229,7 @@ void AppShell::renderContent(const ShellViewModel& previous, bool first) {
                         previous.workspaceTab == model_.workspaceTab && previous.dataLocked == model_.dataLocked &&
                         previous.failureAction == model_.failureAction;
   if (samePage && content_) return;
-  if (content_) {
-    contentHolder_->removeWidget(content_);
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
-  }
+  discardWidget(content_);
   content_ = buildPage();
   contentHolder_->addWidget(content_);
 }
@@ -238,8 +262,9 @@ QWidget* AppShell::buildPage() {
     for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
       if (item.tab != model_.workspaceTab) continue;
       const QString& planId = *model_.effectiveSelectedPlanId;
-      QWidget* page = workspacePages_ ? workspacePages_(item.tab, planId) : nullptr;
-      if (!page) page = item.builder(planId);
+      PageContext context = pages_;
+      context.planId = planId;
+      QWidget* page = routes_.build(item.tab, context);
       // One column per plan, so another plan gets a fresh notice and page.
       auto* column = new QWidget;
       column->setObjectName(QStringLiteral("plan-workspace-") + planId);
@@ -255,7 +280,7 @@ QWidget* AppShell::buildPage() {
       return column;
     }
   }
-  return pages_(destination);
+  return routes_.build(destination, pages_);
 }
 
 }  // namespace kestrova::ui

@@ -2,21 +2,24 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 #include "ui/controls/money_display_mode_selector.h"
+#include "ui/pages/page_routes.h"
 #include "ui/shell/shell_callbacks.h"
 #include "ui/shell/shell_view_model.h"
 
+class QAction;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace kestrova::ui {
 
+class CompactNavigationRail;
 class NavigationSurface;
 class PlanWorkspaceHeader;
 class SectionTabBar;
+class Sidebar;
 
 // The window's frame once the terms are accepted: the 44-pixel title bar, the navigation
 // surface, and the content column with the plan workspace's header, the impact bar's slot and
@@ -25,13 +28,9 @@ class AppShell : public QWidget {
   Q_OBJECT
 
  public:
-  // Builds a destination's page; the plan workspace's pages come from the workspace items.
-  using PageBuilder = std::function<QWidget*(ShellDestination)>;
-  // Builds a workspace tab's page for a plan id; none leaves the tab to its workspace item.
-  using WorkspacePageBuilder = std::function<QWidget*(PlanWorkspaceTab, const QString& planId)>;
-
-  AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageBuilder pages,
-           WorkspacePageBuilder workspacePages, QWidget* parent = nullptr);
+  // The pages come from `routes`, built from `pages` with the shown plan's id on a workspace tab.
+  AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save saveMoneyDisplayMode, PageRoutes routes,
+           PageContext pages, QWidget* parent = nullptr);
 
   void render(const ShellViewModel& model);
   const ShellViewModel& model() const { return model_; }
@@ -45,22 +44,33 @@ class AppShell : public QWidget {
   // Where the shown plan's recovery notice goes, above its page; none off the plan workspace.
   QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
+  Sidebar* sidebar() const { return sidebar_; }
+
+ protected:
+  // Tab and Shift+Tab follow the reading order of the window: title bar, navigation, header, page.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QWidget* buildTitleBar();
   void renderTitleBar();
+  // The plan picker's entries, kept by plan id so that an open menu keeps its entries.
+  void renderPlanPicker();
   void renderNavigation();
   void renderContent(const ShellViewModel& previous, bool first);
   QWidget* buildPage();
 
   ShellCallbacks callbacks_;
-  PageBuilder pages_;
-  WorkspacePageBuilder workspacePages_;
+  PageRoutes routes_;
+  PageContext pages_;
   ShellViewModel model_;
   bool plansListExpanded_ = true;
   QToolButton* toggle_ = nullptr;
   QToolButton* picker_ = nullptr;
+  QAction* pickerDivider_ = nullptr;
+  QAction* pickerNewPlan_ = nullptr;
   QWidget* accountSlot_ = nullptr;
+  Sidebar* sidebar_ = nullptr;
+  CompactNavigationRail* rail_ = nullptr;
   NavigationSurface* surface_ = nullptr;
   PlanWorkspaceHeader* header_ = nullptr;
   SectionTabBar* tabs_ = nullptr;

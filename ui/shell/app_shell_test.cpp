@@ -5,16 +5,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "ui/controls/icon_test_support.h"
+#include "ui/pages/page_routes_test_support.h"
+#include "ui/pages/shell_destination.h"
+#include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
-#include "ui/shell/shell_destination.h"
 #include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
@@ -35,8 +41,7 @@ struct ShellFixture {
     callbacks.openPlan = [this](const QString& id) { openedPlans.push_back(id); };
     callbacks.createPlan = [this] { ++creates; };
     callbacks.toggleNavigation = [this] { ++toggles; };
-    shell = std::make_unique<AppShell>(
-        callbacks, nullptr, [](ShellDestination) { return new QWidget; }, nullptr);
+    shell = std::make_unique<AppShell>(callbacks, nullptr, testing::framePageRoutes(), PageContext{});
     shell->resize(1000, 700);
   }
   template <typename T = QWidget>
@@ -233,6 +238,96 @@ TEST(AppShellTest, MenuButtonsRestAfterTheirMenusClose) {
     // The picker's first entry is the first plan; the plan actions' first entry calls nothing here.
     EXPECT_EQ(f.openedPlans.size(), std::string_view(key) == "current-plan-picker" ? 1u : 0u);
   }
+}
+
+// Every icon of the shell, the title bar's toggle and picker, the workspace tabs, the sidebar's
+// and the rail's buttons among them, takes the new theme's colour of its role when the theme
+// changes, without the shell being built again.
+TEST(AppShellTest, IconsTakeTheColoursOfANewTheme) {
+  const AppTheme light = testing::defaultTheme(false);
+  const AppTheme dark = testing::defaultTheme(true);
+  testing::AppliedTheme applied(light);
+  ShellFixture f;
+  ShellViewModel m = twoPlans();
+  m.destination = ShellDestination::planWorkspace;
+  f.shell->render(m);
+  f.shell->show();
+  QApplication::processEvents();
+  const std::map<QString, QColor> icons = testing::iconInks(f.shell.get());
+  for (const char* key : {"navigation-expansion-toggle", "current-plan-picker", "workspace-tab-projection",
+                          "workspace-tab-assumptions", "plans-collapse-toggle", "sidebar-new-plan", "plan-nav-more-a",
+                          "compact-navigation-history", "compact-plan-workspace-shortcut"}) {
+    EXPECT_TRUE(icons.contains(key)) << key;
+  }
+  for (const auto& [from, to] : {std::pair{light, dark}, std::pair{dark, light}}) {
+    const QStringList faults = testing::iconsNotFollowingTheTheme(f.shell.get(), from, to, applied);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+// The tiles' plan ids from the top of the sidebar down.
+std::vector<QString> tileOrder(const AppShell& shell) {
+  std::vector<std::pair<int, QString>> tiles;
+  for (auto* tile : shell.findChildren<PlanNavTile*>()) {
+    tiles.emplace_back(tile->mapTo(&shell, QPoint(0, 0)).y(), tile->planId());
+  }
+  std::sort(tiles.begin(), tiles.end());
+  std::vector<QString> ids;
+  for (const auto& [top, id] : tiles) ids.push_back(id);
+  return ids;
+}
+
+// A tile belongs to its plan: another plan added, renamed or deleted leaves it the same object,
+// with its menu; a renamed plan's tile shows the new name; the order follows the list.
+TEST(AppShellTest, PlanTilesAreKeptByPlanIdAndFollowTheList) {
+  ShellFixture f;
+  ShellViewModel m = twoPlans();
+  f.shell->render(m);
+  f.shell->show();
+  const auto settle = [] {
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+    // A discarded tile is deleted once the event loop is back at its top.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  settle();
+  const QPointer<PlanNavTile> a = f.find<PlanNavTile>("plan-nav-a");
+  const QPointer<PlanNavTile> b = f.find<PlanNavTile>("plan-nav-b");
+  const QPointer<QMenu> aMenu = f.find<QToolButton>("plan-nav-more-a")->menu();
+  ASSERT_TRUE(a && b && aMenu);
+  const auto nameOf = [](PlanNavTile* tile) {
+    return tile->findChild<QLabel*>(QStringLiteral("plan-nav-name"))->text();
+  };
+
+  m.plans.push_back({"c", "Part-time", "2026-01-01 - 2060-12-31"});
+  f.shell->render(m);
+  settle();
+  const QPointer<PlanNavTile> c = f.find<PlanNavTile>("plan-nav-c");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(f.find<PlanNavTile>("plan-nav-a"), a);
+  EXPECT_EQ(f.find<PlanNavTile>("plan-nav-b"), b);
+  EXPECT_EQ(tileOrder(*f.shell), (std::vector<QString>{"a", "b", "c"}));
+
+  m.plans[1].name = "Work much longer";
+  f.shell->render(m);
+  settle();
+  EXPECT_EQ(f.find<PlanNavTile>("plan-nav-b"), b);
+  EXPECT_EQ(nameOf(b), QStringLiteral("Work much longer"));
+  EXPECT_EQ(nameOf(a), QStringLiteral("Early retirement"));
+
+  m.plans.erase(m.plans.begin() + 1);
+  f.shell->render(m);
+  settle();
+  EXPECT_TRUE(b.isNull());
+  EXPECT_EQ(f.find<PlanNavTile>("plan-nav-a"), a);
+  EXPECT_EQ(f.find<PlanNavTile>("plan-nav-c"), c);
+  EXPECT_EQ(f.find<QToolButton>("plan-nav-more-a")->menu(), aMenu.data());
+
+  std::swap(m.plans[0], m.plans[1]);
+  f.shell->render(m);
+  settle();
+  EXPECT_EQ(tileOrder(*f.shell), (std::vector<QString>{"c", "a"}));
+  EXPECT_EQ(f.find<PlanNavTile>("plan-nav-a"), a);
+  EXPECT_EQ(f.find<PlanNavTile>("plan-nav-c"), c);
 }
 
 }  // namespace

@@ -9,8 +9,12 @@ void NavigationSurface::setAnimationsEnabled(bool enabled) {
   animationsEnabled = enabled;
 }
 
-NavigationSurface::NavigationSurface(QWidget* parent)
-    : QWidget(parent), stack_(new QStackedLayout(this)), animation_(this, "surfaceWidth") {
+NavigationSurface::NavigationSurface(QWidget* sidebar, QWidget* rail, QWidget* parent)
+    : QWidget(parent),
+      stack_(new QStackedLayout(this)),
+      sidebar_(sidebar),
+      rail_(rail),
+      animation_(this, "surfaceWidth") {
   setObjectName(QStringLiteral("navigation-surface"));
   setProperty("surface", "bar");
   setAttribute(Qt::WA_StyledBackground);
@@ -18,20 +22,6 @@ NavigationSurface::NavigationSurface(QWidget* parent)
   animation_.setDuration(durationMs);
   animation_.setEasingCurve(QEasingCurve::InOutCubic);
   setFixedWidth(width_);
-}
-
-void NavigationSurface::setContent(QWidget* sidebar, QWidget* rail) {
-  while (QLayoutItem* item = stack_->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
-      // Out of the tree now, deleted later: a button of it may be running the call that replaced it.
-      old->hide();
-      old->setParent(nullptr);
-      old->deleteLater();
-    }
-    delete item;
-  }
-  sidebar_ = sidebar;
-  rail_ = rail;
   // Wider than the surface while it narrows: the content is clipped, never squeezed.
   sidebar_->setMinimumWidth(expandedWidth);
   stack_->addWidget(sidebar_);
@@ -60,7 +50,6 @@ void NavigationSurface::setSurfaceWidth(int width) {
 }
 
 void NavigationSurface::showFitting() {
-  if (!sidebar_ || !rail_) return;
   QWidget* shown = showsSidebar() ? sidebar_ : rail_;
   if (stack_->currentWidget() != shown) stack_->setCurrentWidget(shown);
 }

@@ -18,12 +18,12 @@ class NavigationSurface : public QWidget {
   static constexpr int sidebarBreakpoint = 250;
   static constexpr int durationMs = 180;
 
-  explicit NavigationSurface(QWidget* parent = nullptr);
+  // Holds both for its whole life; each shows its own changes in place.
+  NavigationSurface(QWidget* sidebar, QWidget* rail, QWidget* parent = nullptr);
 
   // Off in tests: every change of width is then immediate.
   static void setAnimationsEnabled(bool enabled);
 
-  void setContent(QWidget* sidebar, QWidget* rail);
   void setExpanded(bool expanded);
   int surfaceWidth() const { return width_; }
   void setSurfaceWidth(int width);
@@ -33,8 +33,8 @@ class NavigationSurface : public QWidget {
   void showFitting();
 
   QStackedLayout* stack_;
-  QWidget* sidebar_ = nullptr;
-  QWidget* rail_ = nullptr;
+  QWidget* sidebar_;
+  QWidget* rail_;
   QPropertyAnimation animation_;
   int width_ = expandedWidth;
   bool expanded_ = true;

@@ -14,16 +14,18 @@
 #include <QToolTip>
 
 #include "app/data/current_financial_state_service.h"
-#include "app/state/expansion_providers.h"
-#include "app/state/plans_provider.h"
-#include "app/state/projection_runner_provider.h"
-#include "app/state/state_test_support.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/navigation/expansion_providers.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/projection/projection_runner_provider.h"
 #include "engine/runner/runner_test_support.h"
 #include "ui/charts/projection_field_chart.h"
-#include "ui/pages/results_page.h"
-#include "ui/shell/backup_dialogs.h"
+#include "ui/dialogs/backup_dialogs.h"
+#include "ui/pages/page_routes_test_support.h"
+#include "ui/pages/projection/results_page.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/shell_controller.h"
+#include "ui/shell/shell_test_support.h"
 
 namespace kestrova::ui {
 namespace {
@@ -123,13 +125,6 @@ app::PlanProjectionRunPtr tenYears() {
   return run;
 }
 
-struct NoWindow : WindowCloseController {
-  void addListener(WindowEventListener*) override {}
-  void removeListener(WindowEventListener*) override {}
-  void setPreventClose(bool) override {}
-  void destroy() override {}
-};
-
 // The shell with its sidebar and a plan's projection, over plans, household members and
 // accounts named like markup.
 class HostileNamesTest : public app::testing::StateTest {
@@ -162,15 +157,7 @@ class HostileNamesTest : public app::testing::StateTest {
   }
 
   void openShell() {
-    ShellControllerOptions options;
-    options.pages = [](ShellDestination) { return new QWidget; };
-    options.workspacePages = [this](PlanWorkspaceTab tab, const QString& planId) -> QWidget* {
-      if (tab != PlanWorkspaceTab::projection) return nullptr;
-      return new ResultsPage(*container, planId.toStdString(),
-                             [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); });
-    };
-    options.guards.closeController = &window;
-    controller = std::make_unique<ShellController>(*container, std::move(options));
+    controller = std::make_unique<ShellController>(*container, testing::projectionShellOptions(*container, window));
     settled(app::plansProvider);
     settle();
     ASSERT_FALSE(run(controller->openPlan(QStringLiteral("p1"))).hasError());
@@ -179,14 +166,9 @@ class HostileNamesTest : public app::testing::StateTest {
     controller->shell()->show();
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 6; ++i) {
-      runQueuedTurns();
-      QApplication::processEvents();
-    }
-  }
+  static void settle() { testing::settleShell(); }
 
-  NoWindow window;
+  testing::NoWindow window;
   std::unique_ptr<ShellController> controller;
 };
 

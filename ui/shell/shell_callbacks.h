@@ -3,15 +3,15 @@
 #include <QString>
 #include <functional>
 
-#include "ui/shell/plan_workspace_items.h"
-#include "ui/shell/shell_destination.h"
+#include "ui/pages/plan_workspace_items.h"
+#include "ui/pages/shell_destination.h"
 
 namespace kestrova::ui {
 
 // The plan tile's menu entries, in menu order after "Set as default" or "Clear default".
 enum class PlanTileAction { solve, duplicate, remove, setDefault };
 
-// What the shell's parts ask for; the shell runs each through its guards.
+// What the shell's parts ask for; the shell runs each move through the navigator.
 struct ShellCallbacks {
   std::function<void(ShellDestination)> openDestination;
   std::function<void(const QString& planId)> openPlan;

@@ -1,23 +1,21 @@
 #include "ui/shell/shell_controller.h"
 
 #include <qcoro/qcorotimer.h>
-#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
-#include <thread>
+#include <chrono>
 
-#include "app/data/id_generator.h"
-#include "app/state/global_settings_provider.h"
-#include "app/state/locked_data_notice.h"
-#include "app/state/navigation_provider.h"
-#include "app/state/new_plan.h"
-#include "app/state/plan_dirty_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plan_selection.h"
-#include "app/state/plans_provider.h"
-#include "app/state/tavorin_database_provider.h"
-#include "app/state/unreadable_database_notice.h"
+#include "app/state/core/locked_data_notice.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/core/unreadable_database_notice.h"
+#include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_operations.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/settings/global_settings_provider.h"
 #include "app/store/store_errors.h"
+#include "ui/results/ask_find_answers.h"
 #include "ui/text/plan_date_range.h"
 #include "ui/text/texts.h"
 
@@ -96,10 +94,15 @@ ShellController::ShellController(app::reactive::ProviderContainer& container, Sh
       container_(container),
       options_(std::move(options)),
       closeController_(options_.guards.closeController) {
-  shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.pages, options_.workspacePages);
-  ShellGuardEnvironment environment = options_.guards;
-  fillGuardHooks(environment);
-  guards_ = std::make_unique<ShellGuards>(shell_, std::move(environment));
+  keyReadCheck_.setInterval(std::chrono::milliseconds(200));
+  connect(&keyReadCheck_, &QTimer::timeout, this, &ShellController::checkPendingKeyRead);
+  shell_ = new AppShell(callbacks(), saveMoneyDisplayMode(), options_.routes,
+                        PageContext{.container = &container_, .theme = options_.theme});
+  guards_ = std::make_unique<ShellGuards>(shell_, container_, options_.guards);
+  planLeaveCheck_ =
+      container_.notifier(app::navigatorProvider)->registerLeaveCheck([guards = guards_.get()](app::PendingMove move) {
+        return guards->confirmLeavingPlan(std::move(move));
+      });
   if (closeController_) {
     closeController_->addListener(guards_.get());
     closeController_->setPreventClose(true);
@@ -130,24 +133,6 @@ MoneyDisplayModeSelector::Save ShellController::saveMoneyDisplayMode() {
   };
 }
 
-void ShellController::fillGuardHooks(ShellGuardEnvironment& environment) {
-  environment.planDirty = [this] { return container_.read(app::planDirtyProvider); };
-  environment.sessionChangesNotOnDisk = [this] {
-    return container_.read(app::tavorinDatabaseProvider)->hasUnsavedSessionChanges();
-  };
-  environment.destination = [this] { return model_.destination; };
-  environment.effectiveSelectedPlanId = [this] { return model_.effectiveSelectedPlanId; };
-  environment.savePlan = [this](QString planId) -> QCoro::Task<bool> {
-    const auto review = container_.notifier(app::planReviewProvider(planId.toStdString()));
-    QCoro::Task<app::PersistenceOutcome> saving = review->save();
-    const app::PersistenceOutcome outcome = co_await std::move(saving);
-    co_return outcome == app::PersistenceOutcome::persisted;
-  };
-  environment.discardPlan = [this](const QString& planId) {
-    container_.notifier(app::planReviewProvider(planId.toStdString()))->discard();
-  };
-}
-
 void ShellController::listenToState() {
   const auto changed = [this](const auto&, const auto&) { scheduleRender(); };
   subscriptions_.push_back(container_.listen(app::navigationProvider, changed));
@@ -155,6 +140,8 @@ void ShellController::listenToState() {
     watchPlansFailure();
     scheduleRender();
   }));
+  // The data may have failed to open before the shell listened.
+  watchPlansFailure();
   subscriptions_.push_back(container_.listen(app::selectedPlanIdProvider, changed));
   subscriptions_.push_back(container_.listen(app::effectiveSelectedPlanIdProvider, changed));
   subscriptions_.push_back(container_.listen(app::selectedPlanProvider, changed));
@@ -268,11 +255,11 @@ void ShellController::scheduleSelectionSync() {
   selectionSyncPending_ = true;
   QTimer::singleShot(0, this, [this, plans, valid] {
     if (mounted()) {
+      const std::shared_ptr<app::Navigator> navigator = container_.notifier(app::navigatorProvider);
       if (plans.empty()) {
-        container_.notifier(app::selectedPlanIdProvider)->set(std::nullopt);
-        container_.notifier(app::navigationProvider)->showDashboard();
+        navigator->repairSelectionUnguarded(std::nullopt, ShellDestination::dashboard);
       } else if (!valid) {
-        container_.notifier(app::selectedPlanIdProvider)->set(plans.front().id.toStdString());
+        navigator->repairSelectionUnguarded(plans.front().id.toStdString());
       }
     }
     selectionSyncPending_ = false;
@@ -287,19 +274,17 @@ void ShellController::watchPlansFailure() {
   if (!read || failure == lastLockedFailure_) return;
   lastLockedFailure_ = failure;
   // Opens the data again by itself once the key store has answered. The read may never end (a
-  // keyring prompt left open), so its waiter is a thread of its own that nobody joins.
-  QPointer<ShellController> self(this);
-  std::thread([read = *read, self, failure] {
-    read.wait();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, failure] {
-          if (self && self->mounted() && self->lastLockedFailure_ == failure) {
-            self->container_.invalidate(app::tavorinDatabaseProvider);
-          }
-        },
-        Qt::QueuedConnection);
-  }).detach();
+  // keyring prompt left open) and tells no one when it does, so the shell looks on a timer of its
+  // own: nothing waits on the read, and nothing outlives the shell.
+  pendingKeyRead_ = *read;
+  keyReadCheck_.start();
+}
+
+void ShellController::checkPendingKeyRead() {
+  if (!pendingKeyRead_ || pendingKeyRead_->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  keyReadCheck_.stop();
+  pendingKeyRead_.reset();
+  if (mounted()) container_.invalidate(app::tavorinDatabaseProvider);
 }
 
 void ShellController::retryPlans() {
@@ -350,123 +335,96 @@ engine::FinancialPlanPtr ShellController::storedPlan(const QString& planId) {
 }
 
 QCoro::Task<bool> ShellController::openDestination(ShellDestination destination) {
-  const bool allowed = co_await guards_->confirmContextSwitch(destination);
-  if (!allowed || !mounted()) co_return false;
-  app::NavigationNotifier& navigation = *container_.notifier(app::navigationProvider);
-  switch (destination) {
-    case ShellDestination::dashboard: navigation.showDashboard(); break;
-    case ShellDestination::currentFinancials: navigation.showCurrentFinancials(); break;
-    case ShellDestination::history: navigation.showHistory(); break;
-    case ShellDestination::solver: navigation.showSolver(); break;
-    case ShellDestination::planWorkspace: navigation.showPlanWorkspace(); break;
-    case ShellDestination::help: navigation.showHelp(); break;
-    case ShellDestination::settings: navigation.showSettings(); break;
-  }
-  co_return true;
+  return container_.notifier(app::navigatorProvider)->go({.destination = destination});
 }
 
 QCoro::Task<void> ShellController::openPlan(QString planId) {
-  const bool allowed = co_await guards_->confirmContextSwitch(ShellDestination::planWorkspace, planId);
-  if (!allowed || !mounted()) co_return;
-  container_.notifier(app::selectedPlanIdProvider)->set(planId.toStdString());
-  container_.notifier(app::navigationProvider)->showPlanWorkspace();
+  QCoro::Task<bool> opening = container_.notifier(app::navigatorProvider)->openPlan(planId.toStdString());
+  co_await std::move(opening);
 }
 
 QCoro::Task<void> ShellController::createPlan() {
-  const bool allowed = co_await guards_->confirmContextSwitch(ShellDestination::planWorkspace);
-  if (!allowed || !mounted()) co_return;
-  const std::optional<QString> name = co_await options_.askNewPlan(shell_, container_);
-  if (!name || !mounted()) co_return;
-  std::optional<std::string> createdId;
-  try {
-    const auto settings = co_await container_.readFuture(app::globalSettingsProvider);
-    const engine::FinancialPlan plan =
-        app::newPlan(app::IdGenerator::generate(), name->toStdString(), settings.userContext.get(),
-                     engine::DateTime::now().toLocal().year());
-    const engine::FinancialPlanPtr created =
-        co_await container_.notifier(app::plansProvider)->create(std::make_shared<const engine::FinancialPlan>(plan));
-    createdId = created->id;
-  } catch (const std::exception& error) {
-    if (mounted() && options_.guards.showUnexpectedError) options_.guards.showUnexpectedError(error, createThePlan());
-    co_return;
-  }
-  if (!mounted()) co_return;
-  container_.notifier(app::selectedPlanIdProvider)->set(*createdId);
-  container_.notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::projection);
-  container_.notifier(app::navigationProvider)->showPlanWorkspace();
+  // The dialog comes after the leave checks; the new plan opens on its projection.
+  const auto askAndCreate = [this](app::NavigationRequest& request) -> QCoro::Task<bool> {
+    const QPointer<ShellController> self(this);
+    QCoro::Task<std::optional<QString>> asking = options_.askNewPlan(shell_, container_);
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!self || !name || !mounted()) co_return false;
+    try {
+      QCoro::Task<engine::FinancialPlanPtr> creating = app::createNamedPlan(container_, name->toStdString());
+      const engine::FinancialPlanPtr created = co_await std::move(creating);
+      if (!self || !mounted()) co_return false;
+      request.planId = created->id;
+      co_return true;
+    } catch (const std::exception& error) {
+      if (self && mounted() && options_.guards.showUnexpectedError) {
+        options_.guards.showUnexpectedError(error, createThePlan());
+      }
+      co_return false;
+    }
+  };
+  QCoro::Task<bool> going = container_.notifier(app::navigatorProvider)
+                                ->go({.destination = ShellDestination::planWorkspace,
+                                      .workspaceTab = app::PlanWorkspaceTab::projection,
+                                      .prepare = askAndCreate});
+  co_await std::move(going);
 }
 
 QCoro::Task<void> ShellController::answerQuestion(QString planId) {
-  const bool allowed = co_await guards_->confirmContextSwitch(ShellDestination::solver);
-  if (!allowed || !mounted()) co_return;
-  if (options_.selectSolverSourcePlan) {
-    options_.selectSolverSourcePlan(container_.read(app::draftPlanProvider(planId.toStdString())));
-  }
-  container_.notifier(app::navigationProvider)->showSolver();
+  QCoro::Task<bool> asking = askFindAnswersAboutPlan(container_, planId.toStdString(), std::nullopt);
+  co_await std::move(asking);
 }
 
 QCoro::Task<void> ShellController::toggleDefaultPlan(QString planId) {
-  std::optional<std::string> next;
-  if (model_.defaultPlanId != planId) next = planId.toStdString();
-  // Named: GCC 12 destroys a temporary argument of an awaited call twice.
-  const std::shared_ptr<app::GlobalSettingsNotifier> settings = container_.notifier(app::globalSettingsProvider);
-  QCoro::Task<> updating = settings->updateDefaultPlanId(std::move(next));
-  co_await std::move(updating);
+  QCoro::Task<std::optional<std::string>> toggling = app::toggleDefaultPlan(container_, planId.toStdString());
+  co_await std::move(toggling);
 }
 
 QCoro::Task<void> ShellController::duplicatePlan(QString planId) {
   const engine::FinancialPlanPtr plan = storedPlan(planId);
   if (!plan) co_return;
-  const std::optional<QString> name = co_await options_.askName(shell_, duplicateQuestion(qs(plan->name)));
-  if (!name || name->isEmpty() || !mounted()) co_return;
-  const engine::FinancialPlan copy = plan->copyWith({.id = app::IdGenerator::generate(), .name = name->toStdString()});
-  co_await container_.notifier(app::plansProvider)->create(std::make_shared<const engine::FinancialPlan>(copy));
+  const NameQuestion question = duplicateQuestion(qs(plan->name));
+  QCoro::Task<std::optional<QString>> asking = options_.askName(shell_, question);
+  const std::optional<QString> name = co_await std::move(asking);
+  if (!name || !mounted()) co_return;
+  QCoro::Task<engine::FinancialPlanPtr> copying = app::duplicatePlan(container_, plan, name->toStdString());
+  co_await std::move(copying);
 }
 
 QCoro::Task<void> ShellController::deletePlan(QString planId) {
   const engine::FinancialPlanPtr plan = storedPlan(planId);
-  const QString name = plan ? qs(plan->name) : QString();
-  const std::optional<int> answer = co_await options_.guards.ask(shell_, deleteQuestion(name));
+  const DialogQuestion question = deleteQuestion(plan ? qs(plan->name) : QString());
+  QCoro::Task<std::optional<int>> asking = options_.guards.ask(shell_, question);
+  const std::optional<int> answer = co_await std::move(asking);
   if (answer != 1 || !mounted()) co_return;
-  std::vector<std::string> remaining;
-  const auto plans = container_.read(app::plansProvider);
-  if (const app::PlanList* list = plans.valueOrNull()) {
-    for (const engine::FinancialPlanPtr& each : *list) {
-      if (each->id != planId.toStdString()) remaining.push_back(each->id);
-    }
-  }
-  // Only the deleted plan's unsaved changes go: another plan's draft stays.
-  container_.notifier(app::planDirtyProvider)->markClean(planId.toStdString());
-  if (!remaining.empty()) {
-    container_.notifier(app::selectedPlanIdProvider)->set(remaining.front());
-    container_.notifier(app::navigationProvider)->showPlanWorkspace();
-  } else {
-    container_.notifier(app::selectedPlanIdProvider)->set(std::nullopt);
-    container_.notifier(app::navigationProvider)->showDashboard();
-  }
-  // After the next frame, so that nothing shows the plan while it goes.
-  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-  if (!mounted()) co_return;
-  co_await container_.notifier(app::plansProvider)->deletePlan(planId.toStdString());
-  if (mounted()) container_.invalidate(app::draftPlanProvider(planId.toStdString()));
+  const std::shared_ptr<app::Navigator> navigator = container_.notifier(app::navigatorProvider);
+  const app::MoveSelection moveSelection = [navigator](std::optional<std::string> next) {
+    const ShellDestination destination = next ? ShellDestination::planWorkspace : ShellDestination::dashboard;
+    navigator->repairSelectionUnguarded(std::move(next), destination);
+  };
+  QCoro::Task<> deleting = app::deletePlan(container_, planId.toStdString(), moveSelection);
+  co_await std::move(deleting);
+}
+
+void ShellController::runMove(app::NavigationRequest request) {
+  run(
+      [](std::shared_ptr<app::Navigator> navigator, app::NavigationRequest move) -> QCoro::Task<void> {
+        QCoro::Task<bool> going = navigator->go(std::move(move));
+        co_await std::move(going);
+      }(container_.notifier(app::navigatorProvider), std::move(request)),
+      QStringLiteral("open the page"));
 }
 
 ShellCallbacks ShellController::callbacks() {
   ShellCallbacks c;
-  c.openDestination = [this](ShellDestination d) {
-    run(
-        [](QPointer<ShellController> self, ShellDestination to) -> QCoro::Task<void> {
-          if (self) co_await self->openDestination(to);
-        }(this, d),
-        QStringLiteral("open the page"));
-  };
+  c.openDestination = [this](ShellDestination d) { runMove({.destination = d}); };
   c.openPlan = [this](const QString& id) { run(openPlan(id), QStringLiteral("open the plan")); };
   c.createPlan = [this] { run(createPlan(), createThePlan()); };
   c.toggleNavigation = [this] { container_.notifier(app::navigationProvider)->toggleNavigationExpansion(); };
   c.togglePlansList = [this] {
     if (shell_) shell_->setPlansListExpanded(!shell_->plansListExpanded());
   };
-  c.setWorkspaceTab = [this](PlanWorkspaceTab tab) { container_.notifier(app::planWorkspaceTabProvider)->set(tab); };
+  c.setWorkspaceTab = [this](PlanWorkspaceTab tab) { runMove({.workspaceTab = tab}); };
   c.planAction = [this](PlanTileAction action, const QString& id) {
     switch (action) {
       case PlanTileAction::solve: run(answerQuestion(id), QStringLiteral("answer a question")); break;

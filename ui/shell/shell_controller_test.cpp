@@ -2,27 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <deque>
+#include <filesystem>
+#include <future>
+#include <iterator>
 
 #include "app/data/local_preferences_repository.h"
 #include "app/data/window_state_snapshot.h"
-#include "app/state/current_financial_state_provider.h"
-#include "app/state/global_settings_provider.h"
-#include "app/state/navigation_provider.h"
-#include "app/state/plan_dirty_provider.h"
-#include "app/state/plan_review_provider.h"
-#include "app/state/plan_selection.h"
-#include "app/state/plans_provider.h"
-#include "app/state/state_test_support.h"
-#include "app/state/tavorin_database_provider.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/financials/current_financial_state_provider.h"
+#include "app/state/financials/household_settings_save.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/navigation/settings_navigation_guard.h"
+#include "app/state/plans/plan_dirty_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/settings/global_settings_provider.h"
 #include "app/store/fake_database_key_store.h"
+#include "app/store/store_errors.h"
 #include "app/store/store_file_test_support.h"
 #include "engine/runner/runner_test_support.h"
-#include "ui/shell/dialog_test_support.h"
+#include "ui/dialogs/dialog_test_support.h"
+#include "ui/pages/page_routes.h"
+#include "ui/pages/page_routes_test_support.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/text/texts.h"
 
@@ -48,14 +61,20 @@ struct FakeCloseController : WindowCloseController {
 class ShellControllerTest : public app::testing::StateTest {
  protected:
   void SetUp() override { NavigationSurface::setAnimationsEnabled(false); }
+  void TearDown() override {
+    if (controller) delete controller->shell();
+  }
 
-  // Builds the shell once the stored plans are in place, and waits for the list.
+  // Builds and shows the shell once the stored plans are in place, and waits for the list.
   void start() {
     ShellControllerOptions options;
-    options.pages = [](ShellDestination) { return new QWidget; };
+    options.routes = appPages ? pageRoutes() : testing::framePageRoutes();
+    options.theme = [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); };
     options.guards.closeController = &window;
     if (!realDialogs) scriptDialogs(options);
     controller = std::make_unique<ShellController>(*container, std::move(options));
+    controller->shell()->resize(1000, 700);
+    controller->shell()->show();
     settled(app::plansProvider);
     settle();
   }
@@ -97,8 +116,16 @@ class ShellControllerTest : public app::testing::StateTest {
     settle();
   }
 
+  template <typename T = QWidget>
+  T* find(const char* key) const {
+    return controller->shell()->findChild<T*>(QString::fromUtf8(key));
+  }
+  bool dirty() { return container->read(app::planDirtyProvider); }
+
   FakeCloseController window;
   bool realDialogs = false;
+  // The app's own pages instead of empty ones.
+  bool appPages = false;
   std::deque<std::optional<int>> answers;
   std::optional<QString> nameAnswer;
   QStringList asked;
@@ -192,6 +219,34 @@ TEST_F(ShellControllerTest, DeletingAnotherPlanKeepsTheDirtyDraft) {
   EXPECT_TRUE(container->read(app::planDirtyProvider));
   EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "A edited");
   EXPECT_EQ(controller->model().displayedPlanName, "A edited");
+}
+
+// A publication while a tile's "More actions" menu is open, of something the menu does not show,
+// leaves the menu open with its entries; the user can still choose from it.
+TEST_F(ShellControllerTest, AnOpenTileMenuStaysOpenAcrossAnUnrelatedPublication) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  start();
+  controller->shell()->show();
+  settle();
+  auto* more = controller->shell()->findChild<QToolButton*>(QStringLiteral("plan-nav-more-a"));
+  ASSERT_NE(more, nullptr);
+  const QPointer<QMenu> menu = more->menu();
+  bool openAfterThePublication = false;
+  QTimer::singleShot(0, controller.get(), [&] {
+    // The user looks at another tab's name: the shell renders again while the menu is open.
+    container->notifier(app::planWorkspaceTabProvider)->set(app::PlanWorkspaceTab::simulation);
+    settle();
+    openAfterThePublication = menu && menu->isVisible() && menu->actions().size() == 4;
+    if (menu) menu->close();
+  });
+  QMouseEvent press(QEvent::MouseButtonPress, more->rect().center(), more->mapToGlobal(more->rect().center()),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(more, &press);
+  settle();
+  EXPECT_TRUE(openAfterThePublication);
+  EXPECT_EQ(controller->model().workspaceTab, PlanWorkspaceTab::simulation);
+  EXPECT_EQ(controller->shell()->findChild<QToolButton*>(QStringLiteral("plan-nav-more-a")), more);
 }
 
 TEST_F(ShellControllerTest, SelectionFollowsTheList) {
@@ -358,10 +413,9 @@ TEST_F(ShellControllerTest, APlanIsListedWithTheYearsItsRunCovers) {
   ASSERT_EQ(controller->model().plans.size(), 1u);
   EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2065-12-31");
   engine::UserAccountContext household = app::testing::household({app::testing::member("u1", 1985, 3)}, "u1");
-  ASSERT_FALSE(
-      run(container->notifier(app::globalSettingsProvider)
-              ->saveSettings({.userContext = std::make_shared<const engine::UserAccountContext>(household)}, {}))
-          .hasError());
+  ASSERT_FALSE(run(app::saveHouseholdSettings(
+                       *container, {.userContext = std::make_shared<const engine::UserAccountContext>(household)}, {}))
+                   .hasError());
   settle();
   EXPECT_EQ(controller->model().plans.front().dateRange, "2026-01-01 - 2077-12-31");
 }
@@ -387,6 +441,153 @@ TEST_F(ShellControllerTest, TheNewPlanDialogShowsWhatIsSetUpAndLeadsToTheRest) {
   EXPECT_EQ(destination(), app::ShellDestination::currentFinancials);
 }
 
+const QString beforeContinuing = "Unsaved Changes: You have unsaved changes in this plan. Save them before continuing?";
+const QString beforeExiting = "Unsaved Changes: You have unsaved changes in this plan. Save them before exiting?";
+
+// Every way out of a plan with unsaved changes asks first, the Projection tab's own ways out
+// too: "Cancel" keeps the plan open with its changes, "Discard" lets the user go.
+TEST_F(ShellControllerTest, EveryWayOutOfADirtyPlanAsksFirst) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  appPages = true;
+  start();
+  using D = app::ShellDestination;
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    D arrivesAt;
+  };
+  const Case cases[] = {
+      {"a sidebar destination", [&] { controller->callbacks().openDestination(D::history); }, D::history},
+      {"another plan", [&] { controller->callbacks().openPlan("b"); }, D::planWorkspace},
+      {"the plan tile's question", [&] { controller->callbacks().planAction(PlanTileAction::solve, "a"); }, D::solver},
+      {"Open Settings on the tax-profile card", [&] { find<QPushButton>("tax-profile-open-settings")->click(); },
+       D::settings},
+      {"the Current Financials cue", [&] { find<QPushButton>("shared-financials-open")->click(); },
+       D::currentFinancials},
+      {"Answer a question about this plan", [&] { find<QPushButton>("solve-from-plan-button")->click(); }, D::solver},
+  };
+  for (const Case& c : cases) {
+    for (const int answer : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == 0 ? ", cancel" : ", discard"));
+      finish(controller->openPlan("a"));
+      makeDirty("a", "A edited");
+      asked.clear();
+      answers = {answer};
+      c.leave();
+      settle();
+      EXPECT_EQ(asked, QStringList{beforeContinuing});
+      if (answer == 0) {
+        EXPECT_EQ(destination(), D::planWorkspace);
+        EXPECT_EQ(selected(), "a");
+        EXPECT_TRUE(dirty());
+      } else {
+        EXPECT_EQ(destination(), c.arrivesAt);
+        EXPECT_FALSE(dirty());
+      }
+    }
+  }
+  // Quitting asks the same way.
+  finish(controller->openPlan("a"));
+  makeDirty("a", "A edited");
+  asked.clear();
+  answers = {0};
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asked, QStringList{beforeExiting});
+  EXPECT_EQ(window.destroys, 0);
+}
+
+// A plan's unsaved changes ask before another plan opens even while another page shows, as the
+// move is made before the page of the plan that opens is built.
+TEST_F(ShellControllerTest, OpeningAnotherPlanFromAnotherPageAsksWhileThePlanIsDirty) {
+  storePlan(emptyPlan("a"));
+  storePlan(emptyPlan("b"));
+  appPages = true;
+  start();
+  finish(controller->openPlan("a"));
+  ASSERT_TRUE(run(controller->openDestination(app::ShellDestination::dashboard)).value());
+  settle();
+  makeDirty("a", "A edited");
+  for (const int answer : {0, 1}) {
+    SCOPED_TRACE(answer == 0 ? "cancel" : "discard");
+    asked.clear();
+    answers = {answer};
+    finish(controller->openPlan("b"));
+    EXPECT_EQ(asked, QStringList{beforeContinuing});
+    EXPECT_EQ(selected(), answer == 0 ? "a" : "b");
+    EXPECT_EQ(destination(), answer == 0 ? app::ShellDestination::dashboard : app::ShellDestination::planWorkspace);
+    EXPECT_EQ(dirty(), answer == 0);
+  }
+}
+
+// Moves within the plan, and a new plan, ask nothing: the draft stays unsaved.
+TEST_F(ShellControllerTest, MovesWithinADirtyPlanAndANewPlanAskNothing) {
+  storePlan(emptyPlan("a"));
+  appPages = true;
+  start();
+  finish(controller->openPlan("a"));
+  makeDirty("a", "A edited");
+  struct Case {
+    const char* name;
+    std::function<void()> move;
+    app::PlanWorkspaceTab tab;
+  };
+  const Case cases[] = {
+      {"another tab", [&] { controller->callbacks().setWorkspaceTab(app::PlanWorkspaceTab::cashFlow); },
+       app::PlanWorkspaceTab::cashFlow},
+      {"the same plan again", [&] { controller->callbacks().openPlan("a"); }, app::PlanWorkspaceTab::cashFlow},
+      {"back to the projection", [&] { controller->callbacks().setWorkspaceTab(app::PlanWorkspaceTab::projection); },
+       app::PlanWorkspaceTab::projection},
+      {"Plan Settings of the assumptions", [&] { find<QPushButton>("key-assumptions-plan-settings")->click(); },
+       app::PlanWorkspaceTab::assumptions},
+  };
+  for (const Case& c : cases) {
+    c.move();
+    settle();
+    EXPECT_EQ(destination(), app::ShellDestination::planWorkspace) << c.name;
+    EXPECT_EQ(container->read(app::planWorkspaceTabProvider), c.tab) << c.name;
+  }
+  nameAnswer = QStringLiteral("Another");
+  finish(controller->createPlan());
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"Plan a", "Another"}));
+  EXPECT_TRUE(container->notifier(app::planDirtyProvider)->isDirty("a"));
+}
+
+// The Settings page's guard is asked in the program as it is, from the registry the page
+// registers with, before leaving Settings and before quitting there.
+TEST_F(ShellControllerTest, TheSettingsGuardIsAskedBeforeLeavingSettingsAndBeforeQuittingThere) {
+  start();
+  int asks = 0;
+  bool leaves = false;
+  const auto guard =
+      std::make_shared<const app::SettingsNavigationGuard>(app::SettingsNavigationGuard{[] { return true; },
+                                                                                        [&]() -> QCoro::Task<bool> {
+                                                                                          ++asks;
+                                                                                          co_return leaves;
+                                                                                        }});
+  container->read(app::settingsNavigationGuardRegistryProvider)->registerGuard(guard);
+  controller->callbacks().openDestination(app::ShellDestination::settings);
+  settle();
+  ASSERT_EQ(destination(), app::ShellDestination::settings);
+  EXPECT_EQ(asks, 0);
+
+  controller->callbacks().openDestination(app::ShellDestination::dashboard);
+  settle();
+  EXPECT_EQ(asks, 1);
+  EXPECT_EQ(destination(), app::ShellDestination::settings);
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asks, 2);
+  EXPECT_EQ(window.destroys, 0);
+
+  leaves = true;
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(window.destroys, 1);
+}
+
 TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {
   NavigationSurface::setAnimationsEnabled(false);
   app::testing::ScratchFolder scratch;
@@ -409,7 +610,7 @@ TEST(ShellStartTest, TheEventLoopKeepsTurningWhileTheKeyStoreIsSlow) {
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start();
   ShellControllerOptions options;
-  options.pages = [](ShellDestination) { return new QWidget; };
+  options.routes = testing::framePageRoutes();
   ShellController controller(container, std::move(options));
   const QDeadlineTimer deadline(20'000);
   while (controller.model().plans.empty() && !deadline.hasExpired()) {
@@ -443,7 +644,7 @@ class LockedKeyringTest : public ::testing::Test {
     keys->failReads = true;
     container = std::make_unique<app::reactive::ProviderContainer>(overrides());
     ShellControllerOptions options;
-    options.pages = [](ShellDestination) { return new QWidget; };
+    options.routes = testing::framePageRoutes();
     options.guards.closeController = &window;
     options.guards.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
       asked << question.title + ": " + question.text;
@@ -454,13 +655,7 @@ class LockedKeyringTest : public ::testing::Test {
     controller->shell()->show();
     ASSERT_TRUE(waitUntil([&] { return !container->read(app::plansProvider).isLoading(); }));
   }
-  static bool fails(QCoro::Task<> task) {
-    return app::testing::waitForOutcome([](QCoro::Task<> awaited) -> QCoro::Task<bool> {
-             co_await std::move(awaited);
-             co_return true;
-           }(std::move(task)))
-        .hasError();
-  }
+  static bool fails(QCoro::Task<> task) { return app::testing::waitForOutcome(std::move(task)).hasError(); }
   static bool waitUntil(const std::function<bool()>& done) {
     const QDeadlineTimer deadline(5'000);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -546,6 +741,75 @@ TEST_F(LockedKeyringTest, WithStoredDataTheLockedPanelShowsWholeUntilTheKeyringA
   ASSERT_TRUE(waitUntil([&] { return controller->model().plans.size() == 1; }));
   EXPECT_EQ(find("app-error-message"), nullptr);
   EXPECT_EQ(find("sidebar-plans-locked"), nullptr);
+}
+
+// A session database whose open fails because the key store has not answered in time, and the
+// database the next open gives, holding one plan, once it has.
+class PendingKeyReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NavigationSurface::setAnimationsEnabled(false);
+    app::testing::waitForTask(app::PlansRepository(unlocked.get()).create(emptyPlan("a")));
+  }
+  void TearDown() override {
+    if (controller) delete controller->shell();
+  }
+
+  void start() {
+    ShellControllerOptions options;
+    options.routes = testing::framePageRoutes();
+    controller = std::make_unique<ShellController>(container, std::move(options));
+    ASSERT_TRUE(waitUntil([&] { return controller->model().dataLocked; }));
+  }
+  static bool waitUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5'000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+  static int threadCount() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+  }
+
+  std::promise<void> keyStoreAnswer;
+  std::shared_future<void> keyStoreAnswered = keyStoreAnswer.get_future().share();
+  int databaseBuilds = 0;
+  std::shared_ptr<app::TavorinDatabase> unlocked =
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+  app::reactive::ProviderContainer container{
+      {app::tavorinDatabaseProvider.overrideWith([this](app::reactive::Ref& ref) {
+        ref.keepAlive();
+        if (databaseBuilds++ > 0) return unlocked;
+        auto locked = std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+        locked->setBeforeOpenHook(
+            [pending = keyStoreAnswered](app::TavorinDatabase&) { throw app::DomainDatabaseLocked(pending); });
+        return locked;
+      })}};
+  std::unique_ptr<ShellController> controller;
+};
+
+TEST_F(PendingKeyReadTest, ALockedStoreThatLaterAnswersOpensTheDataAgainByItself) {
+  start();
+  EXPECT_TRUE(container.read(app::plansProvider).hasError());
+  EXPECT_EQ(databaseBuilds, 1);
+
+  keyStoreAnswer.set_value();
+  ASSERT_TRUE(waitUntil([&] { return controller->model().plans.size() == 1; }));
+  EXPECT_FALSE(controller->model().dataLocked);
+  EXPECT_EQ(databaseBuilds, 2);
+}
+
+TEST_F(PendingKeyReadTest, AShellDestroyedWhileTheKeyReadRunsLeavesNothingWaitingOnIt) {
+  const int threads = threadCount();
+  start();
+  EXPECT_EQ(threadCount(), threads) << "a thread waits on the key read";
+  delete controller->shell();
+  controller.reset();
+  EXPECT_EQ(threadCount(), threads);
+
+  // The answer comes after the shell has gone: nothing opens the data again.
+  keyStoreAnswer.set_value();
+  QTest::qWait(500);
+  EXPECT_EQ(databaseBuilds, 1);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "ui/shell/shell_guards.h"
 
 #include "app/plan/plan_edit_conflict.h"
+#include "app/state/core/tavorin_database_provider.h"
+#include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_dirty_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plan_selection.h"
 #include "ui/text/texts.h"
 
 namespace kestrova::ui {
@@ -10,21 +15,9 @@ QString text(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-// The questions, built outside the coroutines (GCC 12 miscompiles string literals in them).
-DialogQuestion solverLeaveDialog() {
-  return {.key = QStringLiteral("solver-leave-prompt"),
-          .title = QStringLiteral("Save this answer as a plan?"),
-          .text = QStringLiteral(
-              "This answer is not part of a plan yet. Save it as a plan and you can fine-tune it to match your "
-              "real situation and explore improvements such as Social Security timing and Roth conversions. "
-              "The answer stays in Find Answers while the app is open."),
-          .buttons = {QStringLiteral("Not now"), QStringLiteral("Save as a plan")},
-          .filledButton = 1,
-          .maximumWidth = 440};
-}
-
 enum UnsavedPlanChoice { cancelChoice, discardChoice, saveChoice };
 
+// The questions, built outside the coroutines (GCC 12 miscompiles string literals in them).
 DialogQuestion unsavedPlanDialog(const QString& message) {
   return {.key = QStringLiteral("unsaved-plan-dialog"),
           .title = text(Texts::unsavedChangesTitle),
@@ -62,63 +55,34 @@ QString conflictMessage() {
 
 }  // namespace
 
-ShellGuards::ShellGuards(QWidget* shell, ShellGuardEnvironment environment)
-    : shell_(shell), env_(std::move(environment)) {}
+ShellGuards::ShellGuards(QWidget* shell, app::reactive::ProviderContainer& container, ShellGuardEnvironment environment)
+    : shell_(shell), container_(container), env_(std::move(environment)) {}
 
-QCoro::Task<bool> ShellGuards::confirmContextSwitch(ShellDestination target, std::optional<QString> nextPlanId) {
-  const ShellDestination current = env_.destination();
-  if (current == ShellDestination::settings && target != ShellDestination::settings) {
-    const bool allowed = co_await confirmSettingsBeforeLeaving();
-    if (!allowed || !mounted()) co_return false;
-  }
-  if (current == ShellDestination::solver && target != ShellDestination::solver) {
-    const bool allowed = co_await offerToSaveAnswerBeforeLeaving();
-    if (!allowed || !mounted()) co_return false;
-  }
-  if (env_.planDirty()) {
-    const std::optional<QString> selected = env_.effectiveSelectedPlanId();
-    const bool switchingPlans =
-        target == ShellDestination::planWorkspace && selected && nextPlanId && *nextPlanId != *selected;
-    const bool leavingWorkspace =
-        current == ShellDestination::planWorkspace && target != ShellDestination::planWorkspace;
-    if (switchingPlans || leavingWorkspace) co_return co_await confirmUnsavedPlanChanges(continuingMessage());
-  }
-  co_return true;
+QCoro::Task<bool> ShellGuards::confirmLeavingPlan(app::PendingMove move) {
+  if (!container_.read(app::planDirtyProvider)) co_return true;
+  if (!move.leaves(app::ShellDestination::planWorkspace) && !move.switchesPlans()) co_return true;
+  QCoro::Task<bool> asking = confirmUnsavedPlanChanges(move.closing ? exitingMessage() : continuingMessage());
+  co_return co_await std::move(asking);
 }
 
-QCoro::Task<bool> ShellGuards::confirmSettingsBeforeLeaving() {
-  const std::optional<SettingsLeaveGuard> guard = env_.settingsGuard ? env_.settingsGuard() : std::nullopt;
-  if (!guard || !guard->hasUnsavedChanges()) co_return true;
-  co_return co_await guard->beforeLeaving();
-}
-
-QCoro::Task<bool> ShellGuards::offerToSaveAnswerBeforeLeaving() {
-  if (!env_.hasUnsavedAnswer || !env_.hasUnsavedAnswer()) co_return true;
-  const std::optional<int> plans = env_.loadedPlanCount();
-  if (!plans || *plans > 0) co_return true;
-  if (env_.leavePromptShown()) co_return true;
-  env_.markLeavePromptShown();
-  const DialogQuestion question = solverLeaveDialog();
-  const std::optional<int> answer = co_await env_.ask(shell_, question);
-  if (!mounted() || !answer) co_return false;
-  if (*answer == 0) co_return true;
-  env_.saveAnswerAsPlan();
-  co_return false;
-}
-
-QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(const QString& message) {
-  const std::optional<QString> planId = env_.effectiveSelectedPlanId();
+QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(QString message) {
+  const std::optional<std::string> planId = container_.read(app::effectiveSelectedPlanIdProvider);
   if (!planId) co_return true;
   const DialogQuestion question = unsavedPlanDialog(message);
-  const std::optional<int> answer = co_await env_.ask(shell_, question);
+  QCoro::Task<std::optional<int>> asking = env_.ask(shell_, question);
+  const std::optional<int> answer = co_await std::move(asking);
   if (!answer || *answer == cancelChoice) co_return false;
+  const std::shared_ptr<app::PlanReviewNotifier> review = container_.notifier(app::planReviewProvider(*planId));
   if (*answer == discardChoice) {
-    env_.discardPlan(*planId);
+    review->discard();
     co_return true;
   }
   try {
-    const bool onDisk = co_await env_.savePlan(*planId);
-    if (!onDisk && mounted() && env_.showMessage) env_.showMessage(sessionOnlyMessage());
+    QCoro::Task<app::PersistenceOutcome> saving = review->save();
+    const app::PersistenceOutcome outcome = co_await std::move(saving);
+    if (outcome != app::PersistenceOutcome::persisted && mounted() && env_.showMessage) {
+      env_.showMessage(sessionOnlyMessage());
+    }
     co_return mounted();
   } catch (const std::exception& error) {
     if (!mounted()) co_return false;
@@ -133,17 +97,16 @@ QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(const QString& message)
 
 QCoro::Task<bool> ShellGuards::confirmAppClose() {
   if (!mounted()) co_return false;
-  if (env_.sessionChangesNotOnDisk()) {
+  if (container_.read(app::tavorinDatabaseProvider)->hasUnsavedSessionChanges()) {
     const DialogQuestion question = exitDialog();
-    const std::optional<int> answer = co_await env_.ask(shell_, question);
+    QCoro::Task<std::optional<int>> asking = env_.ask(shell_, question);
+    const std::optional<int> answer = co_await std::move(asking);
     co_return answer == 1;
   }
-  if (env_.planDirty()) {
-    const bool allowed = co_await confirmUnsavedPlanChanges(exitingMessage());
-    if (!mounted() || !allowed) co_return false;
-  }
-  if (env_.destination() == ShellDestination::settings) co_return co_await confirmSettingsBeforeLeaving();
-  co_return true;
+  const std::shared_ptr<app::Navigator> navigator = container_.notifier(app::navigatorProvider);
+  QCoro::Task<bool> checking = navigator->confirmClose();
+  if (!co_await std::move(checking)) co_return false;
+  co_return mounted();
 }
 
 void ShellGuards::onWindowClose() {

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <deque>
+
+#include "app/state/core/state_test_support.h"
+#include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plans_provider.h"
 
 namespace kestrova::ui {
 namespace {
+
+using app::reactive::testing::waitForOutcome;
 
 struct FakeCloseController : WindowCloseController {
   int destroys = 0;
@@ -15,30 +23,26 @@ struct FakeCloseController : WindowCloseController {
   void destroy() override { ++destroys; }
 };
 
-// The guards over a fake app state; the dialogs answer from a script and are recorded by title.
+// The guards over the app's state with plans "a" and "b" stored, plan "a" open in the workspace
+// and the workspace's check registered; the dialogs answer from a script and are recorded by title.
 struct GuardFixture {
+  std::shared_ptr<app::TavorinDatabase> database =
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(database)}};
   QWidget shell;
   FakeCloseController window;
-  bool dirty = false;
-  bool notOnDisk = false;
-  ShellDestination destination = ShellDestination::planWorkspace;
-  std::optional<QString> selected = QString("a");
   std::deque<std::optional<int>> answers;
   QStringList asked;
-  QStringList saved, discarded;
   std::unique_ptr<ShellGuards> guards;
+  app::LeaveCheckRegistration workspace;
+  std::vector<app::reactive::Subscription> screens;
 
   GuardFixture() {
+    for (const char* id : {"a", "b"}) {
+      app::testing::waitForTask(app::PlansRepository(database.get()).create(app::testing::emptyPlan(id)));
+    }
+    waitForOutcome(container.readFuture(app::plansProvider));
     ShellGuardEnvironment env;
-    env.planDirty = [this] { return dirty; };
-    env.sessionChangesNotOnDisk = [this] { return notOnDisk; };
-    env.effectiveSelectedPlanId = [this] { return selected; };
-    env.destination = [this] { return destination; };
-    env.savePlan = [this](const QString& id) -> QCoro::Task<bool> {
-      saved << id;
-      co_return true;
-    };
-    env.discardPlan = [this](const QString& id) { discarded << id; };
     env.closeController = &window;
     env.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
       asked << question.title + ": " + question.text;
@@ -46,7 +50,23 @@ struct GuardFixture {
       if (!answers.empty()) answers.pop_front();
       co_return answer;
     };
-    guards = std::make_unique<ShellGuards>(&shell, std::move(env));
+    guards = std::make_unique<ShellGuards>(&shell, container, std::move(env));
+    workspace = navigator()->registerLeaveCheck(
+        [this](app::PendingMove move) { return guards->confirmLeavingPlan(std::move(move)); });
+    navigator()->repairSelectionUnguarded("a", app::ShellDestination::planWorkspace);
+  }
+  std::shared_ptr<app::Navigator> navigator() { return container.notifier(app::navigatorProvider); }
+  void makeDirty() {
+    screens.push_back(container.listen(app::planReviewProvider("a"), [](auto&&, auto&&) {}));
+    const app::PlanReviewState state = waitForOutcome(container.readFuture(app::planReviewProvider("a"))).value();
+    container.notifier(app::planReviewProvider("a"))
+        ->updateDraftPlan(app::testing::share(state.draftPlan->copyWith({.name = "A edited"})));
+  }
+  std::string storedName() { return container.notifier(app::plansProvider)->loadStoredPlan("a")->name; }
+  std::string draftName() { return container.read(app::draftPlanProvider("a"))->name; }
+  void close() {
+    guards->onWindowClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guards->closeInProgress(); }));
   }
 };
 
@@ -61,38 +81,39 @@ TEST(ShellGuardsTest, CloseAsksInOrderAndActsOnTheAnswer) {
     std::deque<std::optional<int>> answers;
     QStringList asked;
     int destroys;
-    QStringList saved, discarded;
+    const char* stored;
+    const char* draft;
   };
   const Case cases[] = {
-      {"nothing unsaved", false, false, {}, {}, 1, {}, {}},
-      {"dirty plan, cancel", true, false, {0}, {planQuestion}, 0, {}, {}},
-      {"dirty plan, dismissed", true, false, {std::nullopt}, {planQuestion}, 0, {}, {}},
-      {"dirty plan, discard", true, false, {1}, {planQuestion}, 1, {}, {"a"}},
-      {"dirty plan, save", true, false, {2}, {planQuestion}, 1, {"a"}, {}},
-      {"session changes only: exit", true, true, {1}, {exitQuestion}, 1, {}, {}},
-      {"session changes: keep working", false, true, {0}, {exitQuestion}, 0, {}, {}},
+      {"nothing unsaved", false, false, {}, {}, 1, "Plan a", "Plan a"},
+      {"dirty plan, cancel", true, false, {0}, {planQuestion}, 0, "Plan a", "A edited"},
+      {"dirty plan, dismissed", true, false, {std::nullopt}, {planQuestion}, 0, "Plan a", "A edited"},
+      {"dirty plan, discard", true, false, {1}, {planQuestion}, 1, "Plan a", "Plan a"},
+      {"dirty plan, save", true, false, {2}, {planQuestion}, 1, "A edited", "A edited"},
+      {"session changes only: exit", true, true, {1}, {exitQuestion}, 1, "Plan a", "A edited"},
+      {"session changes: keep working", false, true, {0}, {exitQuestion}, 0, "Plan a", "Plan a"},
   };
   for (const Case& c : cases) {
     GuardFixture f;
-    f.dirty = c.dirty;
-    f.notOnDisk = c.notOnDisk;
+    if (c.dirty) f.makeDirty();
+    f.database->setHasUnsavedSessionChanges(c.notOnDisk);
     f.answers = c.answers;
-    f.guards->onWindowClose();
+    f.close();
     EXPECT_EQ(f.asked, c.asked) << c.name;
     EXPECT_EQ(f.window.destroys, c.destroys) << c.name;
-    EXPECT_EQ(f.saved, c.saved) << c.name;
-    EXPECT_EQ(f.discarded, c.discarded) << c.name;
+    EXPECT_EQ(f.storedName(), c.stored) << c.name;
+    EXPECT_EQ(f.draftName(), c.draft) << c.name;
     EXPECT_FALSE(f.guards->closeInProgress()) << c.name;
   }
 }
 
 TEST(ShellGuardsTest, CancelledCloseAsksAgainNextTime) {
   GuardFixture f;
-  f.dirty = true;
+  f.makeDirty();
   f.answers = {0, 1};
-  f.guards->onWindowClose();
+  f.close();
   EXPECT_EQ(f.window.destroys, 0);
-  f.guards->onWindowClose();
+  f.close();
   EXPECT_EQ(f.asked.size(), 2);
   EXPECT_EQ(f.window.destroys, 1);
 }
@@ -100,30 +121,31 @@ TEST(ShellGuardsTest, CancelledCloseAsksAgainNextTime) {
 TEST(ShellGuardsTest, SwitchingPlansAsksLeavingTabsDoesNot) {
   struct Case {
     const char* name;
-    ShellDestination current, target;
-    std::optional<QString> next;
+    app::ShellDestination current;
+    app::NavigationRequest move;
     bool asks;
   };
+  using D = app::ShellDestination;
   const Case cases[] = {
-      {"another plan", ShellDestination::planWorkspace, ShellDestination::planWorkspace, QString("b"), true},
-      {"same plan again", ShellDestination::planWorkspace, ShellDestination::planWorkspace, QString("a"), false},
-      {"new plan", ShellDestination::planWorkspace, ShellDestination::planWorkspace, std::nullopt, false},
-      {"leaving the workspace", ShellDestination::planWorkspace, ShellDestination::history, std::nullopt, true},
-      {"between other pages", ShellDestination::dashboard, ShellDestination::history, std::nullopt, false},
+      {"another plan", D::planWorkspace, {.planId = "b"}, true},
+      {"same plan again", D::planWorkspace, {.planId = "a"}, false},
+      {"new plan", D::planWorkspace, {.destination = D::planWorkspace}, false},
+      {"another tab", D::planWorkspace, {.workspaceTab = app::PlanWorkspaceTab::cashFlow}, false},
+      {"leaving the workspace", D::planWorkspace, {.destination = D::history}, true},
+      {"between other pages", D::dashboard, {.destination = D::history}, false},
   };
   for (const Case& c : cases) {
     GuardFixture f;
-    f.dirty = true;
-    f.destination = c.current;
+    f.makeDirty();
+    f.navigator()->repairSelectionUnguarded("a", c.current);
     f.answers = {1};
-    bool allowed = false;
-    QCoro::connect(f.guards->confirmContextSwitch(c.target, c.next), &f.shell, [&](bool a) { allowed = a; });
+    const bool allowed = waitForOutcome(f.navigator()->go(c.move)).value();
     EXPECT_EQ(!f.asked.isEmpty(), c.asks) << c.name;
     EXPECT_TRUE(allowed) << c.name;
     if (c.asks) {
       EXPECT_EQ(f.asked.front().toStdString(),
                 "Unsaved Changes: You have unsaved changes in this plan. Save them before continuing?");
-      EXPECT_EQ(f.discarded, QStringList{"a"}) << c.name;
+      EXPECT_EQ(f.draftName(), "Plan a") << c.name;
     }
   }
 }

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/shell/plan_workspace_items.h"
-#include "ui/shell/shell_destination.h"
+#include "ui/pages/plan_workspace_items.h"
+#include "ui/pages/shell_destination.h"
 
 namespace kestrova::ui {
 

@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ui/controls/plain_label.h"
-#include "ui/shell/policy_links.h"
+#include "ui/dialogs/policy_links.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
@@ -96,7 +96,7 @@ TermsAcceptancePage::TermsAcceptancePage(std::optional<QString> changedTermsDate
   scroller->setWidget(body);
   scroller->setWidgetResizable(true);
   scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroller->setProperty("transparent", true);
   outer->addWidget(scroller, 1);
 }
 
@@ -143,6 +143,12 @@ void TermsGate::setState(State state, const QString& changedTermsDate) {
       stack_->setCurrentWidget(child_);
       return;
   }
+}
+
+TermsGate::State termsGateState(const app::reactive::AsyncValue<std::optional<app::TermsAcceptance>>& acceptance) {
+  if (acceptance.isLoading()) return TermsGate::State::loading;
+  if (acceptance.hasError() || !acceptance.value()) return TermsGate::State::firstUse;
+  return acceptance.value()->isCurrent() ? TermsGate::State::open : TermsGate::State::changed;
 }
 
 }  // namespace kestrova::ui

@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 
+#include "app/reactive/async_value.h"
+#include "app/services/terms_acceptance.h"
+
 namespace kestrova::ui {
 
 // The full-window terms page: first use, or changed terms with the date they took effect.
@@ -50,5 +53,9 @@ class TermsGate : public QWidget {
   QWidget* child_ = nullptr;
   State state_ = State::loading;
 };
+
+// The gate's page for the stored acceptance: blank while it loads; the first-use page without one
+// or when it cannot be read; the changed-terms page for an older version; open for the current one.
+TermsGate::State termsGateState(const app::reactive::AsyncValue<std::optional<app::TermsAcceptance>>& acceptance);
 
 }  // namespace kestrova::ui

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/controls/plain_label.h"
+#include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 

@@ -1,5 +1,6 @@
 #include "ui/theme/app_theme.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <cmath>
 
@@ -100,6 +101,14 @@ QString AppTheme::styleSheet() const {
                .arg(px(TypeScale::small, f), css(s.onSurfaceVariant));
   rules << QStringLiteral("QLabel[textRole=\"muted\"] { color: %1; }").arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QLabel[textRole=\"error\"] { color: %1; }").arg(css(s.error));
+  rules << QStringLiteral("QLabel[textRole=\"primary\"] { color: %1; }").arg(css(s.primary));
+  // After the text roles, so that a tone or a weight wins over a role's own.
+  rules << QStringLiteral("QLabel[tone=\"positive\"] { color: %1; }").arg(positiveValue().name());
+  rules << QStringLiteral("QLabel[tone=\"negative\"] { color: %1; }").arg(negativeValue().name());
+  rules << QStringLiteral("QLabel[tone=\"caution\"] { color: %1; }").arg(cautionValue().name());
+  rules << QStringLiteral("QLabel[tone=\"neutral\"] { color: %1; }").arg(css(s.onSurfaceVariant));
+  rules << QStringLiteral("QLabel[weight=\"semibold\"] { font-weight: 600; }");
+  rules << QStringLiteral("QLabel[weight=\"bold\"] { font-weight: 700; }");
   // Surfaces.
   rules << QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 24px; }")
                .arg(css(s.dark ? s.surfaceContainerHigh : s.surface), css(s.outlineVariant, 0.55));
@@ -112,6 +121,33 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.errorContainer));
   rules << QStringLiteral("QFrame[surface=\"errorContainer\"] QLabel { color: %1; background: transparent; }")
                .arg(css(s.onErrorContainer));
+  rules << QStringLiteral("QFrame[surface=\"errorContainer\"] QLabel[textRole=\"error\"] { color: %1; }")
+               .arg(css(s.error));
+  rules << QStringLiteral("QFrame[surface=\"callout\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+               .arg(css(s.surfaceContainerHighest, 0.35), css(s.outlineVariant));
+  rules << QStringLiteral("QFrame[surface=\"callout\"] QLabel { background: transparent; }");
+  // A scroll area on the surface under it; its scroll bars keep their own look.
+  rules << QStringLiteral(
+      "QScrollArea[transparent=\"true\"], QScrollArea[transparent=\"true\"] > QWidget#qt_scrollarea_viewport > "
+      "QWidget { background: transparent; }");
+  // The bar beside the selected entry of a navigation, and the highlight of the rail's.
+  rules << QStringLiteral("QFrame[selectionBar=\"true\"] { background: %1; border-radius: 2px; }").arg(css(s.primary));
+  rules << QStringLiteral("QFrame[railHighlight=\"true\"] { background: %1; border-radius: 12px; }")
+               .arg(css(s.primary, 0.16));
+  // The year-by-year table: its header on the surface, a divider after the frozen columns.
+  rules << QStringLiteral(
+               "QWidget[tablePart=\"header\"] QHeaderView { background: %1; border: none; border-bottom: 1px solid "
+               "%2; }")
+               .arg(css(s.surface), css(s.outlineVariant));
+  rules << QStringLiteral(
+               "QWidget[tablePart=\"header\"] QHeaderView::section { background: %1; color: %2; border: none; "
+               "padding: 0 10px; font-size: %3; font-weight: 600; }")
+               .arg(css(s.surface), css(s.onSurface), px(TypeScale::small, f));
+  rules << QStringLiteral("QWidget[tablePart=\"header\"] QHeaderView[frozen=\"true\"] { border-right: 1px solid %1; }")
+               .arg(css(s.outlineVariant));
+  rules << QStringLiteral("QWidget[tablePart=\"body\"] QTableView { border: none; background: transparent; }");
+  rules << QStringLiteral("QWidget[tablePart=\"body\"] QTableView[frozen=\"true\"] { border-right: 1px solid %1; }")
+               .arg(css(s.outlineVariant));
   rules << QStringLiteral("QDialog { background: %1; }").arg(css(s.surfaceContainerHigh));
   rules << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px 8px; }")
                .arg(css(s.inverseSurface), css(s.onInverseSurface));
@@ -184,6 +220,11 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QLineEdit[error=\"true\"]:focus { border: 2px solid %1; }").arg(css(s.error));
   rules << QStringLiteral("QLabel[affix=\"true\"] { color: %1; }").arg(css(s.onSurfaceVariant));
   return rules.join(QLatin1Char('\n'));
+}
+
+void AppTheme::applyTo(QApplication& application) const {
+  application.setPalette(palette());
+  application.setStyleSheet(styleSheet());
 }
 
 double fontScaleFactor(app::AppFontScale scale) {

@@ -5,8 +5,10 @@
 #include <QRgb>
 #include <QString>
 
+class QApplication;
+
 #include "app/data/appearance_settings.h"
-#include "app/state/supported_platform.h"
+#include "app/state/core/supported_platform.h"
 #include "ui/theme/color_scheme.h"
 
 namespace kestrova::ui {
@@ -26,6 +28,9 @@ struct AppTheme {
 
   QPalette palette() const;
   QString styleSheet() const;
+  // Makes this the application's look: its palette, then its style sheet, which restyles every
+  // widget. Icons and glyphs take their colours from these when they next paint.
+  void applyTo(QApplication& application) const;
 
   // Gains, losses and cautions, fixed per brightness; the main chart line is the primary colour.
   QColor positiveValue() const;

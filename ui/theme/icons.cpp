@@ -1,8 +1,13 @@
 #include "ui/theme/icons.h"
 
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
+#include <cmath>
+#include <variant>
 
 namespace kestrova::ui {
 namespace {
@@ -269,24 +274,71 @@ void drawOn(QPainter& p, IconName name) {
   p.drawPath(path);
 }
 
-}  // namespace
+// Draws one icon as the palette or a fixed colour inks it, as pixmaps made when asked for: a
+// QIcon of fixed pixmaps would keep the colours of the theme it was made under.
+class LineIconEngine : public QIconEngine {
+ public:
+  using Ink = std::variant<QColor, QPalette::ColorRole>;
 
-QIcon icon(IconName name, const QColor& color, int size) {
-  QIcon result;
-  for (const int scale : {1, 2}) {
-    QPixmap pixmap(size * scale, size * scale);
-    pixmap.setDevicePixelRatio(scale);
+  LineIconEngine(IconName name, Ink ink, int size) : name_(name), ink_(ink), size_(size) {}
+
+  QIconEngine* clone() const override { return new LineIconEngine(*this); }
+  QString key() const override { return QStringLiteral("kestrova-line-icon"); }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min({size.width(), size.height(), size_});
+    return {side, side};
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  // `size` is in device pixels.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+    const int side = std::min({size.width(), size.height(), static_cast<int>(std::lround(size_ * scale))});
+    QPixmap pixmap(std::max(side, 1), std::max(side, 1));
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.scale(side / 24.0, side / 24.0);
+    painter.setPen(QPen(color(mode), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    drawOn(painter, name);
-    painter.end();
-    result.addPixmap(pixmap);
+    drawOn(painter, name_);
+    return pixmap;
   }
-  return result;
+
+  // Through a pixmap, since some icons cut their shapes out of what they drew.
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const QSize side = actualSize(rect.size(), mode, state);
+    const QRect target(rect.x() + (rect.width() - side.width()) / 2, rect.y() + (rect.height() - side.height()) / 2,
+                       side.width(), side.height());
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(target, scaledPixmap(side * scale, mode, state, scale));
+  }
+
+ private:
+  QColor color(QIcon::Mode mode) const {
+    QColor ink = std::holds_alternative<QColor>(ink_)
+                     ? std::get<QColor>(ink_)
+                     : QGuiApplication::palette().color(std::get<QPalette::ColorRole>(ink_));
+    if (mode == QIcon::Disabled) ink.setAlphaF(ink.alphaF() * 0.38f);
+    return ink;
+  }
+
+  IconName name_;
+  Ink ink_;
+  int size_;
+};
+
+}  // namespace
+
+QIcon icon(IconName name, const QColor& color, int size) {
+  return QIcon(new LineIconEngine(name, color, size));
+}
+
+QIcon icon(IconName name, QPalette::ColorRole role, int size) {
+  return QIcon(new LineIconEngine(name, role, size));
 }
 
 }  // namespace kestrova::ui

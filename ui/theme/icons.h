@@ -2,8 +2,9 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 
-// The app's own line icons, drawn as strokes on a 24-unit grid in the colour asked for.
+// The app's own line icons, drawn as strokes on a 24-unit grid.
 namespace kestrova::ui {
 
 enum class IconName {
@@ -44,6 +45,12 @@ enum class IconName {
   info
 };
 
+// In one colour, for widgets that draw the icon themselves as they paint.
 QIcon icon(IconName name, const QColor& color, int size = 20);
+
+// In a role of the application's palette, read each time the icon is drawn, so that an icon set
+// on a button or an action follows a change of theme; disabled, it is drawn at 38 % opacity.
+// Like a pixmap icon it is drawn at `size` at most, smaller where less room is given.
+QIcon icon(IconName name, QPalette::ColorRole role, int size = 20);
 
 }  // namespace kestrova::ui

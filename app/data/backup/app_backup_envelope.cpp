@@ -89,11 +89,11 @@ void requireEnvelopeWithinLimits(const AppBackupEnvelope& envelope) {
   if (envelope.globalSettings.userContext) requireWithinLimits(*envelope.globalSettings.userContext);
   for (const BackedUpPlanRecord& record : envelope.plans) requireWithinLimits(record.plan);
   for (const BackedUpFinancialEntityRecord& entity : envelope.financialEntities) {
-    requireNameWithinLimit(entity.name, "Financial entity \"" + entity.localId + "\"");
+    requireNameWithinLimit(entity.name, "Financial entity \"" + entity.bookkeeping.localId + "\"");
   }
   for (const BackedUpFinancialSnapshotRecord& snapshot : envelope.financialSnapshots) {
     for (const BackedUpFinancialSnapshotItemRecord& item : snapshot.items) {
-      requireNameWithinLimit(item.nameAtSnapshot, "Financial snapshot item \"" + item.localId + "\"");
+      requireNameWithinLimit(item.nameAtSnapshot, "Financial snapshot item \"" + item.bookkeeping.localId + "\"");
     }
   }
 }

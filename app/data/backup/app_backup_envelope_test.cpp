@@ -114,6 +114,12 @@ TEST(AppBackupEnvelopeTest, EachCheckFailsWithItsExactMessage) {
          d["financial_entities"][0]["entity_kind"] = 3;
        },
        "Backup field entity_kind must be a non-empty string."},
+      {"the item's id is read before its own fields",
+       [](Json& d) {
+         d["financial_snapshots"][0]["items"][0]["name_at_snapshot"] = "";
+         d["financial_snapshots"][0]["items"][0].erase("local_id");
+       },
+       "Backup field local_id must be a non-empty string."},
       {"snapshot a text", [](Json& d) { d["financial_snapshots"] = Json::array({"s1"}); },
        "Backup financial snapshot must be a JSON object."},
       {"snapshot total as text", [](Json& d) { d["financial_snapshots"][0]["total_cash"] = "100"; },
@@ -363,16 +369,16 @@ TEST(AppBackupEnvelopeTest, RowRecordsCarryEveryColumnUnderItsNameAndReadBack) {
             R"({"local_id":"e1","entity_kind":"account","name":"Checking","entity_type":"cash","metadata_json":"{}",)"
             R"("created_at":"2031-01-01T00:00:00.000Z","updated_at":"2031-01-02T00:00:00.000Z","sync_state":"dirty",)"
             R"("version":1})");
-  entity.remoteId = "r1";
+  entity.bookkeeping.remoteId = "r1";
   entity.ownerIdsJson = "[\"u1\"]";
-  entity.deletedAt = "2031-02-01T00:00:00.000Z";
-  entity.lastSyncedAt = "2031-01-15T00:00:00.000Z";
+  entity.bookkeeping.deletedAt = "2031-02-01T00:00:00.000Z";
+  entity.bookkeeping.lastSyncedAt = "2031-01-15T00:00:00.000Z";
   EXPECT_EQ(readBackedUpEntityRecord(backupJson(entity)), entity);
 
   BackedUpFinancialSnapshotRecord snapshot = readBackedUpSnapshotRecord(snapshotJson());
   snapshot.snapshot.note = "year end";
   snapshot.snapshot.totalCash = 0.1;
-  snapshot.items[0].remoteId = "r2";
+  snapshot.items[0].bookkeeping.remoteId = "r2";
   snapshot.items[0].value = -2.5e-7;
   const Json written = backupJson(snapshot);
   std::vector<std::string> keys;

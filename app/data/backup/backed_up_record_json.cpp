@@ -40,65 +40,17 @@ BackedUpPlanRecord readBackedUpPlanRecord(const Json& object) {
 }
 
 BackedUpFinancialEntityRecord readBackedUpEntityRecord(const Json& object) {
-  BackedUpFinancialEntityRecord record;
-  record.localId = requiredString(object, "local_id");
-  record.remoteId = optionalString(object, "remote_id");
-  record.entityKind = requiredString(object, "entity_kind");
-  record.name = requiredString(object, "name");
-  record.entityType = requiredString(object, "entity_type");
-  record.ownerIdsJson = optionalString(object, "owner_ids_json");
-  record.metadataJson = requiredString(object, "metadata_json");
-  record.createdAt = requiredString(object, "created_at");
-  record.updatedAt = requiredString(object, "updated_at");
-  record.deletedAt = optionalString(object, "deleted_at");
-  record.syncState = requiredString(object, "sync_state");
-  record.version = requiredInt(object);
-  record.lastSyncedAt = optionalString(object, "last_synced_at");
-  return record;
+  return FinancialEntity::read(RecordFields(object));
 }
 
 BackedUpFinancialSnapshotItemRecord readBackedUpSnapshotItemRecord(const Json& object) {
-  BackedUpFinancialSnapshotItemRecord record;
-  record.localId = requiredString(object, "local_id");
-  record.remoteId = optionalString(object, "remote_id");
-  record.snapshotId = requiredString(object, "snapshot_id");
-  record.entityId = requiredString(object, "entity_id");
-  record.entityKind = requiredString(object, "entity_kind");
-  record.nameAtSnapshot = requiredString(object, "name_at_snapshot");
-  record.typeAtSnapshot = requiredString(object, "type_at_snapshot");
-  record.value = requiredNum(object, "value");
-  record.metadataJson = requiredString(object, "metadata_json");
-  record.createdAt = requiredString(object, "created_at");
-  record.updatedAt = requiredString(object, "updated_at");
-  record.deletedAt = optionalString(object, "deleted_at");
-  record.syncState = requiredString(object, "sync_state");
-  record.version = requiredInt(object);
-  record.lastSyncedAt = optionalString(object, "last_synced_at");
-  return record;
+  return FinancialSnapshotItem::read(RecordFields(object));
 }
 
 BackedUpFinancialSnapshotRecord readBackedUpSnapshotRecord(const Json& object) {
   const Json* items = engine::jsonread::find(object, "items");
   if (items == nullptr || !items->is_array()) throw FormatError("Backup snapshot is missing items.");
-  BackedUpFinancialSnapshotRecord record;
-  FinancialSnapshotRow& row = record.snapshot;
-  row.localId = requiredString(object, "local_id");
-  row.remoteId = optionalString(object, "remote_id");
-  row.snapshotDay = requiredString(object, "snapshot_day");
-  row.source = requiredString(object, "source");
-  row.note = optionalString(object, "note");
-  row.totalCash = requiredNum(object, "total_cash");
-  row.totalInvestments = requiredNum(object, "total_investments");
-  row.totalOtherAssets = requiredNum(object, "total_other_assets");
-  row.totalAssets = requiredNum(object, "total_assets");
-  row.totalDebts = requiredNum(object, "total_debts");
-  row.netWorth = requiredNum(object, "net_worth");
-  row.createdAt = requiredString(object, "created_at");
-  row.updatedAt = requiredString(object, "updated_at");
-  row.deletedAt = optionalString(object, "deleted_at");
-  row.syncState = requiredString(object, "sync_state");
-  row.version = requiredInt(object);
-  row.lastSyncedAt = optionalString(object, "last_synced_at");
+  BackedUpFinancialSnapshotRecord record{FinancialSnapshotRow::read(RecordFields(object)), {}};
   record.items.reserve(items->size());
   for (const Json& item : *items) {
     if (!item.is_object()) throw FormatError("Backup snapshot item must be an object.");

@@ -4,9 +4,10 @@
 #include "app/data/backed_up_plan_record.h"
 #include "engine/base/json.h"
 
-// The JSON forms of the records inside a backup and their strict readers. The readers check the
-// keys in the order they are written and fail on the first bad one with its exact message
-// (backupfields), or with a TypeError for an optional text of another kind.
+// The JSON forms of the records inside a backup and their strict readers. A row record is read by
+// its row's own reader over the record's fields (backupfields::RecordFields): the keys in the
+// order they are written, failing on the first bad one with its exact message, or with a
+// TypeError for an optional text of another kind.
 namespace kestrova::app {
 
 // {"plan": the plan's document, "lastModified": written only when present and not empty}.

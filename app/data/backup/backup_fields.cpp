@@ -27,8 +27,8 @@ double requiredNum(const Json& object, std::string_view key) {
   return engine::jsonread::toDouble(*value);
 }
 
-int64_t requiredInt(const Json& object) {
-  const Json* value = engine::jsonread::find(object, "version");
+int64_t requiredInt(const Json& object, std::string_view key) {
+  const Json* value = engine::jsonread::find(object, key);
   if (value != nullptr && value->is_number_integer()) {
     if (value->is_number_unsigned()) {
       const auto number = value->get<uint64_t>();
@@ -37,7 +37,7 @@ int64_t requiredInt(const Json& object) {
       return value->get<int64_t>();
     }
   }
-  throw FormatError("Backup field version must be an integer.");
+  throw FormatError("Backup field " + std::string(key) + " must be an integer.");
 }
 
 NullableText optionalString(const Json& object, std::string_view key) {

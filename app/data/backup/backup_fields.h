@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/store/slot_types.h"
+#include "app/store/sql/column_source.h"
 #include "app/store/sql/row_values.h"
 #include "engine/base/json.h"
 
@@ -16,10 +17,25 @@ namespace kestrova::app::backupfields {
 std::string requiredString(const engine::Json& object, std::string_view key);
 // A finite number, integers included; FormatError "Backup field <key> must be a number." otherwise.
 double requiredNum(const engine::Json& object, std::string_view key);
-// The integer under "version"; FormatError "Backup field version must be an integer." otherwise.
-int64_t requiredInt(const engine::Json& object);
+// An integer; FormatError "Backup field <key> must be an integer." otherwise.
+int64_t requiredInt(const engine::Json& object, std::string_view key);
 // Text, or none when missing or null; TypeError for any other kind.
 NullableText optionalString(const engine::Json& object, std::string_view key);
+
+// A row record's object as the row's reader reads it: required texts, numbers and integers and
+// optional texts, each under its column's SQL name, checked by the readers above.
+class RecordFields : public sql::ColumnSource {
+ public:
+  explicit RecordFields(const engine::Json& object) : object_(object) {}
+
+  std::string text(const std::string& column) const override { return requiredString(object_, column); }
+  NullableText nullableText(const std::string& column) const override { return optionalString(object_, column); }
+  int64_t integer(const std::string& column) const override { return requiredInt(object_, column); }
+  double real(const std::string& column) const override { return requiredNum(object_, column); }
+
+ private:
+  const engine::Json& object_;
+};
 
 // The row under its columns' SQL names, in column order; null values of nullable columns are left out.
 engine::Json rowJson(const sql::RowValues& row);

@@ -33,12 +33,13 @@ void requireUniqueRecordIds(const AppBackupEnvelope& envelope) {
   IdSet plans("plan");
   for (const BackedUpPlanRecord& record : envelope.plans) plans.add(record.plan.id);
   IdSet entities("financial entity");
-  for (const BackedUpFinancialEntityRecord& entity : envelope.financialEntities) entities.add(entity.localId);
+  for (const BackedUpFinancialEntityRecord& entity : envelope.financialEntities)
+    entities.add(entity.bookkeeping.localId);
   IdSet snapshots("financial snapshot");
   IdSet items("financial snapshot item");
   for (const BackedUpFinancialSnapshotRecord& record : envelope.financialSnapshots) {
-    snapshots.add(record.snapshot.localId);
-    for (const BackedUpFinancialSnapshotItemRecord& item : record.items) items.add(item.localId);
+    snapshots.add(record.snapshot.bookkeeping.localId);
+    for (const BackedUpFinancialSnapshotItemRecord& item : record.items) items.add(item.bookkeeping.localId);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/store/sql/column_source.h"
 #include "app/store/sql/statement.h"
 #include "app/store/sql/table_definition.h"
 
@@ -12,14 +13,15 @@ namespace kestrova::app::sql {
 
 // Reads one table's columns from the current row of a statement. Without a prefix column c is
 // found under the result name c; with prefix P (queries over several tables) under "P.c".
-class RowReader {
+// A missing column or a NULL in a required one is a RowReadError.
+class RowReader : public ColumnSource {
  public:
   RowReader(const Statement& statement, std::string prefix = {});
 
-  std::string text(const std::string& column) const;
-  std::optional<std::string> nullableText(const std::string& column) const;
-  int64_t integer(const std::string& column) const;
-  double real(const std::string& column) const;
+  std::string text(const std::string& column) const override;
+  std::optional<std::string> nullableText(const std::string& column) const override;
+  int64_t integer(const std::string& column) const override;
+  double real(const std::string& column) const override;
 
  private:
   int position(const std::string& column) const;

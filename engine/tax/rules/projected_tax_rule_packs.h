@@ -6,26 +6,42 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
 
-// Packs carried into later years, kept for the calculators of one household so that its runs
-// project each year's law once instead of once per run. A run's projection depends only on the
-// pack, the target year and the run's inflation factor, so runs under the same inflation share
-// it. Safe to use from several threads; it keeps at most `capacity` projections, so runs whose
-// inflation differs each time (random markets) project the rest themselves and memory stays
-// bounded.
+// The packs of the calculators of one household, kept for all of them so that its runs read
+// each pack from the repository once and project each year's law once instead of once per run.
+// A run's projection depends only on the pack, the target year and the run's inflation factor,
+// so runs under the same inflation share it; a run under another inflation scales only the
+// indexed amounts again, on a copy of the first projection of the pack into the year. The packs it hands out are its
+// own copies, rule objects included: the repository's packs are shared by every thread of the process, and each copy of
+// their pointers would write a reference count that the other threads' runs write too. Safe to use from several
+// threads; it keeps at most `capacity` projections, so runs whose inflation differs each time (random markets) project
+// the rest themselves and memory stays bounded.
 class ProjectedTaxRulePacks {
  public:
   explicit ProjectedTaxRulePacks(size_t capacity = 256) : capacity_(capacity) {}
+
+  // repository.getRulePack(year, regionCode, localityCode), as a copy of the pack kept here. Only
+  // one folder's packs are kept: those of the first repository asked; another's come straight
+  // from it. The repository's errors surface on every ask.
+  std::shared_ptr<const TaxRulePack> rulePack(const TaxRulePackRepository& repository, int64_t year,
+                                              const std::optional<std::string>& regionCode,
+                                              const std::optional<std::string>& localityCode);
 
   // projectTaxRulePack(pack, targetYear, inflationFactor), kept or taken from what is kept.
   std::shared_ptr<const TaxRulePack> projected(const std::shared_ptr<const TaxRulePack>& pack, int64_t targetYear,
                                                double inflationFactor);
 
  private:
+  using PackKey = std::tuple<std::optional<std::string>, std::optional<std::string>, int64_t>;
   // The pack by identity: the repository hands out one object per pack for the whole process,
   // and the kept projection holds its source, so the address is never reused while kept.
   struct Key {
@@ -40,10 +56,21 @@ class ProjectedTaxRulePacks {
     std::shared_ptr<const TaxRulePack> source;
     std::shared_ptr<const TaxRulePack> projection;
   };
+  // A repository's pack and the copy of it handed out in its place.
+  struct Copy {
+    std::shared_ptr<const TaxRulePack> original;
+    std::shared_ptr<const TaxRulePack> copy;
+  };
 
   size_t capacity_;
   std::mutex mutex_;
+  std::optional<std::string> folder_;
+  std::map<PackKey, std::shared_ptr<const TaxRulePack>> packs_;
+  // By the repository's pack, which serves several years when later years have no file of their own.
+  std::map<const TaxRulePack*, Copy> copies_;
   std::map<Key, Kept> kept_;
+  // The first projection of each pack into each year, whatever its factor.
+  std::map<std::pair<const TaxRulePack*, int64_t>, Kept> firstProjections_;
 };
 
 }  // namespace kestrova::engine

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/tax/tax_configuration_error.h"
+#include "engine/tax/temp_rule_pack_folder.h"
 
 namespace kestrova::engine {
 namespace {
@@ -19,6 +23,49 @@ std::shared_ptr<const TaxRulePack> packOf2025() {
 
 double firstBracketTop(const TaxRulePack& pack) {
   return *pack.ruleFor(TaxFilingStatus::single).incomeBrackets.front().upTo;
+}
+
+std::string packText(int year, const std::string& region = "") {
+  return R"({"country": "US", )" + (region.empty() ? std::string() : R"("region": ")" + region + R"(", )") +
+         R"("jurisdiction_name": "J", "year": )" + std::to_string(year) + R"(, "kind": ")" +
+         (region.empty() ? "federal" : "state") + R"(",
+    "filing_statuses": {"single": {"income_brackets": [{"rate": 0.1}]}},
+    "expense_descriptors": {"income_tax": {"label": "Income tax", "id_prefix": "income_tax"}},
+    "niit": {"rate": 0.038, "thresholds_by_status": {"single": 200000}}})";
+}
+
+TEST(ProjectedTaxRulePacksTest, HandsOutItsOwnCopyOfEachPackOfTheRepository) {
+  const TempRulePackFolder folder;
+  folder.writeFile("us/federal/2024.json", packText(2024));
+  folder.writeFile("us/federal/2025.json", packText(2025));
+  folder.writeFile("us/state/ca/2025.json", packText(2025, "CA"));
+  const TaxRulePackRepository repository(folder.path());
+  ProjectedTaxRulePacks packs;
+  struct Case {
+    int64_t year;
+    std::optional<std::string> region;
+  };
+  for (const Case& c : {Case{2024, std::nullopt}, Case{2025, std::nullopt}, Case{2031, std::nullopt}, Case{2025, "CA"},
+                        Case{2030, "ca"}}) {
+    const auto original = repository.getRulePack(c.year, c.region);
+    const auto copy = packs.rulePack(repository, c.year, c.region, std::nullopt);
+    EXPECT_EQ(copy->toJson(), original->toJson()) << c.year;
+    EXPECT_NE(copy, original) << c.year;
+    EXPECT_NE(copy->niit, original->niit) << c.year;
+    EXPECT_EQ(packs.rulePack(repository, c.year, c.region, std::nullopt), copy) << "kept, " << c.year;
+  }
+  // Years without a file share the newest pack, and so its one copy.
+  EXPECT_EQ(packs.rulePack(repository, 2040, std::nullopt, std::nullopt),
+            packs.rulePack(repository, 2025, std::nullopt, std::nullopt));
+  // A missing pack fails on every ask.
+  for (int ask = 0; ask < 2; ++ask) {
+    EXPECT_THROW(packs.rulePack(repository, 2025, std::string("NY"), std::nullopt), MissingTaxRulePackError);
+  }
+  // Another folder's packs come from its repository as they are.
+  const TempRulePackFolder other;
+  other.writeFile("us/federal/2025.json", packText(2025));
+  const TaxRulePackRepository otherRepository(other.path());
+  EXPECT_EQ(packs.rulePack(otherRepository, 2025, std::nullopt, std::nullopt), otherRepository.getRulePack(2025));
 }
 
 TEST(ProjectedTaxRulePacksTest, KeepsOneProjectionPerPackYearAndFactor) {

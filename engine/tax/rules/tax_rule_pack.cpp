@@ -44,6 +44,11 @@ std::shared_ptr<const Rule> readRule(const Json& object, std::string_view key) {
 }
 
 template <typename Rule>
+void copyRule(std::shared_ptr<const Rule>& rule) {
+  if (rule) rule = std::make_shared<const Rule>(*rule);
+}
+
+template <typename Rule>
 void writeRule(Json& json, std::string_view key, const std::shared_ptr<const Rule>& rule) {
   if (rule) json[std::string(key)] = rule->toJson();
 }
@@ -231,6 +236,27 @@ const TaxExpenseDescriptor& TaxRulePack::descriptorFor(const std::string& compon
   if (const TaxExpenseDescriptor* descriptor = expenseDescriptors.find(component)) return *descriptor;
   throw StateError("No expense descriptor for component \"" + component + "\" in " + jurisdictionKey().storageKey() +
                    " " + yearText(year));
+}
+
+TaxRulePack TaxRulePack::withOwnRuleObjects() const {
+  TaxRulePack copy = *this;
+  copyRule(copy.payroll);
+  copyRule(copy.payrollTaxDeduction);
+  copyRule(copy.retirement);
+  copyRule(copy.amt);
+  copyRule(copy.seniorDeduction);
+  copyRule(copy.rmd);
+  copyRule(copy.niit);
+  copyRule(copy.earlyDistributionTax);
+  copyRule(copy.socialSecurityTaxability);
+  copyRule(copy.irmaa);
+  copyRule(copy.stateSocialSecurity);
+  copyRule(copy.qbi);
+  copyRule(copy.stateCapitalLoss);
+  copyRule(copy.statePipeline);
+  copyRule(copy.localPipeline);
+  copyRule(copy.washingtonTax);
+  return copy;
 }
 
 TaxRulePack TaxRulePack::fromJson(const Json& object) {

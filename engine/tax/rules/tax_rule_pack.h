@@ -114,6 +114,10 @@ struct TaxRulePack {
 
   TaxJurisdictionKey jurisdictionKey() const;
 
+  // A copy whose rule objects are copies too, shared with nobody else yet: the reference counts
+  // of a pack that every thread shares are written by every thread that copies it.
+  TaxRulePack withOwnRuleObjects() const;
+
   // StateError when the pack has no rule for the status.
   const TaxFilingStatusRule& ruleFor(TaxFilingStatus status) const;
   // StateError when the pack has no descriptor for the component.

@@ -17,12 +17,13 @@ double scaleOptional(double amount, const Setting& setting, double factor) {
   return setting ? setting->scale(amount, factor) : amount;
 }
 
-std::vector<TaxBracket> scaleBrackets(std::vector<TaxBracket> brackets, const Setting& setting, double factor) {
-  if (!setting) return brackets;
-  for (TaxBracket& bracket : brackets) {
-    if (bracket.indexed && bracket.upTo) bracket.upTo = setting->scale(*bracket.upTo, factor);
+// The indexed bracket tops of `source` scaled into `target`, which has the same brackets.
+void scaleBracketsInto(std::vector<TaxBracket>& target, const std::vector<TaxBracket>& source, const Setting& setting,
+                       double factor) {
+  if (!setting) return;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i].indexed && source[i].upTo) target[i].upTo = setting->scale(*source[i].upTo, factor);
   }
-  return brackets;
 }
 
 TaxStatusAmountMap scaleAmountMap(TaxStatusAmountMap amounts, const Setting& setting, double factor) {
@@ -30,30 +31,36 @@ TaxStatusAmountMap scaleAmountMap(TaxStatusAmountMap amounts, const Setting& set
   return amounts;
 }
 
-// Scales an amount given as a constant (or not at all); a rule of any other kind stays as it
-// is. Returns whether the amount was scaled.
-bool scaleConstantAmount(double& amount, std::optional<TaxValueRule>& rule, const Setting& setting, double factor) {
-  if (!setting || (rule && !rule->constantValue())) return false;
-  amount = setting->scale(amount, factor);
-  if (rule) rule = TaxValueRule::constantRule(amount);
+// Scales an amount given as a constant (or not at all) into `amount` and `rule`; a rule of any
+// other kind stays as it is. Returns whether the amount was scaled.
+bool scaleConstantAmountInto(double& amount, std::optional<TaxValueRule>& rule, double sourceAmount,
+                             const std::optional<TaxValueRule>& sourceRule, const Setting& setting, double factor) {
+  if (!setting || (sourceRule && !sourceRule->constantValue())) return false;
+  amount = setting->scale(sourceAmount, factor);
+  if (sourceRule) rule = TaxValueRule::constantRule(amount);
   return true;
 }
 
-TaxFilingStatusRule projectFilingStatusRule(TaxFilingStatusRule rule, const TaxRulePackFutureProjection& settings,
-                                            double factor) {
-  if (scaleConstantAmount(rule.standardDeductionAmount, rule.standardDeductionRule, settings.standardDeduction,
-                          factor)) {
-    rule.additionalStandardDeductionAge65 =
-        settings.standardDeduction->scale(rule.additionalStandardDeductionAge65, factor);
+// The indexed amounts of `source` scaled into `target`: a copy of `source`, or a projection of
+// it into the same year at another factor.
+void indexFilingStatusRuleInto(TaxFilingStatusRule& target, const TaxFilingStatusRule& source,
+                               const TaxRulePackFutureProjection& settings, double factor) {
+  if (scaleConstantAmountInto(target.standardDeductionAmount, target.standardDeductionRule,
+                              source.standardDeductionAmount, source.standardDeductionRule, settings.standardDeduction,
+                              factor)) {
+    target.additionalStandardDeductionAge65 =
+        settings.standardDeduction->scale(source.additionalStandardDeductionAge65, factor);
   }
-  scaleConstantAmount(rule.personalExemptionAmount, rule.personalExemptionRule, settings.personalExemption, factor);
-  scaleConstantAmount(rule.dependentExemptionAmount, rule.dependentExemptionRule, settings.dependentExemption, factor);
-  rule.incomeBrackets = scaleBrackets(std::move(rule.incomeBrackets), settings.incomeBrackets, factor);
-  if (rule.preferentialIncomeBrackets) {
-    rule.preferentialIncomeBrackets =
-        scaleBrackets(std::move(*rule.preferentialIncomeBrackets), settings.preferentialIncomeBrackets, factor);
+  scaleConstantAmountInto(target.personalExemptionAmount, target.personalExemptionRule, source.personalExemptionAmount,
+                          source.personalExemptionRule, settings.personalExemption, factor);
+  scaleConstantAmountInto(target.dependentExemptionAmount, target.dependentExemptionRule,
+                          source.dependentExemptionAmount, source.dependentExemptionRule, settings.dependentExemption,
+                          factor);
+  scaleBracketsInto(target.incomeBrackets, source.incomeBrackets, settings.incomeBrackets, factor);
+  if (source.preferentialIncomeBrackets) {
+    scaleBracketsInto(*target.preferentialIncomeBrackets, *source.preferentialIncomeBrackets,
+                      settings.preferentialIncomeBrackets, factor);
   }
-  return rule;
 }
 
 std::shared_ptr<const AlternativeMinimumTaxRule> projectAmt(std::shared_ptr<const AlternativeMinimumTaxRule> source,
@@ -68,7 +75,7 @@ std::shared_ptr<const AlternativeMinimumTaxRule> projectAmt(std::shared_ptr<cons
       scaleAmountMap(std::move(rule.exemptionAmountsByStatus), settings.amtExemptionAmounts, factor);
   rule.exemptionPhaseoutThresholdsByStatus = scaleAmountMap(std::move(rule.exemptionPhaseoutThresholdsByStatus),
                                                             settings.amtExemptionPhaseoutThresholds, factor);
-  rule.incomeBrackets = scaleBrackets(std::move(rule.incomeBrackets), settings.amtIncomeBrackets, factor);
+  scaleBracketsInto(rule.incomeBrackets, source->incomeBrackets, settings.amtIncomeBrackets, factor);
   return std::make_shared<const AlternativeMinimumTaxRule>(std::move(rule));
 }
 
@@ -118,29 +125,50 @@ std::shared_ptr<const RetirementTaxRule> projectRetirement(std::shared_ptr<const
       }));
 }
 
+void requireUsableFactor(double inflationFactor) {
+  if (!std::isfinite(inflationFactor) || !(inflationFactor > 0)) {
+    throw ArgumentError("must be finite and positive", "inflationFactor");
+  }
+}
+
+// The indexed amounts of `source` scaled into `target`, a copy of `source` or a projection of
+// it into the same year.
+void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor) {
+  const TaxRulePackFutureProjection& settings = *source->futureYearProjection;
+  auto sourceStatus = source->filingStatuses.begin();
+  for (auto& entry : target.filingStatuses) {
+    indexFilingStatusRuleInto(entry.second, sourceStatus->second, settings, inflationFactor);
+    ++sourceStatus;
+  }
+  target.amt = projectAmt(source->amt, settings, inflationFactor);
+  target.qbi = projectQbi(source->qbi, settings, inflationFactor);
+  target.irmaa = projectIrmaa(source->irmaa, settings, inflationFactor);
+  target.retirement = projectRetirement(source->retirement, settings, inflationFactor);
+}
+
 }  // namespace
 
 std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<const TaxRulePack>& pack,
                                                       int64_t targetYear, double inflationFactor) {
-  if (!std::isfinite(inflationFactor) || !(inflationFactor > 0)) {
-    throw ArgumentError("must be finite and positive", "inflationFactor");
-  }
+  requireUsableFactor(inflationFactor);
   if (pack->year >= targetYear || !pack->futureYearProjection) return pack;
-  const TaxRulePackFutureProjection& settings = *pack->futureYearProjection;
-
   auto projected = std::make_shared<TaxRulePack>(*pack);
   projected->year = targetYear;
-  for (auto& entry : projected->filingStatuses) {
-    entry.second = projectFilingStatusRule(std::move(entry.second), settings, inflationFactor);
-  }
-  projected->amt = projectAmt(pack->amt, settings, inflationFactor);
-  projected->qbi = projectQbi(pack->qbi, settings, inflationFactor);
-  projected->irmaa = projectIrmaa(pack->irmaa, settings, inflationFactor);
-  projected->retirement = projectRetirement(pack->retirement, settings, inflationFactor);
+  indexPackInto(*projected, pack, inflationFactor);
   projected->metadata["projected"] = true;
   projected->metadata["projection_source_year"] = pack->year;
   projected->metadata["projection_inflation_factor"] = inflationFactor;
   return projected;
+}
+
+std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& projection,
+                                                      const std::shared_ptr<const TaxRulePack>& source,
+                                                      double inflationFactor) {
+  requireUsableFactor(inflationFactor);
+  auto reindexed = std::make_shared<TaxRulePack>(projection);
+  indexPackInto(*reindexed, source, inflationFactor);
+  reindexed->metadata["projection_inflation_factor"] = inflationFactor;
+  return reindexed;
 }
 
 }  // namespace kestrova::engine

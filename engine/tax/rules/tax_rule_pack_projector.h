@@ -15,4 +15,12 @@ namespace kestrova::engine {
 std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<const TaxRulePack>& pack,
                                                       int64_t targetYear, double inflationFactor);
 
+// projectTaxRulePack(source, projection.year, inflationFactor) made from `projection`, which
+// projectTaxRulePack made from `source` into the same year at another factor: only the amounts
+// that follow inflation are scaled again, the rest is copied from `projection`. The same
+// ArgumentError for the factor.
+std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& projection,
+                                                      const std::shared_ptr<const TaxRulePack>& source,
+                                                      double inflationFactor);
+
 }  // namespace kestrova::engine

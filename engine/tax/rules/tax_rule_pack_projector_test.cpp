@@ -151,6 +151,31 @@ TEST(TaxRulePackProjectorTest, LeavesAmountsWithoutASettingAlone) {
   EXPECT_EQ(projected->retirement, source->retirement);
 }
 
+// Scaling the first projection's amounts instead of the source's would compound the factors;
+// the rounding increments make a half-done rescaling show in the amounts.
+TEST(TaxRulePackProjectorTest, AReindexedProjectionEqualsTheProjectionAtItsFactor) {
+  const auto plain = packOf(indexedPack());
+  auto withMetadata = std::make_shared<TaxRulePack>(*plain);
+  withMetadata->metadata = Json::parse(R"({"projected": false, "origin": "file"})");
+  struct Case {
+    double first;
+    double then;
+  };
+  for (const std::shared_ptr<const TaxRulePack>& source : {plain, std::shared_ptr<const TaxRulePack>(withMetadata)}) {
+    for (const Case& c : {Case{1.05, 1.1}, Case{1.1, 1.05}, Case{1.0501, 0.97}, Case{1.2, 1.2}}) {
+      const auto first = projectTaxRulePack(source, 2030, c.first);
+      const auto reindexed = reindexTaxRulePack(*first, source, c.then);
+      const auto expected = projectTaxRulePack(source, 2030, c.then);
+      EXPECT_EQ(reindexed->toJson(), expected->toJson()) << c.first << " then " << c.then;
+      EXPECT_EQ(reindexed->metadata.dump(), expected->metadata.dump()) << c.first << " then " << c.then;
+      EXPECT_EQ(reindexed->retirement->traditional401k()->limit, expected->retirement->traditional401k()->limit);
+      EXPECT_EQ(reindexed->niit, source->niit) << "carried over unchanged";
+      EXPECT_EQ(first->toJson(), projectTaxRulePack(source, 2030, c.first)->toJson()) << "the first is untouched";
+    }
+  }
+  EXPECT_THROW(reindexTaxRulePack(*projectTaxRulePack(plain, 2030, 1.05), plain, 0.0), ArgumentError);
+}
+
 TEST(TaxRulePackProjectorTest, AProjectedPackCanBeProjectedAgain) {
   Json json = indexedPack();
   json["metadata"] = Json::object();

@@ -105,6 +105,36 @@ TEST(TaxRulePackTest, CanonicalPacksRoundTrip) {
   }
 }
 
+// Between the four packs every rule object is present at least once.
+TEST(TaxRulePackTest, AnOwnCopyHoldsEqualRuleObjectsOfItsOwn) {
+  for (const char* text : {kFederalPack, kSimpleStatePack, kPipelineStatePack, kLocalPack}) {
+    const TaxRulePack pack = TaxRulePack::fromJson(Json::parse(text));
+    const TaxRulePack copy = pack.withOwnRuleObjects();
+    EXPECT_EQ(copy.toJson(), pack.toJson());
+    const auto distinct = [](const auto& mine, const auto& theirs) { return !mine || mine != theirs; };
+    EXPECT_TRUE(distinct(copy.payroll, pack.payroll));
+    EXPECT_TRUE(distinct(copy.payrollTaxDeduction, pack.payrollTaxDeduction));
+    EXPECT_TRUE(distinct(copy.retirement, pack.retirement));
+    EXPECT_TRUE(distinct(copy.amt, pack.amt));
+    EXPECT_TRUE(distinct(copy.seniorDeduction, pack.seniorDeduction));
+    EXPECT_TRUE(distinct(copy.rmd, pack.rmd));
+    EXPECT_TRUE(distinct(copy.niit, pack.niit));
+    EXPECT_TRUE(distinct(copy.earlyDistributionTax, pack.earlyDistributionTax));
+    EXPECT_TRUE(distinct(copy.socialSecurityTaxability, pack.socialSecurityTaxability));
+    EXPECT_TRUE(distinct(copy.irmaa, pack.irmaa));
+    EXPECT_TRUE(distinct(copy.stateSocialSecurity, pack.stateSocialSecurity));
+    EXPECT_TRUE(distinct(copy.qbi, pack.qbi));
+    EXPECT_TRUE(distinct(copy.stateCapitalLoss, pack.stateCapitalLoss));
+    EXPECT_TRUE(distinct(copy.statePipeline, pack.statePipeline));
+    EXPECT_TRUE(distinct(copy.localPipeline, pack.localPipeline));
+    EXPECT_TRUE(distinct(copy.washingtonTax, pack.washingtonTax));
+    // The lazily read limits come out of the copy as out of the pack.
+    if (pack.retirement) {
+      EXPECT_EQ(copy.retirement->traditional401k()->limit, pack.retirement->traditional401k()->limit);
+    }
+  }
+}
+
 TEST(TaxRulePackTest, ReadsTheFieldsThatTheCalculatorsUse) {
   const TaxRulePack federal = TaxRulePack::fromJson(Json::parse(kFederalPack));
   EXPECT_EQ(federal.jurisdictionKey().storageKey(), "US");

@@ -71,7 +71,7 @@ std::shared_ptr<const TaxRulePack> UsTaxRulePackCalculator::rulePackForYear(
   };
   UsRulePackKey key{upper(regionCode), upper(localityCode), year};
   if (auto found = caches_.packs.find(key); found != caches_.packs.end()) return found->second;
-  auto pack = repository_.getRulePack(year, regionCode, localityCode);
+  auto pack = projectedPacks_->rulePack(repository_, year, regionCode, localityCode);
   if (pack->year < year && pack->futureYearProjection) {
     pack = projectedPacks_->projected(pack, year, context_.taxInflationFactorFor(pack->year, year));
   }

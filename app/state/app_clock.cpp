@@ -1,8 +1,0 @@
-#include "app/state/app_clock.h"
-
-namespace kestrova::app {
-
-const reactive::Provider<NowFunction> clockProvider("clockProvider",
-                                                    [](reactive::Ref&) { return NowFunction(engine::DateTime::now); });
-
-}  // namespace kestrova::app

@@ -1,0 +1,24 @@
+#include "app/state/solver/solver_session_state.h"
+
+#include <cmath>
+
+namespace kestrova::app {
+
+std::optional<std::string> QuickSolverInputs::taxableCostBasisValidationError() const {
+  if (!taxableCostBasisFraction) return std::nullopt;
+  const double fraction = *taxableCostBasisFraction;
+  if (std::isfinite(fraction) && fraction >= 0 && fraction <= 1) return std::nullopt;
+  return "Enter a percentage from 0% to 100%.";
+}
+
+SolverDraft SolverDraft::touch(const std::string& fieldKey) const {
+  SolverDraft touched = *this;
+  touched.touchedFields.insert(fieldKey);
+  return touched;
+}
+
+bool SolverSessionState::hasUnsavedStandaloneAnswer() const {
+  return !isRunning() && !resultStale && !draft.sourcePlanId && result && result->answer.has_value();
+}
+
+}  // namespace kestrova::app

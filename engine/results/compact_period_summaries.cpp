@@ -1,0 +1,200 @@
+#include "engine/results/compact_period_summaries.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/base/errors.h"
+
+namespace kestrova::engine {
+namespace {
+
+template <typename E>
+uint16_t keyOf(E value) {
+  return static_cast<uint16_t>(value);
+}
+
+template <typename E>
+E enumOf(uint16_t key) {
+  return static_cast<E>(key);
+}
+
+size_t entryCountOf(const ProjectionPeriodSummary& summary) {
+  size_t count = summary.networthByOwner.size() + summary.cashInterestByBucket.size() +
+                 summary.bondInterestByBucket.size() + summary.bondPriceChangeByBucket.size() +
+                 summary.unrealizedCapitalGainByBucket.size() + summary.realizedCapitalGainByBucket.size() +
+                 summary.expensesByType.size() + summary.withdrawalsByType.size() + summary.incomeByType.size() +
+                 summary.taxesByType.size();
+  for (const auto& [type, amounts] : summary.investmentGrowthByType) count += std::max<size_t>(amounts.size(), 1);
+  return count;
+}
+
+// The position of `value` in `table`, added at the end when it is not there yet.
+template <typename T>
+uint16_t indexIn(std::vector<T>& table, const T& value) {
+  const auto found = std::find(table.begin(), table.end(), value);
+  if (found != table.end()) return static_cast<uint16_t>(found - table.begin());
+  if (table.size() >= std::numeric_limits<uint16_t>::max()) {
+    throw RangeError("too many distinct summary keys in one run");
+  }
+  table.push_back(value);
+  return static_cast<uint16_t>(table.size() - 1);
+}
+
+}  // namespace
+
+CompactPeriodSummaries::CompactPeriodSummaries(const std::vector<ProjectionPeriodSummary>& summaries) {
+  size_t entries = 0;
+  for (const ProjectionPeriodSummary& summary : summaries) entries += entryCountOf(summary);
+  records_.reserve(summaries.size());
+  entries_.reserve(entries);
+  for (const ProjectionPeriodSummary& summary : summaries) keep(summary);
+}
+
+void CompactPeriodSummaries::keepOptional(Record& record, Optional which, const std::optional<double>& value) {
+  if (!value) return;
+  record.optionals[static_cast<size_t>(which)] = *value;
+  record.present |= static_cast<uint16_t>(1u << static_cast<unsigned>(which));
+}
+
+std::optional<double> CompactPeriodSummaries::optional(const Record& record, Optional which) const {
+  if ((record.present & (1u << static_cast<unsigned>(which))) == 0) return std::nullopt;
+  return record.optionals[static_cast<size_t>(which)];
+}
+
+void CompactPeriodSummaries::keep(const ProjectionPeriodSummary& summary) {
+  const ProjectionPeriodMetrics& metrics = summary.metrics;
+  Record record{.period = summary.period,
+                .relativeInflationIndex = summary.relativeInflationIndex,
+                .networthChange = summary.networthChange,
+                .netTaxAmount = summary.netTaxAmount,
+                .irmaaCharge = summary.irmaaCharge,
+                .rmdIncome = summary.rmdIncome,
+                .rothConversionIncome = summary.rothConversionIncome,
+                .metricsRelativeInflationIndex = metrics.relativeInflationIndex,
+                .irmaaAssessmentStatus = summary.irmaaAssessmentStatus,
+                .firstEntry = static_cast<uint32_t>(entries_.size())};
+  keepOptional(record, Optional::federalMarginalOrdinary, summary.federalMarginalOrdinary);
+  keepOptional(record, Optional::federalMarginalLongTermCapitalGains, summary.federalMarginalLongTermCapitalGains);
+  keepOptional(record, Optional::federalAgi, summary.federalAgi);
+  keepOptional(record, Optional::federalCapitalGainOrLossReported, summary.federalCapitalGainOrLossReported);
+  keepOptional(record, Optional::taxableSocialSecurity, summary.taxableSocialSecurity);
+  keepOptional(record, Optional::socialSecurityTax, summary.socialSecurityTax);
+  keepOptional(record, Optional::inflationAnnualRate, metrics.inflationAnnualRate);
+  keepOptional(record, Optional::capitalGrowthRate, metrics.capitalGrowthRate);
+  keepOptional(record, Optional::dividendYield, metrics.dividendYield);
+  keepOptional(record, Optional::cashInterestRate, metrics.cashInterestRate);
+  keepOptional(record, Optional::bondYield, metrics.bondYield);
+  keepOptional(record, Optional::bondInterestYield, metrics.bondInterestYield);
+  keepOptional(record, Optional::salaryRaiseRate, metrics.salaryRaiseRate);
+  if (!metrics.additionalAssumptions.empty()) {
+    record.additionalAssumptions = static_cast<uint32_t>(additionalAssumptions_.size());
+    additionalAssumptions_.push_back(metrics.additionalAssumptions);
+  }
+
+  const auto add = [this](MapKind map, uint16_t key, double value, uint8_t outer = 0) {
+    entries_.push_back({.map = map, .outer = outer, .key = key, .value = value});
+  };
+  const auto addBuckets = [&add](MapKind map, const BucketAmounts& amounts) {
+    for (const auto& [bucket, value] : amounts) add(map, keyOf(bucket), value);
+  };
+  for (const auto& [owner, value] : summary.networthByOwner)
+    add(MapKind::networthByOwner, indexIn(owners_, owner), value);
+  for (const auto& [type, amounts] : summary.investmentGrowthByType) {
+    const auto outer = static_cast<uint8_t>(type);
+    if (amounts.empty()) add(MapKind::investmentGrowthByType, noKey, 0, outer);
+    for (const auto& [bucket, value] : amounts) add(MapKind::investmentGrowthByType, keyOf(bucket), value, outer);
+  }
+  addBuckets(MapKind::cashInterestByBucket, summary.cashInterestByBucket);
+  addBuckets(MapKind::bondInterestByBucket, summary.bondInterestByBucket);
+  addBuckets(MapKind::bondPriceChangeByBucket, summary.bondPriceChangeByBucket);
+  addBuckets(MapKind::unrealizedCapitalGainByBucket, summary.unrealizedCapitalGainByBucket);
+  addBuckets(MapKind::realizedCapitalGainByBucket, summary.realizedCapitalGainByBucket);
+  for (const auto& [type, value] : summary.expensesByType) add(MapKind::expensesByType, keyOf(type), value);
+  addBuckets(MapKind::withdrawalsByType, summary.withdrawalsByType);
+  for (const auto& [type, value] : summary.incomeByType) add(MapKind::incomeByType, keyOf(type), value);
+  for (const auto& [key, value] : summary.taxesByType) add(MapKind::taxesByType, indexIn(taxKeys_, key), value);
+  record.entryCount = static_cast<uint32_t>(entries_.size()) - record.firstEntry;
+  records_.push_back(std::move(record));
+}
+
+BucketAmounts& CompactPeriodSummaries::bucketMapOf(ProjectionPeriodSummary& summary, MapKind map) {
+  switch (map) {
+    case MapKind::cashInterestByBucket: return summary.cashInterestByBucket;
+    case MapKind::bondInterestByBucket: return summary.bondInterestByBucket;
+    case MapKind::bondPriceChangeByBucket: return summary.bondPriceChangeByBucket;
+    case MapKind::unrealizedCapitalGainByBucket: return summary.unrealizedCapitalGainByBucket;
+    case MapKind::realizedCapitalGainByBucket: return summary.realizedCapitalGainByBucket;
+    default: return summary.withdrawalsByType;
+  }
+}
+
+ProjectionPeriodSummary CompactPeriodSummaries::at(size_t index) const {
+  if (index >= records_.size()) throw std::out_of_range("CompactPeriodSummaries::at");
+  const Record& record = records_[index];
+  ProjectionPeriodSummary summary{
+      .period = record.period,
+      .relativeInflationIndex = record.relativeInflationIndex,
+      .networthChange = record.networthChange,
+      .netTaxAmount = record.netTaxAmount,
+      .federalMarginalOrdinary = optional(record, Optional::federalMarginalOrdinary),
+      .federalMarginalLongTermCapitalGains = optional(record, Optional::federalMarginalLongTermCapitalGains),
+      .federalAgi = optional(record, Optional::federalAgi),
+      .federalCapitalGainOrLossReported = optional(record, Optional::federalCapitalGainOrLossReported),
+      .taxableSocialSecurity = optional(record, Optional::taxableSocialSecurity),
+      .socialSecurityTax = optional(record, Optional::socialSecurityTax),
+      .irmaaCharge = record.irmaaCharge,
+      .irmaaAssessmentStatus = record.irmaaAssessmentStatus,
+      .metrics = {.relativeInflationIndex = record.metricsRelativeInflationIndex,
+                  .inflationAnnualRate = optional(record, Optional::inflationAnnualRate),
+                  .capitalGrowthRate = optional(record, Optional::capitalGrowthRate),
+                  .dividendYield = optional(record, Optional::dividendYield),
+                  .cashInterestRate = optional(record, Optional::cashInterestRate),
+                  .bondYield = optional(record, Optional::bondYield),
+                  .bondInterestYield = optional(record, Optional::bondInterestYield),
+                  .salaryRaiseRate = optional(record, Optional::salaryRaiseRate)},
+      .rmdIncome = record.rmdIncome,
+      .rothConversionIncome = record.rothConversionIncome,
+  };
+  if (record.additionalAssumptions) {
+    summary.metrics.additionalAssumptions = additionalAssumptions_[*record.additionalAssumptions];
+  }
+
+  const auto first = entries_.begin() + record.firstEntry;
+  for (auto entry = first; entry != first + record.entryCount; ++entry) {
+    switch (entry->map) {
+      case MapKind::networthByOwner: summary.networthByOwner.insertOrAssign(owners_[entry->key], entry->value); break;
+      case MapKind::investmentGrowthByType: {
+        BucketAmounts& amounts = summary.investmentGrowthByType[enumOf<EntityType>(entry->outer)];
+        if (entry->key != noKey) amounts.insertOrAssign(enumOf<WithdrawalAccountBucket>(entry->key), entry->value);
+        break;
+      }
+      case MapKind::expensesByType:
+        summary.expensesByType.insertOrAssign(enumOf<ExpenseType>(entry->key), entry->value);
+        break;
+      case MapKind::incomeByType:
+        summary.incomeByType.insertOrAssign(enumOf<IncomeType>(entry->key), entry->value);
+        break;
+      case MapKind::taxesByType: summary.taxesByType.insertOrAssign(taxKeys_[entry->key], entry->value); break;
+      case MapKind::cashInterestByBucket:
+      case MapKind::bondInterestByBucket:
+      case MapKind::bondPriceChangeByBucket:
+      case MapKind::unrealizedCapitalGainByBucket:
+      case MapKind::realizedCapitalGainByBucket:
+      case MapKind::withdrawalsByType:
+        bucketMapOf(summary, entry->map).insertOrAssign(enumOf<WithdrawalAccountBucket>(entry->key), entry->value);
+        break;
+    }
+  }
+  return summary;
+}
+
+std::vector<ProjectionPeriodSummary> CompactPeriodSummaries::expanded() const {
+  std::vector<ProjectionPeriodSummary> summaries;
+  summaries.reserve(records_.size());
+  for (size_t index = 0; index < records_.size(); ++index) summaries.push_back(at(index));
+  return summaries;
+}
+
+}  // namespace kestrova::engine

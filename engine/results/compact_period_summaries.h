@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/json.h"
+#include "engine/plan/period.h"
+#include "engine/results/projection_period_summary.h"
+#include "engine/results/projection_tax_key.h"
+#include "engine/tax/irmaa_assessment_status.h"
+
+namespace kestrova::engine {
+
+// The period summaries of one run as a simulation keeps hundreds of them: each summary's figures
+// in one record and the entries of all its maps in one array, keyed by small numbers (enum
+// values, or positions in the run's tables of owner ids and tax keys). A summary comes back
+// exactly as it was kept, every map in its own key order, so whatever is written from it stays
+// the same.
+class CompactPeriodSummaries {
+ public:
+  explicit CompactPeriodSummaries(const std::vector<ProjectionPeriodSummary>& summaries);
+
+  size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  // The summary at `index`, rebuilt; std::out_of_range past the end.
+  ProjectionPeriodSummary at(size_t index) const;
+  ProjectionPeriodSummary operator[](size_t index) const { return at(index); }
+  std::vector<ProjectionPeriodSummary> expanded() const;
+
+ private:
+  // The maps of a summary, in the order their entries are kept.
+  enum class MapKind : uint8_t {
+    networthByOwner,
+    investmentGrowthByType,
+    cashInterestByBucket,
+    bondInterestByBucket,
+    bondPriceChangeByBucket,
+    unrealizedCapitalGainByBucket,
+    realizedCapitalGainByBucket,
+    expensesByType,
+    withdrawalsByType,
+    incomeByType,
+    taxesByType,
+  };
+  // One map entry; for investment growth, `outer` is the growth type and `key` the bucket, and an
+  // entry with `noKey` stands for a growth type whose bucket map is empty.
+  struct Entry {
+    MapKind map = MapKind::networthByOwner;
+    uint8_t outer = 0;
+    uint16_t key = 0;
+    double value = 0;
+  };
+  static constexpr uint16_t noKey = UINT16_MAX;
+
+  // The optional figures of a summary and of its metrics, by position, with a bit each for presence.
+  enum class Optional : uint8_t {
+    federalMarginalOrdinary,
+    federalMarginalLongTermCapitalGains,
+    federalAgi,
+    federalCapitalGainOrLossReported,
+    taxableSocialSecurity,
+    socialSecurityTax,
+    inflationAnnualRate,
+    capitalGrowthRate,
+    dividendYield,
+    cashInterestRate,
+    bondYield,
+    bondInterestYield,
+    salaryRaiseRate,
+    count,
+  };
+
+  struct Record {
+    Period period;
+    double relativeInflationIndex = 1.0;
+    double networthChange = 0;
+    double netTaxAmount = 0;
+    double irmaaCharge = 0;
+    double rmdIncome = 0;
+    double rothConversionIncome = 0;
+    double metricsRelativeInflationIndex = 1.0;
+    double optionals[static_cast<size_t>(Optional::count)] = {};
+    uint16_t present = 0;
+    IrmaaAssessmentStatus irmaaAssessmentStatus = IrmaaAssessmentStatus::notEligible;
+    // The position of the metrics' further assumptions in `additionalAssumptions_`; none when empty.
+    std::optional<uint32_t> additionalAssumptions;
+    uint32_t firstEntry = 0;
+    uint32_t entryCount = 0;
+  };
+
+  // The bucket map of `summary` that `map` names; withdrawalsByType for the other kinds.
+  static BucketAmounts& bucketMapOf(ProjectionPeriodSummary& summary, MapKind map);
+  void keep(const ProjectionPeriodSummary& summary);
+  void keepOptional(Record& record, Optional which, const std::optional<double>& value);
+  std::optional<double> optional(const Record& record, Optional which) const;
+
+  std::vector<Record> records_;
+  std::vector<Entry> entries_;
+  std::vector<std::string> owners_;
+  std::vector<ProjectionTaxKey> taxKeys_;
+  std::vector<Json> additionalAssumptions_;
+};
+
+}  // namespace kestrova::engine

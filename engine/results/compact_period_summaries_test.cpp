@@ -1,0 +1,102 @@
+#include "engine/results/compact_period_summaries.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kestrova::engine {
+namespace {
+
+using Bucket = WithdrawalAccountBucket;
+using Tax = ProjectionTaxCategory;
+
+ProjectionPeriodSummary yearOf(int year) {
+  return {.period = Period(DateTime::utc(year, 1, 1), TimeSpan::year())};
+}
+
+// Keys arrive in orders that sorting by enum value, or one table of owners for every year, would
+// change; the owners, growth types and tax keys of one year differ from the next year's.
+ProjectionPeriodSummary firstYear() {
+  ProjectionPeriodSummary summary = yearOf(2030);
+  summary.networthByOwner = {{"sam", 10.5}, {"shared", -3.25}};
+  summary.relativeInflationIndex = 1.03;
+  summary.networthChange = -0.0;
+  summary.investmentGrowthByType[EntityType::capitalGain] = {{Bucket::taxFree, -7.5}, {Bucket::taxable, 1e-9}};
+  summary.investmentGrowthByType[EntityType::dividend] = {{Bucket::taxDeferred, 2.0}};
+  summary.cashInterestByBucket = {{Bucket::taxDeferred, 0.1}, {Bucket::cash, 0.2}};
+  summary.realizedCapitalGainByBucket = {{Bucket::taxable, 3.0}};
+  summary.expensesByType = {{ExpenseType::travel, 50.0}, {ExpenseType::livingExpense, 300.0}};
+  summary.netTaxAmount = 90;
+  summary.withdrawalsByType = {{Bucket::taxFree, 5.0}, {Bucket::cash, 50.0}};
+  summary.incomeByType = {{IncomeType::socialSecurity, 20.0}, {IncomeType::salary, 1000.0}};
+  summary.taxesByType = {{{Tax::withholding}, -30.0},
+                         {{Tax::stateIncome, "NY"}, 12.0},
+                         {{Tax::localIncome, "NY-NYC"}, 2.0},
+                         {{Tax::other, std::nullopt, "usa_federal_niit_2030"}, 4.0}};
+  summary.federalAgi = 0.0;
+  summary.socialSecurityTax = 1.5;
+  summary.irmaaCharge = 12.5;
+  summary.irmaaAssessmentStatus = IrmaaAssessmentStatus::charged;
+  summary.metrics = {.relativeInflationIndex = 1.03, .capitalGrowthRate = -0.2, .salaryRaiseRate = 0.0};
+  summary.rmdIncome = 7;
+  return summary;
+}
+
+ProjectionPeriodSummary secondYear() {
+  ProjectionPeriodSummary summary = yearOf(2031);
+  summary.networthByOwner = {{"shared", 4.0}, {"alex", 1.0}, {"sam", 2.0}};
+  summary.investmentGrowthByType[EntityType::interest] = {};
+  summary.investmentGrowthByType[EntityType::capitalGain] = {{Bucket::taxable, 8.0}};
+  summary.bondInterestByBucket = {{Bucket::taxable, 3.0}};
+  summary.bondPriceChangeByBucket = {{Bucket::taxFree, -1.5}};
+  summary.unrealizedCapitalGainByBucket = {{Bucket::taxFree, -1.5}};
+  summary.taxesByType = {{{Tax::stateIncome, "CA"}, 6.0},
+                         {{Tax::other, std::nullopt, "usa_federal_niit_2031"}, 5.0},
+                         {{Tax::stateIncome, "NY"}, 1.0},
+                         {{Tax::federalIncome}, 120.0}};
+  summary.federalMarginalOrdinary = 0.22;
+  summary.federalMarginalLongTermCapitalGains = 0.15;
+  summary.federalCapitalGainOrLossReported = -3000;
+  summary.taxableSocialSecurity = 0;
+  summary.metrics = {.relativeInflationIndex = 1.0609,
+                     .inflationAnnualRate = 0.03,
+                     .dividendYield = 0.018,
+                     .cashInterestRate = 0.02,
+                     .bondYield = 0.04,
+                     .bondInterestYield = 0.035,
+                     .additionalAssumptions = Json{{"custom", 1.5}}};
+  summary.rothConversionIncome = 9;
+  return summary;
+}
+
+TEST(CompactPeriodSummariesTest, SummariesComeBackAsTheyWereKept) {
+  const std::vector<ProjectionPeriodSummary> kept{firstYear(), secondYear(), yearOf(2032)};
+  const CompactPeriodSummaries compact(kept);
+  ASSERT_EQ(compact.size(), kept.size());
+  for (size_t year = 0; year < kept.size(); ++year) {
+    SCOPED_TRACE(year);
+    // The JSON holds every field, each map in its own key order and numbers in their exact text.
+    EXPECT_EQ(compact.at(year).toJson().dump(), kept[year].toJson().dump());
+    EXPECT_EQ(compact[year].period.end, kept[year].period.end);
+  }
+  EXPECT_TRUE(std::signbit(compact.at(0).networthChange));
+  EXPECT_FALSE(compact.at(0).federalMarginalOrdinary.has_value());
+  EXPECT_EQ(compact.at(0).federalAgi, 0.0);
+  EXPECT_EQ(compact.at(1).investmentGrowthByType.at(EntityType::interest).size(), 0u);
+  EXPECT_EQ(compact.expanded().back().toJson().dump(), kept.back().toJson().dump());
+}
+
+TEST(CompactPeriodSummariesTest, NoSummariesAndPastTheEnd) {
+  const CompactPeriodSummaries none{std::vector<ProjectionPeriodSummary>{}};
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(none.expanded().empty());
+  const CompactPeriodSummaries one({yearOf(2030)});
+  EXPECT_FALSE(one.empty());
+  EXPECT_THROW(one.at(1), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,142 @@
+#include "ui/controls/date_picker_field.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/text/plain_label.h"
+#include "ui/theme/design_scale.h"
+
+namespace kestrova::ui {
+namespace {
+
+constexpr int boxRadius = 12;
+constexpr int markSize = 18;
+
+// A calendar page: a rounded frame, a line under its head and two rings on top.
+void drawCalendarMark(QPainter& painter, const QRectF& area, const QColor& color) {
+  QPen pen(color, 1.6);
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const QRectF page = area.adjusted(1.5, 3, -1.5, -1.5);
+  painter.drawRoundedRect(page, 2.5, 2.5);
+  const double head = page.top() + page.height() * 0.3;
+  painter.drawLine(QPointF(page.left(), head), QPointF(page.right(), head));
+  for (const double x : {page.left() + page.width() * 0.3, page.right() - page.width() * 0.3}) {
+    painter.drawLine(QPointF(x, area.top() + 1), QPointF(x, page.top() + 2));
+  }
+}
+
+}  // namespace
+
+DateFieldBox::DateFieldBox(QWidget* parent) : QAbstractButton(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize DateFieldBox::sizeHint() const {
+  const int height = std::max(36, fontMetrics().height() + 2 * Spacing::sm + 2);
+  const int width = fontMetrics().horizontalAdvance(text()) + 2 * Spacing::md + Spacing::sm + markSize;
+  return {std::max(width, 140), height};
+}
+
+QSize DateFieldBox::minimumSizeHint() const {
+  return {2 * Spacing::md + markSize, sizeHint().height()};
+}
+
+void DateFieldBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPalette& colors = palette();
+  const bool enabled = isEnabled();
+  const bool focused = hasFocus();
+  const bool hovered = enabled && underMouse();
+  const double border = focused ? 2 : 1;
+  const QRectF frame = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+  QColor edge = colors.color(QPalette::Dark);
+  if (hovered) edge = colors.color(QPalette::Text);
+  if (focused) edge = colors.color(QPalette::Highlight);
+  if (!enabled) edge = colors.color(QPalette::Mid);
+  painter.setPen(QPen(edge, border));
+  painter.setBrush(colors.color(enabled ? QPalette::Base : QPalette::AlternateBase));
+  painter.drawRoundedRect(frame, boxRadius, boxRadius);
+
+  const QRect mark(width() - Spacing::md - markSize, (height() - markSize) / 2, markSize, markSize);
+  drawCalendarMark(painter, mark,
+                   colors.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::PlaceholderText));
+  const QRect textArea = rect().adjusted(Spacing::md, 0, -(width() - mark.left() + Spacing::sm), 0);
+  painter.setPen(colors.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+}
+
+void DateFieldBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+DatePickerField::DatePickerField(Options options, QWidget* parent) : QWidget(parent), box_(new DateFieldBox(this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Spacing::xs);
+  auto* caption = plainLabel(options.label, this);
+  caption->setProperty("textRole", "label");
+  caption->setBuddy(box_);
+  column->addWidget(caption);
+  column->addWidget(box_);
+  box_->setObjectName(options.key);
+  box_->setAccessibleName(options.label);
+  box_->setEnabled(options.enabled);
+  setValueText(options.valueText);
+  connect(box_, &QAbstractButton::clicked, this, [onTap = std::move(options.onTap)] {
+    if (onTap) onTap();
+  });
+}
+
+void DatePickerField::setValueText(const QString& text) {
+  if (text == box_->text()) return;
+  box_->setText(text);
+  box_->setAccessibleDescription(text);
+  box_->updateGeometry();
+}
+
+QDialog* openDatePicker(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> onPicked) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(QStringLiteral("date-picker-dialog"));
+  dialog->setWindowTitle(QStringLiteral("Select date"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(dialog);
+  auto* calendar = new QCalendarWidget(dialog);
+  calendar->setObjectName(QStringLiteral("date-picker-calendar"));
+  calendar->setAccessibleName(QStringLiteral("Calendar"));
+  calendar->setDateRange(first, last);
+  calendar->setSelectedDate(initial);
+  calendar->setGridVisible(false);
+  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  // The month and year buttons sit on the highlight colour of the navigation bar.
+  calendar->setStyleSheet(QStringLiteral("QCalendarWidget QToolButton { color: palette(highlighted-text); }"));
+  layout->addWidget(calendar);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
+  buttons->button(QDialogButtonBox::Ok)->setProperty("variant", "filled");
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+  QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
+    if (onPicked) onPicked(calendar->selectedDate());
+  });
+  dialog->open();
+  calendar->setFocus();
+  return dialog;
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,67 @@
+#include "ui/pages/page_routes.h"
+
+#include "ui/controls/leave_check_while_shown.h"
+#include "ui/pages/placeholder_page.h"
+#include "ui/pages/projection/results_page.h"
+#include "ui/pages/solver/answer_leave_offer.h"
+#include "ui/pages/solver/save_answer_as_plan.h"
+
+namespace kestrova::ui {
+namespace {
+
+// Find Answers until its page comes: the placeholder with the page's leave check, the offer to
+// save an unsaved answer as a plan.
+PageBuilder solverPlaceholderRoute() {
+  return [placeholder = placeholderRoute(ShellDestination::solver)](const PageContext& context) {
+    QWidget* page = placeholder(context);
+    app::reactive::ProviderContainer& container = *context.container;
+    const SaveAnswerAsPlan save = [&container](QWidget* over) {
+      QCoro::connect(saveAnswerAsPlan(over, container), over, [](bool) {});
+    };
+    new LeaveCheckWhileShown(page, container, answerLeaveOffer(page, container, save));
+    return page;
+  };
+}
+
+}  // namespace
+
+QWidget* PageRoutes::build(ShellDestination destination, const PageContext& context) const {
+  return destinations[static_cast<size_t>(destination)](context);
+}
+
+QWidget* PageRoutes::build(PlanWorkspaceTab tab, const PageContext& context) const {
+  return workspaceTabs[static_cast<size_t>(tab)](context);
+}
+
+PageRoutes pageRoutes() {
+  PageRoutes routes;
+  for (size_t i = 0; i < routes.destinations.size(); ++i) {
+    routes.destinations[i] = placeholderRoute(static_cast<ShellDestination>(i));
+  }
+  for (size_t i = 0; i < routes.workspaceTabs.size(); ++i) {
+    routes.workspaceTabs[i] = placeholderRoute(static_cast<PlanWorkspaceTab>(i));
+  }
+  routes[PlanWorkspaceTab::projection] = [](const PageContext& context) {
+    return new ResultsPage(*context.container, context.planId.toStdString(), context.theme);
+  };
+  routes[ShellDestination::solver] = solverPlaceholderRoute();
+  return routes;
+}
+
+PageBuilder placeholderRoute(ShellDestination destination) {
+  return [destination](const PageContext&) { return new PlaceholderPage(destinationLabel(destination)); };
+}
+
+PageBuilder placeholderRoute(PlanWorkspaceTab tab) {
+  QString title;
+  for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
+    if (item.tab == tab) title = item.label;
+  }
+  return [title](const PageContext& context) {
+    auto* page = new PlaceholderPage(title);
+    page->setProperty("planId", context.planId);
+    return page;
+  };
+}
+
+}  // namespace kestrova::ui
