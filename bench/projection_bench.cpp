@@ -73,7 +73,7 @@ ProjectedRun project(const FinancialPlanRunner& runner, const PlanExecutionOutpu
   }
   run.events = execution->stats().processedEvents;
   run.settledYears = execution->stats().taxEvents;
-  benchmark::DoNotOptimize(execution->currentEntitiesById().size());
+  benchmark::DoNotOptimize(execution->currentEntities().size());
   return run;
 }
 

@@ -98,7 +98,7 @@ PlanProjectionRun PreparedPlanRun::runToTheEnd(PlanExecution& execution) const {
 }
 
 PlanProjectionRun PreparedPlanRun::projectionRun(const PlanExecution& execution) const {
-  const auto& entities = execution.currentEntitiesById();
+  const auto& entities = execution.currentEntities();
   return PlanProjectionRun{
       .runId = planId_ + "_" + std::to_string(DateTime::now().millisecondsSinceEpoch()),
       .baseSnapshot = runner_->startSnapshot(),
@@ -111,8 +111,8 @@ PlanProjectionRun PreparedPlanRun::projectionRun(const PlanExecution& execution)
       .runDate = DateTime::now().toLocal(),
       .description = "API run for " + planName_,
       .terminalPeriodCount = execution.periodCount(),
-      .terminalNetWorth = netWorthOf(entities),
-      .terminalNetWorthInflationAdjusted = netWorthOf(entities, &Entity::inflationAdjustedValue),
+      .terminalNetWorth = entities.netWorth(),
+      .terminalNetWorthInflationAdjusted = entities.inflationAdjustedNetWorth(),
       .terminalRelativeInflationIndex = execution.inflationIndex(),
       .terminalSnapshotTime = execution.lastSnapshotTime(),
   };

@@ -39,13 +39,6 @@ struct KeyRevision {
 
 }  // namespace ordered_map_detail
 
-// Where a key last stood in an OrderedMap; it holds in every map of the revision it was taken
-// in, since those hold the same keys in the same order.
-struct PositionHint {
-  uint64_t keyRevision = 0;
-  size_t position = 0;
-};
-
 // A map that iterates in insertion order. Assigning to an existing key keeps its place.
 template <typename K, typename V, typename Hash = std::hash<K>>
 class OrderedMap {
@@ -80,15 +73,6 @@ class OrderedMap {
   V* find(const K& key) {
     const size_t position = positionOf(key);
     return position == absent ? nullptr : &entries_[position].second;
-  }
-
-  // find(key) that first tries `hint` and leaves the key's position there.
-  V* find(const K& key, PositionHint& hint) {
-    if (hint.keyRevision == keyRevision_.value && hint.keyRevision != 0) return &entries_[hint.position].second;
-    const size_t position = positionOf(key);
-    if (position == absent) return nullptr;
-    hint = {.keyRevision = keyRevision_.value, .position = position};
-    return &entries_[position].second;
   }
 
   const V& at(const K& key) const {

@@ -65,33 +65,6 @@ TEST(OrderedMapTest, KeyRevisionChangesWithTheKeysAlone) {
   EXPECT_EQ(moved.keyRevision(), 0u);
 }
 
-// A remembered position answers only in maps of the revision it was taken in; any change of keys
-// sends the look-up back to the key.
-TEST(OrderedMapTest, PositionHintFollowsTheKeyWhenEntriesMove) {
-  OrderedMap<std::string, int> map{{"a", 1}, {"b", 2}, {"c", 3}};
-  PositionHint hint;
-  ASSERT_NE(map.find("c", hint), nullptr);
-  EXPECT_EQ(hint.position, 2u);
-
-  OrderedMap<std::string, int> copy = map;
-  *copy.find("c") = 30;
-  EXPECT_EQ(*copy.find("c", hint), 30);  // a copy keeps the keys and so the hint
-
-  map.erase("a");  // "c" moves up to where nothing is any more
-  EXPECT_EQ(*map.find("c", hint), 3);
-  EXPECT_EQ(hint.position, 1u);
-
-  map.erase("c");
-  map.insertOrAssign("a", 8);
-  map["c"] = 7;  // the same two keys as before, "c" now behind "a"
-  EXPECT_EQ(*map.find("c", hint), 7);
-
-  PositionHint missing;
-  EXPECT_EQ(map.find("z", missing), nullptr);
-  map.clear();
-  EXPECT_EQ(map.find("c", hint), nullptr);  // an emptied map has revision 0, which no hint holds
-}
-
 // Small maps find keys by scanning and larger ones by an index; a map that grows past the
 // switch and shrinks below it again, erasing from the front, the middle and the back, must
 // find every key it holds at its place and none it lost.
@@ -102,9 +75,7 @@ TEST(OrderedMapTest, FindsEveryKeyAtItsPlaceAsTheMapGrowsAndShrinksAcrossSizes) 
   const auto holdsExactly = [&map](const std::vector<std::string>& keys) {
     ASSERT_EQ(map.keys(), keys);
     for (size_t i = 0; i < keys.size(); ++i) {
-      PositionHint hint;
-      ASSERT_NE(map.find(keys[i], hint), nullptr) << keys[i];
-      EXPECT_EQ(hint.position, i) << keys[i];
+      ASSERT_EQ(map.find(keys[i]), &map.begin()[static_cast<std::ptrdiff_t>(i)].second) << keys[i];
       EXPECT_EQ(*map.find(keys[i]), std::stoi(keys[i].substr(1))) << keys[i];
     }
   };

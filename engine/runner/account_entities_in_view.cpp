@@ -8,22 +8,20 @@ namespace kestrova::engine {
 
 AccountEntitiesInView::AccountEntitiesInView(RunContext& run, RunState& state, const std::string& accountId)
     : state_(state) {
-  OrderedMap<std::string, EntityPtr> accountEntities;
-  for (const auto& [id, entity] : state.entitiesById) {
-    if (isHeldInAccount(run, *entity, accountId)) accountEntities.insertOrAssign(id, entity);
+  std::vector<EntityHandle> accountEntities;
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    if (isHeldInAccount(run, state.entities.fields(handle), accountId)) accountEntities.push_back(handle);
   }
-  std::swap(state_.entitiesById, accountEntities);
-  runEntities_ = std::move(accountEntities);
+  runEntities_ = state_.entities.showOnly(accountEntities);
 }
 
 AccountEntitiesInView::~AccountEntitiesInView() {
-  std::swap(state_.entitiesById, runEntities_);
-  for (const auto& [id, entity] : runEntities_) state_.entitiesById.insertOrAssign(id, entity);
+  state_.entities.showAgain(std::move(runEntities_));
 }
 
 double AccountEntitiesInView::balance() const {
   double total = 0.0;
-  for (const auto& [id, entity] : state_.entitiesById) total += entity->value;
+  for (const EntityHandle handle : state_.entities.inOrder()) total += state_.entities.value(handle);
   return total;
 }
 

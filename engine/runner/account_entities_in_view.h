@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "engine/base/ordered_map.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
 
@@ -10,7 +10,7 @@ namespace kestrova::engine {
 
 class RunContext;
 
-// Lets a withdrawal see one account's entities only, and writes them back into the run's map
+// Lets a withdrawal see one account's entities only, and shows the run's other entities again
 // when it is done, also when it fails.
 class AccountEntitiesInView {
  public:
@@ -24,7 +24,7 @@ class AccountEntitiesInView {
 
  private:
   RunState& state_;
-  OrderedMap<std::string, EntityPtr> runEntities_;
+  std::vector<EntityHandle> runEntities_;
 };
 
 }  // namespace kestrova::engine

@@ -13,7 +13,6 @@
 #include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
 #include "engine/runner/income_deposits.h"
@@ -150,16 +149,26 @@ double assetGrowthRate(const Asset& asset) {
 
 void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   // The scheduled entity names the asset's handle by its address, so no look-up hashes the id.
-  HoldingHandles& handles = state.lastProcessedById.table();
-  const HoldingHandle handle = event.entity.get() == &asset ? handles.ofEntity(event.entity) : handles.intern(asset.id);
-  const EntityPtr* entry = state.entitiesById.find(asset.id, handles.entityPlace(handle));
-  const auto* runtime = dynCast<Asset>(entry != nullptr ? entry->get() : nullptr);
+  RunEntities& entities = state.entities;
+  EntityHandles& handles = entities.handles();
+  const EntityHandle handle = event.entity.get() == &asset ? handles.ofEntity(event.entity) : handles.intern(asset.id);
+  const auto* runtime = entities.holds(handle) ? dynCast<Asset>(&entities.fields(handle)) : nullptr;
   const Asset& current = runtime != nullptr ? *runtime : asset;
-  const double value = grownValue(run, state.lastProcessedById.find(handle), current, event.time);
+  const double value = grownValue(run, entities.lastValued(handle), current, event.time);
   const double balance =
       current.loan && current.loanBalance > 0.01 ? payLoanInstalments(run, state, event, current) : current.loanBalance;
-  EntityPtr* slot = state.entitiesById.find(asset.id, handles.entityPlace(handle));
-  setAssetValues(slot != nullptr ? *slot : state.entitiesById[asset.id], current, value, balance);
+  const auto setValues = [value, balance](Asset& changed) {
+    changed.currentValue = value;
+    changed.loanBalance = balance;
+    changed.value = value - balance;
+  };
+  if (runtime != nullptr) {
+    entities.change<Asset>(handle, setValues);
+    return;
+  }
+  auto entered = std::make_shared<Asset>(asset);
+  setValues(*entered);
+  entities.insertOrAssign(handle, std::move(entered));
 }
 
 }  // namespace kestrova::engine

@@ -60,12 +60,12 @@ class AssetLoansTest : public ::testing::Test {
     runner_ = makeWithdrawalRunner(
         {.cashAccounts = {cashAccount("everyday", 5000), cashAccount("loan", 5000)}, .policy = policy});
     state_ = seededRunState(*runner_, true);
-    state_.lastProcessedById.insert_or_assign(asset->id, lastValued);
+    state_.entities.setLastValued(asset->id, lastValued);
     handleAssetEvent(*runner_, state_, CheckPointEvent(quarterEnd, asset, Frequency::quarterly, 555, quarterStart, {}),
                      *asset);
   }
 
-  const Asset& asset() const { return static_cast<const Asset&>(*state_.entitiesById.at("asset")); }
+  const Asset& asset() const { return static_cast<const Asset&>(*state_.entities.at("asset")); }
   std::vector<TaxableRecord> records() { return runner_->taxProcessorManager().forYear(2031).records(); }
 
   testing::TestRun runner_;
@@ -121,7 +121,7 @@ TEST_F(AssetLoansTest, AQuarterPaysItsThreeInstalmentsAsOneDebtExpense) {
 TEST_F(AssetLoansTest, AKeptSnapshotOfTheAssetStillNamesItsOldBalance) {
   const auto car = makeAsset(AssetType::vehicle, 20000, 0.0, carLoan(10000), 10000);
   checkpoint(car);
-  const EntityPtr kept = state_.entitiesById.at("asset");
+  const EntityPtr kept = state_.entities.at("asset");
   const DateTime nextQuarterEnd = DateTime::utc(2031, 9, 30, 23, 59, 59, 555);
   handleAssetEvent(*runner_, state_, CheckPointEvent(nextQuarterEnd, car, Frequency::quarterly, 555, quarterEnd, {}),
                    *car);

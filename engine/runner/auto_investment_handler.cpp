@@ -7,7 +7,6 @@
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/cash_investment.h"
 #include "engine/runner/cash_policy_execution.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
@@ -50,10 +49,9 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   const AutoInvestment& rule = *event.investment;
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
   if (!hasPresentTarget(run, state, rule.targetInvestmentAccountId)) return {0.0, 0.0};
-  const EntityPtr* found = state.entitiesById.find(rule.sourceCashEntityId);
-  if (found == nullptr || basicEntityOfType(found->get(), EntityType::cash) == nullptr) return {0.0, 0.0};
-  // Held by value, so that the source may change in place.
-  const double sourceValueBefore = (*found)->value;
+  const std::optional<EntityHandle> source = state.entities.handleOf(rule.sourceCashEntityId);
+  if (!source || basicEntityOfType(&state.entities.fields(*source), EntityType::cash) == nullptr) return {0.0, 0.0};
+  const double sourceValueBefore = state.entities.value(*source);
 
   const int64_t year = event.time.toUtc().year();
   const std::optional<ContributionTarget> contribution =
@@ -61,7 +59,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   const ContributionAllowance allowance = contribution
                                               ? applyAnnualContributionLimit(run, *contribution, year, requestedAmount)
                                               : ContributionAllowance{requestedAmount, 0.0};
-  const double available = availableCashForAutoInvestment(run, state, event.time, **found);
+  const double available = availableCashForAutoInvestment(run, state, event.time, *source);
   if (!(available > tolerance)) return {0.0, 0.0};
 
   const double invested = transferCashToAccount(run, state, rule.targetInvestmentAccountId, event.time,
@@ -69,8 +67,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
     if (const auto overflowAccount = overflowTaxableAccountFor(run, contribution->ownerId)) {
-      const Entity& source = **state.entitiesById.find(rule.sourceCashEntityId);
-      const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, source);
+      const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, *source);
       overflowInvested = transferCashToAccount(run, state, *overflowAccount, event.time,
                                                std::min(allowance.overflow, stillAvailable), rule.sourceCashEntityId);
     }
@@ -79,15 +76,12 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
     if (contribution) recordRetirementContribution(run, contribution->ownerId, year, invested);
     return {overflowInvested, invested};
   }
-  EntityPtr& source = *state.entitiesById.find(rule.sourceCashEntityId);
-  if (source->value != sourceValueBefore) {
-    setCashValue(source, static_cast<const BasicEntity&>(*source), sourceValueBefore, &run.previewAccrualProfiles());
-  }
+  if (state.entities.value(*source) != sourceValueBefore) state.entities.setValue(*source, sourceValueBefore);
   return {0.0, 0.0};
 }
 
 double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time,
-                                      const Entity& source) {
+                                      EntityHandle source) {
   std::optional<double> minimumTotalCash = run.setup().withdrawalPolicy().minimumTotalCash;
   if (run.setup().cashPolicyActive()) {
     const double retained = evaluateCashPolicy(run, state, time, CashPolicyPhase::retention).restoreTarget;

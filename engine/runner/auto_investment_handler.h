@@ -30,11 +30,11 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
 double fixedAutoInvestmentRequestedAmount(RunContext& run, const FixedAmountAutoInvestment& rule,
                                           const DateTime& bucketEnd, const DateTime& windowStart);
 
-// What may be invested from `source` now: above its account's floor, the household's floor
+// What may be invested from the entry `source` now: above its account's floor, the household's floor
 // (the withdrawal policy's minimum total cash, raised to the cash policy's retained minimum while
 // that policy is active) and the year's tax reserve.
 double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time,
-                                      const Entity& source);
+                                      EntityHandle source);
 // The one taxable investment account with holdings that the owner owns, else the one such
 // account nobody owns; none when there is not exactly one. Remembered per owner until the
 // household's next transition.

@@ -129,11 +129,11 @@ TEST(AutoInvestmentHandlerTest, NothingInvestedLeavesTheSourceAsItWas) {
                                                          stockAccount("other", T::taxableInvestment, 1000)}};
     const auto runner = makeInvestingRunner(household);
     RunState state = seededRunState(*runner, false);
-    if (c.goneHolding != nullptr) state.entitiesById.erase(c.goneHolding);
-    const EntityPtr sourceBefore = *state.entitiesById.find(c.source);
+    if (c.goneHolding != nullptr) state.entities.erase(c.goneHolding);
+    const EntityPtr sourceBefore = *state.entities.find(c.source);
 
     EXPECT_EQ(handleAutoInvestmentEvent(*runner, state, eventFor(rule), c.requested), std::make_pair(0.0, 0.0));
-    EXPECT_EQ(*state.entitiesById.find(c.source), sourceBefore);
+    EXPECT_EQ(*state.entities.find(c.source), sourceBefore);
     EXPECT_EQ(valueOf(state, "brokerage_stock_0"), 1000.0);
   }
 }

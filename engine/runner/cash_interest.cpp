@@ -4,7 +4,6 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/derived_entity_labels.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
@@ -23,24 +22,19 @@ double cashInterestRate(RunContext& run, const DateTime& instant, const TimeSpan
   return rate->annualRate;
 }
 
-// Books the interest of the cash entity in `slot`, the entry of `id`, since `lastProcessed`, its
-// valuation mark (null when it has none), up to `instant`.
-void accrueCash(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot, DateTime* lastProcessed,
+// Books the interest of the cash entity under `handle` since `lastProcessed`, its valuation mark
+// (null when it has none), up to `instant`.
+void accrueCash(RunContext& run, RunState& state, EntityHandle handle, const DateTime* lastProcessed,
                 const DateTime& instant, InterestReporting reporting) {
-  const bool valued = lastProcessed != nullptr;
-  const BasicEntity* cash = basicEntityOfType(slot.get(), EntityType::cash);
+  RunEntities& entities = state.entities;
+  const BasicEntity* cash = basicEntityOfType(&entities.fields(handle), EntityType::cash);
   if (cash == nullptr) return;
   const DateTime start =
-      valued ? *lastProcessed
-             : run.setup().initialPeriodStart(*cash, instant, run.setup().scheduledFrequencyFor(cash->eventFrequency));
+      lastProcessed != nullptr
+          ? *lastProcessed
+          : run.setup().initialPeriodStart(*cash, instant, run.setup().scheduledFrequencyFor(cash->eventFrequency));
   if (!start.isBefore(instant)) return;
-  const auto markValued = [&] {
-    if (valued) {
-      *lastProcessed = instant;
-    } else {
-      state.lastProcessedById.emplace(id, instant);
-    }
-  };
+  const auto markValued = [&] { state.entities.setLastValued(handle, instant); };
   const TimeSpan span = computeYearFractionSpan(start, instant);
   if (!(span.numOfUnits > 0)) {
     markValued();
@@ -48,21 +42,21 @@ void accrueCash(RunContext& run, RunState& state, const std::string& id, EntityP
   }
 
   const CompoundResult result =
-      FinancialCalculator::computeCompoundBalance(span, cash->value, cashInterestRate(run, instant, span));
-  setCashValue(slot, *cash, result.balance, &run.previewAccrualProfiles());
-  const EntityPtr& advanced = slot;
+      FinancialCalculator::computeCompoundBalance(span, entities.value(handle), cashInterestRate(run, instant, span));
+  entities.setValue(handle, result.balance);
   markValued();
   if (FinancialCalculator::isCloseToZero(result.growth)) return;
   const bool reports = reporting == InterestReporting::report && !state.previewCopy;
   if (!reports && !state.keepDetail) return;
 
-  const DerivedEntityLabels labels = DerivedEntityLabels::of(*advanced);
+  const DerivedEntityLabels labels = DerivedEntityLabels::of(*cash);
   const BasicEntity interest = BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth,
-                                                     Frequency::monthly, advanced);
+                                                     Frequency::monthly, entities.fieldsSource(handle));
   keepPeriodDerived(state, interest, start, instant);
   if (!reports) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
-    reportDerivedRecord(run, interest, *category, id, resolveTaxTreatmentForDerived(run, interest), instant);
+    reportDerivedRecord(run, interest, *category, state.entities.id(handle),
+                        resolveTaxTreatmentForDerived(run, interest), instant);
   }
 }
 
@@ -76,25 +70,22 @@ bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
 
 void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
                          InterestReporting reporting) {
-  // Most calls find the cash valued up to the instant already; they return after one look-up.
-  DateTime* lastProcessed = state.lastProcessedById.find(id);
-  if (lastProcessed != nullptr && !lastProcessed->isBefore(instant)) return;
-  if (EntityPtr* slot = state.entitiesById.find(id))
-    accrueCash(run, state, id, *slot, lastProcessed, instant, reporting);
+  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
+    advanceCashEntityTo(run, state, *handle, instant, reporting);
+  }
 }
 
-void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot,
-                         const DateTime& instant, InterestReporting reporting) {
-  DateTime* lastProcessed = state.lastProcessedById.find(state.lastProcessedById.table().ofEntity(slot));
+void advanceCashEntityTo(RunContext& run, RunState& state, EntityHandle handle, const DateTime& instant,
+                         InterestReporting reporting) {
+  // Most calls find the cash valued up to the instant already; they return after one look-up.
+  const DateTime* lastProcessed = state.entities.lastValued(handle);
   if (lastProcessed != nullptr && !lastProcessed->isBefore(instant)) return;
-  accrueCash(run, state, id, slot, lastProcessed, instant, reporting);
+  accrueCash(run, state, handle, lastProcessed, instant, reporting);
 }
 
 void advanceRuntimeCashEntities(RunContext& run, RunState& state, const DateTime& instant) {
   if (run.runtimeCashEntityIds().empty() || !hasCashInterestAssumption(run, instant)) return;
-  for (const std::string& id : run.runtimeCashEntityIds()) {
-    if (state.entitiesById.contains(id)) advanceCashEntityTo(run, state, id, instant);
-  }
+  for (const std::string& id : run.runtimeCashEntityIds()) advanceCashEntityTo(run, state, id, instant);
 }
 
 }  // namespace kestrova::engine

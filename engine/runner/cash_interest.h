@@ -19,10 +19,9 @@ enum class InterestReporting { report, skip };
 // `reporting` skips it or `state` is a preview's copy; nothing for an id that is not cash.
 void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
                          InterestReporting reporting = InterestReporting::report);
-// The same for `slot`, the entry of `id` in the run's entities map, found by the caller, whose
-// entity has that id: its valuation mark is found by the entity's address, without hashing the id.
-void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot,
-                         const DateTime& instant, InterestReporting reporting = InterestReporting::report);
+// The same for the entry under `handle`, which the entities hold.
+void advanceCashEntityTo(RunContext& run, RunState& state, EntityHandle handle, const DateTime& instant,
+                         InterestReporting reporting = InterestReporting::report);
 // Books the interest of every run-made cash entity up to `instant`.
 void advanceRuntimeCashEntities(RunContext& run, RunState& state, const DateTime& instant);
 

@@ -4,6 +4,7 @@
 
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/holding_test_support.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
@@ -28,7 +29,7 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   // A monthly holding starts at June 1, not at the plan's start: 30 days of simple interest.
   const double interest = 1000 * 0.05 * 30 / 365;
   EXPECT_NEAR(state.entity("bank_cash")->value, 1000 + interest, 1e-9);
-  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), juneEnd);
+  EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
   ASSERT_EQ(state.periodDerived.size(), 1u);
   const Entity& derived = *state.periodDerived.front();
   EXPECT_EQ(derived.id, "bank_cash_interest");
@@ -37,7 +38,7 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   EXPECT_EQ(derived.startDate, DateTime::utc(2025, 6, 1));
   EXPECT_EQ(derived.endDate, juneEnd);
   ASSERT_TRUE(derived.generatedFrom);
-  EXPECT_EQ(derived.generatedFrom->value, state.entity("bank_cash")->value);
+  EXPECT_EQ(derived.generatedFrom->id, "bank_cash");
 
   const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(2025).records();
   ASSERT_EQ(records.size(), 1u);
@@ -47,7 +48,7 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   EXPECT_EQ(records[0].generatedFromId, "bank_cash");
 }
 
-TEST(CashInterestTest, KeptInterestNamesTheBalanceOfItsOwnPeriod) {
+TEST(CashInterestTest, KeptInterestIsThatOfItsOwnPeriod) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, true);
   advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
@@ -57,8 +58,8 @@ TEST(CashInterestTest, KeptInterestNamesTheBalanceOfItsOwnPeriod) {
   const double june = 1000 + 1000 * 0.05 * 30 / 365;
   EXPECT_NEAR(state.entity("bank_cash")->value, june + june * 0.05 * 31 / 365, 1e-9);
   ASSERT_EQ(state.periodDerived.size(), 2u);
-  ASSERT_TRUE(state.periodDerived.front()->generatedFrom);
-  EXPECT_NEAR(state.periodDerived.front()->generatedFrom->value, june, 1e-9);
+  EXPECT_NEAR(state.periodDerived[0]->value, 1000 * 0.05 * 30 / 365, 1e-9);
+  EXPECT_NEAR(state.periodDerived[1]->value, june * 0.05 * 31 / 365, 1e-9);
 }
 
 TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
@@ -75,23 +76,24 @@ TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
   EXPECT_TRUE(runner->taxProcessorManager().forYear(2025).records().empty());
 }
 
-// Through its map entry the cash's valuation mark is found by the entity's address: an entry
-// whose entity was replaced since, now at a new address, must still find it.
+// Through its handle the cash's valuation mark is found: an entry whose entity was replaced since,
+// now at a new address, must still find it.
 TEST(CashInterestTest, AdvanceThroughTheEntryFindsTheMarkOfAReplacedEntity) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
-  EntityPtr& entry = *state.entitiesById.find("bank_cash");
-  advanceCashEntityTo(*runner, state, "bank_cash", entry, juneEnd);
+  const EntityHandle entry = *state.entities.handleOf("bank_cash");
+  advanceCashEntityTo(*runner, state, entry, juneEnd);
   const double june = 1000 + 1000 * 0.05 * 30 / 365;
-  EXPECT_NEAR(entry->value, june, 1e-9);
+  EXPECT_NEAR(state.entities.entity(entry)->value, june, 1e-9);
 
-  entry = std::make_shared<const BasicEntity>(static_cast<const BasicEntity&>(*entry));
-  advanceCashEntityTo(*runner, state, "bank_cash", entry, juneEnd);
-  EXPECT_NEAR(entry->value, june, 1e-9);
+  state.entities.insertOrAssign(
+      entry, std::make_shared<const BasicEntity>(static_cast<const BasicEntity&>(*state.entities.entity(entry))));
+  advanceCashEntityTo(*runner, state, entry, juneEnd);
+  EXPECT_NEAR(state.entities.entity(entry)->value, june, 1e-9);
 
-  advanceCashEntityTo(*runner, state, "bank_cash", entry, DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
-  EXPECT_NEAR(entry->value, june + june * 0.05 * 31 / 365, 1e-9);
-  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+  advanceCashEntityTo(*runner, state, entry, DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+  EXPECT_NEAR(state.entities.entity(entry)->value, june + june * 0.05 * 31 / 365, 1e-9);
+  EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
 }
 
 TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
@@ -103,7 +105,7 @@ TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
   advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
   advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 6, 15));
   EXPECT_EQ(state.entity("bank_cash")->value, afterJune);
-  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), juneEnd);
+  EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
 
   advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 10, 23, 59, 59));
   EXPECT_NEAR(state.entity("bank_cash")->value, afterJune * (1 + 0.05 * 10 / 365), 1e-9);
@@ -115,12 +117,12 @@ TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
 TEST(CashInterestTest, ALaterInstantOfTheSameDayOnlyMovesTheValuationOn) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, true);
-  state.lastProcessedById.insert_or_assign("bank_cash", DateTime::utc(2025, 6, 30, 10));
+  state.entities.setLastValued("bank_cash", DateTime::utc(2025, 6, 30, 10));
 
   advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
 
   EXPECT_EQ(state.entity("bank_cash")->value, 1000);
-  EXPECT_EQ(state.lastProcessedById.at("bank_cash"), juneEnd);
+  EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
   EXPECT_TRUE(state.periodDerived.empty());
 }
 
@@ -152,19 +154,19 @@ TEST(CashInterestTest, MissingRateFailsTheAccrual) {
 TEST(CashInterestTest, OnlyCashEntitiesAccrue) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
-  state.entitiesById.insertOrAssign("bank_stock_9", holding(EntityType::stock, "bank_stock_9", 100));
+  state.entities.insertOrAssign("bank_stock_9", holding(EntityType::stock, "bank_stock_9", 100));
   advanceCashEntityTo(*runner, state, "bank_stock_9", juneEnd);
   advanceCashEntityTo(*runner, state, "missing", juneEnd);
   EXPECT_EQ(state.entity("bank_stock_9")->value, 100);
-  EXPECT_TRUE(state.lastProcessedById.empty());
+  EXPECT_TRUE(!state.entities.hasMarks());
 }
 
 TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
   const EntityPtr pool = holding(EntityType::cash, "income_pool", 200, Frequency::monthly);
   const auto seeded = [&](RunContext& runner) {
     RunState state = testing::seededRunState(runner, false);
-    state.entitiesById.insertOrAssign("income_pool", pool);
-    state.lastProcessedById.insert_or_assign("income_pool", DateTime::utc(2025, 5, 31, 23, 59, 59));
+    state.entities.insertOrAssign("income_pool", pool);
+    state.entities.setLastValued("income_pool", DateTime::utc(2025, 5, 31, 23, 59, 59));
     return state;
   };
 
@@ -178,7 +180,7 @@ TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
   advanceRuntimeCashEntities(*runner, state, juneEnd);
   EXPECT_NEAR(state.entity("income_pool")->value, 200 * (1 + 0.05 * 30 / 365), 1e-9);
   EXPECT_EQ(state.entity("bank_cash")->value, 1000);
-  EXPECT_FALSE(state.entitiesById.contains("gone_cash"));
+  EXPECT_FALSE(state.entities.contains("gone_cash"));
 
   const auto noRate = bankAndRothRunner(std::nullopt);
   noRate->runtimeCashEntityIds().insert("income_pool");

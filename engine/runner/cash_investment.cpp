@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "engine/runner/cash_availability.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
@@ -17,40 +16,26 @@ namespace {
 // Amounts within a cent of zero are not moved.
 constexpr double tolerance = 0.01;
 
-EntityPtr withValue(const Entity& entity, double value) {
-  std::shared_ptr<Entity> copy = entity.clone();
-  copy->value = value;
-  return copy;
+// Gives the entry the value `value`; an entry other than a holding takes a changed entity.
+void raiseValue(RunEntities& entities, EntityHandle handle, double value) {
+  if (dynCast<BasicEntity>(&entities.fields(handle)) != nullptr) {
+    entities.setValue(handle, value);
+  } else {
+    entities.change<Entity>(handle, [value](Entity& entity) { entity.value = value; });
+  }
 }
 
-// Raises the holding's value in place where the run alone holds it: cash by setCashValue's
-// rule, a stock or bond that its lean valuation made by that valuation's.
-void raiseValue(EntityPtr& slot, double value, PreviewAccrualProfiles* leanProfiles) {
-  const auto* holding = dynCast<BasicEntity>(slot.get());
-  if (holding != nullptr && holding->entityType() == EntityType::cash) {
-    setCashValue(slot, *holding, value, leanProfiles);
-    return;
-  }
-  if (BasicEntity* writable =
-          holding != nullptr && leanProfiles != nullptr ? leanProfiles->writableHolding(slot) : nullptr) {
-    writable->value = value;
-    return;
-  }
-  slot = withValue(*slot, value);
-}
-
-void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share,
-                 PreviewAccrualProfiles* leanProfiles) {
-  EntityPtr& slot = *state.entitiesById.find(id);
-  const double oldValue = slot->value;
-  const bool basic = dynCast<BasicEntity>(slot.get()) != nullptr;
-  const EntityType type = slot->entityType();
-  raiseValue(slot, oldValue + share, leanProfiles);
+void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share) {
+  const EntityHandle handle = *state.entities.handleOf(id);
+  const double oldValue = state.entities.value(handle);
+  const bool basic = dynCast<BasicEntity>(&state.entities.fields(handle)) != nullptr;
+  const EntityType type = state.entities.fields(handle).entityType();
+  raiseValue(state.entities, handle, oldValue + share);
   if (!basic) return;
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
-  state.valuesById[id] += share;
+  state.entities.costBasisEntry(handle) += share;
   if (type == EntityType::cash) return;
-  HoldingPeriodLedger& ledger = state.holdingLedgers[id];
+  HoldingPeriodLedger& ledger = state.entities.ledgerEntry(handle);
   ledger.matureUntil(time);
   ledger.addAcquisition(time, time, share);
   ledger.normalizeTo(oldValue + share);
@@ -59,7 +44,7 @@ void addToTarget(RunState& state, const std::string& id, const DateTime& time, d
 }  // namespace
 
 double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget>& targets, const DateTime& time,
-                         double amount, PreviewAccrualProfiles* leanProfiles) {
+                         double amount) {
   double totalWeight = 0.0;
   for (const AutoInvestmentTarget& target : targets) totalWeight += target.targetWeight;
   double remaining = amount;
@@ -69,7 +54,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
     const double share = std::clamp(i + 1 == targets.size() ? remaining : fraction * amount, 0.0, remaining);
     if (share <= tolerance) continue;
     remaining -= share;
-    addToTarget(state, targets[i].targetEntityId, time, share, leanProfiles);
+    addToTarget(state, targets[i].targetEntityId, time, share);
   }
   return amount - remaining;
 }
@@ -77,7 +62,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
 namespace {
 
 bool isPresent(const RunState& state, const AutoInvestmentTarget& target) {
-  return state.entitiesById.contains(target.targetEntityId);
+  return state.entities.contains(target.targetEntityId);
 }
 
 // presentTargets without a copy while the run still has every target's holding: then the
@@ -115,25 +100,21 @@ double transferCashToAccount(RunContext& run, RunState& state, const std::string
   std::vector<AutoInvestmentTarget> scratch;
   const std::vector<AutoInvestmentTarget>& targets = presentTargetsIn(run, state, accountId, scratch);
   if (targets.empty()) return 0.0;
-  EntityPtr* source = state.entitiesById.find(sourceCashEntityId);
-  if (source == nullptr || dynCast<BasicEntity>(source->get()) == nullptr) return 0.0;
-  PreviewAccrualProfiles* leanProfiles = &run.previewAccrualProfiles();
-  raiseValue(*source, (*source)->value - amount, leanProfiles);
+  const std::optional<EntityHandle> source = state.entities.handleOf(sourceCashEntityId);
+  if (!source || dynCast<BasicEntity>(&state.entities.fields(*source)) == nullptr) return 0.0;
+  state.entities.setValue(*source, state.entities.value(*source) - amount);
 
-  const double invested = investIntoTargets(state, targets, time, amount, leanProfiles);
+  const double invested = investIntoTargets(state, targets, time, amount);
   const double remaining = amount - invested;
-  if (remaining > tolerance) {
-    EntityPtr& refundTo = *state.entitiesById.find(sourceCashEntityId);
-    raiseValue(refundTo, refundTo->value + remaining, leanProfiles);
-  }
+  if (remaining > tolerance) state.entities.setValue(*source, state.entities.value(*source) + remaining);
   return invested;
 }
 
-double availableSourceCash(RunContext& run, const RunState& state, const Entity& source,
+double availableSourceCash(RunContext& run, const RunState& state, EntityHandle source,
                            std::optional<double> minimumTotalCash, double reserve) {
-  return availableCashForEntity(resolveAccountIdForEntity(run, source),
-                                run.setup().withdrawalPolicy().minimumCashByAccountId, minimumTotalCash, source.value,
-                                totalCashValue(run, state), reserve);
+  return availableCashForEntity(resolveAccountIdForEntity(run, state.entities.fields(source)),
+                                run.setup().withdrawalPolicy().minimumCashByAccountId, minimumTotalCash,
+                                state.entities.value(source), totalCashValue(run, state), reserve);
 }
 
 double autoInvestmentTaxReserve(RunContext& run, const DateTime& time) {

@@ -6,7 +6,6 @@
 
 #include "engine/base/date_time.h"
 #include "engine/runner/auto_investment_target.h"
-#include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/investment_account.h"
@@ -25,10 +24,9 @@ bool hasPresentTarget(RunContext& run, const RunState& state, const std::string&
 // Adds `amount` to the targets' holdings by their weights (equal shares when the weights sum to 0),
 // the last target taking the exact remainder, raising the cost basis of cash, stock and bond
 // holdings and opening short-term lots for stock and bond. Shares of 0.01 or less are skipped
-// and left to the later targets. Returns the amount added. With `leanProfiles`, the run's, a
-// holding changes in place where the run alone holds it (see setCashValue).
+// and left to the later targets. Returns the amount added.
 double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget>& targets, const DateTime& time,
-                         double amount, PreviewAccrualProfiles* leanProfiles = nullptr);
+                         double amount);
 // Moves `amount` out of the source cash into the account's holdings by their fixed weights,
 // raising the cost basis of cash, stock and bond holdings and opening short-term lots for stock
 // and bond. Shares of 0.01 or less are skipped and what is left goes back to the source. Returns
@@ -36,9 +34,9 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
 double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId, const DateTime& time,
                              double amount, const std::string& sourceCashEntityId);
 
-// `source`'s cash above its account's floor and above `minimumTotalCash` plus `reserve` of the
-// household's.
-double availableSourceCash(RunContext& run, const RunState& state, const Entity& source,
+// The cash of the entry `source` above its account's floor and above `minimumTotalCash` plus
+// `reserve` of the household's.
+double availableSourceCash(RunContext& run, const RunState& state, EntityHandle source,
                            std::optional<double> minimumTotalCash, double reserve);
 // The tax still to be paid on the year's taxable income so far; 0 once the year is settled.
 double autoInvestmentTaxReserve(RunContext& run, const DateTime& time);

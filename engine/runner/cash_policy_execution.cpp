@@ -10,7 +10,6 @@
 #include "engine/base/numbers.h"
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/cash_investment.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
@@ -24,31 +23,32 @@ namespace {
 // Amounts within a cent of zero are not acted on.
 constexpr double tolerance = 0.01;
 
-// The non-cash holdings of `accountId`, in map order.
-std::vector<std::string> saleHoldingIds(RunContext& run, const RunState& state, const std::string& accountId) {
-  std::vector<std::string> ids;
-  for (const auto& [id, entity] : state.entitiesById) {
-    if (dynCast<BasicEntity>(entity.get()) == nullptr || entity->entityType() == EntityType::cash) continue;
-    if (resolveAccountIdForEntity(run, *entity) == accountId) ids.push_back(id);
+// The non-cash holdings of `accountId`, in the entities' order.
+std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, const std::string& accountId) {
+  std::vector<EntityHandle> holdings;
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const Entity& entity = state.entities.fields(handle);
+    if (dynCast<BasicEntity>(&entity) == nullptr || entity.entityType() == EntityType::cash) continue;
+    if (resolveAccountIdForEntity(run, entity) == accountId) holdings.push_back(handle);
   }
-  return ids;
+  return holdings;
 }
 
 // Adds the taxes the settlement owes on selling `amount` of `holding`, as estimated before the
 // sale changes its basis and lots.
-void addSaleEffects(RunContext& run, const RunState& state, const Entity& holding, const DateTime& time, double amount,
+void addSaleEffects(RunContext& run, const RunState& state, EntityHandle handle, const DateTime& time, double amount,
                     CashPolicySettlementEffects& effects) {
-  const TaxTreatment treatment = resolveTaxTreatmentForEntity(run, holding);
+  const TaxTreatment treatment = resolveTaxTreatmentForEntity(run, state.entities.fields(handle));
   if (treatment == TaxTreatment::taxDeferred) {
     effects.taxDeferredAmount += amount;
     return;
   }
   if (treatment != TaxTreatment::taxable) return;
-  const double value = holding.value;
-  const double* basis = state.valuesById.find(holding.id);
+  const double value = state.entities.value(handle);
+  const double* basis = state.entities.costBasis(handle);
   const double estimatedGain = value > 0 ? (1 - (basis != nullptr ? *basis : 0.0) / value) * amount : 0.0;
   double shortTermShare = 0.0;
-  if (const HoldingPeriodLedger* ledger = state.holdingLedgers.find(holding.id)) {
+  if (const HoldingPeriodLedger* ledger = state.entities.ledger(handle)) {
     HoldingPeriodLedger copy = *ledger;
     const HoldingConsumption consumed = copy.consume(time, amount);
     const double held = consumed.shortTermAmount + consumed.longTermAmount;
@@ -62,7 +62,8 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, Cash
                     const CashPolicyBooking& booking, const CashPolicyEvaluation& evaluation,
                     CashPolicySettlementEffects& effects) {
   const std::string destinationId = evaluation.cashEntityId.value_or("");
-  if (basicEntityOfType(state.entity(destinationId), EntityType::cash) == nullptr) {
+  const std::optional<EntityHandle> destination = state.entities.cashHandleOf(destinationId);
+  if (!destination) {
     throw ArgumentError("Cash policy destination is not a cash entity: " + destinationId, "cashEntityId");
   }
   const double shortfall = evaluation.shortfall;
@@ -72,18 +73,15 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, Cash
       throw ArgumentError("Unknown cash policy sale account: " + accountId, "sellAccountIds");
     }
     if (run.retirementGate().blocksAccount(accountId, time)) continue;
-    for (const std::string& id : saleHoldingIds(run, state, accountId)) {
-      const EntityPtr holding = *state.entitiesById.find(id);
-      const double amount = std::min(holding->value, std::max(0.0, shortfall - sold));
+    for (const EntityHandle holding : saleHoldings(run, state, accountId)) {
+      const double amount = std::min(state.entities.value(holding), std::max(0.0, shortfall - sold));
       if (amount <= tolerance) continue;
-      addSaleEffects(run, state, *holding, time, amount, effects);
+      addSaleEffects(run, state, holding, time, amount, effects);
       const double proceeds =
           sellSingleEntity(run, state, holding, time, amount,
                            {.recordTaxEffects = booking.logActions && phase != CashPolicyPhase::settlement,
                             .retainPeriodDerived = booking.logActions && booking.keepPeriodDerived});
-      EntityPtr& destination = *state.entitiesById.find(destinationId);
-      const auto& cash = static_cast<const BasicEntity&>(*destination);
-      setCashValue(destination, cash, cash.value + proceeds, &run.previewAccrualProfiles());
+      state.entities.setValue(*destination, state.entities.value(*destination) + proceeds);
       sold += proceeds;
     }
   }
@@ -97,9 +95,8 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
                    CashPolicySettlementEffects& effects) {
   const std::string sourceId = evaluation.cashEntityId.value_or("");
   const std::string accountId = evaluation.investmentAccountId.value_or("");
-  const Entity* source = state.entity(sourceId);
-  if (basicEntityOfType(source, EntityType::cash) == nullptr ||
-      !run.accounts().investmentAccountsById.contains(accountId)) {
+  const std::optional<EntityHandle> source = state.entities.cashHandleOf(sourceId);
+  if (!source || !run.accounts().investmentAccountsById.contains(accountId)) {
     throw ArgumentError("Cash policy investment route is unavailable", "investmentAccountId");
   }
   const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);

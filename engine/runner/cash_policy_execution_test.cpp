@@ -112,8 +112,8 @@ TEST(CashPolicyExecutionTest, SettlementReportsSaleTaxesAsEffectsInsteadOfRecord
     const auto runner = makeInvestingRunner(household, {.cashPolicy = restoringPolicy({"ira", "brokerage"})});
     RunState state = seededRunState(*runner, false);
     // A third of the brokerage's value is basis; a third of it was bought less than a year ago.
-    state.valuesById.insertOrAssign("brokerage_stock_0", 1000);
-    HoldingPeriodLedger& ledger = state.holdingLedgers["brokerage_stock_0"];
+    state.entities.setCostBasis("brokerage_stock_0", 1000);
+    HoldingPeriodLedger& ledger = state.entities.ledgerEntry("brokerage_stock_0");
     ledger.addAcquisition(DateTime::utc(2020, 1, 1), when, 2000);
     ledger.addAcquisition(DateTime::utc(2025, 2, 1), when, 1000);
 

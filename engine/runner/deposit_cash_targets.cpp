@@ -14,14 +14,15 @@ bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType) {
   return bucket == WithdrawalAccountBucket::cash || bucket == WithdrawalAccountBucket::taxable;
 }
 
-std::vector<std::string> depositableCashIds(const OrderedMap<std::string, EntityPtr>& entities,
-                                            EntityAccountResolver& resolver) {
+std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver) {
   // Plain cash goes in front of the investment cash found so far, all in one list.
   std::vector<std::string> ids;
   size_t plainCount = 0;
-  for (const auto& [id, entity] : entities) {
-    if (dynCast<BasicEntity>(entity.get()) == nullptr || entity->entityType() != EntityType::cash) continue;
-    const std::optional<InvestmentAccountType> type = resolver.resolveAccountType(*entity);
+  for (const EntityHandle handle : entities.inOrder()) {
+    const Entity& entity = entities.fields(handle);
+    if (dynCast<BasicEntity>(&entity) == nullptr || entity.entityType() != EntityType::cash) continue;
+    const std::optional<InvestmentAccountType> type = resolver.resolveAccountType(entity);
+    const std::string& id = entities.id(handle);
     if (!acceptsPlainDeposit(type)) continue;
     if (!type || *type == InvestmentAccountType::cash) {
       ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(plainCount++), id);
@@ -32,14 +33,13 @@ std::vector<std::string> depositableCashIds(const OrderedMap<std::string, Entity
   return ids;
 }
 
-CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds,
-                                               const OrderedMap<std::string, EntityPtr>& entities,
+CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
                                                EntityAccountResolver& resolver) {
   CashSpendingPartition partition;
   for (const std::string& id : cashIds) {
-    const EntityPtr* entity = entities.find(id);
+    const std::optional<EntityHandle> handle = entities.handleOf(id);
     const std::optional<InvestmentAccountType> type =
-        entity ? resolver.resolveAccountType(**entity) : std::optional<InvestmentAccountType>();
+        handle ? resolver.resolveAccountType(entities.fields(*handle)) : std::optional<InvestmentAccountType>();
     (acceptsPlainDeposit(type) ? partition.plainCash : partition.accountCash).push_back(id);
   }
   return partition;

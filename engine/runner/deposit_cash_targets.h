@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/ordered_map.h"
+#include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/investment_account_type.h"
@@ -17,8 +17,7 @@ bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType);
 
 // The cash entities of `entities` that accept plain deposits, in map order: cash accounts and
 // account-less cash first, then the cash of taxable investment accounts.
-std::vector<std::string> depositableCashIds(const OrderedMap<std::string, EntityPtr>& entities,
-                                            EntityAccountResolver& resolver);
+std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver);
 
 struct CashSpendingPartition {
   // Cash that accepts plain deposits.
@@ -28,8 +27,7 @@ struct CashSpendingPartition {
 };
 
 // Splits `cashIds`, keeping their order.
-CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds,
-                                               const OrderedMap<std::string, EntityPtr>& entities,
+CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
                                                EntityAccountResolver& resolver);
 
 }  // namespace kestrova::engine

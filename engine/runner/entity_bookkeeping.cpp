@@ -16,10 +16,10 @@ constexpr double tolerance = 0.01;
 constexpr int64_t accountTypeDepth = 4;
 constexpr int64_t accountIdDepth = 6;
 
-double basicValueOrZero(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
-  const EntityPtr* entity = entities.find(id);
-  if (entity == nullptr || dynCast<BasicEntity>(entity->get()) == nullptr) return 0.0;
-  return (*entity)->value;
+double basicValueOrZero(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handleOf(id);
+  if (!handle || dynCast<BasicEntity>(&entities.fields(*handle)) == nullptr) return 0.0;
+  return entities.value(*handle);
 }
 
 bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
@@ -74,8 +74,8 @@ TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity)
 
 double accountBalance(RunContext& run, const std::string& accountId, const RunState& state) {
   double balance = 0.0;
-  for (const auto& [id, entity] : state.entitiesById) {
-    if (isHeldInAccount(run, *entity, accountId)) balance += entity->value;
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    if (isHeldInAccount(run, state.entities.fields(handle), accountId)) balance += state.entities.value(handle);
   }
   return balance;
 }
@@ -83,20 +83,22 @@ double accountBalance(RunContext& run, const std::string& accountId, const RunSt
 double totalCashValue(RunContext& run, const RunState& state) {
   const OrderedSet<std::string>& snapshotCash = run.accounts().snapshotCashEntityIds;
   double total = 0.0;
-  for (const std::string& id : snapshotCash) total += basicValueOrZero(state.entitiesById, id);
+  for (const std::string& id : snapshotCash) total += basicValueOrZero(state.entities, id);
   for (const std::string& id : run.runtimeCashEntityIds()) {
-    if (!snapshotCash.contains(id)) total += basicValueOrZero(state.entitiesById, id);
+    if (!snapshotCash.contains(id)) total += basicValueOrZero(state.entities, id);
   }
   return total;
 }
 
 bool isOutOfFunds(const RunState& state) {
   double invested = 0.0;
-  for (const auto& [id, entity] : state.entitiesById) {
-    const auto* holding = dynCast<BasicEntity>(entity.get());
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const auto* holding = dynCast<BasicEntity>(&state.entities.fields(handle));
     if (holding == nullptr) continue;
     const EntityType type = holdingType(*holding);
-    if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) invested += entity->value;
+    if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) {
+      invested += state.entities.value(handle);
+    }
   }
   // NaN compares false and so never stops a run.
   return invested < -tolerance;

@@ -27,7 +27,7 @@ class EntityBookkeepingTest : public ::testing::Test {
 };
 
 TEST_F(EntityBookkeepingTest, ResolvesTreatmentThroughTheHoldingAndItsSources) {
-  const EntityPtr hsaStock = *state_.entitiesById.find("hsa_stock_0");
+  const EntityPtr hsaStock = *state_.entities.find("hsa_stock_0");
   EXPECT_EQ(resolveTaxTreatmentForEntity(*runner_, *hsaStock), TaxTreatment::taxDeferred);
   // A derived flow finds its account through the holding it came from.
   const EntityPtr dividend = holding(EntityType::dividend, "payout_of_hsa", 3, Frequency::quarterly, hsaStock);
@@ -44,13 +44,13 @@ TEST_F(EntityBookkeepingTest, AccountBalanceSumsTheAccountsEntities) {
 TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), 100 + 250);
 
-  state_.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 40));
+  state_.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 40));
   runner_->runtimeCashEntityIds().insert("income_pool");
   // Also listed as runtime cash, the bank's holding still counts once.
   runner_->runtimeCashEntityIds().insert("bank_cash");
   // A runtime id whose entity is gone adds nothing.
   runner_->runtimeCashEntityIds().insert("vanished_cash");
-  state_.entitiesById.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", -30));
+  state_.entities.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", -30));
 
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), -30 + 250 + 40);
 }
@@ -68,24 +68,24 @@ TEST(OutOfFundsTest, StopsOnlyBelowMinusOneCentOfCashStocksAndBonds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.cash << " + " << row.stock);
     RunState state;
-    state.entitiesById.insertOrAssign("c", holding(EntityType::cash, "c", row.cash));
-    state.entitiesById.insertOrAssign("s", holding(EntityType::stock, "s", row.stock));
-    state.entitiesById.insertOrAssign("b", holding(EntityType::bond, "b", 0));
+    state.entities.insertOrAssign("c", holding(EntityType::cash, "c", row.cash));
+    state.entities.insertOrAssign("s", holding(EntityType::stock, "s", row.stock));
+    state.entities.insertOrAssign("b", holding(EntityType::bond, "b", 0));
     EXPECT_EQ(isOutOfFunds(state), row.outOfFunds);
   }
 
   RunState debtsOnly;
-  debtsOnly.entitiesById.insertOrAssign("c", holding(EntityType::cash, "c", 0));
-  debtsOnly.entitiesById.insertOrAssign(
+  debtsOnly.entities.insertOrAssign("c", holding(EntityType::cash, "c", 0));
+  debtsOnly.entities.insertOrAssign(
       "loan", std::make_shared<const Debt>(
                   DebtParams{.id = "loan", .name = "Loan", .value = -1e9, .originationDate = testing::testRunStart}));
-  debtsOnly.entitiesById.insertOrAssign("dividend", holding(EntityType::dividend, "dividend", -1e9));
+  debtsOnly.entities.insertOrAssign("dividend", holding(EntityType::dividend, "dividend", -1e9));
   EXPECT_FALSE(isOutOfFunds(debtsOnly));
 }
 
 TEST_F(EntityBookkeepingTest, TaxableIncomeFollowsTheAccountsFlags) {
-  const EntityPtr rothStock = *state_.entitiesById.find("roth_stock_0");
-  const EntityPtr brokerageStock = *state_.entitiesById.find("brokerage_stock_1");
+  const EntityPtr rothStock = *state_.entities.find("roth_stock_0");
+  const EntityPtr brokerageStock = *state_.entities.find("brokerage_stock_1");
   const EntityPtr rothSale =
       holding(EntityType::capitalGain, "roth_stock_0_capital_gain_from_sale_1", 50, Frequency::annual, rothStock);
   const EntityPtr brokerageSale = holding(EntityType::capitalGain, "brokerage_stock_1_capital_gain_from_sale_1", 20,

@@ -70,20 +70,12 @@ bool isSheltered(TaxTreatment treatment) {
 
 // Reinvested income is new money in the holding: it raises the basis, which a holding without
 // an entry takes to be its value.
-void addToCostBasis(RunState& state, const std::string& holdingId, PositionHint& place, double holdingValue,
-                    double amount) {
-  if (double* basis = state.valuesById.find(holdingId, place)) {
+void addToCostBasis(RunState& state, EntityHandle holding, double holdingValue, double amount) {
+  if (double* basis = state.entities.costBasis(holding)) {
     *basis += amount;
   } else {
-    state.valuesById.insertOrAssign(holdingId, holdingValue + amount);
+    state.entities.setCostBasis(holding, holdingValue + amount);
   }
-}
-
-// The holding's handle among the state's ledgers from its handle among the accrual marks: one
-// table numbers both unless one of them was copied from another state.
-HoldingHandle ledgerHandle(const RunState& state, HoldingHandle markHandle, const std::string& holdingId) {
-  if (state.holdingLedgers.sharedTable() == state.lastProcessedById.sharedTable()) return markHandle;
-  return state.holdingLedgers.table().intern(holdingId);
 }
 
 // The sum of the `type` flows derived from the holding whose ids end with `idEnding`.
@@ -100,7 +92,7 @@ double derivedSum(const std::vector<EntityPtr>& results, const std::string& hold
 }
 
 // The dividends or bond interest that stayed in the holding, added to its cost basis.
-double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state, HoldingHandle handle,
+double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state, EntityHandle handle,
                                                 const Entity& advanced, const std::vector<EntityPtr>& results,
                                                 const std::string& holdingId) {
   double reinvested = 0;
@@ -115,19 +107,19 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
   } else {
     return 0;
   }
-  addToCostBasis(state, holdingId, state.lastProcessedById.table().basisPlace(handle), advanced.value, reinvested);
+  addToCostBasis(state, handle, advanced.value, reinvested);
   return reinvested;
 }
 
-// Keeps the long- and short-term split of a stock or bond holding worth `valueBefore` in step
-// with its new value; reinvested income is a purchase made at the checkpoint.
-void updateHoldingLedger(RunState& state, HoldingHandle handle, const std::string& holdingId, const DateTime& instant,
-                         double valueBefore, const Entity& after, double reinvested) {
-  requireFiniteValue(after, instant);
-  const HoldingHandle ledgerAt = ledgerHandle(state, handle, holdingId);
-  HoldingPeriodLedger& ledger = state.holdingLedgers[ledgerAt];
+// Keeps the long- and short-term split of the stock or bond holding `holdingId` worth
+// `valueBefore` in step with its new value `valueAfter`; reinvested income is a purchase made at
+// the checkpoint.
+void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& instant, double valueBefore,
+                         const std::string& holdingId, double valueAfter, double reinvested) {
+  requireFiniteValue(holdingId, valueAfter, instant);
+  HoldingPeriodLedger& ledger = state.entities.ledgerEntry(handle);
   ledger.matureUntil(instant);
-  const double grown = maxKeepNan(after.value - reinvested, 0.0);
+  const double grown = maxKeepNan(valueAfter - reinvested, 0.0);
   if (valueBefore > tolerance) {
     ledger.scaleExisting(grown / valueBefore);
     ledger.normalizeTo(grown);
@@ -137,37 +129,33 @@ void updateHoldingLedger(RunState& state, HoldingHandle handle, const std::strin
     if (grown > tolerance) ledger.addAcquisition(instant, instant, grown);
   }
   if (reinvested > tolerance) ledger.addAcquisition(instant, instant, reinvested);
-  ledger.normalizeTo(after.value);
-  if (ledger.totalValue() <= ledgerDepletionLimit) state.holdingLedgers.erase(ledgerAt);
+  ledger.normalizeTo(valueAfter);
+  if (ledger.totalValue() <= ledgerDepletionLimit) state.entities.eraseLedger(handle);
 }
 
 // updateHoldingLedger when `before` is a stock or bond holding and `after` one of the same type.
-void updateHoldingLedgerAfterCheckpoint(RunState& state, HoldingHandle handle, const std::string& holdingId,
-                                        const DateTime& instant, const Entity& before, const Entity& after,
-                                        double reinvested) {
+void updateHoldingLedgerAfterCheckpoint(RunState& state, EntityHandle handle, const DateTime& instant,
+                                        const Entity& before, const Entity& after, double reinvested) {
   const auto* held = dynCast<BasicEntity>(&before);
   if (held == nullptr || (held->entityType() != EntityType::stock && held->entityType() != EntityType::bond) ||
       basicEntityOfType(&after, held->entityType()) == nullptr) {
     return;
   }
-  updateHoldingLedger(state, handle, holdingId, instant, before.value, after, reinvested);
+  updateHoldingLedger(state, handle, instant, before.value, after.id, after.value, reinvested);
 }
 
 // The first cash holding of `accountId` in the run's entities, other than `exceptId`.
 std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& state, const std::string& accountId,
                                               const std::string& exceptId) {
-  for (const auto& [id, entity] : state.entitiesById) {
-    if (id != exceptId && basicEntityOfType(entity.get(), EntityType::cash) != nullptr &&
-        resolveAccountIdForEntity(run, *entity) == accountId) {
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const std::string& id = state.entities.id(handle);
+    const Entity& entity = state.entities.fields(handle);
+    if (id != exceptId && basicEntityOfType(&entity, EntityType::cash) != nullptr &&
+        resolveAccountIdForEntity(run, entity) == accountId) {
       return id;
     }
   }
   return std::nullopt;
-}
-
-void raiseCash(RunState& state, const BasicEntity& cash, double amount) {
-  state.entitiesById.insertOrAssign(cash.id,
-                                    std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value + amount})));
 }
 
 // Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
@@ -183,40 +171,41 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
   if (const auto receiver = firstCashOfAccount(run, state, *accountId, payout.id)) {
     // Interest up to now is earned on the balance before the payout.
     advanceCashEntityTo(run, state, *receiver, instant);
-    raiseCash(state, *basicEntityOfType(state.entity(*receiver), EntityType::cash), payout.value);
+    const EntityHandle handle = *state.entities.handleOf(*receiver);
+    state.entities.setValue(handle, state.entities.value(handle) + payout.value);
     return;
   }
   const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
   if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
   run.runtimeCashEntityIds().insert(payout.id);
-  if (basicEntityOfType(state.entity(payout.id), EntityType::cash) != nullptr &&
-      hasCashInterestAssumption(run, instant)) {
-    advanceCashEntityTo(run, state, payout.id, instant);
+  const std::optional<EntityHandle> existing = state.entities.cashHandleOf(payout.id);
+  if (existing && hasCashInterestAssumption(run, instant)) {
+    advanceCashEntityTo(run, state, *existing, instant);
   }
-  const BasicEntity* existing = basicEntityOfType(state.entity(payout.id), EntityType::cash);
-  const double balance = (existing ? existing->value : 0) + payout.value;
-  state.entitiesById.insertOrAssign(payout.id,
-                                    std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
-  state.lastProcessedById.insert_or_assign(payout.id, instant);
+  const double balance = (existing ? state.entities.value(*existing) : 0) + payout.value;
+  const EntityHandle handle = state.entities.insertOrAssign(
+      payout.id, std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
+  state.entities.setLastValued(handle, instant);
 }
 
 // The checkpoint of a run that keeps no detail: the calculators' arithmetic without their
-// derived entities, reporting the same amounts for tax as the full valuation.
+// derived entities, reporting the same amounts for tax as the full valuation. It writes the
+// holding's values in the run's entries.
 class LeanAccrual {
  public:
-  // `holding` is the run's entry for a stock, bond or cash holding.
-  LeanAccrual(RunContext& run, RunState& state, HoldingHandle handle, const EntityPtr& holding, const DateTime& start,
-              const DateTime& time, const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
+  // `handle` names the run's entry of a stock, bond or cash holding.
+  LeanAccrual(RunContext& run, RunState& state, EntityHandle handle, const DateTime& start, const DateTime& time,
+              const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions)
       : run_(run),
         state_(state),
+        entities_(state.entities),
         handle_(handle),
+        kept_(entities_.fieldsSource(handle)),
         profile_(run.previewAccrualProfiles().profileFor(
-            state.lastProcessedById.sharedTable(), handle, holding->id,
-            [&run, &holding] { return run.reinvestDividendsForEntity(holding->id); })),
-        inPlace_(profile_.holdsAlone(holding)),
-        kept_(inPlace_ ? nullptr : holding),
-        before_(static_cast<const BasicEntity&>(*holding)),
-        valueBefore_(before_.value),
+            entities_.sharedHandles(), handle, kept_->id,
+            [&run, this] { return run.reinvestDividendsForEntity(kept_->id); })),
+        before_(static_cast<const BasicEntity&>(*kept_)),
+        valueBefore_(entities_.value(handle)),
         labels_(DerivedEntityLabels::of(before_)),
         start_(start),
         time_(time),
@@ -230,22 +219,22 @@ class LeanAccrual {
     const bool reinvests = profile_.previewProfileReinvests;
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
                                                              growthRate, dividendYield, valueBefore_, before_.id);
-    if (inPlace_) {
-      // The entity was made below, so it differs from a new one only in its values.
-      profile_.holding->value = result.newValue;
-      profile_.holding->inflationAdjustedValue = result.newValue;
-      after_ = profile_.holding;
+    // The valuation leaves a stock with its id, name and frequency only, both values its new one.
+    if (before_.startDate || before_.endDate || before_.generatedFrom) {
+      entities_.insertOrAssign(handle_, std::make_shared<BasicEntity>(BasicEntity::stock(
+                                            before_.id, before_.name, result.newValue, before_.eventFrequency)));
     } else {
-      replaceHolding(BasicEntity::stock(before_.id, before_.name, result.newValue, before_.eventFrequency));
+      entities_.setValue(handle_, result.newValue);
+      entities_.setInflationAdjustedValue(handle_, result.newValue);
     }
     const bool paysDividends = !FinancialCalculator::isCloseToZero(result.dividends);
     const double reinvested = reinvests && paysDividends ? result.dividends : 0;
-    if (reinvested != 0) addToCostBasis(state_, before_.id, basisPlace(), result.newValue, reinvested);
-    settleHolding(reinvested);
+    if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
+    settleHolding(result.newValue, reinvested);
     if (!reinvests && paysDividends) {
       const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
-                               result.dividends, payoutKind.frequency, after_);
-      creditDividendPayoutCash(run_, state_, time_, payout, *after_);
+                               result.dividends, payoutKind.frequency, entities_.fieldsSource(handle_));
+      creditDividendPayoutCash(run_, state_, time_, payout, *payout.generatedFrom);
       recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends,
                    resolveTaxTreatmentForDerived(run_, payout));
       ++count_;
@@ -257,10 +246,10 @@ class LeanAccrual {
 
   int64_t bond() {
     const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
-    changeValue(result.newValue);
+    entities_.setValue(handle_, result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
-    if (reinvested != 0) addToCostBasis(state_, before_.id, basisPlace(), result.newValue, reinvested);
-    settleHolding(reinvested);
+    if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
+    settleHolding(result.newValue, reinvested);
     record(PreviewDerivedSlot::bondInterest, result.interest, PlanActionCategory::interestAccrual);
     record(PreviewDerivedSlot::bondPriceChange, result.priceChange, PlanActionCategory::interestAccrual);
     return count_;
@@ -268,39 +257,15 @@ class LeanAccrual {
 
   int64_t cash() {
     const CompoundResult result = CashCalculator::accrue(span_, assumptions_, valueBefore_);
-    changeValue(result.balance);
+    entities_.setValue(handle_, result.balance);
     run_.taxProcessorManager().forYear(time_.year());
     record(PreviewDerivedSlot::cashInterest, result.growth, PlanActionCategory::interestAccrual);
     return count_;
   }
 
  private:
-  // The holding as copyWith({.value = value}) makes it.
-  void changeValue(double value) {
-    if (inPlace_) {
-      profile_.holding->value = value;
-      after_ = profile_.holding;
-    } else {
-      replaceHolding(before_.copyWith({.value = value}));
-    }
-  }
-
-  // A new entity for the holding, which the profile keeps to change in place next time.
-  void replaceHolding(BasicEntity advanced) {
-    profile_.holding = std::make_shared<BasicEntity>(std::move(advanced));
-    after_ = profile_.holding;
-    if (EntityPtr* entry =
-            state_.entitiesById.find(before_.id, state_.lastProcessedById.table().entityPlace(handle_))) {
-      *entry = after_;
-    } else {
-      state_.entitiesById.insertOrAssign(before_.id, after_);
-    }
-  }
-
-  PositionHint& basisPlace() { return state_.lastProcessedById.table().basisPlace(handle_); }
-
-  void settleHolding(double reinvested) {
-    updateHoldingLedger(state_, handle_, before_.id, time_, valueBefore_, *after_, reinvested);
+  void settleHolding(double valueAfter, double reinvested) {
+    updateHoldingLedger(state_, handle_, time_, valueBefore_, before_.id, valueAfter, reinvested);
     run_.taxProcessorManager().forYear(time_.year());
   }
 
@@ -313,7 +278,8 @@ class LeanAccrual {
     std::optional<TaxTreatment>& treatment = profile_.treatment(slot);
     if (!treatment) {
       treatment = resolveTaxTreatmentForDerived(
-          run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount, after_));
+          run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount,
+                                    entities_.fieldsSource(handle_)));
     }
     if (isSheltered(*treatment)) return;
     recordIncome(category, kind, amount, *treatment);
@@ -334,11 +300,11 @@ class LeanAccrual {
 
   RunContext& run_;
   RunState& state_;
-  const HoldingHandle handle_;
-  PreviewAccrualProfile& profile_;
-  const bool inPlace_;
-  // Keeps the holding alive when a new entity replaces it in the map.
+  RunEntities& entities_;
+  const EntityHandle handle_;
+  // The holding's entity as the valuation found it, kept alive while a new one takes its place.
   const EntityPtr kept_;
+  PreviewAccrualProfile& profile_;
   const BasicEntity& before_;
   const double valueBefore_;
   const DerivedEntityLabels labels_;
@@ -348,13 +314,13 @@ class LeanAccrual {
   // The run's assumption buffer: read first thing in stock, bond and cash, before anything else
   // can ask for assumptions.
   const std::vector<FinancialAssumption>& assumptions_;
-  EntityPtr after_;
   int64_t count_ = 0;
 };
 
-// The lean valuation of a cash, stock or bond holding; none when the full one must run.
-std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, HoldingHandle handle,
-                                               const DateTime& from, const DateTime& time, const EntityPtr& entry,
+// The lean valuation of a cash, stock or bond holding, `holding` being its entry's fields or, for a
+// holding the entries lack, the scheduled entity; none when the full one must run.
+std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, EntityHandle handle,
+                                               const DateTime& from, const DateTime& time, const EntityPtr& scheduled,
                                                const BasicEntity& holding) {
   const EntityType type = holding.entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return std::nullopt;
@@ -362,14 +328,15 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   if (holding.startDate && holding.startDate->isAfter(start)) start = *holding.startDate;
   if (from.isAfter(start)) start = from;
   if (!start.isBefore(time)) {
-    state.lastProcessedById.insert_or_assign(handle, time);
+    state.entities.setLastValued(handle, time);
     return 0;
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
-  LeanAccrual accrual(run, state, handle, entry, start, time, span,
+  if (!state.entities.holds(handle)) state.entities.insertOrAssign(handle, scheduled);
+  LeanAccrual accrual(run, state, handle, start, time, span,
                       run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));
-  state.lastProcessedById.insert_or_assign(handle, time);
+  state.entities.setLastValued(handle, time);
   switch (type) {
     case EntityType::stock: return accrual.stock();
     case EntityType::bond: return accrual.bond();
@@ -378,10 +345,10 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
 }
 
 // The checkpoint through the holding's calculator, keeping its derived entities.
-int64_t accrueHolding(RunContext& run, RunState& state, HoldingHandle handle, const DateTime& from,
-                      const DateTime& time, const EntityPtr& holding) {
+int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from, const DateTime& time,
+                      const EntityPtr& holding) {
   const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time);
-  state.lastProcessedById.insert_or_assign(handle, time);
+  state.entities.setLastValued(handle, time);
   if (results.empty()) return 0;
 
   size_t advancedAt = results.size();
@@ -392,10 +359,10 @@ int64_t accrueHolding(RunContext& run, RunState& state, HoldingHandle handle, co
   const PlanActionCategory category = basicEntityOfType(advanced.get(), EntityType::stock) != nullptr
                                           ? PlanActionCategory::stockGrowth
                                           : PlanActionCategory::interestAccrual;
-  state.entitiesById.insertOrAssign(holding->id, advanced);
+  state.entities.insertOrAssign(handle, advanced);
   const double reinvested =
       updateInvestmentBasisForReinvestedIncome(run, state, handle, *advanced, results, holding->id);
-  updateHoldingLedgerAfterCheckpoint(state, handle, holding->id, time, *holding, *advanced, reinvested);
+  updateHoldingLedgerAfterCheckpoint(state, handle, time, *holding, *advanced, reinvested);
   run.taxProcessorManager().forYear(time.year());
 
   int64_t derivedCount = 0;
@@ -419,17 +386,19 @@ int64_t accrueHolding(RunContext& run, RunState& state, HoldingHandle handle, co
 }  // namespace
 
 int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
-  HoldingHandles& handles = state.lastProcessedById.table();
-  const HoldingHandle handle = handles.ofEntity(event.entity);
-  const EntityPtr* current = state.entitiesById.find(event.entity->id, handles.entityPlace(handle));
-  const EntityPtr& entry = current != nullptr ? *current : event.entity;
-  const DateTime* lastProcessed = state.lastProcessedById.find(handle);
+  RunEntities& entities = state.entities;
+  const EntityHandle handle = entities.handles().ofEntity(event.entity);
+  const DateTime* lastProcessed = entities.lastValued(handle);
   const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
-  if (const auto* basic = dynCast<BasicEntity>(entry.get()); basic != nullptr && !state.keepDetail) {
-    if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, entry, *basic)) return *count;
+  const Entity& described = entities.holds(handle) ? entities.fields(handle) : *event.entity;
+  if (const auto* basic = dynCast<BasicEntity>(&described); basic != nullptr && !state.keepDetail) {
+    if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, event.entity, *basic)) {
+      return *count;
+    }
   }
-  // Copied: the handlers below replace the map's entry.
-  return accrueHolding(run, state, handle, from, event.time, EntityPtr(entry));
+  // Copied: the handlers below replace the entry.
+  return accrueHolding(run, state, handle, from, event.time,
+                       entities.holds(handle) ? EntityPtr(entities.entity(handle)) : event.entity);
 }
 
 }  // namespace kestrova::engine

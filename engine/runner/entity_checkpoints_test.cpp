@@ -7,6 +7,7 @@
 #include "engine/runner/bond_calculator.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/holding_test_support.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/stock_calculator.h"
 #include "engine/tax/taxable_record.h"
 
@@ -43,18 +44,18 @@ testing::TestRun makeRunner(const testing::TestMarket& market = {}) {
 // value for each stock and bond.
 RunState startState(RunContext& runner, bool keepDetail) {
   RunState state = testing::seededRunState(runner, keepDetail);
-  for (const auto& [id, entity] : state.entitiesById) {
-    state.valuesById.insertOrAssign(id, entity->value);
+  for (const auto& [id, entity] : state.entities) {
+    state.entities.setCostBasis(id, entity->value);
     const EntityType type = entity->entityType();
     if (type == EntityType::stock || type == EntityType::bond) {
-      state.holdingLedgers[id].addAcquisition(DateTime::utc(2020, 1, 1), testing::testRunStart, entity->value);
+      state.entities.ledgerEntry(id).addAcquisition(DateTime::utc(2020, 1, 1), testing::testRunStart, entity->value);
     }
   }
   return state;
 }
 
 int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, const DateTime& time) {
-  const EntityPtr entity = *state.entitiesById.find(id);
+  const EntityPtr entity = *state.entities.find(id);
   return handleCheckPointEvent(
       runner, state,
       CheckPointEvent(time, entity, entity->eventFrequency, eventtag::checkpoint, testing::testRunStart, std::nullopt));
@@ -82,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(FullAndLean, CheckpointPathTest, ::testing::Bool(),
 TEST_P(CheckpointPathTest, CheckpointNotAfterTheLastAccrualChangesNothingButTheAccrualMark) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  state.lastProcessedById.insert_or_assign("growth_stock_0", secondQuarterEnd);
+  state.entities.setLastValued("growth_stock_0", secondQuarterEnd);
 
   EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
   EXPECT_EQ(state.entity("growth_stock_0")->value, 5000);
-  EXPECT_EQ(state.lastProcessedById.at("growth_stock_0"), firstQuarterEnd);
+  EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
 }
 
 TEST_P(CheckpointPathTest, PaidOutDividendsGoToTheAccountsOtherCash) {
@@ -100,11 +101,11 @@ TEST_P(CheckpointPathTest, PaidOutDividendsGoToTheAccountsOtherCash) {
   EXPECT_DOUBLE_EQ(state.entity("payout_stock_0")->value, stock.newValue);
   // The cash earns its March interest on the old balance before the payout lands.
   EXPECT_NEAR(state.entity("payout_cash_1")->value, 2000 + simpleCashInterest(2000, 31) + stock.dividends, 1e-9);
-  EXPECT_EQ(state.lastProcessedById.at("payout_cash_1"), firstQuarterEnd);
-  EXPECT_FALSE(state.entitiesById.contains("payout_stock_0_cash_from_dividend"));
+  EXPECT_EQ(lastValuedAt(state.entities, "payout_cash_1"), firstQuarterEnd);
+  EXPECT_FALSE(state.entities.contains("payout_stock_0_cash_from_dividend"));
   EXPECT_TRUE(runner->runtimeCashEntityIds().empty());
-  EXPECT_EQ(state.valuesById.at("payout_stock_0"), 8000);
-  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("payout_stock_0");
+  EXPECT_EQ(costBasisAt(state.entities, "payout_stock_0"), 8000);
+  const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "payout_stock_0");
   EXPECT_EQ(ledger.shortTermValue(), 0);
   EXPECT_NEAR(ledger.longTermValue(), stock.newValue, 1e-9);
   EXPECT_EQ(state.periodDerived.size(), keepDetail() ? 4u : 0u);
@@ -118,8 +119,8 @@ TEST_P(CheckpointPathTest, ReinvestedDividendsRaiseTheBasisAsAShortLot) {
 
   const StockReturnResult stock = expectedStock(5000, testing::testRunStart, firstQuarterEnd, true);
   EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value, stock.newValue);
-  EXPECT_DOUBLE_EQ(state.valuesById.at("growth_stock_0"), 5000 + stock.dividends);
-  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("growth_stock_0");
+  EXPECT_DOUBLE_EQ(costBasisAt(state.entities, "growth_stock_0"), 5000 + stock.dividends);
+  const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "growth_stock_0");
   EXPECT_NEAR(ledger.shortTermValue(), stock.dividends, 1e-9);
   EXPECT_NEAR(ledger.longTermValue(), stock.newValue - stock.dividends, 1e-9);
   ASSERT_EQ(ledger.shortLots().size() - ledger.nextLotIndex(), 1u);
@@ -132,7 +133,7 @@ TEST_P(CheckpointPathTest, ReinvestedDividendsRaiseTheBasisAsAShortLot) {
 TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  const EntityPtr scheduled = *state.entitiesById.find("growth_stock_0");
+  const EntityPtr scheduled = *state.entities.find("growth_stock_0");
   const auto checkpointScheduled = [&](const DateTime& time) {
     return handleCheckPointEvent(*runner, state,
                                  CheckPointEvent(time, scheduled, scheduled->eventFrequency, eventtag::checkpoint,
@@ -142,23 +143,23 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   const double firstValue = expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue;
   ASSERT_DOUBLE_EQ(state.entity("growth_stock_0")->value, firstValue);
 
-  const std::string firstKey = state.entitiesById.begin()->first;
+  const std::string firstKey = state.entities.keys().front();
   ASSERT_NE(firstKey, "growth_stock_0");
-  state.entitiesById.erase(firstKey);
-  const EntityPtr growth = *state.entitiesById.find("growth_stock_0");
-  state.entitiesById.erase("growth_stock_0");
-  state.entitiesById.insertOrAssign("growth_stock_0", growth);
+  state.entities.erase(firstKey);
+  const EntityPtr growth = *state.entities.find("growth_stock_0");
+  state.entities.erase("growth_stock_0");
+  state.entities.insertOrAssign("growth_stock_0", growth);
   std::vector<std::pair<std::string, double>> othersBefore;
-  for (const auto& [id, entity] : state.entitiesById) {
+  for (const auto& [id, entity] : state.entities) {
     if (id != "growth_stock_0") othersBefore.emplace_back(id, entity->value);
   }
 
   EXPECT_EQ(checkpointScheduled(secondQuarterEnd), 2);
   EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value,
                    expectedStock(firstValue, firstQuarterEnd, secondQuarterEnd, true).newValue);
-  EXPECT_EQ(state.lastProcessedById.at("growth_stock_0"), secondQuarterEnd);
+  EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), secondQuarterEnd);
   std::vector<std::pair<std::string, double>> othersAfter;
-  for (const auto& [id, entity] : state.entitiesById) {
+  for (const auto& [id, entity] : state.entities) {
     if (id != "growth_stock_0") othersAfter.emplace_back(id, entity->value);
   }
   EXPECT_EQ(othersAfter, othersBefore);
@@ -172,14 +173,14 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
   checkpoint(*runner, state, "nocash_stock_0", firstQuarterEnd);
 
   const StockReturnResult first = expectedStock(5000, testing::testRunStart, firstQuarterEnd, false);
-  ASSERT_TRUE(state.entitiesById.contains(payoutId));
+  ASSERT_TRUE(state.entities.contains(payoutId));
   const Entity& payout = *state.entity(payoutId);
   EXPECT_EQ(payout.entityType(), EntityType::cash);
   EXPECT_EQ(payout.name, "Cash from Dividend for Stock");
   EXPECT_DOUBLE_EQ(payout.value, first.dividends);
   EXPECT_EQ(runner->accounts().accountIdByEntityId.at(payoutId), "nocash");
   EXPECT_EQ(runner->runtimeCashEntityIds().values(), std::vector<std::string>{payoutId});
-  EXPECT_EQ(state.lastProcessedById.at(payoutId), firstQuarterEnd);
+  EXPECT_EQ(lastValuedAt(state.entities, payoutId), firstQuarterEnd);
 
   checkpoint(*runner, state, "nocash_stock_0", secondQuarterEnd);
 
@@ -194,19 +195,19 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
 TEST_P(CheckpointPathTest, NegativeStockIsLeftAlone) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  state.entitiesById.insertOrAssign("growth_stock_0", holding(EntityType::stock, "growth_stock_0", -100));
+  state.entities.insertOrAssign("growth_stock_0", holding(EntityType::stock, "growth_stock_0", -100));
 
   EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
   EXPECT_EQ(state.entity("growth_stock_0")->value, -100);
-  EXPECT_EQ(state.lastProcessedById.at("growth_stock_0"), firstQuarterEnd);
+  EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
 }
 
 TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
   // A year at 2000 % growth takes a cent to 21 cents.
   const auto runner = makeRunner({.capitalGrowthRate = 20.0});
   RunState state = startState(*runner, keepDetail());
-  state.entitiesById.insertOrAssign("growth_stock_0",
-                                    holding(EntityType::stock, "growth_stock_0", 0.01, Frequency::annual));
+  state.entities.insertOrAssign("growth_stock_0",
+                                holding(EntityType::stock, "growth_stock_0", 0.01, Frequency::annual));
   const DateTime yearEnd = DateTime::utc(2025, 12, 31, 23, 59, 59, 555);
 
   checkpoint(*runner, state, "growth_stock_0", yearEnd);
@@ -215,7 +216,7 @@ TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
   const double reinvested = advanced.value - 0.21;
   ASSERT_GT(reinvested, 0);
   ASSERT_LT(reinvested, 0.01);
-  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("growth_stock_0");
+  const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "growth_stock_0");
   EXPECT_EQ(ledger.longTermValue(), 0);
   EXPECT_NEAR(ledger.shortTermValue(), 0.21, 1e-9);
   ASSERT_EQ(ledger.shortLots().size() - ledger.nextLotIndex(), 1u);
@@ -225,9 +226,9 @@ TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
 TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  state.entitiesById.insertOrAssign("bonds_bond_0", holding(EntityType::bond, "bonds_bond_0", 0.68));
-  state.valuesById.insertOrAssign("bonds_bond_0", 0.68);
-  state.holdingLedgers.erase("bonds_bond_0");
+  state.entities.insertOrAssign("bonds_bond_0", holding(EntityType::bond, "bonds_bond_0", 0.68));
+  state.entities.setCostBasis("bonds_bond_0", 0.68);
+  eraseLedger(state.entities, "bonds_bond_0");
 
   checkpoint(*runner, state, "bonds_bond_0", firstQuarterEnd);
 
@@ -237,8 +238,8 @@ TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
   ASSERT_GT(bond.interest, 0.004);
   ASSERT_LT(bond.interest, 0.006);
   EXPECT_DOUBLE_EQ(state.entity("bonds_bond_0")->value, bond.newValue);
-  EXPECT_EQ(state.valuesById.at("bonds_bond_0"), 0.68);
-  const HoldingPeriodLedger& ledger = state.holdingLedgers.at("bonds_bond_0");
+  EXPECT_EQ(costBasisAt(state.entities, "bonds_bond_0"), 0.68);
+  const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "bonds_bond_0");
   EXPECT_EQ(ledger.shortTermValue(), 0);
   EXPECT_EQ(ledger.shortLots().size(), ledger.nextLotIndex());
 
@@ -262,11 +263,14 @@ TEST_P(CheckpointPathTest, MissingDividendYieldFailsTheCheckpoint) {
 }
 
 void expectSameLedgers(const RunState& full, const RunState& lean) {
-  ASSERT_EQ(full.holdingLedgers.size(), lean.holdingLedgers.size());
-  for (const auto& [id, ledger] : full.holdingLedgers) {
+  ASSERT_EQ(full.entities.ledgerCount(), lean.entities.ledgerCount());
+  for (EntityHandle handle = 0; handle < full.entities.handles().size(); ++handle) {
+    if (full.entities.ledger(handle) == nullptr) continue;
+    const std::string& id = full.entities.id(handle);
+    const HoldingPeriodLedger& ledger = *full.entities.ledger(handle);
     SCOPED_TRACE(id);
-    ASSERT_TRUE(lean.holdingLedgers.contains(id));
-    const HoldingPeriodLedger& other = lean.holdingLedgers.at(id);
+    ASSERT_TRUE(hasLedger(lean.entities, id));
+    const HoldingPeriodLedger& other = ledgerAt(lean.entities, id);
     EXPECT_DOUBLE_EQ(ledger.longTermValue(), other.longTermValue());
     EXPECT_DOUBLE_EQ(ledger.shortTermValue(), other.shortTermValue());
     ASSERT_EQ(ledger.shortLots().size() - ledger.nextLotIndex(), other.shortLots().size() - other.nextLotIndex());
@@ -295,19 +299,19 @@ void expectSameRecords(RunContext& full, RunContext& lean, int64_t year) {
   }
 }
 
-// A lean checkpoint may change the holding's entity in place only while the run alone holds it:
-// an entity that anything else still holds, here a recorded copy, keeps its value.
-TEST(CheckpointAccrualsTest, LeanCheckpointChangesInPlaceOnlyWhatTheRunAloneHolds) {
+// A lean checkpoint changes the run's values, never an entity handed out before: the scheduled
+// one and each recorded one keep the value they had.
+TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWere) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, false);
   const std::string id = "bonds_bond_0";
   // As the schedule makes it: the event carries the entity the run started with.
-  const EntityPtr scheduled = *state.entitiesById.find(id);
+  const EntityPtr scheduled = *state.entities.find(id);
   const auto checkpointAt = [&](const DateTime& time) {
     handleCheckPointEvent(*runner, state,
                           CheckPointEvent(time, scheduled, Frequency::quarterly, eventtag::checkpoint,
                                           testing::testRunStart, std::nullopt));
-    return *state.entitiesById.find(id);
+    return *state.entities.find(id);
   };
   const auto bondAfter = [](double value, const DateTime& from, const DateTime& to) {
     return BondCalculator::accrue(computeYearFractionSpan(from, to),
@@ -323,17 +327,14 @@ TEST(CheckpointAccrualsTest, LeanCheckpointChangesInPlaceOnlyWhatTheRunAloneHold
   EXPECT_EQ(scheduled->value, 3000);
   EXPECT_DOUBLE_EQ(first->value, firstValue);
 
-  const Entity* firstAddress = first.get();
   const EntityPtr recorded = first;
-  EntityPtr second = checkpointAt(secondQuarterEnd);
-  EXPECT_NE(second.get(), firstAddress);
+  const EntityPtr second = checkpointAt(secondQuarterEnd);
   EXPECT_DOUBLE_EQ(recorded->value, firstValue);
   EXPECT_DOUBLE_EQ(second->value, secondValue);
 
-  const Entity* secondAddress = second.get();
   const double inflationAdjusted = second->inflationAdjustedValue;
-  second.reset();
-  EXPECT_EQ(checkpointAt(quarterEnd(2025, 3)).get(), secondAddress);
+  checkpointAt(quarterEnd(2025, 3));
+  EXPECT_DOUBLE_EQ(second->value, secondValue);
   EXPECT_DOUBLE_EQ(state.entity(id)->value, thirdValue);
   EXPECT_EQ(state.entity(id)->inflationAdjustedValue, inflationAdjusted);
 }
@@ -343,7 +344,7 @@ TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
   const auto leanRunner = makeRunner();
   RunState full = startState(*fullRunner, true);
   RunState lean = startState(*leanRunner, false);
-  const std::vector<std::string> ids = full.entitiesById.keys();
+  const std::vector<std::string> ids = full.entities.keys();
 
   size_t records = 0;
   for (const int64_t year : {2025, 2026}) {
@@ -365,17 +366,17 @@ TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
   EXPECT_GT(records, 0u);
   EXPECT_FALSE(full.periodDerived.empty());
   EXPECT_TRUE(lean.periodDerived.empty());
-  ASSERT_EQ(full.entitiesById.keys(), lean.entitiesById.keys());
-  for (const auto& [id, entity] : full.entitiesById) {
+  ASSERT_EQ(full.entities.keys(), lean.entities.keys());
+  for (const auto& [id, entity] : full.entities) {
     SCOPED_TRACE(id);
     EXPECT_DOUBLE_EQ(lean.entity(id)->value, entity->value);
     EXPECT_EQ(lean.entity(id)->entityType(), entity->entityType());
-    EXPECT_EQ(lean.lastProcessedById.at(id), full.lastProcessedById.at(id));
+    EXPECT_EQ(lastValuedAt(lean.entities, id), lastValuedAt(full.entities, id));
   }
   // The accounts without cash of their own got one each from their payouts.
-  EXPECT_TRUE(full.entitiesById.contains("ira_stock_0_cash_from_dividend"));
+  EXPECT_TRUE(full.entities.contains("ira_stock_0_cash_from_dividend"));
   EXPECT_EQ(fullRunner->runtimeCashEntityIds().values(), leanRunner->runtimeCashEntityIds().values());
-  EXPECT_EQ(full.valuesById, lean.valuesById);
+  EXPECT_EQ(costBasesById(full.entities), costBasesById(lean.entities));
   expectSameLedgers(full, lean);
 }
 

@@ -70,6 +70,11 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   scheduleFingerprint_ =
       engine::scheduleFingerprint(plan_, currentFinancialState_, userContext_ ? &*userContext_ : nullptr);
   flowAnnualAmounts_ = FlowAnnualAmounts::prepare(*this);
+  auto handles = std::make_shared<SetUpEntityHandles>();
+  for (const EntityPtr& entity : collectSnapshotEntities(startSnapshot_)) handles->add(entity);
+  for (const IncomePtr& income : plan_.effectiveIncomes()) handles->add(income);
+  for (const ExpensePtr& expense : plan_.expenses) handles->add(expense);
+  entityHandles_ = std::move(handles);
 }
 
 FinancialPlan FinancialPlanRunner::resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,

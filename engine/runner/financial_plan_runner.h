@@ -16,6 +16,7 @@
 #include "engine/runner/account_tables.h"
 #include "engine/runner/auto_investment_target.h"
 #include "engine/runner/calculator_registry.h"
+#include "engine/runner/entity_handles.h"
 #include "engine/runner/flow_annual_amounts.h"
 #include "engine/runner/household_lifecycle.h"
 #include "engine/runner/year_tax_calculators.h"
@@ -111,6 +112,9 @@ class FinancialPlanRunner {
     return withdrawalRules_[static_cast<size_t>(type)];
   }
   const CalculatorRegistry& calculators() const { return calculators_; }
+  // The handles of the start snapshot's entities, in the order a run enters them, and of the
+  // plan's flows; every run numbers its ids from these.
+  const std::shared_ptr<const SetUpEntityHandles>& entityHandles() const { return entityHandles_; }
   // What the runs' event schedule depends on besides dates and precision, hashed once for every
   // run that shares a schedule.
   uint64_t scheduleFingerprint() const { return scheduleFingerprint_; }
@@ -167,6 +171,7 @@ class FinancialPlanRunner {
   std::vector<std::shared_ptr<const RequiredMinimumDistributionRule>> rmdRulesByYear_;
   AutoInvestmentTargets autoInvestmentTargets_;
   CalculatorRegistry calculators_;
+  std::shared_ptr<const SetUpEntityHandles> entityHandles_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   uint64_t scheduleFingerprint_ = 0;

@@ -97,7 +97,7 @@ Json outputsOfRun(const FinancialPlanRunner& runner,
     outputs["snapshots"].push_back(snapshot.toJson());
   }
   for (const YearlyNetWorthPoint& point : execution->yearlyNetWorth()) outputs["netWorth"].push_back(point.toJson());
-  for (const auto& [id, entity] : execution->currentEntitiesById()) outputs["final"][id] = entity->value;
+  for (const auto& [id, entity] : execution->currentEntities()) outputs["final"][id] = entity->value;
   return outputs;
 }
 

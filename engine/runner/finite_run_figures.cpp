@@ -14,24 +14,25 @@ namespace {
   throw StateError(fmt::format("Projection figures are too large in {}: {} is {}.", year, what, doubleText(amount)));
 }
 
-[[noreturn]] void throwValueTooLarge(int64_t year, const Entity& entity) {
-  throwTooLarge(year, "the value of " + entity.id, entity.value);
+[[noreturn]] void throwValueTooLarge(int64_t year, const std::string& id, double value) {
+  throwTooLarge(year, "the value of " + id, value);
 }
 
 }  // namespace
 
-void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesById, int64_t year) {
-  for (const auto& [id, entity] : entitiesById) {
-    if (!std::isfinite(entity->value)) throwValueTooLarge(year, *entity);
-    if (!std::isfinite(entity->inflationAdjustedValue)) {
-      throwTooLarge(year, "the inflation-adjusted value of " + id, entity->inflationAdjustedValue);
-    }
+void requireFiniteRunFigures(const RunEntities& entities, int64_t year) {
+  for (const EntityHandle handle : entities.inOrder()) {
+    const double value = entities.value(handle);
+    if (!std::isfinite(value)) throwValueTooLarge(year, entities.fields(handle).id, value);
+    const double adjusted = entities.inflationAdjustedValue(handle);
+    if (!std::isfinite(adjusted))
+      throwTooLarge(year, "the inflation-adjusted value of " + entities.id(handle), adjusted);
   }
   // Values that are each finite can still overflow when summed.
-  if (const double netWorth = netWorthOf(entitiesById); !std::isfinite(netWorth)) {
+  if (const double netWorth = entities.netWorth(); !std::isfinite(netWorth)) {
     throwTooLarge(year, "the net worth", netWorth);
   }
-  if (const double adjusted = netWorthOf(entitiesById, &Entity::inflationAdjustedValue); !std::isfinite(adjusted)) {
+  if (const double adjusted = entities.inflationAdjustedNetWorth(); !std::isfinite(adjusted)) {
     throwTooLarge(year, "the inflation-adjusted net worth", adjusted);
   }
 }
@@ -40,9 +41,9 @@ void requireFinitePayment(double amount, std::string_view payment, const DateTim
   if (!std::isfinite(amount)) throwTooLarge(time.toUtc().year(), payment, amount);
 }
 
-void requireFiniteValue(const Entity& entity, const DateTime& time) {
+void requireFiniteValue(const std::string& id, double value, const DateTime& time) {
   // The year is worked out only for the message: this runs at every valuation.
-  if (!std::isfinite(entity.value)) throwValueTooLarge(time.toUtc().year(), entity);
+  if (!std::isfinite(value)) throwValueTooLarge(time.toUtc().year(), id, value);
 }
 
 }  // namespace kestrova::engine

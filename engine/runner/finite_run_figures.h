@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/base/date_time.h"
-#include "engine/base/ordered_map.h"
+#include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 
 namespace kestrova::engine {
@@ -15,13 +15,13 @@ namespace kestrova::engine {
 // Checked once a year, at its end, on the run's entities: each value and inflation-adjusted
 // value, then both net worths. Throws StateError "Projection figures are too large in <year>: "
 // followed by what overflowed and its value.
-void requireFiniteRunFigures(const OrderedMap<std::string, EntityPtr>& entitiesById, int64_t year);
+void requireFiniteRunFigures(const RunEntities& entities, int64_t year);
 
 // The same StateError, naming the year of `time`, for figures that must not be booked once they
 // overflow: a payment ("the tax payment"), checked as each expense withdrawal and tax payment
 // begins, since an infinite payment is neither paid nor a shortage of money; and a holding's
 // value after its valuation, checked before its holding-period ledger takes it in.
 void requireFinitePayment(double amount, std::string_view payment, const DateTime& time);
-void requireFiniteValue(const Entity& entity, const DateTime& time);
+void requireFiniteValue(const std::string& id, double value, const DateTime& time);
 
 }  // namespace kestrova::engine

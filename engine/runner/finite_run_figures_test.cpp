@@ -40,7 +40,7 @@ TEST(FiniteRunFiguresTest, NamesTheYearAndWhatOverflowed) {
        "Projection figures are too large in 2031: the inflation-adjusted net worth is Infinity."},
   };
   for (const auto& c : cases) {
-    OrderedMap<std::string, EntityPtr> entitiesById;
+    RunEntities entitiesById;
     for (const EntityPtr& entity : c.entities) entitiesById.insertOrAssign(entity->id, entity);
     if (c.message == nullptr) {
       EXPECT_NO_THROW(requireFiniteRunFigures(entitiesById, 2031));

@@ -8,19 +8,19 @@ constexpr int64_t accountIdDepth = 6;
 
 }  // namespace
 
-const std::vector<std::optional<std::string>>& HoldingAccounts::of(const OrderedMap<std::string, EntityPtr>& entities,
+const std::vector<std::optional<std::string>>& HoldingAccounts::of(const RunEntities& entities,
                                                                    EntityAccountResolver& resolver) {
-  if (resolver_ == &resolver && keyRevision_ == entities.keyRevision() &&
-      tablesRevision_ == resolver.tablesRevision() && accounts_.size() == entities.size()) {
+  if (resolver_ == &resolver && handles_ == &entities.handles() && keyRevision_ == entities.keyRevision() &&
+      tablesRevision_ == resolver.tablesRevision()) {
     return accounts_;
   }
-  accounts_.clear();
-  accounts_.reserve(entities.size());
-  for (const auto& [id, entity] : entities) {
-    const std::string* accountId = resolver.findAccountId(*entity, accountIdDepth);
-    accounts_.push_back(accountId ? std::optional<std::string>(*accountId) : std::nullopt);
+  accounts_.assign(entities.handles().size(), std::nullopt);
+  for (const EntityHandle handle : entities.inOrder()) {
+    const std::string* accountId = resolver.findAccountId(entities.fields(handle), accountIdDepth);
+    if (accountId) accounts_[handle] = *accountId;
   }
   resolver_ = &resolver;
+  handles_ = &entities.handles();
   keyRevision_ = entities.keyRevision();
   tablesRevision_ = resolver.tablesRevision();
   return accounts_;

@@ -5,26 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/ordered_map.h"
-#include "engine/state/entity.h"
+#include "engine/runner/run_entities.h"
 #include "engine/state/entity_account_resolver.h"
 
 namespace kestrova::engine {
 
-// The account each entry of a run's entities map is held in, by map position, worked out
-// once and kept while the map keeps its keys and the resolver its tables. A new or removed key
-// of the map, or a holding entered into the resolver, makes it work them out again; new values
-// and new entities under the same keys do not, since the resolver answers by id.
+// The account each entry of a run's entities is held in, by handle, worked out once and kept
+// while the entities keep their entries and the resolver its tables. A new or removed entry, or a
+// holding entered into the resolver, makes it work them out again; new values and new entities
+// under the same ids do not, since the resolver answers by id.
 class HoldingAccounts {
  public:
-  // The account of each entry of `entities` by position, as resolveAccountIdForEntity finds it.
-  // Valid until the next call, and its positions while `entities` keeps its keys.
-  const std::vector<std::optional<std::string>>& of(const OrderedMap<std::string, EntityPtr>& entities,
-                                                    EntityAccountResolver& resolver);
+  // The account of each entry of `entities` by handle, as resolveAccountIdForEntity finds it.
+  // Valid until the next call, and for the handles of the entries `entities` holds now.
+  const std::vector<std::optional<std::string>>& of(const RunEntities& entities, EntityAccountResolver& resolver);
 
  private:
   std::vector<std::optional<std::string>> accounts_;
   const EntityAccountResolver* resolver_ = nullptr;
+  const EntityHandles* handles_ = nullptr;
   uint64_t keyRevision_ = 0;
   uint64_t tablesRevision_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/run_entities.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
@@ -32,11 +33,11 @@ class HoldingAccountsTest : public ::testing::Test {
 
   EntityAccountResolver resolver_{
       {}, {{"first", InvestmentAccountType::taxableInvestment}, {"second", InvestmentAccountType::rothIRA}}};
-  OrderedMap<std::string, EntityPtr> entities_;
+  RunEntities entities_;
   HoldingAccounts holdingAccounts_;
 };
 
-TEST_F(HoldingAccountsTest, AnswersByPositionAsTheResolverDoes) {
+TEST_F(HoldingAccountsTest, AnswersByHandleAsTheResolverDoes) {
   EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second"}));
 }
 
@@ -50,7 +51,8 @@ TEST_F(HoldingAccountsTest, KeysChangedAtTheSameCountAreWorkedOutAgain) {
   accounts();
   entities_.erase("first_stock_0");
   entities_.insertOrAssign("third_stock_0", stock("third_stock_0"));
-  EXPECT_EQ(accounts(), (Accounts{std::nullopt, "second", "third"}));
+  // By handle: the removed holding answers no more, the new one takes the next handle.
+  EXPECT_EQ(accounts(), (Accounts{std::nullopt, std::nullopt, "second", "third"}));
 }
 
 TEST_F(HoldingAccountsTest, HoldingEnteredIntoAnAccountIsWorkedOutAgain) {
@@ -59,15 +61,16 @@ TEST_F(HoldingAccountsTest, HoldingEnteredIntoAnAccountIsWorkedOutAgain) {
   EXPECT_EQ(accounts(), (Accounts{"first", "second", "second"}));
 }
 
-// A preview's copy of the map has the same keys, so it shares the answers; once it gains a key it
-// gets its own.
+// A preview's copy of the entities has the same entries, so it shares the answers; once it gains
+// an entry it gets its own. The copy numbers its new holding in the numbering it shares with the
+// run, where the run holds nothing under that handle.
 TEST_F(HoldingAccountsTest, CopyOfTheMapSharesTheAnswersUntilItsKeysChange) {
   accounts();
-  OrderedMap<std::string, EntityPtr> copy = entities_;
+  RunEntities copy = entities_;
   EXPECT_EQ(holdingAccounts_.of(copy, resolver_), (Accounts{"first", std::nullopt, "second"}));
   copy.insertOrAssign("first_cash", stock("first_cash"));
   EXPECT_EQ(holdingAccounts_.of(copy, resolver_), (Accounts{"first", std::nullopt, "second", "first"}));
-  EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second"}));
+  EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second", std::nullopt}));
 }
 
 }  // namespace

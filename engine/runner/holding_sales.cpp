@@ -49,67 +49,17 @@ std::string realisedGainName(const Entity& holding, bool shortTerm) {
          holding.name;
 }
 
-namespace {
-
-// Where a sale finds the holding's tables: by id, or by the handle of a held entry.
-class SaleTables {
- public:
-  SaleTables(RunState& state, const EntityPtr& entry, const HeldEntry* held)
-      : state_(state), entry_(entry), held_(held) {}
-
-  BasicEntity* writableHolding(PreviewAccrualProfiles& profiles) const {
-    if (const std::optional<HoldingHandle> handle = knownHandle()) {
-      return profiles.writableHolding(state_.holdingLedgers.sharedTable(), *handle, entry_);
-    }
-    return profiles.writableHolding(entry_);
-  }
-  double& basis() const {
-    if (const std::optional<HoldingHandle> handle = knownHandle()) {
-      if (double* found = state_.valuesById.find(entry_->id, state_.holdingLedgers.table().basisPlace(*handle))) {
-        return *found;
-      }
-    }
-    return state_.valuesById[entry_->id];
-  }
-  HoldingPeriodLedger& ledger() const { return state_.holdingLedgers[handle()]; }
-  void eraseLedger() const { state_.holdingLedgers.erase(handle()); }
-  void replaceEntity(EntityPtr entity) const {
-    if (held_ != nullptr) {
-      held_->slot = std::move(entity);
-    } else {
-      state_.entitiesById.insertOrAssign(entry_->id, std::move(entity));
-    }
-  }
-
- private:
-  std::optional<HoldingHandle> knownHandle() const { return held_ ? held_->handle : std::nullopt; }
-  HoldingHandle handle() const {
-    if (const std::optional<HoldingHandle> known = knownHandle()) return *known;
-    const HoldingHandle made = state_.holdingLedgers.table().intern(entry_->id);
-    if (held_ != nullptr) held_->handle = made;
-    return made;
-  }
-
-  RunState& state_;
-  const EntityPtr& entry_;
-  const HeldEntry* held_;
-};
-
-HoldingSale sell(RunState& state, const EntityPtr& entry, const HeldEntry* held, const DateTime& time, double amount,
-                 bool usesLedger, PreviewAccrualProfiles* leanProfiles) {
-  const auto* sold = dynCast<BasicEntity>(entry.get());
-  if (sold == nullptr || amount <= holdingSaleTolerance) return {};
-  const double value = sold->value;
+HoldingSale sellFromHolding(RunState& state, EntityHandle holding, const DateTime& time, double amount,
+                            bool usesLedger) {
+  RunEntities& entities = state.entities;
+  if (dynCast<BasicEntity>(&entities.fields(holding)) == nullptr || amount <= holdingSaleTolerance) return {};
+  const double value = entities.value(holding);
   const double proceeds = std::max(0.0, std::min(amount, value));
   if (proceeds <= holdingSaleTolerance) return {};
-  const SaleTables tables(state, entry, held);
-  BasicEntity* writable = leanProfiles ? tables.writableHolding(*leanProfiles) : nullptr;
-  // A copy takes the entity's place in the slot, which may release it: keep it alive.
-  const EntityPtr kept = writable ? nullptr : entry;
 
   double gain = 0;
   if (value > 0) {
-    double& basis = tables.basis();
+    double& basis = entities.costBasisEntry(holding);
     const double basisSold = proceeds / value * basis;
     gain = proceeds - basisSold;
     basis = std::max(0.0, basis - basisSold);
@@ -119,20 +69,16 @@ HoldingSale sell(RunState& state, const EntityPtr& entry, const HeldEntry* held,
   double longTermPart = proceeds;
   HoldingPeriodLedger* ledger = nullptr;
   if (usesLedger) {
-    ledger = &tables.ledger();
+    ledger = &entities.ledgerEntry(holding);
     const HoldingConsumption consumed = ledger->consume(time, proceeds);
     shortTermPart = consumed.shortTermAmount;
     longTermPart = consumed.longTermAmount;
   }
 
-  if (writable != nullptr) {
-    writable->value = value - proceeds;
-  } else {
-    tables.replaceEntity(std::make_shared<BasicEntity>(sold->copyWith({.value = value - proceeds})));
-  }
+  entities.setValue(holding, value - proceeds);
   if (ledger != nullptr) {
     ledger->normalizeTo(value - proceeds);
-    if (ledger->isDepleted()) tables.eraseLedger();
+    if (ledger->isDepleted()) entities.eraseLedger(holding);
   }
 
   HoldingSale sale{.proceeds = proceeds};
@@ -141,18 +87,6 @@ HoldingSale sell(RunState& state, const EntityPtr& entry, const HeldEntry* held,
   sale.shortTermGain = heldAmount > holdingSaleTolerance ? shortTermPart / heldAmount * gain : 0;
   sale.longTermGain = gain - sale.shortTermGain;
   return sale;
-}
-
-}  // namespace
-
-HoldingSale sellFromHolding(RunState& state, const EntityPtr& entry, const DateTime& time, double amount,
-                            bool usesLedger, PreviewAccrualProfiles* leanProfiles) {
-  return sell(state, entry, nullptr, time, amount, usesLedger, leanProfiles);
-}
-
-HoldingSale sellFromHolding(RunState& state, HeldEntry held, const DateTime& time, double amount, bool usesLedger,
-                            PreviewAccrualProfiles* leanProfiles) {
-  return sell(state, held.slot, &held, time, amount, usesLedger, leanProfiles);
 }
 
 }  // namespace kestrova::engine

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/preview_accrual_profiles.h"
+#include "engine/runner/run_entities_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -39,19 +39,19 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
   const std::vector<std::string> ids{"a", "b", "c"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OrderedMap<std::string, EntityPtr> entities;
+    RunEntities entities;
     std::vector<SaleCandidate> candidates;
     for (size_t i = 0; i < ids.size(); ++i) {
       const EntityType type = i < 2 ? EntityType::stock : EntityType::bond;
-      entities.insertOrAssign(ids[i],
-                              std::make_shared<BasicEntity>(type, ids[i], ids[i], c.current[i], Frequency::quarterly));
-      candidates.push_back({&ids[i], type, c.listed[i]});
+      const EntityHandle handle = entities.insertOrAssign(
+          ids[i], std::make_shared<BasicEntity>(type, ids[i], ids[i], c.current[i], Frequency::quarterly));
+      candidates.push_back({handle, type, c.listed[i]});
     }
     std::vector<Sold> sales;
     double remaining = c.remaining;
     sellByKindInProportion(entities, candidates, {EntityType::stock, EntityType::bond}, remaining, 0,
-                           [&](const EntityPtr& entry, double amount) {
-                             sales.push_back({entry->id, amount});
+                           [&](EntityHandle handle, double amount) {
+                             sales.push_back({entities.id(handle), amount});
                              return amount;
                            });
     ASSERT_EQ(sales.size(), c.sales.size());
@@ -63,124 +63,76 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
   }
 }
 
-// A candidate's position counts only while the key there is the candidate's own id string; any
-// other candidate is looked up by id.
-TEST(FindCandidateTest, UsesThePositionOnlyForTheKeyListedThere) {
-  OrderedMap<std::string, EntityPtr> entities;
-  for (const char* id : {"a", "b"}) {
-    entities.insertOrAssign(id, std::make_shared<BasicEntity>(BasicEntity::stock(id, id, 100, Frequency::quarterly)));
-  }
-  const auto& a = entities.begin()[0];
-  const auto& b = entities.begin()[1];
-  const std::string outsideB = "b";
-  const struct {
-    const char* name;
-    SaleCandidate candidate;
-    const EntityPtr* expected;
-  } cases[] = {
-      {"listed from the map", saleCandidate(1, b), &b.second},
-      {"an id outside the map at another's place", {&outsideB, EntityType::stock, 100, 0}, &b.second},
-      {"a place past the end", {&a.first, EntityType::stock, 100, 5}, &a.second},
-      {"no place", saleCandidate(outsideB, *b.second), &b.second},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(findCandidate(entities, c.candidate), c.expected);
-  }
-}
-
-// A sale through a held entry finds the basis and ledger by the entry's handle, here numbered
-// against the map order, and gives a handle to an entry without one.
+// A sale finds the basis and ledger by the holding's handle, whatever the other holdings hold.
 TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   RunState state;
   for (const char* id : {"fund_1", "fund_2"}) {
-    state.entitiesById.insertOrAssign(
+    state.entities.insertOrAssign(
         id, std::make_shared<BasicEntity>(BasicEntity::stock(id, "Stock", 1000, Frequency::quarterly)));
-    state.holdingLedgers[id].addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
+    state.entities.ledgerEntry(id).addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
   }
-  state.valuesById.insertOrAssign("fund_1", 400);
-  state.valuesById.insertOrAssign("fund_2", 900);
-  const auto slot = [&](const char* id) -> EntityPtr& { return *state.entitiesById.find(id); };
+  state.entities.setCostBasis("fund_1", 400);
+  state.entities.setCostBasis("fund_2", 900);
 
-  std::optional<HoldingHandle> second = state.holdingLedgers.table().find("fund_2");
   // Sells 600 of 1000 on a basis of 900: 600 - 540 = 60 of gain, 360 of basis left.
-  HoldingSale sale = sellFromHolding(state, {slot("fund_2"), second}, when, 600, true);
+  HoldingSale sale = sellFromHolding(state, *state.entities.handleOf("fund_2"), when, 600, true);
   EXPECT_DOUBLE_EQ(sale.longTermGain, 60);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find("fund_2"), 360);
-  EXPECT_DOUBLE_EQ(state.holdingLedgers.at("fund_2").totalValue(), 400);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find("fund_1"), 400);
-  EXPECT_DOUBLE_EQ(state.holdingLedgers.at("fund_1").totalValue(), 1000);
+  EXPECT_DOUBLE_EQ(*state.entities.costBasis("fund_2"), 360);
+  EXPECT_DOUBLE_EQ(ledgerAt(state.entities, "fund_2").totalValue(), 400);
+  EXPECT_DOUBLE_EQ(*state.entities.costBasis("fund_1"), 400);
+  EXPECT_DOUBLE_EQ(ledgerAt(state.entities, "fund_1").totalValue(), 1000);
 
-  // Sold out, the ledger goes; the entry comes without a handle and leaves with the table's.
-  std::optional<HoldingHandle> unknown;
-  sale = sellFromHolding(state, {slot("fund_1"), unknown}, when, 1000, true);
+  // Sold out, the ledger goes.
+  sale = sellFromHolding(state, *state.entities.handleOf("fund_1"), when, 1000, true);
   EXPECT_DOUBLE_EQ(sale.longTermGain, 600);
-  EXPECT_EQ(unknown, state.holdingLedgers.table().find("fund_1"));
-  EXPECT_FALSE(state.holdingLedgers.contains("fund_1"));
-  EXPECT_DOUBLE_EQ(slot("fund_1")->value, 0);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find("fund_1"), 0);
+  EXPECT_FALSE(hasLedger(state.entities, "fund_1"));
+  EXPECT_DOUBLE_EQ(state.entities.value(*state.entities.handleOf("fund_1")), 0);
+  EXPECT_DOUBLE_EQ(*state.entities.costBasis("fund_1"), 0);
 }
 
-// A run whose lean valuation made the stock's entity, worth 1000 on a basis of 800.
-class SaleInPlaceTest : public ::testing::Test {
+// A run's stock, entered as the set-up made it, worth 1000 on a basis of 800; a sale changes the
+// run's value of it and nothing that holds the entity.
+class SaleOfTheRunsValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PreviewAccrualProfile& profile = profiles_.profileFor(stockId, [] { return true; });
-    profile.holding = std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
-    state_.entitiesById.insertOrAssign(stockId, profile.holding);
-    state_.valuesById.insertOrAssign(stockId, 800);
+    state_.entities.insertOrAssign(stockId, setUp_);
+    state_.entities.setCostBasis(stockId, 800);
   }
 
   // Sells 600, which realises 600 - 600 / 1000 * 800 = 120 of gain.
-  void sell(RunState& state, const EntityPtr& entry) {
-    const HoldingSale sale = sellFromHolding(state, entry, when, 600, false, &profiles_);
+  void sell(RunState& state) {
+    const HoldingSale sale = sellFromHolding(state, *state.entities.handleOf(stockId), when, 600, false);
     EXPECT_DOUBLE_EQ(sale.proceeds, 600);
     EXPECT_DOUBLE_EQ(sale.longTermGain, 120);
-    EXPECT_DOUBLE_EQ(*state.valuesById.find(stockId), 320);
+    EXPECT_DOUBLE_EQ(*state.entities.costBasis(stockId), 320);
     EXPECT_DOUBLE_EQ(state.entity(stockId)->value, 400);
   }
 
-  const EntityPtr& slot() { return *state_.entitiesById.find(stockId); }
-
-  PreviewAccrualProfiles profiles_;
+  const EntityPtr setUp_ =
+      std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
   RunState state_;
 };
 
-TEST_F(SaleInPlaceTest, SaleThroughTheSlotChangesTheRunsOwnEntity) {
-  const Entity* before = slot().get();
-  sell(state_, slot());
-  EXPECT_EQ(slot().get(), before);
+TEST_F(SaleOfTheRunsValuesTest, TheSetUpsEntityAndOnesKeptFromTheRunKeepTheirValues) {
+  const EntityPtr before = *state_.entities.find(stockId);
+  sell(state_);
+  EXPECT_DOUBLE_EQ(setUp_->value, 1000);
+  EXPECT_DOUBLE_EQ(before->value, 1000);
+  const EntityPtr sold = *state_.entities.find(stockId);
+  state_.entities.setValue(*state_.entities.handleOf(stockId), 50);
+  EXPECT_DOUBLE_EQ(sold->value, 400);
+  EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 50);
 }
 
-TEST_F(SaleInPlaceTest, EntityHeldElsewhereKeepsItsValue) {
-  const EntityPtr kept = slot();
-  sell(state_, slot());
-  EXPECT_NE(slot().get(), kept.get());
-  EXPECT_DOUBLE_EQ(kept->value, 1000);
-}
-
-TEST_F(SaleInPlaceTest, SaleThroughACopyOfTheSlotLeavesTheCopyAlone) {
-  const EntityPtr copy = slot();
-  sell(state_, copy);
-  EXPECT_NE(slot().get(), copy.get());
-  EXPECT_DOUBLE_EQ(copy->value, 1000);
-}
-
-// A preview sells on a copy of the run's state, which shares the run's entities.
-TEST_F(SaleInPlaceTest, PreviewCopyOfTheStateLeavesTheRunsEntityAlone) {
+// A preview sells on a copy of the run's state, which shares the run's entities and none of its
+// values.
+TEST_F(SaleOfTheRunsValuesTest, PreviewCopyOfTheStateLeavesTheRunsValuesAlone) {
   RunState preview = state_;
-  sell(preview, *preview.entitiesById.find(stockId));
+  sell(preview);
   EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 1000);
-  EXPECT_DOUBLE_EQ(*state_.valuesById.find(stockId), 800);
-}
-
-TEST_F(SaleInPlaceTest, EntityTheLeanValuationDidNotMakeIsCopied) {
-  const EntityPtr setUp =
-      std::make_shared<BasicEntity>(BasicEntity::stock(stockId, "Stock", 1000, Frequency::quarterly));
-  state_.entitiesById.insertOrAssign(stockId, setUp);
-  sell(state_, slot());
-  EXPECT_NE(slot().get(), setUp.get());
-  EXPECT_DOUBLE_EQ(setUp->value, 1000);
+  EXPECT_DOUBLE_EQ(*state_.entities.costBasis(stockId), 800);
+  sell(state_);
+  EXPECT_DOUBLE_EQ(preview.entity(stockId)->value, 400);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ inline RunState seededRunState(const RunContext& run, bool keepDetail) {
   RunState state;
   state.keepDetail = keepDetail;
   for (const EntityPtr& entity : collectSnapshotEntities(run.setup().startSnapshot())) {
-    state.entitiesById.insertOrAssign(entity->id, entity);
+    state.entities.insertOrAssign(entity->id, entity);
   }
   return state;
 }

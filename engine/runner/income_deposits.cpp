@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/runner/cash_interest.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
@@ -23,25 +22,19 @@ namespace {
 
 constexpr double closeToZero = 1e-9;
 
-// The run's entry of the cash entity `id`; null when the run has no cash under that id.
-EntityPtr* cashSlot(RunState& state, const std::string& id) {
-  EntityPtr* slot = state.entitiesById.find(id);
-  return slot != nullptr && basicEntityOfType(slot->get(), EntityType::cash) != nullptr ? slot : nullptr;
-}
-
-// `slot` is the run's entry of `id`.
-void depositInto(RunContext& run, RunState& state, const std::string& id, EntityPtr& slot, const DateTime& time,
-                 double amount) {
+void depositInto(RunContext& run, RunState& state, EntityHandle handle, const DateTime& time, double amount) {
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
-  advanceCashEntityTo(run, state, id, slot, time);
-  if (const BasicEntity* cash = basicEntityOfType(slot.get(), EntityType::cash)) {
-    setCashValue(slot, *cash, cash->value + amount, &run.previewAccrualProfiles());
+  advanceCashEntityTo(run, state, handle, time);
+  if (basicEntityOfType(&state.entities.fields(handle), EntityType::cash) != nullptr) {
+    state.entities.setValue(handle, state.entities.value(handle) + amount);
   }
 }
 
 void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
-  if (EntityPtr* slot = state.entitiesById.find(id)) depositInto(run, state, id, *slot, time, amount);
+  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
+    depositInto(run, state, *handle, time, amount);
+  }
 }
 
 // Shares in proportion to the balances, an overdrawn balance counting as none, so that the shares
@@ -51,7 +44,9 @@ void depositProportionally(RunContext& run, RunState& state, const std::vector<s
   for (const std::string& id : targets) advanceCashEntityTo(run, state, id, time);
   std::vector<double> weights;
   double total = 0.0;
-  for (const std::string& id : targets) total += weights.emplace_back(std::max(0.0, state.entity(id)->value));
+  for (const std::string& id : targets) {
+    total += weights.emplace_back(std::max(0.0, state.entities.value(*state.entities.handleOf(id))));
+  }
   if (!(total > 0)) {
     const double each = amount / static_cast<double>(targets.size());
     for (const std::string& id : targets) depositInto(run, state, id, time, each);
@@ -110,20 +105,22 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
   if (amount <= 0) return;
   if (!rule.allowSplitProportionally) {
     for (const std::string& id : rule.preferredCashEntityIds) {
-      if (EntityPtr* slot = cashSlot(state, id)) return depositInto(run, state, id, *slot, time, amount);
+      if (const std::optional<EntityHandle> handle = state.entities.cashHandleOf(id)) {
+        return depositInto(run, state, *handle, time, amount);
+      }
     }
   }
-  const std::vector<std::string> targets = depositableCashIds(state.entitiesById, run.entityAccountResolver());
+  const std::vector<std::string> targets = depositableCashIds(state.entities, run.entityAccountResolver());
   if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
   if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
   depositInto(run, state, targets.front(), time, amount);
 }
 
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
-  state.entitiesById.insertOrAssign(
+  const EntityHandle handle = state.entities.insertOrAssign(
       incomeCashPoolId, std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
   run.runtimeCashEntityIds().insert(incomeCashPoolId);
-  state.lastProcessedById.insert_or_assign(incomeCashPoolId, time);
+  state.entities.setLastValued(handle, time);
 }
 
 }  // namespace kestrova::engine

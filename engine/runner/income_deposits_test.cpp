@@ -9,6 +9,7 @@
 #include "engine/plan/income_deposit_policy.h"
 #include "engine/runner/account_tables.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/run_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/current_financial_state.h"
@@ -54,7 +55,7 @@ class IncomeDepositsTest : public ::testing::Test {
         plan, CurrentFinancialState::empty(at(2025, 1, 1)).copyWith({.cashAccounts = std::move(accounts)}), precision,
         std::nullopt, std::move(household)));
     for (const EntityPtr& entity : collectSnapshotEntities(runner_.setup().startSnapshot())) {
-      state_.entitiesById.insertOrAssign(entity->id, entity);
+      state_.entities.insertOrAssign(entity->id, entity);
     }
   }
 
@@ -136,7 +137,7 @@ TEST_F(IncomeDepositsTest, WithoutDepositableCashTheIncomeOpensThePool) {
   EXPECT_EQ(state_.entity("income_pool")->name, "Income Cash Pool");
   EXPECT_DOUBLE_EQ(value("income_pool"), 1000);
   EXPECT_TRUE(runner_->runtimeCashEntityIds().contains("income_pool"));
-  EXPECT_EQ(state_.lastProcessedById.at("income_pool"), incomeTime(2025, 1, 31));
+  EXPECT_EQ(lastValuedAt(state_.entities, "income_pool"), incomeTime(2025, 1, 31));
 
   pay(salary, incomeTime(2025, 2, 28), at(2025, 1, 31));
   EXPECT_DOUBLE_EQ(value("income_pool"), 2000);

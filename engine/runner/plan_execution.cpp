@@ -119,6 +119,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
       keepDetail_(outputs.emitSnapshots || outputs.emitSummaries || readsThePeriodsFlows(runner.plan())),
       emitFinancialSnapshots_(outputs.emitFinancialSnapshots),
       emitYearlyNetWorth_(outputs.emitYearlyNetWorth),
+      state_{.entities = RunEntities(std::make_shared<EntityHandles>(runner.entityHandles()))},
       periodStart_(DateTime::utc(runner.plan().startDate.year(), 1, 1)),
       inflationIndexDate_(runner.plan().startDate) {
   const FinancialPlan& plan = runner_.plan();
@@ -159,7 +160,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
     scheduler_ = std::make_unique<EventScheduler>(std::move(params));
   }
   seedEntitiesFromSnapshot(plan.startDate, runner_.startSnapshot());
-  periodStartNetWorth_ = netWorthOf(state_.entitiesById);
+  periodStartNetWorth_ = state_.entities.netWorth();
   resetAutoInvestmentContexts();
   for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
     priorYearEndBalances_.insertOrAssign(account->id, account->priorYearEndBalance.value_or(account->totalBalance()));
@@ -384,7 +385,11 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   const size_t derivedBefore = state_.periodDerived.size();
   const auto bookDerivedAndTime = [&] {
     stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
-    state_.lastProcessedById.insert_or_assign(state_.lastProcessedById.table().ofEntity(event.entity), event.time);
+    // Only an entity of the flow's id could read its mark, and such an id has a handle: a merged
+    // flow's id, met first here, gets none.
+    if (const std::optional<EntityHandle> handle = state_.entities.handles().findEntity(event.entity)) {
+      state_.entities.setLastValued(*handle, event.time);
+    }
   };
   switch (entity.kind()) {
     case EntityKind::income: {
@@ -610,11 +615,11 @@ double PlanExecution::expenseAmountForEvent(const CheckPointEvent& event) {
 // Account state.
 
 void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot) {
-  state_.holdingLedgers.clear();
-  state_.valuesById.clear();
-  state_.entitiesById.clear();
-  for (const EntityPtr& entity : collectSnapshotEntities(snapshot))
-    state_.entitiesById.insertOrAssign(entity->id, entity);
+  RunEntities& entities = state_.entities;
+  entities.clearLedgers();
+  entities.clearCostBases();
+  entities.clear();
+  for (const EntityPtr& entity : collectSnapshotEntities(snapshot)) entities.insertOrAssign(entity->id, entity);
 
   std::unordered_map<std::string, double> seededShares;
   const auto seedProportionally = [&](const std::vector<EntityPtr>& holdings, double amount) {
@@ -649,36 +654,42 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
     }
     seedProportionally(marketHoldings, basis);
   }
-  for (const auto& [id, entity] : state_.entitiesById) {
-    const auto share = seededShares.find(id);
-    if (isHoldingOfType(*entity, {EntityType::stock, EntityType::bond})) {
-      state_.valuesById.insertOrAssign(id, share != seededShares.end() ? share->second : entity->value);
-      HoldingPeriodLedger& ledger = state_.holdingLedgers[id];
-      ledger.addAcquisition(entity->startDate.value_or(time), time, entity->value);
+  for (const EntityHandle handle : entities.inOrder()) {
+    const Entity& entity = entities.fields(handle);
+    const double value = entities.value(handle);
+    const auto share = seededShares.find(entities.id(handle));
+    if (isHoldingOfType(entity, {EntityType::stock, EntityType::bond})) {
+      entities.setCostBasis(handle, share != seededShares.end() ? share->second : value);
+      HoldingPeriodLedger& ledger = entities.ledgerEntry(handle);
+      ledger.addAcquisition(entity.startDate.value_or(time), time, value);
       ledger.matureUntil(time);
-      ledger.normalizeTo(entity->value);
-    } else if (isHoldingOfType(*entity, {EntityType::cash}) && share != seededShares.end()) {
-      state_.valuesById.insertOrAssign(id, share->second);
+      ledger.normalizeTo(value);
+    } else if (isHoldingOfType(entity, {EntityType::cash}) && share != seededShares.end()) {
+      entities.setCostBasis(handle, share->second);
     }
   }
 }
 
 void PlanExecution::handleResetAccountBalancesEvent(const ResetAccountBalancesEvent& event) {
   seedEntitiesFromSnapshot(event.time, event.snapshot);
-  state_.lastProcessedById.clear();
+  state_.entities.clearMarks();
   const DateTime midnight = midnightOf(event.time.toUtc());
-  for (const auto& [id, entity] : state_.entitiesById) state_.lastProcessedById.insert_or_assign(id, midnight);
+  for (const EntityHandle handle : state_.entities.inOrder()) state_.entities.setLastValued(handle, midnight);
   context_.runtimeCashEntityIds().clear();
   resetAutoInvestmentContexts();
   applyInflationAdjustedValues();
 }
 
 void PlanExecution::applyInflationAdjustedValues() {
-  const auto adjusted = [this](const Entity& entity) {
-    const double index = inflationIndex_;
-    return withInflationAdjustedValue(entity, index > 0 || std::isnan(index) ? entity.value / index : entity.value);
+  const double index = inflationIndex_;
+  const auto adjustedValue = [index](double value) { return index > 0 || std::isnan(index) ? value / index : value; };
+  const auto adjusted = [&adjustedValue](const Entity& entity) {
+    return withInflationAdjustedValue(entity, adjustedValue(entity.value));
   };
-  for (auto& [id, entity] : state_.entitiesById) entity = adjusted(*entity);
+  RunEntities& entities = state_.entities;
+  for (const EntityHandle handle : entities.inOrder()) {
+    entities.setInflationAdjustedValue(handle, adjustedValue(entities.value(handle)));
+  }
   // Only snapshots show the period's flows in today's money; summaries read their nominal values.
   if (!emitSnapshots_) return;
   for (EntityPtr& entity : state_.periodDerived) entity = adjusted(*entity);
@@ -718,8 +729,9 @@ void PlanExecution::captureRmdPriorYearEndBalances() {
 
 template <typename NewValue>
 void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewValue newValue) {
-  const EntityPtr holding = *state_.entitiesById.find(id);
-  const DateTime* last = state_.lastProcessedById.find(id);
+  const EntityHandle handle = *state_.entities.handleOf(id);
+  const EntityPtr holding = state_.entities.entity(handle);
+  const DateTime* last = state_.entities.lastValued(handle);
   const DateTime from = last != nullptr ? *last
                                         : runner_.initialPeriodStart(
                                               *holding, time, runner_.scheduledFrequencyFor(holding->eventFrequency));
@@ -729,9 +741,9 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
     if (result->id == id) advanced = result;
   }
   const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
-  state_.entitiesById.insertOrAssign(
-      id, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = newValue(advancedHolding.value)})));
-  state_.lastProcessedById.insert_or_assign(id, time);
+  state_.entities.insertOrAssign(
+      handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = newValue(advancedHolding.value)})));
+  state_.entities.setLastValued(handle, time);
   for (const EntityPtr& derived : results) {
     if (derived->id == id) continue;
     keepPeriodDerived(state_, derived, from, time);
@@ -739,17 +751,20 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
   }
 }
 
+bool PlanExecution::holdsCashOrBond(const std::string& id) const {
+  const std::optional<EntityHandle> handle = state_.entities.handleOf(id);
+  return handle && isHoldingOfType(state_.entities.fields(*handle), {EntityType::cash, EntityType::bond});
+}
+
 double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& time, double amount) {
-  if (id == incomeCashPoolId && !state_.entitiesById.contains(id)) openIncomeCashPool(context_, state_, time);
-  const Entity* entity = state_.entity(id);
-  if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
+  if (id == incomeCashPoolId && !state_.entities.contains(id)) openIncomeCashPool(context_, state_, time);
+  if (!holdsCashOrBond(id)) return 0.0;
   moveCash(id, time, [amount](double value) { return value + amount; });
   return amount;
 }
 
 double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime& time, double amount) {
-  const Entity* entity = state_.entity(id);
-  if (entity == nullptr || !isHoldingOfType(*entity, {EntityType::cash, EntityType::bond})) return 0.0;
+  if (!holdsCashOrBond(id)) return 0.0;
   double moved = 0.0;
   moveCash(id, time, [amount, &moved](double value) {
     moved = std::clamp(amount, 0.0, std::max(value, 0.0));
@@ -759,14 +774,19 @@ double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime&
 }
 
 void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero) {
-  const EntityPtr* found = state_.entitiesById.find(id);
-  if (found == nullptr || dynCast<BasicEntity>(found->get()) == nullptr) return;
-  const EntityPtr entity = *found;
-  const DateTime* last = state_.lastProcessedById.find(id);
+  if (const std::optional<EntityHandle> handle = state_.entities.handleOf(id)) {
+    advanceHoldingTo(*handle, time, tag, skipNearZero);
+  }
+}
+
+void PlanExecution::advanceHoldingTo(EntityHandle handle, const DateTime& time, int64_t tag, bool skipNearZero) {
+  if (dynCast<BasicEntity>(&state_.entities.fields(handle)) == nullptr) return;
+  const EntityPtr entity = state_.entities.fieldsSource(handle);
+  const DateTime* last = state_.entities.lastValued(handle);
   const DateTime from = last != nullptr ? *last : runner_.plan().startDate;
   if (!from.isBefore(time)) return;
-  if (skipNearZero && FinancialCalculator::isCloseToZero(entity->value)) {
-    state_.lastProcessedById.insert_or_assign(id, time);
+  if (skipNearZero && FinancialCalculator::isCloseToZero(state_.entities.value(handle))) {
+    state_.entities.setLastValued(handle, time);
     return;
   }
   const Frequency frequency = tag == eventtag::intervalAccrual ? entity->eventFrequency : Frequency::monthly;
@@ -776,11 +796,11 @@ void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time
 
 void PlanExecution::advanceAllAccounts(const DateTime& time) {
   const OrderedSet<std::string>& runtimeCash = context_.runtimeCashEntityIds();
-  std::vector<std::string> ids;
-  for (const auto& [id, entity] : state_.entitiesById) {
-    if (!runtimeCash.contains(id)) ids.push_back(id);
+  std::vector<EntityHandle> handles;
+  for (const EntityHandle handle : state_.entities.inOrder()) {
+    if (!runtimeCash.contains(state_.entities.id(handle))) handles.push_back(handle);
   }
-  for (const std::string& id : ids) advanceHoldingTo(id, time, eventtag::intervalAccrual, true);
+  for (const EntityHandle handle : handles) advanceHoldingTo(handle, time, eventtag::intervalAccrual, true);
   advanceRuntimeCashEntities(context_, state_, time);
 }
 
@@ -803,19 +823,18 @@ void PlanExecution::advanceCashPolicyAccounts(const DateTime& time) {
 
 void PlanExecution::recordYearlyNetWorthForCompletedPeriod(int64_t year) {
   if (!emitYearlyNetWorth_) return;
-  yearlyNetWorth_.push_back(YearlyNetWorthPoint::ofEntities(year, state_.entitiesById, inflationIndex_));
+  yearlyNetWorth_.push_back(YearlyNetWorthPoint::ofEntities(year, state_.entities, inflationIndex_));
 }
 
 void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   const PeriodCloseInputs inputs{
       .eventTime = snapshotTime,
-      .entitiesById = &state_.entitiesById,
+      .entities = &state_.entities,
       .derivedEntities = &state_.periodDerived,
       .taxEntities = &state_.periodTaxEntities,
       .periodStart = periodStart_,
       .periodStartValue = periodStartNetWorth_,
       .inflationIndex = inflationIndex_,
-      .costBasisById = &state_.valuesById,
       .assumptions = context_.assumptions().generateAssumptions(snapshotTime, TimeSpan::year()),
       .keepSnapshots = emitSnapshots_,
       .keepSummaries = emitSummaries_,
@@ -836,7 +855,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
 }
 
 void PlanExecution::handleSnapshotEvent(const SnapshotEvent& event) {
-  requireFiniteRunFigures(state_.entitiesById, event.time.toUtc().year());
+  requireFiniteRunFigures(state_.entities, event.time.toUtc().year());
   if (!emitSnapshots_ && !emitSummaries_ && !emitFinancialSnapshots_) {
     rolloverOutputlessPeriod(event.time);
     return;
@@ -850,7 +869,7 @@ void PlanExecution::rolloverOutputlessPeriod(const DateTime& time) {
   recordYearlyNetWorthForCompletedPeriod(periodStart_.year());
   if (!priorYearEndBalances_.empty()) captureRmdPriorYearEndBalances();
   periodStart_ = DateTime::utc(periodStart_.year() + 1, 1, 1);
-  periodStartNetWorth_ = netWorthOf(state_.entitiesById);
+  periodStartNetWorth_ = state_.entities.netWorth();
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
   state_.withdrawalAccumulator.clear();

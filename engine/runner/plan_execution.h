@@ -40,7 +40,8 @@ class PlanExecution {
   // Whether the run replays a schedule that an earlier run left in the schedule cache.
   bool replaysSharedSchedule() const { return cachedBatches_ != nullptr && cachedBatches_ != &drainedBatches_; }
 
-  const OrderedMap<std::string, EntityPtr>& currentEntitiesById() const { return state_.entitiesById; }
+  // The run's entities as they stand now.
+  const RunEntities& currentEntities() const { return state_.entities; }
   const std::vector<PlanProjectionSnapshot>& snapshots() const { return snapshots_; }
   const std::vector<ProjectionPeriodSummary>& summaries() const { return summaries_; }
   // Hands the summaries over to a caller done with the run, which keeps none after.
@@ -117,6 +118,7 @@ class PlanExecution {
   // Both return the amount actually moved: nothing for an id that is not a cash or bond holding,
   // and a withdrawal takes at most what the holding holds.
   double applyCashDeposit(const std::string& id, const DateTime& time, double amount);
+  bool holdsCashOrBond(const std::string& id) const;
   double applyCashWithdrawal(const std::string& id, const DateTime& time, double amount);
   // Values the cash or bond holding `id` up to `time` and sets its value to `newValue` of the
   // advanced value.
@@ -127,6 +129,7 @@ class PlanExecution {
   // policy restores its minimum.
   void advanceCashPolicyAccounts(const DateTime& time);
   void advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero);
+  void advanceHoldingTo(EntityHandle handle, const DateTime& time, int64_t tag, bool skipNearZero);
 
   // Year ends.
   void handleSnapshotEvent(const SnapshotEvent& event);

@@ -27,7 +27,7 @@ PlanExecutionOutputs detailed() {
 
 double netWorth(const PlanExecution& execution) {
   double total = 0.0;
-  for (const auto& [id, entity] : execution.currentEntitiesById()) total += netWorthShare(*entity, entity->value);
+  for (const auto& [id, entity] : execution.currentEntities()) total += netWorthShare(*entity, entity->value);
   return total;
 }
 

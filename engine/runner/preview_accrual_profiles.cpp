@@ -8,8 +8,8 @@ PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& hol
   return byHoldingId_.emplace(holdingId, PreviewAccrualProfile{.previewProfileReinvests = reinvests()}).first->second;
 }
 
-PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<HoldingHandles>& table,
-                                                          HoldingHandle handle, const std::string& holdingId,
+PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<EntityHandles>& table,
+                                                          EntityHandle handle, const std::string& holdingId,
                                                           const std::function<bool()>& reinvests) {
   if (table != byHandleTable_) {
     byHandleTable_ = table;
@@ -20,21 +20,6 @@ PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<
   // Map elements keep their addresses while others are added.
   if (known == nullptr) known = &profileFor(holdingId, reinvests);
   return *known;
-}
-
-BasicEntity* PreviewAccrualProfiles::writableHolding(const EntityPtr& entry) {
-  const auto found = byHoldingId_.find(entry->id);
-  if (found == byHoldingId_.end() || !found->second.holdsAlone(entry)) return nullptr;
-  return found->second.holding.get();
-}
-
-BasicEntity* PreviewAccrualProfiles::writableHolding(const std::shared_ptr<HoldingHandles>& table, HoldingHandle handle,
-                                                     const EntityPtr& entry) {
-  if (table != byHandleTable_ || handle >= byHandle_.size() || byHandle_[handle] == nullptr) {
-    return writableHolding(entry);
-  }
-  const PreviewAccrualProfile& profile = *byHandle_[handle];
-  return profile.holdsAlone(entry) ? profile.holding.get() : nullptr;
 }
 
 }  // namespace kestrova::engine

@@ -1,7 +1,6 @@
 #include "engine/runner/replayed_shortfall.h"
 
 #include "engine/runner/cash_interest.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/run_context.h"
@@ -11,14 +10,11 @@ namespace kestrova::engine {
 
 bool coverReplayedShortfall(RunContext& run, RunState& state, const DateTime& time, double amount) {
   if (!run.setup().isReplayedPast(time)) return false;
-  if (basicEntityOfType(state.entity(incomeCashPoolId), EntityType::cash) == nullptr) {
-    openIncomeCashPool(run, state, time);
-  }
+  if (!state.entities.cashHandleOf(incomeCashPoolId)) openIncomeCashPool(run, state, time);
   // Interest up to the payment is credited on the old balance.
   advanceCashEntityTo(run, state, incomeCashPoolId, time);
-  EntityPtr& slot = *state.entitiesById.find(incomeCashPoolId);
-  const BasicEntity& pool = *basicEntityOfType(slot.get(), EntityType::cash);
-  setCashValue(slot, pool, pool.value - amount);
+  const EntityHandle pool = *state.entities.cashHandleOf(incomeCashPoolId);
+  state.entities.setValue(pool, state.entities.value(pool) - amount);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/roth_conversion_test_support.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/state/income.h"
 
 namespace kestrova::engine {
@@ -142,10 +143,10 @@ TEST_F(EffectiveRateTest, PricingCandidatesLeavesTheRunAsItWas) {
   const RunState before = state_;
   const size_t recordsBefore = run_->taxProcessorManager().forYear(2025).records().size();
   decide(0.2);
-  ASSERT_EQ(state_.entitiesById.size(), before.entitiesById.size());
-  for (const auto& [id, entity] : before.entitiesById) EXPECT_EQ(state_.entitiesById.at(id), entity) << id;
-  EXPECT_EQ(state_.valuesById.size(), before.valuesById.size());
-  EXPECT_EQ(state_.holdingLedgers.size(), before.holdingLedgers.size());
+  ASSERT_EQ(state_.entities.size(), before.entities.size());
+  for (const auto& [id, entity] : before.entities) EXPECT_EQ(state_.entities.at(id), entity) << id;
+  EXPECT_EQ(costBasisCount(state_.entities), costBasisCount(before.entities));
+  EXPECT_EQ(state_.entities.ledgerCount(), before.entities.ledgerCount());
   EXPECT_EQ(state_.periodDerived.size(), before.periodDerived.size());
   EXPECT_EQ(run_->taxProcessorManager().forYear(2025).records().size(), recordsBefore);
   EXPECT_TRUE(run_->taxProcessorManager().taxDeferredDistributionsByYear().empty());
@@ -165,7 +166,7 @@ TEST(RothConversionAmountsTest, CandidatesReportNoInterestOfTheCashTheyDrawButTh
       planOf(2025, 2034, sections), start, PlanExecutionPrecision{}, std::nullopt,
       UserAccountContext{.users = {{.id = "alex", .birthYear = 1990}}, .primaryUserId = "alex", .countryCode = "CA"}));
   RunState state = seededRunState(*run, false);
-  state.lastProcessedById.insert_or_assign("ira_cash_0", testRunStart);
+  state.entities.setLastValued("ira_cash_0", testRunStart);
   const auto strategy = std::make_shared<const EffectiveRateRothConversion>(conversionParams({"ira"}), 0.2);
   const ValidatedRothConversion conversion = *validateRothConversion(*run, state, *strategy);
 

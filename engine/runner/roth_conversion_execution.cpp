@@ -58,7 +58,7 @@ void handleRothConversionEvent(RunContext& run, RunState& state, const RothConve
     converted += taken;
   }
   if (converted > tolerance) {
-    depositIntoRothAccount(state, event.time, conversion->rothTargets, converted, &run.previewAccrualProfiles());
+    depositIntoRothAccount(state, event.time, conversion->rothTargets, converted);
   }
 }
 
@@ -88,9 +88,8 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
   if (taxEffects == ConversionTaxEffects::ignore) {
     // The waterfall would report the interest of the cash it touches; a candidate's copy books it
     // silently first, after the balance is measured as the waterfall would measure it.
-    std::vector<std::string> ids;
-    for (const auto& [id, entity] : state.entitiesById) ids.push_back(id);
-    for (const std::string& id : ids) advanceCashEntityTo(run, state, id, time, InterestReporting::skip);
+    const std::vector<EntityHandle> handles = state.entities.inOrder();
+    for (const EntityHandle handle : handles) advanceCashEntityTo(run, state, handle, time, InterestReporting::skip);
   }
   deductByPolicy(run, state, time, take, ExpenseWithdrawalPolicy{}, WithdrawalRule{},
                  {.bypassRetirementAgeGate = true,
@@ -100,8 +99,8 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
 }
 
 void depositIntoRothAccount(RunState& state, const DateTime& time, const std::vector<AutoInvestmentTarget>& targets,
-                            double amount, PreviewAccrualProfiles* leanProfiles) {
-  investIntoTargets(state, targets, time, amount, leanProfiles);
+                            double amount) {
+  investIntoTargets(state, targets, time, amount);
 }
 
 }  // namespace kestrova::engine

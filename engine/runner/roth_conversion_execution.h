@@ -7,7 +7,6 @@
 #include "engine/plan/roth_conversion_strategy.h"
 #include "engine/runner/auto_investment_target.h"
 #include "engine/runner/plan_events.h"
-#include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/investment_account.h"
 
@@ -47,9 +46,8 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
                                         const DateTime& time, double amount,
                                         ConversionTaxEffects taxEffects = ConversionTaxEffects::record);
 
-// Adds `amount` to the Roth account's holdings by the targets' weights; with `leanProfiles`, the
-// run's, in place where the run alone holds them.
+// Adds `amount` to the Roth account's holdings by the targets' weights.
 void depositIntoRothAccount(RunState& state, const DateTime& time, const std::vector<AutoInvestmentTarget>& targets,
-                            double amount, PreviewAccrualProfiles* leanProfiles = nullptr);
+                            double amount);
 
 }  // namespace kestrova::engine

@@ -8,6 +8,7 @@
 
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/roth_conversion_test_support.h"
+#include "engine/runner/run_entities_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -76,13 +77,13 @@ TEST(RothConversionExecutionTest, ValidationKeepsOnlyTheTargetsTheRunStillHoldsA
   const TestRun run(conversionRun(twoIrasAndARoth()));
   RunState state = seededRunState(*run, false);
   const auto strategy = scheduled(conversionParams({"ira"}), {});
-  state.entitiesById.erase("roth_stock_0");
+  state.entities.erase("roth_stock_0");
   const std::optional<ValidatedRothConversion> validated = validateRothConversion(*run, state, *strategy);
   ASSERT_TRUE(validated.has_value());
   ASSERT_EQ(validated->rothTargets.size(), 1u);
   EXPECT_EQ(validated->rothTargets[0].targetEntityId, "roth_bond_1");
 
-  state.entitiesById.erase("roth_bond_1");
+  state.entities.erase("roth_bond_1");
   EXPECT_FALSE(validateRothConversion(*run, state, *strategy).has_value());
 }
 
@@ -99,8 +100,8 @@ TEST(RothConversionExecutionTest, SourcesAreDrainedInOrderAndTheTotalLandsInTheR
   EXPECT_NEAR(valueOf(state, "roth_bond_1"), 250 + 1000, 1e-9);
   EXPECT_NEAR(valueOf(state, "bank_cash"), 100'000, 1e-9);
   // The deposit is a purchase: new basis and a new short-term lot.
-  EXPECT_NEAR(*state.valuesById.find("roth_stock_0"), 3000, 1e-9);
-  EXPECT_NEAR(state.holdingLedgers.at("roth_stock_0").shortTermValue(), 3000, 1e-9);
+  EXPECT_NEAR(*state.entities.costBasis("roth_stock_0"), 3000, 1e-9);
+  EXPECT_NEAR(ledgerAt(state.entities, "roth_stock_0").shortTermValue(), 3000, 1e-9);
 }
 
 TEST(RothConversionExecutionTest, EachDrawIsTaxableConversionIncomeWithoutThePenaltyMarkAndCountsNotTowardTheMinimum) {
@@ -213,7 +214,7 @@ TEST(RothConversionExecutionTest, ADepositSplitsByWeightEquallyWithoutWeightsAnd
     std::vector<AutoInvestmentTarget> targets;
     for (size_t i = 0; i < c.weights.size(); ++i) {
       const std::string id = "roth_stock_" + std::to_string(i);
-      state.entitiesById.insertOrAssign(id, holding(EntityType::stock, id, 0));
+      state.entities.insertOrAssign(id, holding(EntityType::stock, id, 0));
       targets.push_back({.targetEntityId = id, .targetWeight = c.weights[i], .targetEntityType = EntityType::stock});
     }
     depositIntoRothAccount(state, conversionTime2025, targets, c.amount);

@@ -12,7 +12,6 @@
 #include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
-#include "engine/runner/entry_handles.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/occurrence_amounts.h"
@@ -102,10 +101,8 @@ class RunContext {
   }
   // The lean checkpoint valuation's profiles by holding id.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
-  // The accounts of the entries of an entities map by position.
+  // The accounts of the entries of a run's entities by handle.
   HoldingAccounts& holdingAccounts() { return holdingAccounts_; }
-  // The handles of the entries of an entities map by position.
-  EntryHandles& entryHandles() { return entryHandles_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -136,7 +133,6 @@ class RunContext {
   YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;
   HoldingAccounts holdingAccounts_;
-  EntryHandles entryHandles_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
 };

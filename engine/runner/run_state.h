@@ -7,8 +7,7 @@
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/plan/auto_investment.h"
-#include "engine/runner/handle_slots.h"
-#include "engine/runner/holding_period_ledger.h"
+#include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 
 namespace kestrova::engine {
@@ -22,14 +21,9 @@ struct AutoInvestmentContext {
 
 // The working state of one run. The execution owns it; the event handlers change it in place.
 struct RunState {
-  // Every runtime entity by id: assets, debts, holdings and the entities made during the run.
-  OrderedMap<std::string, EntityPtr> entitiesById;
-  // Cost basis by holding id; a holding without an entry counts its own value as basis.
-  OrderedMap<std::string, double> valuesById;
-  // By stock or bond holding id.
-  HandleSlots<HoldingPeriodLedger> holdingLedgers;
-  // The instant up to which each entity has been valued; numbered by the ledgers' table.
-  HandleSlots<DateTime> lastProcessedById{holdingLedgers.sharedTable()};
+  // Every runtime entity (assets, debts, holdings and the entities made during the run) with the
+  // cost basis, holding-period ledger and last valuation of each.
+  RunEntities entities;
   // The entities derived and the tax entities of the current period; filled while keepDetail
   // holds, and with the records of required minimum distributions always.
   std::vector<EntityPtr> periodDerived;
@@ -47,7 +41,7 @@ struct RunState {
 
   // The entity under `id`, or null.
   const Entity* entity(const std::string& id) const {
-    const EntityPtr* found = entitiesById.find(id);
+    const EntityPtr* found = entities.find(id);
     return found ? found->get() : nullptr;
   }
 };

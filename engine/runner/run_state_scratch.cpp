@@ -4,25 +4,6 @@
 #include <utility>
 
 namespace kestrova::engine {
-namespace {
-
-// Makes `copy` equal to `original`; when both hold the same keys in the same order only the values
-// are assigned.
-template <typename K, typename V>
-void copyInPlace(OrderedMap<K, V>& copy, const OrderedMap<K, V>& original) {
-  const bool sameKeys = copy.size() == original.size() &&
-                        std::equal(copy.begin(), copy.end(), original.begin(),
-                                   [](const auto& mine, const auto& theirs) { return mine.first == theirs.first; });
-  if (!sameKeys) {
-    copy = original;
-    return;
-  }
-  auto target = copy.begin();
-  for (const auto& entry : original) (target++)->second = entry.second;
-}
-
-}  // namespace
-
 RunStateScratch::Lease::Lease(RunStateScratch& owner) : owner_(owner) {
   if (owner_.spares_.empty()) {
     copy_ = std::make_unique<RunState>();
@@ -35,7 +16,7 @@ RunStateScratch::Lease::Lease(RunStateScratch& owner) : owner_(owner) {
 RunStateScratch::Lease::~Lease() {
   // A spare shares no entity with the run: the run changes an entity in place only while nothing
   // else holds it.
-  for (auto& entry : copy_->entitiesById) entry.second = nullptr;
+  copy_->entities.clear();
   copy_->periodDerived.clear();
   copy_->periodTaxEntities.clear();
   owner_.spares_.push_back(std::move(copy_));
@@ -43,15 +24,9 @@ RunStateScratch::Lease::~Lease() {
 
 RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool withAccrualMarks, bool previewCopy) {
   RunState& copy = *copy_;
-  copyInPlace(copy.entitiesById, state.entitiesById);
-  copyInPlace(copy.valuesById, state.valuesById);
-  // Assigning a vector reuses its slots and the ledgers' lots.
-  copy.holdingLedgers = state.holdingLedgers;
-  if (withAccrualMarks) {
-    copy.lastProcessedById = state.lastProcessedById;
-  } else {
-    copy.lastProcessedById.reset(state.lastProcessedById.sharedTable());
-  }
+  // Assigning vectors reuses their storage and the ledgers' lots.
+  copy.entities = state.entities;
+  if (!withAccrualMarks) copy.entities.clearMarks();
   copy.periodDerived.clear();
   copy.periodTaxEntities.clear();
   copy.withdrawalAccumulator.clear();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
@@ -17,11 +19,12 @@ EntityPtr cash(const std::string& id, double value) {
 class RunStateScratchTest : public ::testing::Test {
  protected:
   RunStateScratchTest() {
-    run.entitiesById.insertOrAssign("checking_cash", cash("checking_cash", 100));
-    run.entitiesById.insertOrAssign("brokerage_stock", cash("brokerage_stock", 5000));
-    run.valuesById.insertOrAssign("brokerage_stock", 3000);
-    run.holdingLedgers["brokerage_stock"].addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 5000);
-    run.lastProcessedById.emplace("checking_cash", DateTime::utc(2030, 6, 30));
+    run.entities.insertOrAssign("checking_cash", cash("checking_cash", 100));
+    run.entities.insertOrAssign("brokerage_stock", cash("brokerage_stock", 5000));
+    run.entities.setCostBasis("brokerage_stock", 3000);
+    run.entities.ledgerEntry("brokerage_stock")
+        .addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 5000);
+    run.entities.setLastValued("checking_cash", DateTime::utc(2030, 6, 30));
     run.keepDetail = true;
     run.periodDerived.push_back(cash("derived", 1));
   }
@@ -30,13 +33,13 @@ class RunStateScratchTest : public ::testing::Test {
   // records.
   static void spoil(RunState& copy) {
     // The same keys in another order, and one key more.
-    copy.entitiesById.erase("checking_cash");
-    copy.entitiesById.insertOrAssign("checking_cash", cash("checking_cash", 0));
-    copy.valuesById.insertOrAssign("brokerage_stock", 1);
-    copy.valuesById.insertOrAssign("other_stock", 2);
-    copy.holdingLedgers.erase("brokerage_stock");
-    copy.holdingLedgers["other_stock"].addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 9);
-    copy.lastProcessedById.insert_or_assign("checking_cash", DateTime::utc(2030, 12, 31));
+    copy.entities.erase("checking_cash");
+    copy.entities.insertOrAssign("checking_cash", cash("checking_cash", 0));
+    copy.entities.setCostBasis("brokerage_stock", 1);
+    copy.entities.setCostBasis("other_stock", 2);
+    eraseLedger(copy.entities, "brokerage_stock");
+    copy.entities.ledgerEntry("other_stock").addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 9);
+    copy.entities.setLastValued("checking_cash", DateTime::utc(2030, 12, 31));
     copy.periodDerived.push_back(cash("sale", 2));
     copy.withdrawalAccumulator.insertOrAssign("cash", 5);
     copy.keepDetail = true;
@@ -44,13 +47,15 @@ class RunStateScratchTest : public ::testing::Test {
 
   // The copy is what a new RunState copied from the run would be.
   void expectFreshCopy(const RunState& copy, bool withMarks, bool previewCopy) const {
-    ASSERT_EQ(copy.entitiesById.keys(), run.entitiesById.keys());
-    for (const auto& [id, entity] : run.entitiesById) EXPECT_EQ(*copy.entitiesById.find(id), entity) << id;
-    EXPECT_EQ(copy.valuesById, run.valuesById);
-    ASSERT_EQ(copy.holdingLedgers.size(), 1u);
-    EXPECT_EQ(copy.holdingLedgers.at("brokerage_stock").shortTermValue(), 5000);
-    EXPECT_EQ(copy.holdingLedgers.at("brokerage_stock").shortLots().size(), 1u);
-    EXPECT_EQ(copy.lastProcessedById, withMarks ? run.lastProcessedById : decltype(run.lastProcessedById){});
+    ASSERT_EQ(copy.entities.keys(), run.entities.keys());
+    for (const auto& [id, entity] : run.entities) EXPECT_EQ(*copy.entities.find(id), entity) << id;
+    EXPECT_EQ(costBasesById(copy.entities), costBasesById(run.entities));
+    ASSERT_EQ(copy.entities.ledgerCount(), 1u);
+    EXPECT_EQ(ledgerAt(copy.entities, "brokerage_stock").shortTermValue(), 5000);
+    EXPECT_EQ(ledgerAt(copy.entities, "brokerage_stock").shortLots().size(), 1u);
+    const std::map<std::string, DateTime> marks =
+        withMarks ? marksById(run.entities) : std::map<std::string, DateTime>{};
+    EXPECT_EQ(marksById(copy.entities), marks);
     EXPECT_TRUE(copy.periodDerived.empty());
     EXPECT_TRUE(copy.periodTaxEntities.empty());
     EXPECT_TRUE(copy.withdrawalAccumulator.empty());
@@ -81,7 +86,7 @@ TEST_F(RunStateScratchTest, ACopyMadeAgainIsFreshWhateverTheLastUseLeftInIt) {
 }
 
 TEST_F(RunStateScratchTest, NestedLeasesHaveCopiesOfTheirOwnAndAnEndedOneHoldsNoEntityOfTheRun) {
-  const EntityPtr checking = *run.entitiesById.find("checking_cash");
+  const EntityPtr checking = *run.entities.find("checking_cash");
   {
     RunStateScratch::Lease outer(scratch);
     RunState& candidate = outer.copyOf(run, true, false);
@@ -90,8 +95,8 @@ TEST_F(RunStateScratchTest, NestedLeasesHaveCopiesOfTheirOwnAndAnEndedOneHoldsNo
       RunStateScratch::Lease inner(scratch);
       expectFreshCopy(inner.copyOf(run, false, true), false, true);
     }
-    EXPECT_EQ((*candidate.entitiesById.find("checking_cash"))->value, 0);
-    EXPECT_EQ(candidate.holdingLedgers.count("brokerage_stock"), 0u);
+    EXPECT_EQ((*candidate.entities.find("checking_cash"))->value, 0);
+    EXPECT_EQ(hasLedger(candidate.entities, "brokerage_stock"), 0u);
   }
   // The run's map and this test's handle, nothing kept by the spares.
   EXPECT_EQ(checking.use_count(), 2);

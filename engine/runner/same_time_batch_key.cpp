@@ -76,11 +76,12 @@ std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const
 }
 
 bool holdingsAllowMerging(const RunState& state) {
-  for (const auto& [id, entity] : state.entitiesById) {
-    if (dynCast<BasicEntity>(entity.get()) == nullptr) continue;
-    const EntityType type = entity->entityType();
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const Entity& entity = state.entities.fields(handle);
+    if (dynCast<BasicEntity>(&entity) == nullptr) continue;
+    const EntityType type = entity.entityType();
     const bool holding = type == EntityType::cash || type == EntityType::stock || type == EntityType::bond;
-    if (holding && entity->value < 0) return false;
+    if (holding && state.entities.value(handle) < 0) return false;
   }
   return true;
 }

@@ -140,9 +140,9 @@ TEST(SameTimeBatchKeyTest, AnyHoldingBelowZeroStopsMerging) {
   };
   for (const auto& c : cases) {
     RunState state;
-    state.entitiesById.insertOrAssign(
-        "savings_cash", std::make_shared<BasicEntity>(BasicEntity::cash("savings_cash", "Savings", 100.0)));
-    state.entitiesById.insertOrAssign(c.entity.id, std::make_shared<BasicEntity>(c.entity));
+    state.entities.insertOrAssign("savings_cash",
+                                  std::make_shared<BasicEntity>(BasicEntity::cash("savings_cash", "Savings", 100.0)));
+    state.entities.insertOrAssign(c.entity.id, std::make_shared<BasicEntity>(c.entity));
     EXPECT_EQ(holdingsAllowMerging(state), c.allows) << c.entity.id << " " << c.entity.value;
   }
 }

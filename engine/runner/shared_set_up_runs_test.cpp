@@ -44,7 +44,7 @@ std::string figuresOf(const FinancialPlanRunner& runner, const PlanExecutionOutp
   Json figures = Json::array();
   for (const ProjectionPeriodSummary& summary : execution->summaries()) figures.push_back(summary.toJson());
   for (const YearlyNetWorthPoint& point : execution->yearlyNetWorth()) figures.push_back(point.toJson());
-  for (const auto& [id, entity] : execution->currentEntitiesById()) figures.push_back({id, entity->value});
+  for (const auto& [id, entity] : execution->currentEntities()) figures.push_back({id, entity->value});
   return figures.dump();
 }
 

@@ -17,7 +17,7 @@
 namespace kestrova::engine {
 namespace {
 
-using EntityMap = OrderedMap<std::string, EntityPtr>;
+using EntityMap = RunEntities;
 using AmountsByType = OrderedMap<EntityType, double>;
 
 constexpr int64_t maxSourceDepth = 6;
@@ -51,25 +51,38 @@ double sumAmounts(const AmountsByType* amounts) {
   return sum;
 }
 
-// The run's version of a start holding, the holding itself when the run does not know it.
-const Entity& currentEntity(const Entity& holding, const EntityMap& entitiesById) {
-  const EntityPtr* current = entitiesById.find(holding.id);
-  return current ? **current : holding;
+// The fields and value of the run's version of a start holding, the holding itself when the run
+// does not know it.
+struct CurrentHolding {
+  const Entity& fields;
+  double value;
+};
+
+CurrentHolding currentHolding(const Entity& holding, const EntityMap& entities) {
+  const std::optional<EntityHandle> current = entities.handleOf(holding.id);
+  if (!current) return {holding, holding.value};
+  return {entities.fields(*current), entities.value(*current)};
 }
 
-double holdingsValue(const InvestmentAccount& account, const EntityMap& entitiesById) {
+double holdingsValue(const InvestmentAccount& account, const EntityMap& entities) {
   double value = 0;
-  for (const auto& holding : account.entities) value += currentEntity(*holding, entitiesById).value;
+  for (const auto& holding : account.entities) value += currentHolding(*holding, entities).value;
   return value;
 }
 
-double cashBalance(const SavingAccount& account, const EntityMap& entitiesById) {
-  const EntityPtr* cash = entitiesById.find(account.id + "_cash");
-  return cash ? (*cash)->value : account.balance;
+double cashBalance(const SavingAccount& account, const EntityMap& entities) {
+  const std::optional<EntityHandle> cash = entities.handleOf(account.id + "_cash");
+  return cash ? entities.value(*cash) : account.balance;
 }
 
-AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entitiesById) {
-  const EntityPtr* current = entitiesById.find(asset->id);
+// The value of the run's version of a start asset, the asset's own when the run has none.
+double currentAssetValue(const Asset& asset, const EntityMap& entities) {
+  const std::optional<EntityHandle> current = entities.handleOf(asset.id);
+  return current && isa<Asset>(entities.fields(*current)) ? entities.value(*current) : asset.value;
+}
+
+AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entities) {
+  const EntityPtr* current = entities.find(asset->id);
   if (current) {
     if (auto projected = dynCast<Asset>(*current)) return projected;
   }
@@ -77,8 +90,8 @@ AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entitiesById) {
 }
 
 SavingAccountPtr projectCashAccount(const SavingAccount& account, std::vector<std::string> ownerIds,
-                                    const EntityMap& entitiesById) {
-  return std::make_shared<const SavingAccount>(account.id, account.name, cashBalance(account, entitiesById),
+                                    const EntityMap& entities) {
+  return std::make_shared<const SavingAccount>(account.id, account.name, cashBalance(account, entities),
                                                std::move(ownerIds));
 }
 
@@ -88,8 +101,7 @@ bool isHoldingType(EntityType type) {
 
 // The account re-split by what it now holds, run-made holdings first.
 InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& account, const AmountsByType* extras,
-                                           const OrderedMap<std::string, double>& costBasisById,
-                                           std::vector<std::string> ownerIds, const EntityMap& entitiesById) {
+                                           std::vector<std::string> ownerIds, const EntityMap& entities) {
   AmountsByType amounts;
   double value = 0;
   const auto add = [&](EntityType type, double amount) {
@@ -102,11 +114,11 @@ InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& accou
   double basisSum = 0;
   bool basisFound = false;
   for (const auto& holding : account.entities) {
-    const Entity& current = currentEntity(*holding, entitiesById);
-    const bool basic = isa<BasicEntity>(current);
-    add(basic ? current.entityType() : holding->entityType(), current.value);
-    if (!basic || !isHoldingType(current.entityType())) continue;
-    if (const double* basis = costBasisById.find(holding->id)) {
+    const CurrentHolding current = currentHolding(*holding, entities);
+    const bool basic = isa<BasicEntity>(current.fields);
+    add(basic ? current.fields.entityType() : holding->entityType(), current.value);
+    if (!basic || !isHoldingType(current.fields.entityType())) continue;
+    if (const double* basis = entities.costBasis(holding->id)) {
       basisSum += *basis;
       basisFound = true;
     }
@@ -152,15 +164,15 @@ SnapshotEventHandler::SnapshotEventHandler(const FinancialSnapshot& startSnapsho
 
 PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInputs& inputs) const {
   const Period period(inputs.periodStart, TimeSpan::year());
-  const EntityMap& entitiesById = *inputs.entitiesById;
+  const EntityMap& entities = *inputs.entities;
   const std::vector<EntityPtr>& derived = *inputs.derivedEntities;
   const std::vector<EntityPtr>& taxes = *inputs.taxEntities;
 
   std::optional<FinancialSnapshot> projected;
   if (inputs.keepSnapshots || inputs.captureFinancialSnapshot) {
-    projected = buildProjectedFinancialSnapshot(inputs.eventTime, *inputs.costBasisById, entitiesById);
+    projected = buildProjectedFinancialSnapshot(inputs.eventTime, entities);
   }
-  const double endValue = netWorthOf(entitiesById);
+  const double endValue = entities.netWorth();
   const double netWorthChange = endValue - inputs.periodStartValue;
 
   if (inputs.keepSnapshots) {
@@ -169,7 +181,7 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
     const double netCashFlow =
         sumOf<Income>(derived) + sumOf<BasicEntity>(investmentIncome) - sumOf<Expense>(derived) - sumOf<Expense>(taxes);
     std::vector<EntityPtr> endingEntities;
-    for (const auto& [id, entity] : entitiesById) endingEntities.push_back(entity);
+    for (const auto& [id, entity] : entities) endingEntities.push_back(entity);
     inputs.snapshots->push_back(PlanProjectionSnapshot{
         .period = period,
         .projectedSnapshot = *projected,
@@ -188,7 +200,7 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
 
   if (inputs.keepSummaries) {
     std::optional<OrderedMap<std::string, double>> networthByOwner;
-    if (!projected) networthByOwner = buildSummaryNetworthByOwner(entitiesById);
+    if (!projected) networthByOwner = buildSummaryNetworthByOwner(entities);
     inputs.summaries->push_back(ProjectionPeriodSummaryBuilder::build(
         networthByOwner, period, inputs.assumptions, derived, taxes, netWorthChange, inputs.inflationIndex,
         *inputs.withdrawalsByBucket, projected,
@@ -206,28 +218,30 @@ std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForEnt
 }
 
 OrderedMap<std::string, SnapshotEventHandler::AmountsByType> SnapshotEventHandler::buildRuntimeExtrasByAccount(
-    const EntityMap& entitiesById) const {
+    const EntityMap& entities) const {
   OrderedMap<std::string, AmountsByType> extras;
-  for (const auto& [id, entity] : entitiesById) {
-    if (snapshotHoldingIds_.count(id) > 0 || !isa<BasicEntity>(*entity)) continue;
-    if (!(std::abs(entity->value) > runtimeExtraThreshold)) continue;
-    const auto accountId = resolver_.resolveAccountId(*entity, maxSourceDepth);
+  for (const EntityHandle handle : entities.inOrder()) {
+    const Entity& entity = entities.fields(handle);
+    const double value = entities.value(handle);
+    if (snapshotHoldingIds_.count(entities.id(handle)) > 0 || !isa<BasicEntity>(entity)) continue;
+    if (!(std::abs(value) > runtimeExtraThreshold)) continue;
+    const auto accountId = resolver_.resolveAccountId(entity, maxSourceDepth);
     if (!accountId) continue;
-    extras[*accountId][entity->entityType()] += entity->value;
+    extras[*accountId][entity.entityType()] += value;
   }
   return extras;
 }
 
-FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(
-    const DateTime& time, const OrderedMap<std::string, double>& costBasisById, const EntityMap& entitiesById) const {
-  const auto extras = buildRuntimeExtrasByAccount(entitiesById);
+FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(const DateTime& time,
+                                                                        const EntityMap& entities) const {
+  const auto extras = buildRuntimeExtrasByAccount(entities);
   FinancialSnapshot projected{.date = time};
   for (const auto& account : startSnapshot_.cashAccounts) {
-    projected.cashAccounts.push_back(projectCashAccount(*account, ownerLookup_(account->id), entitiesById));
+    projected.cashAccounts.push_back(projectCashAccount(*account, ownerLookup_(account->id), entities));
   }
-  if (const EntityPtr* pool = entitiesById.find(incomeCashPoolId)) {
+  if (const std::optional<EntityHandle> pool = entities.handleOf(incomeCashPoolId)) {
     projected.cashAccounts.push_back(
-        std::make_shared<const SavingAccount>(incomeCashPoolId, (*pool)->name, (*pool)->value));
+        std::make_shared<const SavingAccount>(incomeCashPoolId, entities.fields(*pool).name, entities.value(*pool)));
   }
   for (const auto& account : startSnapshot_.investmentAccounts) {
     auto ownerIds = ownerLookup_(account->id);
@@ -235,21 +249,21 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(
       case AccountKind::investmentSummary:
         projected.investmentAccounts.push_back(
             projectSummaryAccount(static_cast<const InvestmentSummaryAccount&>(*account), extras.find(account->id),
-                                  costBasisById, std::move(ownerIds), entitiesById));
+                                  std::move(ownerIds), entities));
         break;
       case AccountKind::saving:
         projected.investmentAccounts.push_back(
-            projectCashAccount(static_cast<const SavingAccount&>(*account), std::move(ownerIds), entitiesById));
+            projectCashAccount(static_cast<const SavingAccount&>(*account), std::move(ownerIds), entities));
         break;
     }
   }
-  for (const auto& asset : startSnapshot_.assets) projected.assets.push_back(currentAsset(asset, entitiesById));
+  for (const auto& asset : startSnapshot_.assets) projected.assets.push_back(currentAsset(asset, entities));
   projected.debts = startSnapshot_.debts;
   return projected;
 }
 
-OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwner(const EntityMap& entitiesById) const {
-  const auto extras = buildRuntimeExtrasByAccount(entitiesById);
+OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwner(const EntityMap& entities) const {
+  const auto extras = buildRuntimeExtrasByAccount(entities);
   OrderedMap<std::string, double> networth;
   const auto attribute = [&](const std::string& accountId, double amount) {
     const auto ownerIds = ownerLookup_(accountId);
@@ -258,18 +272,20 @@ OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwne
   for (const auto& account : startSnapshot_.investmentAccounts) {
     switch (account->kind()) {
       case AccountKind::investmentSummary:
-        attribute(account->id, sumAmounts(extras.find(account->id)) + holdingsValue(*account, entitiesById));
+        attribute(account->id, sumAmounts(extras.find(account->id)) + holdingsValue(*account, entities));
         break;
       case AccountKind::saving:
-        attribute(account->id, cashBalance(static_cast<const SavingAccount&>(*account), entitiesById));
+        attribute(account->id, cashBalance(static_cast<const SavingAccount&>(*account), entities));
         break;
     }
   }
   for (const auto& account : startSnapshot_.cashAccounts) {
-    attribute(account->id, cashBalance(*account, entitiesById));
+    attribute(account->id, cashBalance(*account, entities));
   }
-  if (const EntityPtr* pool = entitiesById.find(incomeCashPoolId)) networth[shared] += (*pool)->value;
-  for (const auto& asset : startSnapshot_.assets) networth[shared] += currentAsset(asset, entitiesById)->value;
+  if (const std::optional<EntityHandle> pool = entities.handleOf(incomeCashPoolId)) {
+    networth[shared] += entities.value(*pool);
+  }
+  for (const auto& asset : startSnapshot_.assets) networth[shared] += currentAssetValue(*asset, entities);
   for (const auto& debt : startSnapshot_.debts) networth[shared] -= debt->currentBalance;
   return networth;
 }

@@ -13,6 +13,7 @@
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/runner/plan_events.h"
+#include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/financial_snapshot.h"
@@ -22,7 +23,8 @@ namespace kestrova::engine {
 // What a run hands over to close one period.
 struct PeriodCloseInputs {
   DateTime eventTime;
-  const OrderedMap<std::string, EntityPtr>* entitiesById = nullptr;
+  // The run's entities with their cost bases.
+  const RunEntities* entities = nullptr;
   const std::vector<EntityPtr>* derivedEntities = nullptr;
   const std::vector<EntityPtr>* taxEntities = nullptr;
   // January 1 of the period's year.
@@ -30,8 +32,6 @@ struct PeriodCloseInputs {
   // The sum of the entity values when the period began.
   double periodStartValue = 0;
   double inflationIndex = 1;
-  // Cost basis by holding id.
-  const OrderedMap<std::string, double>* costBasisById = nullptr;
   std::vector<FinancialAssumption> assumptions;
   bool keepSnapshots = false;
   bool keepSummaries = false;
@@ -66,17 +66,15 @@ class SnapshotEventHandler {
   std::optional<WithdrawalAccountBucket> resolveBucketForEntity(const Entity& entity) const;
 
  private:
-  using EntityMap = OrderedMap<std::string, EntityPtr>;
+  using EntityMap = RunEntities;
   using AmountsByType = OrderedMap<EntityType, double>;
 
   // The holdings the run made inside accounts, by account id and type; tiny amounts are left out.
-  OrderedMap<std::string, AmountsByType> buildRuntimeExtrasByAccount(const EntityMap& entitiesById) const;
+  OrderedMap<std::string, AmountsByType> buildRuntimeExtrasByAccount(const EntityMap& entities) const;
   // The start snapshot's accounts, assets and debts as they stand at `time`.
-  FinancialSnapshot buildProjectedFinancialSnapshot(const DateTime& time,
-                                                    const OrderedMap<std::string, double>& costBasisById,
-                                                    const EntityMap& entitiesById) const;
+  FinancialSnapshot buildProjectedFinancialSnapshot(const DateTime& time, const EntityMap& entities) const;
   // Net worth per single owner, "shared" for the rest, without building a snapshot.
-  OrderedMap<std::string, double> buildSummaryNetworthByOwner(const EntityMap& entitiesById) const;
+  OrderedMap<std::string, double> buildSummaryNetworthByOwner(const EntityMap& entities) const;
 
   const FinancialSnapshot& startSnapshot_;
   EntityAccountResolver& resolver_;

@@ -122,15 +122,17 @@ struct SnapshotEventHandlerTest : ::testing::Test {
       const auto it = owners.find(accountId);
       return it == owners.end() ? std::vector<std::string>{} : it->second;
     });
+    RunEntities runEntities;
+    for (const auto& [id, entity] : entities) runEntities.insertOrAssign(id, entity);
+    for (const auto& [id, basis] : costBasis) runEntities.setCostBasis(id, basis);
     return handler.handleSnapshotEvent(PeriodCloseInputs{
         .eventTime = DateTime::utc(periodStart.year(), 12, 31, 23, 59, 59, 998),
-        .entitiesById = &entities,
+        .entities = &runEntities,
         .derivedEntities = &derived,
         .taxEntities = &taxes,
         .periodStart = periodStart,
         .periodStartValue = 230000,
         .inflationIndex = 1.03,
-        .costBasisById = &costBasis,
         .assumptions = {FinancialAssumption::inflation(0.03)},
         .keepSnapshots = outputs.snapshots,
         .keepSummaries = outputs.summaries,

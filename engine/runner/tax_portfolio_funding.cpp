@@ -31,12 +31,6 @@ const std::string kLastResortPayment = "Tax payment (last resort)";
 const std::string kStrategyCashEntityPayment = "Tax payment from strategy cash entity";
 const std::string kStrategyCashAccountPayment = "Tax payment from strategy cash account";
 
-const BasicEntity* cashEntityOf(const OrderedMap<std::string, EntityPtr>& entities, const std::string& id) {
-  const EntityPtr* entry = entities.find(id);
-  const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
-  return basic && basic->entityType() == EntityType::cash ? basic : nullptr;
-}
-
 // Account ids and entity ids in the order the strategy draws on them, each at most once. Accounts
 // the gate closes at `time` are dropped, or put last when they are last-resort accounts and
 // `includeLastResort` holds. The ids are those of the strategy, the account tables and the index,
@@ -92,14 +86,10 @@ std::vector<const std::string*> orderedStrategyTargets(const WithdrawStrategy& s
 }
 
 // The index's holdings other than cash as candidates at their values in `entities` now.
-std::vector<SaleCandidate> listedNonCash(const WithdrawalIndex& index,
-                                         const OrderedMap<std::string, EntityPtr>& entities) {
+std::vector<SaleCandidate> listedNonCash(const WithdrawalIndex& index, const RunEntities& entities) {
   std::vector<SaleCandidate> listed;
-  listed.reserve(index.nonCashIds().size());
-  const auto entries = entities.begin();
-  for (size_t i = 0; i < index.nonCashIds().size(); ++i) {
-    listed.push_back(saleCandidate(index.nonCashIds()[i], *entries[index.nonCashPositions()[i]].second));
-  }
+  listed.reserve(index.nonCashHandles().size());
+  for (const EntityHandle handle : index.nonCashHandles()) listed.push_back(saleCandidate(entities, handle));
   return listed;
 }
 
@@ -150,7 +140,7 @@ class TaxPortfolioFunding::Call {
     const auto allowed = [&](const std::string& id) { return !gate().blocksEntity(id, time_); };
     if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally) {
       const CashSpendingPartition partition =
-          partitionCashForSpending(cashIdsWhere(allowed), state_.entitiesById, funding_.resolver_);
+          partitionCashForSpending(cashIdsWhere(allowed), state_.entities, funding_.resolver_);
       deductCashEntities(partition.plainCash, kProportionalPayment);
       deductCashEntities(partition.accountCash, kAccountCashPayment);
     }
@@ -179,7 +169,7 @@ class TaxPortfolioFunding::Call {
   std::vector<SaleCandidate> nonCashWhere(Predicate predicate) const {
     std::vector<SaleCandidate> holdings;
     for (const SaleCandidate& candidate : listed_) {
-      if (predicate(*candidate.id)) holdings.push_back(candidate);
+      if (predicate(state_.entities.id(candidate.handle))) holdings.push_back(candidate);
     }
     return holdings;
   }
@@ -197,12 +187,12 @@ class TaxPortfolioFunding::Call {
       if (remaining_ <= kMoneyTolerance) return;
       const std::string& target = *token;
       if (!funding_.accounts_.accountTypeById.contains(target)) {
-        const EntityPtr* entity = state_.entitiesById.find(target);
-        const auto* holding = entity ? dynCast<BasicEntity>(entity->get()) : nullptr;
+        const std::optional<EntityHandle> handle = state_.entities.handleOf(target);
+        const auto* holding = handle ? dynCast<BasicEntity>(&state_.entities.fields(*handle)) : nullptr;
         if (holding && holding->entityType() == EntityType::cash) {
           deductCashEntity(target, kStrategyCashEntityPayment);
         } else if (holding && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({saleCandidate(target, *holding)});
+          sellEntities({saleCandidate(state_.entities, *handle)});
         }
         continue;
       }
@@ -218,37 +208,37 @@ class TaxPortfolioFunding::Call {
 
   double totalCash() const {
     double total = 0;
-    for (const auto& entry : state_.entitiesById) {
-      const auto* basic = dynCast<BasicEntity>(entry.second.get());
-      if (basic && basic->entityType() == EntityType::cash) total += basic->value;
+    for (const EntityHandle handle : state_.entities.inOrder()) {
+      const auto* basic = dynCast<BasicEntity>(&state_.entities.fields(handle));
+      if (basic && basic->entityType() == EntityType::cash) total += state_.entities.value(handle);
     }
     return total;
   }
 
-  double maxCashWithdraw(const BasicEntity& cash) {
+  double maxCashWithdraw(EntityHandle cash) {
     const ExpenseWithdrawalPolicy& policy = funding_.policy_;
-    return availableCashForEntity(funding_.resolver_.resolveAccountId(cash, kAccountResolutionDepth),
-                                  policy.minimumCashByAccountId, policy.minimumTotalCash, cash.value, totalCash());
+    return availableCashForEntity(
+        funding_.resolver_.resolveAccountId(state_.entities.fields(cash), kAccountResolutionDepth),
+        policy.minimumCashByAccountId, policy.minimumTotalCash, state_.entities.value(cash), totalCash());
   }
 
   double maxCashWithdraw(const std::string& id) {
-    const BasicEntity* cash = cashEntityOf(state_.entitiesById, id);
+    const std::optional<EntityHandle> cash = state_.entities.cashHandleOf(id);
     return cash ? maxCashWithdraw(*cash) : 0;
   }
 
   void deductCashEntity(const std::string& id, const std::string& description,
                         std::optional<double> requested = std::nullopt) {
-    const EntityPtr* entry = state_.entitiesById.find(id);
-    const auto* cash = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
-    if (!cash || cash->entityType() != EntityType::cash) return;
-    // The payment replaces the entity in its slot.
-    const EntityPtr entity = *entry;
+    const std::optional<EntityHandle> cash = state_.entities.cashHandleOf(id);
+    if (!cash) return;
+    // The payment may give the entry another entity.
+    const EntityPtr entity = state_.entities.fieldsSource(*cash);
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
     const double moved = withdraw_(id, take, description);
     if (bucketForEntity(*entity) == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(entity, moved);
-    if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - moved);
+    if (double* basis = state_.entities.costBasis(id)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
   }
 
@@ -280,16 +270,17 @@ class TaxPortfolioFunding::Call {
 
   void sellEntities(const std::vector<SaleCandidate>& candidates) {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= kMoneyTolerance) return;
-    sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, kMoneyTolerance,
-                           [this](const EntityPtr& holding, double amount) { return sellEntity(holding, amount); });
+    sellByKindInProportion(state_.entities, candidates, rule_.nonCashSellOrder, remaining_, kMoneyTolerance,
+                           [this](EntityHandle holding, double amount) { return sellEntity(holding, amount); });
   }
 
   // Only stocks keep holding periods here; a bond sale counts as long-term whatever its ledger holds.
-  double sellEntity(const EntityPtr& holding, double amount) {
-    const WithdrawalAccountBucket bucket = bucketForEntity(*holding);
-    const HoldingSale sale =
-        sellFromHolding(state_, holding, time_, amount, holding->entityType() == EntityType::stock);
+  double sellEntity(EntityHandle handle, double amount) {
+    const Entity& listed = state_.entities.fields(handle);
+    const WithdrawalAccountBucket bucket = bucketForEntity(listed);
+    const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, listed.entityType() == EntityType::stock);
     if (sale.proceeds <= 0) return 0;
+    const EntityPtr& holding = state_.entities.fieldsSource(handle);
     if (periodDerived_) {
       periodDerived_->push_back(std::make_shared<const BasicEntity>(saleCashEntity(holding, sale.proceeds)));
     }
@@ -354,7 +345,7 @@ TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, 
       coverShortfall_(std::move(coverShortfall)),
       keptIndex_(keptIndex) {}
 
-const WithdrawalIndex& TaxPortfolioFunding::indexFor(const OrderedMap<std::string, EntityPtr>& entities) {
+const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities) {
   WithdrawalIndex& index = keptIndex_ ? *keptIndex_ : ownIndex_;
   index.refresh(entities, resolver_);
   return index;
@@ -386,7 +377,7 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(R
                                                                                const TaxCashMove& withdraw,
                                                                                std::vector<EntityPtr>* periodDerived,
                                                                                bool allowLastResort) {
-  const auto listed = [&] { return listedNonCash(indexFor(state.entitiesById), state.entitiesById); };
+  const auto listed = [&] { return listedNonCash(indexFor(state.entities), state.entities); };
   if (healthCarePart <= 0) {
     // Nothing is listed for a payment of nothing.
     requireFinitePayment(amount, "the tax payment", time);
@@ -420,12 +411,12 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
   return call.result();
 }
 
-std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const OrderedMap<std::string, EntityPtr>& entities,
+std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const RunEntities& entities,
                                                                  const WithdrawalRule& rule, const DateTime& time) {
   const WithdrawalIndex& index = indexFor(entities);
   const auto plainDepositCash = [&](const std::string& id) {
-    const BasicEntity* cash = cashEntityOf(entities, id);
-    return cash && acceptsPlainDeposit(resolver_.resolveAccountType(*cash));
+    const std::optional<EntityHandle> cash = entities.cashHandleOf(id);
+    return cash && acceptsPlainDeposit(resolver_.resolveAccountType(entities.fields(*cash)));
   };
   if (rule.withdrawStrategy) {
     // The rule may be a temporary, so its targets are not kept.

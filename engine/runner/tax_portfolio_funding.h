@@ -15,11 +15,11 @@
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/tax_cash_move.h"
+#include "engine/runner/withdrawal_index.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/income_type.h"
 #include "engine/tax/tax_funding_liquidation_result.h"
-#include "engine/tax/withdrawal_index.h"
 
 namespace kestrova::engine {
 
@@ -55,8 +55,8 @@ class TaxPortfolioFunding {
 
   // The cash entity that receives a refund under `rule`: the strategy's first plain-deposit
   // cash, then a plain-deposit preferred id, then the first depositable cash; none without one.
-  std::optional<std::string> findCashEntityId(const OrderedMap<std::string, EntityPtr>& entities,
-                                              const WithdrawalRule& rule, const DateTime& time);
+  std::optional<std::string> findCashEntityId(const RunEntities& entities, const WithdrawalRule& rule,
+                                              const DateTime& time);
 
  private:
   class Call;
@@ -68,7 +68,7 @@ class TaxPortfolioFunding {
                                                        const std::vector<SaleCandidate>& listed,
                                                        ExpenseType expenseType);
   // The index, refreshed for `entities`.
-  const WithdrawalIndex& indexFor(const OrderedMap<std::string, EntityPtr>& entities);
+  const WithdrawalIndex& indexFor(const RunEntities& entities);
   // The account and entity ids `strategy` draws on at `time`, in order, as pointers into the
   // strategy, the account tables and `index`. Kept per strategy, time, last-resort choice and
   // listing of the index, since a settlement's trials and its payment draw alike; a funding

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner/account_ownership.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 
@@ -34,8 +35,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   }
 
   void hold(const BasicEntity& entity, std::optional<double> basis = std::nullopt) {
-    state.entitiesById.insertOrAssign(entity.id, std::make_shared<const BasicEntity>(entity));
-    if (basis) state.valuesById.insertOrAssign(entity.id, *basis);
+    state.entities.insertOrAssign(entity.id, std::make_shared<const BasicEntity>(entity));
+    if (basis) state.entities.setCostBasis(entity.id, *basis);
   }
 
   double valueOf(const std::string& id) const { return state.entity(id)->value; }
@@ -44,8 +45,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
     const TaxCashMove withdraw = [this](const std::string& id, double take, const std::string& label) {
       withdrawals.push_back({id, take, label});
       const auto& cash = cast<BasicEntity>(*state.entity(id));
-      state.entitiesById.insertOrAssign(
-          id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
+      state.entities.insertOrAssign(id,
+                                    std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
     };
     TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex);
@@ -96,7 +97,7 @@ TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedg
     state = RunState{};
     derived.clear();
     hold(BasicEntity::create(c.kind, c.holding, c.holding, 1000), 400);
-    state.holdingLedgers[c.holding].addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 1000);
+    state.entities.ledgerEntry(c.holding).addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 1000);
 
     const TaxFundingLiquidationResult result = pay(600);
 
@@ -105,12 +106,12 @@ TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedg
     EXPECT_EQ(result.shortTermGain, 0);
     EXPECT_EQ(result.taxDeferredAmount, c.expectedTaxDeferred);
     EXPECT_EQ(valueOf(c.holding), 400);
-    EXPECT_DOUBLE_EQ(state.valuesById.at(c.holding), 160);
+    EXPECT_DOUBLE_EQ(costBasisAt(state.entities, c.holding), 160);
     std::vector<std::string> ids;
     for (const EntityPtr& entity : derived) ids.push_back(entity->id);
     EXPECT_EQ(ids, c.expectedDerived);
     // Selling a stock takes its short lots; a bond's ledger is left alone.
-    EXPECT_EQ(state.holdingLedgers.at(c.holding).shortTermValue(), c.kind == EntityType::bond ? 1000 : 400);
+    EXPECT_EQ(ledgerAt(state.entities, c.holding).shortTermValue(), c.kind == EntityType::bond ? 1000 : 400);
   }
 }
 

@@ -204,10 +204,11 @@ std::vector<TaxableRecord> supplementalTaxRecordsForLiquidation(const TaxFunding
 void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const ExpenseWithdrawalPolicy& policy,
                        const DateTime& time, double refund) {
   const std::optional<std::string> target =
-      funding.findCashEntityId(scratch.entitiesById, policy.ruleFor(ExpenseType::customExpense), time);
-  EntityPtr* entry = target ? scratch.entitiesById.find(*target) : nullptr;
-  const auto* cash = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
-  if (cash) *entry = std::make_shared<const BasicEntity>(cash->copyWith({.value = cash->value + refund}));
+      funding.findCashEntityId(scratch.entities, policy.ruleFor(ExpenseType::customExpense), time);
+  const std::optional<EntityHandle> entry = target ? scratch.entities.handleOf(*target) : std::nullopt;
+  if (entry && dynCast<BasicEntity>(&scratch.entities.fields(*entry)) != nullptr) {
+    scratch.entities.setValue(*entry, scratch.entities.value(*entry) + refund);
+  }
 }
 
 double floored(double amount) {
@@ -511,9 +512,10 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     // reads the accrual marks.
     RunState& scratch = scratchLease.copyOf(state, hasCashPolicySettlement, true);
     const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
-      EntityPtr* entry = scratch.entitiesById.find(id);
-      const auto* basic = entry ? dynCast<BasicEntity>(entry->get()) : nullptr;
-      if (basic) *entry = std::make_shared<const BasicEntity>(basic->copyWith({.value = basic->value - amount}));
+      const std::optional<EntityHandle> entry = scratch.entities.handleOf(id);
+      if (entry && dynCast<BasicEntity>(&scratch.entities.fields(*entry)) != nullptr) {
+        scratch.entities.setValue(*entry, scratch.entities.value(*entry) - amount);
+      }
       return amount;
     };
     TaxFundingLiquidationResult fundingResult;
@@ -594,7 +596,7 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   result.fundingMicros = timed(timing, [&] {
     if (preview.refund > kMoneyTolerance) {
       const std::optional<std::string> target = funding.findCashEntityId(
-          state.entitiesById, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
+          state.entities, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
       deposit(target.value_or("income_pool"), preview.refund, "Tax refund");
     }
     if (preview.amountToPay > kMoneyTolerance) {

@@ -20,6 +20,7 @@
 #include "engine/runner/run_state.h"
 #include "engine/runner/run_state_scratch.h"
 #include "engine/runner/tax_cash_move.h"
+#include "engine/runner/withdrawal_index.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/tax/capital_loss_carryforward.h"
@@ -32,7 +33,6 @@
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 #include "engine/tax/us/usa_income_breakdown.h"
-#include "engine/tax/withdrawal_index.h"
 
 namespace kestrova::engine {
 

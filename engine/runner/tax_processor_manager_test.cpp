@@ -11,6 +11,7 @@
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -67,13 +68,13 @@ class TaxProcessorTest : public ::testing::Test {
   }
 
   void holdCash(const std::string& id, double value) {
-    state.entitiesById.insertOrAssign(id, std::make_shared<const BasicEntity>(BasicEntity::cash(id, id, value)));
+    state.entities.insertOrAssign(id, std::make_shared<const BasicEntity>(BasicEntity::cash(id, id, value)));
   }
 
   void holdStock(const std::string& id, double value, double basis) {
-    state.entitiesById.insertOrAssign(
+    state.entities.insertOrAssign(
         id, std::make_shared<const BasicEntity>(BasicEntity::stock(id, id, value, Frequency::monthly)));
-    state.valuesById.insertOrAssign(id, basis);
+    state.entities.setCostBasis(id, basis);
   }
 
   // The IRA belongs to Ana, 40 in 2030, so the gate keeps it closed; with `lastResort` it serves
@@ -118,8 +119,8 @@ class TaxProcessorTest : public ::testing::Test {
       withdrawals.push_back({id, amount, label});
       const auto& cash = cast<BasicEntity>(*state.entity(id));
       const double moved = std::min(amount, cash.value);
-      state.entitiesById.insertOrAssign(
-          id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
+      state.entities.insertOrAssign(id,
+                                    std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
       return moved;
     };
     return manager().forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, deposit, withdraw);
@@ -677,12 +678,13 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     calculator = taxCalculator;
     RunState run;
     run.keepDetail = true;
-    run.entitiesById.insertOrAssign("checking_cash",
-                                    std::make_shared<const BasicEntity>(BasicEntity::cash("checking_cash", "c", 1000)));
-    run.entitiesById.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
-                                                           "brokerage_stock", "s", 10000, Frequency::monthly)));
-    run.valuesById.insertOrAssign("brokerage_stock", 4000);
-    run.holdingLedgers["brokerage_stock"].addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 10000);
+    run.entities.insertOrAssign("checking_cash",
+                                std::make_shared<const BasicEntity>(BasicEntity::cash("checking_cash", "c", 1000)));
+    run.entities.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
+                                                       "brokerage_stock", "s", 10000, Frequency::monthly)));
+    run.entities.setCostBasis("brokerage_stock", 4000);
+    run.entities.ledgerEntry("brokerage_stock")
+        .addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 10000);
     TaxProcessorManager taxes(params);
     for (const RecordPeriodIncomeParams& fields : records) {
       taxes.consumeAction(RecordPeriodIncome(fields), DateTime::utc(2030, 6, 30));
@@ -690,8 +692,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     const TaxCashMove deposit = [](const std::string&, double amount, const std::string&) { return amount; };
     const TaxCashMove withdraw = [&run](const std::string& id, double amount, const std::string&) {
       const auto& cash = cast<BasicEntity>(*run.entity(id));
-      run.entitiesById.insertOrAssign(
-          id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+      run.entities.insertOrAssign(id,
+                                  std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
       return amount;
     };
 
@@ -720,12 +722,13 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfExtraIncomeAndOfAFundingIsTheFlatTaxOfTheir
        {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()), TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
     calculator = taxCalculator;
     RunState run;
-    run.entitiesById.insertOrAssign("ira_cash_0",
-                                    std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash_0", "i", 500)));
-    run.entitiesById.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
-                                                           "brokerage_stock", "s", 10000, Frequency::monthly)));
-    run.valuesById.insertOrAssign("brokerage_stock", 4000);
-    run.holdingLedgers["brokerage_stock"].addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 10000);
+    run.entities.insertOrAssign("ira_cash_0",
+                                std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash_0", "i", 500)));
+    run.entities.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
+                                                       "brokerage_stock", "s", 10000, Frequency::monthly)));
+    run.entities.setCostBasis("brokerage_stock", 4000);
+    run.entities.ledgerEntry("brokerage_stock")
+        .addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 10000);
     policy->preferredCashEntityIds = {"ira_cash_0"};
     TaxProcessorManager taxes(params);
     taxes.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
@@ -898,7 +901,7 @@ TEST_F(TaxProcessorTest, AStrategyDrawsOnAccountsInItsOrder) {
 TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
   holdCash("checking_cash", 0);
   holdStock("brokerage_stock", 10000, 4000);
-  HoldingPeriodLedger& ledger = state.holdingLedgers["brokerage_stock"];
+  HoldingPeriodLedger& ledger = state.entities.ledgerEntry("brokerage_stock");
   ledger.addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 1000);
   ledger.addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 9000);
   state.keepDetail = true;
@@ -914,8 +917,8 @@ TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
   EXPECT_NEAR(preview.fundingShortTermGain, 0.6 * (bill - 1000), 0.01);
   EXPECT_TRUE(preview.taxEntities.empty());
   EXPECT_EQ(valueOf("brokerage_stock"), 10000);  // the preview sold copies
-  EXPECT_EQ(state.valuesById.at("brokerage_stock"), 4000);
-  EXPECT_EQ(state.holdingLedgers.at("brokerage_stock").longTermValue(), 1000);
+  EXPECT_EQ(costBasisAt(state.entities, "brokerage_stock"), 4000);
+  EXPECT_EQ(ledgerAt(state.entities, "brokerage_stock").longTermValue(), 1000);
   EXPECT_TRUE(state.periodDerived.empty());
 
   const TaxEventProcessingResult result = settle();
@@ -925,9 +928,9 @@ TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
   EXPECT_TRUE(withdrawals.empty());
   const double sold = 10000 - valueOf("brokerage_stock");
   EXPECT_DOUBLE_EQ(sold, result.settledTax);
-  EXPECT_DOUBLE_EQ(state.valuesById.at("brokerage_stock"), 4000 * (1 - sold / 10000));
-  EXPECT_EQ(state.holdingLedgers.at("brokerage_stock").longTermValue(), 0);
-  EXPECT_NEAR(state.holdingLedgers.at("brokerage_stock").shortTermValue(), 10000 - sold, 1e-6);
+  EXPECT_DOUBLE_EQ(costBasisAt(state.entities, "brokerage_stock"), 4000 * (1 - sold / 10000));
+  EXPECT_EQ(ledgerAt(state.entities, "brokerage_stock").longTermValue(), 0);
+  EXPECT_NEAR(ledgerAt(state.entities, "brokerage_stock").shortTermValue(), 10000 - sold, 1e-6);
   EXPECT_EQ(derivedIds(), (std::vector<std::string>{"brokerage_stock_cash_from_sale",
                                                     "brokerage_stock_capital_gain_from_sale_short_term",
                                                     "brokerage_stock_capital_gain_from_sale_long_term"}));
@@ -995,8 +998,8 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
   const TaxCashMove withdraw = [this](const std::string& id, double amount, const std::string& label) {
     withdrawals.push_back({id, amount, label});
     const auto& cash = cast<BasicEntity>(*state.entity(id));
-    state.entitiesById.insertOrAssign(
-        id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+    state.entities.insertOrAssign(id,
+                                  std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
     return amount;
   };
   // Ana, born in January 1990, may draw on her IRA from July 2049.

@@ -16,7 +16,6 @@
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
-#include "engine/runner/cash_value_updates.h"
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/finite_run_figures.h"
@@ -137,10 +136,10 @@ double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, cons
   return sale.proceeds;
 }
 
-// What the withdrawal knows of one cash entity it has drawn on or may draw on: its place in the
-// entities map and its balance.
+// What the withdrawal knows of one cash entity it has drawn on or may draw on: its handle and its
+// balance.
 struct CashWithdrawalState {
-  size_t position;
+  EntityHandle handle;
   double balance;
 };
 
@@ -148,12 +147,12 @@ struct CashWithdrawalState {
 // the steady state allocates nothing; a withdrawal made while another is under way gets its own.
 struct WaterfallLists {
   // Accounts and entity ids in drawing order; they point to strings of the plan, the accounts
-  // table and the keys of the entities map, none of which change during a withdrawal.
+  // table and the run's numbering of ids, none of which change during a withdrawal.
   std::vector<const std::string*> targets;
   std::vector<const std::string*> deferred;
-  // Positions in the entities map of every cash entity and every other holding, in map order.
-  std::vector<size_t> cashHeld;
-  std::vector<size_t> othersHeld;
+  // Every cash entity and every other holding, in the entities' order.
+  std::vector<EntityHandle> cashHeld;
+  std::vector<EntityHandle> othersHeld;
   // The accounts of a tax-bucket order, bucket by bucket in that order and each bucket in the
   // order of the run's accounts table, by their positions in the table: those of bucket i of the
   // order are bucketedAccounts[bucketStarts[i]] up to bucketedAccounts[bucketStarts[i + 1]].
@@ -163,9 +162,9 @@ struct WaterfallLists {
   std::vector<size_t> bucketStarts;
   std::vector<WithdrawalAccountBucket> bucketedOrder;
   uint64_t bucketedRevision = 0;
-  // Positions of cash entities to draw on.
-  std::vector<size_t> cash;
-  std::vector<size_t> accountCash;
+  // Cash entities to draw on.
+  std::vector<EntityHandle> cash;
+  std::vector<EntityHandle> accountCash;
   std::vector<SaleCandidate> candidates;
   std::vector<CashWithdrawalState> cashStates;
   // Indexes into cashStates of one proportional draw, and what each may give.
@@ -190,8 +189,7 @@ class WaterfallListsLease {
 };
 
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
-// entities touched so far. Entities are named by their place in the entities map, which keeps
-// its keys until the withdrawal is over.
+// entities touched so far, named by their handles.
 class Waterfall {
  public:
   Waterfall(RunContext& run, RunState& state, const DateTime& time, double amount,
@@ -204,7 +202,8 @@ class Waterfall {
         rule_(rule),
         options_(options),
         gate_(run.retirementGate()),
-        accounts_(run.holdingAccounts().of(state.entitiesById, run.entityAccountResolver())),
+        entities_(state.entities),
+        accounts_(run.holdingAccounts().of(state.entities, run.entityAccountResolver())),
         lists_(lists),
         requested_(amount),
         remaining_(amount) {
@@ -224,68 +223,49 @@ class Waterfall {
       throw InsufficientFundsError("expense withdrawal", requested_, remaining_, time_.toUtc(),
                                    strategyName(rule_.withdrawStrategy));
     }
-    recordWithdrawal(*state_.entitiesById.at(incomeCashPoolId), remaining_);
+    recordWithdrawal(entities_.fields(*entities_.handleOf(incomeCashPoolId)), remaining_);
   }
 
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
   bool isAllowed(const std::string& entityId) const { return gateBypassed() || !gate_.blocksEntity(entityId, time_); }
 
-  std::pair<std::string, EntityPtr>& entryAt(size_t position) const {
-    return state_.entitiesById.begin()[static_cast<std::ptrdiff_t>(position)];
-  }
-  // The place of `slot`, an entry's value in the entities map.
-  size_t positionOf(const EntityPtr* slot) const {
-    size_t position = 0;
-    while (&entryAt(position).second != slot) ++position;
-    return position;
-  }
-  // The place of the cash entity `id`, if it is one.
-  std::optional<size_t> cashPosition(const std::string& id) const {
-    const EntityPtr* slot = state_.entitiesById.find(id);
-    if (slot == nullptr || basicEntityOfType(slot->get(), EntityType::cash) == nullptr) return std::nullopt;
-    return positionOf(slot);
-  }
-
   // A withdrawal changes the values of entities, never their kinds.
   void listHoldings() {
     lists_.cashHeld.clear();
     lists_.othersHeld.clear();
-    size_t position = 0;
-    for (const auto& [id, entity] : state_.entitiesById) {
-      if (basicEntityOfType(entity.get(), EntityType::cash)) lists_.cashHeld.push_back(position);
-      const auto* basic = dynCast<BasicEntity>(entity.get());
-      if (basic && basic->entityType() != EntityType::cash) lists_.othersHeld.push_back(position);
-      ++position;
+    for (const EntityHandle handle : entities_.inOrder()) {
+      const Entity* entity = &entities_.fields(handle);
+      if (basicEntityOfType(entity, EntityType::cash)) lists_.cashHeld.push_back(handle);
+      const auto* basic = dynCast<BasicEntity>(entity);
+      if (basic && basic->entityType() != EntityType::cash) lists_.othersHeld.push_back(handle);
     }
   }
-  const BasicEntity& heldAt(size_t position) const {
-    return static_cast<const BasicEntity&>(*entryAt(position).second);
+  // The holding's fields; its value is the entries'.
+  const BasicEntity& heldAt(EntityHandle handle) const {
+    return static_cast<const BasicEntity&>(entities_.fields(handle));
   }
 
-  // Calls `visit` with the position of each cash entity of the map that `keep(entity, accountId)`
-  // accepts, in map order.
+  // Calls `visit` with the handle of each cash entity that `keep(entity, accountId)` accepts, in
+  // the entities' order.
   template <typename Keep, typename Visit>
   void forEachCashWhere(const Keep& keep, const Visit& visit) const {
-    for (const size_t position : lists_.cashHeld) {
-      if (keep(heldAt(position), accounts_[position])) visit(position);
+    for (const EntityHandle handle : lists_.cashHeld) {
+      if (keep(heldAt(handle), accounts_[handle])) visit(handle);
     }
   }
-  // The cash and the other holdings of the map that `keep` accepts, in map order.
+  // The cash and the other holdings that `keep` accepts, in the entities' order.
   template <typename Keep>
-  const std::vector<size_t>& cashWhere(const Keep& keep) {
+  const std::vector<EntityHandle>& cashWhere(const Keep& keep) {
     lists_.cash.clear();
-    forEachCashWhere(keep, [this](size_t position) { lists_.cash.push_back(position); });
+    forEachCashWhere(keep, [this](EntityHandle handle) { lists_.cash.push_back(handle); });
     return lists_.cash;
   }
   template <typename Keep>
   const std::vector<SaleCandidate>& nonCashWhere(const Keep& keep) {
     lists_.candidates.clear();
-    for (const size_t position : lists_.othersHeld) {
-      const BasicEntity& holding = heldAt(position);
-      if (keep(holding, accounts_[position])) {
-        lists_.candidates.push_back(saleCandidate(position, entryAt(position)));
-      }
+    for (const EntityHandle handle : lists_.othersHeld) {
+      if (keep(heldAt(handle), accounts_[handle])) lists_.candidates.push_back(saleCandidate(entities_, handle));
     }
     return lists_.candidates;
   }
@@ -293,22 +273,22 @@ class Waterfall {
   void runLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
       if (remaining_ <= tolerance) break;
-      if (const std::optional<size_t> position = cashPosition(id)) deductCashEntity(*position);
+      if (const std::optional<EntityHandle> handle = entities_.cashHandleOf(id)) deductCashEntity(*handle);
     }
     const auto allowed = [this](const BasicEntity& entity, const std::optional<std::string>&) {
       return isAllowed(entity.id);
     };
     if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
       // Cash that is anybody's to spend goes before cash held inside retirement accounts.
-      std::vector<size_t>& plainCash = lists_.cash;
+      std::vector<EntityHandle>& plainCash = lists_.cash;
       cashWhere(allowed);
       lists_.accountCash.clear();
       size_t plainCount = 0;
-      for (const size_t position : plainCash) {
-        if (acceptsPlainDeposit(run_.entityAccountResolver().resolveAccountType(*entryAt(position).second))) {
-          plainCash[plainCount++] = position;
+      for (const EntityHandle handle : plainCash) {
+        if (acceptsPlainDeposit(run_.entityAccountResolver().resolveAccountType(entities_.fields(handle)))) {
+          plainCash[plainCount++] = handle;
         } else {
-          lists_.accountCash.push_back(position);
+          lists_.accountCash.push_back(handle);
         }
       }
       plainCash.resize(plainCount);
@@ -331,13 +311,13 @@ class Waterfall {
     for (const std::string* target : lists_.targets) {
       if (remaining_ <= tolerance) break;
       if (!accounts.accountTypeById.contains(*target)) {
-        const EntityPtr* entity = state_.entitiesById.find(*target);
-        if (entity == nullptr) continue;
-        if (basicEntityOfType(entity->get(), EntityType::cash)) {
-          deductCashEntity(positionOf(entity));
-        } else if (dynCast<BasicEntity>(entity->get()) && rule_.allowSellNonCashIfInsufficient) {
-          const size_t position = positionOf(entity);
-          lists_.candidates.assign(1, saleCandidate(position, entryAt(position)));
+        const std::optional<EntityHandle> handle = entities_.handleOf(*target);
+        if (!handle) continue;
+        const Entity& entity = entities_.fields(*handle);
+        if (basicEntityOfType(&entity, EntityType::cash)) {
+          deductCashEntity(*handle);
+        } else if (dynCast<BasicEntity>(&entity) && rule_.allowSellNonCashIfInsufficient) {
+          lists_.candidates.assign(1, saleCandidate(entities_, *handle));
           sellEntities(lists_.candidates);
         }
         continue;
@@ -372,7 +352,7 @@ class Waterfall {
       const auto outsideAccounts = [](const BasicEntity&, const std::optional<std::string>& accountId) {
         return !accountId;
       };
-      forEachCashWhere(outsideAccounts, [&](size_t position) { add(entryAt(position).first); });
+      forEachCashWhere(outsideAccounts, [&](EntityHandle handle) { add(entities_.id(handle)); });
     };
 
     if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
@@ -429,7 +409,7 @@ class Waterfall {
   double ensureTotalCashValue() {
     if (!totalCash_) {
       double total = 0.0;
-      for (const size_t position : lists_.cashHeld) total += heldAt(position).value;
+      for (const EntityHandle handle : lists_.cashHeld) total += entities_.value(handle);
       totalCash_ = total;
     }
     return *totalCash_;
@@ -437,54 +417,53 @@ class Waterfall {
 
   // The index of the cash entity's withdrawal state, made on first use after crediting its
   // interest up to now. Making one may move the others.
-  size_t ensureCashState(size_t position) {
+  size_t ensureCashState(EntityHandle handle) {
     for (size_t index = 0; index < lists_.cashStates.size(); ++index) {
-      if (lists_.cashStates[index].position == position) return index;
+      if (lists_.cashStates[index].handle == handle) return index;
     }
     ensureTotalCashValue();
-    const auto& [id, slot] = entryAt(position);
-    const double before = slot->value;
-    advanceCashEntityTo(run_, state_, id, time_);
-    *totalCash_ += slot->value - before;
-    lists_.cashStates.push_back({position, slot->value});
+    const double before = entities_.value(handle);
+    advanceCashEntityTo(run_, state_, handle, time_);
+    const double after = entities_.value(handle);
+    *totalCash_ += after - before;
+    lists_.cashStates.push_back({handle, after});
     return lists_.cashStates.size() - 1;
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(accounts_[cash.position], policy_.minimumCashByAccountId, policy_.minimumTotalCash,
+    return availableCashForEntity(accounts_[cash.handle], policy_.minimumCashByAccountId, policy_.minimumTotalCash,
                                   cash.balance, ensureTotalCashValue());
   }
 
-  double deductCashEntity(size_t position, std::optional<double> requested = std::nullopt) {
-    const size_t index = ensureCashState(position);
-    auto& [id, slot] = entryAt(position);
-    const BasicEntity& current = *basicEntityOfType(slot.get(), EntityType::cash);
+  double deductCashEntity(EntityHandle handle, std::optional<double> requested = std::nullopt) {
+    const size_t index = ensureCashState(handle);
     const double want = requested ? std::min(remaining_, *requested) : remaining_;
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
 
-    setCashValue(slot, current, current.value - take, &run_.previewAccrualProfiles());
-    if (double* basis = state_.valuesById.find(id)) *basis = std::max(0.0, *basis - take);
-    lists_.cashStates[index].balance = slot->value;
+    entities_.setValue(handle, entities_.value(handle) - take);
+    if (double* basis = entities_.costBasis(handle)) *basis = std::max(0.0, *basis - take);
+    lists_.cashStates[index].balance = entities_.value(handle);
     *totalCash_ -= take;
     remaining_ -= take;
 
-    recordWithdrawal(*slot, take);
-    if (resolveTaxTreatmentForEntity(run_, *slot) == TaxTreatment::taxDeferred) {
-      recordTaxDeferredDistributionIncome(run_, state_, slot, time_, take, options_.booking);
+    const Entity& cash = entities_.fields(handle);
+    recordWithdrawal(cash, take);
+    if (resolveTaxTreatmentForEntity(run_, cash) == TaxTreatment::taxDeferred) {
+      recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), time_, take, options_.booking);
     }
     return take;
   }
 
-  void deductCashEntities(const std::vector<size_t>& positions) {
-    if (positions.empty() || remaining_ <= 0) return;
+  void deductCashEntities(const std::vector<EntityHandle>& handles) {
+    if (handles.empty() || remaining_ <= 0) return;
     std::vector<size_t>& drawn = lists_.drawn;
     drawn.clear();
-    for (const size_t position : positions) drawn.push_back(ensureCashState(position));
+    for (const EntityHandle handle : handles) drawn.push_back(ensureCashState(handle));
     if (!rule_.allowUseAllCashProportionally || drawn.size() <= 1) {
       for (const size_t index : drawn) {
         if (remaining_ <= 0) break;
-        deductCashEntity(lists_.cashStates[index].position);
+        deductCashEntity(lists_.cashStates[index].handle);
       }
       return;
     }
@@ -505,7 +484,7 @@ class Waterfall {
       const double share = i + 1 == drawn.size() ? left : std::clamp(available[i] / sum * target, 0.0, left);
       if (share <= tolerance) continue;
       const double before = remaining_;
-      deductCashEntity(lists_.cashStates[drawn[i]].position, share);
+      deductCashEntity(lists_.cashStates[drawn[i]].handle, share);
       left = std::max(0.0, left - (before - remaining_));
     }
   }
@@ -513,22 +492,14 @@ class Waterfall {
   // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
   void sellEntities(const std::vector<SaleCandidate>& candidates) {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
-    sellByKindInProportion(state_.entitiesById, candidates, rule_.nonCashSellOrder, remaining_, 0,
-                           [this](const EntityPtr& entry, double amount) {
-                             const size_t position = positionOf(&entry);
-                             EntityPtr& slot = entryAt(position).second;
-                             const HoldingSale sale =
-                                 sellFromHolding(state_, {slot, entryHandle(position)}, time_, amount, isHolding(*slot),
-                                                 &run_.previewAccrualProfiles());
-                             const double proceeds = bookSale(run_, state_, slot, sale, time_, options_.booking);
-                             recordWithdrawal(*slot, proceeds);
-                             return proceeds;
-                           });
-  }
-
-  // The handle of the entry at `position` in the state's holding table, while it has one.
-  std::optional<HoldingHandle>& entryHandle(size_t position) const {
-    return run_.entryHandles().at(state_.entitiesById, state_.holdingLedgers.sharedTable(), position);
+    sellByKindInProportion(
+        entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
+          const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
+          const EntityPtr& sold = entities_.fieldsSource(handle);
+          const double proceeds = bookSale(run_, state_, sold, sale, time_, options_.booking);
+          recordWithdrawal(*sold, proceeds);
+          return proceeds;
+        });
   }
 
   void recordWithdrawal(const Entity& entity, double amount) {
@@ -546,7 +517,8 @@ class Waterfall {
   const WithdrawalRule& rule_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
-  // The account of each entry of the map by position; a withdrawal adds no holding to the run.
+  RunEntities& entities_;
+  // The account of each entry by handle; a withdrawal adds no holding to the run.
   const std::vector<std::optional<std::string>>& accounts_;
   WaterfallLists& lists_;
   double requested_;
@@ -564,11 +536,10 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
   Waterfall(run, state, time, amount, policy, rule, options, lease.lists()).run();
 }
 
-double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double amount,
+double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,
                         const SaleBooking& booking) {
-  const HoldingSale sale =
-      sellFromHolding(state, holding, time, amount, isHolding(*holding), &run.previewAccrualProfiles());
-  return bookSale(run, state, holding, sale, time, booking);
+  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding)));
+  return bookSale(run, state, state.entities.fieldsSource(holding), sale, time, booking);
 }
 
 }  // namespace kestrova::engine

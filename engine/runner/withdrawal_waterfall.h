@@ -55,12 +55,11 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
                     const WithdrawalOptions& options = {});
 
-// Sells up to `amount` of `holding` at `time` and returns the proceeds, which go to no cash
-// entity: lowers its value, cost basis and holding-period ledger, and books the realised short-
-// and long-term gains and, from a tax-deferred account, the distribution. `holding` is the
-// holding's slot in the entities map of `state`, which then holds the sold holding, or a copy of
-// it; a sale through the slot may change the run's own entity in place (sellFromHolding).
-double sellSingleEntity(RunContext& run, RunState& state, const EntityPtr& holding, const DateTime& time, double amount,
+// Sells up to `amount` of the holding under `holding` in `state` at `time` and returns the
+// proceeds, which go to no cash entity: lowers its value, cost basis and holding-period ledger,
+// and books the realised short- and long-term gains and, from a tax-deferred account, the
+// distribution (sellFromHolding).
+double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,
                         const SaleBooking& booking = {});
 
 }  // namespace kestrova::engine

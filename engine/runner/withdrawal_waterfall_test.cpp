@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runner/insufficient_funds_error.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/withdrawal_test_support.h"
 #include "engine/state/casting.h"
 #include "engine/state/income.h"
@@ -131,7 +132,7 @@ TEST(WithdrawalWaterfallTest, PlainCashGoesBeforeRetirementCashWhereverTheMapHol
   const auto runner = makeWithdrawalRunner(
       {.investmentAccounts = {ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})}});
   RunState state = seededRunState(*runner, false);
-  state.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
+  state.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
 
   EXPECT_EQ(withdraw(*runner, state, 800), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
@@ -200,15 +201,15 @@ TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
         makeWithdrawalRunner({.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
                                                                   {{EntityType::stock, 1.0}}, 1000, {})}});
     RunState state = seededRunState(*runner, true);
-    state.valuesById.insertOrAssign(stock, c.basis);
-    HoldingPeriodLedger& ledger = state.holdingLedgers[stock];
+    state.entities.setCostBasis(stock, c.basis);
+    HoldingPeriodLedger& ledger = state.entities.ledgerEntry(stock);
     ledger.addAcquisition(DateTime::utc(2029, 1, 1), when, c.longTermHeld);
     ledger.addAcquisition(DateTime::utc(2031, 1, 1), when, c.shortTermHeld);
 
     ASSERT_EQ(withdraw(*runner, state, 600), std::nullopt);
     EXPECT_DOUBLE_EQ(valueOf(state, stock), 400);
-    EXPECT_NEAR(*state.valuesById.find(stock), c.basisLeft, 1e-9);
-    EXPECT_NEAR(state.holdingLedgers.at(stock).totalValue(), 400, 1e-9);
+    EXPECT_NEAR(*state.entities.costBasis(stock), c.basisLeft, 1e-9);
+    EXPECT_NEAR(ledgerAt(state.entities, stock).totalValue(), 400, 1e-9);
 
     const Entity* saleCash = derivedWithId(state, stock + "_cash_from_sale");
     ASSERT_NE(saleCash, nullptr);
@@ -242,8 +243,8 @@ TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
   }
 }
 
-// Sales find each holding's cost basis and ledger by its number in the run's holding table, which
-// here runs against the map order; the ids differ in one character. The second draw sells both
+// Sales find each holding's cost basis and ledger by its handle, here numbered against the
+// entities' order; the ids differ in one character. The second draw sells both
 // holdings out, which drops their ledgers; the first is then bought again.
 TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOutAndARebuy) {
   const std::string first = "fund_1_stock_0";
@@ -251,40 +252,42 @@ TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOut
   const auto runner = makeWithdrawalRunner(
       {.investmentAccounts = {ownedAccount("fund_1", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {}),
                               ownedAccount("fund_2", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})}});
-  RunState state = seededRunState(*runner, false);
-  state.holdingLedgers.table().intern(second);
-  state.holdingLedgers.table().intern(first);
-  state.valuesById.insertOrAssign(first, 400);
-  state.valuesById.insertOrAssign(second, 900);
+  RunState state;
+  state.entities.handles().intern(second);
+  state.entities.handles().intern(first);
+  const RunState seeded = seededRunState(*runner, false);
+  for (const auto& [id, entity] : seeded.entities) state.entities.insertOrAssign(id, entity);
+  state.entities.setCostBasis(first, 400);
+  state.entities.setCostBasis(second, 900);
   for (const std::string& id : {first, second}) {
-    state.holdingLedgers[id].addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
+    state.entities.ledgerEntry(id).addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
   }
 
   // 500 of each: the first keeps 400 - 500 / 1000 * 400 = 200 of basis, the second 900 - 450 = 450.
   ASSERT_EQ(withdraw(*runner, state, 1000), std::nullopt);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find(first), 200);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find(second), 450);
-  EXPECT_DOUBLE_EQ(state.holdingLedgers.at(first).totalValue(), 500);
-  EXPECT_DOUBLE_EQ(state.holdingLedgers.at(second).totalValue(), 500);
+  EXPECT_DOUBLE_EQ(*state.entities.costBasis(first), 200);
+  EXPECT_DOUBLE_EQ(*state.entities.costBasis(second), 450);
+  EXPECT_DOUBLE_EQ(ledgerAt(state.entities, first).totalValue(), 500);
+  EXPECT_DOUBLE_EQ(ledgerAt(state.entities, second).totalValue(), 500);
 
   ASSERT_EQ(withdraw(*runner, state, 1000), std::nullopt);
   for (const std::string& id : {first, second}) {
     SCOPED_TRACE(id);
     EXPECT_DOUBLE_EQ(valueOf(state, id), 0);
-    EXPECT_DOUBLE_EQ(*state.valuesById.find(id), 0);
-    EXPECT_FALSE(state.holdingLedgers.contains(id));
+    EXPECT_DOUBLE_EQ(*state.entities.costBasis(id), 0);
+    EXPECT_FALSE(hasLedger(state.entities, id));
   }
 
   // Bought again for 1,000 on a basis of 500: selling 400 leaves 500 - 400 / 1000 * 500 = 300.
   const auto& sold = static_cast<const BasicEntity&>(*state.entity(first));
-  state.entitiesById.insertOrAssign(first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
-  state.valuesById.insertOrAssign(first, 500);
-  state.holdingLedgers[first].addAcquisition(DateTime::utc(2029, 6, 1), when, 1000);
+  state.entities.insertOrAssign(first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
+  state.entities.setCostBasis(first, 500);
+  state.entities.ledgerEntry(first).addAcquisition(DateTime::utc(2029, 6, 1), when, 1000);
   ASSERT_EQ(withdraw(*runner, state, 400), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, first), 600);
-  EXPECT_DOUBLE_EQ(*state.valuesById.find(first), 300);
-  EXPECT_DOUBLE_EQ(state.holdingLedgers.at(first).totalValue(), 600);
-  EXPECT_FALSE(state.holdingLedgers.contains(second));
+  EXPECT_DOUBLE_EQ(*state.entities.costBasis(first), 300);
+  EXPECT_DOUBLE_EQ(ledgerAt(state.entities, first).totalValue(), 600);
+  EXPECT_FALSE(hasLedger(state.entities, second));
 }
 
 // The account decides both what a sale's gain is for tax and whether the proceeds are a
@@ -305,7 +308,7 @@ TEST(WithdrawalWaterfallTest, TheAccountDecidesHowASaleIsTaxed) {
     const auto runner = makeWithdrawalRunner(
         {.investmentAccounts = {ownedAccount("account", c.type, {{EntityType::stock, 1.0}}, 1000, {})}});
     RunState state = seededRunState(*runner, false);
-    state.valuesById.insertOrAssign(stock, 400);
+    state.entities.setCostBasis(stock, 400);
 
     ASSERT_EQ(withdraw(*runner, state, 600), std::nullopt);
     TaxProcessor& year = runner->taxProcessorManager().forYear(2031);
@@ -406,7 +409,7 @@ TEST_F(GatedWithdrawalTest, AccountOrderDrawsPoolThenListedAccountsThenDeferredO
     p.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"roth", "ira", "bank"}};
   });
   RunState state = seededRunState(*runner, false);
-  state.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 200, Frequency::monthly));
+  state.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 200, Frequency::monthly));
 
   EXPECT_EQ(withdraw(*runner, state, 900), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
@@ -441,7 +444,7 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderPutsThePoolRightBeforeCashAccounts) 
                               ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})},
        .policy = policy});
   RunState state = seededRunState(*runner, false);
-  state.entitiesById.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
+  state.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
 
   EXPECT_EQ(withdraw(*runner, state, 1800), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);

@@ -4,10 +4,8 @@
 
 namespace kestrova::engine {
 
-YearlyNetWorthPoint YearlyNetWorthPoint::ofEntities(int64_t year,
-                                                    const OrderedMap<std::string, EntityPtr>& entitiesById,
-                                                    double inflationIndex) {
-  const double nominal = netWorthOf(entitiesById);
+YearlyNetWorthPoint YearlyNetWorthPoint::ofEntities(int64_t year, const RunEntities& entities, double inflationIndex) {
+  const double nominal = entities.netWorth();
   const double adjusted = inflationIndex > 0 ? nominal / inflationIndex : nominal;
   return {year, nominal, adjusted};
 }

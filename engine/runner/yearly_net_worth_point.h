@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/base/json.h"
-#include "engine/base/ordered_map.h"
+#include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 
 namespace kestrova::engine {
@@ -17,8 +17,7 @@ struct YearlyNetWorthPoint {
 
   // The point of `year` for the runtime entities as they are now: their values summed, a
   // debt's balance taken off, and divided by `inflationIndex` when that is above 0.
-  static YearlyNetWorthPoint ofEntities(int64_t year, const OrderedMap<std::string, EntityPtr>& entitiesById,
-                                        double inflationIndex);
+  static YearlyNetWorthPoint ofEntities(int64_t year, const RunEntities& entities, double inflationIndex);
 
   Json toJson() const;
   // Missing or null values read as 0; "year" is cut toward zero. A value that is not a

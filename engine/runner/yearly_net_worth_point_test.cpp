@@ -28,7 +28,7 @@ class YearlyNetWorthPointTest : public ::testing::Test {
                                                 .originationDate = DateTime::utc(2020, 1, 1)}));
   }
 
-  OrderedMap<std::string, EntityPtr> entitiesById;
+  RunEntities entitiesById;
 };
 
 TEST_F(YearlyNetWorthPointTest, DebtsAreTakenOffTheSumOfValues) {
@@ -49,7 +49,7 @@ TEST_F(YearlyNetWorthPointTest, IndexNotAboveZeroLeavesTheNominalValue) {
     EXPECT_EQ(point.nominalNetWorth, -2000.0);
     EXPECT_EQ(point.inflationAdjustedNetWorth, -2000.0) << index;
   }
-  const auto none = YearlyNetWorthPoint::ofEntities(2030, {}, 1.1);
+  const auto none = YearlyNetWorthPoint::ofEntities(2030, RunEntities{}, 1.1);
   EXPECT_EQ(none, (YearlyNetWorthPoint{2030, 0.0, 0.0}));
 }
 

@@ -110,9 +110,8 @@ class WorkerSharedInputs {
     if (execution != nullptr) {
       result.lastSnapshotDate = execution->lastSnapshotTime();
       result.snapshotCount = execution->periodCount();
-      result.finalNetWorth = netWorthOf(execution->currentEntitiesById());
-      result.finalNetWorthInflationAdjusted =
-          netWorthOf(execution->currentEntitiesById(), &Entity::inflationAdjustedValue);
+      result.finalNetWorth = execution->currentEntities().netWorth();
+      result.finalNetWorthInflationAdjusted = execution->currentEntities().inflationAdjustedNetWorth();
       if (!execution->summaries().empty()) result.summaries.emplace(execution->summaries());
       if (options().retainYearlyNetWorth && !execution->yearlyNetWorth().empty()) {
         result.yearlyNetWorth = execution->yearlyNetWorth();
@@ -160,7 +159,7 @@ class WorkerSharedInputs {
   // Takes the run's summaries rather than copying every year's maps.
   PlanProjectionRun projectionRun(PlanExecution& execution, std::vector<AssumptionGeneratorPtr> generators) const {
     const FinancialPlan& plan = *payload_.plan;
-    const auto& entities = execution.currentEntitiesById();
+    const auto& entities = execution.currentEntities();
     return PlanProjectionRun{
         .runId = plan.id + "_" + std::to_string(DateTime::now().millisecondsSinceEpoch()),
         .baseSnapshot = runner_->startSnapshot(),
@@ -172,8 +171,8 @@ class WorkerSharedInputs {
         .runDate = DateTime::now().toLocal(),
         .description = "Simulation worker run for " + plan.name,
         .terminalPeriodCount = execution.periodCount(),
-        .terminalNetWorth = netWorthOf(entities),
-        .terminalNetWorthInflationAdjusted = netWorthOf(entities, &Entity::inflationAdjustedValue),
+        .terminalNetWorth = entities.netWorth(),
+        .terminalNetWorthInflationAdjusted = entities.inflationAdjustedNetWorth(),
         .terminalRelativeInflationIndex = execution.inflationIndex(),
         .terminalSnapshotTime = execution.lastSnapshotTime(),
     };

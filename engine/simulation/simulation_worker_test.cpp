@@ -29,7 +29,7 @@ constexpr double cent = 0.01;
 
 double netWorth(const PlanExecution& execution) {
   double total = 0.0;
-  for (const auto& [id, entity] : execution.currentEntitiesById()) total += netWorthShare(*entity, entity->value);
+  for (const auto& [id, entity] : execution.currentEntities()) total += netWorthShare(*entity, entity->value);
   return total;
 }
 
@@ -179,7 +179,7 @@ std::string detailedReportOf(const FinancialPlanRunner& runner) {
   for (const PlanProjectionSnapshot& snapshot : execution->snapshots())
     report["snapshots"].push_back(snapshot.toJson());
   for (const ProjectionPeriodSummary& summary : execution->summaries()) report["summaries"].push_back(summary.toJson());
-  for (const auto& [id, entity] : execution->currentEntitiesById()) report["entities"].push_back({id, entity->value});
+  for (const auto& [id, entity] : execution->currentEntities()) report["entities"].push_back({id, entity->value});
   return report.dump();
 }
 

@@ -43,12 +43,6 @@ double netWorthOf(const std::vector<EntityPtr>& entities, double Entity::*amount
   return total;
 }
 
-double netWorthOf(const OrderedMap<std::string, EntityPtr>& entities, double Entity::*amount) {
-  double total = 0.0;
-  for (const auto& [id, entity] : entities) total += netWorthShare(*entity, (*entity).*amount);
-  return total;
-}
-
 EntityPtr withInflationAdjustedValue(const Entity& entity, double inflationAdjustedValue) {
   auto copy = entity.clone();
   copy->inflationAdjustedValue = inflationAdjustedValue;

@@ -67,7 +67,6 @@ inline double netWorthShare(const Entity& entity, double amount) {
 // The net worth of `entities`: each one's `amount` (its value or inflation-adjusted value), a
 // debt's taken off.
 double netWorthOf(const std::vector<EntityPtr>& entities, double Entity::*amount = &Entity::value);
-double netWorthOf(const OrderedMap<std::string, EntityPtr>& entities, double Entity::*amount = &Entity::value);
 
 // A copy of `entity` with its inflation-adjusted value replaced.
 EntityPtr withInflationAdjustedValue(const Entity& entity, double inflationAdjustedValue);

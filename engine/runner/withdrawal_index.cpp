@@ -1,4 +1,4 @@
-#include "engine/tax/withdrawal_index.h"
+#include "engine/runner/withdrawal_index.h"
 
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -15,27 +15,27 @@ WithdrawalIndex::EntryKind WithdrawalIndex::kindOf(const Entity& entity) {
   return entity.entityType() == EntityType::cash ? EntryKind::cash : EntryKind::nonCash;
 }
 
-bool WithdrawalIndex::holdsFor(const OrderedMap<std::string, EntityPtr>& entities,
-                               const EntityAccountResolver& resolver) const {
-  if (resolver_ != &resolver || tablesRevision_ != resolver.tablesRevision() ||
+bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountResolver& resolver) const {
+  if (resolver_ != &resolver || handles_ != &entities.handles() || tablesRevision_ != resolver.tablesRevision() ||
       keyRevision_ != entities.keyRevision() || kinds_.size() != entities.size()) {
     return false;
   }
   size_t position = 0;
-  for (const auto& entry : entities) {
-    if (kindOf(*entry.second) != kinds_[position++]) return false;
+  for (const EntityHandle handle : entities.inOrder()) {
+    if (kindOf(entities.fields(handle)) != kinds_[position++]) return false;
   }
   return true;
 }
 
-void WithdrawalIndex::refresh(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver) {
+void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver& resolver) {
   if (holdsFor(entities, resolver)) return;
   const uint64_t listing = listing_ + 1;
   *this = WithdrawalIndex{};
   listing_ = listing;
   kinds_.reserve(entities.size());
-  size_t position = 0;
-  for (const auto& [id, entity] : entities) {
+  for (const EntityHandle handle : entities.inOrder()) {
+    const std::string& id = entities.id(handle);
+    const Entity* entity = &entities.fields(handle);
     const EntryKind kind = kindOf(*entity);
     kinds_.push_back(kind);
     if (kind != EntryKind::neither) {
@@ -50,12 +50,12 @@ void WithdrawalIndex::refresh(const OrderedMap<std::string, EntityPtr>& entities
       } else {
         if (accountId) nonCashByAccount_[*accountId].push_back(nonCashIds_.size());
         nonCashIds_.push_back(id);
-        nonCashPositions_.push_back(position);
+        nonCashHandles_.push_back(handle);
       }
     }
-    ++position;
   }
   resolver_ = &resolver;
+  handles_ = &entities.handles();
   keyRevision_ = entities.keyRevision();
   tablesRevision_ = resolver.tablesRevision();
 }

@@ -1,4 +1,4 @@
-#include "engine/tax/withdrawal_index.h"
+#include "engine/runner/withdrawal_index.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace kestrova::engine {
 namespace {
 
-using Entities = OrderedMap<std::string, EntityPtr>;
+using Entities = RunEntities;
 
 EntityPtr cash(const std::string& id, double value = 100) {
   return std::make_shared<const BasicEntity>(BasicEntity::cash(id, id, value));
@@ -30,12 +30,12 @@ EntityAccountResolver resolverOf(std::unordered_map<std::string, std::string> ac
   return EntityAccountResolver(std::move(accountIdByEntityId), {});
 }
 
-// The lists as one comparable value: cash ids, other ids with their map positions, and the
-// accounts with their members.
+// The lists as one comparable value: cash ids, other ids with their handles, and the accounts with
+// their members.
 struct Lists {
   std::vector<std::string> cash;
   std::vector<std::string> nonCash;
-  std::vector<size_t> positions;
+  std::vector<EntityHandle> handles;
   std::vector<std::string> outside;
   std::vector<std::pair<std::string, std::vector<std::string>>> cashByAccount;
   std::vector<std::pair<std::string, std::vector<size_t>>> nonCashByAccount;
@@ -46,7 +46,7 @@ struct Lists {
 Lists listsOf(const WithdrawalIndex& index) {
   Lists lists{.cash = index.cashIds(),
               .nonCash = index.nonCashIds(),
-              .positions = index.nonCashPositions(),
+              .handles = index.nonCashHandles(),
               .outside = index.outsideCashIds()};
   for (const auto& entry : index.cashIdsByAccount()) lists.cashByAccount.push_back(entry);
   for (const auto& entry : index.nonCashByAccount()) lists.nonCashByAccount.push_back(entry);
@@ -68,7 +68,7 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
        },
        {.cash = {"checking_cash", "pool"},
         .nonCash = {"brokerage_stock", "brokerage_stock_2"},
-        .positions = {1, 4},
+        .handles = {1, 4},
         .outside = {"pool"},
         .cashByAccount = {{"checking", {"checking_cash"}}},
         .nonCashByAccount = {{"brokerage", {0, 1}}}}},
@@ -76,21 +76,21 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
        [](Entities& entities, EntityAccountResolver&) { entities.erase("checking_cash"); },
        {.cash = {"pool"},
         .nonCash = {"brokerage_stock"},
-        .positions = {0},
+        .handles = {1},
         .outside = {"pool"},
         .nonCashByAccount = {{"brokerage", {0}}}}},
       {"cash replaced by a stock under the same key",
        [](Entities& entities, EntityAccountResolver&) { entities.insertOrAssign("pool", stock("pool")); },
        {.cash = {"checking_cash"},
         .nonCash = {"brokerage_stock", "pool"},
-        .positions = {1, 3},
+        .handles = {1, 3},
         .cashByAccount = {{"checking", {"checking_cash"}}},
         .nonCashByAccount = {{"brokerage", {0}}}}},
       {"an asset replaced by cash under the same key",
        [](Entities& entities, EntityAccountResolver&) { entities.insertOrAssign("house", cash("house")); },
        {.cash = {"checking_cash", "house", "pool"},
         .nonCash = {"brokerage_stock"},
-        .positions = {1},
+        .handles = {1},
         .outside = {"house", "pool"},
         .cashByAccount = {{"checking", {"checking_cash"}}},
         .nonCashByAccount = {{"brokerage", {0}}}}},
@@ -98,7 +98,7 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
        [](Entities&, EntityAccountResolver& resolver) { resolver.registerEntityAccount("pool", "checking"); },
        {.cash = {"checking_cash", "pool"},
         .nonCash = {"brokerage_stock"},
-        .positions = {1},
+        .handles = {1},
         .cashByAccount = {{"checking", {"checking_cash", "pool"}}},
         .nonCashByAccount = {{"brokerage", {0}}}}},
       {"new values under the same keys keep the lists",
@@ -108,17 +108,18 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
        },
        {.cash = {"checking_cash", "pool"},
         .nonCash = {"brokerage_stock"},
-        .positions = {1},
+        .handles = {1},
         .outside = {"pool"},
         .cashByAccount = {{"checking", {"checking_cash"}}},
         .nonCashByAccount = {{"brokerage", {0}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Entities entities{{"checking_cash", cash("checking_cash")},
-                      {"brokerage_stock", stock("brokerage_stock")},
-                      {"house", house("house")},
-                      {"pool", cash("pool")}};
+    Entities entities;
+    entities.insertOrAssign("checking_cash", cash("checking_cash"));
+    entities.insertOrAssign("brokerage_stock", stock("brokerage_stock"));
+    entities.insertOrAssign("house", house("house"));
+    entities.insertOrAssign("pool", cash("pool"));
     EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
     WithdrawalIndex kept;
     kept.refresh(entities, resolver);
@@ -131,7 +132,8 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
 }
 
 TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
-  const Entities entities{{"checking_cash", cash("checking_cash")}};
+  Entities entities;
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
   EntityAccountResolver first = resolverOf({{"checking_cash", "checking"}});
   EntityAccountResolver second = resolverOf({{"checking_cash", "savings"}});
   WithdrawalIndex kept;

@@ -6,27 +6,28 @@
 #include <vector>
 
 #include "engine/base/ordered_map.h"
+#include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 
 namespace kestrova::engine {
 
-// The candidates of a tax funding in a run's entities map: the cash holdings and the other plain
-// holdings, each also by the account it is held in. Listed by `refresh` and kept while the map
-// keeps its keys, every entry stays cash, another plain holding or neither, and the resolver is
-// the same one with the same tables; any of these changing lists them anew. New values and new
-// entities of the same kind under the same keys keep the lists, since accounts are answered by id.
-// Values are never kept: a funding reads them from the map when it starts.
+// The candidates of a tax funding among a run's entities: the cash holdings and the other plain
+// holdings, each also by the account it is held in. Listed by `refresh` and kept while the
+// entities keep their entries, every entry stays cash, another plain holding or neither, and the
+// resolver is the same one with the same tables; any of these changing lists them anew. New values
+// and new entities of the same kind under the same ids keep the lists, since accounts are answered
+// by id. Values are never kept: a funding reads them from the entities when it starts.
 class WithdrawalIndex {
  public:
   // Lists the candidates of `entities` unless the lists already hold for it.
-  void refresh(const OrderedMap<std::string, EntityPtr>& entities, EntityAccountResolver& resolver);
+  void refresh(const RunEntities& entities, EntityAccountResolver& resolver);
 
-  // Every cash holding, in map order.
+  // Every cash holding, in the entities' order.
   const std::vector<std::string>& cashIds() const { return cashIds_; }
-  // Every other plain holding, in map order, and where each stands in the map.
+  // Every other plain holding, in the entities' order, and the handle of each.
   const std::vector<std::string>& nonCashIds() const { return nonCashIds_; }
-  const std::vector<size_t>& nonCashPositions() const { return nonCashPositions_; }
+  const std::vector<EntityHandle>& nonCashHandles() const { return nonCashHandles_; }
   // The cash holdings whose account resolves, by account.
   const OrderedMap<std::string, std::vector<std::string>>& cashIdsByAccount() const { return cashIdsByAccount_; }
   // The other plain holdings whose account resolves, by account, as places in nonCashIds.
@@ -40,11 +41,11 @@ class WithdrawalIndex {
   // What an entry of the map is to a funding; assets, debts, incomes and the like are neither.
   enum class EntryKind : uint8_t { neither, cash, nonCash };
   static EntryKind kindOf(const Entity& entity);
-  bool holdsFor(const OrderedMap<std::string, EntityPtr>& entities, const EntityAccountResolver& resolver) const;
+  bool holdsFor(const RunEntities& entities, const EntityAccountResolver& resolver) const;
 
   std::vector<std::string> cashIds_;
   std::vector<std::string> nonCashIds_;
-  std::vector<size_t> nonCashPositions_;
+  std::vector<EntityHandle> nonCashHandles_;
   OrderedMap<std::string, std::vector<std::string>> cashIdsByAccount_;
   OrderedMap<std::string, std::vector<size_t>> nonCashByAccount_;
   std::vector<std::string> outsideCashIds_;
@@ -52,6 +53,7 @@ class WithdrawalIndex {
   // What the lists were made from.
   std::vector<EntryKind> kinds_;
   const EntityAccountResolver* resolver_ = nullptr;
+  const EntityHandles* handles_ = nullptr;
   uint64_t keyRevision_ = 0;
   uint64_t tablesRevision_ = 0;
   uint64_t listing_ = 0;

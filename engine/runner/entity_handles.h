@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// The dense number of an id among a run's entities.
+using EntityHandle = uint32_t;
+
+// The numbers a set-up gives, once, to the ids it knows before any run: its start snapshot's
+// entities first, in the order a run enters them, then its plan's flows. It keeps every entity it
+// numbered alive, so that it may know them by address: no other entity can take an address while
+// the set-up lives. Read only once built, and shared by the set-up's runs on any thread.
+class SetUpEntityHandles {
+ public:
+  // Numbers `entity`'s id unless it has a number, and knows `entity` by its address.
+  void add(const EntityPtr& entity);
+
+  std::optional<EntityHandle> find(const std::string& id) const;
+  // The number of the very entity `entity`, when the set-up numbered it.
+  std::optional<EntityHandle> findEntity(const Entity* entity) const;
+  const std::string& id(EntityHandle handle) const { return ids_[handle]; }
+  size_t size() const { return ids_.size(); }
+
+ private:
+  std::unordered_map<std::string, EntityHandle> byId_;
+  // A deque, so that an id stays where it is while others are added.
+  std::deque<std::string> ids_;
+  std::unordered_map<const Entity*, EntityHandle> byAddress_;
+  std::vector<EntityPtr> kept_;
+};
+
+// A run's numbering of ids: the set-up's numbers, then each id the run meets first gets the next
+// one. A number is its id's for the whole run, also while no entity has the id; nothing reuses a
+// number. A run's state and the preview copies of it share one numbering; runs never share one.
+class EntityHandles {
+ public:
+  explicit EntityHandles(std::shared_ptr<const SetUpEntityHandles> setUp = nullptr);
+
+  // The handle of `id`, given now if the id has none.
+  EntityHandle intern(const std::string& id);
+  std::optional<EntityHandle> find(const std::string& id) const;
+  // The handle of `entity`'s id: found by address for an entity the set-up numbered, so that a
+  // checkpoint of a scheduled entity hashes no id.
+  EntityHandle ofEntity(const EntityPtr& entity);
+  // The handle ofEntity gives when the id has one; none for an id the numbering has not met.
+  std::optional<EntityHandle> findEntity(const EntityPtr& entity) const;
+  // The id of `handle`, which stays where it is for as long as the numbering lives.
+  const std::string& id(EntityHandle handle) const;
+  size_t size() const { return setUpSize_ + ids_.size(); }
+
+ private:
+  std::shared_ptr<const SetUpEntityHandles> setUp_;
+  size_t setUpSize_ = 0;
+  // The ids the run numbered, from setUpSize_ on; a deque, so that an id stays where it is while
+  // others are added.
+  std::unordered_map<std::string, EntityHandle> byId_;
+  std::deque<std::string> ids_;
+};
+
+}  // namespace kestrova::engine

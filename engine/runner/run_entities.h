@@ -1,0 +1,193 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/runner/entity_handles.h"
+#include "engine/runner/handle_values.h"
+#include "engine/runner/holding_period_ledger.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// A run's entities (assets, debts, holdings and the entities made during the run) and what the
+// run keeps per holding (cost basis, holding-period ledger, the instant it was valued up to), all
+// in vectors by handle. The entries iterate in the order they were entered; entering an id again
+// keeps its place. A copy shares the numbering, so handles taken from one answer in the other.
+//
+// An entry's values are plain numbers, changed in place; its entity holds the other fields, and an
+// entity with the values as they stand is made only when asked for. Copies share entities, never
+// values, so a preview works on a copy of a few vectors and the run's entries stay as they are.
+class RunEntities {
+ public:
+  static constexpr size_t absent = std::numeric_limits<size_t>::max();
+
+  RunEntities() : handles_(std::make_shared<EntityHandles>()) {}
+  explicit RunEntities(std::shared_ptr<EntityHandles> handles) : handles_(std::move(handles)) {}
+
+  EntityHandles& handles() const { return *handles_; }
+  const std::shared_ptr<EntityHandles>& sharedHandles() const { return handles_; }
+
+  // The entries.
+  size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+  // The handles of the entries in their order.
+  const std::vector<EntityHandle>& inOrder() const { return order_; }
+  // Changes whenever an entry is added, removed, hidden or shown, or takes an entity of another
+  // kind or type; copies keep it.
+  uint64_t keyRevision() const { return keyRevision_.value; }
+
+  std::optional<EntityHandle> handleOf(const std::string& id) const;
+  // The handle of the cash holding `id`; none unless the entries hold one.
+  std::optional<EntityHandle> cashHandleOf(const std::string& id) const;
+  bool holds(EntityHandle handle) const { return handle < positions_.size() && positions_[handle] != absent; }
+  bool contains(const std::string& id) const { return handleOf(id).has_value(); }
+  // Where the entry stands in the order; absent without one.
+  size_t positionOf(EntityHandle handle) const { return handle < positions_.size() ? positions_[handle] : absent; }
+  const std::string& id(EntityHandle handle) const { return handles_->id(handle); }
+
+  // What follows takes a handle the entries hold.
+  double value(EntityHandle handle) const { return values_[handle]; }
+  double inflationAdjustedValue(EntityHandle handle) const { return adjustedValues_[handle]; }
+  // The entry's entity for every field but its values, which may lag the entry's: its id, name,
+  // kind, type, frequency, dates and sources.
+  const Entity& fields(EntityHandle handle) const { return *entities_[handle]; }
+  // The same as a source for the entities derived from the entry, which read no value of it.
+  const EntityPtr& fieldsSource(EntityHandle handle) const { return entities_[handle]; }
+  // The entry's entity with its values as they stand, made when they changed since; valid until
+  // the entry changes.
+  const EntityPtr& entity(EntityHandle handle) const;
+  // The entity under `id` as entity() makes it, or null.
+  const EntityPtr* find(const std::string& id) const;
+  const EntityPtr& at(const std::string& id) const;
+
+  // Gives a plain holding's entry the value `value`, as BasicEntity::copyWith({.value}) would.
+  void setValue(EntityHandle handle, double value);
+  void setInflationAdjustedValue(EntityHandle handle, double value) {
+    adjustedValues_[handle] = value;
+    lagging_[handle] = true;
+  }
+  // Changes the entry's entity of kind T by `change(T&)` and takes its values from it: in place
+  // when the entry made the entity itself and nothing else holds it, else on a copy.
+  template <typename T, typename Change>
+  void change(EntityHandle handle, const Change& change) {
+    T& writable = static_cast<T&>(writableEntity(handle));
+    change(writable);
+    values_[handle] = writable.value;
+    adjustedValues_[handle] = writable.inflationAdjustedValue;
+  }
+
+  // Enters `entity` under `id`, fields and values, at the end unless the id has an entry, and
+  // returns its handle.
+  EntityHandle insertOrAssign(const std::string& id, EntityPtr entity);
+  EntityHandle insertOrAssign(EntityHandle handle, EntityPtr entity);
+  // Removes the entry of `id`; later entries keep their order.
+  bool erase(const std::string& id);
+  // Removes every entry; cost bases, ledgers and marks stay.
+  void clear();
+
+  // Shows only `kept`, entries in order, until `showAgain` gets the returned full order back;
+  // entries entered meanwhile stay entered after it.
+  std::vector<EntityHandle> showOnly(const std::vector<EntityHandle>& kept);
+  void showAgain(std::vector<EntityHandle> fullOrder);
+
+  // The sum of the entries' values (or inflation-adjusted values), debts taken off, in order.
+  double netWorth() const;
+  double inflationAdjustedNetWorth() const;
+  // The entries as a map, for what a result keeps.
+  OrderedMap<std::string, EntityPtr> toMap() const;
+  std::vector<std::string> keys() const;
+
+  // Cost bases by holding; a holding without one counts its own value as basis.
+  const double* costBasis(EntityHandle handle) const { return costBases_.find(handle); }
+  double* costBasis(EntityHandle handle) { return costBases_.find(handle); }
+  const double* costBasis(const std::string& id) const { return findById(costBases_, id); }
+  double* costBasis(const std::string& id) { return findById(costBases_, id); }
+  // The basis, entered as 0 when the holding has none.
+  double& costBasisEntry(EntityHandle handle) { return costBases_.entry(handle); }
+  void setCostBasis(EntityHandle handle, double basis) { costBases_.set(handle, basis); }
+  void setCostBasis(const std::string& id, double basis) { setCostBasis(handles_->intern(id), basis); }
+  void clearCostBases() { costBases_.clear(); }
+
+  // Holding-period ledgers of stock and bond holdings.
+  HoldingPeriodLedger* ledger(EntityHandle handle) { return ledgers_.find(handle); }
+  const HoldingPeriodLedger* ledger(EntityHandle handle) const { return ledgers_.find(handle); }
+  const HoldingPeriodLedger* ledger(const std::string& id) const { return findById(ledgers_, id); }
+  // The ledger, entered empty when the holding has none.
+  HoldingPeriodLedger& ledgerEntry(EntityHandle handle) { return ledgers_.entry(handle); }
+  HoldingPeriodLedger& ledgerEntry(const std::string& id) { return ledgerEntry(handles_->intern(id)); }
+  void eraseLedger(EntityHandle handle) { ledgers_.erase(handle); }
+  void clearLedgers() { ledgers_.clear(); }
+  size_t ledgerCount() const { return ledgers_.count(); }
+
+  // The instant up to which each id's entity has been valued.
+  const DateTime* lastValued(EntityHandle handle) const { return marks_.find(handle); }
+  DateTime* lastValued(EntityHandle handle) { return marks_.find(handle); }
+  const DateTime* lastValued(const std::string& id) const { return findById(marks_, id); }
+  void setLastValued(EntityHandle handle, const DateTime& time) { marks_.set(handle, time); }
+  void setLastValued(const std::string& id, const DateTime& time) { setLastValued(handles_->intern(id), time); }
+  void clearMarks() { marks_.clear(); }
+  bool hasMarks() const { return marks_.count() > 0; }
+
+  // Iterates the entries as (id, entity) pairs in their order.
+  class Iterator {
+   public:
+    Iterator(const RunEntities& entities, size_t position) : entities_(&entities), position_(position) {}
+    std::pair<const std::string&, const EntityPtr&> operator*() const {
+      const EntityHandle handle = entities_->order_[position_];
+      return {entities_->id(handle), entities_->entity(handle)};
+    }
+    Iterator& operator++() {
+      ++position_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return position_ == other.position_; }
+
+   private:
+    const RunEntities* entities_;
+    size_t position_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, order_.size()}; }
+
+ private:
+  // The value of `id` in `values`, or null.
+  template <typename Values>
+  auto findById(Values& values, const std::string& id) const -> decltype(values.find(EntityHandle{})) {
+    const std::optional<EntityHandle> handle = handles_->find(id);
+    return handle ? values.find(*handle) : nullptr;
+  }
+  template <typename T>
+  static void growTo(std::vector<T>& values, EntityHandle handle) {
+    if (handle >= values.size()) values.resize(static_cast<size_t>(handle) + 1);
+  }
+  void renumberFrom(size_t position);
+  // The entry's entity with its values, to be changed in place.
+  Entity& writableEntity(EntityHandle handle);
+  void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }
+
+  std::shared_ptr<EntityHandles> handles_;
+  // By handle: the entry's entity, its values, whether the entity lags them, and whether the
+  // entity is one these entries made and may change in place.
+  mutable std::vector<EntityPtr> entities_;
+  std::vector<double> values_;
+  std::vector<double> adjustedValues_;
+  mutable std::vector<uint8_t> lagging_;
+  mutable std::vector<uint8_t> madeHere_;
+  std::vector<size_t> positions_;
+  std::vector<EntityHandle> order_;
+  HandleValues<double> costBases_;
+  HandleValues<HoldingPeriodLedger> ledgers_;
+  HandleValues<DateTime> marks_;
+  ordered_map_detail::KeyRevision keyRevision_;
+};
+
+}  // namespace kestrova::engine

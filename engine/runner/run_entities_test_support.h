@@ -1,0 +1,59 @@
+#pragma once
+
+// Reading a run's entities by id in tests, failing where an id has no entry.
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "engine/runner/run_entities.h"
+
+namespace kestrova::engine {
+
+inline double costBasisAt(const RunEntities& entities, const std::string& id) {
+  if (const double* basis = entities.costBasis(id)) return *basis;
+  throw std::out_of_range("no cost basis: " + id);
+}
+
+inline const HoldingPeriodLedger& ledgerAt(const RunEntities& entities, const std::string& id) {
+  if (const HoldingPeriodLedger* ledger = entities.ledger(id)) return *ledger;
+  throw std::out_of_range("no ledger: " + id);
+}
+
+inline const DateTime& lastValuedAt(const RunEntities& entities, const std::string& id) {
+  if (const DateTime* mark = entities.lastValued(id)) return *mark;
+  throw std::out_of_range("not valued: " + id);
+}
+
+inline bool hasLedger(const RunEntities& entities, const std::string& id) {
+  return entities.ledger(id) != nullptr;
+}
+
+inline void eraseLedger(RunEntities& entities, const std::string& id) {
+  if (const std::optional<EntityHandle> handle = entities.handles().find(id)) entities.eraseLedger(*handle);
+}
+
+// Every cost basis by holding id.
+inline std::map<std::string, double> costBasesById(const RunEntities& entities) {
+  std::map<std::string, double> bases;
+  for (EntityHandle handle = 0; handle < entities.handles().size(); ++handle) {
+    if (const double* basis = entities.costBasis(handle)) bases.emplace(entities.id(handle), *basis);
+  }
+  return bases;
+}
+
+// Every valuation mark by id.
+inline std::map<std::string, DateTime> marksById(const RunEntities& entities) {
+  std::map<std::string, DateTime> marks;
+  for (EntityHandle handle = 0; handle < entities.handles().size(); ++handle) {
+    if (const DateTime* mark = entities.lastValued(handle)) marks.emplace(entities.id(handle), *mark);
+  }
+  return marks;
+}
+
+// The number of holdings with a cost basis.
+inline size_t costBasisCount(const RunEntities& entities) {
+  return costBasesById(entities).size();
+}
+
+}  // namespace kestrova::engine
