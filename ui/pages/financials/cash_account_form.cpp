@@ -33,9 +33,9 @@ CashAccountForm::CashAccountForm(engine::SavingAccountPtr initial, PlanOwnerOpti
   start();
 }
 
-AccountFormSnapshot CashAccountForm::snapshot() const {
-  return {{"name", trimmed(name_)},
-          {"balance", trimmed(balance_)},
+FormSnapshot CashAccountForm::snapshot() const {
+  return {{"name", trimmedText(name_)},
+          {"balance", trimmedText(balance_)},
           {"ownerId", owner_.userId ? QString::fromStdString(*owner_.userId) : QStringLiteral("Joint")}};
 }
 
@@ -46,7 +46,7 @@ void CashAccountForm::refresh() {
 void CashAccountForm::submit() {
   const std::string id = initial_ ? initial_->id : app::IdGenerator::generate();
   // Always a cash account, whatever type an older account was stored with.
-  onSave_(std::make_shared<const engine::SavingAccount>(id, trimmed(name_).toStdString(),
+  onSave_(std::make_shared<const engine::SavingAccount>(id, trimmedText(name_).toStdString(),
                                                         typedNumberOr(balance_->text(), 0),
                                                         owners_.accountOwnerIdsForSelection(owner_)));
 }

@@ -23,7 +23,7 @@ class CashAccountForm : public AccountForm {
                   std::function<void()> onCancel, QWidget* parent = nullptr);
 
  protected:
-  AccountFormSnapshot snapshot() const override;
+  FormSnapshot snapshot() const override;
   void submit() override;
   void refresh() override;
   std::string saveContext() const override { return "Save cash account"; }

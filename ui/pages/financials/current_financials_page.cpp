@@ -30,6 +30,7 @@
 #include "ui/controls/snack_bar.h"
 #include "ui/dialogs/save_feedback.h"
 #include "ui/editors/account_card.h"
+#include "ui/editors/asset_form.h"
 #include "ui/editors/plan_item_editor_dialog.h"
 #include "ui/pages/financials/cash_account_form.h"
 #include "ui/pages/financials/current_financials_texts.h"
@@ -208,7 +209,7 @@ QWidget* CurrentFinancialsPage::buildContent() {
       {"Name", "Type", "Balance", "Cost basis", "Reinvest dividends", "Owner"}, [this] { editInvestment(nullptr); });
   cards_[static_cast<size_t>(Card::asset)] =
       card("Real Assets", "current-financials-assets", {"Name", "Type", "Value", "Loan balance", "Rate", "Payment/mo"},
-           nullptr);
+           [this] { editAsset(nullptr); });
   cards_[static_cast<size_t>(Card::debt)] =
       card("Debts", "current-financials-debts", {"Name", "Type", "Balance", "Rate", "Payment/mo"},
            [this] { editDebt(nullptr); });
@@ -294,7 +295,8 @@ void CurrentFinancialsPage::renderState(const engine::CurrentFinancialState& sta
       [this](const engine::InvestmentAccountPtr& a) { editInvestment(a); },
       [this](const engine::InvestmentAccountPtr& a) { deleteAccount(qs("Investment Account"), a->id, a->name); }));
   cards_[static_cast<size_t>(Card::asset)]->setRows(accountCardRows<engine::AssetPtr>(
-      state.assets, [asOf](const engine::AssetPtr& a) { return assetCells(*a, asOf); }, [](const engine::AssetPtr&) {},
+      state.assets, [asOf](const engine::AssetPtr& a) { return assetCells(*a, asOf); },
+      [this](const engine::AssetPtr& a) { editAsset(a); },
       [this](const engine::AssetPtr& a) { save(app::removeAsset(a->id), qs("Asset deleted."), "delete the asset"); }));
   cards_[static_cast<size_t>(Card::debt)]->setRows(accountCardRows<engine::DebtPtr>(
       state.debts, [](const engine::DebtPtr& d) { return debtCells(*d); },
@@ -324,6 +326,19 @@ void CurrentFinancialsPage::editInvestment(const engine::InvestmentAccountPtr& a
       },
       closing(handle));
   openEditor(*handle, qs("Investment Account"), account ? std::optional(account->name) : std::nullopt);
+}
+
+void CurrentFinancialsPage::editAsset(const engine::AssetPtr& asset) {
+  const FormHandle handle = std::make_shared<QPointer<QWidget>>();
+  *handle =
+      new AssetForm({.initial = asset,
+                     .now = container_.read(app::clockProvider)(),
+                     .onSave =
+                         [this, handle](engine::AssetPtr saved) {
+                           saveAndClose(*handle, app::putAsset(std::move(saved)), qs("Asset saved."), "save the asset");
+                         },
+                     .onCancel = closing(handle)});
+  openEditor(*handle, qs("Asset"), asset ? std::optional(asset->name) : std::nullopt);
 }
 
 void CurrentFinancialsPage::editDebt(const engine::DebtPtr& debt) {

@@ -52,6 +52,7 @@ class CurrentFinancialsPage : public QWidget {
 
   void editCash(const engine::SavingAccountPtr& account);
   void editInvestment(const engine::InvestmentAccountPtr& account);
+  void editAsset(const engine::AssetPtr& asset);
   void editDebt(const engine::DebtPtr& debt);
   void openEditor(QWidget* form, const QString& itemLabel, const std::optional<std::string>& itemName);
   // Closes the form's dialog at once and saves; the message follows the save.

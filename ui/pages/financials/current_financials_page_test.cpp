@@ -337,5 +337,33 @@ TEST_F(CurrentFinancialsPageTest, AddingACashAccountThroughItsFormSavesItAndSays
   EXPECT_EQ(tile("current-financials-total-assets"), "$12K");
 }
 
+TEST_F(CurrentFinancialsPageTest, ARealAssetIsAddedAndEditedThroughItsForm) {
+  show();
+  card("current-financials-assets")->addButton()->click();
+  QDialog* editor = modalDialog(QString::fromUtf8(planItemEditorDialogKey));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Add Asset"));
+  QTest::keyClicks(editor->findChild<QLineEdit*>("asset-name-field"), "Cabin");
+  QTest::keyClicks(editor->findChild<QLineEdit*>("asset-value-field"), "250000");
+  editor->findChild<QPushButton*>("asset-form-save")->click();
+  EXPECT_TRUE(shows(QStringLiteral("Asset saved.")));
+  ASSERT_EQ(service.load().assets.size(), 1u);
+  EXPECT_EQ(service.load().assets[0]->name, "Cabin");
+  EXPECT_EQ(service.load().assets[0]->currentValue, 250000);
+  settle();
+
+  card("current-financials-assets")->table()->actionsMenu(0)->actions()[0]->trigger();
+  editor = modalDialog(QString::fromUtf8(planItemEditorDialogKey));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Asset: Cabin"));
+  auto* value = editor->findChild<QLineEdit*>("asset-value-field");
+  value->selectAll();
+  QTest::keyClicks(value, "260000");
+  editor->findChild<QPushButton*>("asset-form-save")->click();
+  EXPECT_TRUE(shows(QStringLiteral("Asset saved.")));
+  ASSERT_EQ(service.load().assets.size(), 1u);
+  EXPECT_EQ(service.load().assets[0]->currentValue, 260000);
+}
+
 }  // namespace
 }  // namespace kestrova::ui

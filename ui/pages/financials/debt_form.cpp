@@ -112,12 +112,12 @@ void DebtForm::pickOriginDate() {
   });
 }
 
-AccountFormSnapshot DebtForm::snapshot() const {
-  return {{"name", trimmed(name_)},
-          {"principal", trimmed(principal_)},
-          {"balance", trimmed(balance_)},
-          {"rate", trimmed(rate_)},
-          {"payment", trimmed(payment_)},
+FormSnapshot DebtForm::snapshot() const {
+  return {{"name", trimmedText(name_)},
+          {"principal", trimmedText(principal_)},
+          {"balance", trimmedText(balance_)},
+          {"rate", trimmedText(rate_)},
+          {"payment", trimmedText(payment_)},
           {"debtType", QString::fromUtf8(engine::jsonName(debtType_).data())},
           {"isFixed", isFixed_ ? QStringLiteral("yes") : QStringLiteral("no")},
           {"originDate", QString::fromStdString(originDate_.toIso8601String())}};
@@ -136,7 +136,7 @@ void DebtForm::submit() {
   const double balance = typedNumberOr(balance_->text(), 0);
   onSave_(std::make_shared<const engine::Debt>(
       engine::DebtParams{.id = initial_ ? initial_->id : app::IdGenerator::generate(),
-                         .name = trimmed(name_).toStdString(),
+                         .name = trimmedText(name_).toStdString(),
                          .value = balance,
                          .debtType = debtType_,
                          .originalPrincipal = typedNumberOr(principal_->text(), balance),

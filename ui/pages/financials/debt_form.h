@@ -30,7 +30,7 @@ class DebtForm : public AccountForm {
            QWidget* parent = nullptr);
 
  protected:
-  AccountFormSnapshot snapshot() const override;
+  FormSnapshot snapshot() const override;
   void submit() override;
   void refresh() override;
   std::string saveContext() const override { return "Save debt"; }

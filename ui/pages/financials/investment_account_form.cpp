@@ -158,15 +158,15 @@ double InvestmentAccountForm::weightTotal() const {
   return total;
 }
 
-AccountFormSnapshot InvestmentAccountForm::snapshot() const {
+FormSnapshot InvestmentAccountForm::snapshot() const {
   QString allocation;
   for (const Weight& weight : weights) {
     allocation += QString::fromUtf8(weight.key) + QStringLiteral(":") + cutZeros(weightOf(weights_, weight.key)) +
                   QStringLiteral(";");
   }
-  return {{"name", trimmed(name_)},
-          {"balance", trimmed(balance_)},
-          {"costBasis", trimmed(costBasis_)},
+  return {{"name", trimmedText(name_)},
+          {"balance", trimmedText(balance_)},
+          {"costBasis", trimmedText(costBasis_)},
           {"ownerId", owner_.userId ? QString::fromStdString(*owner_.userId) : QStringLiteral("Joint")},
           {"type", QString::fromUtf8(engine::jsonName(type_).data())},
           {"reinvestDividends", reinvestDividends_ ? QStringLiteral("yes") : QStringLiteral("no")},
@@ -201,7 +201,7 @@ void InvestmentAccountForm::submit() {
       .type = type_,
       .allocation = engine::EntityAllocation::fromLists(types, fractions),
       .id = initial_ ? initial_->id : app::IdGenerator::generate(),
-      .name = trimmed(name_).toStdString(),
+      .name = trimmedText(name_).toStdString(),
       .ownerIds = owners_.accountOwnerIdsForSelection(owner_),
       .totalBalance = balance,
       .costBasis = typedNumber(costBasis_->text()).value_or(balance),

@@ -33,7 +33,7 @@ class InvestmentAccountForm : public AccountForm {
   PercentageCompositionField* composition() const { return composition_; }
 
  protected:
-  AccountFormSnapshot snapshot() const override;
+  FormSnapshot snapshot() const override;
   bool canSave() const override;
   void submit() override;
   void refresh() override;
