@@ -39,7 +39,14 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vec
     : QTableView(parent), columns_(std::move(columns)), rows_(std::move(rows)) {
   const int dataColumns = dataColumnCount();
   model_.setColumnCount(dataColumns + 2);
-  for (int c = 0; c < dataColumns; ++c) model_.setHeaderData(c, Qt::Horizontal, columns_[static_cast<size_t>(c)].label);
+  const auto alignment = [this, dataColumns](int c) {
+    const bool figures = c < dataColumns && columns_[static_cast<size_t>(c)].figures;
+    return QVariant::fromValue((figures ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  };
+  for (int c = 0; c < dataColumns; ++c) {
+    model_.setHeaderData(c, Qt::Horizontal, columns_[static_cast<size_t>(c)].label);
+    model_.setHeaderData(c, Qt::Horizontal, alignment(c), Qt::TextAlignmentRole);
+  }
   model_.setHeaderData(dataColumns, Qt::Horizontal, QString());
   model_.setHeaderData(dataColumns + 1, Qt::Horizontal, QString());
   for (const DataRow& row : rows_) {
@@ -48,6 +55,7 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vec
       auto* item = new QStandardItem(
           c < dataColumns && static_cast<size_t>(c) < row.cells.size() ? row.cells[static_cast<size_t>(c)] : QString());
       item->setEditable(false);
+      item->setData(alignment(c), Qt::TextAlignmentRole);
       items.append(item);
     }
     model_.appendRow(items);

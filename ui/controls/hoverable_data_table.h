@@ -15,6 +15,8 @@ struct DataColumn {
   QString label;
   // The column's largest width; its cells then stay on one line, cut with an ellipsis.
   std::optional<int> width;
+  // Money and rates, right-aligned so their digits line up.
+  bool figures = false;
 };
 
 struct DataRow {

@@ -188,7 +188,7 @@ TEST(HoverableDataTableTest, RowsEditOnClickAndTheMenuRunsOnlyItsRow) {
          [&calls, i] { calls.push_back("delete " + std::to_string(i)); }});
   }
   rows[1].cells = {QStringLiteral("Short")};
-  HoverableDataTable table({{QStringLiteral("Name"), 220}, {QStringLiteral("Type"), std::nullopt}}, rows,
+  HoverableDataTable table({{QStringLiteral("Name"), 220}, {QStringLiteral("Type"), std::nullopt, true}}, rows,
                            QColor(0, 0, 255, 15));
   table.resize(600, 300);
   table.show();
@@ -197,6 +197,13 @@ TEST(HoverableDataTableTest, RowsEditOnClickAndTheMenuRunsOnlyItsRow) {
   EXPECT_EQ(table.model()->index(1, 1).data().toString(), QString());
   EXPECT_EQ(table.model()->index(0, 1).data().toString(), QStringLiteral("x"));
   EXPECT_EQ(table.columnWidth(2), 48);
+  // Figures line up on the right, in the header too; text stays on the left.
+  const auto alignmentOf = [&](const QVariant& value) {
+    return value.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+  };
+  EXPECT_EQ(alignmentOf(table.model()->index(0, 0).data(Qt::TextAlignmentRole)), Qt::AlignLeft);
+  EXPECT_EQ(alignmentOf(table.model()->index(0, 1).data(Qt::TextAlignmentRole)), Qt::AlignRight);
+  EXPECT_EQ(alignmentOf(table.model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignRight);
 
   QMenu* menu = table.actionsMenu(2);
   ASSERT_EQ(menu->actions().size(), 2);

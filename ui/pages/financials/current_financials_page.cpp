@@ -9,6 +9,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <set>
+#include <string_view>
 
 #include "app/data/row_time_texts.h"
 #include "app/services/app_error_log.h"
@@ -64,8 +66,11 @@ QLabel* textLabel(const QString& text, const char* role, QWidget* parent) {
 }
 
 std::vector<DataColumn> columnsOf(std::initializer_list<const char*> labels) {
+  // The columns of money and rates.
+  static const std::set<std::string_view> figures{"Balance",      "Cost basis", "Value",
+                                                  "Loan balance", "Rate",       "Payment/mo"};
   std::vector<DataColumn> columns;
-  for (const char* label : labels) columns.push_back({qs(label), std::nullopt});
+  for (const char* label : labels) columns.push_back({qs(label), std::nullopt, figures.contains(label)});
   return columns;
 }
 
