@@ -2,7 +2,6 @@
 // assets and debts): building it and its first layout, offscreen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLayout>
 #include <memory>
 
@@ -73,12 +72,3 @@ void buildAndLayOut(benchmark::State& state) {
 BENCHMARK(buildAndLayOut)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

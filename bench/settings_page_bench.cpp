@@ -43,12 +43,3 @@ void BM_SettingsTabBuildAndFirstLayout(benchmark::State& state) {
 BENCHMARK(BM_SettingsTabBuildAndFirstLayout)->DenseRange(0, 3)->ArgNames({"tab"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
