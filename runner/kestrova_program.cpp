@@ -14,9 +14,10 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/services/app_error_log.h"
+#include "app/services/app_update_check.h"
 #include "app/state/backup/backup_service_providers.h"
 #include "app/state/core/app_launch_analytics.h"
-#include "app/state/core/current_platform_provider.h"
+#include "app/state/core/supported_platform.h"
 #include "app/update/app_update_service.h"
 #include "runner/signal_pipe.h"
 #include "runner/termination_decision.h"
@@ -113,20 +114,21 @@ KestrovaProgram::KestrovaProgram(QApplication& application) {
   window_ = new MainWindow;
   window_->setWindowTitle(QString::fromUtf8(ui::Texts::appTitle));
   window_->setWindowIcon(ui::appIcon());
-  container_ = std::make_unique<app::reactive::ProviderContainer>(std::vector{
-      app::analyticsEventSinkToService(),
-      // The system's open and save panels, over the window.
-      app::backupFilePanelsProvider.overrideWithValue(std::make_shared<ui::BackupFileDialogs>(window_.data()))});
-  app::reactive::ProviderContainer& container = *container_;
   updates_ = std::make_unique<app::AppUpdateService>(QStringLiteral(KESTROVA_VERSION),
                                                      [](const QUrl& url) { return QDesktopServices::openUrl(url); });
   announceUpdates(*updates_, window_);
-  const app::AppUpdateInitConfig updateConfig =
-      app::buildUpdateConfig(container.read(app::currentPlatformProvider) != app::SupportedPlatform::unsupported,
-                             QStringLiteral(KESTROVA_UPDATE_FEED));
-  std::function<bool()> checkForUpdates;
+  const app::AppUpdateInitConfig updateConfig = app::buildUpdateConfig(
+      app::runningPlatform() != app::SupportedPlatform::unsupported, QStringLiteral(KESTROVA_UPDATE_FEED));
+  app::AppUpdateCheck checkForUpdates;
   app::AppUpdateService& updates = *updates_;
   if (updateConfig.enabled) checkForUpdates = [&updates] { return updates.checkForUpdatesInteractively(); };
+  container_ = std::make_unique<app::reactive::ProviderContainer>(std::vector{
+      app::analyticsEventSinkToService(),
+      // The system's open and save panels, over the window.
+      app::backupFilePanelsProvider.overrideWithValue(std::make_shared<ui::BackupFileDialogs>(window_.data())),
+      // About's "Check for Updates…" runs the menu's check.
+      app::appUpdateCheckProvider.overrideWithValue(checkForUpdates)});
+  app::reactive::ProviderContainer& container = *container_;
   MainWindow* window = window_.data();
   auto* root = new ui::AppRoot(application, {.closeController = window,
                                              .exitApp = [] { QCoreApplication::exit(0); },

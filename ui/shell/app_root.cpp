@@ -12,6 +12,7 @@
 #include "app/state/core/current_platform_provider.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/settings/global_settings_provider.h"
+#include "ui/controls/check_for_app_updates.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/dialogs/backup_actions.h"
 #include "ui/shell/account_button.h"
@@ -132,10 +133,7 @@ void AppRoot::placeMenuBar() {
       .openWhatsNew = [this] { QCoro::connect(openSettings(app::SettingsTab::about), this, [] {}); },
   };
   if (options_.checkForUpdates) {
-    actions.checkForUpdates = [this] {
-      if (!options_.checkForUpdates())
-        showSnackBar(this, QStringLiteral("Couldn't check for updates right now. Try again later."));
-    };
+    actions.checkForUpdates = [this] { checkForAppUpdates(this, options_.checkForUpdates); };
   }
   QMenuBar* bar = buildAppMenuBar(actions);
   // The menu bar lives as long as the shell does.

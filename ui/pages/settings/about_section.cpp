@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "app/services/analytics_service.h"
+#include "app/services/app_update_check.h"
 #include "app/services/app_version_info.h"
 #include "app/services/release_notes_providers.h"
 #include "app/shaping/formatting.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/app_error_state.h"
+#include "ui/controls/check_for_app_updates.h"
 #include "ui/controls/layout_blocks.h"
 #include "ui/dialogs/policy_links.h"
 #include "ui/text/plain_label.h"
@@ -248,10 +250,27 @@ void AboutSection::renderVersion() {
     label->setProperty("textRole", "title");
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     next = label;
+    if (container_.read(app::appUpdatesEnabledProvider)) next = withUpdateCheck(label);
   } else {
     next = busy();
   }
   replace(versionSlot_, version_, next);
+}
+
+QWidget* AboutSection::withUpdateCheck(QWidget* versionLabel) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(Spacing::md);
+  layout->addWidget(versionLabel);
+  auto* check = new QPushButton(QStringLiteral("Check for Updates…"), row);
+  check->setObjectName(QStringLiteral("settings-check-for-updates"));
+  check->setAccessibleName(check->text());
+  connect(check, &QPushButton::clicked, this,
+          [this] { checkForAppUpdates(this, container_.read(app::appUpdateCheckProvider)); });
+  layout->addWidget(check);
+  layout->addStretch(1);
+  return row;
 }
 
 void AboutSection::renderReleaseNotes() {

@@ -25,6 +25,8 @@ class AboutSection : public QWidget {
  private:
   void renderAcceptance();
   void renderVersion();
+  // The version label with "Check for Updates…" beside it.
+  QWidget* withUpdateCheck(QWidget* versionLabel);
   void renderReleaseNotes();
 
   app::reactive::ProviderContainer& container_;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <cstdlib>
 #include <ctime>
 
 #include "app/services/analytics_service.h"
+#include "app/services/app_update_check.h"
+#include "app/services/app_version_info.h"
 #include "app/services/release_config.h"
 #include "app/state/core/state_test_support.h"
+#include "ui/controls/snack_bar.h"
 #include "ui/pages/cards/assistant_access_card.h"
 #include "ui/pages/settings/about_section.h"
 #include "ui/pages/settings/backup_restore_card.h"
@@ -108,4 +113,36 @@ TEST_F(SettingsCardsTest, TheUsageStatementShowsOnlyWhileAnalyticsIsOn) {
 }
 
 }  // namespace
+// Updates off in the build: no button; on: the button runs the build's check and says when it
+// could not start.
+TEST_F(SettingsCardsTest, CheckForUpdatesShowsOnlyWhenTheBuildChecksAndSaysWhenItCannotStart) {
+  struct Case {
+    bool enabled;
+    bool starts;
+    const char* message;
+  };
+  for (const Case& c : {Case{false, false, ""}, Case{true, true, ""},
+                        Case{true, false, "Couldn't check for updates right now. Try again later."}}) {
+    int checks = 0;
+    app::AppUpdateCheck check;
+    if (c.enabled) check = [&checks, starts = c.starts] { return ++checks, starts; };
+    const auto scoped = makeContainer({app::appUpdateCheckProvider.overrideWithValue(check)});
+    app::reactive::testing::waitForOutcome(scoped->readFuture(app::appVersionInfoProvider));
+    QWidget window;
+    // As the app's root holds one.
+    const SnackBarHost* host = new SnackBarHost(&window);
+    auto* about = new AboutSection(*scoped, &window);
+    (new QVBoxLayout(&window))->addWidget(about);
+    window.show();
+    app::testing::runQueuedTurns();
+    auto* button = about->findChild<QPushButton*>(QStringLiteral("settings-check-for-updates"));
+    ASSERT_EQ(button != nullptr, c.enabled) << c.starts;
+    if (!button) continue;
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Check for Updates…"));
+    button->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(host->isVisible() ? host->text().toStdString() : std::string(), c.message) << c.starts;
+  }
+}
+
 }  // namespace kestrova::ui
