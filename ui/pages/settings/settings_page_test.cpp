@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 
+#include "app/data/current_financial_state_service.h"
 #include "app/data/global_settings_service.h"
 #include "app/plan/plan_test_support.h"
 #include "app/services/built_in_data_folders.h"
@@ -19,6 +21,7 @@
 #include "app/state/navigation/navigator.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/state/saving_account.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/segmented_switch.h"
 #include "ui/dialogs/dialog_test_support.h"
@@ -272,6 +275,41 @@ TEST_F(SettingsPageTest, AMemberAPlanStillUsesStaysAndAnUnusedOneIsRemovedOnceCo
   after(600ms);
   ASSERT_EQ(stored().userContext->users.size(), 2u);
   EXPECT_EQ(stored().userContext->users[1].id, "b");
+}
+
+TEST_F(SettingsPageTest, RemovingAMemberWhoOwnsAnAccountAsksFirstAndClearsTheOwnershipOnlyOnContinue) {
+  app::CurrentFinancialStateService state(database.get());
+  app::testing::waitForTask(state.save({.currentDate = engine::DateTime::utc(2026, 6, 1),
+                                        .cashAccounts = {std::make_shared<const engine::SavingAccount>(
+                                            "cash", "Checking", 100, std::vector<std::string>{"c"})}}));
+  open({.userContext = householdOf({{"a", "Ann", 1970, 1}, {"c", "Cy", 1990, 1}})});
+
+  // Saves the draft 600 ms after the last change and answers the question about the ownership.
+  const auto saveAnswering = [this](const char* button) {
+    after(600ms);
+    QDialog* question = modalDialog(QStringLiteral("settings-update-account-owners"));
+    ASSERT_TRUE(question) << button;
+    EXPECT_EQ(question->windowTitle(), "Update account owners?");
+    const QString text = QStringLiteral(
+        "Current Financials accounts are owned by Cy. Applying this change will clear that ownership. Continue?");
+    const QList<QLabel*> labels = question->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->text() == text; }));
+    press(question, QString::fromUtf8(button));
+    QTest::qWait(50);
+    runQueuedTurns();
+  };
+  QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("settings-user-c-remove")), Qt::LeftButton);
+  press(modalDialog(QStringLiteral("settings-delete-user")), QStringLiteral("Delete"));
+  QTest::qWait(50);
+  saveAnswering("Cancel");
+  // Nothing is written: the member and the ownership stay.
+  EXPECT_EQ(stored().userContext->users.size(), 2u);
+  EXPECT_EQ(state.load().cashAccounts[0]->ownerIds, std::vector<std::string>{"c"});
+
+  QTest::keyClicks(nameField("a"), "n");
+  saveAnswering("Continue");
+  ASSERT_EQ(stored().userContext->users.size(), 1u);
+  EXPECT_TRUE(state.load().cashAccounts[0]->ownerIds.empty());
 }
 
 TEST_F(SettingsPageTest, TheTargetIsSavedOnReleaseNotDuringTheDrag) {
