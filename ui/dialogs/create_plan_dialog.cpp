@@ -9,6 +9,7 @@
 
 #include "app/plan/document_limits.h"
 #include "app/services/app_error_log.h"
+#include "app/shaping/plan_metrics.h"
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/plans/new_plan.h"
@@ -173,7 +174,7 @@ void CreatePlanDialog::renderRows() {
        leaveFor({.destination = app::ShellDestination::settings, .settingsTab = app::SettingsTab::household})},
       {IconName::wallet, QStringLiteral("current-financials"), QString::fromUtf8(Texts::currentFinancials),
        QStringLiteral("Accounts, assets, and debts, shared by all plans"),
-       state && *state && app::hasAnyCurrentFinancials(**state),
+       state && app::hasAnyCurrentFinancials(state->get()),
        leaveFor({.destination = app::ShellDestination::currentFinancials})},
       {IconName::tune, QStringLiteral("default-assumptions"), QStringLiteral("Default assumptions"),
        QStringLiteral("Change dates, income, expenses, and returns any time"), true, nullptr},

@@ -37,9 +37,4 @@ engine::FinancialPlan newPlan(std::string id, const std::string& name, const eng
   return plan;
 }
 
-bool hasAnyCurrentFinancials(const engine::CurrentFinancialState& state) {
-  return !state.cashAccounts.empty() || !state.investmentAccounts.empty() || !state.assets.empty() ||
-         !state.debts.empty();
-}
-
 }  // namespace kestrova::app

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/plan/financial_plan.h"
-#include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 
 namespace kestrova::app {
@@ -17,8 +16,5 @@ inline constexpr const char* defaultNewPlanName = "New Plan";
 // assumptions and policies, nothing else. A blank name becomes "New Plan".
 engine::FinancialPlan newPlan(std::string id, const std::string& name, const engine::UserAccountContext* household,
                               int64_t currentYear);
-
-// Whether the current financial state holds any cash account, investment account, asset or debt.
-bool hasAnyCurrentFinancials(const engine::CurrentFinancialState& state);
 
 }  // namespace kestrova::app
