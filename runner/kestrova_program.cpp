@@ -126,7 +126,7 @@ KestrovaProgram::KestrovaProgram(QApplication& application) {
       app::analyticsEventSinkToService(),
       // The system's open and save panels, over the window.
       app::backupFilePanelsProvider.overrideWithValue(std::make_shared<ui::BackupFileDialogs>(window_.data())),
-      // About's "Check for Updates…" runs the menu's check.
+      // The menu's and About's "Check for Updates…".
       app::appUpdateCheckProvider.overrideWithValue(checkForUpdates)});
   app::reactive::ProviderContainer& container = *container_;
   MainWindow* window = window_.data();
@@ -139,8 +139,7 @@ KestrovaProgram::KestrovaProgram(QApplication& application) {
                                                    updates.initialize(updateConfig);
                                                  },
                                              .container = &container,
-                                             .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); },
-                                             .checkForUpdates = checkForUpdates});
+                                             .placeMenuBar = [window](QMenuBar* bar) { window->setMenuBar(bar); }});
   window_->setCentralWidget(root);
   windowState_ = std::make_unique<WindowStateService>(*window_, container);
   configureAndShowWindow(*window_, *windowState_);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/services/app_update_check.h"
 #include "app/services/terms_acceptance.h"
 #include "app/services/user_defaults.h"
 #include "app/state/core/tavorin_database_provider.h"
@@ -101,25 +102,29 @@ struct RootWithMenu {
   QTemporaryDir folder;
   std::shared_ptr<QSettings> defaults =
       std::make_shared<QSettings>(folder.filePath("kestrova.conf"), QSettings::IniFormat);
-  app::reactive::ProviderContainer container{
-      {app::tavorinDatabaseProvider.overrideWithValue(
-           std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory())),
-       app::userDefaultsProvider.overrideWithValue(defaults)}};
+  int checks = 0;
+  app::reactive::ProviderContainer container;
   std::unique_ptr<AppRoot> root;
   std::unique_ptr<QMenuBar> bar;
-  int checks = 0;
 
-  explicit RootWithMenu(std::optional<bool> updateCheckStarts) {
+  explicit RootWithMenu(std::optional<bool> updateCheckStarts)
+      : container({app::tavorinDatabaseProvider.overrideWithValue(
+                       std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory())),
+                   app::userDefaultsProvider.overrideWithValue(defaults),
+                   app::appUpdateCheckProvider.overrideWithValue(updateCheck(updateCheckStarts))}) {
     defaults->setValue("legal.termsVersionAccepted", app::currentTermsVersion);
     defaults->setValue("legal.termsAcceptedAt", "2026-11-02T08:00:00.000Z");
-    AppRootOptions options{.container = &container, .placeMenuBar = [this](QMenuBar* placed) { bar.reset(placed); }};
-    if (updateCheckStarts) {
-      options.checkForUpdates = [this, starts = *updateCheckStarts] {
-        ++checks;
-        return starts;
-      };
-    }
-    root = std::make_unique<AppRoot>(*qApp, std::move(options));
+    root = std::make_unique<AppRoot>(
+        *qApp,
+        AppRootOptions{.container = &container, .placeMenuBar = [this](QMenuBar* placed) { bar.reset(placed); }});
+  }
+  // None while updates are off; else counts the checks and answers whether one started.
+  app::AppUpdateCheck updateCheck(std::optional<bool> starts) {
+    if (!starts) return {};
+    return [this, started = *starts] {
+      ++checks;
+      return started;
+    };
   }
   QStringList applicationMenu() const {
     QStringList texts;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/services/app_error_log.h"
+#include "app/services/app_update_check.h"
 #include "app/services/terms_acceptance.h"
 #include "app/state/bridge/assistant_bridge_provider.h"
 #include "app/state/core/current_platform_provider.h"
@@ -132,8 +133,10 @@ void AppRoot::placeMenuBar() {
       .openHelp = open(ShellDestination::help),
       .openWhatsNew = [this] { QCoro::connect(openSettings(app::SettingsTab::about), this, [] {}); },
   };
-  if (options_.checkForUpdates) {
-    actions.checkForUpdates = [this] { checkForAppUpdates(this, options_.checkForUpdates); };
+  if (options_.container) {
+    if (app::AppUpdateCheck check = options_.container->read(app::appUpdateCheckProvider)) {
+      actions.checkForUpdates = [this, check] { checkForAppUpdates(this, check); };
+    }
   }
   QMenuBar* bar = buildAppMenuBar(actions);
   // The menu bar lives as long as the shell does.

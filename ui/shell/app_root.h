@@ -37,8 +37,6 @@ struct AppRootOptions {
   ShellControllerOptions shell;
   // Takes the window's menu bar once the shell is there; without it the window has none.
   std::function<void(QMenuBar*)> placeMenuBar;
-  // The menu's update check; answers whether it started. Absent while updates are off.
-  std::function<bool()> checkForUpdates;
 };
 
 // The window's content: the theme of the appearance settings applied to the application, the
