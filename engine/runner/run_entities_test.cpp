@@ -153,6 +153,52 @@ TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenA
   EXPECT_EQ(entities_.netWorth(), 100 + 100 + 100 + 1500);
 }
 
+// A preview's copy shares the run's entities: values, bases and ledgers changed in it hand out the
+// run's own entities, no pointer copied, and what it enters, removes or changes (an entity the run
+// made and could change in place too) stays in the copy, as the run's changes stay out of it.
+TEST_F(RunEntitiesTest, ACopySharesTheEntitiesAndEachSideKeepsWhatItChanges) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle c = *entities_.handleOf("c");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  entities_.change<Entity>(c, setValueOf(50));
+  const Entity* runA = &entities_.fields(a);
+  const Entity* runC = &entities_.fields(c);
+  const long holdersOfA = entities_.fieldsSource(a).use_count();
+  {
+    RunEntities copy = entities_;
+    copy.setValue(a, 40);
+    copy.costBasisEntry(a) = 30;
+    copy.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 40);
+    EXPECT_EQ(&copy.fields(a), runA);
+    EXPECT_EQ(entities_.fieldsSource(a).use_count(), holdersOfA);
+
+    RunEntities nested = copy;
+    nested.change<Entity>(c, setValueOf(7));
+    nested.erase("b");
+    nested.insertOrAssign("pool", cash("pool"));
+    EXPECT_EQ(nested.entity(c)->value, 7);
+    EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(copy.entity(c)->value, 50);
+    nested.clear();
+    copy.clear();
+  }
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(entities_.entity(a).get(), runA);
+  EXPECT_EQ(entities_.value(a), 100);
+  EXPECT_EQ(entities_.costBasis(a), nullptr);
+  EXPECT_EQ(entities_.ledger(a), nullptr);
+  EXPECT_EQ(entities_.fields(*entities_.handleOf("b")).id, "b");
+  EXPECT_EQ(entities_.entity(c).get(), runC);
+  EXPECT_EQ(runC->value, 50);
+
+  const RunEntities kept = entities_;
+  entities_.change<Entity>(c, setValueOf(60));
+  entities_.erase("a");
+  EXPECT_EQ(kept.entity(c)->value, 50);
+  EXPECT_EQ(kept.fields(a).id, "a");
+  EXPECT_EQ(entities_.value(c), 60);
+}
+
 // An asset changes as a whole; it keeps its other fields, and an entity held elsewhere (the
 // set-up's, a kept snapshot's, a copy's) keeps its balance. One the entries made and alone hold
 // changes in place.
