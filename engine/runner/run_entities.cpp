@@ -153,6 +153,10 @@ void RunEntities::renumberFrom(size_t position) {
   for (; position < order_.size(); ++position) positions_[order_[position]] = position;
 }
 
+bool RunEntities::anyValueBelowZero() const {
+  return std::any_of(values_.begin(), values_.end(), [](double value) { return value < 0; });
+}
+
 double RunEntities::netWorth() const {
   double total = 0.0;
   for (const EntityHandle handle : order_) total += netWorthShare(fields(handle), value(handle));

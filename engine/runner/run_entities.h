@@ -101,6 +101,9 @@ class RunEntities {
   std::vector<EntityHandle> showOnly(const std::vector<EntityHandle>& kept);
   void showAgain(std::vector<EntityHandle> fullOrder);
 
+  // Whether any entry's value, or one an entry removed left behind, is below zero: checks of a
+  // sum that only a negative value can make negative skip the sum without one.
+  bool anyValueBelowZero() const;
   // The sum of the entries' values (or inflation-adjusted values), debts taken off, in order.
   double netWorth() const;
   double inflationAdjustedNetWorth() const;

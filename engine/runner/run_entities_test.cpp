@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/state/asset.h"
@@ -151,6 +153,30 @@ TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenA
   EXPECT_EQ(preview.value(checking), 900);
   EXPECT_EQ(entities_.value(checking), 1500);
   EXPECT_EQ(entities_.netWorth(), 100 + 100 + 100 + 1500);
+}
+
+// The quick test before the run's sums of holdings sees a value below zero however it was
+// written; -0 and NaN are not below zero.
+TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  const std::vector<std::pair<std::string, std::function<void()>>> writes = {
+      {"setValue", [&] { entities_.setValue(a, -1); }},
+      {"change", [&] { entities_.change<Entity>(b, setValueOf(-0.5)); }},
+      {"insertOrAssign", [&] { entities_.insertOrAssign("pool", cash("pool", -2)); }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+    EXPECT_FALSE(entities_.anyValueBelowZero());
+    write();
+    EXPECT_TRUE(entities_.anyValueBelowZero());
+  }
+  for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+  entities_.setValue(a, -0.0);
+  entities_.setValue(b, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_FALSE(entities_.anyValueBelowZero());
 }
 
 // A preview's copy shares the run's entities: values, bases and ledgers changed in it hand out the
