@@ -91,6 +91,8 @@ double totalCashValue(RunContext& run, const RunState& state) {
 }
 
 bool isOutOfFunds(const RunState& state) {
+  // A sum of values none of which is negative is not negative; this runs after every event.
+  if (!state.entities.anyValueBelowZero()) return false;
   double invested = 0.0;
   for (const EntityHandle handle : state.entities.inOrder()) {
     const auto* holding = dynCast<BasicEntity>(&state.entities.fields(handle));

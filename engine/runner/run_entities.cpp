@@ -22,15 +22,16 @@ std::optional<EntityHandle> RunEntities::cashHandleOf(const std::string& id) con
 }
 
 const EntityPtr& RunEntities::entity(EntityHandle handle) const {
-  if (lagging_[handle]) {
-    std::shared_ptr<Entity> current = entities_[handle]->clone();
-    current->value = values_[handle];
-    current->inflationAdjustedValue = adjustedValues_[handle];
-    entities_[handle] = std::move(current);
-    lagging_[handle] = false;
-    madeHere_[handle] = true;
-  }
-  return entities_[handle];
+  if (!lagging_[handle]) return (*entities_)[handle];
+  EntityPtr& stored = ownEntities()[handle];
+  std::shared_ptr<Entity> current = stored->clone();
+  current->value = values_[handle];
+  current->inflationAdjustedValue = adjustedValues_[handle];
+  stored = std::move(current);
+  fields_[handle] = stored.get();
+  lagging_[handle] = false;
+  madeHere_[handle] = true;
+  return stored;
 }
 
 const EntityPtr* RunEntities::find(const std::string& id) const {
@@ -43,11 +44,19 @@ void RunEntities::setValue(EntityHandle handle, double value) {
   lagging_[handle] = true;
 }
 
+std::vector<EntityPtr>& RunEntities::takeEntities() const {
+  entities_ = entities_ == nullptr ? std::make_shared<std::vector<EntityPtr>>()
+                                   : std::make_shared<std::vector<EntityPtr>>(*entities_);
+  return *entities_;
+}
+
 Entity& RunEntities::writableEntity(EntityHandle handle) {
-  EntityPtr& stored = entities_[handle];
+  // Once the list is this entries' own, an entity a copy shares counts that copy as a holder.
+  EntityPtr& stored = ownEntities()[handle];
   // Only an entity these entries made is not const; one nothing else holds may change.
   if (!madeHere_[handle] || stored.use_count() != 1) {
     stored = stored->clone();
+    fields_[handle] = stored.get();
     madeHere_[handle] = true;
   }
   auto& writable = const_cast<Entity&>(*stored);
@@ -67,13 +76,15 @@ EntityHandle RunEntities::insertOrAssign(const std::string& id, EntityPtr entity
 }
 
 EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) {
-  growTo(entities_, handle);
+  std::vector<EntityPtr>& entities = ownEntities();
+  growTo(entities, handle);
+  growTo(fields_, handle);
   growTo(values_, handle);
   growTo(adjustedValues_, handle);
   growTo(lagging_, handle);
   growTo(madeHere_, handle);
   if (handle >= positions_.size()) positions_.resize(static_cast<size_t>(handle) + 1, absent);
-  EntityPtr& stored = entities_[handle];
+  EntityPtr& stored = entities[handle];
   if (positions_[handle] == absent) {
     positions_[handle] = order_.size();
     order_.push_back(handle);
@@ -86,6 +97,7 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
   adjustedValues_[handle] = entity ? entity->inflationAdjustedValue : 0;
   lagging_[handle] = false;
   madeHere_[handle] = false;
+  fields_[handle] = entity.get();
   stored = std::move(entity);
   return handle;
 }
@@ -96,16 +108,20 @@ bool RunEntities::erase(const std::string& id) {
   const size_t position = positions_[*handle];
   order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
   positions_[*handle] = absent;
-  entities_[*handle] = nullptr;
+  ownEntities()[*handle] = nullptr;
+  fields_[*handle] = nullptr;
   renumberFrom(position);
   bumpRevision();
   return true;
 }
 
 void RunEntities::clear() {
+  // A list shared with a copy is let go of; one of these entries' own keeps its storage.
+  if (entities_.use_count() > 1) entities_ = nullptr;
   for (const EntityHandle handle : order_) {
     positions_[handle] = absent;
-    entities_[handle] = nullptr;
+    fields_[handle] = nullptr;
+    if (entities_ != nullptr) (*entities_)[handle] = nullptr;
   }
   order_.clear();
   bumpRevision();
@@ -135,6 +151,10 @@ void RunEntities::showAgain(std::vector<EntityHandle> fullOrder) {
 
 void RunEntities::renumberFrom(size_t position) {
   for (; position < order_.size(); ++position) positions_[order_[position]] = position;
+}
+
+bool RunEntities::anyValueBelowZero() const {
+  return std::any_of(values_.begin(), values_.end(), [](double value) { return value < 0; });
 }
 
 double RunEntities::netWorth() const {

@@ -25,7 +25,9 @@ namespace kestrova::engine {
 //
 // An entry's values are plain numbers, changed in place; its entity holds the other fields, and an
 // entity with the values as they stand is made only when asked for. Copies share entities, never
-// values, so a preview works on a copy of a few vectors and the run's entries stay as they are.
+// values, so a preview works on a copy of a few vectors and the run's entries stay as they are: a
+// copy shares the run's whole list of entities until one of the two enters, removes or changes an
+// entity, so a copy that only sells and values copies no entity pointer.
 class RunEntities {
  public:
   static constexpr size_t absent = std::numeric_limits<size_t>::max();
@@ -59,9 +61,9 @@ class RunEntities {
   double inflationAdjustedValue(EntityHandle handle) const { return adjustedValues_[handle]; }
   // The entry's entity for every field but its values, which may lag the entry's: its id, name,
   // kind, type, frequency, dates and sources.
-  const Entity& fields(EntityHandle handle) const { return *entities_[handle]; }
+  const Entity& fields(EntityHandle handle) const { return *fields_[handle]; }
   // The same as a source for the entities derived from the entry, which read no value of it.
-  const EntityPtr& fieldsSource(EntityHandle handle) const { return entities_[handle]; }
+  const EntityPtr& fieldsSource(EntityHandle handle) const { return (*entities_)[handle]; }
   // The entry's entity with its values as they stand, made when they changed since; valid until
   // the entry changes.
   const EntityPtr& entity(EntityHandle handle) const;
@@ -99,6 +101,9 @@ class RunEntities {
   std::vector<EntityHandle> showOnly(const std::vector<EntityHandle>& kept);
   void showAgain(std::vector<EntityHandle> fullOrder);
 
+  // Whether any entry's value, or one an entry removed left behind, is below zero: checks of a
+  // sum that only a negative value can make negative skip the sum without one.
+  bool anyValueBelowZero() const;
   // The sum of the entries' values (or inflation-adjusted values), debts taken off, in order.
   double netWorth() const;
   double inflationAdjustedNetWorth() const;
@@ -172,12 +177,20 @@ class RunEntities {
   void renumberFrom(size_t position);
   // The entry's entity with its values, to be changed in place.
   Entity& writableEntity(EntityHandle handle);
+  // The entities by handle, this entries' own from then on: a list shared with a copy is copied
+  // first (the entities stay shared), and none is made until the first entry.
+  std::vector<EntityPtr>& ownEntities() const {
+    return entities_ != nullptr && entities_.use_count() == 1 ? *entities_ : takeEntities();
+  }
+  std::vector<EntityPtr>& takeEntities() const;
   void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }
 
   std::shared_ptr<EntityHandles> handles_;
-  // By handle: the entry's entity, its values, whether the entity lags them, and whether the
-  // entity is one these entries made and may change in place.
-  mutable std::vector<EntityPtr> entities_;
+  // By handle: the entry's entity (held in a list copies share until one writes it, and read
+  // through a plain pointer), its values, whether the entity lags them, and whether the entity is
+  // one these entries made and may change in place. Without entries there may be no list.
+  mutable std::shared_ptr<std::vector<EntityPtr>> entities_;
+  mutable std::vector<const Entity*> fields_;
   std::vector<double> values_;
   std::vector<double> adjustedValues_;
   mutable std::vector<uint8_t> lagging_;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/state/asset.h"
@@ -151,6 +153,76 @@ TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenA
   EXPECT_EQ(preview.value(checking), 900);
   EXPECT_EQ(entities_.value(checking), 1500);
   EXPECT_EQ(entities_.netWorth(), 100 + 100 + 100 + 1500);
+}
+
+// The quick test before the run's sums of holdings sees a value below zero however it was
+// written; -0 and NaN are not below zero.
+TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  const std::vector<std::pair<std::string, std::function<void()>>> writes = {
+      {"setValue", [&] { entities_.setValue(a, -1); }},
+      {"change", [&] { entities_.change<Entity>(b, setValueOf(-0.5)); }},
+      {"insertOrAssign", [&] { entities_.insertOrAssign("pool", cash("pool", -2)); }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+    EXPECT_FALSE(entities_.anyValueBelowZero());
+    write();
+    EXPECT_TRUE(entities_.anyValueBelowZero());
+  }
+  for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+  entities_.setValue(a, -0.0);
+  entities_.setValue(b, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_FALSE(entities_.anyValueBelowZero());
+}
+
+// A preview's copy shares the run's entities: values, bases and ledgers changed in it hand out the
+// run's own entities, no pointer copied, and what it enters, removes or changes (an entity the run
+// made and could change in place too) stays in the copy, as the run's changes stay out of it.
+TEST_F(RunEntitiesTest, ACopySharesTheEntitiesAndEachSideKeepsWhatItChanges) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle c = *entities_.handleOf("c");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  entities_.change<Entity>(c, setValueOf(50));
+  const Entity* runA = &entities_.fields(a);
+  const Entity* runC = &entities_.fields(c);
+  const long holdersOfA = entities_.fieldsSource(a).use_count();
+  {
+    RunEntities copy = entities_;
+    copy.setValue(a, 40);
+    copy.costBasisEntry(a) = 30;
+    copy.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 40);
+    EXPECT_EQ(&copy.fields(a), runA);
+    EXPECT_EQ(entities_.fieldsSource(a).use_count(), holdersOfA);
+
+    RunEntities nested = copy;
+    nested.change<Entity>(c, setValueOf(7));
+    nested.erase("b");
+    nested.insertOrAssign("pool", cash("pool"));
+    EXPECT_EQ(nested.entity(c)->value, 7);
+    EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(copy.entity(c)->value, 50);
+    nested.clear();
+    copy.clear();
+  }
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(entities_.entity(a).get(), runA);
+  EXPECT_EQ(entities_.value(a), 100);
+  EXPECT_EQ(entities_.costBasis(a), nullptr);
+  EXPECT_EQ(entities_.ledger(a), nullptr);
+  EXPECT_EQ(entities_.fields(*entities_.handleOf("b")).id, "b");
+  EXPECT_EQ(entities_.entity(c).get(), runC);
+  EXPECT_EQ(runC->value, 50);
+
+  const RunEntities kept = entities_;
+  entities_.change<Entity>(c, setValueOf(60));
+  entities_.erase("a");
+  EXPECT_EQ(kept.entity(c)->value, 50);
+  EXPECT_EQ(kept.fields(a).id, "a");
+  EXPECT_EQ(entities_.value(c), 60);
 }
 
 // An asset changes as a whole; it keeps its other fields, and an entity held elsewhere (the

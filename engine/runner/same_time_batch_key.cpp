@@ -76,6 +76,7 @@ std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const
 }
 
 bool holdingsAllowMerging(const RunState& state) {
+  if (!state.entities.anyValueBelowZero()) return true;
   for (const EntityHandle handle : state.entities.inOrder()) {
     const Entity& entity = state.entities.fields(handle);
     if (dynCast<BasicEntity>(&entity) == nullptr) continue;
