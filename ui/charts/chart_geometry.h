@@ -71,6 +71,9 @@ std::vector<CubicSegment> monotoneCurve(const std::vector<QPointF>& points);
 // The index of the point nearest to `pointerX` by x, when it is within the touch distance.
 std::optional<size_t> nearestPointIndex(const std::vector<QPointF>& pixelPoints, double pointerX);
 
+// The same for points sorted by x, found by binary search; on equal distances the left point.
+std::optional<size_t> nearestSortedPointIndex(const std::vector<QPointF>& pixelPoints, double pointerX);
+
 // The tooltip box of a touched point at `anchor`: centred above it, clear of it by the tooltip
 // gap, and moved as needed to stay inside the chart both ways.
 inline constexpr double chartTooltipGap = 10;

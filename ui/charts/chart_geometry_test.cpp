@@ -99,6 +99,15 @@ TEST(ChartGeometryTest, TouchPicksTheNearestPointWithinTenPixels) {
   EXPECT_EQ(nearestPointIndex({}, 0), std::nullopt);
 }
 
+// The binary search must agree with the scan everywhere, ties and the ends included.
+TEST(ChartGeometryTest, SortedTouchAgreesWithTheScan) {
+  const std::vector<QPointF> points = {{100, 5}, {110, 1}, {110, 9}, {130, 5}, {150, 5}, {400, 2}};
+  for (double x = 80; x <= 420; x += 0.5) {
+    EXPECT_EQ(nearestSortedPointIndex(points, x), nearestPointIndex(points, x)) << x;
+  }
+  EXPECT_EQ(nearestSortedPointIndex({}, 0), std::nullopt);
+}
+
 TEST(ChartGeometryTest, TheTooltipStandsAboveItsPointAndInsideTheChart) {
   struct Case {
     const char* what;

@@ -92,16 +92,22 @@ class LabeledDropdown : public QComboBox {
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setMaxVisibleItems(std::max(1, static_cast<int>(items_.size())));
     for (const auto& item : items_) addItem(item.text);
-    setCurrentIndex(-1);
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if (value && items_[i].value == value) setCurrentIndex(static_cast<int>(i));
-    }
+    setValue(value);
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index); });
   }
 
   void showPopup() override {
     QComboBox::showPopup();
     fitOpenDropdownList(*this, menuMaxHeight_);
+  }
+
+  // Shows the entry of the value, or none when no entry has it; calls nothing.
+  void setValue(const std::optional<T>& value) {
+    int index = -1;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (value && items_[i].value == value) index = static_cast<int>(i);
+    }
+    if (index != currentIndex()) setCurrentIndex(index);
   }
 
   // What picking the entry at `index` does.
