@@ -164,6 +164,16 @@ std::optional<size_t> nearestSortedPointIndex(const std::vector<QPointF>& pixelP
   return nearest;
 }
 
+std::vector<size_t> chartLabelsThatFit(const std::vector<std::pair<double, double>>& extents) {
+  std::vector<size_t> kept;
+  for (size_t i = 0; i < extents.size(); ++i) {
+    const bool last = i + 1 == extents.size();
+    while (last && kept.size() > 1 && extents[kept.back()].second > extents[i].first) kept.pop_back();
+    if (kept.empty() || extents[kept.back()].second <= extents[i].first) kept.push_back(i);
+  }
+  return kept;
+}
+
 QRectF chartTooltipBox(QPointF anchor, QSizeF box, QSizeF chart) {
   const double left = std::clamp(anchor.x() - box.width() / 2, 0.0, std::max(0.0, chart.width() - box.width()));
   const double top =

@@ -108,6 +108,20 @@ TEST(ChartGeometryTest, SortedTouchAgreesWithTheScan) {
   EXPECT_EQ(nearestSortedPointIndex({}, 0), std::nullopt);
 }
 
+TEST(ChartGeometryTest, AxisLabelsThatWouldOverlapAreLeftOutButNeverTheEnds) {
+  using Extents = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(chartLabelsThatFit({}), std::vector<size_t>{});
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}}), std::vector<size_t>{0});
+  // Touching edges are no overlap.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {50, 100}, {100, 150}}), (std::vector<size_t>{0, 1, 2}));
+  // The second runs into the first; the fourth clears the first.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {40, 90}, {60, 110}, {200, 250}}), (std::vector<size_t>{0, 2, 3}));
+  // The last overlaps the one before it, which gives way.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {100, 150}, {140, 190}}), (std::vector<size_t>{0, 2}));
+  // Even over the first, the first stays.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {30, 80}}), (std::vector<size_t>{0}));
+}
+
 TEST(ChartGeometryTest, TheTooltipStandsAboveItsPointAndInsideTheChart) {
   struct Case {
     const char* what;

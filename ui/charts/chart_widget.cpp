@@ -72,14 +72,29 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   }
   const std::vector<double> bottomTicks =
       content_.bottomTicks.empty() ? chartYearTicks(content_.x, content_.xLabelInterval) : content_.bottomTicks;
+  painter.setPen(QPen(faded(content_.gridColor, 0.25), 1));
   for (double year : bottomTicks) {
     const double x = transform.xToPixel(year);
-    painter.setPen(QPen(faded(content_.gridColor, 0.25), 1));
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    if (!content_.bottomLabel) continue;
+  }
+  if (content_.bottomLabel) {
+    // Each label centred under its tick, kept inside the chart, and left out where it would run
+    // into its neighbour.
+    const QFontMetricsF metrics(labelFont);
+    std::vector<QString> texts;
+    std::vector<std::pair<double, double>> extents;
+    for (double year : bottomTicks) {
+      texts.push_back(content_.bottomLabel(year));
+      const double textWidth = metrics.horizontalAdvance(texts.back()) + labelGap;
+      const double left = std::clamp(transform.xToPixel(year) - textWidth / 2, 0.0, std::max(0.0, width() - textWidth));
+      extents.emplace_back(left, left + textWidth);
+    }
     painter.setPen(content_.labelColor);
-    painter.drawText(QRectF(x - 30, plot.bottom() + 3, 60, chartBottomAxisHeight - 3), Qt::AlignHCenter | Qt::AlignTop,
-                     content_.bottomLabel(year));
+    for (size_t i : chartLabelsThatFit(extents)) {
+      const QRectF box(extents[i].first, plot.bottom() + 3, extents[i].second - extents[i].first,
+                       chartBottomAxisHeight - 3);
+      painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, texts[i]);
+    }
   }
   QPen markerPen(content_.gridColor, 1);
   markerPen.setDashPattern({4, 4});

@@ -11,9 +11,18 @@
 #include "ui/controls/dropdown_list_placement.h"
 #include "ui/controls/text_controller.h"
 
+class QVBoxLayout;
+
 // The small layout blocks of pages and editors: a titled section without a card, headline
 // figures, a hint with its explanation, and the save bar of item forms.
 namespace kestrova::ui {
+
+// A page's scrolling column, at most 1040 wide and centred, with the page's margins; `column`
+// receives its layout.
+QWidget* centredPageColumn(const QString& key, QVBoxLayout*& column, QWidget* parent = nullptr);
+
+// The centred progress indicator of a page that waits for its data.
+QWidget* pageLoadingIndicator(const QString& key, QWidget* parent = nullptr);
 
 // A title, an optional muted description under it, then the content.
 QWidget* inlineSection(const QString& title, const std::optional<QString>& description, QWidget* child,

@@ -2,9 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,6 +32,7 @@
 #include "ui/results/plan_comparison_table.h"
 #include "ui/results/verdict_block.h"
 #include "ui/text/plain_label.h"
+#include "ui/text/plan_date_range.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
@@ -41,7 +40,6 @@
 namespace kestrova::ui {
 namespace {
 
-constexpr int maxColumnWidth = 1040;
 constexpr double targetWithoutSettings = 0.9;
 constexpr const char* openThePage = "open the page";
 constexpr const char* createThePlan = "create the plan";
@@ -87,25 +85,6 @@ SolverShown solverShownIn(const app::SolverSessionState& state) {
   return shown;
 }
 
-QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout*& column, const QString& key) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setObjectName(key);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* canvas = new QWidget;
-  auto* centring = new QHBoxLayout(canvas);
-  centring->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
-  auto* holder = new QWidget(canvas);
-  holder->setMaximumWidth(maxColumnWidth);
-  centring->addWidget(holder, 1);
-  column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Spacing::xl);
-  scroll->setWidget(canvas);
-  return scroll;
-}
-
 QLabel* wrapped(const QString& text, const char* role, QWidget* parent) {
   QLabel* label = plainLabel(text, parent);
   if (role) label->setProperty("textRole", role);
@@ -134,15 +113,7 @@ DashboardPage::DashboardPage(app::reactive::ProviderContainer& container, NewPla
   setObjectName(QStringLiteral("dashboard-page"));
   stack_ = new QStackedLayout(this);
 
-  loading_ = new QWidget(this);
-  auto* centred = new QVBoxLayout(loading_);
-  auto* busy = new QProgressBar(loading_);
-  busy->setObjectName(QStringLiteral("dashboard-loading"));
-  busy->setAccessibleName(QStringLiteral("Loading"));
-  busy->setRange(0, 0);
-  busy->setTextVisible(false);
-  busy->setFixedWidth(160);
-  centred->addWidget(busy, 0, Qt::AlignCenter);
+  loading_ = pageLoadingIndicator(QStringLiteral("dashboard-loading"), this);
   stack_->addWidget(loading_);
   failed_ = new AppErrorState(
       QStringLiteral("load plans"), std::nullopt, [this] { container_.invalidate(app::plansProvider); }, this);
@@ -171,7 +142,7 @@ DashboardPage::DashboardPage(app::reactive::ProviderContainer& container, NewPla
 
 QWidget* DashboardPage::buildWelcome() {
   QVBoxLayout* column = nullptr;
-  QScrollArea* scroll = scrollingColumn(this, column, QStringLiteral("dashboard-welcome"));
+  QWidget* scroll = centredPageColumn(QStringLiteral("dashboard-welcome"), column, this);
   QWidget* holder = column->parentWidget();
 
   auto* brand = new QWidget(holder);
@@ -229,7 +200,7 @@ QWidget* DashboardPage::buildWelcome() {
 
 QWidget* DashboardPage::buildOverview() {
   QVBoxLayout* column = nullptr;
-  QScrollArea* scroll = scrollingColumn(this, column, QStringLiteral("dashboard-overview"));
+  QWidget* scroll = centredPageColumn(QStringLiteral("dashboard-overview"), column, this);
   QWidget* holder = column->parentWidget();
 
   auto* heading = new QVBoxLayout;
@@ -416,7 +387,7 @@ void DashboardPage::showOverview(const Inputs& inputs) {
     const QString year = QString::number(totals.year);
     card->setSummary({.planId = plan->id,
                       .name = qs(plan->name),
-                      .dateRange = qs(app::formatDateRange(plan->startDate, plan->endDate)),
+                      .dateRange = qs(planDateRangeText(*plan, inputs.settings.household.get())),
                       .currentNetWorth = netWorthText,
                       .incomeLabel = QStringLiteral("Annual income (") + year + QStringLiteral(")"),
                       .income = qs(app::formatCurrencyCompact(totals.annualIncome)),

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int chartHeight = 260;
 
-QColor withAlpha(QColor color, double alpha) {
-  color.setAlphaF(static_cast<float>(alpha));
-  return color;
-}
-
 }  // namespace
 
 FinancialHistoryChart::FinancialHistoryChart(ThemeSource theme, QWidget* parent)
@@ -64,8 +59,11 @@ bool FinancialHistoryChart::event(QEvent* event) {
 void FinancialHistoryChart::render() {
   const AppTheme theme = theme_();
   const auto& s = theme.scheme;
-  const QColor projectedColor = withAlpha(QColor(s.onSurfaceVariant), 0.55);
+  QColor projectedColor(s.onSurfaceVariant);
+  projectedColor.setAlphaF(0.55F);
   const QColor recordedColor = theme.chartPrimaryLine();
+  QColor fill = recordedColor;
+  fill.setAlphaF(0.08F);
 
   // The swatches are pictures in the theme's colours: new ones for every render.
   auto* row = static_cast<QHBoxLayout*>(legend_->layout());
@@ -89,7 +87,7 @@ void FinancialHistoryChart::render() {
                             .color = recordedColor,
                             .width = 2.5,
                             .curved = false,
-                            .areaColor = withAlpha(recordedColor, 0.08),
+                            .areaColor = fill,
                             .dots = true});
   content.x = data_.x;
   content.y = data_.y;

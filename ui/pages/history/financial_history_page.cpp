@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,7 +23,6 @@
 namespace kestrova::ui {
 namespace {
 
-constexpr int maxColumnWidth = 1040;
 constexpr int horizonWidth = 220;
 
 using app::HistoryOverlayAnchor;
@@ -85,15 +82,7 @@ FinancialHistoryPage::FinancialHistoryPage(app::reactive::ProviderContainer& con
     : QWidget(parent), container_(container), theme_(std::move(theme)) {
   setObjectName(QStringLiteral("financial-history-page"));
   stack_ = new QStackedLayout(this);
-  loading_ = new QWidget(this);
-  auto* centred = new QVBoxLayout(loading_);
-  auto* busy = new QProgressBar(loading_);
-  busy->setObjectName(QStringLiteral("history-loading"));
-  busy->setAccessibleName(QStringLiteral("Loading"));
-  busy->setRange(0, 0);
-  busy->setTextVisible(false);
-  busy->setFixedWidth(160);
-  centred->addWidget(busy, 0, Qt::AlignCenter);
+  loading_ = pageLoadingIndicator(QStringLiteral("history-loading"), this);
   stack_->addWidget(loading_);
   failed_ = new AppErrorState(
       QStringLiteral("load financial history"), std::nullopt,
@@ -117,21 +106,9 @@ FinancialHistoryPage::FinancialHistoryPage(app::reactive::ProviderContainer& con
 }
 
 QWidget* FinancialHistoryPage::buildContent() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("history-scroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* canvas = new QWidget;
-  auto* centring = new QHBoxLayout(canvas);
-  centring->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
-  auto* holder = new QWidget(canvas);
-  holder->setMaximumWidth(maxColumnWidth);
-  centring->addWidget(holder, 1);
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(Spacing::xl);
-  scroll->setWidget(canvas);
+  QVBoxLayout* column = nullptr;
+  QWidget* scroll = centredPageColumn(QStringLiteral("history-scroll"), column, this);
+  QWidget* holder = column->parentWidget();
 
   auto* heading = new QVBoxLayout;
   heading->setSpacing(Spacing::xs);
