@@ -17,6 +17,7 @@
 #include "app/workers/completer.h"
 #include "engine/runner/runner_test_support.h"
 #include "ui/controls/accessibility_test_support.h"
+#include "ui/controls/icon_glyph.h"
 #include "ui/pages/cards/core_loop_guidance_card.h"
 #include "ui/pages/cards/solver_question_cards.h"
 #include "ui/results/plan_comparison_table.h"
@@ -36,12 +37,15 @@ engine::FinancialPlan planNamed(const char* id, const char* name, int64_t firstY
 // Projections wait until the test finishes them, one plan at a time.
 class DashboardPageTest : public app::testing::StateTest {
  protected:
-  DashboardPageTest()
-      : StateTest({app::projectionRunnerProvider.overrideWithValue(app::ProjectionRunner(
-            [this](engine::FinancialPlanPtr plan, std::shared_ptr<const engine::CurrentFinancialState>,
-                   app::HouseholdPtr, engine::DateTime) -> QCoro::Task<app::PlanProjectionRunPtr> {
-              return pending[plan->id].future();
-            }))}) {}
+  explicit DashboardPageTest(std::vector<app::reactive::Override> overrides = {})
+      : StateTest(withPendingRuns(std::move(overrides))) {}
+
+  std::vector<app::reactive::Override> withPendingRuns(std::vector<app::reactive::Override> overrides) {
+    overrides.push_back(app::projectionRunnerProvider.overrideWithValue(app::ProjectionRunner(
+        [this](engine::FinancialPlanPtr plan, std::shared_ptr<const engine::CurrentFinancialState>, app::HouseholdPtr,
+               engine::DateTime) -> QCoro::Task<app::PlanProjectionRunPtr> { return pending[plan->id].future(); })));
+    return overrides;
+  }
 
   void TearDown() override {
     page.reset();
@@ -154,6 +158,74 @@ TEST_F(DashboardPageTest, RowsFillAsEachProjectionArrivesAndTheFocusPlanLeadsThe
   QTest::mouseClick(page->comparison()->line("late"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return destination() == app::ShellDestination::planWorkspace; }));
   EXPECT_EQ(container->read(app::selectedPlanIdProvider), "late");
+}
+
+// Find Answers in the given phase, with an answer about the plan "late" once completed.
+class SolverIn final : public app::SolverNotifier {
+ public:
+  explicit SolverIn(app::SolverRunPhase phase) : phase_(phase) {}
+  app::SolverSessionState build(app::reactive::Ref& ref) override {
+    app::SolverSessionState state = SolverNotifier::build(ref);
+    state.phase = phase_;
+    if (phase_ == app::SolverRunPhase::completed) {
+      state.draft.sourcePlanId = "late";
+      engine::SolverResult result;
+      result.answer = 4200;
+      state.result = result;
+    }
+    return state;
+  }
+
+ private:
+  app::SolverRunPhase phase_;
+};
+
+class RunningSolverDashboardTest : public DashboardPageTest {
+ protected:
+  RunningSolverDashboardTest()
+      : DashboardPageTest({app::solverProvider.overrideWith(
+            [] { return std::make_shared<SolverIn>(app::SolverRunPhase::running); })}) {}
+};
+
+TEST_F(RunningSolverDashboardTest, WhileFindAnswersRunsTheQuestionCardsShowButTakeNoPick) {
+  open();
+  ASSERT_EQ(page->view(), DashboardPage::View::welcome);
+  const std::vector<SolverQuestionCard*>& cards = page->questionCards()->cards();
+  ASSERT_EQ(cards.size(), 4u);
+  for (SolverQuestionCard* card : cards) {
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_FALSE(card->isEnabled());
+  }
+  QTest::mouseClick(cards[0], Qt::LeftButton);
+  runQueuedTurns();
+  EXPECT_EQ(destination(), app::ShellDestination::dashboard);
+}
+
+class AnsweredSolverDashboardTest : public DashboardPageTest {
+ protected:
+  AnsweredSolverDashboardTest()
+      : DashboardPageTest({app::solverProvider.overrideWith(
+            [] { return std::make_shared<SolverIn>(app::SolverRunPhase::completed); })}) {}
+};
+
+// The answer is about "late": only with "late" in focus is the question answered.
+TEST_F(AnsweredSolverDashboardTest, AnAnswerCountsOnlyForThePlanItWasAskedAbout) {
+  storePlan(planNamed("early", "Early", 2024));
+  storePlan(planNamed("late", "Late", 2026));
+  open();
+  const auto answered = [this] {
+    for (const QString& tick : page->checklist()->tickTitles()) {
+      if (tick == "Get an answer") {
+        auto* shown = page->findChild<CoreLoopStepTick*>("planner-checklist-step-get-an-answer");
+        return shown && shown->findChild<IconGlyph*>()->iconName() == IconName::checkCircleFilled;
+      }
+    }
+    return false;
+  };
+  EXPECT_FALSE(answered());
+  container->notifier(app::selectedPlanIdProvider)->set("late");
+  runQueuedTurns();
+  EXPECT_TRUE(answered());
 }
 
 }  // namespace
