@@ -167,6 +167,10 @@ HistoryOverlay buildHistoryOverlay(const std::vector<HistoryActualPoint>& actual
   return overlay;
 }
 
+std::optional<double> projectedNetWorthAt(const std::vector<HistoryOverlayPoint>& points, double dayOffset) {
+  return interpolate(points, dayOffset);
+}
+
 std::optional<DateTime> planRetirementDay(const engine::FinancialPlan* plan,
                                           const std::vector<engine::UserProfile>& users) {
   if (plan == nullptr) return std::nullopt;

@@ -53,6 +53,10 @@ HistoryOverlay buildHistoryOverlay(const std::vector<HistoryActualPoint>& actual
                                    const engine::PlanProjectionRun* projection, const engine::DateTime& now,
                                    const std::optional<engine::DateTime>& retirementDay = std::nullopt);
 
+// The net worth on the straight line between the two points around the day offset; none
+// outside the points or with fewer than two.
+std::optional<double> projectedNetWorthAt(const std::vector<HistoryOverlayPoint>& points, double dayOffset);
+
 // 1 January, UTC, of the year after the latest retirement year the plan gives a household
 // member; none when no member has one.
 std::optional<engine::DateTime> planRetirementDay(const engine::FinancialPlan* plan,

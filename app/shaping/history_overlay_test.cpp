@@ -154,5 +154,16 @@ TEST(HistoryOverlayTest, TheRetirementHorizonIsTheYearAfterTheLatestRetirement) 
   EXPECT_EQ(overlay.horizonDayOffset, 731);
 }
 
+TEST(HistoryOverlayTest, TheProjectedValueOfADayLiesOnTheLineBetweenItsNeighbours) {
+  const std::vector<HistoryOverlayPoint> points = {{0, 100}, {10, 200}, {20, 50}};
+  EXPECT_EQ(projectedNetWorthAt(points, 5), 150);
+  EXPECT_EQ(projectedNetWorthAt(points, 10), 200);
+  EXPECT_EQ(projectedNetWorthAt(points, 15), 125);
+  EXPECT_EQ(projectedNetWorthAt(points, 20), 50);
+  EXPECT_EQ(projectedNetWorthAt(points, -0.5), std::nullopt);
+  EXPECT_EQ(projectedNetWorthAt(points, 20.5), std::nullopt);
+  EXPECT_EQ(projectedNetWorthAt({{3, 100}}, 3), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kestrova::app

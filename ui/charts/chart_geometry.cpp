@@ -142,6 +142,38 @@ std::optional<size_t> nearestPointIndex(const std::vector<QPointF>& pixelPoints,
   return nearest;
 }
 
+std::optional<size_t> nearestSortedPointIndex(const std::vector<QPointF>& pixelPoints, double pointerX) {
+  const auto right = std::lower_bound(pixelPoints.begin(), pixelPoints.end(), pointerX,
+                                      [](const QPointF& point, double x) { return point.x() < x; });
+  std::optional<size_t> nearest;
+  double nearestDistance = chartTouchDistance;
+  const auto consider = [&](std::vector<QPointF>::const_iterator at) {
+    const double distance = std::abs(at->x() - pointerX);
+    if (distance <= nearestDistance && (!nearest || distance < nearestDistance)) {
+      nearest = static_cast<size_t>(at - pixelPoints.begin());
+      nearestDistance = distance;
+    }
+  };
+  if (right != pixelPoints.begin()) {
+    // The first of the points that share the left neighbour's x.
+    auto left = std::prev(right);
+    while (left != pixelPoints.begin() && std::prev(left)->x() == left->x()) --left;
+    consider(left);
+  }
+  if (right != pixelPoints.end()) consider(right);
+  return nearest;
+}
+
+std::vector<size_t> chartLabelsThatFit(const std::vector<std::pair<double, double>>& extents) {
+  std::vector<size_t> kept;
+  for (size_t i = 0; i < extents.size(); ++i) {
+    const bool last = i + 1 == extents.size();
+    while (last && kept.size() > 1 && extents[kept.back()].second > extents[i].first) kept.pop_back();
+    if (kept.empty() || extents[kept.back()].second <= extents[i].first) kept.push_back(i);
+  }
+  return kept;
+}
+
 QRectF chartTooltipBox(QPointF anchor, QSizeF box, QSizeF chart) {
   const double left = std::clamp(anchor.x() - box.width() / 2, 0.0, std::max(0.0, chart.width() - box.width()));
   const double top =

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The geometry of the result charts, apart from any drawing: the plot area, the value ranges
@@ -70,6 +71,14 @@ std::vector<CubicSegment> monotoneCurve(const std::vector<QPointF>& points);
 
 // The index of the point nearest to `pointerX` by x, when it is within the touch distance.
 std::optional<size_t> nearestPointIndex(const std::vector<QPointF>& pixelPoints, double pointerX);
+
+// The same for points sorted by x, found by binary search; on equal distances the left point.
+std::optional<size_t> nearestSortedPointIndex(const std::vector<QPointF>& pixelPoints, double pointerX);
+
+// Which of the axis labels spanning these [left, right] extents (in axis order) to draw so that
+// none overlaps another: the first, each that clears the one drawn before it, and the last, which
+// takes the place of the labels it would overlap (never of the first).
+std::vector<size_t> chartLabelsThatFit(const std::vector<std::pair<double, double>>& extents);
 
 // The tooltip box of a touched point at `anchor`: centred above it, clear of it by the tooltip
 // gap, and moved as needed to stay inside the chart both ways.

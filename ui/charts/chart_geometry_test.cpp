@@ -99,6 +99,29 @@ TEST(ChartGeometryTest, TouchPicksTheNearestPointWithinTenPixels) {
   EXPECT_EQ(nearestPointIndex({}, 0), std::nullopt);
 }
 
+// The binary search must agree with the scan everywhere, ties and the ends included.
+TEST(ChartGeometryTest, SortedTouchAgreesWithTheScan) {
+  const std::vector<QPointF> points = {{100, 5}, {110, 1}, {110, 9}, {130, 5}, {150, 5}, {400, 2}};
+  for (double x = 80; x <= 420; x += 0.5) {
+    EXPECT_EQ(nearestSortedPointIndex(points, x), nearestPointIndex(points, x)) << x;
+  }
+  EXPECT_EQ(nearestSortedPointIndex({}, 0), std::nullopt);
+}
+
+TEST(ChartGeometryTest, AxisLabelsThatWouldOverlapAreLeftOutButNeverTheEnds) {
+  using Extents = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(chartLabelsThatFit({}), std::vector<size_t>{});
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}}), std::vector<size_t>{0});
+  // Touching edges are no overlap.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {50, 100}, {100, 150}}), (std::vector<size_t>{0, 1, 2}));
+  // The second runs into the first; the fourth clears the first.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {40, 90}, {60, 110}, {200, 250}}), (std::vector<size_t>{0, 2, 3}));
+  // The last overlaps the one before it, which gives way.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {100, 150}, {140, 190}}), (std::vector<size_t>{0, 2}));
+  // Even over the first, the first stays.
+  EXPECT_EQ(chartLabelsThatFit(Extents{{0, 50}, {30, 80}}), (std::vector<size_t>{0}));
+}
+
 TEST(ChartGeometryTest, TheTooltipStandsAboveItsPointAndInsideTheChart) {
   struct Case {
     const char* what;

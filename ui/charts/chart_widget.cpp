@@ -43,6 +43,7 @@ ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
 void ChartWidget::setContent(ChartContent content) {
   content_ = std::move(content);
   touched_.reset();
+  touchedValue_.reset();
   update();
 }
 
@@ -69,14 +70,31 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(0, y - 8, plot.left() - labelGap, 16), Qt::AlignRight | Qt::AlignVCenter,
                      content_.leftLabel(value));
   }
-  for (double year : chartYearTicks(content_.x, content_.xLabelInterval)) {
+  const std::vector<double> bottomTicks =
+      content_.bottomTicks.empty() ? chartYearTicks(content_.x, content_.xLabelInterval) : content_.bottomTicks;
+  painter.setPen(QPen(faded(content_.gridColor, 0.25), 1));
+  for (double year : bottomTicks) {
     const double x = transform.xToPixel(year);
-    painter.setPen(QPen(faded(content_.gridColor, 0.25), 1));
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    if (!content_.bottomLabel) continue;
+  }
+  if (content_.bottomLabel) {
+    // Each label centred under its tick, kept inside the chart, and left out where it would run
+    // into its neighbour.
+    const QFontMetricsF metrics(labelFont);
+    std::vector<QString> texts;
+    std::vector<std::pair<double, double>> extents;
+    for (double year : bottomTicks) {
+      texts.push_back(content_.bottomLabel(year));
+      const double textWidth = metrics.horizontalAdvance(texts.back()) + labelGap;
+      const double left = std::clamp(transform.xToPixel(year) - textWidth / 2, 0.0, std::max(0.0, width() - textWidth));
+      extents.emplace_back(left, left + textWidth);
+    }
     painter.setPen(content_.labelColor);
-    painter.drawText(QRectF(x - 30, plot.bottom() + 3, 60, chartBottomAxisHeight - 3), Qt::AlignHCenter | Qt::AlignTop,
-                     content_.bottomLabel(year));
+    for (size_t i : chartLabelsThatFit(extents)) {
+      const QRectF box(extents[i].first, plot.bottom() + 3, extents[i].second - extents[i].first,
+                       chartBottomAxisHeight - 3);
+      painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, texts[i]);
+    }
   }
   QPen markerPen(content_.gridColor, 1);
   markerPen.setDashPattern({4, 4});
@@ -103,9 +121,10 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
-    if (series.points.size() == 1) {
+    if (series.points.size() == 1 || series.dots) {
+      painter.setPen(Qt::NoPen);
       painter.setBrush(series.color);
-      painter.drawEllipse(transform.toPixel(series.points.front()), 3.5, 3.5);
+      for (const QPointF& point : series.points) painter.drawEllipse(transform.toPixel(point), 3.5, 3.5);
     }
   }
   painter.restore();
@@ -113,6 +132,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
 }
 
 QStringList ChartWidget::tooltip() const {
+  if (content_.tooltipAt) return touchedValue_ ? content_.tooltipAt(touchedValue_->x()) : QStringList();
   if (!touched_ || content_.series.empty() || !content_.tooltipLines) return {};
   return content_.tooltipLines(*touched_);
 }
@@ -129,7 +149,8 @@ void ChartWidget::paintTooltip(QPainter& painter, const ChartTransform& transfor
   const QSizeF textSize = QFontMetricsF(font).boundingRect(QRectF(0, 0, tooltipMaxWidth, 1e6), flags, text).size();
   const QSizeF boxSize(std::min(textSize.width(), tooltipMaxWidth) + 2 * tooltipPadding,
                        textSize.height() + 2 * tooltipPadding);
-  const QPointF anchor = transform.toPixel(content_.series.back().points.at(*touched_));
+  const QPointF anchor =
+      transform.toPixel(touchedValue_ ? *touchedValue_ : content_.series.back().points.at(*touched_));
   const QRectF box = chartTooltipBox(anchor, boxSize, QSizeF(size()));
   painter.setPen(QPen(content_.tooltipBorder, 1));
   painter.setBrush(faded(content_.tooltipBackground, 0.95));
@@ -138,7 +159,26 @@ void ChartWidget::paintTooltip(QPainter& painter, const ChartTransform& transfor
   painter.drawText(box.adjusted(tooltipPadding, tooltipPadding, -tooltipPadding, -tooltipPadding), flags, text);
 }
 
+std::optional<QPointF> ChartWidget::pointUnder(double pointerX) const {
+  const ChartTransform transform = this->transform();
+  for (auto series = content_.series.rbegin(); series != content_.series.rend(); ++series) {
+    std::vector<QPointF> pixels;
+    pixels.reserve(series->points.size());
+    for (const QPointF& point : series->points) pixels.push_back(transform.toPixel(point));
+    if (const auto index = nearestSortedPointIndex(pixels, pointerX)) return series->points[*index];
+  }
+  return std::nullopt;
+}
+
 void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (content_.tooltipAt) {
+    const std::optional<QPointF> touched = pointUnder(event->position().x());
+    if (touched != touchedValue_) {
+      touchedValue_ = touched;
+      update();
+    }
+    return;
+  }
   std::optional<size_t> touched;
   if (!content_.series.empty()) {
     const ChartTransform transform = this->transform();
@@ -153,8 +193,9 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ChartWidget::leaveEvent(QEvent*) {
-  if (!touched_) return;
+  if (!touched_ && !touchedValue_) return;
   touched_.reset();
+  touchedValue_.reset();
   update();
 }
 

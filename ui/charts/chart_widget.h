@@ -24,6 +24,8 @@ struct ChartSeries {
   bool curved = true;
   // The area between the line and the bottom of the range; none for no area.
   std::optional<QColor> areaColor;
+  // A dot at every point, not only at a lone one.
+  bool dots = false;
 };
 
 struct ChartContent {
@@ -31,11 +33,16 @@ struct ChartContent {
   ChartRange x;
   ChartRange y;
   double xLabelInterval = 1;
+  // Where the bottom labels and vertical grid lines go; empty for the multiples of the interval.
+  std::vector<double> bottomTicks;
   std::vector<double> verticalLines;
   std::function<QString(double)> leftLabel;
   std::function<QString(double)> bottomLabel;
   // The lines of the tooltip of the top (last) series' point at an index; empty for none.
   std::function<QStringList(size_t)> tooltipLines;
+  // Given, a touch looks at every series, the top one first, and this gives the tooltip of the
+  // touched point's x in place of `tooltipLines`.
+  std::function<QStringList(double x)> tooltipAt;
   QColor gridColor;
   QColor labelColor;
   QColor tooltipBackground;
@@ -54,6 +61,8 @@ class ChartWidget : public QWidget {
   ChartTransform transform() const;
   // The index of the top series' point under the pointer, or none.
   std::optional<size_t> touchedPoint() const { return touched_; }
+  // With `tooltipAt`: the value of the point under the pointer, or none.
+  std::optional<QPointF> touchedValue() const { return touchedValue_; }
   // The lines of the tooltip shown for that point; empty while none shows.
   QStringList tooltip() const;
 
@@ -64,9 +73,11 @@ class ChartWidget : public QWidget {
 
  private:
   void paintTooltip(QPainter& painter, const ChartTransform& transform) const;
+  std::optional<QPointF> pointUnder(double pointerX) const;
 
   ChartContent content_;
   std::optional<size_t> touched_;
+  std::optional<QPointF> touchedValue_;
 };
 
 }  // namespace kestrova::ui

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/shaping/formatting.h"
+#include "ui/charts/chart_legend_swatch.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
@@ -30,22 +31,6 @@ IconName iconOf(app::ChartEventKind kind) {
     case app::ChartEventKind::runOut: return IconName::warning;
   }
   return IconName::warning;
-}
-
-// A solid swatch for the draft and a dashed one for the saved plan, drawn before the labels.
-QLabel* legendSwatch(const QColor& color, bool dashed, QWidget* parent) {
-  QPixmap pixmap(18, 3);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  if (dashed) {
-    painter.fillRect(0, 0, 7, 3, color);
-    painter.fillRect(11, 0, 7, 3, color);
-  } else {
-    painter.fillRect(0, 0, 18, 3, color);
-  }
-  auto* label = plainLabel(parent);
-  label->setPixmap(pixmap);
-  return label;
 }
 
 }  // namespace
@@ -136,10 +121,10 @@ void ProjectionFieldChart::setInput(const ProjectionFieldChartInput& input) {
   if (!data_.baseline.empty()) {
     auto* row = new QHBoxLayout(legend_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(legendSwatch(theme_.chartPrimaryLine(), false, legend_));
+    row->addWidget(chartLegendSwatch(theme_.chartPrimaryLine(), false, legend_));
     row->addWidget(plainLabel(QString::fromStdString(input.currentLabel), legend_));
     row->addSpacing(16);
-    row->addWidget(legendSwatch(withAlpha(QColor(s.onSurfaceVariant), 0.55), true, legend_));
+    row->addWidget(chartLegendSwatch(withAlpha(QColor(s.onSurfaceVariant), 0.55), true, legend_));
     row->addWidget(plainLabel(QString::fromStdString(input.baselineLabel), legend_));
     row->addStretch(1);
   }

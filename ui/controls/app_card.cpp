@@ -85,10 +85,10 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
   texts->setSpacing(2);
   texts->addWidget(titleLabel(*options_.title, titleBlock_));
   if (options_.subtitle) {
-    auto* subtitle = plainLabel(*options_.subtitle, titleBlock_);
-    subtitle->setProperty("textRole", "muted");
-    subtitle->setWordWrap(true);
-    texts->addWidget(subtitle);
+    subtitle_ = plainLabel(*options_.subtitle, titleBlock_);
+    subtitle_->setProperty("textRole", "muted");
+    subtitle_->setWordWrap(true);
+    texts->addWidget(subtitle_);
   }
   titleRow->addLayout(texts, 1);
   headerLayout_->addWidget(titleBlock_, 1);
@@ -102,6 +102,10 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
   body->setContentsMargins(options_.padding);
   if (options_.child) body->addWidget(options_.child);
   layout->addLayout(body);
+}
+
+void AppCard::setSubtitle(const QString& subtitle) {
+  if (subtitle_) subtitle_->setText(subtitle);
 }
 
 ClickableArea* AppCard::tapArea(int cornerRadius) {

@@ -43,6 +43,8 @@ class AppCard : public QFrame {
   // Whether the header stands on two lines, the trailing control under the title.
   bool headerStacked() const { return stacked_; }
   QWidget* header() const { return header_; }
+  // A new text for the subtitle of a full card made with one.
+  void setSubtitle(const QString& subtitle);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -57,6 +59,7 @@ class AppCard : public QFrame {
   QWidget* header_ = nullptr;
   QBoxLayout* headerLayout_ = nullptr;
   QWidget* titleBlock_ = nullptr;
+  QLabel* subtitle_ = nullptr;
   bool stacked_ = false;
 };
 

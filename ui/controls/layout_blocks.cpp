@@ -1,15 +1,53 @@
 #include "ui/controls/layout_blocks.h"
 
 #include <QHBoxLayout>
+#include <QProgressBar>
+#include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include "ui/controls/flow_layout.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
+#include "ui/theme/design_scale.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
+
+QWidget* centredPageColumn(const QString& key, QVBoxLayout*& column, QWidget* parent) {
+  constexpr int maxColumnWidth = 1040;
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(key);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* canvas = new QWidget;
+  auto* centring = new QHBoxLayout(canvas);
+  centring->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
+  auto* holder = new QWidget(canvas);
+  holder->setMaximumWidth(maxColumnWidth);
+  centring->addStretch(0);
+  centring->addWidget(holder, 1);
+  centring->addStretch(0);
+  column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Spacing::xl);
+  scroll->setWidget(canvas);
+  return scroll;
+}
+
+QWidget* pageLoadingIndicator(const QString& key, QWidget* parent) {
+  auto* holder = new QWidget(parent);
+  auto* centred = new QVBoxLayout(holder);
+  auto* busy = new QProgressBar(holder);
+  busy->setObjectName(key);
+  busy->setAccessibleName(QStringLiteral("Loading"));
+  busy->setRange(0, 0);
+  busy->setTextVisible(false);
+  busy->setFixedWidth(160);
+  centred->addWidget(busy, 0, Qt::AlignCenter);
+  return holder;
+}
 
 QWidget* inlineSection(const QString& title, const std::optional<QString>& description, QWidget* child,
                        QWidget* parent) {

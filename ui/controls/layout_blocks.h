@@ -11,9 +11,18 @@
 #include "ui/controls/dropdown_list_placement.h"
 #include "ui/controls/text_controller.h"
 
+class QVBoxLayout;
+
 // The small layout blocks of pages and editors: a titled section without a card, headline
 // figures, a hint with its explanation, and the save bar of item forms.
 namespace kestrova::ui {
+
+// A page's scrolling column, at most 1040 wide and centred, with the page's margins; `column`
+// receives its layout.
+QWidget* centredPageColumn(const QString& key, QVBoxLayout*& column, QWidget* parent = nullptr);
+
+// The centred progress indicator of a page that waits for its data.
+QWidget* pageLoadingIndicator(const QString& key, QWidget* parent = nullptr);
 
 // A title, an optional muted description under it, then the content.
 QWidget* inlineSection(const QString& title, const std::optional<QString>& description, QWidget* child,
@@ -92,16 +101,22 @@ class LabeledDropdown : public QComboBox {
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setMaxVisibleItems(std::max(1, static_cast<int>(items_.size())));
     for (const auto& item : items_) addItem(item.text);
-    setCurrentIndex(-1);
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if (value && items_[i].value == value) setCurrentIndex(static_cast<int>(i));
-    }
+    setValue(value);
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index); });
   }
 
   void showPopup() override {
     QComboBox::showPopup();
     fitOpenDropdownList(*this, menuMaxHeight_);
+  }
+
+  // Shows the entry of the value, or none when no entry has it; calls nothing.
+  void setValue(const std::optional<T>& value) {
+    int index = -1;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (value && items_[i].value == value) index = static_cast<int>(i);
+    }
+    if (index != currentIndex()) setCurrentIndex(index);
   }
 
   // What picking the entry at `index` does.

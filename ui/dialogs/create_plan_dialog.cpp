@@ -14,16 +14,35 @@
 #include "app/state/navigation/navigator.h"
 #include "app/state/plans/new_plan.h"
 #include "app/state/plans/plan_checks.h"
+#include "app/state/plans/plan_operations.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/icon_glyph.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/dialogs/dialog_answer.h"
+#include "ui/dialogs/policy_links.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
 namespace {
+
+QCoro::Task<bool> createAskedPlan(QPointer<QWidget> parent, app::reactive::ProviderContainer* container,
+                                  NewPlanAsker ask, PlanCreationFailure onFailure, app::NavigationRequest* request) {
+  QCoro::Task<std::optional<QString>> asking = ask(parent, *container);
+  const std::optional<QString> name = co_await std::move(asking);
+  if (!parent || !name) co_return false;
+  try {
+    QCoro::Task<engine::FinancialPlanPtr> creating = app::createNamedPlan(*container, name->toStdString());
+    const engine::FinancialPlanPtr created = co_await std::move(creating);
+    if (!parent) co_return false;
+    request->planId = created->id;
+    co_return true;
+  } catch (const std::exception& error) {
+    if (parent && onFailure) onFailure(error);
+    co_return false;
+  }
+}
 
 constexpr int contentMaxWidth = 460;
 constexpr const char* openThePage = "open the page";
@@ -114,13 +133,7 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   column->addSpacing(Spacing::lg);
   auto* notice = new QHBoxLayout;
   notice->addWidget(new IconGlyph(IconName::lock, 16), 0, Qt::AlignTop);
-  auto* storage = plainLabel(QStringLiteral(
-      "Plans are saved locally on this computer. Your financial data is never uploaded to our servers or synced to the "
-      "cloud."));
-  storage->setObjectName(QStringLiteral("plan-storage-notice"));
-  storage->setProperty("textRole", "small");
-  storage->setWordWrap(true);
-  notice->addWidget(storage, 1);
+  notice->addWidget(planStorageNotice(true), 1);
   column->addLayout(notice);
   column->addStretch(1);
   scroll->setWidget(content);
@@ -185,6 +198,14 @@ void CreatePlanDialog::renderRows() {
 QCoro::Task<std::optional<QString>> askForNewPlan(QWidget* parent, app::reactive::ProviderContainer& container) {
   auto* dialog = new CreatePlanDialog(container, parent);
   return askDialog<QString>(dialog, acceptedTrimmedText(dialog->nameField()));
+}
+
+std::function<QCoro::Task<bool>(app::NavigationRequest& request)> askAndCreatePlan(
+    QWidget* parent, app::reactive::ProviderContainer& container, NewPlanAsker ask, PlanCreationFailure onFailure) {
+  return [parent = QPointer<QWidget>(parent), container = &container, ask = std::move(ask),
+          onFailure = std::move(onFailure)](app::NavigationRequest& request) {
+    return createAskedPlan(parent, container, ask, onFailure, &request);
+  };
 }
 
 }  // namespace kestrova::ui

@@ -8,6 +8,7 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/reactive/subscription.h"
+#include "app/state/navigation/navigator.h"
 
 class QLineEdit;
 class QVBoxLayout;
@@ -41,5 +42,12 @@ using NewPlanAsker =
     std::function<QCoro::Task<std::optional<QString>>(QWidget* parent, app::reactive::ProviderContainer& container)>;
 
 QCoro::Task<std::optional<QString>> askForNewPlan(QWidget* parent, app::reactive::ProviderContainer& container);
+
+// The New Plan step of a move (`NavigationRequest::prepare`): asks over `parent`, creates the
+// plan under the name typed and puts it in the request. The user cancelling or `parent` going
+// away drops the move; so does a failure to create, which goes to `onFailure` first.
+using PlanCreationFailure = std::function<void(const std::exception& error)>;
+std::function<QCoro::Task<bool>(app::NavigationRequest& request)> askAndCreatePlan(
+    QWidget* parent, app::reactive::ProviderContainer& container, NewPlanAsker ask, PlanCreationFailure onFailure);
 
 }  // namespace kestrova::ui

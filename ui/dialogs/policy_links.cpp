@@ -116,4 +116,15 @@ ProductLogo::ProductLogo(int size, QWidget* parent) : QLabel(parent) {
   setAccessibleName(QString());
 }
 
+QLabel* planStorageNotice(bool compact, QWidget* parent) {
+  QLabel* notice = plainLabel(QStringLiteral("Plans are saved locally on this computer. Your financial data is never "
+                                             "uploaded to our servers or synced to the cloud."),
+                              parent);
+  notice->setObjectName(QStringLiteral("plan-storage-notice"));
+  notice->setProperty("textRole", compact ? "small" : "muted");
+  if (compact) notice->setProperty("tone", "neutral");
+  notice->setWordWrap(true);
+  return notice;
+}
+
 }  // namespace kestrova::ui

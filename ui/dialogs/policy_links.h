@@ -41,4 +41,7 @@ class ProductLogo : public QLabel {
   explicit ProductLogo(int size = 64, QWidget* parent = nullptr);
 };
 
+// "Plans are saved locally on this computer. …" in the muted colour, in small text when compact.
+QLabel* planStorageNotice(bool compact, QWidget* parent = nullptr);
+
 }  // namespace kestrova::ui

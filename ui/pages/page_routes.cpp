@@ -2,7 +2,9 @@
 
 #include "ui/controls/leave_check_while_shown.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
+#include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/financials/current_financials_page.h"
+#include "ui/pages/history/financial_history_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
@@ -54,6 +56,12 @@ PageRoutes pageRoutes() {
   routes[ShellDestination::settings] = [](const PageContext& context) { return new SettingsPage(*context.container); };
   routes[PlanWorkspaceTab::cashFlow] = [](const PageContext& context) {
     return new CashFlowPage(*context.container, context.planId.toStdString());
+  };
+  routes[ShellDestination::dashboard] = [](const PageContext& context) {
+    return new DashboardPage(*context.container);
+  };
+  routes[ShellDestination::history] = [](const PageContext& context) {
+    return new FinancialHistoryPage(*context.container, context.theme);
   };
   return routes;
 }

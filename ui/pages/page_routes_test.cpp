@@ -13,7 +13,9 @@
 #include "app/state/plans/plans_provider.h"
 #include "ui/dialogs/dialog_test_support.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
+#include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/financials/current_financials_page.h"
+#include "ui/pages/history/financial_history_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
@@ -52,9 +54,7 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
     const std::unique_ptr<QWidget> page(routes.build(tab, context));
     EXPECT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << planWorkspaceTabNames.name(tab);
   }
-  const std::pair<ShellDestination, const char*> destinations[] = {{ShellDestination::dashboard, "Dashboard"},
-                                                                   {ShellDestination::history, "History"},
-                                                                   {ShellDestination::solver, "Find Answers"},
+  const std::pair<ShellDestination, const char*> destinations[] = {{ShellDestination::solver, "Find Answers"},
                                                                    {ShellDestination::help, "Help & FAQ"}};
   for (const auto& [destination, label] : destinations) {
     const std::unique_ptr<QWidget> page(routes.build(destination, {.container = container.get()}));
@@ -66,6 +66,10 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   EXPECT_NE(qobject_cast<CurrentFinancialsPage*>(financials.get()), nullptr);
   const std::unique_ptr<QWidget> settings(routes.build(ShellDestination::settings, {.container = container.get()}));
   EXPECT_NE(qobject_cast<SettingsPage*>(settings.get()), nullptr);
+  const std::unique_ptr<QWidget> dashboard(routes.build(ShellDestination::dashboard, {.container = container.get()}));
+  EXPECT_NE(qobject_cast<DashboardPage*>(dashboard.get()), nullptr);
+  const std::unique_ptr<QWidget> history(routes.build(ShellDestination::history, context));
+  EXPECT_NE(qobject_cast<FinancialHistoryPage*>(history.get()), nullptr);
   app::testing::runQueuedTurns();
 }
 

@@ -345,28 +345,15 @@ QCoro::Task<void> ShellController::openPlan(QString planId) {
 
 QCoro::Task<void> ShellController::createPlan() {
   // The dialog comes after the leave checks; the new plan opens on its projection.
-  const auto askAndCreate = [this](app::NavigationRequest& request) -> QCoro::Task<bool> {
-    const QPointer<ShellController> self(this);
-    QCoro::Task<std::optional<QString>> asking = options_.askNewPlan(shell_, container_);
-    const std::optional<QString> name = co_await std::move(asking);
-    if (!self || !name || !mounted()) co_return false;
-    try {
-      QCoro::Task<engine::FinancialPlanPtr> creating = app::createNamedPlan(container_, name->toStdString());
-      const engine::FinancialPlanPtr created = co_await std::move(creating);
-      if (!self || !mounted()) co_return false;
-      request.planId = created->id;
-      co_return true;
-    } catch (const std::exception& error) {
-      if (self && mounted() && options_.guards.showUnexpectedError) {
-        options_.guards.showUnexpectedError(error, createThePlan());
-      }
-      co_return false;
-    }
+  const QPointer<ShellController> self(this);
+  const PlanCreationFailure failed = [self](const std::exception& error) {
+    if (self && self->options_.guards.showUnexpectedError)
+      self->options_.guards.showUnexpectedError(error, createThePlan());
   };
   QCoro::Task<bool> going = container_.notifier(app::navigatorProvider)
                                 ->go({.destination = ShellDestination::planWorkspace,
                                       .workspaceTab = app::PlanWorkspaceTab::projection,
-                                      .prepare = askAndCreate});
+                                      .prepare = askAndCreatePlan(shell_, container_, options_.askNewPlan, failed)});
   co_await std::move(going);
 }
 
