@@ -5,8 +5,9 @@
 // history, solver, planWorkspace, help, settings), "planWorkspace/<tab>" or "settings/<tab>". The terms are accepted
 // first unless VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed
 // one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the
-// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. Run
-// it through scripts/screenshot, which gives it a display and throwaway folders.
+// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. VIEW
+// "impactBar" is the Projection tab of the first plan with a draft that adds a 12,000 a year expense, once its impact
+// comparisons are in. Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -29,8 +30,10 @@
 #include "app/services/user_defaults.h"
 #include "app/state/backup/backup_service_providers.h"
 #include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
+#include "app/state/simulation/plan_impact_providers.h"
 #include "runner/main_window.h"
 #include "ui/dialogs/account_dialogs.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
@@ -191,6 +194,25 @@ QDialog* openIncomeDialog(QWidget& window) {
   return qobject_cast<QDialog*>(QApplication::activeModalWidget());
 }
 
+// Adds a yearly expense to the shown plan's draft and waits until both impact comparisons are in.
+void raiseSpending(app::reactive::ProviderContainer& container) {
+  const std::optional<std::string> planId = container.read(app::effectiveSelectedPlanIdProvider);
+  if (!planId) return;
+  const auto review = QCoro::waitFor(container.readFuture(app::planReviewProvider(*planId)));
+  std::vector<engine::ExpensePtr> expenses = review.draftPlan->expenses;
+  expenses.push_back(std::make_shared<const engine::Expense>(
+      engine::ExpenseParams{.flow = {.id = "shot-travel", .name = "Travel", .annualAmount = 12000}}));
+  container.notifier(app::planReviewProvider(*planId))
+      ->updateDraftPlan(
+          std::make_shared<const engine::FinancialPlan>(review.draftPlan->copyWith({.expenses = expenses})));
+  waitUntil(
+      [&] {
+        return !container.read(app::planProjectionImpactProvider(*planId)).isLoading() &&
+               !container.read(app::planSimulationImpactProvider(*planId)).isLoading();
+      },
+      120'000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +257,7 @@ int main(int argc, char** argv) {
   const bool signIn = request.view == QLatin1String("signIn");
   // The income dialog opens over the Income & Expenses tab, on the plan's first income.
   const bool incomeDialog = request.view == QLatin1String("incomeDialog");
+  const bool impactBar = request.view == QLatin1String("impactBar");
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -249,6 +272,7 @@ int main(int argc, char** argv) {
     waitForPlans(container);
     const QString destination = signIn         ? QStringLiteral("dashboard")
                                 : incomeDialog ? QStringLiteral("planWorkspace/cashFlow")
+                                : impactBar    ? QStringLiteral("planWorkspace/projection")
                                                : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
@@ -258,6 +282,7 @@ int main(int argc, char** argv) {
   window->show();
   QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
   if (incomeDialog) dialog = openIncomeDialog(*window);
+  if (impactBar) raiseSpending(container);
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

@@ -1,0 +1,77 @@
+// What an edit of a plan changes, as the user sees it in the band under the plan's header while
+// the plan has unsaved changes, and the band's Discard and Save.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "app/reactive/provider_container.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "runner/journeys/journey.h"
+#include "runner/journeys/journey_desktop.h"
+#include "runner/journeys/plan_steps.h"
+#include "ui/results/plan_impact_bar.h"
+
+namespace kestrova::runner::journeys {
+namespace {
+
+ui::PlanImpactBar* impactBar(Journey& user) {
+  auto* bar = user.window().findChild<ui::PlanImpactBar*>(QStringLiteral("plan-impact-bar"));
+  if (!bar) throw JourneyStuck("no impact bar in the window");
+  return bar;
+}
+
+// The six chips, once both comparisons are in.
+void waitForChips(Journey& user) {
+  user.waitUntil(
+      [&] {
+        const auto& chips = impactBar(user)->input().chips;
+        return impactBar(user)->isVisible() && chips.size() == 6 &&
+               std::none_of(chips.begin(), chips.end(), [](const ui::ImpactChipView& chip) {
+                 return chip.status == app::PlanImpactMetricStatus::loading;
+               });
+      },
+      QStringLiteral("the six impact chips"), 240'000);
+}
+
+std::string openPlanName(Journey& user) {
+  const std::optional<std::string> id = user.state().read(app::effectiveSelectedPlanIdProvider);
+  if (!id) throw JourneyStuck("no plan is open");
+  return user.state().read(app::draftPlanProvider(*id))->name;
+}
+
+TEST(ImpactBarJourney, AnEditShowsItsImpactAndDiscardAndSaveEndTheDraft) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  user.click(planTile(user, QStringLiteral("Reference plan")));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Year-by-Year Projection")); },
+                 QStringLiteral("the projection"), 120'000);
+  EXPECT_FALSE(impactBar(user)->isVisible());
+
+  editDraftName(user, QStringLiteral("Reference plan, edited"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Draft change impact")); }, QStringLiteral("the impact bar"));
+  waitForChips(user);
+  for (const char* label : {"End net worth", "Total taxes paid", "Legacy value", "Simulation success",
+                            "Median simulation net worth", "Projection status"}) {
+    EXPECT_TRUE(user.shows(QString::fromUtf8(label))) << label;
+  }
+
+  user.press(QStringLiteral("Discard"));
+  user.waitUntil([&] { return !impactBar(user)->isVisible(); }, QStringLiteral("the bar to go after Discard"));
+  EXPECT_EQ(openPlanName(user), "Reference plan");
+  EXPECT_FALSE(openPlanIsDirty(user));
+
+  editDraftName(user, QStringLiteral("Reference plan, saved"));
+  user.waitUntil([&] { return impactBar(user)->isVisible(); }, QStringLiteral("the impact bar again"));
+  user.press(QStringLiteral("Save"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Plan changes saved.")); },
+                 QStringLiteral("the saved message"));
+  EXPECT_FALSE(impactBar(user)->isVisible());
+  EXPECT_FALSE(openPlanIsDirty(user));
+  EXPECT_TRUE(listsPlan(user, QStringLiteral("Reference plan, saved")));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+}  // namespace
+}  // namespace kestrova::runner::journeys
