@@ -51,7 +51,8 @@ YearlyNetWorthPercentileChart::YearlyNetWorthPercentileChart(const AppTheme& the
     : QWidget(parent),
       theme_(theme),
       medianChip_(legendChip(theme.chartPrimaryLine(), QStringLiteral("Median run"), false)),
-      bandChip_(legendChip(withAlpha(theme.chartPrimaryLine(), bandOpacity), QStringLiteral("Middle 50% of runs"), true)),
+      bandChip_(
+          legendChip(withAlpha(theme.chartPrimaryLine(), bandOpacity), QStringLiteral("Middle 50% of runs"), true)),
       milestones_(new ChartMilestoneArea(theme, this)),
       chartRow_(new QWidget(this)),
       chart_(new ChartWidget(chartRow_)),
