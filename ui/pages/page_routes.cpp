@@ -6,6 +6,7 @@
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
+#include "ui/pages/simulation/simulation_page.h"
 #include "ui/pages/solver/answer_leave_offer.h"
 #include "ui/pages/solver/save_answer_as_plan.h"
 
@@ -54,6 +55,9 @@ PageRoutes pageRoutes() {
   routes[ShellDestination::settings] = [](const PageContext& context) { return new SettingsPage(*context.container); };
   routes[PlanWorkspaceTab::cashFlow] = [](const PageContext& context) {
     return new CashFlowPage(*context.container, context.planId.toStdString());
+  };
+  routes[PlanWorkspaceTab::simulation] = [](const PageContext& context) {
+    return new SimulationPage(*context.container, context.planId.toStdString(), context.theme);
   };
   return routes;
 }
