@@ -1,5 +1,6 @@
 // What an edit of a plan changes, as the user sees it in the band under the plan's header while
-// the plan has unsaved changes, and the band's Discard and Save.
+// the plan has unsaved changes, and the band's Discard and Save; and the plan's simulation, run
+// from the Simulation tab.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "ui/charts/yearly_net_worth_percentile_chart.h"
 #include "ui/results/plan_impact_bar.h"
+#include "ui/results/scenario_projection_card.h"
 
 namespace kestrova::runner::journeys {
 namespace {
@@ -70,6 +73,29 @@ TEST(ImpactBarJourney, AnEditShowsItsImpactAndDiscardAndSaveEndTheDraft) {
   EXPECT_FALSE(impactBar(user)->isVisible());
   EXPECT_FALSE(openPlanIsDirty(user));
   EXPECT_TRUE(listsPlan(user, QStringLiteral("Reference plan, saved")));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+TEST(SimulationJourney, ARunFromTheSimulationTabShowsThePercentilesAndAScenario) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  user.click(planTile(user, QStringLiteral("Reference plan")));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Year-by-Year Projection")); },
+                 QStringLiteral("the projection"), 120'000);
+  user.press(QStringLiteral("Simulation"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Run simulation")); }, QStringLiteral("the Simulation tab"));
+  user.press(QStringLiteral("Run simulation"));
+  user.waitUntil(
+      [&] {
+        auto* chart = user.window().findChild<ui::YearlyNetWorthPercentileChart*>();
+        auto* scenario = user.window().findChild<ui::ScenarioProjectionCard*>();
+        return chart && chart->isVisible() && !chart->data().drawsNothing() && scenario && scenario->isVisible() &&
+               scenario->selectedRun().has_value();
+      },
+      QStringLiteral("the percentile chart and the scenario card"), 240'000);
+  EXPECT_TRUE(user.shows(QStringLiteral("Final Net Worth Distribution")));
+  EXPECT_TRUE(user.shows(QStringLiteral("Re-run simulation")));
   EXPECT_EQ(user.errorLog(), QString());
 }
 
