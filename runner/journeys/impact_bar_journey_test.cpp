@@ -52,7 +52,7 @@ TEST(ImpactBarJourney, AnEditShowsItsImpactAndDiscardAndSaveEndTheDraft) {
                  QStringLiteral("the projection"), 120'000);
   EXPECT_FALSE(impactBar(user)->isVisible());
 
-  editDraftName(user, QStringLiteral("Reference plan, edited"));
+  editDraftName(user, QStringLiteral("Edited plan"));
   user.waitUntil([&] { return user.shows(QStringLiteral("Draft change impact")); }, QStringLiteral("the impact bar"));
   waitForChips(user);
   for (const char* label : {"End net worth", "Total taxes paid", "Legacy value", "Simulation success",
@@ -65,14 +65,15 @@ TEST(ImpactBarJourney, AnEditShowsItsImpactAndDiscardAndSaveEndTheDraft) {
   EXPECT_EQ(openPlanName(user), "Reference plan");
   EXPECT_FALSE(openPlanIsDirty(user));
 
-  editDraftName(user, QStringLiteral("Reference plan, saved"));
+  editDraftName(user, QStringLiteral("Saved plan"));
   user.waitUntil([&] { return impactBar(user)->isVisible(); }, QStringLiteral("the impact bar again"));
   user.press(QStringLiteral("Save"));
   user.waitUntil([&] { return user.shows(QStringLiteral("Plan changes saved.")); },
                  QStringLiteral("the saved message"));
   EXPECT_FALSE(impactBar(user)->isVisible());
   EXPECT_FALSE(openPlanIsDirty(user));
-  EXPECT_TRUE(listsPlan(user, QStringLiteral("Reference plan, saved")));
+  user.waitUntil([&] { return listsPlan(user, QStringLiteral("Saved plan")); },
+                 QStringLiteral("the saved name in the plans list"));
   EXPECT_EQ(user.errorLog(), QString());
 }
 

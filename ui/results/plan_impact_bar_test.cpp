@@ -94,7 +94,8 @@ TEST_F(PlanImpactBarTest, AnIncomeEditShowsSixChipsThatFillInAfterTheComparison)
   const auto& chips = bar->input().chips;
   ASSERT_EQ(chips.size(), 6u);
   EXPECT_EQ(chips[0].label, "End net worth");
-  EXPECT_EQ(chips[0].changeText, "-$50K");
+  // Future money, the settings' default: 1,440,000 against 1,500,000.
+  EXPECT_EQ(chips[0].changeText, "-$60K");
   EXPECT_EQ(chips[5].label, "Projection status");
   EXPECT_EQ(chips[5].changeText, "No change");
   EXPECT_EQ(shownChips().size(), 6u);

@@ -71,7 +71,8 @@ class ScenarioCardTest : public app::testing::StateTest {
 TEST_F(ScenarioCardTest, EachBandShowsItsRankedRunAndEachRunLoadsOnce) {
   ASSERT_TRUE(card->selectedRun());
   EXPECT_EQ(card->selectedRun()->runIndex, 0);  // position 2 of 0..4
-  EXPECT_EQ(card->finalNetWorthText(), "Final net worth: $300,000");
+  // Future money, the settings' default: the nominal final net worth, twice today's.
+  EXPECT_EQ(card->finalNetWorthText(), "Final net worth: $600,000");
   EXPECT_EQ(loads, (std::vector<int64_t>{0}));
   EXPECT_EQ(card->statusText(), "Loading year-by-year detail...");
   publishLoadedDetail();

@@ -11,7 +11,7 @@ namespace kestrova::app::testing {
 
 // Runs the test can count. A plan with incomes ends 1,150,000 in today's money (1,440,000 in
 // future money), one without 1,200,000 (1,500,000); a plan named "Broken" fails. A simulation
-// with more than 100 runs succeeds 87 % of the time, else 82 %.
+// with more than 300 runs succeeds 87 % of the time, else 82 %.
 struct CountingImpactRunners {
   std::vector<std::string> projections;
   std::vector<int64_t> simulations;
@@ -38,7 +38,7 @@ struct CountingImpactRunners {
                   SimulationSettings settings, HouseholdPtr) -> QCoro::Task<SimulationResultPtr> {
       simulations.push_back(settings.runCount);
       engine::SimulationResult result{.scenario = engine::SimulationScenario(), .runDate = engine::DateTime::utc(2030)};
-      result.metrics.successRate = settings.runCount > 100 ? 0.87 : 0.82;
+      result.metrics.successRate = settings.runCount > 300 ? 0.87 : 0.82;
       result.metrics.finalNetWorthPercentiles.insertOrAssign("50", 900'000.0);
       co_return std::make_shared<const engine::SimulationResult>(std::move(result));
     };
