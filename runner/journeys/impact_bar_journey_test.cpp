@@ -70,7 +70,7 @@ TEST(ImpactBarJourney, AnEditShowsItsImpactAndDiscardAndSaveEndTheDraft) {
   user.press(QStringLiteral("Save"));
   user.waitUntil([&] { return user.shows(QStringLiteral("Plan changes saved.")); },
                  QStringLiteral("the saved message"));
-  EXPECT_FALSE(impactBar(user)->isVisible());
+  user.waitUntil([&] { return !impactBar(user)->isVisible(); }, QStringLiteral("the bar to go after Save"));
   EXPECT_FALSE(openPlanIsDirty(user));
   user.waitUntil([&] { return listsPlan(user, QStringLiteral("Saved plan")); },
                  QStringLiteral("the saved name in the plans list"));
