@@ -1,11 +1,13 @@
 #include "ui/results/plan_impact_bar.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 #include "app/plan/plan_edit_conflict.h"
@@ -89,8 +91,6 @@ void tellUnexpected(const QPointer<QWidget>& host, const QString& action, const 
 
 ImpactChip::ImpactChip(QWidget* parent) : QFrame(parent) {
   setProperty("surface", "notice");
-  setMinimumWidth(chipMinimumWidth);
-  setMaximumWidth(chipMaximumWidth);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(Spacing::md, Spacing::sm, Spacing::md, Spacing::sm);
@@ -128,6 +128,11 @@ ImpactChip::ImpactChip(QWidget* parent) : QFrame(parent) {
 void ImpactChip::render(const ImpactChipView& view) {
   setObjectName(QStringLiteral("impact-chip-") + view.label);
   label_->setFullText(view.label);
+  // As wide as the bold label needs, within the chip's bounds.
+  QFont bold = label_->font();
+  bold.setWeight(QFont::DemiBold);
+  const int labelWidth = QFontMetrics(bold).horizontalAdvance(view.label) + 2 * Spacing::md + Spacing::lg;
+  setFixedWidth(std::clamp(labelWidth, chipMinimumWidth, chipMaximumWidth));
   const bool failed = view.status == Status::failed;
   const bool unavailable = view.status == Status::unavailable;
   statusIcon_->setVisible(failed || unavailable);
