@@ -64,6 +64,19 @@ class SimulationConfigFormTest : public app::testing::StateTest {
   SimulationConfigForm* form = nullptr;
 };
 
+TEST_F(SimulationConfigFormTest, ShowingTheSettingsChangesNothing) {
+  EXPECT_FALSE(settled(app::planReviewProvider("p1")).isDirty());
+  // New settings from elsewhere are shown without being written back.
+  app::SimulationSettings other = draft();
+  other.mode = app::SimulationMode::resampled;
+  other.investmentAllocationMode = app::SimulationInvestmentAllocationMode::overrideAllInvestmentAccounts;
+  other.investmentAllocationOverride =
+      app::SimulationInvestmentAllocationSettings{.stock = 0.7, .bond = 0.2, .cash = 0.1};
+  container->notifier(app::planReviewProvider("p1"))->updateDraftSimulationSettings(other);
+  runQueuedTurns();
+  EXPECT_EQ(draft().toJson().dump(), other.toJson().dump());
+}
+
 TEST_F(SimulationConfigFormTest, TheOverrideIsSeededFromTheAccounts) {
   auto* mode = form->findChild<SegmentedSwitch*>(QStringLiteral("simulation-investment-allocation-mode"));
   ASSERT_NE(mode, nullptr);
