@@ -48,6 +48,7 @@ constexpr int sideBySideWidth = 720;
 constexpr int distributionMaxWidth = 420;
 constexpr int errorMaxWidth = 560;
 constexpr int circleSize = 220;
+constexpr int controlsMaxWidth = 560;
 constexpr int yearlyLoadingHeight = 240;
 constexpr const char* navigateAction = "open Settings";
 constexpr const char* findAnswersAction = "open Find Answers";
@@ -88,6 +89,7 @@ SimulationPage::SimulationPage(app::reactive::ProviderContainer& container, std:
   scroll->setObjectName(QStringLiteral("simulation-page-") + QString::fromStdString(planId_));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;
   auto* centring = new QHBoxLayout(content);
   centring->setContentsMargins(Spacing::xl, Spacing::lg, Spacing::xl, Spacing::xl);
@@ -187,20 +189,27 @@ QWidget* SimulationPage::buildSimulation() {
 
   // The "Simulation Run" card: the method, the settings and the run button.
   auto* controls = new QWidget;
-  auto* controlsRow = new QHBoxLayout(controls);
-  controlsRow->setContentsMargins(0, 0, 0, 0);
-  controlsRow->addWidget(new SimulationConfigForm(container_, planId_, SimulationConfigFormLayout::compactRunControls));
+  controls->setMaximumWidth(controlsMaxWidth);
+  // The method on one line, the actions on the next, so that a narrow card still shows both.
+  auto* controlsColumn = new QVBoxLayout(controls);
+  controlsColumn->setContentsMargins(0, 0, 0, 0);
+  controlsColumn->setSpacing(Spacing::sm);
+  controlsColumn->addWidget(
+      new SimulationConfigForm(container_, planId_, SimulationConfigFormLayout::compactRunControls));
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
   auto* edit = new QPushButton(icon(IconName::tune, QPalette::ButtonText, 18), QStringLiteral("Edit settings"));
   edit->setObjectName(QStringLiteral("simulation-edit-settings"));
   edit->setAccessibleName(edit->text());
   edit->setProperty("variant", "text");
   connect(edit, &QPushButton::clicked, this, &SimulationPage::openSettings);
-  controlsRow->addWidget(edit);
+  actions->addWidget(edit);
   runButton_ = new QPushButton(icon(IconName::play, QPalette::ButtonText, 18), QStringLiteral("Run simulation"));
   runButton_->setObjectName(QStringLiteral("simulation-run-button"));
   runButton_->setProperty("variant", "filled");
   connect(runButton_, &QPushButton::clicked, this, &SimulationPage::run);
-  controlsRow->addWidget(runButton_);
+  actions->addWidget(runButton_);
+  controlsColumn->addLayout(actions);
   auto* body = new QWidget;
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
