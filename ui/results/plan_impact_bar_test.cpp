@@ -16,6 +16,7 @@
 #include "app/state/simulation/plan_impact_test_support.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/saving_account.h"
+#include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/snack_bar.h"
 
 namespace kestrova::ui {
@@ -99,6 +100,7 @@ TEST_F(PlanImpactBarTest, AnIncomeEditShowsSixChipsThatFillInAfterTheComparison)
   EXPECT_EQ(chips[5].label, "Projection status");
   EXPECT_EQ(chips[5].changeText, "No change");
   EXPECT_EQ(shownChips().size(), 6u);
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(bar), QStringList());
 }
 
 TEST_F(PlanImpactBarTest, AViewOnlyChangeShowsNoChipsButItsNote) {

@@ -13,6 +13,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/saving_account.h"
+#include "ui/controls/accessibility_test_support.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/results/net_worth_percentiles_panel.h"
 #include "ui/results/scenario_projection_card.h"
@@ -102,6 +103,7 @@ TEST_F(SimulationPageTest, TheCircleRunsTheSimulationAndTheResultsFollow) {
   EXPECT_FALSE(page->distribution()->rows().empty());
   EXPECT_TRUE(page->scenario()->isVisibleTo(page.get()));
   EXPECT_TRUE(page->scenario()->selectedRun().has_value());
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()), QStringList());
 }
 
 }  // namespace
