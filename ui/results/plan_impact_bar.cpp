@@ -239,9 +239,11 @@ void PlanImpactBar::scheduleRefresh() {
 void PlanImpactBar::refresh() {
   const auto projection = container_.read(app::planProjectionImpactProvider(planId_));
   const auto simulation = container_.read(app::planSimulationImpactProvider(planId_));
-  reportFailures(projection, simulation);
-  render(planImpactBarInput(container_.read(app::planReviewProvider(planId_)), projection, simulation,
-                            container_.read(app::moneyDisplayModeProvider)));
+  const PlanImpactBarInput input = planImpactBarInput(container_.read(app::planReviewProvider(planId_)), projection,
+                                                      simulation, container_.read(app::moneyDisplayModeProvider));
+  // Only a comparison the chips show is told: a plan that is gone fails its comparisons too.
+  if (input.calculationChanges) reportFailures(projection, simulation);
+  render(input);
 }
 
 void PlanImpactBar::reportFailures(const app::reactive::AsyncValue<app::PlanImpactDeltas>& projection,
