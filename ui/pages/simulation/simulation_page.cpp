@@ -232,6 +232,7 @@ QWidget* SimulationPage::buildSimulation() {
   header_->setContentsMargins(0, 0, 0, 0);
   header_->setSpacing(Spacing::xl);
   circle_ = new SuccessRateCircle(theme, circleSize);
+  circle_->setObjectName(QStringLiteral("simulation-success-rate-circle"));
   connect(circle_, &SuccessRateCircle::runRequested, this, &SimulationPage::run);
   distribution_ = new NetWorthPercentilesPanel;
   distribution_->setMaximumWidth(distributionMaxWidth);

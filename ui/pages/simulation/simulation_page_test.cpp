@@ -103,7 +103,7 @@ TEST_F(SimulationPageTest, TheCircleRunsTheSimulationAndTheResultsFollow) {
   EXPECT_FALSE(page->distribution()->rows().empty());
   EXPECT_TRUE(page->scenario()->isVisibleTo(page.get()));
   EXPECT_TRUE(page->scenario()->selectedRun().has_value());
-  EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()), QStringList());
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()).join(", ").toStdString(), "");
 }
 
 }  // namespace
