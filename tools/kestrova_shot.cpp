@@ -5,8 +5,10 @@
 // history, solver, planWorkspace, help, settings), "planWorkspace/<tab>" or "settings/<tab>". The terms are accepted
 // first unless VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed
 // one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the
-// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. Run
-// it through scripts/screenshot, which gives it a display and throwaway folders.
+// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. VIEW
+// "impactBar" is the Projection tab of the first plan with a draft that adds a 12,000 a year expense, once its impact
+// comparisons are in. VIEW "simulationResults" is the Simulation tab of the first plan after a run of its simulation.
+// Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -29,8 +31,11 @@
 #include "app/services/user_defaults.h"
 #include "app/state/backup/backup_service_providers.h"
 #include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
+#include "app/state/simulation/plan_impact_providers.h"
+#include "app/state/simulation/plan_simulation_provider.h"
 #include "runner/main_window.h"
 #include "ui/dialogs/account_dialogs.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
@@ -191,6 +196,36 @@ QDialog* openIncomeDialog(QWidget& window) {
   return qobject_cast<QDialog*>(QApplication::activeModalWidget());
 }
 
+// Adds a yearly expense to the shown plan's draft and waits until both impact comparisons are in.
+void raiseSpending(app::reactive::ProviderContainer& container) {
+  const std::optional<std::string> planId = container.read(app::effectiveSelectedPlanIdProvider);
+  if (!planId) return;
+  const auto review = QCoro::waitFor(container.readFuture(app::planReviewProvider(*planId)));
+  std::vector<engine::ExpensePtr> expenses = review.draftPlan->expenses;
+  expenses.push_back(std::make_shared<const engine::Expense>(
+      engine::ExpenseParams{.flow = {.id = "shot-travel", .name = "Travel", .annualAmount = 12000}}));
+  container.notifier(app::planReviewProvider(*planId))
+      ->updateDraftPlan(
+          std::make_shared<const engine::FinancialPlan>(review.draftPlan->copyWith({.expenses = expenses})));
+  waitUntil(
+      [&] {
+        return !container.read(app::planProjectionImpactProvider(*planId)).isLoading() &&
+               !container.read(app::planSimulationImpactProvider(*planId)).isLoading();
+      },
+      120'000);
+}
+
+// Runs the shown plan's simulation and waits for its result and the yearly series after it.
+void runSimulation(app::reactive::ProviderContainer& container) {
+  const std::optional<std::string> planId = container.read(app::effectiveSelectedPlanIdProvider);
+  if (!planId) return;
+  QCoro::waitFor(container.notifier(app::planSimulationProvider(*planId))->run());
+  QElapsedTimer settle;
+  settle.start();
+  // The yearly percentiles and the scenario's detail follow the result.
+  waitUntil([&] { return settle.elapsed() > 3'000; }, 10'000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +270,8 @@ int main(int argc, char** argv) {
   const bool signIn = request.view == QLatin1String("signIn");
   // The income dialog opens over the Income & Expenses tab, on the plan's first income.
   const bool incomeDialog = request.view == QLatin1String("incomeDialog");
+  const bool impactBar = request.view == QLatin1String("impactBar");
+  const bool simulationResults = request.view == QLatin1String("simulationResults");
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -247,9 +284,11 @@ int main(int argc, char** argv) {
   if (request.view != QLatin1String("terms")) {
     // The shell shows the dashboard while the plans load: open the view once they are there.
     waitForPlans(container);
-    const QString destination = signIn         ? QStringLiteral("dashboard")
-                                : incomeDialog ? QStringLiteral("planWorkspace/cashFlow")
-                                               : request.view;
+    const QString destination = signIn              ? QStringLiteral("dashboard")
+                                : incomeDialog      ? QStringLiteral("planWorkspace/cashFlow")
+                                : impactBar         ? QStringLiteral("planWorkspace/projection")
+                                : simulationResults ? QStringLiteral("planWorkspace/simulation")
+                                                    : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
     }
@@ -258,6 +297,8 @@ int main(int argc, char** argv) {
   window->show();
   QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
   if (incomeDialog) dialog = openIncomeDialog(*window);
+  if (impactBar) raiseSpending(container);
+  if (simulationResults) runSimulation(container);
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

@@ -106,6 +106,16 @@ void ChartWidget::paintEvent(QPaintEvent*) {
 
   painter.save();
   painter.setClipRect(plot.adjusted(-3, -3, 3, 3));
+  if (content_.bandColor && content_.series.size() >= 2) {
+    QPolygonF band;
+    for (const QPointF& point : content_.series[0].points) band << transform.toPixel(point);
+    const auto& upper = content_.series[1].points;
+    for (auto point = upper.rbegin(); point != upper.rend(); ++point) band << transform.toPixel(*point);
+    QPainterPath area;
+    area.addPolygon(band);
+    area.closeSubpath();
+    painter.fillPath(area, *content_.bandColor);
+  }
   for (const auto& series : content_.series) {
     const QPainterPath path = linePath(series, transform);
     if (series.areaColor && series.points.size() > 1) {
@@ -116,6 +126,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
       area.closeSubpath();
       painter.fillPath(area, *series.areaColor);
     }
+    // A band's edges bound it and are not drawn (a pen of width 0 would draw a hairline).
+    if (series.width <= 0) continue;
     QPen pen(series.color, series.width);
     if (series.dashed) pen.setDashPattern({6 / series.width, 4 / series.width});
     painter.setPen(pen);

@@ -19,6 +19,7 @@ namespace kestrova::ui {
 struct ChartSeries {
   std::vector<QPointF> points;
   QColor color;
+  // 0 draws no line.
   double width = 2;
   bool dashed = false;
   bool curved = true;
@@ -30,6 +31,8 @@ struct ChartSeries {
 
 struct ChartContent {
   std::vector<ChartSeries> series;
+  // Fills the area between the first two series (a band's lower and upper edge).
+  std::optional<QColor> bandColor;
   ChartRange x;
   ChartRange y;
   double xLabelInterval = 1;

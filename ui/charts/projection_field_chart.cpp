@@ -173,19 +173,23 @@ void ProjectionFieldChart::setInput(const ProjectionFieldChartInput& input) {
   relayoutBadges();
 }
 
+void placeMilestoneBadges(const AppTheme& theme, const std::vector<app::ChartEventMarker>& events, ChartRange years,
+                          double width, ChartMilestoneArea& badges, QWidget& chartRow, ChartWidget& chart) {
+  const auto ordered = app::orderedChartEvents(events);
+  const double badge = chartMilestoneBadgeSize(theme.fontScale);
+  const ChartMilestoneFrame frame = chartMilestoneFrame(ordered, years.min, years.max, badge, width);
+  badges.setLayout(layoutChartMilestoneBadges(
+      ordered, [&](int64_t year) { return frame.yearX(year); }, badge, width));
+  chartRow.layout()->setContentsMargins(static_cast<int>(std::lround(frame.leftInset)), 0,
+                                        static_cast<int>(std::lround(frame.half)), 0);
+  ChartContent content = chart.content();
+  content.x = {frame.minX, frame.maxX};
+  chart.setContent(std::move(content));
+}
+
 void ProjectionFieldChart::relayoutBadges() {
   if (data_.drawsNothing() || data_.events.empty()) return;
-  const double width = this->width();
-  const auto ordered = app::orderedChartEvents(data_.events);
-  const double badge = chartMilestoneBadgeSize(theme_.fontScale);
-  const ChartMilestoneFrame frame = chartMilestoneFrame(ordered, data_.x.min, data_.x.max, badge, width);
-  milestones_->setLayout(layoutChartMilestoneBadges(
-      ordered, [&](int64_t year) { return frame.yearX(year); }, badge, width));
-  chartRow_->layout()->setContentsMargins(static_cast<int>(std::lround(frame.leftInset)), 0,
-                                          static_cast<int>(std::lround(frame.half)), 0);
-  ChartContent content = chart_->content();
-  content.x = {frame.minX, frame.maxX};
-  chart_->setContent(std::move(content));
+  placeMilestoneBadges(theme_, data_.events, data_.x, width(), *milestones_, *chartRow_, *chart_);
 }
 
 void ProjectionFieldChart::resizeEvent(QResizeEvent* event) {

@@ -32,6 +32,11 @@ class ChartMilestoneArea : public QWidget {
   ChartMilestoneLayout layout_;
 };
 
+// Lays the events' badges out over the years of a chart `width` wide, and narrows the chart's row
+// and widens its x range so that the badges' years line up with the plot.
+void placeMilestoneBadges(const AppTheme& theme, const std::vector<app::ChartEventMarker>& events, ChartRange years,
+                          double width, ChartMilestoneArea& badges, QWidget& chartRow, ChartWidget& chart);
+
 struct ProjectionFieldChartInput {
   ProjectionChartRun current;
   std::optional<ProjectionChartRun> baseline;

@@ -8,6 +8,7 @@
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
+#include "ui/pages/simulation/simulation_page.h"
 #include "ui/pages/solver/answer_leave_offer.h"
 #include "ui/pages/solver/save_answer_as_plan.h"
 
@@ -62,6 +63,9 @@ PageRoutes pageRoutes() {
   };
   routes[ShellDestination::history] = [](const PageContext& context) {
     return new FinancialHistoryPage(*context.container, context.theme);
+  };
+  routes[PlanWorkspaceTab::simulation] = [](const PageContext& context) {
+    return new SimulationPage(*context.container, context.planId.toStdString(), context.theme);
   };
   return routes;
 }

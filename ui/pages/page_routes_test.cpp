@@ -19,6 +19,7 @@
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
+#include "ui/pages/simulation/simulation_page.h"
 #include "ui/pages/solver/answered_solver_test_support.h"
 
 namespace kestrova::ui {
@@ -50,7 +51,9 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   EXPECT_NE(qobject_cast<ResultsPage*>(projection.get()), nullptr);
   const std::unique_ptr<QWidget> cashFlow(routes.build(PlanWorkspaceTab::cashFlow, context));
   EXPECT_NE(qobject_cast<CashFlowPage*>(cashFlow.get()), nullptr);
-  for (const PlanWorkspaceTab tab : {PlanWorkspaceTab::simulation, PlanWorkspaceTab::assumptions}) {
+  const std::unique_ptr<QWidget> simulation(routes.build(PlanWorkspaceTab::simulation, context));
+  EXPECT_NE(qobject_cast<SimulationPage*>(simulation.get()), nullptr);
+  for (const PlanWorkspaceTab tab : {PlanWorkspaceTab::assumptions}) {
     const std::unique_ptr<QWidget> page(routes.build(tab, context));
     EXPECT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << planWorkspaceTabNames.name(tab);
   }

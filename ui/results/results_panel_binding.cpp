@@ -14,6 +14,7 @@
 #include "app/state/simulation/simulation_provider.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/results/ask_find_answers.h"
+#include "ui/results/stored_plan_facts.h"
 
 namespace kestrova::ui {
 namespace {
@@ -50,23 +51,6 @@ struct BaselineOutcome {
 
 BaselineOutcome baselineIn(const app::reactive::AsyncValue<PlanProjectionRunPtr>& baseline) {
   return {settled(baseline) ? baseline.value() : nullptr, baseline.isLoading(), baseline.hasError()};
-}
-
-// From the stored plan; none while the plans list loads.
-struct StoredPlanFacts {
-  std::optional<engine::PlanMilestones> milestones;
-  std::optional<engine::SocialSecurityBenefits> benefits;
-  bool operator==(const StoredPlanFacts&) const = default;
-};
-
-auto storedPlanFacts(const std::string& planId) {
-  return [planId](const app::reactive::AsyncValue<app::PlanList>& plans) -> StoredPlanFacts {
-    if (!plans.hasValue() || plans.hasError()) return {};
-    const auto& list = plans.value();
-    const auto found = std::ranges::find_if(list, [&](const auto& plan) { return plan->id == planId; });
-    if (found == list.end()) return {};
-    return {(*found)->milestones, (*found)->socialSecurityBenefits};
-  };
 }
 
 // False while the review state is loading or failed.

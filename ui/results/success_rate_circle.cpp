@@ -2,15 +2,21 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "app/shaping/formatting.h"
 #include "ui/controls/enter_key_click.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
+
 namespace {
+
+// About 30 frames a second.
+constexpr std::chrono::milliseconds progressRepaintInterval{33};
 
 constexpr double strokeWidth = 19.8;
 constexpr QRgb amber = 0xFFFFA000;
@@ -67,12 +73,30 @@ SuccessRateCircle::SuccessRateCircle(const AppTheme& theme, int size, QWidget* p
     if (!state_.running) emit runRequested();
   });
   setAccessibleName(QString::fromStdString(face().accessibleName));
+  progressRepaint_.setSingleShot(true);
+  progressRepaint_.setInterval(progressRepaintInterval);
+  connect(&progressRepaint_, &QTimer::timeout, this, [this] {
+    if (!std::exchange(progressPending_, false)) return;
+    update();
+    progressRepaint_.start();
+  });
 }
 
 void SuccessRateCircle::setState(const SuccessRateCircleState& state) {
+  const bool progressOnly =
+      state_.running && state.running && state_.failed == state.failed && state_.result == state.result;
   state_ = state;
   setAccessibleName(QString::fromStdString(face().accessibleName));
+  if (progressOnly && progressRepaint_.isActive()) {
+    progressPending_ = true;
+    return;
+  }
   update();
+  if (progressOnly) {
+    progressRepaint_.start();
+  } else {
+    progressRepaint_.stop();
+  }
 }
 
 void SuccessRateCircle::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QTimer>
 #include <optional>
 
 #include "engine/simulation/simulation_result.h"
@@ -58,6 +59,10 @@ class SuccessRateCircle : public QAbstractButton {
   AppTheme theme_;
   SuccessRateCircleState state_;
   bool hovered_ = false;
+  // While a run reports progress, repaints come at most about 30 times a second: the first at
+  // once, the latest when this ends.
+  QTimer progressRepaint_;
+  bool progressPending_ = false;
 };
 
 }  // namespace kestrova::ui

@@ -113,6 +113,47 @@ TEST(SuccessRateCircleTest, APressAsksForARunUnlessOneIsGoing) {
   EXPECT_EQ(requests.count(), 3);
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(SuccessRateCircleTest, ProgressRepaintsAreThrottledButTheLastOneIsShown) {
+  SuccessRateCircle circle(theme);
+  circle.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&circle));
+  circle.setState({.running = true, .progress = std::pair<int64_t, int64_t>(0, 200)});
+  QCoreApplication::processEvents();
+  PaintCounter counter;
+  circle.installEventFilter(&counter);
+  // Every report in a turn of its own, far faster than 30 a second.
+  for (int64_t completed = 1; completed <= 200; ++completed) {
+    circle.setState({.running = true, .progress = std::pair<int64_t, int64_t>(completed, 200)});
+    QCoreApplication::processEvents();
+  }
+  EXPECT_LT(counter.paints, 20);
+  EXPECT_EQ(circle.face().lines,
+            successRateCircleFace({.running = true, .progress = std::pair<int64_t, int64_t>(200, 200)}, false).lines);
+  // The last report is painted once the interval ends.
+  const int before = counter.paints;
+  QTest::qWait(80);
+  EXPECT_GT(counter.paints, before);
+  // A finished run paints at once.
+  const engine::SimulationResult result{.scenario = engine::SimulationScenario(),
+                                        .runDate = engine::DateTime::utc(2030)};
+  circle.setState({.result = &result});
+  const int afterProgress = counter.paints;
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, afterProgress);
+}
+
 TEST(VerdictBlockTest, ShowsDetailInTheTonesColourAndOnlyWhatIsGiven) {
   testing::AppliedTheme applied(theme);
   VerdictBlock block;

@@ -18,6 +18,7 @@
 #include "ui/dialogs/backup_actions.h"
 #include "ui/shell/account_button.h"
 #include "ui/shell/app_menu_bar.h"
+#include "ui/shell/plan_impact_bar_host.h"
 #include "ui/shell/unsupported_platform_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
@@ -102,6 +103,7 @@ QWidget* AppRoot::buildShell() {
   shell.theme = [this] { return currentTheme(); };
   controller_ = new ShellController(*options_.container, std::move(shell), this);
   controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
+  controller_->shell()->impactBarSlot()->layout()->addWidget(new PlanImpactBarHost(*options_.container));
   placeMenuBar();
   // The start-up services run after the shell's first frame and hold nothing up.
   QTimer::singleShot(0, this, [this] {

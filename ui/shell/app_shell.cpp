@@ -14,6 +14,7 @@
 #include "ui/controls/reading_order.h"
 #include "ui/controls/section_tab_bar.h"
 #include "ui/controls/widget_discard.h"
+#include "ui/results/plan_user_recovery_notice.h"
 #include "ui/shell/navigation_parts.h"
 #include "ui/shell/navigation_surface.h"
 #include "ui/shell/plan_workspace_header.h"
@@ -275,6 +276,9 @@ QWidget* AppShell::buildPage() {
       recoveryNoticeSlot_->setObjectName(QStringLiteral("plan-user-recovery-notice-slot"));
       new QVBoxLayout(recoveryNoticeSlot_);
       recoveryNoticeSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+      if (pages_.container) {
+        recoveryNoticeSlot_->layout()->addWidget(new PlanUserRecoveryNotice(*pages_.container, planId.toStdString()));
+      }
       rows->addWidget(recoveryNoticeSlot_);
       rows->addWidget(page, 1);
       return column;

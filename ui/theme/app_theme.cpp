@@ -126,6 +126,10 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QFrame[surface=\"callout\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
                .arg(css(s.surfaceContainerHighest, 0.35), css(s.outlineVariant));
   rules << QStringLiteral("QFrame[surface=\"callout\"] QLabel { background: transparent; }");
+  // The draft-impact band: a faint primary tint with a primary edge on the left.
+  rules << QStringLiteral("QFrame[surface=\"impact\"] { background: %1; border: none; border-left: 4px solid %2; }")
+               .arg(css(s.primary, 0.06), css(s.primary));
+  rules << QStringLiteral("QFrame[surface=\"impact\"] QLabel { background: transparent; }");
   // A scroll area on the surface under it; its scroll bars keep their own look.
   rules << QStringLiteral(
       "QScrollArea[transparent=\"true\"], QScrollArea[transparent=\"true\"] > QWidget#qt_scrollarea_viewport > "

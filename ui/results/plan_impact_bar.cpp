@@ -1,0 +1,315 @@
+#include "ui/results/plan_impact_bar.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
+
+#include "app/plan/plan_edit_conflict.h"
+#include "app/services/app_error_log.h"
+#include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/settings/global_settings_provider.h"
+#include "app/state/simulation/plan_impact_providers.h"
+#include "ui/controls/elided_label.h"
+#include "ui/controls/flow_layout.h"
+#include "ui/controls/icon_glyph.h"
+#include "ui/controls/reporting_failure.h"
+#include "ui/controls/snack_bar.h"
+#include "ui/dialogs/save_as_new_plan_dialog.h"
+#include "ui/dialogs/save_feedback.h"
+#include "ui/text/plain_label.h"
+#include "ui/text/texts.h"
+#include "ui/theme/design_scale.h"
+#include "ui/theme/style_property.h"
+
+namespace kestrova::ui {
+
+namespace {
+
+constexpr int chipMinimumWidth = 148;
+constexpr int chipMaximumWidth = 210;
+constexpr int conflictMilliseconds = 4000;
+
+using Status = app::PlanImpactMetricStatus;
+
+QString planChangesSaved() {
+  return QStringLiteral("Plan changes saved.");
+}
+QString sessionOnly() {
+  return QString::fromUtf8(Texts::sessionOnlySave);
+}
+QString conflict() {
+  return QString::fromUtf8(Texts::planEditConflict);
+}
+QString savePlanChangesAction() {
+  return QStringLiteral("save plan changes");
+}
+QString saveNewPlanAction() {
+  return QStringLiteral("save a new plan");
+}
+QString savedAs(const QString& name) {
+  return QStringLiteral("Saved as \"") + name + QStringLiteral("\".");
+}
+
+const char* toneName(ImpactTone tone) {
+  switch (tone) {
+    case ImpactTone::positive: return "positive";
+    case ImpactTone::negative: return "negative";
+    case ImpactTone::muted: return "neutral";
+  }
+  return "neutral";
+}
+
+QLabel* mutedLabel(const QString& text) {
+  QLabel* label = plainLabel(text);
+  label->setProperty("textRole", "muted");
+  return label;
+}
+
+QPushButton* actionButton(const QString& text, const char* key, const char* variant) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(QString::fromUtf8(key));
+  button->setAccessibleName(text);
+  if (variant) button->setProperty("variant", variant);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+// The unexpected failure of an action, logged and told in the widget's window.
+void tellUnexpected(const QPointer<QWidget>& host, const QString& action, const std::exception_ptr& error) {
+  app::reportUnexpectedError(action.toStdString(), error);
+  if (host) showSnackBar(host, Texts::unexpectedErrorMessage(action));
+}
+
+}  // namespace
+
+ImpactChip::ImpactChip(QWidget* parent) : QFrame(parent) {
+  setProperty("surface", "notice");
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(Spacing::md, Spacing::sm, Spacing::md, Spacing::sm);
+  column->setSpacing(Spacing::xs);
+
+  auto* title = new QHBoxLayout;
+  title->setSpacing(Spacing::xs);
+  label_ = new ElidedLabel;
+  label_->setProperty("weight", "semibold");
+  title->addWidget(label_, 1);
+  statusIcon_ = new IconGlyph(IconName::info, 16);
+  title->addWidget(statusIcon_);
+  column->addLayout(title);
+
+  auto* change = new QHBoxLayout;
+  change->setSpacing(Spacing::xs);
+  progress_ = new QProgressBar;
+  progress_->setRange(0, 0);
+  progress_->setTextVisible(false);
+  progress_->setFixedSize(48, 4);
+  change->addWidget(progress_);
+  changeIcon_ = new IconGlyph(IconName::error, 16);
+  change->addWidget(changeIcon_);
+  change_ = plainLabel();
+  change_->setProperty("weight", "bold");
+  change->addWidget(change_, 1);
+  column->addLayout(change);
+
+  base_ = mutedLabel({});
+  updated_ = mutedLabel({});
+  column->addWidget(base_);
+  column->addWidget(updated_);
+}
+
+void ImpactChip::render(const ImpactChipView& view) {
+  setObjectName(QStringLiteral("impact-chip-") + view.label);
+  label_->setFullText(view.label);
+  // As wide as the bold label needs, within the chip's bounds.
+  QFont bold = label_->font();
+  bold.setWeight(QFont::DemiBold);
+  const int labelWidth = QFontMetrics(bold).horizontalAdvance(view.label) + 2 * Spacing::md + Spacing::lg;
+  setFixedWidth(std::clamp(labelWidth, chipMinimumWidth, chipMaximumWidth));
+  const bool failed = view.status == Status::failed;
+  const bool unavailable = view.status == Status::unavailable;
+  statusIcon_->setVisible(failed || unavailable);
+  statusIcon_->setIconName(failed ? IconName::error : IconName::info);
+  statusIcon_->setColorRole(QPalette::NoRole);
+  statusIcon_->setToolTip(view.message);
+  progress_->setVisible(view.status == Status::loading);
+  changeIcon_->setVisible(failed || unavailable);
+  changeIcon_->setIconName(failed ? IconName::error : IconName::info);
+  const QString change = failed        ? QStringLiteral("Failed")
+                         : unavailable ? QStringLiteral("Unavailable")
+                                       : view.changeText;
+  change_->setText(change);
+  change_->setVisible(view.status != Status::loading);
+  setStyleProperty(*change_, "tone", toneName(view.tone));
+  base_->setText(QStringLiteral("Base ") + view.baseText);
+  updated_->setText(QStringLiteral("Updated ") + view.updatedText);
+  setToolTip(view.message);
+  setAccessibleName(view.label);
+  setAccessibleDescription(change + QStringLiteral(", ") + base_->text() + QStringLiteral(", ") + updated_->text());
+}
+
+PlanImpactBar::PlanImpactBar(app::reactive::ProviderContainer& container, std::string planId, QWidget* parent)
+    : QFrame(parent), container_(container), planId_(std::move(planId)) {
+  setObjectName(QStringLiteral("plan-impact-bar"));
+  setProperty("surface", "impact");
+  setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(Spacing::lg, Spacing::sm, Spacing::lg, Spacing::sm);
+  column->setSpacing(Spacing::sm);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(Spacing::sm);
+  header->addWidget(new IconGlyph(IconName::compare, 20));
+  QLabel* title = plainLabel(QStringLiteral("Draft change impact"));
+  title->setProperty("weight", "bold");
+  header->addWidget(title);
+  header->addWidget(mutedLabel(QStringLiteral("Compared with saved plan")));
+  note_ = mutedLabel({});
+  note_->setObjectName(QStringLiteral("plan-impact-note"));
+  note_->setWordWrap(true);
+  header->addWidget(note_, 1);
+  header->addStretch();
+  discard_ = actionButton(QStringLiteral("Discard"), "discard-plan-changes-button", "text");
+  save_ = actionButton(QStringLiteral("Save"), "save-plan-changes-button", "filled");
+  saveAsNew_ = actionButton(QStringLiteral("Save as new plan"), "save-as-new-plan-button", nullptr);
+  for (QPushButton* button : {discard_, save_, saveAsNew_}) header->addWidget(button);
+  column->addLayout(header);
+
+  chipArea_ = new QWidget;
+  auto* flow = new FlowLayout(Spacing::sm, Spacing::sm, chipArea_);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (auto& chip : chips_) {
+    chip = new ImpactChip;
+    flow->addWidget(chip);
+  }
+  column->addWidget(chipArea_);
+
+  connect(discard_, &QPushButton::clicked, this, [this] { discard(); });
+  connect(save_, &QPushButton::clicked, this, [this] {
+    startReportingFailure(save(), [self = QPointer<QWidget>(this)](const std::exception_ptr& error) {
+      tellUnexpected(self, savePlanChangesAction(), error);
+    });
+  });
+  connect(saveAsNew_, &QPushButton::clicked, this, [this] {
+    startReportingFailure(saveAsNewPlan(), [self = QPointer<QWidget>(this)](const std::exception_ptr& error) {
+      tellUnexpected(self, saveNewPlanAction(), error);
+    });
+  });
+
+  const auto watch = [this](const auto& provider, auto select) {
+    auto watcher = std::make_unique<app::reactive::StateWatcher>(container_, provider, std::move(select), this);
+    connect(watcher.get(), &app::reactive::StateWatcher::changed, this, &PlanImpactBar::scheduleRefresh);
+    watchers_.push_back(std::move(watcher));
+  };
+  const auto rows = [](const app::reactive::AsyncValue<app::PlanImpactDeltas>& value) {
+    return std::tuple(value.isLoading(), value.hasError(), value.hasValue() ? value.value() : app::PlanImpactDeltas{});
+  };
+  auto review = std::make_unique<app::reactive::StateWatcher>(
+      container_, app::planReviewProvider(planId_),
+      [](const app::reactive::AsyncValue<app::PlanReviewState>& value) {
+        return planImpactBarInput(value, app::reactive::AsyncValue<app::PlanImpactDeltas>::loading(),
+                                  app::reactive::AsyncValue<app::PlanImpactDeltas>::loading(),
+                                  app::MoneyDisplayMode::todayMoney);
+      },
+      this);
+  connect(review.get(), &app::reactive::StateWatcher::changed, this, &PlanImpactBar::scheduleRefresh);
+  watchers_.push_back(std::move(review));
+  watch(app::planProjectionImpactProvider(planId_), rows);
+  watch(app::planSimulationImpactProvider(planId_), rows);
+  watch(app::moneyDisplayModeProvider, [](app::MoneyDisplayMode mode) { return mode; });
+  refresh();
+}
+
+void PlanImpactBar::scheduleRefresh() {
+  if (refreshQueued_) return;
+  refreshQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshQueued_ = false;
+    refresh();
+  });
+}
+
+void PlanImpactBar::refresh() {
+  const auto projection = container_.read(app::planProjectionImpactProvider(planId_));
+  const auto simulation = container_.read(app::planSimulationImpactProvider(planId_));
+  const PlanImpactBarInput input = planImpactBarInput(container_.read(app::planReviewProvider(planId_)), projection,
+                                                      simulation, container_.read(app::moneyDisplayModeProvider));
+  // Only a comparison the chips show is told: a plan that is gone fails its comparisons too.
+  if (input.calculationChanges) reportFailures(projection, simulation);
+  render(input);
+}
+
+void PlanImpactBar::reportFailures(const app::reactive::AsyncValue<app::PlanImpactDeltas>& projection,
+                                   const app::reactive::AsyncValue<app::PlanImpactDeltas>& simulation) {
+  const auto report = [](const app::reactive::AsyncValue<app::PlanImpactDeltas>& value, bool& reported,
+                         const char* context) {
+    if (value.hasError() && !reported) app::reportUnexpectedError(context, value.error());
+    reported = value.hasError();
+  };
+  report(projection, projectionFailureReported_, "calculate projection impact");
+  report(simulation, simulationFailureReported_, "calculate simulation impact");
+}
+
+void PlanImpactBar::render(const PlanImpactBarInput& input) {
+  if (rendered_ && input == input_) return;
+  rendered_ = true;
+  input_ = input;
+  setVisible(input.shown);
+  note_->setText(input.note);
+  note_->setVisible(!input.calculationChanges);
+  chipArea_->setVisible(input.calculationChanges);
+  for (std::size_t i = 0; i < chips_.size(); ++i) {
+    chips_[i]->setVisible(i < input.chips.size());
+    if (i < input.chips.size()) chips_[i]->render(input.chips[i]);
+  }
+  for (QPushButton* button : {discard_, save_, saveAsNew_}) button->setEnabled(!input.saving);
+  save_->setText(input.saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
+}
+
+void PlanImpactBar::discard() {
+  try {
+    container_.notifier(app::planReviewProvider(planId_))->discard();
+  } catch (...) {
+    tellUnexpected(this, QStringLiteral("discard plan changes"), std::current_exception());
+  }
+}
+
+QCoro::Task<> PlanImpactBar::save() {
+  const QPointer<PlanImpactBar> self(this);
+  const std::shared_ptr<app::PlanReviewNotifier> review = container_.notifier(app::planReviewProvider(planId_));
+  try {
+    QCoro::Task<app::PersistenceOutcome> saving = review->save();
+    const app::PersistenceOutcome outcome = co_await std::move(saving);
+    if (self)
+      showSaveFeedback(self.data(), outcome == app::PersistenceOutcome::persisted ? planChangesSaved() : sessionOnly());
+  } catch (const app::PlanEditConflict&) {
+    if (self) showSnackBar(self, conflict(), conflictMilliseconds);
+  }
+}
+
+QCoro::Task<> PlanImpactBar::saveAsNewPlan() {
+  const QPointer<PlanImpactBar> self(this);
+  app::reactive::ProviderContainer& container = container_;
+  const auto state = container.read(app::planReviewProvider(planId_));
+  if (state.isLoading() || state.hasError()) co_return;
+  const std::shared_ptr<app::PlanReviewNotifier> review = container.notifier(app::planReviewProvider(planId_));
+  const QString draftName = QString::fromStdString(state.value().draftPlan->name);
+  QCoro::Task<std::optional<QString>> asking = askSaveDraftAsNewPlanName(this, container, draftName);
+  const std::optional<QString> name = co_await std::move(asking);
+  if (!name || !self || self->isHidden()) co_return;
+  QCoro::Task<engine::FinancialPlanPtr> saving = review->saveDraftAsNewPlan(name->toStdString());
+  const engine::FinancialPlanPtr plan = co_await std::move(saving);
+  const QString message = saveFeedback(container, savedAs(QString::fromStdString(plan->name)));
+  if (self) showSaveFeedback(self.data(), message);
+  QCoro::Task<bool> opening = container.notifier(app::navigatorProvider)->openPlan(plan->id);
+  co_await std::move(opening);
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QFrame>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/reactive/provider_container.h"
+#include "app/reactive/state_watcher.h"
+#include "ui/results/plan_impact_bar_input.h"
+
+class QLabel;
+class QPushButton;
+class QProgressBar;
+
+namespace kestrova::ui {
+
+class ElidedLabel;
+class IconGlyph;
+
+// One compared result: its label, the change and the two sides.
+class ImpactChip : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit ImpactChip(QWidget* parent = nullptr);
+  void render(const ImpactChipView& view);
+
+ private:
+  ElidedLabel* label_ = nullptr;
+  IconGlyph* statusIcon_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  IconGlyph* changeIcon_ = nullptr;
+  QLabel* change_ = nullptr;
+  QLabel* base_ = nullptr;
+  QLabel* updated_ = nullptr;
+};
+
+// The band under the plan workspace's header while the plan's draft has unsaved changes: what
+// the draft changes against the saved plan, and Discard, Save and Save as new plan.
+class PlanImpactBar : public QFrame {
+  Q_OBJECT
+
+ public:
+  PlanImpactBar(app::reactive::ProviderContainer& container, std::string planId, QWidget* parent = nullptr);
+
+  const PlanImpactBarInput& input() const { return input_; }
+  void render(const PlanImpactBarInput& input);
+
+ private:
+  void scheduleRefresh();
+  void refresh();
+  // Logs a comparison that failed as a whole, once per failure.
+  void reportFailures(const app::reactive::AsyncValue<app::PlanImpactDeltas>& projection,
+                      const app::reactive::AsyncValue<app::PlanImpactDeltas>& simulation);
+  void discard();
+  QCoro::Task<> save();
+  QCoro::Task<> saveAsNewPlan();
+
+  app::reactive::ProviderContainer& container_;
+  std::string planId_;
+  std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
+  bool refreshQueued_ = false;
+  bool rendered_ = false;
+  bool projectionFailureReported_ = false;
+  bool simulationFailureReported_ = false;
+  PlanImpactBarInput input_;
+  QLabel* note_ = nullptr;
+  QWidget* chipArea_ = nullptr;
+  std::array<ImpactChip*, 6> chips_{};
+  QPushButton* discard_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* saveAsNew_ = nullptr;
+};
+
+}  // namespace kestrova::ui

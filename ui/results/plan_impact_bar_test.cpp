@@ -1,0 +1,148 @@
+#include "ui/results/plan_impact_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+
+#include "app/state/core/engine_data_folders.h"
+#include "app/state/core/manual_timers_test_support.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/financials/current_financial_state_provider.h"
+#include "app/state/plans/plan_review_provider.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/simulation/plan_impact_test_support.h"
+#include "engine/runner/runner_test_support.h"
+#include "engine/state/saving_account.h"
+#include "ui/controls/accessibility_test_support.h"
+#include "ui/controls/snack_bar.h"
+
+namespace kestrova::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using app::testing::runQueuedTurns;
+using app::testing::share;
+
+app::DataFolderResolver noFolder() {
+  return []() -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; };
+}
+
+class PlanImpactBarTest : protected app::testing::CountingImpactRunners, public app::testing::StateTest {
+ protected:
+  PlanImpactBarTest()
+      : StateTest({app::engineDataFoldersProvider.overrideWithValue(app::EngineDataFolders{noFolder(), noFolder()}),
+                   app::planImpactProjectionRunnerProvider.overrideWithValue(projection()),
+                   app::planImpactSimulationRunnerProvider.overrideWithValue(simulation()),
+                   app::delaySchedulerProvider.overrideWithValue(timers.scheduler())}) {}
+
+  void SetUp() override {
+    storePlan(engine::testing::planOf(2030, 2032));
+    screens.push_back(container->listen(app::plansProvider, [](auto&&, auto&&) {}));
+    const engine::CurrentFinancialState state{
+        .currentDate = engine::DateTime::utc(2030),
+        .cashAccounts = {std::make_shared<const engine::SavingAccount>("cash", "Checking", 50000.0)}};
+    ASSERT_FALSE(
+        run(container->notifier(app::currentFinancialStateProvider)->saveCurrentFinancialState(state)).hasError());
+    screens.push_back(container->listen(app::planReviewProvider("p1"), [](auto&&, auto&&) {}));
+    settled(app::planReviewProvider("p1"));
+    window.resize(1100, 400);
+    snacks = new SnackBarHost(&window);
+    bar = new PlanImpactBar(*container, "p1", &window);
+    bar->resize(1100, 300);
+    window.show();
+    runQueuedTurns();
+  }
+
+  app::PlanReviewState review() { return settled(app::planReviewProvider("p1")); }
+  void edit(const engine::FinancialPlanPatch& patch) {
+    container->notifier(app::planReviewProvider("p1"))->updateDraftPlan(share(review().draftPlan->copyWith(patch)));
+    runQueuedTurns();
+  }
+  // Lets the comparisons run to their end.
+  void compare() {
+    timers.advance(350ms);
+    settled(app::planProjectionImpactProvider("p1"));
+    settled(app::planSimulationImpactProvider("p1"));
+    runQueuedTurns();
+  }
+  QPushButton* button(const char* key) { return bar->findChild<QPushButton*>(QString::fromUtf8(key)); }
+  std::vector<ImpactChip*> shownChips() {
+    std::vector<ImpactChip*> shown;
+    for (ImpactChip* chip : bar->findChildren<ImpactChip*>()) {
+      if (chip->isVisibleTo(bar)) shown.push_back(chip);
+    }
+    return shown;
+  }
+
+  app::testing::ManualTimers timers;
+  std::vector<app::reactive::Subscription> screens;
+  QWidget window;
+  SnackBarHost* snacks = nullptr;
+  PlanImpactBar* bar = nullptr;
+};
+
+TEST_F(PlanImpactBarTest, AnIncomeEditShowsSixChipsThatFillInAfterTheComparison) {
+  EXPECT_FALSE(bar->isVisible());
+  edit({.incomes = std::vector{app::testing::income("i1")}});
+  EXPECT_TRUE(bar->isVisible());
+  ASSERT_EQ(shownChips().size(), 6u);
+  EXPECT_EQ(bar->input().chips[0].status, app::PlanImpactMetricStatus::loading);
+
+  compare();
+  const auto& chips = bar->input().chips;
+  ASSERT_EQ(chips.size(), 6u);
+  EXPECT_EQ(chips[0].label, "End net worth");
+  // Future money, the settings' default: 1,440,000 against 1,500,000.
+  EXPECT_EQ(chips[0].changeText, "-$60K");
+  EXPECT_EQ(chips[5].label, "Projection status");
+  EXPECT_EQ(chips[5].changeText, "No change");
+  EXPECT_EQ(shownChips().size(), 6u);
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(bar), QStringList());
+}
+
+TEST_F(PlanImpactBarTest, AViewOnlyChangeShowsNoChipsButItsNote) {
+  edit({.projectionViewSettings = engine::ProjectionViewSettings{.selectedFields = std::vector<std::string>{"age"}}});
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(shownChips().empty());
+  const auto* note = bar->findChild<QLabel*>(QStringLiteral("plan-impact-note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), "Projection view selection changed.");
+  timers.advance(1s);
+  EXPECT_TRUE(projections.empty());
+}
+
+TEST_F(PlanImpactBarTest, DiscardRestoresTheSavedPlanAndHidesTheBar) {
+  edit({.incomes = std::vector{app::testing::income("i1")}});
+  QTest::mouseClick(button("discard-plan-changes-button"), Qt::LeftButton);
+  runQueuedTurns();
+  EXPECT_FALSE(review().isDirty());
+  EXPECT_TRUE(review().draftPlan->incomes.empty());
+  EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(PlanImpactBarTest, SaveStoresTheDraftAndSaysSo) {
+  edit({.incomes = std::vector{app::testing::income("i1")}});
+  QTest::mouseClick(button("save-plan-changes-button"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !review().isDirty() && !review().saving; }));
+  runQueuedTurns();
+  EXPECT_EQ(review().savedPlan->incomes.size(), 1u);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(snacks->text(), "Plan changes saved.");
+}
+
+TEST_F(PlanImpactBarTest, WhileSavingEveryActionIsDisabledAndSaveSaysSo) {
+  PlanImpactBarInput saving{.shown = true, .calculationChanges = false, .note = "x", .saving = true};
+  bar->render(saving);
+  for (const char* key : {"discard-plan-changes-button", "save-plan-changes-button", "save-as-new-plan-button"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(button(key)->isEnabled());
+  }
+  EXPECT_EQ(button("save-plan-changes-button")->text(), "Saving...");
+}
+
+}  // namespace
+}  // namespace kestrova::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/reactive/provider_container.h"
+#include "app/reactive/state_watcher.h"
+#include "ui/results/plan_impact_bar.h"
+
+namespace kestrova::ui {
+
+// Holds the impact bar of the plan the workspace shows, and a new one when another plan is shown.
+class PlanImpactBarHost : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlanImpactBarHost(app::reactive::ProviderContainer& container, QWidget* parent = nullptr);
+
+  PlanImpactBar* bar() const { return bar_; }
+
+ private:
+  void follow();
+
+  app::reactive::ProviderContainer& container_;
+  std::unique_ptr<app::reactive::StateWatcher> watcher_;
+  std::optional<std::string> planId_;
+  QPointer<PlanImpactBar> bar_;
+};
+
+}  // namespace kestrova::ui
