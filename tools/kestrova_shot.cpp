@@ -5,7 +5,8 @@
 // history, solver, planWorkspace, help, settings), "planWorkspace/<tab>" or "settings/<tab>". The terms are accepted
 // first unless VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed
 // one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the
-// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. Run
+// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab.
+// VIEW "rothConversions" is the Plan Settings tab scrolled to its Roth conversion strategies, one of them open. Run
 // it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
@@ -28,12 +30,17 @@
 #include "app/services/terms_acceptance.h"
 #include "app/services/user_defaults.h"
 #include "app/state/backup/backup_service_providers.h"
+#include "app/state/navigation/expansion_providers.h"
 #include "app/state/navigation/navigator.h"
+#include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "runner/main_window.h"
+#include "ui/controls/app_card.h"
 #include "ui/dialogs/account_dialogs.h"
+#include "ui/editors/roth_conversion_card.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
+#include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
@@ -191,6 +198,26 @@ QDialog* openIncomeDialog(QWidget& window) {
   return qobject_cast<QDialog*>(QApplication::activeModalWidget());
 }
 
+// The Plan Settings tab's Roth conversions, open on the plan's first strategy (a new one when the
+// plan has none), scrolled into view.
+void openRothConversions(QWidget& window, app::reactive::ProviderContainer& container) {
+  ui::PlanSettingsPage* page = nullptr;
+  if (!waitUntil([&] { return (page = window.findChild<ui::PlanSettingsPage*>()) != nullptr; }, 20'000)) return;
+  ui::RothConversionCard* card = page->rothConversions();
+  const std::optional<std::string> planId = container.read(app::effectiveSelectedPlanIdProvider);
+  if (!planId) return;
+  const engine::FinancialPlanPtr plan = container.read(app::draftPlanProvider(*planId));
+  if (plan->rothConversionStrategies.empty()) {
+    card->addStrategy();
+  } else {
+    card->section()->setHostExpanded(true);
+    container.notifier(app::rothConversionExpansionProvider(*planId))
+        ->expand(plan->rothConversionStrategies.front()->strategyId);
+  }
+  waitUntil([] { return false; }, 500);
+  if (auto* scroll = page->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(card, 0, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +262,7 @@ int main(int argc, char** argv) {
   const bool signIn = request.view == QLatin1String("signIn");
   // The income dialog opens over the Income & Expenses tab, on the plan's first income.
   const bool incomeDialog = request.view == QLatin1String("incomeDialog");
+  const bool rothConversions = request.view == QLatin1String("rothConversions");
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -247,9 +275,10 @@ int main(int argc, char** argv) {
   if (request.view != QLatin1String("terms")) {
     // The shell shows the dashboard while the plans load: open the view once they are there.
     waitForPlans(container);
-    const QString destination = signIn         ? QStringLiteral("dashboard")
-                                : incomeDialog ? QStringLiteral("planWorkspace/cashFlow")
-                                               : request.view;
+    const QString destination = signIn            ? QStringLiteral("dashboard")
+                                : incomeDialog    ? QStringLiteral("planWorkspace/cashFlow")
+                                : rothConversions ? QStringLiteral("planWorkspace/assumptions")
+                                                  : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
     }
@@ -258,6 +287,7 @@ int main(int argc, char** argv) {
   window->show();
   QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
   if (incomeDialog) dialog = openIncomeDialog(*window);
+  if (rothConversions) openRothConversions(*window, container);
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

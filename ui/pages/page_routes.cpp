@@ -4,6 +4,7 @@
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/placeholder_page.h"
+#include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/solver/answer_leave_offer.h"
@@ -54,6 +55,9 @@ PageRoutes pageRoutes() {
   routes[ShellDestination::settings] = [](const PageContext& context) { return new SettingsPage(*context.container); };
   routes[PlanWorkspaceTab::cashFlow] = [](const PageContext& context) {
     return new CashFlowPage(*context.container, context.planId.toStdString());
+  };
+  routes[PlanWorkspaceTab::assumptions] = [](const PageContext& context) {
+    return new PlanSettingsPage(*context.container, context.planId.toStdString());
   };
   return routes;
 }

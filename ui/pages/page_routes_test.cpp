@@ -15,6 +15,7 @@
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/placeholder_page.h"
+#include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/solver/answered_solver_test_support.h"
@@ -48,7 +49,9 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   EXPECT_NE(qobject_cast<ResultsPage*>(projection.get()), nullptr);
   const std::unique_ptr<QWidget> cashFlow(routes.build(PlanWorkspaceTab::cashFlow, context));
   EXPECT_NE(qobject_cast<CashFlowPage*>(cashFlow.get()), nullptr);
-  for (const PlanWorkspaceTab tab : {PlanWorkspaceTab::simulation, PlanWorkspaceTab::assumptions}) {
+  const std::unique_ptr<QWidget> planSettings(routes.build(PlanWorkspaceTab::assumptions, context));
+  EXPECT_NE(qobject_cast<PlanSettingsPage*>(planSettings.get()), nullptr);
+  for (const PlanWorkspaceTab tab : {PlanWorkspaceTab::simulation}) {
     const std::unique_ptr<QWidget> page(routes.build(tab, context));
     EXPECT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << planWorkspaceTabNames.name(tab);
   }
