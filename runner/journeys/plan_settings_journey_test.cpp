@@ -1,9 +1,10 @@
 // A plan's settings as a user keeps them on the Plan Settings tab: Roth conversion strategies
-// added and dragged into order, a cash band, all kept in the plan's draft until the plan is saved,
+// added and dragged into order, a cash band and a longevity age, all kept in the plan's draft until the plan is saved,
 // and there again at the next start.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -32,8 +33,9 @@ std::vector<std::string> strategyNames(Journey& user) {
 }
 
 ui::ReorderableListView* strategyList(Journey& user) {
-  QWidget* card = user.window().findChild<QWidget*>(QStringLiteral("roth-conversion-card"));
-  auto* list = card ? card->findChild<ui::ReorderableListView*>() : nullptr;
+  // The list is a template without a meta-object of its own: found by its name.
+  auto* list =
+      static_cast<ui::ReorderableListView*>(user.window().findChild<QWidget*>(QStringLiteral("roth-strategy-list")));
   if (!list || !list->isVisible()) throw JourneyStuck("no list of Roth conversion strategies");
   return list;
 }
@@ -53,7 +55,7 @@ void dragToTop(Journey& user, int from) {
   QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(inList.x(), 1));
 }
 
-TEST(PlanSettingsJourney, RothStrategiesAndTheCashBandAreKeptInTheDraftAndSurviveSaveAndRestart) {
+TEST(PlanSettingsJourney, RothStrategiesTheCashBandAndAMilestoneAreKeptInTheDraftAndSurviveSaveAndRestart) {
   Journey user(journeyDesktop());
   user.start();
   importExampleHousehold(user);
@@ -83,6 +85,19 @@ TEST(PlanSettingsJourney, RothStrategiesAndTheCashBandAreKeptInTheDraftAndSurviv
   user.waitUntil([&] { return openDraft(user)->cashManagementPolicy->minimum == std::optional(5000.0); },
                  QStringLiteral("the cash minimum in the draft"));
 
+  // Sam lives to 98: the plan's end follows.
+  const engine::DateTime endBefore = openDraft(user)->endDate;
+  auto* longevity = user.window().findChild<QComboBox*>(QStringLiteral("milestone-longevity-age-sam"));
+  chooseInDropdown(user, longevity, QStringLiteral("98"));
+  user.waitUntil(
+      [&] {
+        const auto milestone = openDraft(user)->milestones.forUser("sam");
+        return milestone && milestone->longevityAge == std::optional<int64_t>(98);
+      },
+      QStringLiteral("Sam's longevity in the draft"));
+  const engine::DateTime endAfter = openDraft(user)->endDate;
+  EXPECT_NE(endAfter, endBefore);
+
   quit(user);
   answer(user, QStringLiteral("Unsaved Changes"), QStringLiteral("Save"));
   user.waitUntil([&] { return user.ended(); }, QStringLiteral("the program to end"));
@@ -92,6 +107,8 @@ TEST(PlanSettingsJourney, RothStrategiesAndTheCashBandAreKeptInTheDraftAndSurviv
                  QStringLiteral("the saved strategies after the restart"));
   EXPECT_EQ(strategyNames(user).front(), last);
   EXPECT_EQ(openDraft(user)->cashManagementPolicy->minimum, std::optional(5000.0));
+  EXPECT_EQ(openDraft(user)->milestones.forUser("sam")->longevityAge, std::optional<int64_t>(98));
+  EXPECT_EQ(openDraft(user)->endDate, endAfter);
   user.press(QStringLiteral("Plan Settings"));
   user.waitFor(QStringLiteral("Roth Conversion Strategies"));
   EXPECT_EQ(user.errorLog(), QString());

@@ -1,5 +1,6 @@
 #include "ui/editors/milestone_rows.h"
 
+#include <QStringList>
 #include <set>
 
 #include "engine/plan/anchor_resolution.h"

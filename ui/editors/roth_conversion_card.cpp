@@ -181,6 +181,7 @@ QWidget* RothConversionCard::body() {
        .onDragPrepare = [this](int index) { prepareDrag(index); },
        .onDragCancel = [this] { restoreExpandedAfterDrag(); }},
       body);
+  list_->setObjectName(QStringLiteral("roth-strategy-list"));
   layout->addWidget(list_);
   QTimer::singleShot(0, this, [this] { sync(); });
   return body;
@@ -240,8 +241,10 @@ void RothConversionCard::showRow(QWidget* content, const engine::RothConversionS
   const Strategies& strategies = plan_->rothConversionStrategies;
   size_t position = 0;
   while (position < strategies.size() && strategies[position]->strategyId != strategy->strategyId) ++position;
-  content->findChild<QLabel*>(QStringLiteral("roth-strategy-title"))
-      ->setText(QStringLiteral("%1. ").arg(position + 1) + QString::fromStdString(strategy->name));
+  const QString title = QStringLiteral("%1. ").arg(position + 1) + QString::fromStdString(strategy->name);
+  content->findChild<QLabel*>(QStringLiteral("roth-strategy-title"))->setText(title);
+  content->findChild<ClickableArea*>(QStringLiteral("edit-roth-strategy-") + idText(strategy))
+      ->setAccessibleName(title);
   content->findChild<QLabel*>(QStringLiteral("roth-strategy-subtitle"))->setText(rothStrategySubtitle(*strategy));
   const QString id = idText(strategy);
   const bool open = expanded().contains(strategy->strategyId);

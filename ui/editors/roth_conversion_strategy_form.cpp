@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "engine/base/numbers.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/percentage_text_field.h"

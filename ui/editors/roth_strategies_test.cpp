@@ -25,14 +25,11 @@ std::vector<engine::InvestmentAccountPtr> accounts(const char* json) {
   return engine::testing::stateOf(json, DateTime::utc(2026, 1, 1)).investmentAccounts;
 }
 
-const char *const iraAndRoth = R"({"investmentAccounts": [
-  {"id": "brk", "name": "Brokerage", "type": "taxableInvestment", "balance": 1000.0},
-  {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 1000.0},
-  {"id": "k401", "name": "401(k)",
-                  "type" : "traditional401k", "balance" : 1000.0
-},
-  {"id": "roth", "name": "Roth IRA", "type": "rothIRA", "balance": 1000.0}]
-})";
+const char* const iraAndRoth = R"json({"investmentAccounts": [
+  {"id": "brk", "name": "Brokerage", "type": "taxableInvestment", "balance": 1000.0, "allocation": {"stock": 1.0}},
+  {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 1000.0, "allocation": {"stock": 1.0}},
+  {"id": "k401", "name": "401(k)", "type": "traditional401k", "balance": 1000.0, "allocation": {"stock": 1.0}},
+  {"id": "roth", "name": "Roth IRA", "type": "rothIRA", "balance": 1000.0, "allocation": {"stock": 1.0}}]})json";
 
 TEST(RothStrategiesTest, TheNextNameRaisesTheLastNumberOfItsPattern) {
   const std::pair<std::vector<engine::RothConversionStrategyPtr>, const char*> cases[] = {
@@ -93,8 +90,10 @@ TEST(RothStrategiesTest, ALaterStrategyFollowsTheLastOne) {
 }
 
 TEST(RothStrategiesTest, AMissingAccountKindIsNamed) {
-  const char* const onlyIra = R"({"investmentAccounts": [{"id": "ira", "name": "IRA", "type": "traditionalIRA"}]})";
-  const char* const onlyRoth = R"({"investmentAccounts": [{"id": "roth", "name": "Roth", "type": "rothIRA"}]})";
+  const char* const onlyIra =
+      R"({"investmentAccounts": [{"id": "ira", "name": "IRA", "type": "traditionalIRA", "allocation": {"stock": 1.0}}]})";
+  const char* const onlyRoth =
+      R"({"investmentAccounts": [{"id": "roth", "name": "Roth", "type": "rothIRA", "allocation": {"stock": 1.0}}]})";
   EXPECT_EQ(rothPrerequisiteMessage(accounts(iraAndRoth)), std::nullopt);
   EXPECT_EQ(rothPrerequisiteMessage(accounts(onlyIra)),
             QStringLiteral("Add a Roth IRA on the Current Financials page before adding a strategy."));

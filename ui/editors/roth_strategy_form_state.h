@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/plan/roth_conversion_strategy.h"
+#include "engine/plan/financial_plan.h"
 #include "engine/state/investment_account.h"
 
 // What the Roth conversion strategy form holds while the user edits one strategy, its checks

@@ -1,5 +1,6 @@
 #include "ui/editors/withdrawal_policy_draft.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <variant>
 

@@ -136,7 +136,7 @@ PlanSettingsPage::PlanSettingsPage(app::reactive::ProviderContainer& container, 
         ->update(std::make_shared<const engine::FinancialPlan>(plan->copyWith(patch)));
   };
   // Until the first sync hands in the draft's policy.
-  const engine::DateTime unset(0, true);
+  const engine::DateTime unset = engine::DateTime::utc(1970);
   cashPolicy_ = new CashPolicyEditor(
       {.policy = noCashLimits(),
        .defaultInflationBaseDate = unset,
@@ -194,6 +194,10 @@ PlanSettingsPage::PlanSettingsPage(app::reactive::ProviderContainer& container, 
   watchers_.push_back(std::move(namesWatcher));
   watchers_.push_back(std::move(householdWatcher));
   sync();
+}
+
+EntryTable* PlanSettingsPage::autoInvestmentTable() const {
+  return autoInvestmentTable_.data();
 }
 
 engine::FinancialPlanPtr PlanSettingsPage::draft() const {

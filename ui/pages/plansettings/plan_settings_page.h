@@ -48,7 +48,7 @@ class PlanSettingsPage : public QWidget {
   RothConversionCard* rothConversions() const { return rothConversions_; }
   IrmaaHistoryCard* irmaaHistory() const { return irmaaHistory_; }
   // The table of the automatic investments while their section is open.
-  EntryTable* autoInvestmentTable() const { return autoInvestmentTable_.data(); }
+  EntryTable* autoInvestmentTable() const;
 
   // Opens the automatic-investment editor on the rule of that id, or on a new rule without one.
   void editAutoInvestment(const std::optional<std::string>& id);

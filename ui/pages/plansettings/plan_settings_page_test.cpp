@@ -133,7 +133,8 @@ TEST_F(PlanSettingsPageTest, APlanNameIsStoredTrimmedAndANameOfBlanksRestoresThe
     const char* stored;
     const char* shown;
   };
-  const Case cases[] = {{"  Retire early  ", "Retire early", "Retire early"},
+  // A stored name is not copied back over what the user typed round it.
+  const Case cases[] = {{"  Retire early  ", "Retire early", "  Retire early  "},
                         {"   ", "Retire early", "Retire early"},
                         {"", "Retire early", "Retire early"}};
   for (const Case& c : cases) {
@@ -228,7 +229,7 @@ TEST_F(PlanSettingsPageTest, TheCashEditorKeepsItsWorkWhenItsOwnPolicyComesBack)
   EXPECT_EQ(page_->cashPolicy()->error(),
             QStringLiteral("Select sale accounts and a cash destination to restore cash."));
 
-  QTest::mouseClick(page_->findChild<QCheckBox*>(QStringLiteral("cash-policy-sale-account-brokerage")), Qt::LeftButton);
+  page_->findChild<QCheckBox*>(QStringLiteral("cash-policy-sale-account-brokerage"))->click();
   testing::choose(*page_, "cash-policy-cash-account", std::string("checking_cash"));
   testing::choose(*page_, "cash-policy-surplus-account", std::string("brokerage"));
   runQueuedTurns();
@@ -320,8 +321,10 @@ class PlanSettingsRothTest : public PlanSettingsPageTest {
     PlanSettingsPageTest::SetUp();
     run(container->notifier(app::currentFinancialStateProvider)
             ->saveCurrentFinancialState(engine::testing::stateOf(R"({"investmentAccounts": [
-              {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 100000.0},
-              {"id": "roth", "name": "Roth IRA", "type": "rothIRA", "balance": 1000.0}]})",
+              {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 100000.0,
+               "allocation": {"stock": 1.0}},
+              {"id": "roth", "name": "Roth IRA", "type": "rothIRA", "balance": 1000.0,
+               "allocation": {"stock": 1.0}}]})",
                                                                  DateTime::utc(2026, 1, 1))));
     runQueuedTurns();
   }
