@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
@@ -215,7 +216,9 @@ void openRothConversions(QWidget& window, app::reactive::ProviderContainer& cont
         ->expand(plan->rothConversionStrategies.front()->strategyId);
   }
   waitUntil([] { return false; }, 500);
-  if (auto* scroll = page->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(card, 0, 0);
+  if (auto* scroll = page->findChild<QScrollArea*>()) {
+    scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint(0, 0)).y());
+  }
 }
 
 }  // namespace

@@ -91,9 +91,11 @@ TEST(RothStrategiesTest, ALaterStrategyFollowsTheLastOne) {
 
 TEST(RothStrategiesTest, AMissingAccountKindIsNamed) {
   const char* const onlyIra =
-      R"({"investmentAccounts": [{"id": "ira", "name": "IRA", "type": "traditionalIRA", "allocation": {"stock": 1.0}}]})";
+      R"({"investmentAccounts": [{"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 1.0,
+                                 "allocation": {"stock": 1.0}}]})";
   const char* const onlyRoth =
-      R"({"investmentAccounts": [{"id": "roth", "name": "Roth", "type": "rothIRA", "allocation": {"stock": 1.0}}]})";
+      R"({"investmentAccounts": [{"id": "roth", "name": "Roth", "type": "rothIRA", "balance": 1.0,
+                                 "allocation": {"stock": 1.0}}]})";
   EXPECT_EQ(rothPrerequisiteMessage(accounts(iraAndRoth)), std::nullopt);
   EXPECT_EQ(rothPrerequisiteMessage(accounts(onlyIra)),
             QStringLiteral("Add a Roth IRA on the Current Financials page before adding a strategy."));

@@ -94,6 +94,9 @@ PlanSettingsPage::PlanSettingsPage(app::reactive::ProviderContainer& container, 
   outer->addWidget(scroll);
 
   auto* canvas = new QWidget;
+  // As wide as the view, never wider: a narrow window wraps the cards' rows instead of hiding
+  // their right edge.
+  canvas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* centring = new QHBoxLayout(canvas);
   centring->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
   auto* column = new QWidget(canvas);
