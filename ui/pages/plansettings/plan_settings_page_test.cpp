@@ -19,6 +19,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/runner_test_support.h"
+#include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/dialogs/dialog_test_support.h"
@@ -315,6 +316,17 @@ TEST_F(PlanSettingsPageTest, TheIrmaaRowsFollowADiscardAndNoOldRowIsWrittenBack)
   EXPECT_EQ(draft()->irmaaMagiHistory[0].filingStatus, engine::TaxFilingStatus::marriedFilingJointly);
 }
 
+TEST_F(PlanSettingsPageTest, EveryControlOfTheOpenSectionsHasAKeyAndAName) {
+  page_->assumptions()->section()->toggle();
+  page_->cashPolicy()->section()->toggle();
+  page_->autoInvestments()->toggle();
+  page_->withdrawalPolicy()->section()->toggle();
+  page_->socialSecurity()->section()->toggle();
+  page_->irmaaHistory()->section()->toggle();
+  runQueuedTurns();
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(page_), QStringList());
+}
+
 class PlanSettingsRothTest : public PlanSettingsPageTest {
  protected:
   void SetUp() override {
@@ -380,6 +392,7 @@ TEST_F(PlanSettingsRothTest, OpenStrategiesStayOpenAcrossADrag) {
 
   EXPECT_EQ(names(), (std::vector<std::string>{"Roth Conversion 2", "Roth Conversion 1", "Roth Conversion 3"}));
   EXPECT_EQ(expanded(), open);
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(page_), QStringList());
 }
 
 }  // namespace
