@@ -97,13 +97,15 @@ QWidget* IrmaaHistoryCard::body() {
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Spacing::md);
-  layout->addWidget(new InfoHint(
+  auto* hint = new InfoHint(
       QStringLiteral("Used for IRMAA in the first two projection years."),
       QStringLiteral("Medicare IRMAA surcharges are set from the tax return two years earlier, so the first two "
                      "projection years depend on returns filed before the plan starts. Add them here and the "
                      "projection uses the exact figures; leave them out and it does not invent a surcharge, which "
                      "reads as no surcharge rather than as a missing one."),
-      body));
+      body);
+  hint->infoButton()->setObjectName(QStringLiteral("irmaa-history-info"));
+  layout->addWidget(hint);
   rowsLayout_ = new QVBoxLayout;
   rowsLayout_->setContentsMargins(0, 0, 0, 0);
   rowsLayout_->setSpacing(Spacing::sm);

@@ -77,7 +77,7 @@ QWidget* SocialSecurityCard::body() {
   rowsLayout_->setSpacing(Spacing::lg);
   layout->addLayout(rowsLayout_);
   rowWidgets_.clear();
-  hint_ = new InfoHint(
+  auto* hint = new InfoHint(
       QStringLiteral("Annual COLAs are automatic. How much is taxed depends on your other income."),
       QStringLiteral("The monthly amount is converted to an annual benefit for the projection, and annual COLAs are "
                      "applied automatically using the plan inflation assumption. How much of the benefit is taxed "
@@ -86,7 +86,9 @@ QWidget* SocialSecurityCard::body() {
                      "surcharge two years later. See the Federal Tax Attributable to Benefits and IRMAA columns in the "
                      "projection table."),
       body);
-  layout->addWidget(hint_);
+  hint->infoButton()->setObjectName(QStringLiteral("social-security-info"));
+  hint_ = hint;
+  layout->addWidget(hint);
   refresh();
   return body;
 }

@@ -141,7 +141,7 @@ QWidget* WithdrawalPolicyCard::body() {
   auto* earlyTexts = new QVBoxLayout;
   earlyTexts->setSpacing(Spacing::xs);
   earlyTexts->addWidget(plainLabel(QStringLiteral("Retirement withdrawals before 59½"), early));
-  earlyTexts->addWidget(new InfoHint(
+  auto* earlyInfo = new InfoHint(
       QStringLiteral("Not allowed, a plan that needs the money early is reported as running out."),
       QStringLiteral(
           "Retirement accounts are normally out of reach before 59.5: most employer plans do not permit an in-service "
@@ -155,7 +155,9 @@ QWidget* WithdrawalPolicyCard::body() {
           "Allowed, no penalty: every retirement account opens, to model an exception -- substantially-equal periodic "
           "payments under 72(t), leaving an employer at 55 or later, a 457(b) after separation, or drawing the "
           "contributions back out of a Roth IRA."),
-      early));
+      early);
+  earlyInfo->infoButton()->setObjectName(QStringLiteral("withdrawal-policy-early-retirement-info"));
+  earlyTexts->addWidget(earlyInfo);
   earlyRow->addLayout(earlyTexts, 1);
   earlyRetirement_ = new ChoiceDropdown<engine::EarlyRetirementWithdrawalMode>(
       QStringLiteral("Retirement withdrawals before 59½"),
@@ -192,7 +194,9 @@ QWidget* WithdrawalPolicyCard::switchRow(const QString& key, const QString& labe
   auto* texts = new QVBoxLayout;
   texts->setSpacing(Spacing::xs);
   texts->addWidget(plainLabel(label, row));
-  texts->addWidget(new InfoHint(hint, explanation, row));
+  auto* info = new InfoHint(hint, explanation, row);
+  info->infoButton()->setObjectName(key + QStringLiteral("-info"));
+  texts->addWidget(info);
   layout->addLayout(texts, 1);
   box = new QCheckBox(row);
   box->setObjectName(key);
