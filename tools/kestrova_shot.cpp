@@ -8,6 +8,7 @@
 // sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. VIEW
 // "impactBar" is the Projection tab of the first plan with a draft that adds a 12,000 a year expense, once its impact
 // comparisons are in. VIEW "simulationResults" is the Simulation tab of the first plan after a run of its simulation.
+// VIEW "rothConversions" is the Plan Settings tab scrolled to its Roth conversion strategies, one of them open.
 // Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -16,6 +17,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "app/services/terms_acceptance.h"
 #include "app/services/user_defaults.h"
 #include "app/state/backup/backup_service_providers.h"
+#include "app/state/navigation/expansion_providers.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
@@ -37,8 +41,11 @@
 #include "app/state/simulation/plan_impact_providers.h"
 #include "app/state/simulation/plan_simulation_provider.h"
 #include "runner/main_window.h"
+#include "ui/controls/app_card.h"
 #include "ui/dialogs/account_dialogs.h"
+#include "ui/editors/roth_conversion_card.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
+#include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
@@ -226,6 +233,28 @@ void runSimulation(app::reactive::ProviderContainer& container) {
   waitUntil([&] { return settle.elapsed() > 3'000; }, 10'000);
 }
 
+// The Plan Settings tab's Roth conversions, open on the plan's first strategy (a new one when the
+// plan has none), scrolled into view.
+void openRothConversions(QWidget& window, app::reactive::ProviderContainer& container) {
+  ui::PlanSettingsPage* page = nullptr;
+  if (!waitUntil([&] { return (page = window.findChild<ui::PlanSettingsPage*>()) != nullptr; }, 20'000)) return;
+  ui::RothConversionCard* card = page->rothConversions();
+  const std::optional<std::string> planId = container.read(app::effectiveSelectedPlanIdProvider);
+  if (!planId) return;
+  const engine::FinancialPlanPtr plan = container.read(app::draftPlanProvider(*planId));
+  if (plan->rothConversionStrategies.empty()) {
+    card->addStrategy();
+  } else {
+    card->section()->setHostExpanded(true);
+    container.notifier(app::rothConversionExpansionProvider(*planId))
+        ->expand(plan->rothConversionStrategies.front()->strategyId);
+  }
+  waitUntil([] { return false; }, 500);
+  if (auto* scroll = page->findChild<QScrollArea*>()) {
+    scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint(0, 0)).y());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,6 +301,7 @@ int main(int argc, char** argv) {
   const bool incomeDialog = request.view == QLatin1String("incomeDialog");
   const bool impactBar = request.view == QLatin1String("impactBar");
   const bool simulationResults = request.view == QLatin1String("simulationResults");
+  const bool rothConversions = request.view == QLatin1String("rothConversions");
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -288,6 +318,7 @@ int main(int argc, char** argv) {
                                 : incomeDialog      ? QStringLiteral("planWorkspace/cashFlow")
                                 : impactBar         ? QStringLiteral("planWorkspace/projection")
                                 : simulationResults ? QStringLiteral("planWorkspace/simulation")
+                                : rothConversions   ? QStringLiteral("planWorkspace/assumptions")
                                                     : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
@@ -299,6 +330,7 @@ int main(int argc, char** argv) {
   if (incomeDialog) dialog = openIncomeDialog(*window);
   if (impactBar) raiseSpending(container);
   if (simulationResults) runSimulation(container);
+  if (rothConversions) openRothConversions(*window, container);
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

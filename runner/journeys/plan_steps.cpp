@@ -1,7 +1,11 @@
 #include "runner/journeys/plan_steps.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <memory>
 
 #include "app/reactive/provider_container.h"
@@ -86,6 +90,22 @@ void importExampleHousehold(Journey& user) {
   user.press(QStringLiteral("Import"));
   user.waitUntil([&] { return user.shows(QStringLiteral("Imported 3 plan(s) from example-household.json.")); },
                  QStringLiteral("the import's message"));
+}
+
+void chooseInDropdown(Journey& user, QComboBox* dropdown, const QString& item) {
+  if (!dropdown) throw JourneyStuck("no drop-down");
+  user.click(dropdown);
+  QAbstractItemView* list = dropdown->view();
+  user.waitUntil([&] { return list->isVisible(); }, QStringLiteral("the entries of a drop-down"));
+  const int row = dropdown->findText(item);
+  if (row < 0) throw JourneyStuck(("no entry " + item).toStdString());
+  const QModelIndex index = list->model()->index(row, 0);
+  list->scrollTo(index);
+  // The list ignores a release that comes within a double-click time of its opening.
+  Journey::pause(QApplication::doubleClickInterval() + 100);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+  user.waitUntil([&] { return !list->isVisible() && dropdown->currentText() == item; },
+                 QStringLiteral("\"%1\" to be chosen").arg(item));
 }
 
 void quit(Journey& user) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QString>
 
@@ -26,6 +27,8 @@ void answer(Journey& user, const QString& title, const QString& button);
 // Imports the example household of two with three plans through the File menu, as a user
 // restores a backup.
 void importExampleHousehold(Journey& user);
+// Opens the drop-down and clicks the entry that reads `item`, as a user picks it.
+void chooseInDropdown(Journey& user, QComboBox* dropdown, const QString& item);
 // Quits with Ctrl+Q.
 void quit(Journey& user);
 

@@ -31,23 +31,6 @@ std::vector<W*> shownControls(Journey& user, const QString& label) {
   return found;
 }
 
-// Opens the drop-down and clicks the entry that reads `item`, as a user picks it.
-void choose(Journey& user, QComboBox* dropdown, const QString& item) {
-  if (!dropdown) throw JourneyStuck("no drop-down");
-  user.click(dropdown);
-  QAbstractItemView* list = dropdown->view();
-  user.waitUntil([&] { return list->isVisible(); }, QStringLiteral("the entries of a drop-down"));
-  const int row = dropdown->findText(item);
-  if (row < 0) throw JourneyStuck(("no entry " + item).toStdString());
-  const QModelIndex index = list->model()->index(row, 0);
-  list->scrollTo(index);
-  // The list ignores a release that comes within a double-click time of its opening.
-  Journey::pause(QApplication::doubleClickInterval() + 100);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-  user.waitUntil([&] { return !list->isVisible() && dropdown->currentText() == item; },
-                 QStringLiteral("\"%1\" to be chosen").arg(item));
-}
-
 void waitForSaved(Journey& user) {
   user.waitUntil(
       [&] {
@@ -74,7 +57,7 @@ TEST(SettingsJourney, AHouseholdEnteredOnAFirstStartIsKeptWhenLeavingAndAfterARe
   user.waitFor(QStringLiteral("Household & tax profile"));
   EXPECT_TRUE(user.shows(QStringLiteral("No users added yet.")));
 
-  choose(user, user.waitFor<QComboBox>(QStringLiteral("State")), QStringLiteral("New York (NY)"));
+  chooseInDropdown(user, user.waitFor<QComboBox>(QStringLiteral("State")), QStringLiteral("New York (NY)"));
   user.press(QStringLiteral("+ Add user"));
   user.press(QStringLiteral("+ Add user"));
   const std::vector<QLineEdit*> names = shownControls<QLineEdit>(user, QStringLiteral("Name"));
@@ -85,8 +68,8 @@ TEST(SettingsJourney, AHouseholdEnteredOnAFirstStartIsKeptWhenLeavingAndAfterARe
   user.retype(QStringLiteral("Sam"));
   const std::vector<QComboBox*> years = shownControls<QComboBox>(user, QStringLiteral("Birth year"));
   ASSERT_EQ(years.size(), 2u);
-  choose(user, years[0], QStringLiteral("1970"));
-  choose(user, years[1], QStringLiteral("1972"));
+  chooseInDropdown(user, years[0], QStringLiteral("1970"));
+  chooseInDropdown(user, years[1], QStringLiteral("1972"));
   waitForSaved(user);
 
   user.press(QStringLiteral("Dashboard"));

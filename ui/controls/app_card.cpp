@@ -49,6 +49,7 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
     row->setContentsMargins(options_.headerPadding);
     auto* title = titleLabel(*options_.title, this);
     auto* summary = plainLabel(*options_.collapsedSummary, this);
+    summary->setObjectName(QStringLiteral("app-card-summary"));
     summary->setProperty("textRole", "small");
     summary->setMinimumWidth(0);
     summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -150,6 +151,13 @@ void CollapsibleSection::setHostExpanded(std::optional<bool> expanded) {
   if (!ownExpanded_) ownExpanded_ = isExpanded();
   options_.expanded = expanded;
   rebuild();
+}
+
+void CollapsibleSection::setCollapsedSummary(const QString& summary) {
+  if (summary == options_.collapsedSummary) return;
+  options_.collapsedSummary = summary;
+  if (!card_ || isExpanded()) return;
+  if (auto* label = card_->findChild<QLabel*>(QStringLiteral("app-card-summary"))) label->setText(summary);
 }
 
 void CollapsibleSection::toggle() {

@@ -85,6 +85,8 @@ class CollapsibleSection : public QWidget {
 
   bool isExpanded() const;
   void setHostExpanded(std::optional<bool> expanded);
+  // The collapsed line's summary, changed in place.
+  void setCollapsedSummary(const QString& summary);
   void toggle();
   AppCard* card() const { return card_; }
 

@@ -6,6 +6,7 @@
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/history/financial_history_page.h"
 #include "ui/pages/placeholder_page.h"
+#include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/simulation/simulation_page.h"
@@ -66,6 +67,9 @@ PageRoutes pageRoutes() {
   };
   routes[PlanWorkspaceTab::simulation] = [](const PageContext& context) {
     return new SimulationPage(*context.container, context.planId.toStdString(), context.theme);
+  };
+  routes[PlanWorkspaceTab::assumptions] = [](const PageContext& context) {
+    return new PlanSettingsPage(*context.container, context.planId.toStdString());
   };
   return routes;
 }

@@ -17,6 +17,7 @@
 #include "ui/pages/financials/current_financials_page.h"
 #include "ui/pages/history/financial_history_page.h"
 #include "ui/pages/placeholder_page.h"
+#include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/simulation/simulation_page.h"
@@ -53,10 +54,8 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   EXPECT_NE(qobject_cast<CashFlowPage*>(cashFlow.get()), nullptr);
   const std::unique_ptr<QWidget> simulation(routes.build(PlanWorkspaceTab::simulation, context));
   EXPECT_NE(qobject_cast<SimulationPage*>(simulation.get()), nullptr);
-  for (const PlanWorkspaceTab tab : {PlanWorkspaceTab::assumptions}) {
-    const std::unique_ptr<QWidget> page(routes.build(tab, context));
-    EXPECT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << planWorkspaceTabNames.name(tab);
-  }
+  const std::unique_ptr<QWidget> planSettings(routes.build(PlanWorkspaceTab::assumptions, context));
+  EXPECT_NE(qobject_cast<PlanSettingsPage*>(planSettings.get()), nullptr);
   const std::pair<ShellDestination, const char*> destinations[] = {{ShellDestination::solver, "Find Answers"},
                                                                    {ShellDestination::help, "Help & FAQ"}};
   for (const auto& [destination, label] : destinations) {
