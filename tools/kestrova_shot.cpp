@@ -5,7 +5,9 @@
 // history, solver, planWorkspace, help, settings), "planWorkspace/<tab>" or "settings/<tab>". The terms are accepted
 // first unless VIEW is "terms". VIEW "resultsPanel" is the projection results panel of the first stored plan (seed
 // one), with its table open; "resultsPanel/columns" is its column picker. VIEW "signIn" is the dashboard with the
-// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. Run
+// sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. VIEW
+// "solverAnswer" is Find Answers with a finished answer to the spending question on the quick numbers, measured by
+// one steady projection. Run
 // it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -31,6 +33,7 @@
 #include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
+#include "app/state/solver/solver_provider.h"
 #include "runner/main_window.h"
 #include "ui/dialogs/account_dialogs.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
@@ -191,6 +194,19 @@ QDialog* openIncomeDialog(QWidget& window) {
   return qobject_cast<QDialog*>(QApplication::activeModalWidget());
 }
 
+// Asks the spending question of the quick numbers (in the household's state, else California)
+// with one steady projection, and waits for its answer.
+void answerQuickSpending(app::reactive::ProviderContainer& container) {
+  const auto solver = container.notifier(app::solverProvider);
+  solver->startStandaloneQuestion(app::SolverQuestion::spending);
+  app::SolverDraft draft = container.read(app::solverProvider).draft;
+  if (!draft.quickInputs.stateCode) draft.quickInputs.stateCode = "CA";
+  draft.requireSuccessRate = false;
+  solver->updateDraft(draft);
+  const QCoro::Task<> running = solver->run();
+  waitUntil([&] { return container.read(app::solverProvider).phase != app::SolverRunPhase::running; }, 120'000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +251,7 @@ int main(int argc, char** argv) {
   const bool signIn = request.view == QLatin1String("signIn");
   // The income dialog opens over the Income & Expenses tab, on the plan's first income.
   const bool incomeDialog = request.view == QLatin1String("incomeDialog");
+  const bool solverAnswer = request.view == QLatin1String("solverAnswer");
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -249,6 +266,7 @@ int main(int argc, char** argv) {
     waitForPlans(container);
     const QString destination = signIn         ? QStringLiteral("dashboard")
                                 : incomeDialog ? QStringLiteral("planWorkspace/cashFlow")
+                                : solverAnswer ? QStringLiteral("solver")
                                                : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
@@ -258,6 +276,7 @@ int main(int argc, char** argv) {
   window->show();
   QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
   if (incomeDialog) dialog = openIncomeDialog(*window);
+  if (solverAnswer) answerQuickSpending(container);
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

@@ -18,6 +18,7 @@
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/solver/answered_solver_test_support.h"
+#include "ui/pages/solver/solver_page.h"
 
 namespace kestrova::ui {
 namespace {
@@ -54,7 +55,6 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   }
   const std::pair<ShellDestination, const char*> destinations[] = {{ShellDestination::dashboard, "Dashboard"},
                                                                    {ShellDestination::history, "History"},
-                                                                   {ShellDestination::solver, "Find Answers"},
                                                                    {ShellDestination::help, "Help & FAQ"}};
   for (const auto& [destination, label] : destinations) {
     const std::unique_ptr<QWidget> page(routes.build(destination, {.container = container.get()}));
@@ -66,6 +66,8 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   EXPECT_NE(qobject_cast<CurrentFinancialsPage*>(financials.get()), nullptr);
   const std::unique_ptr<QWidget> settings(routes.build(ShellDestination::settings, {.container = container.get()}));
   EXPECT_NE(qobject_cast<SettingsPage*>(settings.get()), nullptr);
+  const std::unique_ptr<QWidget> solver(routes.build(ShellDestination::solver, {.container = container.get()}));
+  EXPECT_NE(qobject_cast<SolverPage*>(solver.get()), nullptr);
   app::testing::runQueuedTurns();
 }
 
