@@ -18,6 +18,7 @@
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "ui/controls/scroll_into_view.h"
 
 namespace kestrova::runner::journeys {
 namespace {
@@ -35,8 +36,18 @@ W* keyed(Journey& user, const QString& key) {
   return widget;
 }
 
+// Clicks the control with that key, scrolled into view first as a user scrolls to it.
+void press(Journey& user, const QString& key) {
+  QWidget* control = keyed(user, key);
+  ui::scrollIntoView(*control);
+  Journey::pause(100);
+  user.click(control);
+}
+
 // Opens the drop-down and clicks the entry that reads `item`, as a user picks it.
 void choose(Journey& user, QComboBox* dropdown, const QString& item) {
+  ui::scrollIntoView(*dropdown);
+  Journey::pause(100);
   user.click(dropdown);
   QAbstractItemView* list = dropdown->view();
   user.waitUntil([&] { return list->isVisible(); }, QStringLiteral("the entries of a drop-down"));
@@ -57,14 +68,15 @@ void openFindAnswers(Journey& user) {
 
 // Asks for the highest spending measured by one steady projection, and waits for the answer.
 void solveSpendingWithASteadyProjection(Journey& user) {
-  user.click(keyed(user, QStringLiteral("solver-conditions-expansion-header")));
-  auto* requireRate = keyed<QCheckBox>(user, QStringLiteral("solver-require-success-rate"));
-  if (requireRate->isChecked()) user.click(requireRate);
+  press(user, QStringLiteral("solver-conditions-expansion-header"));
+  if (keyed<QCheckBox>(user, QStringLiteral("solver-require-success-rate"))->isChecked()) {
+    press(user, QStringLiteral("solver-require-success-rate"));
+  }
   user.waitUntil([&] { return user.shows(QStringLiteral("Fast projection · steady annual returns")); },
                  QStringLiteral("the steady projection to be chosen"));
   auto* solve = keyed<QPushButton>(user, QStringLiteral("solver-run-button"));
   user.waitUntil([&] { return solve->isEnabled(); }, QStringLiteral("Solve to be enabled"));
-  user.click(solve);
+  press(user, QStringLiteral("solver-run-button"));
   user.waitUntil([&] { return user.shows(QStringLiteral("You can start at about")); }, QStringLiteral("the answer"),
                  120'000);
 }
@@ -75,12 +87,15 @@ TEST(SolverJourney, AQuickSpendingAnswerIsSavedAsAPlanThatIsListedAndOpens) {
   openFindAnswers(user);
   ASSERT_TRUE(user.shows(QStringLiteral("What an answer looks like")));
 
-  user.click(keyed(user, QStringLiteral("solver-question-spending-card")));
+  press(user, QStringLiteral("solver-question-spending-card"));
   choose(user, keyed<QComboBox>(user, QStringLiteral("quick-state-null")), QStringLiteral("California (CA)"));
   solveSpendingWithASteadyProjection(user);
 
   // The first answer, with no plan yet, offers to become one.
-  answer(user, QStringLiteral("Turn this answer into a plan?"), QStringLiteral("Save as a plan"));
+  user.waitUntil(
+      [&] { return user.top() != &user.window() && user.shows(QStringLiteral("Turn this answer into a plan?")); },
+      QStringLiteral("the offer to save the answer"));
+  user.press(QStringLiteral("Save as a plan"));
   auto* name = keyed<QLineEdit>(user, QStringLiteral("solver-save-plan-name"));
   EXPECT_EQ(name->text(), QStringLiteral("Plan from Solve"));
   user.click(name);
@@ -108,13 +123,15 @@ TEST(SolverJourney, AnAnswerAboutASavedPlanIsAppliedToItsDraft) {
   importExampleHousehold(user);
   openFindAnswers(user);
 
-  user.click(keyed(user, QStringLiteral("solver-question-spending-card")));
-  user.click(keyed(user, QStringLiteral("solver-source-mode-plan")));
+  press(user, QStringLiteral("solver-question-spending-card"));
+  press(user, QStringLiteral("solver-source-mode-plan"));
+  // A saved plan's inputs start folded.
+  press(user, QStringLiteral("solver-inputs-toggle"));
   user.waitFor(QStringLiteral("Flexible spending"));
   solveSpendingWithASteadyProjection(user);
   ASSERT_FALSE(openPlanIsDirty(user));
 
-  user.click(keyed<QPushButton>(user, QStringLiteral("solver-apply-button")));
+  press(user, QStringLiteral("solver-apply-button"));
 
   user.waitUntil(
       [&] {

@@ -49,7 +49,7 @@ LinkRowsDialog buildLinkRowsDialog(QWidget* parent, const std::vector<engine::In
     box->setObjectName(QStringLiteral("solver-link-retirement-") + qs(income->id));
     box->setAccessibleName(box->text());
     box->setChecked(true);
-    column->addWidget(box);
+    column->addWidget(box, 0, Qt::AlignLeft);
     built.rows.emplace_back(income->id, box);
   }
   const auto rows = built.rows;

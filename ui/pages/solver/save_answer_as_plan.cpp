@@ -172,7 +172,7 @@ class SolverSavePlanDialog : public QDialog {
       connect(adopt_, &QCheckBox::toggled, this, [this](bool on) {
         choice_ = on ? SolverCurrentFinancialsChoice::useSynthesized : SolverCurrentFinancialsChoice::keep;
       });
-      column->addWidget(adopt_);
+      column->addWidget(adopt_, 0, Qt::AlignLeft);
       column->addWidget(roleLabel(QStringLiteral("Current Financials is empty and is shared by every plan. Saving "
                                                  "these balances is what keeps this answer reproducible."),
                                   "muted", content));
@@ -193,12 +193,12 @@ class SolverSavePlanDialog : public QDialog {
       replace_ = new QRadioButton(QStringLiteral("Replace my savings balances with the answer's"), section);
       replace_->setObjectName(QStringLiteral("solver-save-choice-replace"));
       keep_->setChecked(true);
-      sectionColumn->addWidget(keep_);
+      sectionColumn->addWidget(keep_, 0, Qt::AlignLeft);
       sectionColumn->addWidget(roleLabel(QStringLiteral("The plan projects on your saved balances, not the ones behind "
                                                         "this answer, so its projection will not reproduce the "
                                                         "answer."),
                                          "muted", section));
-      sectionColumn->addWidget(replace_);
+      sectionColumn->addWidget(replace_, 0, Qt::AlignLeft);
       sectionColumn->addWidget(roleLabel(QStringLiteral("Current Financials is shared, so every other plan projects on "
                                                         "these balances too. ") +
                                              qs(propertyNote(reconciliation->existing)),

@@ -66,7 +66,7 @@ SolverConditionsPanel::SolverConditionsPanel(app::reactive::ProviderContainer& c
 
   requireRate_ = switchRow(QStringLiteral("Require a success rate"), this);
   requireRate_->setObjectName(QStringLiteral("solver-require-success-rate"));
-  body->addWidget(requireRate_);
+  body->addWidget(requireRate_, 0, Qt::AlignLeft);
   requireRateNote_ = roleLabel(QString(), "muted", this);
   body->addWidget(requireRateNote_);
   connect(requireRate_, &QCheckBox::toggled, this, [this](bool on) {
@@ -119,7 +119,7 @@ SolverConditionsPanel::SolverConditionsPanel(app::reactive::ProviderContainer& c
 
   requireFloor_ = switchRow(QStringLiteral("Require terminal net worth"), this);
   requireFloor_->setObjectName(QStringLiteral("solver-require-terminal-net-worth"));
-  body->addWidget(requireFloor_);
+  body->addWidget(requireFloor_, 0, Qt::AlignLeft);
   body->addWidget(roleLabel(QStringLiteral("Measured in today's dollars. A future that ends below this counts as a "
                                            "failure, so your success rate covers it."),
                             "muted", this));

@@ -300,6 +300,20 @@ TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
   EXPECT_TRUE(runButton()->isEnabled());
 }
 
+TEST_F(SolverPageTest, TurningTheSuccessRateOffAsksForOneSteadyProjection) {
+  open();
+  askQuickSpending();
+  click(QStringLiteral("solver-conditions-expansion-header"));
+  ASSERT_TRUE(shown(QStringLiteral("solver-success-rate-slider")));
+
+  click(QStringLiteral("solver-require-success-rate"));
+
+  EXPECT_FALSE(session().draft.requireSuccessRate);
+  EXPECT_TRUE(session().draft.touchedFields.contains("requireSuccessRate"));
+  EXPECT_FALSE(shown(QStringLiteral("solver-success-rate-slider")));
+  EXPECT_TRUE(shown(QStringLiteral("solver-require-terminal-net-worth")));
+}
+
 // A savings answer about a saved plan: the quick numbers' spending and savings are not the
 // plan's, so only the rate applied to the plan's earned income is said.
 TEST_F(SolverPageTest, ASavingsAnswerAboutAPlanSaysOnlyWhatTheRateOfItsIncomeIs) {

@@ -80,7 +80,7 @@ void SolverCheckList::setRows(const std::vector<Row>& rows, bool enabled) {
       box->setObjectName(keyPrefix_ + qs(row.id));
       auto* subtitle = roleLabel(QString(), "muted", host);
       subtitle->setContentsMargins(Spacing::xl, 0, 0, 0);
-      column->addWidget(box);
+      column->addWidget(box, 0, Qt::AlignLeft);
       column->addWidget(subtitle);
       connect(box, &QCheckBox::clicked, this, [this, id = row.id](bool checked) { onToggled_(id, checked); });
       kept.emplace(row.id, Shown{host, box, subtitle});

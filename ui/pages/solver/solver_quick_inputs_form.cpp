@@ -162,7 +162,7 @@ SolverQuickInputsForm::SolverQuickInputsForm(app::reactive::ProviderContainer& c
   spouse_ = switchRow(QStringLiteral("quick-include-spouse"), QStringLiteral("Include a spouse"), content);
   connect(spouse_, &QCheckBox::clicked, this,
           [this](bool on) { write([on](app::QuickSolverInputs& q) { q.includeSpouse = on; }, "spouse"); });
-  column->addWidget(spouse_);
+  column->addWidget(spouse_, 0, Qt::AlignLeft);
   spouseRow_ = flowRow(content);
   field(
       spouseRow_, QStringLiteral("quick-spouse-age"), static_cast<int>(Kind::age), QStringLiteral("Spouse age"),
@@ -263,7 +263,7 @@ SolverQuickInputsForm::SolverQuickInputsForm(app::reactive::ProviderContainer& c
   connect(preTax_, &QCheckBox::clicked, this, [this](bool on) {
     write([on](app::QuickSolverInputs& q) { q.usePreTaxBefore59AndPayPenalty = on; }, "usePreTaxBefore59AndPayPenalty");
   });
-  tax_->body()->addWidget(preTax_);
+  tax_->body()->addWidget(preTax_, 0, Qt::AlignLeft);
   tax_->body()->addWidget(new InfoHint(
       QStringLiteral("Off, a plan that needs the money early is reported as running out."),
       QStringLiteral("Pre-tax savings are locked until 59½ in these answers, so only cash and taxable savings can pay "
