@@ -35,8 +35,10 @@
 #include "app/state/plans/plans_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "runner/main_window.h"
+#include "ui/controls/scroll_into_view.h"
 #include "ui/dialogs/account_dialogs.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
+#include "ui/pages/solver/solver_answer_card.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
@@ -276,7 +278,11 @@ int main(int argc, char** argv) {
   window->show();
   QPointer<QDialog> dialog = signIn ? ui::showAuthDialog(root, container) : nullptr;
   if (incomeDialog) dialog = openIncomeDialog(*window);
-  if (solverAnswer) answerQuickSpending(container);
+  if (solverAnswer) {
+    answerQuickSpending(container);
+    QApplication::processEvents();
+    if (auto* card = window->findChild<ui::SolverAnswerCard*>()) ui::scrollIntoView(*card);
+  }
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

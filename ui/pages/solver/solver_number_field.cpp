@@ -72,12 +72,32 @@ SolverNumberField::SolverNumberField(app::reactive::ProviderContainer& container
   error_->setObjectName(options_.key + QStringLiteral("-error"));
   error_->setVisible(false);
   column->addWidget(error_);
-  // As wide as asked, and wider when the label and its word need it.
+  refreshWidth();
+  refreshLabel();
+}
+
+void SolverNumberField::refreshWidth() {
+  // As wide as asked, and wider when the label and its longest word need it, measured in the
+  // label's own font: the label stays above the input at full size, so the width does not change
+  // as the word comes and goes.
   const QString measured = options_.label + QStringLiteral(" · ") +
                            (options_.allowEmpty ? QStringLiteral("estimated") : QStringLiteral("assumed"));
-  const int minimum = static_cast<int>(fontMetrics().horizontalAdvance(measured) * 0.75 + 64);
-  setFixedWidth(std::max(options_.width, minimum));
-  refreshLabel();
+  QFontMetrics metrics = fontMetrics();
+  for (const QLabel* label : findChildren<QLabel*>()) {
+    if (label->property("textRole") == QStringLiteral("label")) metrics = label->fontMetrics();
+  }
+  setFixedWidth(std::max(options_.width, metrics.horizontalAdvance(measured) + Spacing::md));
+}
+
+void SolverNumberField::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The style sheet sets the label's size when it polishes it.
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) refreshWidth();
+}
+
+void SolverNumberField::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refreshWidth();
 }
 
 SolverNumberField::~SolverNumberField() {
@@ -139,6 +159,7 @@ void SolverNumberField::setLabel(const QString& label) {
   if (label == options_.label) return;
   options_.label = label;
   refreshLabel();
+  refreshWidth();
 }
 
 void SolverNumberField::setSource(const std::optional<QString>& source) {

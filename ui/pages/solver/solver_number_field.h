@@ -57,9 +57,12 @@ class SolverNumberField : public QWidget {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void dropTextError();
+  void refreshWidth();
   QString rawText(std::optional<double> value) const;
   void handleChanged(const QString& text);
   void setTextValidity(bool valid);
