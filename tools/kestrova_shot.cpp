@@ -8,8 +8,9 @@
 // sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. VIEW
 // "impactBar" is the Projection tab of the first plan with a draft that adds a 12,000 a year expense, once its impact
 // comparisons are in. VIEW "simulationResults" is the Simulation tab of the first plan after a run of its simulation.
-// VIEW "rothConversions" is the Plan Settings tab scrolled to its Roth conversion strategies, one of them open.
-// Run it through scripts/screenshot, which gives it a display and throwaway folders.
+// VIEW "rothConversions" is the Plan Settings tab scrolled to its Roth conversion strategies, one of them open. VIEW
+// "solverAnswer" is Find Answers with a finished answer to the spending question on the quick numbers, measured by
+// one steady projection. Run it through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -40,12 +41,15 @@
 #include "app/state/plans/plans_provider.h"
 #include "app/state/simulation/plan_impact_providers.h"
 #include "app/state/simulation/plan_simulation_provider.h"
+#include "app/state/solver/solver_provider.h"
 #include "runner/main_window.h"
 #include "ui/controls/app_card.h"
+#include "ui/controls/scroll_into_view.h"
 #include "ui/dialogs/account_dialogs.h"
 #include "ui/editors/roth_conversion_card.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/plansettings/plan_settings_page.h"
+#include "ui/pages/solver/solver_answer_card.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
@@ -255,6 +259,19 @@ void openRothConversions(QWidget& window, app::reactive::ProviderContainer& cont
   }
 }
 
+// Asks the spending question of the quick numbers (in the household's state, else California)
+// with one steady projection, and waits for its answer.
+void answerQuickSpending(app::reactive::ProviderContainer& container) {
+  const auto solver = container.notifier(app::solverProvider);
+  solver->startStandaloneQuestion(app::SolverQuestion::spending);
+  app::SolverDraft draft = container.read(app::solverProvider).draft;
+  if (!draft.quickInputs.stateCode) draft.quickInputs.stateCode = "CA";
+  draft.requireSuccessRate = false;
+  solver->updateDraft(draft);
+  const QCoro::Task<> running = solver->run();
+  waitUntil([&] { return container.read(app::solverProvider).phase != app::SolverRunPhase::running; }, 120'000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +319,7 @@ int main(int argc, char** argv) {
   const bool impactBar = request.view == QLatin1String("impactBar");
   const bool simulationResults = request.view == QLatin1String("simulationResults");
   const bool rothConversions = request.view == QLatin1String("rothConversions");
+  const bool solverAnswer = request.view == QLatin1String("solverAnswer");
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -319,6 +337,7 @@ int main(int argc, char** argv) {
                                 : impactBar         ? QStringLiteral("planWorkspace/projection")
                                 : simulationResults ? QStringLiteral("planWorkspace/simulation")
                                 : rothConversions   ? QStringLiteral("planWorkspace/assumptions")
+                                : solverAnswer      ? QStringLiteral("solver")
                                                     : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
@@ -331,6 +350,11 @@ int main(int argc, char** argv) {
   if (impactBar) raiseSpending(container);
   if (simulationResults) runSimulation(container);
   if (rothConversions) openRothConversions(*window, container);
+  if (solverAnswer) {
+    answerQuickSpending(container);
+    QApplication::processEvents();
+    if (auto* card = window->findChild<ui::SolverAnswerCard*>()) ui::scrollIntoView(*card);
+  }
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {

@@ -1,6 +1,5 @@
 #include "ui/pages/page_routes.h"
 
-#include "ui/controls/leave_check_while_shown.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/financials/current_financials_page.h"
@@ -10,27 +9,9 @@
 #include "ui/pages/projection/results_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/simulation/simulation_page.h"
-#include "ui/pages/solver/answer_leave_offer.h"
-#include "ui/pages/solver/save_answer_as_plan.h"
+#include "ui/pages/solver/solver_page.h"
 
 namespace kestrova::ui {
-namespace {
-
-// Find Answers until its page comes: the placeholder with the page's leave check, the offer to
-// save an unsaved answer as a plan.
-PageBuilder solverPlaceholderRoute() {
-  return [placeholder = placeholderRoute(ShellDestination::solver)](const PageContext& context) {
-    QWidget* page = placeholder(context);
-    app::reactive::ProviderContainer& container = *context.container;
-    const SaveAnswerAsPlan save = [&container](QWidget* over) {
-      QCoro::connect(saveAnswerAsPlan(over, container), over, [](bool) {});
-    };
-    new LeaveCheckWhileShown(page, container, answerLeaveOffer(page, container, save));
-    return page;
-  };
-}
-
-}  // namespace
 
 QWidget* PageRoutes::build(ShellDestination destination, const PageContext& context) const {
   return destinations[static_cast<size_t>(destination)](context);
@@ -51,7 +32,7 @@ PageRoutes pageRoutes() {
   routes[PlanWorkspaceTab::projection] = [](const PageContext& context) {
     return new ResultsPage(*context.container, context.planId.toStdString(), context.theme);
   };
-  routes[ShellDestination::solver] = solverPlaceholderRoute();
+  routes[ShellDestination::solver] = [](const PageContext& context) { return new SolverPage(*context.container); };
   routes[ShellDestination::currentFinancials] = [](const PageContext& context) {
     return new CurrentFinancialsPage(*context.container);
   };

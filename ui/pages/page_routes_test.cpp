@@ -22,6 +22,7 @@
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/simulation/simulation_page.h"
 #include "ui/pages/solver/answered_solver_test_support.h"
+#include "ui/pages/solver/solver_page.h"
 
 namespace kestrova::ui {
 namespace {
@@ -56,13 +57,9 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   EXPECT_NE(qobject_cast<SimulationPage*>(simulation.get()), nullptr);
   const std::unique_ptr<QWidget> planSettings(routes.build(PlanWorkspaceTab::assumptions, context));
   EXPECT_NE(qobject_cast<PlanSettingsPage*>(planSettings.get()), nullptr);
-  const std::pair<ShellDestination, const char*> destinations[] = {{ShellDestination::solver, "Find Answers"},
-                                                                   {ShellDestination::help, "Help & FAQ"}};
-  for (const auto& [destination, label] : destinations) {
-    const std::unique_ptr<QWidget> page(routes.build(destination, {.container = container.get()}));
-    ASSERT_NE(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << label;
-    EXPECT_EQ(title(*page).toStdString(), label);
-  }
+  const std::unique_ptr<QWidget> help(routes.build(ShellDestination::help, {.container = container.get()}));
+  ASSERT_NE(qobject_cast<PlaceholderPage*>(help.get()), nullptr);
+  EXPECT_EQ(title(*help).toStdString(), "Help & FAQ");
   const std::unique_ptr<QWidget> financials(
       routes.build(ShellDestination::currentFinancials, {.container = container.get()}));
   EXPECT_NE(qobject_cast<CurrentFinancialsPage*>(financials.get()), nullptr);
@@ -72,6 +69,8 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   EXPECT_NE(qobject_cast<DashboardPage*>(dashboard.get()), nullptr);
   const std::unique_ptr<QWidget> history(routes.build(ShellDestination::history, context));
   EXPECT_NE(qobject_cast<FinancialHistoryPage*>(history.get()), nullptr);
+  const std::unique_ptr<QWidget> solver(routes.build(ShellDestination::solver, {.container = container.get()}));
+  EXPECT_NE(qobject_cast<SolverPage*>(solver.get()), nullptr);
   app::testing::runQueuedTurns();
 }
 

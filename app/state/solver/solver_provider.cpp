@@ -323,6 +323,7 @@ QCoro::Task<SolverNotifier::AssembledRun> SolverNotifier::assembleRun(SolverDraf
       plan = std::make_shared<const engine::FinancialPlan>(plan->copyWith(
           {.cashManagementPolicy = std::make_shared<const engine::CashManagementPolicy>(*draft.cashPolicyOverride)}));
     }
+    plan = withSynthesizedSavingsRule(plan, draft, *context.state, sources.primaryUserId);
     const PlanAssumptionsSummary assumptions = summarizePlanAssumptions(*plan);
     sources.capitalGrowthRate = assumptions.capitalGrowth;
     sources.dividendYield = assumptions.dividendYield;

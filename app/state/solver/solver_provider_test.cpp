@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/state/core/app_clock.h"
+#include "app/state/core/engine_data_folders.h"
 #include "app/state/core/manual_timers_test_support.h"
 #include "app/state/core/state_test_support.h"
 #include "app/state/financials/current_financial_state_provider.h"
@@ -14,6 +15,8 @@
 #include "app/workers/completer.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/state/date_anchor.h"
+#include "engine/state/saving_account.h"
 
 namespace kestrova::app {
 namespace {
@@ -374,6 +377,87 @@ TEST_F(SolverNotifierTest, QuickInputsArePrefilledFromTheHouseholdAndTodaysAccou
   EXPECT_EQ(session().draft.quickInputs.currentAge, 30);
 }
 
+// A deterministic spending answer about a plan with one expense and one savings rule.
+class QuestionAboutAPlanTest : public SolverNotifierTest {
+ protected:
+  void SetUp() override {
+    SolverNotifierTest::SetUp();
+    plan =
+        storePlan(engine::testing::planOf(2030, 2040)
+                      .copyWith({.expenses = std::vector{testing::expense("living")},
+                                 .autoInvestments = std::vector{testing::investment("monthly", "cash", "brokerage")}}));
+    run(container->notifier(plansProvider)->reloadFromStorage());
+    solver()->selectSourcePlan(plan);
+    SolverDraft draft = session().draft;
+    draft.question = SolverQuestion::spending;
+    draft.requireSuccessRate = false;
+    draft.quickInputs.annualSpending = 72000;
+    draft.retirementUserId = "me";
+    draft.cashPolicyOverride = engine::CashManagementPolicy{};
+    solver()->updateDraft(draft, true);
+    auto running = start();
+    ASSERT_EQ(solves.size(), 1u);
+    solves[0]->answer(answerOf(4000));
+    ASSERT_FALSE(run(std::move(running)).hasError());
+    ASSERT_EQ(session().phase, SolverRunPhase::completed);
+  }
+
+  engine::FinancialPlanPtr plan;
+};
+
+TEST_F(QuestionAboutAPlanTest, AnotherQuestionKeepsThePlanAndItsChoicesButDropsTheAnswer) {
+  const int64_t revision = session().revision;
+  solver()->selectQuestion(SolverQuestion::spending);
+  EXPECT_EQ(session().revision, revision);
+  ASSERT_TRUE(session().result);
+
+  solver()->selectQuestion(SolverQuestion::savings);
+
+  const SolverSessionState after = session();
+  EXPECT_EQ(after.draft.question, SolverQuestion::savings);
+  EXPECT_EQ(after.draft.sourcePlanId, plan->id);
+  EXPECT_EQ(after.draft.targetExpenseIds.values(), std::vector<std::string>{"living"});
+  EXPECT_EQ(after.draft.targetSavingsRuleIds.values(), std::vector<std::string>{"monthly-id"});
+  EXPECT_EQ(after.draft.retirementUserId, "me");
+  EXPECT_EQ(after.phase, SolverRunPhase::idle);
+  EXPECT_FALSE(after.result);
+  EXPECT_FALSE(after.lastRequest);
+  EXPECT_FALSE(after.resultStale);
+  EXPECT_GT(after.revision, revision);
+}
+
+TEST_F(QuestionAboutAPlanTest, AStandaloneQuestionLeavesThePlanAndItsChoicesBehindButKeepsTheQuickNumbers) {
+  solver()->startStandaloneQuestion(SolverQuestion::retirement);
+
+  const SolverDraft draft = session().draft;
+  EXPECT_EQ(draft.question, SolverQuestion::retirement);
+  EXPECT_FALSE(draft.sourcePlanId);
+  EXPECT_FALSE(draft.cashPolicyOverride);
+  EXPECT_FALSE(draft.retirementUserId);
+  EXPECT_TRUE(draft.targetExpenseIds.empty());
+  EXPECT_TRUE(draft.offsetExpenseIds.empty());
+  EXPECT_TRUE(draft.targetSavingsRuleIds.empty());
+  EXPECT_EQ(draft.quickInputs.annualSpending, 72000);
+  EXPECT_EQ(session().phase, SolverRunPhase::idle);
+  EXPECT_FALSE(session().result);
+}
+
+TEST_F(QuestionAboutAPlanTest, AStandaloneQuestionWaitsForTheRunningSolve) {
+  SolverDraft simulated = session().draft;
+  simulated.requireSuccessRate = true;
+  solver()->updateDraft(simulated, true);
+  auto running = start();
+  ASSERT_EQ(solves.size(), 2u);
+
+  solver()->startStandaloneQuestion(SolverQuestion::retirement);
+
+  EXPECT_EQ(session().draft.sourcePlanId, plan->id);
+  EXPECT_EQ(session().draft.question, SolverQuestion::spending);
+  EXPECT_EQ(session().phase, SolverRunPhase::running);
+  solves[1]->answer(answerOf(3900));
+  run(std::move(running));
+}
+
 TEST_F(SolverNotifierTest, TheSuccessRateFollowsTheSettingsUntilTheUserSetsIt) {
   run(container->notifier(globalSettingsProvider)->updateSuccessRateTarget(0.8));
   runQueuedTurns();
@@ -391,10 +475,10 @@ TEST_F(SolverNotifierTest, TheSuccessRateFollowsTheSettingsUntilTheUserSetsIt) {
 // asked about by the solver with random yearly returns.
 class SolverAnswerTest : public SolverNotifierTest {
  protected:
-  engine::FinancialPlanPtr askAbout(SolverQuestion question) {
+  engine::FinancialPlanPtr askAbout(SolverQuestion question, const engine::FinancialPlanPatch& rows = {}) {
     engine::Json assumptions = engine::testing::constantAssumptions();
     assumptions["dividendYield"] = {{"type", "constant"}, {"params", {{"value", 0.02}}}};
-    const auto plan = storePlan(engine::testing::planOf(2030, 2040, {{"assumptions", assumptions}}));
+    const auto plan = storePlan(engine::testing::planOf(2030, 2040, {{"assumptions", assumptions}}).copyWith(rows));
     run(container->notifier(plansProvider)->reloadFromStorage());
     screens.push_back(container->listen(planReviewProvider(plan->id), [](auto&&, auto&&) {}));
     screens.push_back(container->listen(simulationSettingsProvider(plan->id), [](auto&&, auto&&) {}));
@@ -451,6 +535,65 @@ TEST_F(SolverAnswerTest, ASpendingAnswerReplacesTheExpensesAndOpensIncomeAndExpe
   const auto draft = container->read(draftPlanProvider(plan->id));
   ASSERT_EQ(draft->expenses.size(), 1u);
   EXPECT_EQ(draft->expenses[0], result.resolvedPlan->expenses[0]);
+  EXPECT_EQ(draft->endDate, plan->endDate);
+  EXPECT_EQ(container->read(planWorkspaceTabProvider), PlanWorkspaceTab::cashFlow);
+  EXPECT_EQ(container->read(navigationProvider).destination, ShellDestination::planWorkspace);
+}
+
+TEST_F(SolverAnswerTest, ARetirementAnswerMovesTheDatesOfThePlanAndOpensPlanSettings) {
+  GlobalSettings settings = settled(globalSettingsProvider);
+  settings.userContext =
+      std::make_shared<const engine::UserAccountContext>(testing::household({testing::member("me", 1975)}, "me"));
+  container->notifier(globalSettingsProvider)->adopt(settings);
+  const auto plan = askAbout(SolverQuestion::retirement,
+                             {.incomes = std::vector{testing::income("salary")},
+                              .expenses = std::vector{testing::expense("living")},
+                              .autoInvestments = std::vector{testing::investment("monthly", "cash", "brokerage")}});
+  const engine::DateTime retiredEnd = engine::DateTime::utc(2050, 12, 31);
+  engine::SolverResult result = answerOf(static_cast<double>(engine::calendarMonthIndex(2036, 4)));
+  result.resolvedPlan = testing::share(plan->copyWith(
+      {.name = "Solver's copy",
+       .endDate = retiredEnd,
+       .incomes = std::vector{testing::income("salary", {.endDate = engine::DateTime::utc(2036, 3, 31)})},
+       .expenses = std::vector{testing::expense("retired")},
+       .autoInvestments = std::vector{testing::investment("until retirement", "cash", "brokerage")},
+       .milestones = engine::PlanMilestones{{{.userId = "me", .retirementYear = 2036, .retirementMonth = 4}}}}));
+  answerWith(result);
+
+  run(solver()->applyToPlan());
+
+  const auto draft = container->read(draftPlanProvider(plan->id));
+  const engine::FinancialPlan& resolved = *result.resolvedPlan;
+  EXPECT_EQ(draft->name, plan->name);
+  EXPECT_EQ(draft->endDate, retiredEnd);
+  EXPECT_EQ(draft->milestones, resolved.milestones);
+  EXPECT_EQ(draft->incomes, resolved.incomes);
+  EXPECT_EQ(draft->expenses, resolved.expenses);
+  EXPECT_EQ(draft->autoInvestments, resolved.autoInvestments);
+  EXPECT_EQ(container->read(planWorkspaceTabProvider), PlanWorkspaceTab::assumptions);
+  EXPECT_EQ(container->read(navigationProvider).destination, ShellDestination::planWorkspace);
+}
+
+TEST_F(SolverAnswerTest, ASavingsAnswerReplacesExpensesAndSavingsRulesButNotTheDates) {
+  const auto plan = askAbout(SolverQuestion::savings,
+                             {.incomes = std::vector{testing::income("salary")},
+                              .expenses = std::vector{testing::expense("living")},
+                              .autoInvestments = std::vector{testing::investment("monthly", "cash", "brokerage")}});
+  engine::SolverResult result = answerOf(0.15);
+  result.resolvedPlan = testing::share(
+      plan->copyWith({.endDate = engine::DateTime::utc(2050, 12, 31),
+                      .incomes = std::vector<engine::IncomePtr>{},
+                      .expenses = std::vector{testing::expense("less living")},
+                      .autoInvestments = std::vector{testing::investment("more saving", "cash", "brokerage")}}));
+  answerWith(result);
+
+  run(solver()->applyToPlan());
+
+  const auto draft = container->read(draftPlanProvider(plan->id));
+  EXPECT_EQ(draft->expenses, result.resolvedPlan->expenses);
+  EXPECT_EQ(draft->autoInvestments, result.resolvedPlan->autoInvestments);
+  ASSERT_EQ(draft->incomes.size(), 1u);
+  EXPECT_EQ(draft->incomes[0]->id, "salary");
   EXPECT_EQ(draft->endDate, plan->endDate);
   EXPECT_EQ(container->read(planWorkspaceTabProvider), PlanWorkspaceTab::cashFlow);
   EXPECT_EQ(container->read(navigationProvider).destination, ShellDestination::planWorkspace);
@@ -522,6 +665,64 @@ TEST_F(SolverAnswerTest, AQuickAnswerIsSavedAsANamedPlanWithItsHouseholdAndChose
   ASSERT_FALSE(run(solver()->saveStandalonePlan("Second", SolverCurrentFinancialsChoice::keep)).hasError());
   EXPECT_EQ(settled(currentFinancialStateProvider)->cashAccounts[0]->id, "new");
   EXPECT_EQ(settled(plansProvider).size(), 2u);
+}
+
+DataFolderResolver noFolder() {
+  return []() -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; };
+}
+
+// The engine's own solve on the long-lived worker: random yearly returns over a short plan
+// without taxes, each candidate measured on 16 paths instead of 500.
+class RealSolveTest : public StateTest {
+ protected:
+  RealSolveTest()
+      : StateTest({solverRunnerProvider.overrideWithValue(
+            [real = isolateSolverRunner(EngineDataFolders{noFolder(), noFolder()})](SolverExecutionInput input) {
+              input.request.evaluation.runCount = 16;
+              return real(std::move(input));
+            })}) {}
+};
+
+TEST_F(RealSolveTest, ASuccessRateQuestionReportsProgressAndEndsWithAProvenAnswer) {
+  const int64_t year = engine::DateTime::now().toLocal().year();
+  const auto plan = storePlan(
+      engine::testing::planOf(year, year + 2).copyWith({.expenses = std::vector{testing::expense("living")}}));
+  const engine::CurrentFinancialState state{
+      .currentDate = engine::DateTime::utc(year),
+      .cashAccounts = {std::make_shared<const engine::SavingAccount>("cash", "Checking", 60000.0)}};
+  ASSERT_FALSE(run(container->notifier(currentFinancialStateProvider)->saveCurrentFinancialState(state)).hasError());
+  std::vector<reactive::Subscription> screens;
+  std::vector<engine::SolverProgressEvent> events;
+  screens.push_back(container->listen(plansProvider, [](auto&&, auto&&) {}));
+  screens.push_back(container->listen(solverProvider, [&events](auto&&, const auto& next) {
+    if (next.hasValue() && next.value().progress) events.push_back(*next.value().progress);
+  }));
+  run(container->notifier(plansProvider)->reloadFromStorage());
+  const auto solver = container->notifier(solverProvider);
+  solver->selectSourcePlan(plan);
+  SolverDraft draft = container->read(solverProvider).draft;
+  draft.question = SolverQuestion::spending;
+  draft.marketModel = SolverMarketModel::randomAnnualRate;
+  draft.minSuccessRate = 0.9;
+  solver->updateDraft(draft, true);
+
+  ASSERT_FALSE(run(solver->run()).hasError());
+
+  const SolverSessionState session = container->read(solverProvider);
+  ASSERT_EQ(session.phase, SolverRunPhase::completed) << session.error.value_or("");
+  ASSERT_TRUE(session.result);
+  const engine::SolverResult& result = *session.result;
+  EXPECT_EQ(result.resolvedSimulator, engine::SolverSimulator::randomAnnualRate);
+  EXPECT_EQ(result.resolvedRunCount, 16);
+  ASSERT_TRUE(result.answer) << static_cast<int>(result.status);
+  // 60,000 of cash and nothing else pays about 1,667 a month over three years and 2,500 over
+  // two (the plan's last two years, when the run starts late in the first); random interest and
+  // inflation move that by far less than 1,000 down or any way up past 2,500.
+  EXPECT_GE(*result.answer, 1000);
+  EXPECT_LE(*result.answer, 2500);
+  EXPECT_TRUE(result.answerEvaluation.feasible);
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return e.bestFeasible.has_value(); }));
 }
 
 }  // namespace

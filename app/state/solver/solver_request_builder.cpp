@@ -6,6 +6,7 @@
 #include "app/data/us_state_selection.h"
 #include "app/services/app_error_log.h"
 #include "app/shaping/user_input_validation_error.h"
+#include "engine/plan/auto_investment.h"
 #include "engine/solver/monthly_spending_variable.h"
 #include "engine/solver/retirement_date_variable.h"
 #include "engine/solver/savings_rate_variable.h"
@@ -55,7 +56,10 @@ engine::QuickPlanInputs quickPlanInputs(const SolverDraft& draft) {
   inputs.assumptions = quick.assumptions;
   inputs.planId = "solver-quick-plan-session";
   inputs.planName = "Plan from Solve";
-  if (const auto error = quick.taxableCostBasisValidationError()) refuse(*error);
+  for (const auto& error : {quick.taxableCostBasisValidationError(), quick.bondYieldValidationError(),
+                            quick.bondInterestYieldValidationError()}) {
+    if (error) refuse(*error);
+  }
   try {
     inputs.validate();
   } catch (const engine::ArgumentError&) {
@@ -134,8 +138,9 @@ engine::SolverVariablePtr requiredReturnVariable(const SolverDraft& draft, const
 
 engine::SolverVariablePtr savingsVariable(const SolverDraft& draft, const SolverRequestSources& sources) {
   const bool quick = !draft.sourcePlanId;
-  const std::vector<std::string> targets =
+  std::vector<std::string> targets =
       quick ? quickContributionRuleIds(draft.quickInputs) : listOf(draft.targetSavingsRuleIds);
+  if (!quick && targets.empty() && draft.synthesizedSavingsAccountId) targets = {synthesizedSavingsRuleId};
   const std::vector<std::string> offsets =
       quick ? std::vector<std::string>{quickLivingExpense} : listOf(draft.offsetExpenseIds);
   if (offsets.empty()) refuse("Choose at least one spending row for the savings to come out of.");
@@ -257,6 +262,33 @@ std::vector<std::string> quickContributionRuleIds(const QuickSolverInputs& input
     }
   }
   return ids;
+}
+
+engine::FinancialPlanPtr withSynthesizedSavingsRule(const engine::FinancialPlanPtr& plan, const SolverDraft& draft,
+                                                    const engine::CurrentFinancialState& state,
+                                                    const std::optional<std::string>& primaryUserId) {
+  if (!plan || draft.question != SolverQuestion::savings || !draft.targetSavingsRuleIds.empty() ||
+      !draft.synthesizedSavingsAccountId) {
+    return plan;
+  }
+  if (state.cashAccounts.empty()) refuse("Add a cash account in Current Financials for the savings to come from.");
+  std::optional<engine::DateAnchor> untilRetirement;
+  if (primaryUserId) {
+    const std::optional<engine::PlanUserMilestone> milestone = plan->milestones.forUser(*primaryUserId);
+    if (milestone && milestone->retirementYear) untilRetirement = engine::RetirementAnchor{.userId = *primaryUserId};
+  }
+  auto rule = std::make_shared<const engine::FixedAmountAutoInvestment>(
+      engine::AutoInvestmentParams{.id = synthesizedSavingsRuleId,
+                                   .name = "Savings from Find Answers",
+                                   .sourceCashEntityId = state.cashAccounts.front()->id,
+                                   .targetInvestmentAccountId = *draft.synthesizedSavingsAccountId,
+                                   .frequency = engine::Frequency::monthly,
+                                   .endAnchor = untilRetirement},
+      engine::FixedAmountAutoInvestment::Params{
+          .amount = 0, .inflationAdjusted = true, .inflationBaseDate = plan->startDate});
+  std::vector<engine::AutoInvestmentPtr> rules = plan->autoInvestments;
+  rules.push_back(std::move(rule));
+  return std::make_shared<const engine::FinancialPlan>(plan->copyWith({.autoInvestments = std::move(rules)}));
 }
 
 int64_t solverParallelism(int processorCount) {

@@ -8,6 +8,7 @@
 #include "app/state/solver/solver_session_state.h"
 #include "engine/base/date_time.h"
 #include "engine/solver/solver_request.h"
+#include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 
 namespace kestrova::app {
@@ -49,6 +50,18 @@ double earnedIncomeInFirstFullYear(const engine::FinancialPlan& plan);
 
 // The quick plan's contribution rules the savings question scales, by the savings split.
 std::vector<std::string> quickContributionRuleIds(const QuickSolverInputs& inputs);
+
+// The rule a savings question on a plan without a fixed-amount savings rule of its own runs on.
+inline constexpr const char* synthesizedSavingsRuleId = "solver-synthesized-savings";
+
+// For a savings question about a plan none of whose rules is chosen, with an account chosen to
+// save into: the plan with one more fixed-amount rule that saves every month, in today's money,
+// from the first cash account of `state` into that account, until the household's primary member
+// retires (to the plan's end when the plan records no retirement for them); the solver sets its
+// amount. The plan unchanged for any other question. Refuses a state without a cash account.
+engine::FinancialPlanPtr withSynthesizedSavingsRule(const engine::FinancialPlanPtr& plan, const SolverDraft& draft,
+                                                    const engine::CurrentFinancialState& state,
+                                                    const std::optional<std::string>& primaryUserId);
 
 // The parallel evaluations of a solve: half the processors less one, at least one.
 int64_t solverParallelism(int processorCount);

@@ -4,10 +4,12 @@
 
 #include "app/plan/plan_test_support.h"
 #include "app/shaping/user_input_validation_error.h"
+#include "engine/plan/auto_investment.h"
 #include "engine/solver/monthly_spending_variable.h"
 #include "engine/solver/retirement_date_variable.h"
 #include "engine/solver/savings_rate_variable.h"
 #include "engine/state/date_anchor.h"
+#include "engine/state/saving_account.h"
 
 namespace kestrova::app {
 namespace {
@@ -190,6 +192,38 @@ TEST(SolverRequestBuilderTest, RefusalsCarryTheMessagesThePageShows) {
   EXPECT_EQ(refusalOf(quick, quickSources()), "Enter a percentage from 0% to 100%.");
 }
 
+// A bond cannot lose more than all of itself, nor pay negative interest: such quick rates are
+// refused before the engine sees them, and the rates just inside the limits pass.
+TEST(SolverRequestBuilderTest, QuickBondRatesOutsideWhatABondCanDoAreRefused) {
+  struct Case {
+    const char* name;
+    std::optional<double> bondYield;
+    std::optional<double> bondInterestYield;
+    std::optional<std::string> refusal;
+  };
+  const std::vector<Case> cases = {
+      {"a total loss", -1.0, std::nullopt, "Bond total return must be greater than -100%."},
+      {"worse than a total loss", -1.5, std::nullopt, "Bond total return must be greater than -100%."},
+      {"almost a total loss", -0.99, std::nullopt, std::nullopt},
+      {"negative interest", std::nullopt, -0.001, "Bond interest yield cannot be negative."},
+      {"no interest", std::nullopt, 0.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SolverDraft quick = quickDraft(SolverQuestion::spending);
+    quick.quickInputs.assumptions.bondYield = c.bondYield;
+    quick.quickInputs.assumptions.bondInterestYield = c.bondInterestYield;
+    EXPECT_EQ(quick.quickInputs.bondYieldValidationError().has_value() ||
+                  quick.quickInputs.bondInterestYieldValidationError().has_value(),
+              c.refusal.has_value());
+    if (c.refusal) {
+      EXPECT_EQ(refusalOf(quick, quickSources()), *c.refusal);
+    } else {
+      EXPECT_NO_THROW(buildSolverRequest(quick, quickSources()));
+    }
+  }
+}
+
 TEST(SolverRequestBuilderTest, AQuickQuestionNeedsARecognisedState) {
   const std::string message =
       "Select your state in Your starting point before solving so state taxes can be calculated.";
@@ -262,6 +296,59 @@ TEST(SolverRequestBuilderTest, SettingsOfAPlanSavedFromAnAnswer) {
     EXPECT_EQ(settings.bondInvestmentCombos[0].columnName, "bond_10y");
     EXPECT_EQ(settings.bondInvestmentCombos[0].weight, 1.0);
   }
+}
+
+}  // namespace
+}  // namespace kestrova::app
+
+namespace kestrova::app {
+namespace {
+
+// A plan without a savings rule of its own saves into the chosen account through one rule the
+// solve adds: monthly, from the first cash account, until the primary member's retirement.
+TEST(SynthesizedSavingsRuleTest, APlanWithoutASavingsRuleSavesMonthlyIntoTheChosenAccountUntilRetirement) {
+  SolverDraft draft;
+  draft.question = SolverQuestion::savings;
+  draft.sourcePlanId = "p";
+  draft.offsetExpenseIds.insert("living");
+  draft.synthesizedSavingsAccountId = "brokerage";
+  engine::FinancialPlan retiring = emptyPlan("p");
+  retiring.milestones.users.push_back({.userId = "me", .retirementYear = 2040, .retirementMonth = 6});
+  const engine::FinancialPlanPtr plan = share(retiring.copyWith({.incomes = std::vector{testing::income("salary")}}));
+  const auto cash = [](std::vector<std::string> ids) {
+    engine::CurrentFinancialState state = engine::CurrentFinancialState::empty(DateTime::utc(2026, 6, 15));
+    for (const auto& id : ids)
+      state.cashAccounts.push_back(std::make_shared<const engine::SavingAccount>(id, id, 100.0));
+    return state;
+  };
+
+  const engine::FinancialPlanPtr withRule = withSynthesizedSavingsRule(plan, draft, cash({"checking", "spare"}), "me");
+
+  ASSERT_EQ(withRule->autoInvestments.size(), 1u);
+  const auto& rule = dynamic_cast<const engine::FixedAmountAutoInvestment&>(*withRule->autoInvestments[0]);
+  EXPECT_EQ(rule.id, synthesizedSavingsRuleId);
+  EXPECT_EQ(rule.sourceCashEntityId, "checking");
+  EXPECT_EQ(rule.targetInvestmentAccountId, "brokerage");
+  EXPECT_EQ(rule.frequency, engine::Frequency::monthly);
+  EXPECT_EQ(rule.endAnchor, (engine::RetirementAnchor{.userId = "me"}));
+  EXPECT_TRUE(rule.inflationAdjusted);
+  SolverRequestSources sources = quickSources();
+  sources.plan = withRule;
+  const engine::SolverRequest request = buildSolverRequest(draft, sources);
+  const auto& variable = dynamic_cast<const engine::SavingsRateVariable&>(*request.variable);
+  EXPECT_EQ(variable.targetRuleIds(), std::vector<std::string>{synthesizedSavingsRuleId});
+
+  // No retirement recorded: the rule runs to the plan's end.
+  const auto unretired = withSynthesizedSavingsRule(plan, draft, cash({"checking"}), "partner");
+  EXPECT_FALSE(unretired->autoInvestments[0]->endAnchor);
+  // A chosen rule of the plan's own, or another question, leaves the plan as it is.
+  SolverDraft chosen = draft;
+  chosen.targetSavingsRuleIds.insert("monthly-id");
+  EXPECT_EQ(withSynthesizedSavingsRule(plan, chosen, cash({"checking"}), "me"), plan);
+  SolverDraft spending = draft;
+  spending.question = SolverQuestion::spending;
+  EXPECT_EQ(withSynthesizedSavingsRule(plan, spending, cash({}), "me"), plan);
+  EXPECT_THROW(withSynthesizedSavingsRule(plan, draft, cash({}), "me"), UserInputValidationError);
 }
 
 }  // namespace

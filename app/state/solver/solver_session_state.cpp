@@ -11,6 +11,18 @@ std::optional<std::string> QuickSolverInputs::taxableCostBasisValidationError() 
   return "Enter a percentage from 0% to 100%.";
 }
 
+std::optional<std::string> QuickSolverInputs::bondYieldValidationError() const {
+  const std::optional<double>& rate = assumptions.bondYield;
+  if (!rate || (std::isfinite(*rate) && *rate > -1)) return std::nullopt;
+  return "Bond total return must be greater than -100%.";
+}
+
+std::optional<std::string> QuickSolverInputs::bondInterestYieldValidationError() const {
+  const std::optional<double>& rate = assumptions.bondInterestYield;
+  if (!rate || (std::isfinite(*rate) && *rate >= 0)) return std::nullopt;
+  return "Bond interest yield cannot be negative.";
+}
+
 SolverDraft SolverDraft::touch(const std::string& fieldKey) const {
   SolverDraft touched = *this;
   touched.touchedFields.insert(fieldKey);

@@ -49,6 +49,11 @@ struct QuickSolverInputs {
   // "Enter a percentage from 0% to 100%." for a fraction that is set and not a finite number
   // from 0 to 1.
   std::optional<std::string> taxableCostBasisValidationError() const;
+  // "Bond total return must be greater than -100%." for a set bond total return of -100% or
+  // lower; the engine cannot price a bond that loses more than all of itself.
+  std::optional<std::string> bondYieldValidationError() const;
+  // "Bond interest yield cannot be negative." for a set bond interest yield below 0.
+  std::optional<std::string> bondInterestYieldValidationError() const;
 };
 
 // The user's question and its conditions; no source plan means the quick inputs.

@@ -4,14 +4,14 @@
 #include <QWidget>
 
 #include "app/reactive/provider_container.h"
-#include "ui/dialogs/name_dialog.h"
 
 namespace kestrova::ui {
 
-// Saves the unsaved Find Answers answer as a plan under the name the user gives ("Plan from
-// Solve" at first), on the Current Financials as recorded; the new plan opens. A failure is
-// logged and told in a passing message. Whether a plan was saved.
-QCoro::Task<bool> saveAnswerAsPlan(QWidget* page, app::reactive::ProviderContainer& container,
-                                   NameAsker askName = askForName);
+// Saves the unsaved Find Answers answer as a plan: asks for a name ("Plan from Solve" at
+// first; Enter in the field saves nothing), shows how the answer's accounts compare with
+// Current Financials and which of them the plan will use, and what becomes of the user profile;
+// then the new plan opens. A failed save keeps the dialog open with its message. Whether a plan
+// was saved.
+QCoro::Task<bool> saveAnswerAsPlan(QWidget* page, app::reactive::ProviderContainer& container);
 
 }  // namespace kestrova::ui

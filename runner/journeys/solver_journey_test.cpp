@@ -1,0 +1,147 @@
+// Find Answers as a user meets it: a question about a few quick numbers answered and saved as a
+// plan, and a question about a saved plan whose answer is written into that plan's draft.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/reactive/provider_container.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
+#include "runner/journeys/journey.h"
+#include "runner/journeys/journey_desktop.h"
+#include "runner/journeys/plan_steps.h"
+#include "ui/controls/scroll_into_view.h"
+
+namespace kestrova::runner::journeys {
+namespace {
+
+// The shown control with that key in the window on top.
+template <typename W = QWidget>
+W* keyed(Journey& user, const QString& key) {
+  W* widget = nullptr;
+  user.waitUntil(
+      [&] {
+        widget = user.top()->findChild<W*>(key);
+        return widget && widget->isVisible();
+      },
+      QStringLiteral("the control %1").arg(key));
+  return widget;
+}
+
+// Clicks the control with that key, scrolled into view first as a user scrolls to it.
+void press(Journey& user, const QString& key) {
+  QWidget* control = keyed(user, key);
+  ui::scrollIntoView(*control);
+  Journey::pause(100);
+  user.click(control);
+}
+
+// Opens the drop-down and clicks the entry that reads `item`, as a user picks it.
+void choose(Journey& user, QComboBox* dropdown, const QString& item) {
+  ui::scrollIntoView(*dropdown);
+  Journey::pause(100);
+  user.click(dropdown);
+  QAbstractItemView* list = dropdown->view();
+  user.waitUntil([&] { return list->isVisible(); }, QStringLiteral("the entries of a drop-down"));
+  const int row = dropdown->findText(item);
+  if (row < 0) throw JourneyStuck(("no entry " + item).toStdString());
+  const QModelIndex index = list->model()->index(row, 0);
+  list->scrollTo(index);
+  // The list ignores a release that comes within a double-click time of its opening.
+  Journey::pause(QApplication::doubleClickInterval() + 100);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+  user.waitUntil([&] { return !list->isVisible(); }, QStringLiteral("\"%1\" to be chosen").arg(item));
+}
+
+void openFindAnswers(Journey& user) {
+  user.press(QStringLiteral("Find Answers"));
+  user.waitFor(QStringLiteral("What do you want to know?"));
+}
+
+// Asks for the highest spending measured by one steady projection, and waits for the answer.
+void solveSpendingWithASteadyProjection(Journey& user) {
+  press(user, QStringLiteral("solver-conditions-expansion-header"));
+  if (keyed<QCheckBox>(user, QStringLiteral("solver-require-success-rate"))->isChecked()) {
+    press(user, QStringLiteral("solver-require-success-rate"));
+  }
+  user.waitUntil([&] { return user.shows(QStringLiteral("Fast projection · steady annual returns")); },
+                 QStringLiteral("the steady projection to be chosen"));
+  auto* solve = keyed<QPushButton>(user, QStringLiteral("solver-run-button"));
+  user.waitUntil([&] { return solve->isEnabled(); }, QStringLiteral("Solve to be enabled"));
+  press(user, QStringLiteral("solver-run-button"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("You can start at about")); }, QStringLiteral("the answer"),
+                 120'000);
+}
+
+TEST(SolverJourney, AQuickSpendingAnswerIsSavedAsAPlanThatIsListedAndOpens) {
+  Journey user(journeyDesktop());
+  user.start();
+  openFindAnswers(user);
+  ASSERT_TRUE(user.shows(QStringLiteral("What an answer looks like")));
+
+  press(user, QStringLiteral("solver-question-spending-card"));
+  choose(user, keyed<QComboBox>(user, QStringLiteral("quick-state-null")), QStringLiteral("California (CA)"));
+  solveSpendingWithASteadyProjection(user);
+
+  // The first answer, with no plan yet, offers to become one.
+  user.waitUntil(
+      [&] { return user.top() != &user.window() && user.shows(QStringLiteral("Turn this answer into a plan?")); },
+      QStringLiteral("the offer to save the answer"));
+  user.press(QStringLiteral("Save as a plan"));
+  auto* name = keyed<QLineEdit>(user, QStringLiteral("solver-save-plan-name"));
+  EXPECT_EQ(name->text(), QStringLiteral("Plan from Solve"));
+  user.click(name);
+  user.retype(QStringLiteral("Spending answer"));
+  // Enter in the name field saves nothing.
+  user.key(Qt::Key_Return);
+  Journey::pause(300);
+  ASSERT_NE(user.top(), &user.window());
+  EXPECT_FALSE(listsPlan(user, QStringLiteral("Spending answer")));
+  user.press(QStringLiteral("Save"));
+
+  user.waitUntil([&] { return listsPlan(user, QStringLiteral("Spending answer")); }, QStringLiteral("the new plan"));
+  user.waitUntil(
+      [&] {
+        return user.state().read(app::navigationProvider).destination == app::ShellDestination::planWorkspace &&
+               user.state().read(app::planWorkspaceTabProvider) == app::PlanWorkspaceTab::projection;
+      },
+      QStringLiteral("the new plan's Projection tab"));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+TEST(SolverJourney, AnAnswerAboutASavedPlanIsAppliedToItsDraft) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  openFindAnswers(user);
+
+  press(user, QStringLiteral("solver-question-spending-card"));
+  press(user, QStringLiteral("solver-source-mode-plan"));
+  // A saved plan's inputs start folded.
+  press(user, QStringLiteral("solver-inputs-toggle"));
+  user.waitFor(QStringLiteral("Flexible spending"));
+  solveSpendingWithASteadyProjection(user);
+  ASSERT_FALSE(openPlanIsDirty(user));
+
+  press(user, QStringLiteral("solver-apply-button"));
+
+  user.waitUntil(
+      [&] {
+        return user.state().read(app::navigationProvider).destination == app::ShellDestination::planWorkspace &&
+               user.state().read(app::planWorkspaceTabProvider) == app::PlanWorkspaceTab::cashFlow;
+      },
+      QStringLiteral("the plan's Income & Expenses tab"));
+  user.waitUntil([&] { return openPlanIsDirty(user); }, QStringLiteral("the answer in the plan's draft"));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+}  // namespace
+}  // namespace kestrova::runner::journeys

@@ -1,0 +1,427 @@
+#include "ui/pages/solver/solver_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "app/services/built_in_data_folders.h"
+#include "app/state/core/app_clock.h"
+#include "app/state/core/state_test_support.h"
+#include "app/state/financials/current_financial_state_provider.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
+#include "app/state/solver/solver_provider.h"
+#include "engine/runner/runner_test_support.h"
+#include "engine/solver/savings_rate_variable.h"
+#include "ui/controls/accessibility_test_support.h"
+#include "ui/dialogs/dialog_test_support.h"
+#include "ui/pages/solver/save_answer_as_plan.h"
+#include "ui/pages/solver/solver_number_field.h"
+#include "ui/pages/solver/solver_page_test_support.h"
+
+namespace kestrova::ui {
+namespace {
+
+using app::testing::runQueuedTurns;
+
+// The scripted solves come first: the container is made with their runner.
+class SolverPageTest : protected testing::ScriptedSolves, public app::testing::StateTest {
+ protected:
+  SolverPageTest()
+      : StateTest(
+            {app::solverRunnerProvider.overrideWithValue(runner()),
+             app::clockProvider.overrideWithValue(app::NowFunction([] { return engine::DateTime::utc(2030, 6, 15); })),
+             app::localTaxJurisdictionsProvider.overrideWithValue({})}) {}
+
+  void TearDown() override {
+    page.reset();
+    runQueuedTurns();
+  }
+
+  void open() {
+    keep.push_back(container->listen(app::plansProvider, [](auto&&, auto&&) {}));
+    keep.push_back(container->listen(app::navigationProvider, [](auto&&, auto&&) {}));
+    settled(app::plansProvider);
+    page = std::make_unique<SolverPage>(*container, [this](QWidget*, const DialogQuestion& question) {
+      asked << question.key;
+      return answerWith(std::nullopt);
+    });
+    page->resize(1100, 900);
+    page->show();
+    // Typing needs the page's window to hold the keyboard focus.
+    QApplication::setActiveWindow(page.get());
+    settle();
+  }
+  static QCoro::Task<std::optional<int>> answerWith(std::optional<int> answer) { co_return answer; }
+  void settle() {
+    runQueuedTurns();
+    QTest::qWait(60);
+    runQueuedTurns();
+  }
+  app::SolverSessionState session() { return container->read(app::solverProvider); }
+  std::shared_ptr<app::SolverNotifier> solver() { return container->notifier(app::solverProvider); }
+  template <typename W = QWidget>
+  W* find(const QString& key) {
+    return page->findChild<W*>(key);
+  }
+  bool shown(const QString& key) {
+    QWidget* widget = find(key);
+    return widget && widget->isVisibleTo(page.get());
+  }
+  QString text(const QString& key) { return find<QLabel>(key)->text(); }
+  QLineEdit* edit(const QString& key) { return find<QLineEdit>(key); }
+  SolverNumberField* field(const QString& key) { return find<SolverNumberField>(key + QStringLiteral("-field")); }
+  void click(const QString& key) {
+    QTest::mouseClick(find(key), Qt::LeftButton);
+    settle();
+  }
+  // Replaces a field's text as the user would, key by key.
+  void typeInto(const QString& key, const QString& typed) {
+    QLineEdit* line = edit(key);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    if (!typed.isEmpty()) QTest::keyClicks(line, typed);
+    settle();
+  }
+  void leaveField() {
+    find<QPushButton>(QStringLiteral("solver-run-button"))->setFocus();
+    settle();
+  }
+  void askQuickSpending() {
+    solver()->startStandaloneQuestion(app::SolverQuestion::spending);
+    settle();
+  }
+  QPushButton* runButton() { return find<QPushButton>(QStringLiteral("solver-run-button")); }
+  testing::ScriptedSolve& lastSolve() { return *solves->back(); }
+  void report(const engine::SolverProgressEvent& event) {
+    lastSolve().listener(event);
+    settle();
+  }
+
+  std::unique_ptr<SolverPage> page;
+  std::vector<app::reactive::Subscription> keep;
+  QStringList asked;
+};
+
+TEST_F(SolverPageTest, ANewSessionShowsTheQuestionCardsTheSourcePickerAndTheExampleOnly) {
+  open();
+  for (const char* key : {"solver-question-retirement-card", "solver-question-spending-card",
+                          "solver-question-savings-card", "solver-question-requiredReturn-card",
+                          "solver-source-mode-plan", "solver-source-mode-quick", "solver-example-answer"}) {
+    EXPECT_TRUE(shown(QString::fromUtf8(key))) << key;
+  }
+  for (const char* key :
+       {"solver-inputs-card", "solver-run-button", "solver-answer-card", "solver-question-spending"}) {
+    EXPECT_FALSE(shown(QString::fromUtf8(key))) << key;
+  }
+  // No plans yet: the plan card says so and cannot be picked.
+  EXPECT_FALSE(find(QStringLiteral("solver-source-mode-plan"))->isEnabled());
+  EXPECT_TRUE(find(QStringLiteral("solver-source-mode-plan"))
+                  ->accessibleName()
+                  .endsWith(QStringLiteral("No saved plans yet.")));
+
+  click(QStringLiteral("solver-question-spending-card"));
+
+  EXPECT_EQ(session().draft.question, app::SolverQuestion::spending);
+  EXPECT_FALSE(shown(QStringLiteral("solver-example-answer")));
+  EXPECT_TRUE(shown(QStringLiteral("solver-question-spending")));
+  EXPECT_TRUE(shown(QStringLiteral("solver-question-description")));
+  EXPECT_TRUE(shown(QStringLiteral("solver-inputs-card")));
+  struct Shown {
+    const char* key;
+    const char* text;
+  };
+  const Shown fields[] = {{"quick-total-savings", "500,000"},
+                          {"quick-income", "100,000"},
+                          {"quick-savings", "30,000"},
+                          {"quick-spending", "5,000"}};
+  for (const Shown& each : fields) {
+    const QString key = QString::fromUtf8(each.key);
+    EXPECT_TRUE(edit(key)->text().startsWith(QString::fromUtf8(each.text)))
+        << each.key << " " << edit(key)->text().toStdString();
+    EXPECT_TRUE(edit(key)->accessibleName().endsWith(QStringLiteral(" · assumed"))) << each.key;
+  }
+  auto* age = find<QComboBox>(QStringLiteral("quick-age"));
+  ASSERT_NE(age, nullptr);
+  EXPECT_EQ(age->currentText(), QStringLiteral("45"));
+  EXPECT_EQ(age->accessibleName(), QStringLiteral("Current age · assumed"));
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()), QStringList());
+}
+
+TEST_F(SolverPageTest, QuickNumbersAreStoredInTheirOwnUnitsAndTextThatIsNotANumberBlocksSolving) {
+  open();
+  askQuickSpending();
+  app::SolverDraft draft = session().draft;
+  draft.quickInputs.stateCode = "CA";
+  solver()->updateDraft(draft);
+  settle();
+  ASSERT_TRUE(runButton()->isEnabled());
+
+  typeInto(QStringLiteral("quick-spending"), QStringLiteral("4,000"));
+  EXPECT_EQ(session().draft.quickInputs.annualSpending, 48000);
+  EXPECT_TRUE(session().draft.touchedFields.contains("annualSpending"));
+  EXPECT_EQ(edit(QStringLiteral("quick-spending"))->accessibleName(), QStringLiteral("Monthly spending"));
+
+  typeInto(QStringLiteral("quick-total-savings"), QString());
+  EXPECT_EQ(field(QStringLiteral("quick-total-savings"))->errorShown(), QStringLiteral("Enter a valid number."));
+  EXPECT_EQ(session().draft.quickInputs.totalSavings, 500000);
+  EXPECT_TRUE(session().invalidNumberFieldKeys.contains("quick-total-savings"));
+  EXPECT_FALSE(runButton()->isEnabled());
+
+  typeInto(QStringLiteral("quick-total-savings"), QStringLiteral("250000"));
+  EXPECT_EQ(session().draft.quickInputs.totalSavings, 250000);
+  EXPECT_TRUE(session().invalidNumberFieldKeys.empty());
+  EXPECT_TRUE(runButton()->isEnabled());
+
+  // Left empty, the field shows the stored value again once anything else changes.
+  typeInto(QStringLiteral("quick-income"), QString());
+  leaveField();
+  typeInto(QStringLiteral("quick-savings"), QStringLiteral("20000"));
+  leaveField();
+  EXPECT_TRUE(edit(QStringLiteral("quick-income"))->text().startsWith(QStringLiteral("100,000")));
+  EXPECT_TRUE(session().invalidNumberFieldKeys.empty());
+}
+
+TEST_F(SolverPageTest, OneShareOfTheSavingsMixMovesTheOthersSoTheyStayWhole) {
+  open();
+  askQuickSpending();
+  click(QStringLiteral("solver-quick-tax-section-header"));
+
+  typeInto(QStringLiteral("quick-taxSplit.taxFree"), QStringLiteral("20"));
+  leaveField();
+
+  const auto split = session().draft.quickInputs.taxSplit;
+  ASSERT_TRUE(split);
+  EXPECT_NEAR(split->taxable, 0.7, 1e-12);
+  EXPECT_NEAR(split->taxDeferred, 0.1, 1e-12);
+  EXPECT_NEAR(split->taxFree, 0.2, 1e-12);
+  EXPECT_EQ(edit(QStringLiteral("quick-taxSplit.taxable"))->text(), QStringLiteral("70"));
+  EXPECT_EQ(edit(QStringLiteral("quick-taxSplit.taxDeferred"))->text(), QStringLiteral("10"));
+  // One edited share takes "assumed" off all three.
+  EXPECT_EQ(edit(QStringLiteral("quick-taxSplit.taxable"))->accessibleName(), QStringLiteral("Taxable savings"));
+}
+
+TEST_F(SolverPageTest, ARunNarrowsFromAnEarlyEstimateToTheAnswerAndStopUsesTheBestValue) {
+  open();
+  askQuickSpending();
+  app::SolverDraft draft = session().draft;
+  draft.quickInputs.stateCode = "CA";
+  solver()->updateDraft(draft);
+  settle();
+
+  click(QStringLiteral("solver-run-button"));
+  ASSERT_EQ(solves->size(), 1u);
+  EXPECT_EQ(text(QStringLiteral("solver-answer-headline")), QStringLiteral("Preparing an initial estimate…"));
+  EXPECT_EQ(text(QStringLiteral("solver-answer-value")), QStringLiteral("…"));
+  EXPECT_FALSE(runButton()->isEnabled());
+  EXPECT_FALSE(find(QStringLiteral("solver-question-savings"))->isEnabled());
+  EXPECT_FALSE(edit(QStringLiteral("quick-income"))->isEnabled());
+  auto* stop = find<QPushButton>(QStringLiteral("solver-stop-button"));
+  EXPECT_TRUE(stop->isVisibleTo(page.get()));
+  EXPECT_FALSE(stop->isEnabled());
+
+  struct Step {
+    engine::SolverProgressEvent event;
+    const char* label;
+    const char* headline;
+  };
+  const Step steps[] = {
+      {{.stage = engine::SolverStage::preSolve, .candidate = 5000, .provisional = true},
+       "early estimate · per month",
+       "About $5,000/month — checking against your conditions…"},
+      {{.stage = engine::SolverStage::expand, .candidate = 5200},
+       "checking · per month",
+       "About $5,200/month — checking against your conditions…"},
+      {{.stage = engine::SolverStage::bisect, .candidate = 4800, .feasible = true, .bestFeasible = 4800},
+       "best proven · per month",
+       "At least $4,800/month"},
+  };
+  for (const Step& step : steps) {
+    report(step.event);
+    EXPECT_EQ(text(QStringLiteral("solver-answer-value-label")).toStdString(), step.label);
+    EXPECT_EQ(text(QStringLiteral("solver-answer-headline")).toStdString(), step.headline);
+  }
+  EXPECT_TRUE(stop->isEnabled());
+
+  click(QStringLiteral("solver-stop-button"));
+  EXPECT_EQ(lastSolve().stops, 1);
+  EXPECT_EQ(stop->text(), QStringLiteral("Stopping…"));
+  EXPECT_FALSE(stop->isEnabled());
+
+  engine::SolverResult result;
+  result.status = engine::SolverStatus::budgetExhausted;
+  result.answer = 4800;
+  result.resolvedSimulator = engine::SolverSimulator::deterministic;
+  result.resolvedRunCount = 1;
+  lastSolve().result.complete(result);
+  settle();
+
+  EXPECT_EQ(text(QStringLiteral("solver-answer-value")), QStringLiteral("$4,800"));
+  EXPECT_EQ(text(QStringLiteral("solver-answer-value-label")), QStringLiteral("best proven · per month"));
+  EXPECT_EQ(text(QStringLiteral("solver-answer-headline")), QStringLiteral("You can start at about $4,800/month"));
+  EXPECT_EQ(runButton()->text(), QStringLiteral("Run again"));
+  EXPECT_TRUE(find<QPushButton>(QStringLiteral("solver-save-button"))->isEnabled());
+  // The first answer, with no plan saved yet, offers once to become a plan.
+  EXPECT_EQ(asked, QStringList{QStringLiteral("solver-first-answer-prompt")});
+}
+
+TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
+  open();
+  askQuickSpending();
+  app::SolverDraft draft = session().draft;
+  draft.quickInputs.stateCode = "CA";
+  draft.requireSuccessRate = false;
+  solver()->updateDraft(draft);
+  settle();
+  click(QStringLiteral("solver-quick-market-section-header"));
+
+  typeInto(QStringLiteral("quick-bond-yield"), QStringLiteral("-100"));
+  EXPECT_EQ(field(QStringLiteral("quick-bond-yield"))->errorShown(),
+            QStringLiteral("Bond total return must be greater than -100%."));
+  EXPECT_FALSE(runButton()->isEnabled());
+
+  typeInto(QStringLiteral("quick-bond-yield"), QStringLiteral("-20"));
+  typeInto(QStringLiteral("quick-bond-interest-yield"), QStringLiteral("-1"));
+  EXPECT_EQ(field(QStringLiteral("quick-bond-interest-yield"))->errorShown(),
+            QStringLiteral("Bond interest yield cannot be negative."));
+  EXPECT_FALSE(runButton()->isEnabled());
+
+  typeInto(QStringLiteral("quick-bond-interest-yield"), QStringLiteral("0"));
+  EXPECT_TRUE(runButton()->isEnabled());
+}
+
+TEST_F(SolverPageTest, TurningTheSuccessRateOffAsksForOneSteadyProjection) {
+  open();
+  askQuickSpending();
+  click(QStringLiteral("solver-conditions-expansion-header"));
+  ASSERT_TRUE(shown(QStringLiteral("solver-success-rate-slider")));
+
+  click(QStringLiteral("solver-require-success-rate"));
+
+  EXPECT_FALSE(session().draft.requireSuccessRate);
+  EXPECT_TRUE(session().draft.touchedFields.contains("requireSuccessRate"));
+  EXPECT_FALSE(shown(QStringLiteral("solver-success-rate-slider")));
+  EXPECT_TRUE(shown(QStringLiteral("solver-require-terminal-net-worth")));
+}
+
+// A savings answer about a saved plan: the quick numbers' spending and savings are not the
+// plan's, so only the rate applied to the plan's earned income is said.
+TEST_F(SolverPageTest, ASavingsAnswerAboutAPlanSaysOnlyWhatTheRateOfItsIncomeIs) {
+  const auto plan = storePlan(engine::testing::planOf(2030, 2040)
+                                  .copyWith({.incomes = std::vector{app::testing::income("salary")},
+                                             .expenses = std::vector{app::testing::expense("living")}}));
+  const auto today = engine::testing::stateOf(engine::testing::investedHousehold, engine::DateTime::utc(2030, 1, 1));
+  ASSERT_FALSE(
+      run(container->notifier(app::currentFinancialStateProvider)->saveCurrentFinancialState(today)).hasError());
+  open();
+  run(container->notifier(app::plansProvider)->reloadFromStorage());
+  solver()->selectSourcePlan(plan);
+  app::SolverDraft draft = session().draft;
+  draft.question = app::SolverQuestion::savings;
+  draft.synthesizedSavingsAccountId = "brokerage";
+  draft.requireSuccessRate = false;
+  solver()->updateDraft(draft, true);
+  settle();
+
+  click(QStringLiteral("solver-run-button"));
+  ASSERT_EQ(solves->size(), 1u) << session().error.value_or("");
+  engine::SolverResult result;
+  result.status = engine::SolverStatus::solved;
+  result.answer = 0.15;
+  result.resolvedPlan = plan;
+  lastSolve().result.complete(result);
+  settle();
+
+  // 15% of the 60,000 the salary earns is 9,000 a year, 750 a month.
+  EXPECT_EQ(text(QStringLiteral("solver-savings-cost")).toStdString(),
+            "The 15.0% answer replaces your current savings rate in the boundary test; it is not added to it. That is "
+            "$9,000/year ($750/month) out of $60,000 of earned income.");
+  EXPECT_FALSE(shown(QStringLiteral("solver-savings-split")));
+  EXPECT_FALSE(shown(QStringLiteral("solver-savings-401k-overflow")));
+  EXPECT_FALSE(shown(QStringLiteral("solver-savings-real-terms")));
+  EXPECT_TRUE(shown(QStringLiteral("solver-apply-button")));
+  EXPECT_FALSE(shown(QStringLiteral("solver-save-button")));
+}
+
+// Find Answers holding a fresh answer about the quick numbers, whose solver built one cash
+// account of 5,000, while Current Financials holds nothing.
+class SaveAnswerDialogTest : public app::testing::StateTest {
+ protected:
+  SaveAnswerDialogTest()
+      : StateTest({app::solverProvider.overrideWith([] { return std::make_shared<AnsweredWithAccounts>(); })}) {}
+
+  class AnsweredWithAccounts final : public app::SolverNotifier {
+   public:
+    app::SolverSessionState build(app::reactive::Ref& ref) override {
+      app::SolverSessionState state = SolverNotifier::build(ref);
+      state.phase = app::SolverRunPhase::completed;
+      engine::SolverResult result;
+      result.answer = 4200;
+      result.resolvedPlan = app::testing::share(app::testing::emptyPlan("quick"));
+      result.currentFinancialState =
+          engine::testing::stateOf(R"({"cashAccounts": [{"id": "new", "name": "Savings", "balance": 5000.0}]})",
+                                   engine::DateTime::utc(2030, 1, 1));
+      state.result = result;
+      return state;
+    }
+  };
+
+  void SetUp() override {
+    keep.push_back(container->listen(app::plansProvider, [](auto&&, auto&&) {}));
+    keep.push_back(container->listen(app::navigationProvider, [](auto&&, auto&&) {}));
+    settled(app::plansProvider);
+    host.show();
+  }
+  QDialog* openDialog() {
+    saving.emplace(saveAnswerAsPlan(&host, *container));
+    return testing::modalDialog(QStringLiteral("solver-save-plan-dialog"));
+  }
+
+  QWidget host;
+  std::vector<app::reactive::Subscription> keep;
+  std::optional<testing::Awaited<bool>> saving;
+};
+
+TEST_F(SaveAnswerDialogTest, OnlyTheSaveButtonWithANameSavesAndTheAnswersBalancesFillEmptyCurrentFinancials) {
+  QDialog* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("solver-save-plan-name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QStringLiteral("Plan from Solve"));
+  auto* adopt = dialog->findChild<QCheckBox*>(QStringLiteral("solver-save-current-financials"));
+  ASSERT_NE(adopt, nullptr);
+  EXPECT_TRUE(adopt->isChecked());
+
+  QTest::keyClick(name, Qt::Key_Return);
+  QTest::qWait(100);
+  EXPECT_TRUE(dialog->isVisible());
+  name->setText(QStringLiteral("   "));
+  testing::press(dialog, QStringLiteral("Save"));
+  QTest::qWait(100);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(settled(app::plansProvider).empty());
+
+  name->setText(QStringLiteral("  Early start "));
+  testing::press(dialog, QStringLiteral("Save"));
+  ASSERT_TRUE(saving->endsWithin());
+  EXPECT_TRUE(saving->value());
+  const app::PlanList plans = settled(app::plansProvider);
+  ASSERT_EQ(plans.size(), 1u);
+  EXPECT_EQ(plans[0]->name, "Early start");
+  EXPECT_EQ(settled(app::currentFinancialStateProvider)->cashAccounts.size(), 1u);
+  EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::projection);
+  EXPECT_EQ(container->read(app::navigationProvider).destination, app::ShellDestination::planWorkspace);
+}
+
+}  // namespace
+}  // namespace kestrova::ui
