@@ -163,7 +163,9 @@ TEST(YearRangeSelectorTest, ADragReportsWholeOrderedYearsAndOneEnd) {
   for (size_t i = 0; i < host.changes.size(); ++i) {
     EXPECT_LE(host.changes[i].start, host.changes[i].end);
     EXPECT_EQ(host.changes[i].end, 2040);
-    if (i > 0) EXPECT_NE(host.changes[i], host.changes[i - 1]);
+    if (i > 0) {
+      EXPECT_NE(host.changes[i], host.changes[i - 1]);
+    }
   }
   EXPECT_EQ(host.changes.back(), (YearRange{2040, 2040}));
   EXPECT_EQ(host.ends, (Ranges{{2040, 2040}}));

@@ -67,10 +67,11 @@ std::vector<CompositionEntry> compositionEntries(const std::vector<MixEntry>& en
   return result;
 }
 
-std::map<std::string, QString> tooltipsOf(const std::vector<MixEntry>& entries) {
-  std::map<std::string, QString> tooltips;
-  for (const auto& entry : entries) tooltips[entry.key] = entry.tooltip;
-  return tooltips;
+// The mix's columns change with the settings, so their tooltips follow each new set of entries.
+void showTooltips(const PercentageCompositionField& mix, const std::vector<MixEntry>& entries) {
+  for (const auto& entry : entries) {
+    if (PercentageTextField* field = mix.field(entry.key)) field->setToolTip(entry.tooltip);
+  }
 }
 
 QString mixKey(const char* prefix, const std::vector<MixEntry>& entries) {
@@ -577,8 +578,10 @@ void SimulationConfigForm::render(const SimulationSettings& settings) {
     bondEntries_ = bondMixEntries(settings);
     stockMix_->setEntries(compositionEntries(stockEntries_), stockMixValues(settings));
     stockMix_->setObjectName(mixKey("stock-", stockEntries_));
+    showTooltips(*stockMix_, stockEntries_);
     bondMix_->setEntries(compositionEntries(bondEntries_), bondMixValues(settings));
     bondMix_->setObjectName(mixKey("bond-", bondEntries_));
+    showTooltips(*bondMix_, bondEntries_);
   }
   if (summary_) {
     summary_->setSummary(simulationRunSummaryLine(settings));

@@ -97,7 +97,9 @@ TEST(CoreLoopGuidanceCardTest, ShowsTheFirstUnfinishedStepAsNextAndTheRestAsTick
     EXPECT_EQ(card.nextStep(), c.next) << c.name;
     EXPECT_EQ(card.tickTitles(), c.ticks) << c.name;
     EXPECT_EQ(card.collapsed(), !c.next) << c.name;
-    if (c.next) EXPECT_EQ(card.nextTitle()->text(), c.items[*c.next].title) << c.name;
+    if (c.next) {
+      EXPECT_EQ(card.nextTitle()->text(), c.items[*c.next].title) << c.name;
+    }
   }
 }
 

@@ -173,7 +173,7 @@ TEST_F(CurrentFinancialsPageTest, TwoQuickChangesBothSurvive) {
   chooseInRow("current-financials-assets", 0, QStringLiteral("Delete"));
   chooseInRow("current-financials-assets", 1, QStringLiteral("Delete"));
   EXPECT_TRUE(shows(QStringLiteral("Asset deleted.")));
-  QTest::qWaitFor([&] { return service.load().assets.size() == 1; }, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return service.load().assets.size() == 1; }, 5000));
   ASSERT_EQ(service.load().assets.size(), 1u);
   EXPECT_EQ(service.load().assets[0]->id, "c");
   // And the page shows what storage holds once the last unit has ended.
