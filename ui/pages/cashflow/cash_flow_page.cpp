@@ -13,6 +13,7 @@
 #include "ui/controls/owner_selector.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/controls/unexpected_failure_report.h"
 #include "ui/editors/expense_form.h"
 #include "ui/editors/income_form.h"
 #include "ui/editors/plan_item_editor_dialog.h"
@@ -58,10 +59,8 @@ engine::FinancialPlanPtr draftIn(const engine::FinancialPlanPtr& draft) {
   return draft;
 }
 
-// Logs the failure and tells the user in the page's message area.
 void reportFailure(const QPointer<QWidget>& page, const char* action, const std::exception_ptr& error) {
-  app::reportUnexpectedError(action, error);
-  if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(action)));
+  unexpectedFailureReport(page, action)(error);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <tuple>
 
-#include "app/services/app_error_log.h"
 #include "app/shaping/formatting.h"
 #include "app/shaping/plan_metrics.h"
 #include "app/state/financials/current_financial_state_provider.h"
@@ -23,7 +22,7 @@
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/layout_blocks.h"
 #include "ui/controls/reporting_failure.h"
-#include "ui/controls/snack_bar.h"
+#include "ui/controls/unexpected_failure_report.h"
 #include "ui/dialogs/policy_links.h"
 #include "ui/pages/cards/core_loop_guidance_card.h"
 #include "ui/pages/cards/solver_question_cards.h"
@@ -419,11 +418,7 @@ std::vector<PlanSummaryCard*> DashboardPage::planCards() const {
 }
 
 void DashboardPage::run(QCoro::Task<bool> move, const char* action) {
-  const QPointer<QWidget> page(this);
-  startReportingFailure(std::move(move), [page, action](const std::exception_ptr& error) {
-    app::reportUnexpectedError(action, error);
-    if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(action)));
-  });
+  startReportingFailure(std::move(move), unexpectedFailureReport(this, action));
 }
 
 void DashboardPage::go(app::NavigationRequest request) {
@@ -435,11 +430,10 @@ void DashboardPage::openPlan(const std::string& planId, std::optional<app::PlanW
 }
 
 void DashboardPage::createPlan() {
-  const QPointer<QWidget> page(this);
-  const PlanCreationFailure failed = [page](const std::exception& error) {
+  const PlanCreationFailure failed = [report =
+                                          unexpectedFailureReport(this, createThePlan)](const std::exception& error) {
     const std::exception_ptr current = std::current_exception();
-    app::reportUnexpectedError(createThePlan, current ? current : std::make_exception_ptr(error));
-    if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(createThePlan)));
+    report(current ? current : std::make_exception_ptr(error));
   };
   go({.destination = app::ShellDestination::planWorkspace,
       .prepare = askAndCreatePlan(this, container_, askNewPlan_, failed)});

@@ -30,6 +30,7 @@
 #include "ui/controls/icon_glyph.h"
 #include "ui/controls/layout_blocks.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/controls/unexpected_failure_report.h"
 #include "ui/dialogs/save_feedback.h"
 #include "ui/editors/account_card.h"
 #include "ui/editors/asset_form.h"
@@ -440,10 +441,7 @@ QCoro::Task<> CurrentFinancialsPage::confirmAndRecordSnapshotForDay(QDate day) {
 }
 
 FailureReport CurrentFinancialsPage::reportFailure(const char* action) {
-  return [page = QPointer<CurrentFinancialsPage>(this), action](const std::exception_ptr& error) {
-    app::reportUnexpectedError(action, error);
-    if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(action)));
-  };
+  return unexpectedFailureReport(this, action);
 }
 
 app::CurrentFinancialStatePtr CurrentFinancialsPage::shownState() const {

@@ -9,15 +9,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/services/app_error_log.h"
 #include "app/state/core/app_clock.h"
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/reporting_failure.h"
-#include "ui/controls/snack_bar.h"
 #include "ui/controls/text_controller.h"
+#include "ui/controls/unexpected_failure_report.h"
 #include "ui/editors/auto_investment_form.h"
 #include "ui/editors/cash_policy_editor.h"
 #include "ui/editors/entry_table.h"
@@ -75,8 +74,7 @@ std::vector<AccountChoice> choicesOf(const std::vector<engine::InvestmentAccount
 }
 
 void reportFailure(const QPointer<QWidget>& page, const char* action, const std::exception_ptr& error) {
-  app::reportUnexpectedError(action, error);
-  if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(action)));
+  unexpectedFailureReport(page, action)(error);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/controls/unexpected_failure_report.h"
 #include "ui/controls/widget_discard.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/results/ask_find_answers.h"
@@ -314,10 +315,7 @@ void ResultsPage::go(app::NavigationRequest request) {
 }
 
 FailureReport ResultsPage::reportFailure(const char* action) {
-  return [page = QPointer<ResultsPage>(this), action](const std::exception_ptr& error) {
-    app::reportUnexpectedError(action, error);
-    if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(action)));
-  };
+  return unexpectedFailureReport(this, action);
 }
 
 bool ResultsPage::event(QEvent* event) {

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <tuple>
 
-#include "app/services/app_error_log.h"
 #include "app/shaping/chart_event_markers.h"
 #include "app/shaping/projection_view_selection.h"
 #include "app/shaping/simulation_notes.h"
@@ -22,7 +21,7 @@
 #include "ui/charts/yearly_net_worth_percentile_chart.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/app_error_state.h"
-#include "ui/controls/snack_bar.h"
+#include "ui/controls/unexpected_failure_report.h"
 #include "ui/controls/widget_discard.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/pages/simulation/simulation_settings_drawer.h"
@@ -404,10 +403,7 @@ void SimulationPage::go(app::NavigationRequest request) {
 }
 
 FailureReport SimulationPage::reportFailure(const char* action) {
-  return [page = QPointer<SimulationPage>(this), action](const std::exception_ptr& error) {
-    app::reportUnexpectedError(action, error);
-    if (page) showSnackBar(page, Texts::unexpectedErrorMessage(QString::fromUtf8(action)));
-  };
+  return unexpectedFailureReport(this, action);
 }
 
 }  // namespace kestrova::ui
