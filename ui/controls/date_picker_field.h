@@ -27,6 +27,8 @@ class DateFieldBox : public QAbstractButton {
 // when activated; the owner opens whatever picker it chooses. For assistive technology the box
 // is one button named by the label, with the date text as its description.
 class DatePickerField : public QWidget {
+  Q_OBJECT
+
  public:
   struct Options {
     QString key;

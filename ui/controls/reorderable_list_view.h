@@ -22,6 +22,8 @@ namespace kestrova::ui {
 // then starts only once the list has been laid out again and the pointer has moved past the
 // slop, from where the pointer went down.
 class ReorderableListView : public QWidget {
+  Q_OBJECT
+
  public:
   struct Options {
     bool handleOnly = false;
