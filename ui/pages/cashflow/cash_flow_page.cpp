@@ -59,10 +59,6 @@ engine::FinancialPlanPtr draftIn(const engine::FinancialPlanPtr& draft) {
   return draft;
 }
 
-void reportFailure(const QPointer<QWidget>& page, const char* action, const std::exception_ptr& error) {
-  unexpectedFailureReport(page, action)(error);
-}
-
 }  // namespace
 
 CashFlowPage::CashFlowPage(app::reactive::ProviderContainer& container, std::string planId, QWidget* parent)
@@ -187,12 +183,11 @@ void CashFlowPage::editExpense(const std::optional<std::string>& id) {
 template <typename T>
 void CashFlowPage::openEditor(const std::optional<std::string>& id) {
   using Words = CashFlowItemTexts<T>;
-  const QPointer<QWidget> page(this);
   engine::FinancialPlanPtr plan;
   try {
     plan = draft();
   } catch (...) {
-    reportFailure(page, Words::openAction, std::current_exception());
+    unexpectedFailureReport(this, Words::openAction)(std::current_exception());
     return;
   }
   const std::shared_ptr<const T> initial = id ? itemWithId<T>(*plan, *id) : nullptr;
@@ -213,7 +208,7 @@ void CashFlowPage::openEditor(const std::optional<std::string>& id) {
   *form = editor;
   const std::optional<QString> name = initial ? std::optional(QString::fromStdString(initial->name)) : std::nullopt;
   startReportingFailure(showPlanItemEditorDialog(this, editor, QString::fromUtf8(Words::label), name),
-                        [page](const std::exception_ptr& error) { reportFailure(page, Words::openAction, error); });
+                        unexpectedFailureReport(this, Words::openAction));
 }
 
 template <typename T>
@@ -225,7 +220,7 @@ void CashFlowPage::upsert(const std::shared_ptr<const T>& item, bool editing) {
         withItemPlaced(*draft(), item, editing ? WhenMissing::keepList : WhenMissing::append);
     container_.notifier(app::draftPlanProvider(planId_))->update(withAnchorsResolved(placed, household().get()));
   } catch (...) {
-    reportFailure(this, Words::saveAction, std::current_exception());
+    unexpectedFailureReport(this, Words::saveAction)(std::current_exception());
     return;
   }
   showSnackBar(this, QString::fromUtf8(Words::saved));
@@ -237,7 +232,7 @@ void CashFlowPage::remove(const std::string& id) {
   try {
     container_.notifier(app::draftPlanProvider(planId_))->update(withoutItem<T>(*draft(), id));
   } catch (...) {
-    reportFailure(this, Words::deleteAction, std::current_exception());
+    unexpectedFailureReport(this, Words::deleteAction)(std::current_exception());
     return;
   }
   showSnackBar(this, QString::fromUtf8(Words::deleted));

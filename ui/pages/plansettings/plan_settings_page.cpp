@@ -73,10 +73,6 @@ std::vector<AccountChoice> choicesOf(const std::vector<engine::InvestmentAccount
   return choices;
 }
 
-void reportFailure(const QPointer<QWidget>& page, const char* action, const std::exception_ptr& error) {
-  unexpectedFailureReport(page, action)(error);
-}
-
 }  // namespace
 
 PlanSettingsPage::PlanSettingsPage(app::reactive::ProviderContainer& container, std::string planId, QWidget* parent)
@@ -336,12 +332,11 @@ void PlanSettingsPage::showAutoInvestmentRows() {
 }
 
 void PlanSettingsPage::editAutoInvestment(const std::optional<std::string>& id) {
-  const QPointer<QWidget> page(this);
   engine::FinancialPlanPtr plan;
   try {
     plan = draft();
   } catch (...) {
-    reportFailure(page, openAutoInvestmentAction, std::current_exception());
+    unexpectedFailureReport(this, openAutoInvestmentAction)(std::current_exception());
     return;
   }
   const engine::AutoInvestmentPtr initial = id ? itemWithId<engine::AutoInvestment>(*plan, *id) : nullptr;
@@ -363,9 +358,8 @@ void PlanSettingsPage::editAutoInvestment(const std::optional<std::string>& id) 
                                          .today = container_.read(app::clockProvider)()});
   *form = editor;
   const std::optional<QString> name = initial ? std::optional(QString::fromStdString(initial->name)) : std::nullopt;
-  startReportingFailure(
-      showPlanItemEditorDialog(this, editor, QStringLiteral("Auto-Investment"), name),
-      [page](const std::exception_ptr& error) { reportFailure(page, openAutoInvestmentAction, error); });
+  startReportingFailure(showPlanItemEditorDialog(this, editor, QStringLiteral("Auto-Investment"), name),
+                        unexpectedFailureReport(this, openAutoInvestmentAction));
 }
 
 void PlanSettingsPage::saveAutoInvestment(const engine::AutoInvestmentPtr& rule, bool editing, QWidget* form) {
@@ -376,7 +370,7 @@ void PlanSettingsPage::saveAutoInvestment(const engine::AutoInvestmentPtr& rule,
         withItemPlaced(*draft(), rule, editing ? WhenMissing::keepList : WhenMissing::append), household().get());
   } catch (...) {
     // Another row's link no longer resolves: the dialog stays open on what the user typed.
-    reportFailure(this, saveAutoInvestmentAction, std::current_exception());
+    unexpectedFailureReport(this, saveAutoInvestmentAction)(std::current_exception());
     return;
   }
   autoInvestments_->setHostExpanded(true);
@@ -388,7 +382,7 @@ void PlanSettingsPage::deleteAutoInvestment(const std::string& id) {
   try {
     saveImmediately(withoutItem<engine::AutoInvestment>(*draft(), id));
   } catch (...) {
-    reportFailure(this, "delete the auto-investment", std::current_exception());
+    unexpectedFailureReport(this, "delete the auto-investment")(std::current_exception());
   }
 }
 
