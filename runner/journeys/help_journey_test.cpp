@@ -1,0 +1,49 @@
+// Help & FAQ as a user meets it: a search narrows the questions to those about Roth conversions,
+// and an answer's action opens the screen it talks about, offering a new plan when there is none.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "app/reactive/provider_container.h"
+#include "app/state/navigation/navigation_provider.h"
+#include "app/state/plans/plan_selection.h"
+#include "runner/journeys/journey.h"
+#include "runner/journeys/journey_desktop.h"
+
+namespace kestrova::runner::journeys {
+namespace {
+
+const QStringList rothQuestions = {QStringLiteral("Where do I configure plan strategies?"),
+                                   QStringLiteral("Which Roth conversion strategies can I explore?"),
+                                   QStringLiteral("Does the app choose the best Roth strategy for me?")};
+
+TEST(HelpJourney, ASearchFindsTheRothAnswersAndAnAnswerOpensItsScreen) {
+  Journey user(journeyDesktop());
+  user.start();
+  user.press(QStringLiteral("Help & FAQ"));
+  auto* search = user.waitFor<QLineEdit>(QStringLiteral("Search Help & FAQ"));
+  user.click(search);
+  user.type(QStringLiteral("roth"));
+  for (const QString& question : rothQuestions) user.waitFor(question);
+  EXPECT_FALSE(user.find(QStringLiteral("How do I back up or restore my data?")));
+  EXPECT_FALSE(user.find(QStringLiteral("How it works")));
+
+  user.press(rothQuestions[1]);
+  user.waitFor(QStringLiteral("Scheduled amounts, filling a federal tax bracket, or targeting an effective tax rate."));
+  user.press(QStringLiteral("Open Plan Settings"));
+  // Without a plan the action offers one, then opens its Plan Settings.
+  user.waitUntil([&] { return user.top() != &user.window(); }, QStringLiteral("the New Plan dialog"));
+  user.type(QStringLiteral("Roth ideas"));
+  user.press(QStringLiteral("Create"));
+  user.waitUntil(
+      [&] {
+        return user.state().read(app::navigationProvider).destination == app::ShellDestination::planWorkspace &&
+               user.state().read(app::planWorkspaceTabProvider) == app::PlanWorkspaceTab::assumptions;
+      },
+      QStringLiteral("the new plan's Plan Settings"));
+  user.waitFor(QStringLiteral("Roth ideas"));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+}  // namespace
+}  // namespace kestrova::runner::journeys

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+class QGridLayout;
+
+namespace kestrova::ui {
+
+// Widgets side by side with equal widths and heights while the row is at least `breakpoint`
+// wide, one above the other below it.
+class BreakpointRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  BreakpointRow(int breakpoint, int spacing, std::vector<QWidget*> items, QWidget* parent = nullptr);
+
+  bool isSideBySide() const { return sideBySide_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void place(bool sideBySide);
+
+  int breakpoint_;
+  std::vector<QWidget*> items_;
+  QGridLayout* grid_;
+  bool sideBySide_ = false;
+};
+
+}  // namespace kestrova::ui
