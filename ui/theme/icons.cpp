@@ -88,6 +88,12 @@ void drawOn(QPainter& p, IconName name) {
       path.lineTo(13, 13);
       path.lineTo(20, 5);
       break;
+    case IconName::close:
+      path.moveTo(6, 6);
+      path.lineTo(18, 18);
+      path.moveTo(18, 6);
+      path.lineTo(6, 18);
+      break;
     case IconName::lock:
       path.addRoundedRect(5, 11, 14, 10, 2, 2);
       path.moveTo(8, 11);

@@ -42,7 +42,8 @@ enum class IconName {
   viewWeek,
   compare,
   lock,
-  info
+  info,
+  close
 };
 
 // In one colour, for widgets that draw the icon themselves as they paint.
