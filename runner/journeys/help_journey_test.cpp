@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "app/reactive/provider_container.h"
 #include "app/state/navigation/navigation_provider.h"
 #include "app/state/plans/plan_selection.h"
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
+#include "ui/dialogs/annotated_screenshot.h"
+#include "ui/text/help_screenshots.h"
 
 namespace kestrova::runner::journeys {
 namespace {
@@ -22,6 +25,22 @@ TEST(HelpJourney, ASearchFindsTheRothAnswersAndAnAnswerOpensItsScreen) {
   user.start();
   user.press(QStringLiteral("Help & FAQ"));
   auto* search = user.waitFor<QLineEdit>(QStringLiteral("Search Help & FAQ"));
+
+  // "See example" shows the picture of the theme the window shows.
+  user.waitFor(QStringLiteral("How it works"));
+  auto* example = user.window().findChild<QPushButton*>(QStringLiteral("help-faq-example-projection"));
+  ASSERT_NE(example, nullptr);
+  user.click(example);
+  user.waitUntil([&] { return user.top() != &user.window(); }, QStringLiteral("the example dialog"));
+  auto* picture = user.top()->findChild<ui::AnnotatedScreenshot*>();
+  ASSERT_NE(picture, nullptr);
+  const bool dark = user.window().palette().color(QPalette::Window).lightness() < 128;
+  const ui::HelpScreenshot projection = ui::buildHelpScreenshots().at(1);
+  EXPECT_EQ(picture->asset().toStdString(), ":/" + projection.assetFor(dark));
+  EXPECT_TRUE(user.shows(QString::fromStdString(projection.caption)));
+  user.key(Qt::Key_Escape);
+  user.waitUntil([&] { return user.top() == &user.window(); }, QStringLiteral("the example dialog to close"));
+
   user.click(search);
   user.type(QStringLiteral("roth"));
   for (const QString& question : rothQuestions) user.waitFor(question);

@@ -9,8 +9,13 @@ BreakpointRow::BreakpointRow(int breakpoint, int spacing, std::vector<QWidget*> 
     : QWidget(parent), breakpoint_(breakpoint), items_(std::move(items)), grid_(new QGridLayout(this)) {
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(spacing);
+  grid_->setSizeConstraint(QLayout::SetNoConstraint);
   for (QWidget* item : items_) item->setParent(this);
   place(false);
+}
+
+QSize BreakpointRow::minimumSizeHint() const {
+  return {0, QWidget::minimumSizeHint().height()};
 }
 
 void BreakpointRow::resizeEvent(QResizeEvent* event) {

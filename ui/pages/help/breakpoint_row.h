@@ -16,6 +16,9 @@ class BreakpointRow : public QWidget {
   BreakpointRow(int breakpoint, int spacing, std::vector<QWidget*> items, QWidget* parent = nullptr);
 
   bool isSideBySide() const { return sideBySide_; }
+  // Side by side the items ask for more width than stacked; the row never holds its host wider
+  // than the host is, or it could not narrow below the breakpoint again.
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -111,21 +111,15 @@ const std::array<HowItWorksStepCard::Step, 3>& howItWorksStepTable() {
       {.id = "ask",
        .label = QStringLiteral("01 · Ask"),
        .title = QStringLiteral("Choose your question"),
-       .body = "Use a few quick numbers or an existing plan to explore an answer.",
-       .actionLabel = QStringLiteral("Open Find Answers"),
-       .target = FaqTarget::findAnswers},
+       .body = "Use a few quick numbers or an existing plan to explore an answer."},
       {.id = "explore",
        .label = QStringLiteral("02 · Explore"),
        .title = QStringLiteral("See how your plan unfolds"),
-       .body = "Projection follows one path year by year. Simulation tests the plan across many market paths.",
-       .actionLabel = QStringLiteral("Open Projection"),
-       .target = FaqTarget::planProjection},
+       .body = "Projection follows one path year by year. Simulation tests the plan across many market paths."},
       {.id = "refine",
        .label = QStringLiteral("03 · Refine"),
        .title = QStringLiteral("Compare a change"),
-       .body = "Adjust assumptions or strategies, then review Draft change impact before you save.",
-       .actionLabel = QStringLiteral("Open Plan Settings"),
-       .target = FaqTarget::planSettings},
+       .body = "Adjust assumptions or strategies, then review Draft change impact before you save."},
   }};
   return steps;
 }
@@ -180,7 +174,8 @@ bool ScratchStepCard::isDone() const {
   return done_ && !done_->isHidden();
 }
 
-HowItWorksStepCard::HowItWorksStepCard(const Step& step, QWidget* parent) : QWidget(parent) {
+HowItWorksStepCard::HowItWorksStepCard(const Step& step, const HelpScreenshot& screenshot, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("help-faq-step-") + QString::fromStdString(step.id));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -210,9 +205,16 @@ HowItWorksStepCard::HowItWorksStepCard(const Step& step, QWidget* parent) : QWid
   auto* actions = new QWidget(frame);
   auto* flow = new FlowLayout(Spacing::xs, Spacing::xs, actions);
   flow->setContentsMargins(0, 0, 0, 0);
-  button_ = new HelpActionButton(QStringLiteral("help-faq-action-step-") + QString::fromStdString(step.id),
-                                 "step-" + step.id, step.actionLabel, IconName::arrowForward, actions);
+  button_ =
+      new HelpActionButton(QStringLiteral("help-faq-action-step-") + QString::fromStdString(step.id), "step-" + step.id,
+                           QString::fromStdString(screenshot.actionLabel), IconName::arrowForward, actions);
   flow->addWidget(button_);
+  const QString seeExample = QStringLiteral("See example");
+  example_ = new QPushButton(icon(IconName::findAnswers, QPalette::Highlight, 18), seeExample, actions);
+  example_->setObjectName(QStringLiteral("help-faq-example-") + QString::fromStdString(screenshot.id));
+  example_->setAccessibleName(seeExample);
+  setStyleProperty(*example_, "variant", QStringLiteral("text"));
+  flow->addWidget(example_);
   column->addWidget(actions);
 }
 
@@ -295,11 +297,16 @@ QWidget* GettingStartedOverview::buildHowItWorks() {
   title->setProperty("weight", "bold");
   column->addWidget(title);
   std::vector<QWidget*> cards;
+  // Each step shows the picture of its position.
+  const std::vector<HelpScreenshot> screenshots = buildHelpScreenshots();
   for (size_t i = 0; i < howItWorksStepTable().size(); ++i) {
     const HowItWorksStepCard::Step& step = howItWorksStepTable()[i];
-    auto* card = new HowItWorksStepCard(step, how);
+    const HelpScreenshot& screenshot = screenshots.at(i);
+    auto* card = new HowItWorksStepCard(step, screenshot, how);
     connect(card->button(), &QPushButton::clicked, this,
-            [this, id = step.id, target = step.target] { actions_.openStep(id, target); });
+            [this, id = step.id, target = screenshot.target] { actions_.openStep(id, target); });
+    connect(card->exampleButton(), &QPushButton::clicked, this,
+            [this, id = step.id, screenshot] { actions_.showExample(id, screenshot); });
     howItWorksSteps_[i] = card;
     cards.push_back(card);
   }

@@ -9,8 +9,10 @@
 #include "app/shaping/solver_question.h"
 #include "app/state/help/help_faq_state_provider.h"
 #include "ui/text/faq_catalog.h"
+#include "ui/text/help_screenshots.h"
 
 class QLabel;
+class QPushButton;
 
 namespace kestrova::ui {
 
@@ -40,6 +42,8 @@ struct GettingStartedActions {
   std::function<void(app::SolverQuestion question)> openQuestion;
   std::function<void(const std::string& stepId, FaqTarget target)> openStep;
   std::function<void()> createPlan;
+  // The annotated example of a how-it-works step; its open button opens the step's screen.
+  std::function<void(const std::string& stepId, const HelpScreenshot& screenshot)> showExample;
 };
 
 // One setup step of building a plan from scratch: a numbered card with its status and button.
@@ -72,7 +76,8 @@ class ScratchStepCard : public QWidget {
   QWidget* todo_ = nullptr;
 };
 
-// One "How it works" step: its label, title and body, the button to the screen it describes.
+// One "How it works" step: its label, title and body, the button to the screen it describes
+// (the screen of its example picture) and "See example".
 class HowItWorksStepCard : public QWidget {
   Q_OBJECT
 
@@ -82,16 +87,16 @@ class HowItWorksStepCard : public QWidget {
     QString label;
     QString title;
     std::string body;
-    QString actionLabel;
-    FaqTarget target = FaqTarget::findAnswers;
   };
 
-  HowItWorksStepCard(const Step& step, QWidget* parent = nullptr);
+  HowItWorksStepCard(const Step& step, const HelpScreenshot& screenshot, QWidget* parent = nullptr);
 
   HelpActionButton* button() const { return button_; }
+  QPushButton* exampleButton() const { return example_; }
 
  private:
   HelpActionButton* button_;
+  QPushButton* example_;
 };
 
 // The two ways to begin (ask a Find Answers question, or set up and build a plan from scratch)

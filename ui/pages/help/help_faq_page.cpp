@@ -29,6 +29,7 @@
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/unexpected_failure_report.h"
+#include "ui/dialogs/help_screenshot_dialog.h"
 #include "ui/pages/help/faq_category_card.h"
 #include "ui/pages/help/faq_question_row.h"
 #include "ui/pages/help/faq_target_navigation.h"
@@ -78,11 +79,12 @@ LinkOpener desktopLinkOpener() {
 }  // namespace
 
 HelpFaqPage::HelpFaqPage(app::reactive::ProviderContainer& container, NewPlanAsker askNewPlan, LinkOpener openLink,
-                         QWidget* parent)
+                         ExampleShower exampleShower, QWidget* parent)
     : QWidget(parent),
       container_(container),
       askNewPlan_(std::move(askNewPlan)),
       openLink_(openLink ? std::move(openLink) : desktopLinkOpener()),
+      showExample_(exampleShower ? std::move(exampleShower) : ExampleShower(showHelpScreenshotDialog)),
       supportAddress_(container.read(app::releaseConfigProvider).supportEmail),
       searchText_(qs(container.read(app::helpFaqStateProvider).query)) {
   setObjectName(QStringLiteral("help-faq"));
@@ -107,7 +109,9 @@ HelpFaqPage::HelpFaqPage(app::reactive::ProviderContainer& container, NewPlanAsk
            },
        .openQuestion = [this](app::SolverQuestion question) { openQuestion(question); },
        .openStep = [this](const std::string& stepId, FaqTarget target) { openAction("step-" + stepId, target); },
-       .createPlan = [this] { createPlanFromScratch(); }},
+       .createPlan = [this] { createPlanFromScratch(); },
+       .showExample = [this](const std::string& stepId,
+                             const HelpScreenshot& screenshot) { showExample(stepId, screenshot); }},
       holder);
   const FaqQuestionActions rowActions{
       .toggleEntry = [this](const std::string& id) { container_.notifier(app::helpFaqStateProvider)->toggleEntry(id); },
@@ -169,7 +173,6 @@ QWidget* HelpFaqPage::buildHeader() {
   searchField_->setAccessibleName(QStringLiteral("Search Help & FAQ"));
   searchField_->setToolTip(QStringLiteral("Search Help & FAQ"));
   searchField_->setPlaceholderText(QStringLiteral("Try Roth, backup, success rate, or retirement"));
-  searchField_->addAction(icon(IconName::findAnswers, QPalette::PlaceholderText, 18), QLineEdit::LeadingPosition);
   searchField_->setText(searchText_.text());
   // The controller holds the text; the field shows it and hands every edit to the help state.
   connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) { searchText_.setText(text); });
@@ -177,6 +180,9 @@ QWidget* HelpFaqPage::buildHeader() {
     if (searchField_->text() != text) searchField_->setText(text);
     container_.notifier(app::helpFaqStateProvider)->updateQuery(text.toStdString());
   });
+  auto* searchIcon = new IconGlyph(IconName::findAnswers, 20, header);
+  searchIcon->setProperty("textRole", "muted");
+  row->addWidget(searchIcon);
   row->addWidget(searchField_, 1);
   clearSearch_ = new QToolButton(header);
   clearSearch_->setObjectName(QStringLiteral("help-faq-clear-search-icon"));
@@ -410,6 +416,16 @@ QCoro::Task<> HelpFaqPage::creatingPlan() {
     app::reportUnexpectedError(createThePlan, std::current_exception());
   }
   if (self) setOpening(std::nullopt);
+}
+
+void HelpFaqPage::showExample(const std::string& stepId, const HelpScreenshot& screenshot) {
+  // The dialog's open button opens the step's screen as the step's own button does.
+  std::function<void()> openStep = [page = QPointer<HelpFaqPage>(this), actionId = "step-" + stepId,
+                                    target = screenshot.target] {
+    if (page) page->openAction(actionId, target);
+  };
+  // Runs to its end on its own.
+  const QCoro::Task<> showing = showExample_(this, std::move(openStep), screenshot);
 }
 
 void HelpFaqPage::emailSupport() {

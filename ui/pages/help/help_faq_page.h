@@ -16,6 +16,7 @@
 #include "ui/dialogs/create_plan_dialog.h"
 #include "ui/dialogs/policy_links.h"
 #include "ui/text/faq_catalog.h"
+#include "ui/text/help_screenshots.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -38,8 +39,12 @@ class HelpFaqPage : public QWidget {
   Q_OBJECT
 
  public:
+  // Shows an annotated example picture; its open button calls `onOpen` after it closed.
+  using ExampleShower =
+      std::function<QCoro::Task<>(QWidget* parent, std::function<void()> onOpen, HelpScreenshot screenshot)>;
+
   HelpFaqPage(app::reactive::ProviderContainer& container, NewPlanAsker askNewPlan = askForNewPlan,
-              LinkOpener openLink = nullptr, QWidget* parent = nullptr);
+              LinkOpener openLink = nullptr, ExampleShower exampleShower = nullptr, QWidget* parent = nullptr);
 
   QLineEdit* searchField() const { return searchField_; }
   TextController& searchText() { return searchText_; }
@@ -66,6 +71,7 @@ class HelpFaqPage : public QWidget {
   void openAction(std::string actionId, FaqTarget target);
   void openQuestion(app::SolverQuestion question);
   void createPlanFromScratch();
+  void showExample(const std::string& stepId, const HelpScreenshot& screenshot);
   void emailSupport();
   void setOpening(std::optional<std::string> actionId);
   QCoro::Task<> opening(FaqTarget target);
@@ -74,6 +80,7 @@ class HelpFaqPage : public QWidget {
   app::reactive::ProviderContainer& container_;
   NewPlanAsker askNewPlan_;
   LinkOpener openLink_;
+  ExampleShower showExample_;
   std::string supportAddress_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   bool syncQueued_ = false;

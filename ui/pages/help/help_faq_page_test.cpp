@@ -57,6 +57,11 @@ class HelpFaqPageTest : public app::testing::StateTest {
 
   void open(bool loadPlans = true) {
     screens.push_back(container->listen(app::plansProvider, [](auto&&, auto&&) {}));
+    // The shell watches where it is; without a watcher the navigation state would start afresh.
+    screens.push_back(container->listen(app::navigationProvider, [](auto&&, auto&&) {}));
+    screens.push_back(container->listen(app::selectedPlanIdProvider, [](auto&&, auto&&) {}));
+    screens.push_back(container->listen(app::planWorkspaceTabProvider, [](auto&&, auto&&) {}));
+    screens.push_back(container->listen(app::settingsTabProvider, [](auto&&, auto&&) {}));
     if (loadPlans) run(container->notifier(app::plansProvider)->reloadFromStorage());
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
@@ -72,6 +77,12 @@ class HelpFaqPageTest : public app::testing::StateTest {
         [this](const QUrl& url) {
           links.push_back(url.toString(QUrl::FullyEncoded));
           return mailOpens;
+        },
+        [this](QWidget*, std::function<void()> onOpen, HelpScreenshot screenshot) -> QCoro::Task<> {
+          examplesShown.push_back(screenshot.id);
+          // The user leaves through the dialog's open button.
+          if (exampleOpens) onOpen();
+          co_return;
         },
         window.get());
     layout->addWidget(page);
@@ -141,6 +152,8 @@ class HelpFaqPageTest : public app::testing::StateTest {
   int newPlanAsked = 0;
   bool mailOpens = true;
   std::vector<QString> links;
+  std::vector<std::string> examplesShown;
+  bool exampleOpens = false;
 };
 
 TEST_F(HelpFaqPageTest, TypedQueriesShowTheirEntriesWithoutRebuildingThem) {
@@ -399,6 +412,23 @@ TEST_F(HelpFaqPageTest, PathChoicesToggleWhatTheOverviewShows) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return navigation().destination == app::ShellDestination::solver; }));
 }
 
+TEST_F(HelpFaqPageTest, SeeExampleShowsItsPictureAndItsOpenButtonOpensTheStepsScreen) {
+  storePlans();
+  open();
+  container->notifier(app::navigationProvider)->showHelp();
+  press("help-faq-example-find-answers");
+  runQueuedTurns();
+  EXPECT_EQ(examplesShown, Ids{"find-answers"});
+  EXPECT_EQ(navigation().destination, app::ShellDestination::help);
+  EXPECT_EQ(find<QPushButton>("help-faq-action-step-explore")->text(), "Open Projection");
+  exampleOpens = true;
+  press("help-faq-example-projection");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return navigation().destination == app::ShellDestination::planWorkspace; }));
+  EXPECT_EQ(examplesShown, (Ids{"find-answers", "projection"}));
+  EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::projection);
+  EXPECT_EQ(container->read(app::selectedPlanIdProvider), std::optional<std::string>("p1"));
+}
+
 TEST_F(HelpFaqPageTest, EmailSupportWritesToTheSupportAddressOrSaysWhereToWrite) {
   open();
   press("help-faq-email-support");
@@ -474,7 +504,8 @@ TEST(GettingStartedOverviewTest, RowsStackBelowTheirBreakpoints) {
   GettingStartedOverview overview({.togglePath = [](app::HelpOverviewPath) {},
                                    .openQuestion = [](app::SolverQuestion) {},
                                    .openStep = [](const std::string&, FaqTarget) {},
-                                   .createPlan = [] {}});
+                                   .createPlan = [] {},
+                                   .showExample = [](const std::string&, const HelpScreenshot&) {}});
   overview.setInput({.path = app::HelpOverviewPath::scratch});
   overview.show();
   struct Case {
