@@ -1,5 +1,6 @@
 // Help & FAQ as a user meets it: a search narrows the questions to those about Roth conversions,
-// and an answer's action opens the screen it talks about, offering a new plan when there is none.
+// an answer's action opens the screen it talks about, offering a new plan when there is none, and
+// a how-it-works step shows its annotated example.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -25,26 +26,11 @@ TEST(HelpJourney, ASearchFindsTheRothAnswersAndAnAnswerOpensItsScreen) {
   user.start();
   user.press(QStringLiteral("Help & FAQ"));
   auto* search = user.waitFor<QLineEdit>(QStringLiteral("Search Help & FAQ"));
-
-  // "See example" shows the picture of the theme the window shows.
-  user.waitFor(QStringLiteral("How it works"));
-  auto* example = user.window().findChild<QPushButton*>(QStringLiteral("help-faq-example-projection"));
-  ASSERT_NE(example, nullptr);
-  user.click(example);
-  user.waitUntil([&] { return user.top() != &user.window(); }, QStringLiteral("the example dialog"));
-  auto* picture = user.top()->findChild<ui::AnnotatedScreenshot*>();
-  ASSERT_NE(picture, nullptr);
-  const bool dark = user.window().palette().color(QPalette::Window).lightness() < 128;
-  const ui::HelpScreenshot projection = ui::buildHelpScreenshots().at(1);
-  EXPECT_EQ(picture->asset().toStdString(), ":/" + projection.assetFor(dark));
-  EXPECT_TRUE(user.shows(QString::fromStdString(projection.caption)));
-  user.key(Qt::Key_Escape);
-  user.waitUntil([&] { return user.top() == &user.window(); }, QStringLiteral("the example dialog to close"));
-
   user.click(search);
   user.type(QStringLiteral("roth"));
-  for (const QString& question : rothQuestions) user.waitFor(question);
-  EXPECT_FALSE(user.find(QStringLiteral("How do I back up or restore my data?")));
+  user.waitUntil([&] { return !user.find(QStringLiteral("How do I back up or restore my data?")); },
+                 QStringLiteral("the other questions to go"));
+  for (const QString& question : rothQuestions) EXPECT_TRUE(user.find(question)) << question.toStdString();
   EXPECT_FALSE(user.find(QStringLiteral("How it works")));
 
   user.press(rothQuestions[1]);
@@ -61,6 +47,26 @@ TEST(HelpJourney, ASearchFindsTheRothAnswersAndAnAnswerOpensItsScreen) {
       },
       QStringLiteral("the new plan's Plan Settings"));
   user.waitFor(QStringLiteral("Roth ideas"));
+
+  // Back on the page the search is as it was left; cleared, "See example" shows the picture of
+  // the theme the window shows.
+  user.press(QStringLiteral("Help & FAQ"));
+  user.waitFor(rothQuestions[0]);
+  user.press(QStringLiteral("Clear search"));
+  user.waitFor(QStringLiteral("How it works"));
+  auto* example = user.window().findChild<QPushButton*>(QStringLiteral("help-faq-example-projection"));
+  ASSERT_NE(example, nullptr);
+  user.click(example);
+  user.waitUntil([&] { return user.top() != &user.window(); }, QStringLiteral("the example dialog"));
+  auto* picture = user.top()->findChild<ui::AnnotatedScreenshot*>();
+  ASSERT_NE(picture, nullptr);
+  const bool dark = user.window().palette().color(QPalette::Window).lightness() < 128;
+  const ui::HelpScreenshot projection = ui::buildHelpScreenshots().at(1);
+  EXPECT_EQ(picture->asset().toStdString(), ":/" + projection.assetFor(dark));
+  EXPECT_TRUE(user.shows(QString::fromStdString(projection.caption)));
+  user.key(Qt::Key_Escape);
+  user.waitUntil([&] { return user.top() == &user.window(); }, QStringLiteral("the example dialog to close"));
+
   EXPECT_EQ(user.errorLog(), QString());
 }
 
