@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "ui/text/plain_text.h"
 #include "ui/theme/style_property.h"
 
 namespace kestrova::ui {
@@ -17,7 +18,7 @@ constexpr int spinnerStepDegrees = 30;
 
 HelpActionButton::HelpActionButton(const QString& key, std::string actionId, const QString& label, IconName iconName,
                                    QWidget* parent)
-    : QPushButton(ui::icon(iconName, QPalette::ButtonText, 18), label, parent),
+    : QPushButton(ui::icon(iconName, QPalette::ButtonText, 18), withLiteralAmpersands(label), parent),
       actionId_(std::move(actionId)),
       iconName_(iconName) {
   setObjectName(key);

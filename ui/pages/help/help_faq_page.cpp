@@ -36,6 +36,7 @@
 #include "ui/pages/help/getting_started_overview.h"
 #include "ui/text/faq_search.h"
 #include "ui/text/plain_label.h"
+#include "ui/text/plain_text.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/style_property.h"
 
@@ -203,7 +204,7 @@ QWidget* HelpFaqPage::buildChips() {
   chips_ = new QButtonGroup(holder);
   chips_->setExclusive(true);
   const auto addChip = [&](const QString& key, const QString& label, std::optional<app::FaqCategory> category) {
-    auto* chip = new QPushButton(label, holder);
+    auto* chip = new QPushButton(withLiteralAmpersands(label), holder);
     chip->setObjectName(key);
     chip->setAccessibleName(label);
     chip->setCheckable(true);

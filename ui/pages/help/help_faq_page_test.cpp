@@ -421,6 +421,9 @@ TEST_F(HelpFaqPageTest, SeeExampleShowsItsPictureAndItsOpenButtonOpensTheStepsSc
   EXPECT_EQ(examplesShown, Ids{"find-answers"});
   EXPECT_EQ(navigation().destination, app::ShellDestination::help);
   EXPECT_EQ(find<QPushButton>("help-faq-action-step-explore")->text(), "Open Projection");
+  // An ampersand in a label shows as written, not as a keyboard mark.
+  EXPECT_EQ(find<QPushButton>("help-faq-category-strategies")->text(), "Strategies && Roth");
+  EXPECT_EQ(find<QPushButton>("help-faq-category-strategies")->accessibleName(), "Strategies & Roth");
   exampleOpens = true;
   press("help-faq-example-projection");
   ASSERT_TRUE(QTest::qWaitFor([this] { return navigation().destination == app::ShellDestination::planWorkspace; }));
