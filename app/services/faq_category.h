@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/base/enum_names.h"
+
 namespace kestrova::app {
 
 // The help page's FAQ categories, in the order the page lists them.
@@ -11,5 +13,9 @@ enum class FaqCategory { gettingStarted, buildingPlan, strategies, answersSimula
 inline constexpr std::array faqCategories = {FaqCategory::gettingStarted, FaqCategory::buildingPlan,
                                              FaqCategory::strategies,     FaqCategory::answersSimulations,
                                              FaqCategory::privacyData,    FaqCategory::preferences};
+
+inline constexpr engine::EnumNames<FaqCategory, 6> faqCategoryNames{
+    "FaqCategory",
+    {"gettingStarted", "buildingPlan", "strategies", "answersSimulations", "privacyData", "preferences"}};
 
 }  // namespace kestrova::app

@@ -11,6 +11,7 @@ ReleaseConfig ReleaseConfig::fromEnvironment() {
       .analyticsEnabled = KESTROVA_ANALYTICS_ENABLED,
       .analyticsAppKey = KESTROVA_ANALYTICS_APP_KEY,
       .analyticsEndpoint = KESTROVA_ANALYTICS_ENDPOINT,
+      .supportEmail = KESTROVA_SUPPORT_EMAIL,
   };
 }
 

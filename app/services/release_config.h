@@ -17,6 +17,8 @@ struct ReleaseConfig {
   std::string analyticsAppKey;
   // Where analytics events go: https, or http to 127.0.0.1.
   std::string analyticsEndpoint;
+  // Where the help page's "Email support" writes to.
+  std::string supportEmail;
 
   // The values this program was built with.
   static ReleaseConfig fromEnvironment();

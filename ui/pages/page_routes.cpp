@@ -3,6 +3,7 @@
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/financials/current_financials_page.h"
+#include "ui/pages/help/help_faq_page.h"
 #include "ui/pages/history/financial_history_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/plansettings/plan_settings_page.h"
@@ -52,6 +53,7 @@ PageRoutes pageRoutes() {
   routes[PlanWorkspaceTab::assumptions] = [](const PageContext& context) {
     return new PlanSettingsPage(*context.container, context.planId.toStdString());
   };
+  routes[ShellDestination::help] = [](const PageContext& context) { return new HelpFaqPage(*context.container); };
   return routes;
 }
 

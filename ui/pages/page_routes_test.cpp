@@ -15,6 +15,7 @@
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/financials/current_financials_page.h"
+#include "ui/pages/help/help_faq_page.h"
 #include "ui/pages/history/financial_history_page.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/plansettings/plan_settings_page.h"
@@ -58,8 +59,7 @@ TEST_F(AppPageRoutesTest, EveryBuiltPageIsRoutedAndEveryOtherPageIsAPlaceholder)
   const std::unique_ptr<QWidget> planSettings(routes.build(PlanWorkspaceTab::assumptions, context));
   EXPECT_NE(qobject_cast<PlanSettingsPage*>(planSettings.get()), nullptr);
   const std::unique_ptr<QWidget> help(routes.build(ShellDestination::help, {.container = container.get()}));
-  ASSERT_NE(qobject_cast<PlaceholderPage*>(help.get()), nullptr);
-  EXPECT_EQ(title(*help).toStdString(), "Help & FAQ");
+  EXPECT_NE(qobject_cast<HelpFaqPage*>(help.get()), nullptr);
   const std::unique_ptr<QWidget> financials(
       routes.build(ShellDestination::currentFinancials, {.container = container.get()}));
   EXPECT_NE(qobject_cast<CurrentFinancialsPage*>(financials.get()), nullptr);

@@ -183,6 +183,17 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QPushButton[variant=\"danger\"]:focus { border: 2px solid %1; }").arg(css(s.onSurface));
   rules << QStringLiteral("QPushButton[variant=\"text\"] { border: 2px solid transparent; padding: 6px 10px; }");
   rules << QStringLiteral("QPushButton[variant=\"text\"]:focus { border: 2px solid %1; }").arg(css(s.primary));
+  // Tonal: a quieter filled button, for actions that stand in a list of several.
+  rules << QStringLiteral(
+               "QPushButton[variant=\"tonal\"] { background: %1; color: %2; border: 2px solid %1; "
+               "border-radius: 18px; padding: 7px 16px; font-weight: 600; }")
+               .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
+  rules << QStringLiteral("QPushButton[variant=\"tonal\"]:focus { border: 2px solid %1; }").arg(css(s.primary));
+  // Filter chips: checkable, the chosen one filled.
+  rules << QStringLiteral("QPushButton[chip=\"true\"] { border-radius: 8px; padding: 5px 12px; color: %1; }")
+               .arg(css(s.onSurfaceVariant));
+  rules << QStringLiteral("QPushButton[chip=\"true\"]:checked { background: %1; color: %2; border-color: %1; }")
+               .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
   rules << QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; background: %3; }")
                .arg(css(s.onSurface, 0.38), css(s.onSurface, 0.12), css(s.onSurface, 0.06));
   rules << QStringLiteral("QPushButton[segment] { border-radius: 0; padding: 5px 12px; font-weight: 500; color: %1; }")

@@ -88,6 +88,12 @@ void drawOn(QPainter& p, IconName name) {
       path.lineTo(13, 13);
       path.lineTo(20, 5);
       break;
+    case IconName::close:
+      path.moveTo(6, 6);
+      path.lineTo(18, 18);
+      path.moveTo(18, 6);
+      path.lineTo(6, 18);
+      break;
     case IconName::lock:
       path.addRoundedRect(5, 11, 14, 10, 2, 2);
       path.moveTo(8, 11);
@@ -241,6 +247,19 @@ void drawOn(QPainter& p, IconName name) {
       path.moveTo(7, 14);
       path.lineTo(12, 9);
       path.lineTo(17, 14);
+      break;
+    case IconName::arrowForward:
+      path.moveTo(5, 12);
+      path.lineTo(19, 12);
+      path.moveTo(13, 6);
+      path.lineTo(19, 12);
+      path.lineTo(13, 18);
+      break;
+    case IconName::mail:
+      path.addRoundedRect(3.5, 6, 17, 12, 2, 2);
+      path.moveTo(4, 7);
+      path.lineTo(12, 13);
+      path.lineTo(20, 7);
       break;
     case IconName::viewColumns:
       path.addRoundedRect(3.5, 5, 17, 14, 2, 2);

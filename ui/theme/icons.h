@@ -12,6 +12,9 @@ enum class IconName {
   analyticsBars,
   chevronDown,
   chevronRight,
+  // The help page's forward and e-mail marks.
+  arrowForward,
+  mail,
   dashboard,
   error,
   findAnswers,
@@ -42,7 +45,8 @@ enum class IconName {
   viewWeek,
   compare,
   lock,
-  info
+  info,
+  close
 };
 
 // In one colour, for widgets that draw the icon themselves as they paint.
