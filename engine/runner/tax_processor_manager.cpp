@@ -304,12 +304,12 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
   };
   const std::optional<TaxableAggregationKey> key = flow.key();
   if (!key) {
-    looseSums_.push_back(TaxableSum::of(flow, time, false, textsIfKept()));
+    looseSums_.emplace_back(flow, nullptr, time, textsIfKept());
   } else if (TaxableSum* bucket = findBucket(*key)) {
     bucket->amount += flow.amount;
     bucket->time = time;
   } else {
-    bucketSums_.push_back(TaxableSum::of(flow, time, true, textsIfKept()));
+    bucketSums_.emplace_back(flow, &*key, time, textsIfKept());
   }
   breakdownCache_.reset();
   flatTaxableIncomeCache_.reset();

@@ -6,36 +6,30 @@
 
 namespace kestrova::engine {
 
-TaxableSum TaxableSum::of(const TaxableFlow& flow, const DateTime& time, bool isBucket,
-                          std::optional<TaxableRecordTexts> texts) {
+TaxableSum::TaxableSum(const TaxableFlow& flow, const TaxableAggregationKey* key, const DateTime& at,
+                       std::optional<TaxableRecordTexts> recordTexts)
+    : amount(flow.amount),
+      entityType(flow.entityType),
+      taxTreatment(flow.taxTreatment),
+      category(flow.category),
+      time(at),
+      kindsCode(key ? key->kindsCode() : 0),
+      isBucket(key != nullptr),
+      texts(std::move(recordTexts)) {
   // A bucket keeps its key's facts, which are the flow's as far as its taxes read them.
-  const std::optional<TaxableAggregationKey> key = isBucket ? flow.key() : std::nullopt;
-  const TaxableFlow& facts = key ? TaxableFlow{.amount = flow.amount,
-                                               .entityType = key->entityType,
-                                               .taxTreatment = key->taxTreatment,
-                                               .category = key->category,
-                                               .typeName = key->typeName,
-                                               .socialSecuritySource = key->socialSecuritySource,
-                                               .owner = key->owner,
-                                               .netInvestmentIncome = key->netInvestmentIncome,
-                                               .isRealizedSale = key->isRealizedSale,
-                                               .isShortTerm = key->isShortTerm}
-                                 : flow;
-  TaxableSum sum{.amount = facts.amount,
-                 .entityType = facts.entityType,
-                 .taxTreatment = facts.taxTreatment,
-                 .category = facts.category,
-                 .typeName = std::string(facts.typeName),
-                 .owner = std::string(facts.owner),
-                 .netInvestmentIncome = facts.netInvestmentIncome,
-                 .isRealizedSale = facts.isRealizedSale,
-                 .isShortTerm = facts.isShortTerm,
-                 .time = time,
-                 .kindsCode = key ? key->kindsCode() : 0,
-                 .isBucket = isBucket,
-                 .texts = std::move(texts)};
-  if (facts.socialSecuritySource) sum.socialSecuritySource.emplace(*facts.socialSecuritySource);
-  return sum;
+  const auto keep = [this](const auto& facts) {
+    typeName = facts.typeName;
+    if (facts.socialSecuritySource) socialSecuritySource.emplace(*facts.socialSecuritySource);
+    owner = facts.owner;
+    netInvestmentIncome = facts.netInvestmentIncome;
+    isRealizedSale = facts.isRealizedSale;
+    isShortTerm = facts.isShortTerm;
+  };
+  if (key) {
+    keep(*key);
+  } else {
+    keep(flow);
+  }
 }
 
 TaxableFlow TaxableSum::flow() const {

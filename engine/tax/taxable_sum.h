@@ -35,9 +35,9 @@ struct TaxableSum {
   bool isBucket = false;
   std::optional<TaxableRecordTexts> texts;
 
-  // The sum opened by `flow`, a bucket's when `isBucket`.
-  static TaxableSum of(const TaxableFlow& flow, const DateTime& time, bool isBucket,
-                       std::optional<TaxableRecordTexts> texts);
+  // The sum opened by `flow` at `at`; a bucket's when `key`, the flow's key, is given.
+  TaxableSum(const TaxableFlow& flow, const TaxableAggregationKey* key, const DateTime& at,
+             std::optional<TaxableRecordTexts> recordTexts);
 
   // The facts as a flow, its views looking into this sum; the distribution facts are the
   // first flow's and are not kept.
