@@ -286,9 +286,9 @@ class LeanAccrual {
   }
 
   void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount, TaxTreatment treatment) {
-    // A dividend keeps its own record and a gain's bucket reads its id, so those two need the id
-    // at once; other kinds fold by kind alone.
-    const bool idNeeded = kind.type == EntityType::dividend || kind.type == EntityType::capitalGain;
+    // A gain's bucket reads its id, so a gain needs the id at once; other kinds fold by kind
+    // alone, and a dividend's id is made with its texts.
+    const bool idNeeded = kind.type == EntityType::capitalGain;
     std::string id = idNeeded ? labels_.id(kind.suffix) : std::string();
     run_.taxProcessorManager().consumeFlow(
         TaxableFlow::ofDerived(kind.type, amount, treatment, category, id), time_, [&] {

@@ -113,7 +113,8 @@ std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(
 PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
                              std::vector<AssumptionGeneratorPtr> assumptionGenerators)
     : runner_(runner),
-      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner)),
+      // No result of a run reads the texts of its tax records.
+      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner), false),
       emitSnapshots_(outputs.emitSnapshots),
       emitSummaries_(outputs.emitSummaries),
       keepDetail_(outputs.emitSnapshots || outputs.emitSummaries || readsThePeriodsFlows(runner.plan())),

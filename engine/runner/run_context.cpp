@@ -24,21 +24,22 @@ RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccou
 }  // namespace
 
 RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
-                       CashPolicySettlementHook cashPolicySettlement)
+                       CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts)
     : setup_(setup),
       keptTaxCalculators_(setup.yearTaxCalculators().lend()),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
       settledTaxYears_(setup.plan().irmaaMagiHistory),
-      taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement))),
+      taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement), keepsRecordTexts)),
       snapshotHandler_(setup.startSnapshot(), accounts_.resolver(), [this](const std::string& accountId) {
         return accounts_.ownership().ownerIdsForAccount(accountId);
       }) {
   asksThePlansAssumptions_ = assumptions_.generators() == setup.plan().assumptionGenerators;
 }
 
-TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement) {
+TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement,
+                                                         bool keepsRecordTexts) {
   TaxProcessorManagerParams params;
   params.accounts = &accounts_.tables();
   params.runResolver = &accounts_.resolver();
@@ -57,6 +58,7 @@ TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHoo
   params.coverShortfall = [this](RunState& state, const DateTime& time, double amount) {
     return coverReplayedShortfall(*this, state, time, amount);
   };
+  params.keepsRecordTexts = keepsRecordTexts;
   return params;
 }
 

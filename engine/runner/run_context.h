@@ -43,9 +43,10 @@ using CashPolicySettlementHook = std::function<CashPolicySettlementEffects(
 // and the caches its handlers fill. Made once per run; it belongs to the run's thread.
 class RunContext {
  public:
-  // `cashPolicySettlement` is needed when the set-up's cash policy requires settlement.
+  // `cashPolicySettlement` is needed when the set-up's cash policy requires settlement; the tax
+  // years keep their records' texts when `keepsRecordTexts`.
   RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
-             CashPolicySettlementHook cashPolicySettlement = {});
+             CashPolicySettlementHook cashPolicySettlement = {}, bool keepsRecordTexts = true);
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
@@ -111,7 +112,7 @@ class RunContext {
     TaxCalculatorPtr calculator;
   };
 
-  TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement);
+  TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts);
   // What the run's memory gives the context of `year`.
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
 

@@ -211,6 +211,14 @@ void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const Ex
   }
 }
 
+// A calculator reads the records' texts when it taxes their entities, or names dividends by id.
+bool calculatorReadsTexts(const TaxCalculatorPtr& calculator) {
+  if (dynamic_cast<const SimpleFlatTaxCalculator*>(calculator.get()) != nullptr) return false;
+  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
+  return us == nullptr || !us->context().nonQualifiedDividendEntityIds.empty() ||
+         !us->context().section199aQualifiedDividendEntityIds.empty();
+}
+
 double floored(double amount) {
   return std::abs(amount) > kMoneyTolerance ? amount : 0;
 }
@@ -239,7 +247,8 @@ TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params
       params_(&params),
       scratch_(&scratch),
       entityAccountResolver_(&resolver),
-      withdrawalIndex_(&withdrawalIndex) {}
+      withdrawalIndex_(&withdrawalIndex),
+      keepsTexts_(params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator)) {}
 
 void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
                          EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex) {
@@ -248,13 +257,13 @@ void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, 
   scratch_ = &scratch;
   entityAccountResolver_ = &resolver;
   withdrawalIndex_ = &withdrawalIndex;
+  keepsTexts_ = params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator);
   clear();
 }
 
 void TaxProcessor::clear() {
-  looseRecords_.clear();
-  bucketRecords_.clear();
-  bucketKeys_.clear();
+  looseSums_.clear();
+  bucketSums_.clear();
   withholdingTotal_ = 0;
   taxableBasisTotal_ = 0;
   retirementDistributionTotal_ = 0;
@@ -289,28 +298,27 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
     retirementDistributionTotal_ += distribution;
     if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
   }
+  const auto textsIfKept = [&]() -> std::optional<TaxableRecordTexts> {
+    if (!keepsTexts_) return std::nullopt;
+    return makeTexts();
+  };
   const std::optional<TaxableAggregationKey> key = flow.key();
   if (!key) {
-    looseRecords_.push_back(TaxableRecord::of(flow, makeTexts(), time));
-  } else if (TaxableRecord* bucket = findBucket(*key)) {
+    looseSums_.emplace_back(flow, nullptr, time, textsIfKept());
+  } else if (TaxableSum* bucket = findBucket(*key)) {
     bucket->amount += flow.amount;
     bucket->time = time;
   } else {
-    // The flow's views may not outlive this call: the stored key looks into the bucket record's
-    // metadata instead, which reads as the same key.
-    TaxableRecord first = TaxableRecord::of(flow, makeTexts(), time);
-    const std::optional<TaxableAggregationKey> storedKey = TaxableAggregationKey::forRecord(first);
-    bucketKeys_.push_back({.kindsCode = storedKey->kindsCode(), .key = *storedKey});
-    bucketRecords_.push_back(TaxableRecord::forBucket(std::move(first), *storedKey));
+    bucketSums_.emplace_back(flow, &*key, time, textsIfKept());
   }
   breakdownCache_.reset();
   flatTaxableIncomeCache_.reset();
 }
 
-TaxableRecord* TaxProcessor::findBucket(const TaxableAggregationKey& key) {
+TaxableSum* TaxProcessor::findBucket(const TaxableAggregationKey& key) {
   const uint32_t code = key.kindsCode();
-  for (size_t i = 0; i < bucketKeys_.size(); ++i) {
-    if (bucketKeys_[i].kindsCode == code && bucketKeys_[i].key == key) return &bucketRecords_[i];
+  for (TaxableSum& bucket : bucketSums_) {
+    if (bucket.isBucketOf(key, code)) return &bucket;
   }
   return nullptr;
 }
@@ -329,8 +337,10 @@ TaxCalculatorPtr TaxProcessor::calculator() const {
 }
 
 std::vector<TaxableRecord> TaxProcessor::records() const {
-  std::vector<TaxableRecord> all = looseRecords_;
-  all.insert(all.end(), bucketRecords_.begin(), bucketRecords_.end());
+  std::vector<TaxableRecord> all;
+  all.reserve(looseSums_.size() + bucketSums_.size());
+  for (const TaxableSum& sum : looseSums_) all.push_back(sum.record());
+  for (const TaxableSum& sum : bucketSums_) all.push_back(sum.record());
   return all;
 }
 
@@ -344,8 +354,7 @@ std::vector<EntityPtr> TaxProcessor::calculateTaxesFromAccumulatedRecords(
     if (!record.counts()) return;
     if (EntityPtr entity = record.toEntity()) taxable.push_back(std::move(entity));
   };
-  for (const TaxableRecord& record : looseRecords_) add(record);
-  for (const TaxableRecord& record : bucketRecords_) add(record);
+  for (const TaxableRecord& record : records()) add(record);
   for (const TaxableRecord& record : supplements) add(record);
   return calculator.calculate(time, taxable);
 }
@@ -355,20 +364,22 @@ UsaIncomeBreakdownPtr TaxProcessor::buildUsaIncomeBreakdownFromRecords(
   double retirementDistributions = retirementDistributionTotal_;
   for (const TaxableRecord& record : supplements) retirementDistributions += record.retirementDistributionAmount();
   UsaIncomeRecordFold fold(context.nonQualifiedDividendEntityIds, context.section199aQualifiedDividendEntityIds);
-  for (const TaxableRecord& record : looseRecords_) fold.add(record);
-  for (const TaxableRecord& record : bucketRecords_) fold.add(record);
+  for (const std::vector<TaxableSum>* sums : {&looseSums_, &bucketSums_}) {
+    for (const TaxableSum& sum : *sums) fold.add(sum.flow(), [&sum] { return sum.id(); });
+  }
   for (const TaxableRecord& record : supplements) fold.add(record);
   return std::move(fold).finish(retirementDistributions, earlyDistributionTotal_);
 }
 
 double TaxProcessor::flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding) {
-  const auto addAll = [](double sum, const std::vector<TaxableRecord>& records) {
-    for (const TaxableRecord& record : records) {
-      if (record.counts() && SimpleFlatTaxCalculator::countsAsTaxableIncome(record)) sum += record.amount;
+  const auto addAll = [](double total, const std::vector<TaxableSum>& sums) {
+    for (const TaxableSum& sum : sums) {
+      const TaxableFlow flow = sum.flow();
+      if (flow.counts() && SimpleFlatTaxCalculator::countsAsTaxableIncome(flow)) total += sum.amount;
     }
-    return sum;
+    return total;
   };
-  if (!flatTaxableIncomeCache_) flatTaxableIncomeCache_ = addAll(addAll(0, looseRecords_), bucketRecords_);
+  if (!flatTaxableIncomeCache_) flatTaxableIncomeCache_ = addAll(addAll(0, looseSums_), bucketSums_);
   // The extra income and the draws are taxable custom incomes, the gains realised ones, as their
   // records would be; added one by one, as the records would be.
   const bool customIncomeCounts = IncomeMetaRegistry::getMeta(IncomeType::customIncome).isTaxable;

@@ -32,6 +32,7 @@
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
+#include "engine/tax/taxable_sum.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
 namespace kestrova::engine {
@@ -78,6 +79,10 @@ struct TaxProcessorManagerParams {
   // What becomes of a tax payment's shortfall, on the run's state and on a preview's copies;
   // without it every shortfall fails.
   ShortfallCover coverShortfall;
+  // The records keep their texts (ids, names, the reporter's details) for records(). Without,
+  // a year keeps only the sums its taxes read, unless its calculator reads the texts: a
+  // calculator of entities, or one that names dividends by id.
+  bool keepsRecordTexts = true;
 };
 
 // The taxable records of one calendar year of a run, settled at the year's tax event.
@@ -99,8 +104,8 @@ class TaxProcessor {
   // Keeps the record, merged into its bucket where it has one; ignored once the year is settled.
   // Takes the record's texts over: a record handed over as a temporary is not copied.
   void consumeAction(RecordPeriodIncome record, const DateTime& time);
-  // Folds the flow as consumeAction folds its record, making the record's texts only when it
-  // opens a bucket or is kept on its own.
+  // Folds the flow as consumeAction folds its record, making the record's texts only when they
+  // are kept and the flow opens a bucket or is kept on its own.
   void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts);
   // Adds tax withheld in the year; amounts of 0 or less are ignored. Counts also after settlement.
   void recordWithholding(double amount);
@@ -132,7 +137,8 @@ class TaxProcessor {
   double retirementDistributionTotal() const { return retirementDistributionTotal_; }
   double earlyDistributionTotal() const { return earlyDistributionTotal_; }
   bool isSettled() const { return isSettled_; }
-  // The records kept one by one in arrival order, then the bucket records in order of first arrival.
+  // The records kept one by one in arrival order, then the bucket records in order of first
+  // arrival; without their texts (but a bucket's id) when the processor keeps none.
   std::vector<TaxableRecord> records() const;
 
  private:
@@ -160,25 +166,20 @@ class TaxProcessor {
                                                 double additionalOrdinaryIncome,
                                                 const TaxCalculatorPtr& calculatorOverride);
 
-  // A bucket's key, whose texts look into its record's metadata, and the key's kinds code.
-  struct BucketKey {
-    uint32_t kindsCode = 0;
-    TaxableAggregationKey key;
-  };
-
-  // The bucket record of `key`; null when no flow opened it yet.
-  TaxableRecord* findBucket(const TaxableAggregationKey& key);
-
+  // The bucket sum of `key`; null when no flow opened it yet.
+  TaxableSum* findBucket(const TaxableAggregationKey& key);
   int64_t year_;
   const TaxProcessorManagerParams* params_;
   RunStateScratch* scratch_;
   EntityAccountResolver* entityAccountResolver_;
   WithdrawalIndex* withdrawalIndex_;
-  std::vector<TaxableRecord> looseRecords_;
-  // Bucket records in order of first arrival, and their keys at the same positions. A year has a
-  // few buckets, so a look through the kinds codes finds one sooner than hashing its texts would.
-  std::vector<TaxableRecord> bucketRecords_;
-  std::vector<BucketKey> bucketKeys_;
+  // The flows kept one by one in arrival order, and the bucket sums in order of first arrival. A
+  // year has a few buckets, so a look through their kinds codes finds one sooner than hashing
+  // their texts would.
+  std::vector<TaxableSum> looseSums_;
+  std::vector<TaxableSum> bucketSums_;
+  // The records keep their texts: asked for, or read by the year's calculator.
+  bool keepsTexts_ = true;
   double withholdingTotal_ = 0;
   double taxableBasisTotal_ = 0;
   double retirementDistributionTotal_ = 0;

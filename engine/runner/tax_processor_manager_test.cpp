@@ -107,7 +107,12 @@ class TaxProcessorTest : public ::testing::Test {
   }
 
   void record(RecordPeriodIncomeParams fields, const DateTime& time = DateTime::utc(2030, 6, 30)) {
-    manager().consumeAction(RecordPeriodIncome(std::move(fields)), time);
+    record(manager(), std::move(fields), time);
+  }
+
+  static void record(TaxProcessorManager& taxes, RecordPeriodIncomeParams fields,
+                     const DateTime& time = DateTime::utc(2030, 6, 30)) {
+    taxes.consumeAction(RecordPeriodIncome(std::move(fields)), time);
   }
 
   TaxEventProcessingResult settle() {
@@ -216,6 +221,70 @@ TEST_F(TaxProcessorTest, MergesLikeRecordsIntoNamedBuckets) {
   EXPECT_EQ(records[2].metadata.at("ownerId"), "ana");
   // Income, dividends, interest and gains of either sign; expenses are no basis.
   EXPECT_DOUBLE_EQ(manager().forYear(2030).taxableBasisTotal(), 12000 + 50 + 30 - 300 + 700 + 5);
+}
+
+RecordPeriodIncomeParams taxableDividend(double amount) {
+  return {.category = PlanActionCategory::dividendPayout,
+          .amount = amount,
+          .entityId = "b_stock_0_dividend",
+          .name = "Dividend",
+          .entityType = EntityType::dividend,
+          .taxTreatment = TaxTreatment::taxable};
+}
+
+// A sale's gain when `id` says so ("<holding>_capital_gain_from_sale_short_term"), else growth.
+RecordPeriodIncomeParams taxableGain(double amount, std::string id) {
+  return {.category = PlanActionCategory::stockGrowth,
+          .amount = amount,
+          .entityId = std::move(id),
+          .name = "Gain",
+          .entityType = EntityType::capitalGain,
+          .taxTreatment = TaxTreatment::taxable};
+}
+
+// A year that keeps no texts still taxes what it summed: the kinds, types and flags its taxes read
+// are kept without the records' texts.
+TEST_F(TaxProcessorTest, AYearWithoutTextsTaxesItsFlowsAsTheirRecordsWould) {
+  holdCash("checking_cash", 50000);
+  for (const bool keepsTexts : {true, false}) {
+    SCOPED_TRACE(keepsTexts);
+    params.keepsRecordTexts = keepsTexts;
+    TaxProcessorManager taxes(params);
+    record(taxes, taxableDividend(1000));
+    record(taxes, salary(20000));
+    record(taxes, taxableGain(5000, "h_capital_gain_from_sale_short_term"));
+    record(taxes, taxableGain(7000, "h_capital_gain_2030"));
+    record(taxes, {.category = PlanActionCategory::interestAccrual,
+                   .amount = 500,
+                   .entityId = "c_interest",
+                   .name = "Interest",
+                   .entityType = EntityType::interest,
+                   .taxTreatment = TaxTreatment::taxable});
+    record(taxes, {.amount = 900,
+                   .details = {{"incomeType", "customIncome"}},
+                   .entityId = "gift",
+                   .name = "Gift",
+                   .taxTreatment = TaxTreatment::taxFree});
+    record(taxes, {.category = PlanActionCategory::expense,
+                   .amount = 300,
+                   .details = {{"expenseType", "rent"}},
+                   .entityId = "rent",
+                   .name = "Rent",
+                   .entityType = EntityType::expense});
+
+    const TaxSettlementPreview preview = taxes.forYear(2030).previewSettlement(state, kTaxTime, false);
+
+    // 10 % of the wages, the dividend, the realised gain and the interest; growth still held, the
+    // tax-free income and the rent count for nothing.
+    EXPECT_NEAR(preview.totalLiability, 0.1 * (20000 + 1000 + 5000 + 500), 1e-6);
+    const std::vector<TaxableRecord> records = taxes.forYear(2030).records();
+    ASSERT_EQ(records.size(), 7u);
+    EXPECT_EQ(records[0].id, keepsTexts ? "b_stock_0_dividend" : "");
+    EXPECT_EQ(records[1].id, "agg_income_taxable_salary_job_ana");
+    EXPECT_EQ(records[1].name, keepsTexts ? "Job" : "");
+    EXPECT_EQ(records[1].metadata.contains("ownerId"), keepsTexts);
+    EXPECT_EQ(records[2].id, "agg_capital_gain_from_sale_short_term");
+  }
 }
 
 // Buckets are found by the texts of the record that opened them; many buckets opened one after
@@ -1175,6 +1244,69 @@ TEST_F(UsTaxProcessorTest, TheYearsRecordsBecomeTheBreakdownUntilTheNextRecord) 
 
   calculator = SimpleFlatTaxCalculator::shared();
   EXPECT_FALSE(taxes.previewUsaBreakdown(2030));
+}
+
+// Without texts the breakdown still tells the wages' owner and source, the flagged investment
+// income and the realised gains apart, as it does from the records.
+TEST_F(UsTaxProcessorTest, AYearWithoutTextsBreaksItsIncomeDownAsItsRecordsWould) {
+  params.defaultCalculator = calculator;
+  for (const bool keepsTexts : {true, false}) {
+    SCOPED_TRACE(keepsTexts);
+    params.keepsRecordTexts = keepsTexts;
+    TaxProcessorManager taxes(params);
+    record(taxes, salary(20000));
+    record(taxes, salary(3000, {{"incomeType", "salary"}, {"ownerId", "ana"}, {"isNetInvestmentIncome", true}}));
+    record(taxes, taxableGain(4000, "h_capital_gain_from_sale_short_term"));
+    record(taxes, taxableGain(7000, "h_capital_gain_2030"));
+
+    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+
+    ASSERT_TRUE(breakdown);
+    EXPECT_DOUBLE_EQ(breakdown->ordinaryIncome(), 20000 + 3000 + 4000);
+    EXPECT_DOUBLE_EQ(breakdown->shortTermCapitalGains(), 4000);
+    EXPECT_DOUBLE_EQ(breakdown->netInvestmentIncomeFromIncomes(), 3000);
+    EXPECT_DOUBLE_EQ(breakdown->earnedIncomeForSocialSecurity(), 23000);
+    // The wages without a named source are their bucket's own source.
+    const UsaAmountsById& anasWages = breakdown->earnedIncomeForSocialSecurityByOwnerAndSource().at("ana");
+    EXPECT_EQ(anasWages.size(), 2u);
+    EXPECT_DOUBLE_EQ(anasWages.at("job"), 20000);
+    EXPECT_DOUBLE_EQ(anasWages.at("agg_income_taxable_salary_ana_nii1"), 3000);
+  }
+}
+
+// A calculator that names dividends by id reads the ids of the dividends' records, so a year
+// keeps their texts for it even when not asked to.
+TEST_F(UsTaxProcessorTest, ACalculatorThatNamesDividendsKeepsTheirTexts) {
+  params.keepsRecordTexts = false;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named);
+    TaxContext context = packs.calculator(testing::singleFilerContext(2030))->context();
+    if (named) context.nonQualifiedDividendEntityIds.insert("b_stock_0_dividend");
+    calculator = packs.calculator(context);
+    params.defaultCalculator = calculator;
+    TaxProcessorManager taxes(params);
+    record(taxes, taxableDividend(1000));
+
+    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+
+    ASSERT_TRUE(breakdown);
+    EXPECT_DOUBLE_EQ(breakdown->nonQualifiedDividends(), named ? 1000 : 0);
+    EXPECT_DOUBLE_EQ(breakdown->qualifiedDividends(), named ? 0 : 1000);
+    EXPECT_EQ(taxes.forYear(2030).records().at(0).id, named ? "b_stock_0_dividend" : "");
+  }
+}
+
+// A year that kept no texts cannot tell a calculator which dividends it names: it fails rather
+// than tax them as unnamed.
+TEST_F(UsTaxProcessorTest, ACalculatorThatNamesDividendsFailsOnAYearWithoutTexts) {
+  params.keepsRecordTexts = false;
+  params.defaultCalculator = calculator;
+  TaxProcessorManager taxes(params);
+  record(taxes, taxableDividend(1000));
+  TaxContext naming = packs.calculator(testing::singleFilerContext(2030))->context();
+  naming.nonQualifiedDividendEntityIds.insert("b_stock_0_dividend");
+
+  EXPECT_THROW(taxes.forYear(2030).previewSettlement(state, kTaxTime, false, 0, packs.calculator(naming)), StateError);
 }
 
 TEST_F(UsTaxProcessorTest, ALaterRunDoesNotSeeTheBreakdownAnEarlierRunOnTheThreadMade) {

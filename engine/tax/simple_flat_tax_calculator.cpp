@@ -53,14 +53,15 @@ std::vector<EntityPtr> SimpleFlatTaxCalculator::calculate(const DateTime& time,
   return taxOn(time, taxableIncome);
 }
 
-bool SimpleFlatTaxCalculator::countsAsTaxableIncome(const TaxableRecord& record) {
+bool SimpleFlatTaxCalculator::countsAsTaxableIncome(const TaxableFlow& flow) {
   // The kinds toEntity() makes: incomes by their type, the others as basic entities; expenses and
-  // cash never count.
-  switch (record.entityType) {
-    case EntityType::income: return IncomeMetaRegistry::getMeta(record.incomeType()).isTaxable;
+  // cash never count. A gain's record id names it realised exactly when the flow is a sale's.
+  switch (flow.entityType) {
+    case EntityType::income:
+      return IncomeMetaRegistry::getMeta(parseIncomeType(flow.typeName).value_or(IncomeType::customIncome)).isTaxable;
     case EntityType::dividend:
     case EntityType::interest: return true;
-    case EntityType::capitalGain: return isRealisedGainId(record.id);
+    case EntityType::capitalGain: return flow.isRealizedSale;
     default: return false;
   }
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/tax/tax_calculator.h"
-#include "engine/tax/taxable_record.h"
+#include "engine/tax/taxable_flow.h"
 
 namespace kestrova::engine {
 
@@ -22,10 +22,10 @@ class SimpleFlatTaxCalculator : public TaxCalculator {
   // an income type without metadata.
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
 
-  // Whether calculate() would count the entity of `record` (TaxableRecord::toEntity), judged on the
-  // record itself, so that a year's records can be summed without becoming entities. The record's
-  // tax treatment is the caller's to check.
-  static bool countsAsTaxableIncome(const TaxableRecord& record);
+  // Whether calculate() would count the entity of the record of `flow` (TaxableRecord::toEntity),
+  // judged on the flow itself, so that a year's flows can be summed without becoming entities. The
+  // flow's tax treatment is the caller's to check.
+  static bool countsAsTaxableIncome(const TaxableFlow& flow);
   // What calculate() gives for a year whose counted entities add up to `taxableIncome`.
   static std::vector<EntityPtr> taxOn(const DateTime& time, double taxableIncome);
   // The sum of taxOn()'s entities.

@@ -6,10 +6,6 @@
 
 namespace kestrova::engine {
 
-std::optional<TaxableAggregationKey> TaxableAggregationKey::forRecord(const TaxableRecord& record) {
-  return TaxableFlow::of(record).key();
-}
-
 std::string TaxableAggregationKey::recordId() const {
   const std::string treatment(jsonName(taxTreatment));
   switch (entityType) {

@@ -13,10 +13,8 @@
 namespace kestrova::engine {
 
 // The bucket a tax year merges like records into, so that a year keeps a few records however
-// many events it had. Its texts are views into the flow or the record it was made from, so
-// finding a flow's bucket copies nothing. A stored key looks into its bucket record's metadata,
-// which stays valid while that metadata is neither changed nor destroyed: moving the record
-// moves the metadata's storage along untouched.
+// many events it had. Its texts are views into the flow it was made from, so finding a flow's
+// bucket copies nothing.
 struct TaxableAggregationKey {
   EntityType entityType = EntityType::cash;
   TaxTreatment taxTreatment = TaxTreatment::unknown;
@@ -28,9 +26,6 @@ struct TaxableAggregationKey {
   std::optional<bool> netInvestmentIncome;
   bool isRealizedSale = false;
   bool isShortTerm = false;
-
-  // The bucket of `record`; none for kinds that are kept one record each.
-  static std::optional<TaxableAggregationKey> forRecord(const TaxableRecord& record);
 
   // "agg_income_taxable_salary_<source>_<owner>", "agg_capital_gain_from_sale_short_term", ...
   std::string recordId() const;

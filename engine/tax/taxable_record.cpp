@@ -31,11 +31,6 @@ TaxableRecord TaxableRecord::of(const TaxableFlow& flow, TaxableRecordTexts text
           .metadata = std::move(texts.metadata)};
 }
 
-TaxableRecord TaxableRecord::forBucket(TaxableRecord first, const TaxableAggregationKey& key) {
-  first.id = key.recordId();
-  return first;
-}
-
 std::optional<std::string> TaxableRecord::metadataText(std::string_view key) const {
   const auto found = metadata.find(key);
   if (found == metadata.end() || !found->is_string()) return std::nullopt;

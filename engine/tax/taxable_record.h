@@ -45,9 +45,6 @@ struct TaxableRecord {
 
   // The record of `flow` at `time` with its texts.
   static TaxableRecord of(const TaxableFlow& flow, TaxableRecordTexts texts, const DateTime& time);
-  // The bucket's record opened by `first`: the key's record id, all else from `first`. The key's
-  // views into `first` then look into the bucket's record.
-  static TaxableRecord forBucket(TaxableRecord first, const TaxableAggregationKey& key);
 
   // taxDeferred and taxFree records stay among the year's records but count for nothing.
   bool counts() const { return taxTreatment != TaxTreatment::taxDeferred && taxTreatment != TaxTreatment::taxFree; }

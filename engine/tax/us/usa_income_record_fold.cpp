@@ -3,24 +3,41 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/state/income_meta.h"
+
 namespace kestrova::engine {
 
 void UsaIncomeRecordFold::add(const TaxableRecord& record) {
-  const double amount = record.amount;
-  if (!record.counts() || amount == 0 || std::abs(amount) < 1e-9) return;
-  switch (record.entityType) {
+  add(TaxableFlow::of(record), [&record] { return record.id; });
+}
+
+void UsaIncomeRecordFold::add(const TaxableFlow& flow, FunctionRef<std::string()> id) {
+  const double amount = flow.amount;
+  if (!flow.counts() || amount == 0 || std::abs(amount) < 1e-9) return;
+  switch (flow.entityType) {
     case EntityType::dividend: {
-      const bool nonQualified = nonQualifiedDividendIds_.contains(record.id);
-      totals_.addDividend(amount, nonQualified, !nonQualified && section199aDividendIds_.contains(record.id));
+      if (nonQualifiedDividendIds_.empty() && section199aDividendIds_.empty()) {
+        totals_.addDividend(amount, false, false);
+        return;
+      }
+      const std::string dividendId = id();
+      const bool nonQualified = nonQualifiedDividendIds_.contains(dividendId);
+      totals_.addDividend(amount, nonQualified, !nonQualified && section199aDividendIds_.contains(dividendId));
       return;
     }
     case EntityType::interest: totals_.addInterest(amount); return;
     case EntityType::capitalGain:
-      if (isRealizedSaleGainId(record.id)) totals_.addRealizedGain(amount, record.id.ends_with("short_term"));
+      if (flow.isRealizedSale) totals_.addRealizedGain(amount, flow.isShortTerm);
       return;
     case EntityType::income: {
-      totals_.addIncome(record.incomeType(), amount, record.metadataText("socialSecuritySourceId").value_or(record.id),
-                        record.metadataText("ownerId").value_or(""), record.metadataFlag("isNetInvestmentIncome"));
+      const IncomeType type = parseIncomeType(flow.typeName).value_or(IncomeType::customIncome);
+      // Only earned incomes are told apart by their source.
+      const IncomeMeta& meta = IncomeMetaRegistry::getMeta(type);
+      std::string source;
+      if (meta.isSocialSecurityEarnedIncome || meta.isMedicareEarnedIncome) {
+        source = flow.socialSecuritySource ? std::string(*flow.socialSecuritySource) : id();
+      }
+      totals_.addIncome(type, amount, source, std::string(flow.owner), flow.netInvestmentIncome);
       return;
     }
     default: return;

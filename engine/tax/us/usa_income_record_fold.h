@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+
+#include "engine/base/function_ref.h"
 #include "engine/tax/tax_context.h"
+#include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
@@ -16,6 +20,9 @@ class UsaIncomeRecordFold {
 
   // Throws ArgumentError for an income type without metadata.
   void add(const TaxableRecord& record);
+  // Folds the flow as add() folds its record, whose id `id` gives; asked only for a dividend when
+  // an id set names any, and for an earned income without a Social Security source.
+  void add(const TaxableFlow& flow, FunctionRef<std::string()> id);
   // The distributions out of tax-deferred accounts are the year's running totals, not the records'.
   UsaIncomeBreakdownPtr finish(double retirementDistributions, double earlyDistributionIncome) &&;
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/base/date_time.h"
+#include "engine/state/entity_type.h"
+#include "engine/tax/plan_action_category.h"
+#include "engine/tax/tax_treatment.h"
+#include "engine/tax/taxable_aggregation_key.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
+
+namespace kestrova::engine {
+
+// What a tax year keeps of one flow kept on its own, or of the flows of one bucket summed as they
+// come: the amount and the typed facts its taxes read, owned, so that no flow's views need to
+// outlive it. Its record's texts are kept only when asked for.
+struct TaxableSum {
+  double amount = 0;
+  EntityType entityType = EntityType::income;
+  TaxTreatment taxTreatment = TaxTreatment::unknown;
+  PlanActionCategory category = PlanActionCategory::income;
+  std::string typeName;
+  std::optional<std::string> socialSecuritySource;
+  std::string owner;
+  std::optional<bool> netInvestmentIncome;
+  bool isRealizedSale = false;
+  bool isShortTerm = false;
+  // The time of the latest flow summed.
+  DateTime time;
+  // The key's kinds code; 0 for a flow kept on its own.
+  uint32_t kindsCode = 0;
+  bool isBucket = false;
+  std::optional<TaxableRecordTexts> texts;
+
+  // The sum opened by `flow` at `at`; a bucket's when `key`, the flow's key, is given.
+  TaxableSum(const TaxableFlow& flow, const TaxableAggregationKey* key, const DateTime& at,
+             std::optional<TaxableRecordTexts> recordTexts);
+
+  // The facts as a flow, its views looking into this sum; the distribution facts are the
+  // first flow's and are not kept.
+  TaxableFlow flow() const;
+  // Whether `key` is this bucket's key; `code` is the key's kinds code.
+  bool isBucketOf(const TaxableAggregationKey& key, uint32_t code) const;
+  // The id a calculator knows the sum by: a bucket's record id, else its record's id. Throws
+  // StateError for a flow kept on its own without its texts.
+  std::string id() const;
+  // The record with its texts; a record without texts when they were not kept.
+  TaxableRecord record() const;
+};
+
+}  // namespace kestrova::engine
