@@ -42,32 +42,6 @@ QStringList projectionVerdict(Journey& user) {
   return texts;
 }
 
-// The dialog's "Save", which stays disabled until something changed.
-QPushButton* saveButton(Journey& user, const QString& form) {
-  auto* save = user.top()->findChild<QPushButton*>(form + QStringLiteral("-save"));
-  if (!save) throw JourneyStuck("no Save button in the dialog");
-  return save;
-}
-
-// Fills the dialog's "Name" and amount, checking that "Save" waits for a change.
-void fillItem(Journey& user, const QString& form, const QString& amountLabel, const QString& name,
-              const QString& amount) {
-  user.waitFor<QLineEdit>(QStringLiteral("Name"));
-  QPushButton* save = saveButton(user, form);
-  EXPECT_FALSE(save->isEnabled());
-  user.click(user.waitFor<QLineEdit>(QStringLiteral("Name")));
-  user.retype(name);
-  EXPECT_TRUE(save->isEnabled());
-  user.click(user.waitFor<QLineEdit>(amountLabel));
-  user.retype(amount);
-}
-
-void saveItem(Journey& user, const QString& message) {
-  user.press(QStringLiteral("Save"));
-  user.waitUntil([&] { return user.top() == &user.window() && user.shows(message); },
-                 QStringLiteral("the dialog to close with \"%1\"").arg(message));
-}
-
 // The "Actions" button of the row that shows `name` in the table of the section `key`; null
 // while there is none.
 QWidget* rowActionsOrNull(Journey& user, const QString& key, const QString& name) {

@@ -1,10 +1,14 @@
 #include "runner/journeys/plan_steps.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -106,6 +110,30 @@ void chooseInDropdown(Journey& user, QComboBox* dropdown, const QString& item) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
   user.waitUntil([&] { return !list->isVisible() && dropdown->currentText() == item; },
                  QStringLiteral("\"%1\" to be chosen").arg(item));
+}
+
+QPushButton* saveButton(Journey& user, const QString& form) {
+  auto* save = user.top()->findChild<QPushButton*>(form + QStringLiteral("-save"));
+  if (!save) throw JourneyStuck("no Save button in the dialog");
+  return save;
+}
+
+void fillItem(Journey& user, const QString& form, const QString& amountLabel, const QString& name,
+              const QString& amount) {
+  user.waitFor<QLineEdit>(QStringLiteral("Name"));
+  QPushButton* save = saveButton(user, form);
+  EXPECT_FALSE(save->isEnabled());
+  user.click(user.waitFor<QLineEdit>(QStringLiteral("Name")));
+  user.retype(name);
+  EXPECT_TRUE(save->isEnabled());
+  user.click(user.waitFor<QLineEdit>(amountLabel));
+  user.retype(amount);
+}
+
+void saveItem(Journey& user, const QString& message) {
+  user.press(QStringLiteral("Save"));
+  user.waitUntil([&] { return user.top() == &user.window() && user.shows(message); },
+                 QStringLiteral("the dialog to close with \"%1\"").arg(message));
 }
 
 void quit(Journey& user) {
