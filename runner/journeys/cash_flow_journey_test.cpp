@@ -75,13 +75,7 @@ TEST(CashFlowJourney, IncomesAndExpensesAreKeptThroughTheItemDialogAndSurviveSav
   const QStringList projectionBefore = projectionVerdict(user);
   const engine::FinancialPlanPtr before = openDraft(user);
 
-  user.press(QStringLiteral("Income & Expenses"));
-  user.waitFor(QStringLiteral("Income sources"));
-  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-incomes-add")));
-  user.waitUntil([&] { return user.shows(QStringLiteral("Add Income")); }, QStringLiteral("the income dialog"));
-  fillItem(user, QStringLiteral("income-form"), QStringLiteral("Bi-Weekly amount"), QStringLiteral("Consulting"),
-           QStringLiteral("1000"));
-  saveItem(user, QStringLiteral("Income saved."));
+  addIncome(user, QStringLiteral("Consulting"), QStringLiteral("1000"));
   EXPECT_EQ(namesOf(openDraft(user)->incomes).back(), "Consulting");
   EXPECT_EQ(openDraft(user)->incomes.back()->annualAmount, 26000.0);
 

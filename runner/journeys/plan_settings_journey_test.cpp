@@ -123,13 +123,7 @@ TEST(PlanSettingsJourney, ANewSalaryIsLinkedToItsOwnersRetirementFromTheMileston
   user.start();
   importExampleHousehold(user);
   user.click(planTile(user, QStringLiteral("Reference plan")));
-  user.press(QStringLiteral("Income & Expenses"));
-  user.waitFor(QStringLiteral("Income sources"));
-  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-incomes-add")));
-  user.waitUntil([&] { return user.shows(QStringLiteral("Add Income")); }, QStringLiteral("the income dialog"));
-  fillItem(user, QStringLiteral("income-form"), QStringLiteral("Bi-Weekly amount"), QStringLiteral("Consulting"),
-           QStringLiteral("1000"));
-  saveItem(user, QStringLiteral("Income saved."));
+  addIncome(user, QStringLiteral("Consulting"), QStringLiteral("1000"));
   const engine::IncomePtr added = openDraft(user)->incomes.back();
   ASSERT_EQ(added->name, "Consulting");
   ASSERT_TRUE(added->ownerId.has_value());

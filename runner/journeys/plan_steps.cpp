@@ -136,6 +136,15 @@ void saveItem(Journey& user, const QString& message) {
                  QStringLiteral("the dialog to close with \"%1\"").arg(message));
 }
 
+void addIncome(Journey& user, const QString& name, const QString& amount) {
+  user.press(QStringLiteral("Income & Expenses"));
+  user.waitFor(QStringLiteral("Income sources"));
+  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-incomes-add")));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Add Income")); }, QStringLiteral("the income dialog"));
+  fillItem(user, QStringLiteral("income-form"), QStringLiteral("Bi-Weekly amount"), name, amount);
+  saveItem(user, QStringLiteral("Income saved."));
+}
+
 void quit(Journey& user) {
   user.key(Qt::Key_Q, Qt::ControlModifier);
 }

@@ -37,6 +37,9 @@ void fillItem(Journey& user, const QString& form, const QString& amountLabel, co
               const QString& amount);
 // Saves the item dialog and waits for it to close with `message`.
 void saveItem(Journey& user, const QString& message);
+// Adds an income of `amount` every other week to the open plan on its Income & Expenses tab,
+// through the item dialog.
+void addIncome(Journey& user, const QString& name, const QString& amount);
 // Quits with Ctrl+Q.
 void quit(Journey& user);
 

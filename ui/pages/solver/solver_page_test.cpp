@@ -104,6 +104,14 @@ class SolverPageTest : protected testing::ScriptedSolves, public app::testing::S
     solver()->startStandaloneQuestion(app::SolverQuestion::spending);
     settle();
   }
+  // A spending question on the quick numbers of someone living in California, ready to solve.
+  void askQuickSpendingInCalifornia() {
+    askQuickSpending();
+    app::SolverDraft draft = session().draft;
+    draft.quickInputs.stateCode = "CA";
+    solver()->updateDraft(draft);
+    settle();
+  }
   QPushButton* runButton() { return find<QPushButton>(QStringLiteral("solver-run-button")); }
   testing::ScriptedSolve& lastSolve() { return *solves->back(); }
   void report(const engine::SolverProgressEvent& event) {
@@ -163,11 +171,7 @@ TEST_F(SolverPageTest, ANewSessionShowsTheQuestionCardsTheSourcePickerAndTheExam
 
 TEST_F(SolverPageTest, QuickNumbersAreStoredInTheirOwnUnitsAndTextThatIsNotANumberBlocksSolving) {
   open();
-  askQuickSpending();
-  app::SolverDraft draft = session().draft;
-  draft.quickInputs.stateCode = "CA";
-  solver()->updateDraft(draft);
-  settle();
+  askQuickSpendingInCalifornia();
   ASSERT_TRUE(runButton()->isEnabled());
 
   typeInto(QStringLiteral("quick-spending"), QStringLiteral("4,000"));
@@ -216,11 +220,7 @@ TEST_F(SolverPageTest, OneShareOfTheSavingsMixMovesTheOthersSoTheyStayWhole) {
 
 TEST_F(SolverPageTest, ARunNarrowsFromAnEarlyEstimateToTheAnswerAndStopUsesTheBestValue) {
   open();
-  askQuickSpending();
-  app::SolverDraft draft = session().draft;
-  draft.quickInputs.stateCode = "CA";
-  solver()->updateDraft(draft);
-  settle();
+  askQuickSpendingInCalifornia();
 
   click(QStringLiteral("solver-run-button"));
   ASSERT_EQ(solves->size(), 1u);
@@ -374,11 +374,7 @@ TEST_F(SolverPageTest, TheQuickRetirementAndPlanThroughAgesKeepTheirBounds) {
 // inflation from today.
 TEST_F(SolverPageTest, TheCashReserveReachesTheRequestAsTheSessionsOverride) {
   open();
-  askQuickSpending();
-  app::SolverDraft draft = session().draft;
-  draft.quickInputs.stateCode = "CA";
-  solver()->updateDraft(draft);
-  settle();
+  askQuickSpendingInCalifornia();
   ASSERT_NE(find(QStringLiteral("solver-cash-policy-quick")), nullptr);
   EXPECT_FALSE(shown(QStringLiteral("cash-policy-minimum")));
   click(QStringLiteral("solver-cash-policy-section-header"));
@@ -412,11 +408,7 @@ TEST_F(SolverPageTest, AnInvalidCashRangeBlocksSolvingUntilCorrectedOrGone) {
   const auto plan = storePlan(engine::testing::planOf(2030, 2040));
   open();
   run(container->notifier(app::plansProvider)->reloadFromStorage());
-  askQuickSpending();
-  app::SolverDraft draft = session().draft;
-  draft.quickInputs.stateCode = "CA";
-  solver()->updateDraft(draft);
-  settle();
+  askQuickSpendingInCalifornia();
   click(QStringLiteral("solver-cash-policy-section-header"));
   typeInto(QStringLiteral("cash-policy-minimum"), QStringLiteral("5000"));
   typeInto(QStringLiteral("cash-policy-maximum"), QStringLiteral("1000"));
