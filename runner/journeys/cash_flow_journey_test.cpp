@@ -42,32 +42,6 @@ QStringList projectionVerdict(Journey& user) {
   return texts;
 }
 
-// The dialog's "Save", which stays disabled until something changed.
-QPushButton* saveButton(Journey& user, const QString& form) {
-  auto* save = user.top()->findChild<QPushButton*>(form + QStringLiteral("-save"));
-  if (!save) throw JourneyStuck("no Save button in the dialog");
-  return save;
-}
-
-// Fills the dialog's "Name" and amount, checking that "Save" waits for a change.
-void fillItem(Journey& user, const QString& form, const QString& amountLabel, const QString& name,
-              const QString& amount) {
-  user.waitFor<QLineEdit>(QStringLiteral("Name"));
-  QPushButton* save = saveButton(user, form);
-  EXPECT_FALSE(save->isEnabled());
-  user.click(user.waitFor<QLineEdit>(QStringLiteral("Name")));
-  user.retype(name);
-  EXPECT_TRUE(save->isEnabled());
-  user.click(user.waitFor<QLineEdit>(amountLabel));
-  user.retype(amount);
-}
-
-void saveItem(Journey& user, const QString& message) {
-  user.press(QStringLiteral("Save"));
-  user.waitUntil([&] { return user.top() == &user.window() && user.shows(message); },
-                 QStringLiteral("the dialog to close with \"%1\"").arg(message));
-}
-
 // The "Actions" button of the row that shows `name` in the table of the section `key`; null
 // while there is none.
 QWidget* rowActionsOrNull(Journey& user, const QString& key, const QString& name) {
@@ -101,13 +75,7 @@ TEST(CashFlowJourney, IncomesAndExpensesAreKeptThroughTheItemDialogAndSurviveSav
   const QStringList projectionBefore = projectionVerdict(user);
   const engine::FinancialPlanPtr before = openDraft(user);
 
-  user.press(QStringLiteral("Income & Expenses"));
-  user.waitFor(QStringLiteral("Income sources"));
-  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-incomes-add")));
-  user.waitUntil([&] { return user.shows(QStringLiteral("Add Income")); }, QStringLiteral("the income dialog"));
-  fillItem(user, QStringLiteral("income-form"), QStringLiteral("Bi-Weekly amount"), QStringLiteral("Consulting"),
-           QStringLiteral("1000"));
-  saveItem(user, QStringLiteral("Income saved."));
+  addIncome(user, QStringLiteral("Consulting"), QStringLiteral("1000"));
   EXPECT_EQ(namesOf(openDraft(user)->incomes).back(), "Consulting");
   EXPECT_EQ(openDraft(user)->incomes.back()->annualAmount, 26000.0);
 

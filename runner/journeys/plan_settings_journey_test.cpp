@@ -1,6 +1,7 @@
 // A plan's settings as a user keeps them on the Plan Settings tab: Roth conversion strategies
 // added and dragged into order, a cash band and a longevity age, all kept in the plan's draft until the plan is saved,
-// and there again at the next start.
+// and there again at the next start; a new work income linked to its owner's retirement from the
+// milestones.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "app/reactive/provider_container.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
+#include "engine/state/income.h"
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
@@ -111,6 +113,40 @@ TEST(PlanSettingsJourney, RothStrategiesTheCashBandAndAMilestoneAreKeptInTheDraf
   EXPECT_EQ(openDraft(user)->endDate, endAfter);
   user.press(QStringLiteral("Plan Settings"));
   user.waitFor(QStringLiteral("Roth Conversion Strategies"));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+// A salary added without an end is offered by the milestones' "Link rows to retirement"; linking
+// it ends it at its owner's retirement month in the draft.
+TEST(PlanSettingsJourney, ANewSalaryIsLinkedToItsOwnersRetirementFromTheMilestones) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  user.click(planTile(user, QStringLiteral("Reference plan")));
+  addIncome(user, QStringLiteral("Consulting"), QStringLiteral("1000"));
+  const engine::IncomePtr added = openDraft(user)->incomes.back();
+  ASSERT_EQ(added->name, "Consulting");
+  ASSERT_TRUE(added->ownerId.has_value());
+  EXPECT_FALSE(added->endAnchor.has_value());
+
+  user.press(QStringLiteral("Plan Settings"));
+  user.press(QStringLiteral("Link rows to retirement (1)"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("No current end date")); }, QStringLiteral("the link dialog"));
+  user.press(QStringLiteral("Link selected"));
+  user.waitUntil(
+      [&] {
+        const engine::IncomePtr linked = openDraft(user)->incomes.back();
+        return linked->id == added->id && linked->endAnchor.has_value();
+      },
+      QStringLiteral("the salary linked in the draft"));
+  const engine::IncomePtr linked = openDraft(user)->incomes.back();
+  EXPECT_EQ(linked->endAnchor->userId, *added->ownerId);
+  const auto milestone = openDraft(user)->milestones.forUser(*added->ownerId);
+  ASSERT_TRUE(milestone && milestone->retirementYear);
+  EXPECT_EQ(linked->endDate->year(), *milestone->retirementYear);
+  EXPECT_EQ(linked->endDate->month(), milestone->retirementMonth.value_or(1));
+  user.waitUntil([&] { return user.find<QPushButton>(QStringLiteral("Link rows to retirement (1)")) == nullptr; },
+                 QStringLiteral("no more rows to link"));
   EXPECT_EQ(user.errorLog(), QString());
 }
 

@@ -1,10 +1,14 @@
 #include "runner/journeys/plan_steps.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -106,6 +110,39 @@ void chooseInDropdown(Journey& user, QComboBox* dropdown, const QString& item) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
   user.waitUntil([&] { return !list->isVisible() && dropdown->currentText() == item; },
                  QStringLiteral("\"%1\" to be chosen").arg(item));
+}
+
+QPushButton* saveButton(Journey& user, const QString& form) {
+  auto* save = user.top()->findChild<QPushButton*>(form + QStringLiteral("-save"));
+  if (!save) throw JourneyStuck("no Save button in the dialog");
+  return save;
+}
+
+void fillItem(Journey& user, const QString& form, const QString& amountLabel, const QString& name,
+              const QString& amount) {
+  user.waitFor<QLineEdit>(QStringLiteral("Name"));
+  QPushButton* save = saveButton(user, form);
+  EXPECT_FALSE(save->isEnabled());
+  user.click(user.waitFor<QLineEdit>(QStringLiteral("Name")));
+  user.retype(name);
+  EXPECT_TRUE(save->isEnabled());
+  user.click(user.waitFor<QLineEdit>(amountLabel));
+  user.retype(amount);
+}
+
+void saveItem(Journey& user, const QString& message) {
+  user.press(QStringLiteral("Save"));
+  user.waitUntil([&] { return user.top() == &user.window() && user.shows(message); },
+                 QStringLiteral("the dialog to close with \"%1\"").arg(message));
+}
+
+void addIncome(Journey& user, const QString& name, const QString& amount) {
+  user.press(QStringLiteral("Income & Expenses"));
+  user.waitFor(QStringLiteral("Income sources"));
+  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-incomes-add")));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Add Income")); }, QStringLiteral("the income dialog"));
+  fillItem(user, QStringLiteral("income-form"), QStringLiteral("Bi-Weekly amount"), name, amount);
+  saveItem(user, QStringLiteral("Income saved."));
 }
 
 void quit(Journey& user) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 #include "runner/journeys/journey.h"
@@ -29,6 +30,16 @@ void answer(Journey& user, const QString& title, const QString& button);
 void importExampleHousehold(Journey& user);
 // Opens the drop-down and clicks the entry that reads `item`, as a user picks it.
 void chooseInDropdown(Journey& user, QComboBox* dropdown, const QString& item);
+// The item dialog's "Save" of the form `form`, which stays disabled until something changed.
+QPushButton* saveButton(Journey& user, const QString& form);
+// Fills the item dialog's "Name" and amount, checking that "Save" waits for a change.
+void fillItem(Journey& user, const QString& form, const QString& amountLabel, const QString& name,
+              const QString& amount);
+// Saves the item dialog and waits for it to close with `message`.
+void saveItem(Journey& user, const QString& message);
+// Adds an income of `amount` every other week to the open plan on its Income & Expenses tab,
+// through the item dialog.
+void addIncome(Journey& user, const QString& name, const QString& amount);
 // Quits with Ctrl+Q.
 void quit(Journey& user);
 

@@ -1,10 +1,10 @@
 #include "ui/controls/year_range_selector.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/value_bubble.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -14,45 +14,6 @@ constexpr int dropdownWidth = 210;
 constexpr int sliderHeight = 48;
 
 }  // namespace
-
-// A year in small label type on the inverse surface, with rounded corners and a slight shadow,
-// over the slider. It ignores the pointer.
-class YearBubble : public QLabel {
- public:
-  explicit YearBubble(QWidget* parent) : QLabel(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setProperty("textRole", "small");
-    hide();
-  }
-  // The text is drawn, never set as the label's own, so assistive technology finds none.
-  void setYear(const QString& text) {
-    text_ = text;
-    ensurePolished();
-    const QFontMetrics metrics = fontMetrics();
-    resize(metrics.horizontalAdvance(text_) + 2 * Spacing::sm + 2, metrics.height() + Spacing::xs * 2 + 2);
-    update();
-  }
-  const QString& year() const { return text_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(rect()).adjusted(0, 0, -2, -2);
-    QColor shadow = palette().color(QPalette::Shadow);
-    shadow.setAlphaF(0.25);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(shadow);
-    painter.drawRoundedRect(body.translated(1, 2), 6, 6);
-    painter.setBrush(palette().color(QPalette::ToolTipBase));
-    painter.drawRoundedRect(body, 6, 6);
-    painter.setPen(palette().color(QPalette::ToolTipText));
-    painter.drawText(body, Qt::AlignCenter, text_);
-  }
-
- private:
-  QString text_;
-};
 
 YearRangeSelector::YearRangeSelector(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
   if (!options_.yearLabel) options_.yearLabel = [](int64_t year) { return QString::number(year); };
@@ -98,9 +59,9 @@ YearRangeSelector::YearRangeSelector(Options options, QWidget* parent) : QWidget
   column->addWidget(noSlider_);
   column->addStretch();
 
-  hoverBubble_ = new YearBubble(this);
+  hoverBubble_ = new ValueBubble(this);
   hoverBubble_->setObjectName(QStringLiteral("year-range-hover-tooltip"));
-  valueBubble_ = new YearBubble(this);
+  valueBubble_ = new ValueBubble(this);
   valueBubble_->setObjectName(QStringLiteral("year-range-value-label"));
   refresh();
 }
@@ -110,7 +71,7 @@ QWidget* YearRangeSelector::hoverTooltip() const {
 }
 
 std::optional<QString> YearRangeSelector::hoverTooltipText() const {
-  return hoverBubble_->isVisibleTo(this) ? std::optional(hoverBubble_->year()) : std::nullopt;
+  return hoverBubble_->isVisibleTo(this) ? std::optional(hoverBubble_->shownText()) : std::nullopt;
 }
 
 YearRange YearRangeSelector::effectiveRange() const {
@@ -220,7 +181,7 @@ void YearRangeSelector::placeBubbles() {
   const QPoint origin = slider_->pos();
   const bool shown = slider_->isVisibleTo(this);
   if (shown && hoverYear_) {
-    hoverBubble_->setYear(options_.yearLabel(*hoverYear_));
+    hoverBubble_->setShownText(options_.yearLabel(*hoverYear_));
     const QPointF anchor = yearTooltipAnchor(*hoverYear_, slider_->trackRect(), RangeSlider::roundedEnds,
                                              options_.minYear, options_.maxYear, isRightToLeft());
     const double left = yearTooltipLeft(anchor.x(), hoverBubble_->width(), slider_->width());
@@ -233,7 +194,7 @@ void YearRangeSelector::placeBubbles() {
   const auto dragged = slider_->draggedThumb();
   if (shown && dragging_ && dragged) {
     const YearRange range = effectiveRange();
-    valueBubble_->setYear(options_.yearLabel(*dragged == RangeSlider::Thumb::low ? range.start : range.end));
+    valueBubble_->setShownText(options_.yearLabel(*dragged == RangeSlider::Thumb::low ? range.start : range.end));
     const QPointF thumb = slider_->thumbCentre(*dragged);
     const double left = yearTooltipLeft(thumb.x(), valueBubble_->width(), slider_->width());
     const int top = slider_->trackRect() ? qRound(slider_->trackRect()->top()) - 8 - valueBubble_->height() : 0;

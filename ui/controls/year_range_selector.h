@@ -11,7 +11,7 @@
 
 namespace kestrova::ui {
 
-class YearBubble;
+class ValueBubble;
 
 // A span of whole years, start to end inclusive, inside fixed bounds: "Start" and "End" year
 // drop-downs and a two-thumb slider with a stop per year, over which a tooltip shows the year
@@ -65,8 +65,8 @@ class YearRangeSelector : public QWidget {
   BoundedIntegerDropdownField* end_;
   RangeSlider* slider_;
   QWidget* noSlider_;
-  YearBubble* hoverBubble_;
-  YearBubble* valueBubble_;
+  ValueBubble* hoverBubble_;
+  ValueBubble* valueBubble_;
   std::optional<int64_t> hoverYear_;
   std::optional<QPointF> lastPointer_;
   bool dragging_ = false;

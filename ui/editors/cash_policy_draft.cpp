@@ -30,6 +30,21 @@ QString money(double amount) {
   return QString::fromStdString(app::formatCurrency(amount));
 }
 
+// The policy once the engine's registry accepts it, its refusals in the user's words.
+engine::CashRangePolicy checked(engine::CashRangePolicy policy) {
+  try {
+    engine::CashPolicyRegistry::instance().resolve(policy);
+  } catch (const app::UserInputValidationError&) {
+    throw;
+  } catch (const engine::ArgumentError& error) {
+    if (const std::optional<std::string> message = app::cashPolicyValidationMessage(error.what())) {
+      throw app::UserInputValidationError(*message);
+    }
+    throw;
+  }
+  return policy;
+}
+
 }  // namespace
 
 CashPolicyDraft cashPolicyDraftOf(const engine::CashRangePolicy& policy) {
@@ -48,28 +63,34 @@ CashPolicyDraft cashPolicyDraftOf(const engine::CashRangePolicy& policy) {
 engine::CashRangePolicy cashPolicyOf(const CashPolicyDraft& draft, const engine::DateTime& defaultInflationBaseDate) {
   const std::optional<double> minimum = boundaryOf(draft.minimum);
   const std::optional<double> maximum = boundaryOf(draft.maximum);
-  const engine::CashRangePolicy policy{
-      .minimum = minimum,
-      .maximum = maximum,
-      .shortfallAction = minimum ? draft.shortfall : engine::CashShortfallAction::doNothing,
-      .surplusAction = maximum ? engine::CashSurplusAction::invest : engine::CashSurplusAction::doNothing,
-      .isInflationAdjusted = true,
-      .inflationBaseDate = draft.inflationBaseDate.value_or(defaultInflationBaseDate),
-      .sellAccountIds = draft.sales,
-      .cashEntityId = draft.transferCashEntityId,
-      .investmentAccountId = draft.surplusAccountId,
-      .strictMinimum = draft.strict};
-  try {
-    engine::CashPolicyRegistry::instance().resolve(policy);
-  } catch (const app::UserInputValidationError&) {
-    throw;
-  } catch (const engine::ArgumentError& error) {
-    if (const std::optional<std::string> message = app::cashPolicyValidationMessage(error.what())) {
-      throw app::UserInputValidationError(*message);
-    }
-    throw;
-  }
-  return policy;
+  return checked({.minimum = minimum,
+                  .maximum = maximum,
+                  .shortfallAction = minimum ? draft.shortfall : engine::CashShortfallAction::doNothing,
+                  .surplusAction = maximum ? engine::CashSurplusAction::invest : engine::CashSurplusAction::doNothing,
+                  .isInflationAdjusted = true,
+                  .inflationBaseDate = draft.inflationBaseDate.value_or(defaultInflationBaseDate),
+                  .sellAccountIds = draft.sales,
+                  .cashEntityId = draft.transferCashEntityId,
+                  .investmentAccountId = draft.surplusAccountId,
+                  .strictMinimum = draft.strict});
+}
+
+CashPolicyDraft simplifiedCashPolicyDraftOf(const engine::CashRangePolicy& policy) {
+  return {.minimum = policy.minimum ? amountText(policy.minimum) : QStringLiteral("0"),
+          .maximum = amountText(policy.maximum)};
+}
+
+engine::CashRangePolicy simplifiedCashPolicyOf(const CashPolicyDraft& draft,
+                                               const engine::DateTime& inflationBaseDate) {
+  std::optional<double> minimum = boundaryOf(draft.minimum);
+  const std::optional<double> maximum = boundaryOf(draft.maximum);
+  if (minimum == 0.0) minimum.reset();
+  return checked({.minimum = minimum,
+                  .maximum = maximum,
+                  .shortfallAction = engine::CashShortfallAction::retainIncome,
+                  .surplusAction = engine::CashSurplusAction::doNothing,
+                  .isInflationAdjusted = true,
+                  .inflationBaseDate = inflationBaseDate});
 }
 
 QString cashRangeSummary(const engine::CashRangePolicy& policy) {
@@ -79,6 +100,11 @@ QString cashRangeSummary(const engine::CashRangePolicy& policy) {
   const QString maximum =
       policy.maximum ? QStringLiteral("max ") + money(*policy.maximum) : QStringLiteral("no maximum");
   return minimum + QStringLiteral(" · ") + maximum;
+}
+
+QString cashReserveSummary(const engine::CashRangePolicy& policy) {
+  return QStringLiteral("Min ") + money(policy.minimum.value_or(0)) + QStringLiteral(" · max ") +
+         (policy.maximum ? money(*policy.maximum) : QStringLiteral("Unbounded"));
 }
 
 std::optional<size_t> salePosition(const CashPolicyDraft& draft, const std::string& accountId) {

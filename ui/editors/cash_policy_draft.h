@@ -40,8 +40,18 @@ CashPolicyDraft cashPolicyDraftOf(const engine::CashRangePolicy& policy);
 // amount.", "Cash minimum must not exceed maximum.", ...); other errors pass through.
 engine::CashRangePolicy cashPolicyOf(const CashPolicyDraft& draft, const engine::DateTime& defaultInflationBaseDate);
 
+// The simplified editor's draft and policy: only the two boundaries, "0" shown for no minimum
+// and a minimum of 0 saved as none; below the minimum future income is kept, above the maximum
+// nothing is done, no account is named, and the amounts follow inflation from
+// `inflationBaseDate`. Refused as cashPolicyOf refuses.
+CashPolicyDraft simplifiedCashPolicyDraftOf(const engine::CashRangePolicy& policy);
+engine::CashRangePolicy simplifiedCashPolicyOf(const CashPolicyDraft& draft, const engine::DateTime& inflationBaseDate);
+
 // "No cash limits", "Min $5,000 · no maximum", "No minimum · max $80,000".
 QString cashRangeSummary(const engine::CashRangePolicy& policy);
+
+// "Min $0 · max Unbounded", "Min $5,000 · max $80,000".
+QString cashReserveSummary(const engine::CashRangePolicy& policy);
 
 // The sale account's position counted from 1 in the order of ticking; none when not ticked.
 std::optional<size_t> salePosition(const CashPolicyDraft& draft, const std::string& accountId);

@@ -109,5 +109,84 @@ TEST(CashPolicyDraftTest, UntickingASaleAccountMovesTheLaterOnesUp) {
   EXPECT_EQ(salePosition(draft, "a"), std::nullopt);
 }
 
+// The simplified reserve: only the two boundaries, whatever the stored policy also held; a
+// minimum of 0 is none and the base date is always the one given.
+TEST(CashPolicyDraftTest, TheSimplifiedReserveKeepsOnlyItsBoundaries) {
+  const CashPolicyDraft none = simplifiedCashPolicyDraftOf({});
+  EXPECT_EQ(none.minimum, QStringLiteral("0"));
+  EXPECT_EQ(none.maximum, QString());
+  const CashPolicyDraft stored = simplifiedCashPolicyDraftOf({.minimum = 5000,
+                                                              .maximum = 80000,
+                                                              .shortfallAction = CashShortfallAction::sellInvestments,
+                                                              .surplusAction = CashSurplusAction::invest,
+                                                              .inflationBaseDate = DateTime::utc(2020, 1, 1),
+                                                              .sellAccountIds = {"brokerage"},
+                                                              .cashEntityId = "checking_cash",
+                                                              .investmentAccountId = "brokerage",
+                                                              .strictMinimum = true});
+  EXPECT_EQ(stored.minimum, QStringLiteral("5000.0"));
+  EXPECT_EQ(stored.maximum, QStringLiteral("80000.0"));
+
+  struct Case {
+    const char* name;
+    const char* minimum;
+    const char* maximum;
+    std::optional<double> savedMinimum;
+    std::optional<double> savedMaximum;
+  };
+  const Case cases[] = {
+      {"zero is no minimum", "0", "", std::nullopt, std::nullopt},
+      {"empty is no minimum", "", "", std::nullopt, std::nullopt},
+      {"grouped and padded", " 1,500 ", "", 1500.0, std::nullopt},
+      {"a maximum alone", "0", "80000", std::nullopt, 80000.0},
+      {"a band", "5000.0", "80000.0", 5000.0, 80000.0},
+  };
+  const DateTime hostDate = DateTime::utc(2031, 6, 15);
+  for (const Case& c : cases) {
+    const engine::CashRangePolicy policy = simplifiedCashPolicyOf({.minimum = QString::fromUtf8(c.minimum),
+                                                                   .maximum = QString::fromUtf8(c.maximum),
+                                                                   .shortfall = CashShortfallAction::sellInvestments,
+                                                                   .strict = true,
+                                                                   .sales = {"brokerage"},
+                                                                   .transferCashEntityId = "checking_cash",
+                                                                   .surplusAccountId = "brokerage",
+                                                                   .inflationBaseDate = DateTime::utc(2020, 1, 1)},
+                                                                  hostDate);
+    EXPECT_EQ(policy.minimum, c.savedMinimum) << c.name;
+    EXPECT_EQ(policy.maximum, c.savedMaximum) << c.name;
+    EXPECT_EQ(policy.shortfallAction, CashShortfallAction::retainIncome) << c.name;
+    EXPECT_EQ(policy.surplusAction, CashSurplusAction::doNothing) << c.name;
+    EXPECT_TRUE(policy.isInflationAdjusted) << c.name;
+    EXPECT_EQ(policy.inflationBaseDate, std::optional(hostDate)) << c.name;
+    EXPECT_TRUE(policy.sellAccountIds.empty()) << c.name;
+    EXPECT_EQ(policy.cashEntityId, std::nullopt) << c.name;
+    EXPECT_EQ(policy.investmentAccountId, std::nullopt) << c.name;
+    EXPECT_FALSE(policy.strictMinimum) << c.name;
+  }
+}
+
+TEST(CashPolicyDraftTest, TheSimplifiedReserveRefusesWhatTheFullEditorRefuses) {
+  const std::pair<CashPolicyDraft, const char*> cases[] = {
+      {{.minimum = QStringLiteral(".")}, "Enter a valid cash amount."},
+      {{.minimum = QStringLiteral("0"), .maximum = QStringLiteral("abc")}, "Enter a valid cash amount."},
+      {{.minimum = QStringLiteral("-5")}, "Cash boundaries must be finite and nonnegative."},
+      {{.minimum = QStringLiteral("5000"), .maximum = QStringLiteral("1000")}, "Cash minimum must not exceed maximum."},
+  };
+  for (const auto& [draft, message] : cases) {
+    try {
+      simplifiedCashPolicyOf(draft, planStart);
+      ADD_FAILURE() << "accepted " << message;
+    } catch (const app::UserInputValidationError& error) {
+      EXPECT_STREQ(error.what(), message);
+    }
+  }
+}
+
+TEST(CashPolicyDraftTest, TheReserveSummaryReadsZeroAndUnbounded) {
+  EXPECT_EQ(cashReserveSummary({}), QStringLiteral("Min $0 · max Unbounded"));
+  EXPECT_EQ(cashReserveSummary({.minimum = 5000, .maximum = 80000}), QStringLiteral("Min $5,000 · max $80,000"));
+  EXPECT_EQ(cashReserveSummary({.maximum = 1500.5}), QStringLiteral("Min $0 · max $1,500.50"));
+}
+
 }  // namespace
 }  // namespace kestrova::ui

@@ -9,6 +9,7 @@
 #include "app/services/app_error_log.h"
 #include "app/shaping/user_input_validation_error.h"
 #include "ui/controls/app_card.h"
+#include "ui/controls/disclosure_section.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/text_controller.h"
@@ -52,17 +53,26 @@ QWidget* labelledColumn(const QString& label, QWidget* control, QLabel* note, QW
 }  // namespace
 
 CashPolicyEditor::CashPolicyEditor(Input input, std::function<void(CashPolicyPtr)> onChanged, QWidget* parent)
-    : QWidget(parent), input_(std::move(input)), onChanged_(std::move(onChanged)) {
+    : CashPolicyEditor(std::move(input), std::move(onChanged), Options{}, parent) {}
+
+CashPolicyEditor::CashPolicyEditor(Input input, std::function<void(CashPolicyPtr)> onChanged, Options options,
+                                   QWidget* parent)
+    : QWidget(parent), input_(std::move(input)), onChanged_(std::move(onChanged)), options_(std::move(options)) {
   setObjectName(QStringLiteral("cash-policy-editor"));
   minimum_ = new TextController({}, this);
   maximum_ = new TextController({}, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  section_ = new CollapsibleSection({.title = QStringLiteral("Cash management · Cash range"),
-                                     .collapsedSummary = cashRangeSummary(*input_.policy),
-                                     .child = [this] { return body(); }},
-                                    this);
-  layout->addWidget(section_);
+  if (options_.mode == Mode::simplified) {
+    buildSimplified();
+    layout->addWidget(disclosure_);
+  } else {
+    section_ = new CollapsibleSection({.title = QStringLiteral("Cash management · Cash range"),
+                                       .collapsedSummary = summary(),
+                                       .child = [this] { return body(); }},
+                                      this);
+    layout->addWidget(section_);
+  }
   load();
 }
 
@@ -71,20 +81,32 @@ CashPolicyEditor::~CashPolicyEditor() {
   // The fields go first, while the working state they report to is still here.
   leaving_ = true;
   delete section_;
-  if (!pending) return;
-  try {
-    const auto policy =
-        std::make_shared<const engine::CashRangePolicy>(cashPolicyOf(draft_, input_.defaultInflationBaseDate));
-    QTimer::singleShot(0, [onChanged = onChanged_, policy] {
-      try {
-        onChanged(policy);
-      } catch (...) {
-        app::reportUnexpectedError("Save cash policy", std::current_exception());
-      }
-    });
-  } catch (...) {
-    // A refused last entry is dropped with the editor: the host keeps its policy.
+  delete disclosure_;
+  if (pending) {
+    try {
+      const auto policy = std::make_shared<const engine::CashRangePolicy>(buildPolicy());
+      QTimer::singleShot(0, [onChanged = onChanged_, policy] {
+        try {
+          onChanged(policy);
+        } catch (...) {
+          app::reportUnexpectedError("Save cash policy", std::current_exception());
+        }
+      });
+    } catch (...) {
+      // A refused last entry is dropped with the editor: the host keeps its policy.
+      lastSaveFailed_ = true;
+    }
   }
+  if (lastSaveFailed_ && options_.onInvalidDiscarded) QTimer::singleShot(0, options_.onInvalidDiscarded);
+}
+
+engine::CashRangePolicy CashPolicyEditor::buildPolicy() const {
+  return options_.mode == Mode::simplified ? simplifiedCashPolicyOf(draft_, input_.defaultInflationBaseDate)
+                                           : cashPolicyOf(draft_, input_.defaultInflationBaseDate);
+}
+
+QString CashPolicyEditor::summary() const {
+  return options_.mode == Mode::simplified ? cashReserveSummary(*input_.policy) : cashRangeSummary(*input_.policy);
 }
 
 void CashPolicyEditor::setInput(Input input) {
@@ -92,7 +114,8 @@ void CashPolicyEditor::setInput(Input input) {
   const bool other = !echo && input.policy != input_.policy;
   input_ = std::move(input);
   if (echo) lastEmitted_ = nullptr;
-  section_->setCollapsedSummary(cashRangeSummary(*input_.policy));
+  if (section_) section_->setCollapsedSummary(summary());
+  if (disclosure_) disclosure_->setSummary(summary());
   if (other) {
     load();
   } else {
@@ -102,7 +125,8 @@ void CashPolicyEditor::setInput(Input input) {
 
 void CashPolicyEditor::load() {
   typing_ = false;
-  draft_ = cashPolicyDraftOf(*input_.policy);
+  draft_ = options_.mode == Mode::simplified ? simplifiedCashPolicyDraftOf(*input_.policy)
+                                             : cashPolicyDraftOf(*input_.policy);
   minimum_->setText(draft_.minimum);
   maximum_->setText(draft_.maximum);
   error_.clear();
@@ -114,10 +138,11 @@ void CashPolicyEditor::save() {
   draft_.minimum = minimum_->text();
   draft_.maximum = maximum_->text();
   try {
-    auto policy =
-        std::make_shared<const engine::CashRangePolicy>(cashPolicyOf(draft_, input_.defaultInflationBaseDate));
+    auto policy = std::make_shared<const engine::CashRangePolicy>(buildPolicy());
     error_.clear();
+    lastSaveFailed_ = false;
     refresh();
+    if (options_.onValidityChanged) options_.onValidityChanged(true);
     lastEmitted_ = policy;
     onChanged_(policy);
   } catch (...) {
@@ -130,7 +155,9 @@ void CashPolicyEditor::save() {
     } catch (...) {
       error_ = QString::fromUtf8(failedSave);
     }
+    lastSaveFailed_ = true;
     refresh();
+    if (options_.onValidityChanged) options_.onValidityChanged(false);
   }
 }
 
@@ -238,6 +265,36 @@ QWidget* CashPolicyEditor::body() {
   return body;
 }
 
+void CashPolicyEditor::buildSimplified() {
+  disclosure_ =
+      new DisclosureSection(QStringLiteral("solver-cash-policy-section"), QStringLiteral("Cash reserve"), this);
+  disclosure_->setSummary(summary());
+  QVBoxLayout* body = disclosure_->body();
+  body->addWidget(noteLabel(
+      QStringLiteral("Set either boundary or leave it unbounded. Amounts automatically adjust for inflation."), "muted",
+      disclosure_));
+  auto* row = new QWidget(disclosure_);
+  auto* flow = new FlowLayout(Spacing::lg, Spacing::sm, row);
+  flow->setContentsMargins(0, 0, 0, 0);
+  const auto amountField = [this, row](TextController* controller, const QString& label, const char* key) {
+    // Every change applies at once.
+    auto* field =
+        new MoneyTextField(controller, {.label = label, .onChanged = [this](const QString&) { save(); }}, row);
+    field->lineEdit()->setObjectName(QString::fromUtf8(key));
+    field->lineEdit()->setAccessibleName(label);
+    field->setFixedWidth(fieldWidth);
+    return field;
+  };
+  flow->addWidget(amountField(minimum_, QStringLiteral("Minimum cash"), "cash-policy-minimum"));
+  MoneyTextField* maximum = amountField(maximum_, QStringLiteral("Maximum cash"), "cash-policy-maximum");
+  maximum->lineEdit()->setPlaceholderText(QStringLiteral("None / unbounded"));
+  flow->addWidget(maximum);
+  body->addWidget(row);
+  errorLabel_ = noteLabel(QString(), "error", disclosure_);
+  errorLabel_->setObjectName(QStringLiteral("cash-policy-error"));
+  body->addWidget(errorLabel_);
+}
+
 std::vector<DropdownEntry<std::string>> CashPolicyEditor::transferEntries() const {
   std::vector<DropdownEntry<std::string>> entries;
   for (const auto& account : input_.today.cashAccounts) {
@@ -257,6 +314,10 @@ std::vector<DropdownEntry<std::string>> CashPolicyEditor::surplusEntries() const
 }
 
 void CashPolicyEditor::refresh() {
+  if (errorLabel_) {
+    errorLabel_->setText(error_);
+    errorLabel_->setVisible(!error_.isEmpty());
+  }
   if (!section_ || !shortfall_) return;
   shortfall_->setValue(draft_.shortfall);
   shortfall_->setEnabled(draft_.hasMinimum());
@@ -271,8 +332,6 @@ void CashPolicyEditor::refresh() {
   salesBlock_->setVisible(draft_.sellsToRestoreMinimum());
   refreshSaleAccounts();
   strictBox_->setChecked(draft_.strict);
-  errorLabel_->setText(error_);
-  errorLabel_->setVisible(!error_.isEmpty());
 }
 
 void CashPolicyEditor::refreshSaleAccounts() {

@@ -12,6 +12,7 @@
 #include "ui/controls/layout_blocks.h"
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/text_controller.h"
+#include "ui/text/enum_labels.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/design_scale.h"
@@ -171,9 +172,12 @@ QWidget* IrmaaHistoryCard::rowWidget(size_t index) {
       },
       statusBlock);
   status->setObjectName(QStringLiteral("irmaa-filing-status-%1").arg(index));
-  status->setEntries({{engine::TaxFilingStatus::single, QStringLiteral("Single")},
-                      {engine::TaxFilingStatus::marriedFilingJointly, QStringLiteral("Married filing jointly")},
-                      {engine::TaxFilingStatus::headOfHousehold, QStringLiteral("Head of household")}});
+  std::vector<DropdownEntry<engine::TaxFilingStatus>> statuses;
+  for (size_t i = 0; i < engine::taxFilingStatusNames.names.size(); ++i) {
+    const auto each = static_cast<engine::TaxFilingStatus>(i);
+    statuses.push_back({each, taxFilingStatusLabel(each)});
+  }
+  status->setEntries(std::move(statuses));
   status->setValue(row.filingStatus);
   status->setFixedWidth(220);
   statusColumn->addWidget(status);

@@ -2,15 +2,19 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/plan/retirement_income_linking.h"
 #include "app/services/app_error_log.h"
 #include "engine/base/errors.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/bounded_integer_dropdown_field.h"
 #include "ui/controls/derived_value.h"
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/reporting_failure.h"
 #include "ui/controls/widget_discard.h"
+#include "ui/dialogs/income_choice_dialog.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
@@ -27,6 +31,22 @@ QString monthName(int64_t month) {
 
 QString key(const char* prefix, const std::string& userId) {
   return QString::fromUtf8(prefix) + QString::fromStdString(userId);
+}
+
+constexpr const char* linkedDatesAction = "Apply retirement-linked dates";
+
+QString nothingToLinkText(const QString& name) {
+  return QStringLiteral("No unlinked employment income rows are eligible for ") + name + QStringLiteral(".");
+}
+
+IncomeChoiceQuestion linkQuestion(const QString& name) {
+  return {.key = QStringLiteral("link-retirement-dialog"),
+          .title = QStringLiteral("Link rows to retirement"),
+          .prompt = QStringLiteral("Choose the employment income rows that should end when ") + name +
+                    QStringLiteral(" retires."),
+          .rowKeyPrefix = QStringLiteral("link-retirement-"),
+          .confirmButton = QStringLiteral("Link selected"),
+          .showsEndDates = true};
 }
 
 }  // namespace
@@ -171,6 +191,15 @@ QWidget* PlanMilestonesCard::rowWidget(size_t index, RowWidgets& widgets) {
                                        fields);
   flow->addWidget(widgets.longevity);
   column->addWidget(fields);
+  widgets.link = new QPushButton(widget);
+  widgets.link->setObjectName(key("link-retirement-", id));
+  widgets.link->setProperty("variant", "outlined");
+  connect(widgets.link, &QPushButton::clicked, this, [this, id, name = row.displayName] {
+    startReportingFailure(linkRowsToRetirement(id, name), [](const std::exception_ptr& error) {
+      app::reportUnexpectedError(linkedDatesAction, error);
+    });
+  });
+  column->addWidget(widgets.link, 0, Qt::AlignLeft);
   widgets.row = widget;
   return widget;
 }
@@ -185,11 +214,40 @@ void PlanMilestonesCard::choose(const std::string& userId, const std::function<v
     refresh();
     onSave_(resolved);
   } catch (const engine::ArgumentError&) {
-    app::reportUnexpectedError("Apply retirement-linked dates", std::current_exception());
-    error_ = QStringLiteral(
-        "Check retirement dates in Plan Settings and ensure linked dates fall within the plan "
-        "period, with the start before the end.");
+    refuseLinkedDates();
     rows_ = milestoneRowsOf(*input_.plan, input_.household.get());
+    refresh();
+  }
+}
+
+void PlanMilestonesCard::refuseLinkedDates() {
+  app::reportUnexpectedError(linkedDatesAction, std::current_exception());
+  error_ = QStringLiteral(
+      "Check retirement dates in Plan Settings and ensure linked dates fall within the plan "
+      "period, with the start before the end.");
+}
+
+QCoro::Task<> PlanMilestonesCard::linkRowsToRetirement(std::string userId, QString name) {
+  const QPointer<PlanMilestonesCard> shown(this);
+  std::vector<engine::IncomePtr> suggested = app::suggestedRetirementIncomeRows(*input_.plan, userId);
+  if (suggested.empty()) {
+    error_ = nothingToLinkText(name);
+    refresh();
+    co_return;
+  }
+  QCoro::Task<std::optional<std::vector<std::string>>> asking =
+      askToChooseIncomes(this, linkQuestion(name), std::move(suggested));
+  const std::optional<std::vector<std::string>> chosen = co_await std::move(asking);
+  if (!shown || !chosen) co_return;
+  try {
+    // The plan as it is now: a choice made while the dialog was open counts.
+    const engine::FinancialPlanPtr linked =
+        app::linkIncomeRowsToRetirement(*chosen, input_.plan, input_.household.get(), userId);
+    error_.clear();
+    refresh();
+    onSave_(linked);
+  } catch (const engine::ArgumentError&) {
+    refuseLinkedDates();
     refresh();
   }
 }
@@ -214,6 +272,11 @@ void PlanMilestonesCard::refresh() {
     widgets.retirementAge->setValue(retirementAgeText(row));
     widgets.longevity->setBounds(std::max(ageToday, retirementAgeYears(row)) + 1, 120);
     widgets.longevity->setValue(row.longevityAge);
+    const size_t suggested = app::suggestedRetirementIncomeRows(*input_.plan, row.userId).size();
+    const QString link = QStringLiteral("Link rows to retirement (%1)").arg(suggested);
+    widgets.link->setText(link);
+    widgets.link->setAccessibleName(link);
+    widgets.link->setVisible(suggested > 0);
   }
   errorLabel_->setText(error_);
   errorLabel_->setVisible(!error_.isEmpty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "ui/editors/milestone_rows.h"
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace kestrova::ui {
@@ -25,7 +27,8 @@ class ChoiceDropdown;
 // The "Milestones" section: each member's retirement year and month and longevity age. Every
 // accepted choice hands the host a whole new plan whose end follows the longevity ages and
 // whose retirement-linked dates are resolved; a choice that breaks a linked date is refused,
-// shown and taken back.
+// shown and taken back. A member with work incomes that could end at their retirement gets a
+// button that asks which of them should, and links those.
 class PlanMilestonesCard : public QWidget {
   Q_OBJECT
 
@@ -52,12 +55,15 @@ class PlanMilestonesCard : public QWidget {
     QPointer<ChoiceDropdown<int64_t>> retirementMonth;
     QPointer<DerivedValue> retirementAge;
     QPointer<BoundedIntegerDropdownField> longevity;
+    QPointer<QPushButton> link;
   };
 
   QWidget* body();
   void buildRows();
   QWidget* rowWidget(size_t index, RowWidgets& widgets);
   void choose(const std::string& userId, const std::function<void(MilestoneRow&)>& change);
+  QCoro::Task<> linkRowsToRetirement(std::string userId, QString name);
+  void refuseLinkedDates();
   void refresh();
 
   Input input_;

@@ -51,6 +51,9 @@ constexpr auto entityTypeLabels = exactly<engine::entityTypeNames.names.size()>(
 constexpr auto withdrawalAccountBucketLabels =
     exactly<engine::withdrawalAccountBucketNames.names.size()>({"Cash", "Taxable", "Tax-Deferred", "Tax-Free"});
 
+constexpr auto taxFilingStatusLabels =
+    exactly<engine::taxFilingStatusNames.names.size()>({"Single", "Married filing jointly", "Head of household"});
+
 }  // namespace
 
 QString frequencyLabel(engine::Frequency value) {
@@ -76,6 +79,9 @@ QString entityTypeLabel(engine::EntityType value) {
 }
 QString withdrawalAccountBucketLabel(engine::WithdrawalAccountBucket value) {
   return labelAt(withdrawalAccountBucketLabels, value);
+}
+QString taxFilingStatusLabel(engine::TaxFilingStatus value) {
+  return labelAt(taxFilingStatusLabels, value);
 }
 
 QString localizedDropdownText(const QString& text, const QFontMetrics& metrics, int width) {

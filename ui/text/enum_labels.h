@@ -9,6 +9,7 @@
 #include "engine/state/entity_type.h"
 #include "engine/state/income_type.h"
 #include "engine/state/investment_account_type.h"
+#include "engine/state/tax_filing_status.h"
 
 class QFontMetrics;
 
@@ -23,6 +24,7 @@ QString debtTypeLabel(engine::DebtType value);
 QString investmentAccountTypeLabel(engine::InvestmentAccountType value);
 QString entityTypeLabel(engine::EntityType value);
 QString withdrawalAccountBucketLabel(engine::WithdrawalAccountBucket value);
+QString taxFilingStatusLabel(engine::TaxFilingStatus value);
 
 // A drop-down item's label: the text on one line, cut with an ellipsis where it does not fit.
 QString localizedDropdownText(const QString& text, const QFontMetrics& metrics, int width);

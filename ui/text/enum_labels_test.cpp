@@ -31,6 +31,7 @@ TEST(EnumLabelsTest, EveryEnumHasOneDistinctLabelPerValue) {
       allLabels(investmentAccountTypeNames, investmentAccountTypeLabel),
       allLabels(entityTypeNames, entityTypeLabel),
       allLabels(withdrawalAccountBucketNames, withdrawalAccountBucketLabel),
+      allLabels(taxFilingStatusNames, taxFilingStatusLabel),
   };
   for (const QStringList& labels : tables) {
     const QSet<QString> distinct(labels.begin(), labels.end());
@@ -63,6 +64,8 @@ TEST(EnumLabelsTest, LabelsThatDifferFromTheirNames) {
       {entityTypeLabel(EntityType::expense), "Expense"},
       {withdrawalAccountBucketLabel(WithdrawalAccountBucket::taxDeferred), "Tax-Deferred"},
       {withdrawalAccountBucketLabel(WithdrawalAccountBucket::taxFree), "Tax-Free"},
+      {taxFilingStatusLabel(TaxFilingStatus::marriedFilingJointly), "Married filing jointly"},
+      {taxFilingStatusLabel(TaxFilingStatus::headOfHousehold), "Head of household"},
   };
   for (const auto& [label, expected] : cases) EXPECT_EQ(label.toStdString(), expected);
 }

@@ -194,6 +194,13 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QPushButton[chip=\"true\"]:checked { background: %1; color: %2; border-color: %1; }")
                .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
+  // A round button around its icon alone; the outlined button's padding would squeeze the icon
+  // and its radius, larger than half the height, would draw square corners.
+  rules << QStringLiteral(
+      "QPushButton[variant=\"icon\"] { border: 2px solid transparent; border-radius: 18px; padding: 6px; "
+      "min-width: 20px; min-height: 20px; }");
+  rules << QStringLiteral("QPushButton[variant=\"icon\"]:focus { border: 2px solid %1; padding: 6px; }")
+               .arg(css(s.primary));
   rules << QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; background: %3; }")
                .arg(css(s.onSurface, 0.38), css(s.onSurface, 0.12), css(s.onSurface, 0.06));
   rules << QStringLiteral("QPushButton[segment] { border-radius: 0; padding: 5px 12px; font-weight: 500; color: %1; }")

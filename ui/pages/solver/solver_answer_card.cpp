@@ -117,8 +117,8 @@ SolverAnswerCard::SolverAnswerCard(Actions actions, QWidget* parent) : QFrame(pa
   retirementRule_->setObjectName(QStringLiteral("solver-retirement-answer-rule"));
   auto* rule = new QVBoxLayout(retirementRule_);
   rule->setContentsMargins(0, 0, 0, 0);
-  retirementQuick_ = new SolverDisclosure(QStringLiteral("solver-retirement-answer-changes"),
-                                          QStringLiteral("What this date changes"), retirementRule_);
+  retirementQuick_ = new DisclosureSection(QStringLiteral("solver-retirement-answer-changes"),
+                                           QStringLiteral("What this date changes"), retirementRule_);
   retirementQuick_->body()->addWidget(
       roleLabel(QStringLiteral("Salary and annual savings stop when you retire."), nullptr, retirementQuick_));
   rule->addWidget(retirementQuick_);

@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace kestrova::ui {
 
 class FlowLayout;
-class SolverDisclosure;
+class DisclosureSection;
 class SolverRuleNote;
 class SolverValueCircle;
 
@@ -47,7 +47,7 @@ class SolverAnswerCard : public QFrame {
   QLabel* explanation_;
   SolverRuleNote* taxLiquidity_;
   QWidget* retirementRule_;
-  SolverDisclosure* retirementQuick_;
+  DisclosureSection* retirementQuick_;
   SolverRuleNote* retirementPlan_;
   QLabel* savingsCost_;
   QLabel* savingsSplit_;

@@ -12,6 +12,7 @@
 #include "app/state/settings/global_settings_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "ui/controls/reporting_failure.h"
+#include "ui/controls/slider_value_bubbles.h"
 #include "ui/pages/solver/solver_number_field.h"
 #include "ui/pages/solver/solver_widgets.h"
 #include "ui/theme/design_scale.h"
@@ -60,7 +61,7 @@ SolverConditionsPanel::SolverConditionsPanel(app::reactive::ProviderContainer& c
     : QWidget(parent), container_(container) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  section_ = new SolverDisclosure(QStringLiteral("solver-conditions-expansion"), QStringLiteral("Conditions"), this);
+  section_ = new DisclosureSection(QStringLiteral("solver-conditions-expansion"), QStringLiteral("Conditions"), this);
   layout->addWidget(section_);
   QVBoxLayout* body = section_->body();
 
@@ -91,9 +92,13 @@ SolverConditionsPanel::SolverConditionsPanel(app::reactive::ProviderContainer& c
   rateLabel_->setMinimumWidth(rateLabel_->fontMetrics().horizontalAdvance(solverSuccessRateLabel(0.9)) + Spacing::sm);
   sliderRow->addWidget(rateLabel_);
   rates->addLayout(sliderRow);
+  sliderBubbles_ =
+      new SliderValueBubbles(slider_, this,
+                             {.hoverKey = QStringLiteral("solver-success-rate-hover-tooltip"),
+                              .valueKey = QStringLiteral("solver-success-rate-value-label"),
+                              .text = [](int percent) { return QString::number(percent) + QStringLiteral("%"); }});
   // Every step of a drag edits the draft; letting go also writes the user-wide target.
   connect(slider_, &QSlider::valueChanged, this, [this](int percent) {
-    slider_->setToolTip(QString::number(percent) + QStringLiteral("%"));
     edit([percent](app::SolverDraft& draft) { draft.minSuccessRate = percent / 100.0; }, "minSuccessRate");
     if (!slider_->isSliderDown()) slider_->sliderReleased();
   });

@@ -12,8 +12,9 @@ class QSlider;
 
 namespace kestrova::ui {
 
-class SolverDisclosure;
+class DisclosureSection;
 class SolverNumberField;
+class SliderValueBubbles;
 
 // "Conditions": whether an answer must succeed in a share of simulated markets (and which
 // market simulation measures it) or only never run out in one steady projection, and whether
@@ -25,17 +26,19 @@ class SolverConditionsPanel : public QWidget {
   explicit SolverConditionsPanel(app::reactive::ProviderContainer& container, QWidget* parent = nullptr);
   void render(const SolverPageInputs& inputs);
   QSlider* slider() const { return slider_; }
+  SliderValueBubbles* sliderBubbles() const { return sliderBubbles_; }
 
  private:
   void edit(const std::function<void(app::SolverDraft&)>& change, const char* touchedKey = nullptr);
 
   app::reactive::ProviderContainer& container_;
   app::SolverDraft draft_;
-  SolverDisclosure* section_;
+  DisclosureSection* section_;
   QCheckBox* requireRate_;
   QLabel* requireRateNote_;
   QWidget* rateRows_;
   QSlider* slider_;
+  SliderValueBubbles* sliderBubbles_;
   QLabel* rateLabel_;
   ChoiceDropdown<app::SolverMarketModel>* market_;
   QLabel* marketNote_;

@@ -7,6 +7,8 @@
 
 #include "app/data/global_settings.h"
 #include "app/shaping/formatting.h"
+#include "app/state/core/app_clock.h"
+#include "app/state/solver/solver_provider.h"
 #include "ui/controls/clickable_area.h"
 #include "ui/pages/solver/solver_conditions_panel.h"
 #include "ui/pages/solver/solver_market_assumptions_panel.h"
@@ -15,6 +17,21 @@
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
+
+namespace {
+
+constexpr const char* cashRangeKey = "cashManagementPolicy.range";
+
+// What a plan without a cash band of its own keeps: no minimum and no maximum.
+CashPolicyPtr noCashLimits() {
+  static const auto policy = std::make_shared<const engine::CashRangePolicy>(
+      engine::CashRangePolicy{.shortfallAction = engine::CashShortfallAction::retainIncome,
+                              .surplusAction = engine::CashSurplusAction::doNothing,
+                              .isInflationAdjusted = false});
+  return policy;
+}
+
+}  // namespace
 
 QString solverInputsSummary(const app::SolverDraft& draft, const engine::FinancialPlan* sourcePlan) {
   QString conditions = QStringLiteral("fast projection, steady returns");
@@ -31,7 +48,7 @@ QString solverInputsSummary(const app::SolverDraft& draft, const engine::Financi
 
 SolverInputsCard::SolverInputsCard(app::reactive::ProviderContainer& container, OpenPlanTab openTab,
                                    LinkRowsToRetirement linkRows, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), container_(container) {
   setObjectName(QStringLiteral("solver-inputs-card"));
   setProperty("card", true);
   auto* column = new QVBoxLayout(this);
@@ -97,7 +114,57 @@ void SolverInputsCard::render(const SolverPageInputs& inputs) {
   if (!withPlan) quick_->render(inputs);
   if (withPlan) planForm_->render(inputs);
   market_->render(inputs);
+  renderCashReserve(inputs);
   conditions_->render(inputs);
+}
+
+void SolverInputsCard::renderCashReserve(const SolverPageInputs& inputs) {
+  const app::SolverDraft& draft = inputs.session.draft;
+  const engine::FinancialPlanPtr& plan = inputs.sourcePlan;
+  CashPolicyPtr policy;
+  if (draft.cashPolicyOverride) {
+    // Only this editor sets the override: while it stands, the editor gets its own object back.
+    if (!cashOverride_) cashOverride_ = std::make_shared<const engine::CashRangePolicy>(*draft.cashPolicyOverride);
+    policy = cashOverride_;
+  } else {
+    cashOverride_.reset();
+    policy = plan && plan->cashManagementPolicy ? plan->cashManagementPolicy : noCashLimits();
+  }
+  const engine::DateTime start = plan ? plan->startDate : container_.read(app::clockProvider)().toUtc();
+  CashPolicyEditor::Input input{
+      .policy = policy, .defaultInflationBaseDate = start, .today = engine::CurrentFinancialState::empty(start)};
+  const std::string key = plan ? plan->id : std::string("quick");
+  if (!cashReserve_ || key != cashReserveKey_) {
+    // Another plan gets an editor of its own; the old one goes with what it held.
+    delete cashReserve_;
+    cashReserveKey_ = key;
+    const std::weak_ptr<app::SolverNotifier> solver = container_.notifier(app::solverProvider);
+    cashReserve_ = new CashPolicyEditor(
+        std::move(input), [this](const CashPolicyPtr& changed) { saveCashReserve(changed); },
+        {.mode = CashPolicyEditor::Mode::simplified,
+         .onValidityChanged =
+             [solver](bool valid) {
+               if (const auto notifier = solver.lock()) notifier->setNumberFieldValidity(cashRangeKey, valid);
+             },
+         .onInvalidDiscarded =
+             [solver] {
+               if (const auto notifier = solver.lock()) notifier->clearNumberFieldValidityIfMounted(cashRangeKey);
+             }},
+        body_);
+    cashReserve_->setObjectName(QStringLiteral("solver-cash-policy-") + QString::fromStdString(key));
+    auto* layout = static_cast<QVBoxLayout*>(body_->layout());
+    layout->insertWidget(layout->indexOf(conditions_), cashReserve_);
+  } else {
+    cashReserve_->setInput(std::move(input));
+  }
+  cashReserve_->setEnabled(!inputs.running());
+}
+
+void SolverInputsCard::saveCashReserve(const CashPolicyPtr& policy) {
+  cashOverride_ = policy;
+  app::SolverDraft draft = container_.read(app::solverProvider).draft;
+  draft.cashPolicyOverride = *policy;
+  container_.notifier(app::solverProvider)->updateDraft(draft.touch("cashManagementPolicy"));
 }
 
 }  // namespace kestrova::ui

@@ -91,8 +91,8 @@ SolverMarketAssumptionsPanel::SolverMarketAssumptionsPanel(app::reactive::Provid
     : QWidget(parent), container_(container), openTab_(std::move(openTab)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  section_ = new SolverDisclosure(QStringLiteral("solver-quick-market-section"),
-                                  QStringLiteral("Portfolio and market assumptions"), this);
+  section_ = new DisclosureSection(QStringLiteral("solver-quick-market-section"),
+                                   QStringLiteral("Portfolio and market assumptions"), this);
   layout->addWidget(section_);
   rowsHost_ = new QWidget(section_);
   auto* flow = new FlowLayout(Spacing::md, Spacing::md, rowsHost_);

@@ -15,7 +15,7 @@ class QPushButton;
 namespace kestrova::ui {
 
 class DerivedValue;
-class SolverDisclosure;
+class DisclosureSection;
 class SolverNumberField;
 
 // How markets are modelled for the question, with what the rows read from.
@@ -57,7 +57,7 @@ class SolverMarketAssumptionsPanel : public QWidget {
   OpenPlanTab openTab_;
   app::SolverDraft draft_;
   std::string planId_;
-  SolverDisclosure* section_;
+  DisclosureSection* section_;
   QWidget* rowsHost_;
   std::vector<Row> rows_;
   SolverNumberField* stockGrowth_ = nullptr;

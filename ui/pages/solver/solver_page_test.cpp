@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QTest>
 
 #include "app/services/built_in_data_folders.h"
@@ -23,6 +24,8 @@
 #include "engine/runner/runner_test_support.h"
 #include "engine/solver/savings_rate_variable.h"
 #include "ui/controls/accessibility_test_support.h"
+#include "ui/controls/choice_dropdown.h"
+#include "ui/controls/value_bubble.h"
 #include "ui/dialogs/dialog_test_support.h"
 #include "ui/pages/solver/save_answer_as_plan.h"
 #include "ui/pages/solver/solver_number_field.h"
@@ -101,6 +104,14 @@ class SolverPageTest : protected testing::ScriptedSolves, public app::testing::S
     solver()->startStandaloneQuestion(app::SolverQuestion::spending);
     settle();
   }
+  // A spending question on the quick numbers of someone living in California, ready to solve.
+  void askQuickSpendingInCalifornia() {
+    askQuickSpending();
+    app::SolverDraft draft = session().draft;
+    draft.quickInputs.stateCode = "CA";
+    solver()->updateDraft(draft);
+    settle();
+  }
   QPushButton* runButton() { return find<QPushButton>(QStringLiteral("solver-run-button")); }
   testing::ScriptedSolve& lastSolve() { return *solves->back(); }
   void report(const engine::SolverProgressEvent& event) {
@@ -160,11 +171,7 @@ TEST_F(SolverPageTest, ANewSessionShowsTheQuestionCardsTheSourcePickerAndTheExam
 
 TEST_F(SolverPageTest, QuickNumbersAreStoredInTheirOwnUnitsAndTextThatIsNotANumberBlocksSolving) {
   open();
-  askQuickSpending();
-  app::SolverDraft draft = session().draft;
-  draft.quickInputs.stateCode = "CA";
-  solver()->updateDraft(draft);
-  settle();
+  askQuickSpendingInCalifornia();
   ASSERT_TRUE(runButton()->isEnabled());
 
   typeInto(QStringLiteral("quick-spending"), QStringLiteral("4,000"));
@@ -213,11 +220,7 @@ TEST_F(SolverPageTest, OneShareOfTheSavingsMixMovesTheOthersSoTheyStayWhole) {
 
 TEST_F(SolverPageTest, ARunNarrowsFromAnEarlyEstimateToTheAnswerAndStopUsesTheBestValue) {
   open();
-  askQuickSpending();
-  app::SolverDraft draft = session().draft;
-  draft.quickInputs.stateCode = "CA";
-  solver()->updateDraft(draft);
-  settle();
+  askQuickSpendingInCalifornia();
 
   click(QStringLiteral("solver-run-button"));
   ASSERT_EQ(solves->size(), 1u);
@@ -298,6 +301,179 @@ TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
 
   typeInto(QStringLiteral("quick-bond-interest-yield"), QStringLiteral("0"));
   EXPECT_TRUE(runButton()->isEnabled());
+}
+
+// "Retirement age" offers the current age to 100 and "Plan through age" one more than the shown
+// retirement age to 120; a stored age outside its bounds stays listed, and a question on ages
+// that do not follow each other is refused before it reaches the solver.
+TEST_F(SolverPageTest, TheQuickRetirementAndPlanThroughAgesKeepTheirBounds) {
+  struct Case {
+    const char* name;
+    int64_t currentAge;
+    std::optional<int64_t> retirementAge;
+    std::optional<int64_t> longevityAge;
+    int64_t shownRetirement;
+    std::vector<int64_t> retirementEnds;  // first and last entry
+    int64_t shownLongevity;
+    std::vector<int64_t> longevityEnds;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a new session", 45, std::nullopt, std::nullopt, 65, {45, 100}, 95, {66, 120}, false},
+      {"older than 65 retires now", 70, std::nullopt, std::nullopt, 70, {70, 100}, 95, {71, 120}, false},
+      {"retiring at 100, through 101", 45, 100, 101, 100, {45, 100}, 101, {101, 120}, false},
+      {"retiring at 100, through 120", 45, 100, 120, 100, {45, 100}, 120, {101, 120}, false},
+      {"retired before today's age", 62, 60, std::nullopt, 60, {60, 100}, 95, {61, 120}, true},
+      {"through the retirement age", 45, 70, 70, 70, {45, 100}, 70, {70, 120}, true},
+      {"through an age before retiring", 45, 70, 66, 70, {45, 100}, 66, {66, 120}, true},
+  };
+  open();
+  askQuickSpending();
+  click(QStringLiteral("solver-quick-retirement-section-header"));
+  const auto ends = [this](const char* key) {
+    auto* dropdown = find<ChoiceDropdown<int64_t>>(QString::fromUtf8(key));
+    if (!dropdown || dropdown->entries().empty()) return std::vector<int64_t>{};
+    return std::vector<int64_t>{dropdown->entries().front().value.value_or(-1),
+                                dropdown->entries().back().value.value_or(-1)};
+  };
+  const auto chosen = [this](const char* key) {
+    auto* dropdown = find<ChoiceDropdown<int64_t>>(QString::fromUtf8(key));
+    return dropdown ? dropdown->value() : std::nullopt;
+  };
+  for (const Case& c : cases) {
+    app::SolverDraft draft = session().draft;
+    draft.quickInputs.stateCode = "CA";
+    draft.quickInputs.currentAge = c.currentAge;
+    draft.quickInputs.retirementAge = c.retirementAge;
+    draft.quickInputs.longevityAge = c.longevityAge;
+    solver()->updateDraft(draft, true);
+    settle();
+    EXPECT_EQ(chosen("quick-retirement-age-advanced"), std::optional(c.shownRetirement)) << c.name;
+    EXPECT_EQ(ends("quick-retirement-age-advanced"), c.retirementEnds) << c.name;
+    EXPECT_EQ(chosen("quick-longevity-age"), std::optional(c.shownLongevity)) << c.name;
+    EXPECT_EQ(ends("quick-longevity-age"), c.longevityEnds) << c.name;
+
+    const size_t before = solves->size();
+    click(QStringLiteral("solver-run-button"));
+    if (c.refused) {
+      EXPECT_EQ(session().error, std::optional<std::string>("Check the household ages, income, spending, savings, "
+                                                            "and assumptions before trying again."))
+          << c.name;
+      EXPECT_EQ(solves->size(), before) << c.name;
+    } else {
+      EXPECT_EQ(session().error, std::nullopt) << c.name;
+      ASSERT_EQ(solves->size(), before + 1) << c.name;
+      lastSolve().result.complete(engine::SolverResult{.status = engine::SolverStatus::solved, .answer = 4000});
+      settle();
+    }
+  }
+}
+
+// Each change of the reserve applies at once as the session's override of the cash band, and
+// the quick-numbers request carries it: a minimum of 20,000 kept from future income, following
+// inflation from today.
+TEST_F(SolverPageTest, TheCashReserveReachesTheRequestAsTheSessionsOverride) {
+  open();
+  askQuickSpendingInCalifornia();
+  ASSERT_NE(find(QStringLiteral("solver-cash-policy-quick")), nullptr);
+  EXPECT_FALSE(shown(QStringLiteral("cash-policy-minimum")));
+  click(QStringLiteral("solver-cash-policy-section-header"));
+  EXPECT_EQ(edit(QStringLiteral("cash-policy-minimum"))->accessibleName(), QStringLiteral("Minimum cash"));
+
+  typeInto(QStringLiteral("cash-policy-minimum"), QStringLiteral("20,000"));
+  ASSERT_TRUE(session().draft.cashPolicyOverride.has_value());
+  EXPECT_EQ(session().draft.cashPolicyOverride->minimum, std::optional(20000.0));
+  EXPECT_EQ(session().draft.cashPolicyOverride->maximum, std::nullopt);
+  EXPECT_TRUE(session().draft.touchedFields.contains("cashManagementPolicy"));
+  // The echo of its own save keeps what is being typed.
+  EXPECT_EQ(edit(QStringLiteral("cash-policy-minimum"))->text(), QStringLiteral("20,000"));
+  EXPECT_TRUE(edit(QStringLiteral("cash-policy-minimum"))->hasFocus());
+
+  click(QStringLiteral("solver-run-button"));
+  ASSERT_EQ(solves->size(), 1u) << session().error.value_or("");
+  const auto* quick = std::get_if<engine::QuickInputsPlanSource>(&lastSolve().input.request.planSource);
+  ASSERT_NE(quick, nullptr);
+  const engine::CashRangePolicy& sent = quick->inputs.cashManagementPolicy;
+  EXPECT_EQ(sent.minimum, std::optional(20000.0));
+  EXPECT_EQ(sent.maximum, std::nullopt);
+  EXPECT_EQ(sent.shortfallAction, engine::CashShortfallAction::retainIncome);
+  EXPECT_EQ(sent.surplusAction, engine::CashSurplusAction::doNothing);
+  EXPECT_TRUE(sent.isInflationAdjusted);
+  EXPECT_EQ(sent.inflationBaseDate, std::optional(engine::DateTime::utc(2030, 6, 15)));
+}
+
+// A minimum above the maximum is shown, keeps the last valid reserve and refuses to solve until
+// it is corrected or its editor goes with the source it was made for.
+TEST_F(SolverPageTest, AnInvalidCashRangeBlocksSolvingUntilCorrectedOrGone) {
+  const auto plan = storePlan(engine::testing::planOf(2030, 2040));
+  open();
+  run(container->notifier(app::plansProvider)->reloadFromStorage());
+  askQuickSpendingInCalifornia();
+  click(QStringLiteral("solver-cash-policy-section-header"));
+  typeInto(QStringLiteral("cash-policy-minimum"), QStringLiteral("5000"));
+  typeInto(QStringLiteral("cash-policy-maximum"), QStringLiteral("1000"));
+
+  EXPECT_EQ(text(QStringLiteral("cash-policy-error")), QStringLiteral("Cash minimum must not exceed maximum."));
+  EXPECT_TRUE(session().invalidNumberFieldKeys.contains("cashManagementPolicy.range"));
+  EXPECT_EQ(session().draft.cashPolicyOverride->minimum, std::optional(5000.0));
+  EXPECT_EQ(session().draft.cashPolicyOverride->maximum, std::nullopt);
+  EXPECT_FALSE(runButton()->isEnabled());
+  run(solver()->run());
+  EXPECT_EQ(session().error, std::optional<std::string>("Complete or correct highlighted fields before solving."));
+  EXPECT_TRUE(solves->empty());
+
+  typeInto(QStringLiteral("cash-policy-maximum"), QStringLiteral("8000"));
+  EXPECT_FALSE(shown(QStringLiteral("cash-policy-error")));
+  EXPECT_TRUE(session().invalidNumberFieldKeys.empty());
+  EXPECT_EQ(session().draft.cashPolicyOverride->maximum, std::optional(8000.0));
+  EXPECT_TRUE(runButton()->isEnabled());
+
+  typeInto(QStringLiteral("cash-policy-maximum"), QStringLiteral("10"));
+  ASSERT_TRUE(session().invalidNumberFieldKeys.contains("cashManagementPolicy.range"));
+  solver()->selectSourcePlan(plan);
+  settle();
+  EXPECT_NE(find(QStringLiteral("solver-cash-policy-") + QString::fromStdString(plan->id)), nullptr);
+  EXPECT_EQ(find(QStringLiteral("solver-cash-policy-quick")), nullptr);
+  EXPECT_TRUE(session().invalidNumberFieldKeys.empty());
+}
+
+// Over the handle the slider's own value: after the pointer rests on it for 250 ms, and while it
+// is dragged; beside it stays the worded label.
+TEST_F(SolverPageTest, TheSuccessRateSliderShowsItsValueOverItsHandle) {
+  open();
+  askQuickSpending();
+  click(QStringLiteral("solver-conditions-expansion-header"));
+  auto* slider = find<QSlider>(QStringLiteral("solver-success-rate-slider"));
+  ASSERT_NE(slider, nullptr);
+  const auto bubble = [this](const char* key) {
+    auto* label = static_cast<ValueBubble*>(find<QLabel>(QString::fromUtf8(key)));
+    return label && label->isVisible() ? label->shownText() : QString();
+  };
+
+  // The pointer comes onto the slider (which may lie outside the page's scrolled view).
+  const QPointF centre = QRectF(slider->rect()).center();
+  QEnterEvent enter(centre, slider->mapTo(slider->window(), centre), slider->mapToGlobal(centre));
+  QApplication::sendEvent(slider, &enter);
+  QTest::qWait(100);
+  EXPECT_EQ(bubble("solver-success-rate-hover-tooltip"), QString());
+  QTest::qWait(250);
+  EXPECT_EQ(bubble("solver-success-rate-hover-tooltip"), QStringLiteral("90%"));
+  EXPECT_EQ(bubble("solver-success-rate-value-label"), QString());
+
+  slider->setSliderDown(true);
+  slider->setSliderPosition(95);
+  settle();
+  EXPECT_EQ(bubble("solver-success-rate-value-label"), QStringLiteral("95%"));
+  EXPECT_EQ(bubble("solver-success-rate-hover-tooltip"), QString());
+  EXPECT_EQ(session().draft.minSuccessRate, 0.95);
+  slider->setSliderDown(false);
+  settle();
+  EXPECT_EQ(bubble("solver-success-rate-value-label"), QString());
+  EXPECT_EQ(bubble("solver-success-rate-hover-tooltip"), QStringLiteral("95%"));
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(slider, &leave);
+  EXPECT_EQ(bubble("solver-success-rate-hover-tooltip"), QString());
 }
 
 TEST_F(SolverPageTest, TurningTheSuccessRateOffAsksForOneSteadyProjection) {

@@ -179,8 +179,8 @@ SolverQuickInputsForm::SolverQuickInputsForm(app::reactive::ProviderContainer& c
       280);
   column->addWidget(spouseRow_);
 
-  retirement_ = new SolverDisclosure(QStringLiteral("solver-quick-retirement-section"),
-                                     QStringLiteral("Retirement and Social Security"), content);
+  retirement_ = new DisclosureSection(QStringLiteral("solver-quick-retirement-section"),
+                                      QStringLiteral("Retirement and Social Security"), content);
   QWidget* ages = flowRow(retirement_);
   retirementAge_ = field(
       ages, QStringLiteral("quick-retirement-age-advanced"), static_cast<int>(Kind::age),
@@ -217,8 +217,8 @@ SolverQuickInputsForm::SolverQuickInputsForm(app::reactive::ProviderContainer& c
   retirement_->body()->addWidget(social);
   column->addWidget(retirement_);
 
-  tax_ = new SolverDisclosure(QStringLiteral("solver-quick-tax-section"),
-                              QStringLiteral("Savings mix by tax treatment"), content);
+  tax_ = new DisclosureSection(QStringLiteral("solver-quick-tax-section"),
+                               QStringLiteral("Savings mix by tax treatment"), content);
   costBasis_ = field(
       tax_, QStringLiteral("quick-taxable-cost-basis"), static_cast<int>(Kind::percentage),
       QStringLiteral("Taxable cost basis"), "taxableCostBasisFraction",

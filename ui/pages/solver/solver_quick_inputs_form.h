@@ -14,7 +14,7 @@ class QLabel;
 
 namespace kestrova::ui {
 
-class SolverDisclosure;
+class DisclosureSection;
 class SolverNumberField;
 class SolverRuleNote;
 
@@ -57,8 +57,8 @@ class SolverQuickInputsForm : public QWidget {
   SolverRuleNote* cashRouting_;
   QCheckBox* spouse_;
   QWidget* spouseRow_;
-  SolverDisclosure* retirement_;
-  SolverDisclosure* tax_;
+  DisclosureSection* retirement_;
+  DisclosureSection* tax_;
   QCheckBox* preTax_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/shaping/solver_question.h"
 #include "ui/controls/clickable_area.h"
+#include "ui/controls/disclosure_section.h"
 #include "ui/theme/icons.h"
 
 class QLabel;
@@ -55,28 +56,6 @@ class SolverRuleNote : public QFrame {
  private:
   QLabel* title_;
   QLabel* body_;
-};
-
-// A section inside a card that opens and closes under its title and a one-line summary in
-// italics; closed at first. Its body is built once and only hidden.
-class SolverDisclosure : public QWidget {
-  Q_OBJECT
- public:
-  SolverDisclosure(const QString& key, const QString& title, QWidget* parent = nullptr);
-  QVBoxLayout* body() const { return bodyLayout_; }
-  void setSummary(const QString& summary);
-  bool isOpen() const { return open_; }
-  void setOpen(bool open);
-  ClickableArea* header() const { return header_; }
-
- private:
-  ClickableArea* header_;
-  QLabel* summary_;
-  IconGlyph* chevron_;
-  QWidget* bodyWidget_;
-  QVBoxLayout* bodyLayout_;
-  QString title_;
-  bool open_ = false;
 };
 
 // A card or chip the user picks: an icon (a check mark once picked), a title (heavier once
