@@ -6,18 +6,10 @@
 
 #include <QApplication>
 #include <QLayout>
-#include <fstream>
 
-#include "app/data/global_settings_service.h"
-#include "app/data/plans_repository.h"
-#include "app/reactive/provider_container.h"
 #include "app/reactive/reactive_test_support.h"
-#include "app/state/core/engine_data_folders.h"
-#include "app/state/core/tavorin_database_provider.h"
-#include "app/state/financials/current_financial_state_provider.h"
-#include "app/state/plans/plans_provider.h"
 #include "app/state/simulation/simulation_provider.h"
-#include "app/store/write_unit_test_support.h"
+#include "bench/stored_plans.h"
 #include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/history/financial_history_chart.h"
 #include "ui/results/plan_comparison_table.h"
@@ -26,47 +18,21 @@ namespace {
 
 using namespace kestrova;
 using app::reactive::testing::runQueuedTurns;
-using app::reactive::testing::waitForOutcome;
 
 constexpr int planCount = 20;
 
-engine::Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/" + name);
-  return engine::Json::parse(file);
-}
-
-app::DataFolderResolver folder(std::optional<std::string> path) {
-  return [path]() -> QCoro::Task<std::optional<std::string>> { co_return path; };
+std::vector<engine::FinancialPlan> twentyPlans() {
+  const engine::FinancialPlan reference = bench::referencePlan();
+  std::vector<engine::FinancialPlan> plans;
+  for (int i = 0; i < planCount; ++i) {
+    plans.push_back(reference.copyWith({.id = "plan-" + std::to_string(i), .name = "Plan " + std::to_string(i)}));
+  }
+  return plans;
 }
 
 // Twenty plans of a complete household, stored and loaded.
-struct TwentyPlans {
-  std::shared_ptr<app::TavorinDatabase> database =
-      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
-  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(database),
-                                              app::engineDataFoldersProvider.overrideWithValue(app::EngineDataFolders{
-                                                  folder(KESTROVA_RULE_PACKS), folder(KESTROVA_HISTORICAL_DATASETS)})}};
-  std::vector<std::string> ids;
-  std::vector<app::reactive::Subscription> screens;
-
-  TwentyPlans() {
-    const engine::FinancialPlan reference = engine::FinancialPlan::decode(example("reference_plan.json")).plan;
-    for (int i = 0; i < planCount; ++i) {
-      const std::string id = "plan-" + std::to_string(i);
-      ids.push_back(id);
-      app::testing::waitForTask(app::PlansRepository(database.get())
-                                    .create(reference.copyWith({.id = id, .name = "Plan " + std::to_string(i)})));
-    }
-    app::testing::waitForTask(app::GlobalSettingsService(database.get())
-                                  .saveSettings(app::GlobalSettings{}.copyWith(
-                                      {.userContext = std::make_shared<const engine::UserAccountContext>(
-                                           engine::UserAccountContext::fromJson(example("household.json")))})));
-    const auto state = engine::CurrentFinancialState::fromJson(example("state.json"), engine::DateTime::utc(2026));
-    app::testing::waitForTask(container.notifier(app::currentFinancialStateProvider)->saveCurrentFinancialState(state));
-    screens.push_back(container.listen(app::plansProvider, [](auto&&, auto&&) {}));
-    waitForOutcome(container.notifier(app::plansProvider)->reloadFromStorage());
-    runQueuedTurns();
-  }
+struct TwentyPlans : bench::StoredPlans {
+  TwentyPlans() : StoredPlans(twentyPlans()) {}
 
   bool allRowsFilled(const ui::DashboardPage& page) const {
     for (const std::string& id : ids) {

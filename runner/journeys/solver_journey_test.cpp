@@ -23,14 +23,18 @@
 namespace kestrova::runner::journeys {
 namespace {
 
-// The shown control with that key in the window on top.
+// The shown control with that key in the window on top (a question's card and its chip share
+// one key and never show together).
 template <typename W = QWidget>
 W* keyed(Journey& user, const QString& key) {
   W* widget = nullptr;
   user.waitUntil(
       [&] {
-        widget = user.top()->findChild<W*>(key);
-        return widget && widget->isVisible();
+        widget = nullptr;
+        for (W* each : user.top()->findChildren<W*>(key)) {
+          if (each->isVisible()) widget = each;
+        }
+        return widget != nullptr;
       },
       QStringLiteral("the control %1").arg(key));
   return widget;
@@ -87,7 +91,7 @@ TEST(SolverJourney, AQuickSpendingAnswerIsSavedAsAPlanThatIsListedAndOpens) {
   openFindAnswers(user);
   ASSERT_TRUE(user.shows(QStringLiteral("What an answer looks like")));
 
-  press(user, QStringLiteral("solver-question-spending-card"));
+  press(user, QStringLiteral("solver-question-spending"));
   choose(user, keyed<QComboBox>(user, QStringLiteral("quick-state-null")), QStringLiteral("California (CA)"));
   solveSpendingWithASteadyProjection(user);
 
@@ -123,7 +127,7 @@ TEST(SolverJourney, AnAnswerAboutASavedPlanIsAppliedToItsDraft) {
   importExampleHousehold(user);
   openFindAnswers(user);
 
-  press(user, QStringLiteral("solver-question-spending-card"));
+  press(user, QStringLiteral("solver-question-spending"));
   press(user, QStringLiteral("solver-source-mode-plan"));
   // A saved plan's inputs start folded.
   press(user, QStringLiteral("solver-inputs-toggle"));

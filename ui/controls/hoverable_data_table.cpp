@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <vector>
 
 #include "ui/theme/icons.h"
 
@@ -15,6 +17,26 @@ namespace {
 
 constexpr int actionsWidth = 48;
 constexpr int cellGap = 20;
+// The narrowest a column gets when the table is short of room.
+constexpr int narrowestColumn = 96;
+
+// Takes the overflow from the widest columns first, none below the narrowest width.
+void shrinkToFit(std::vector<int>& widths, int room) {
+  int overflow = -room;
+  for (int width : widths) overflow += width;
+  while (overflow > 0) {
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    if (widest == widths.end() || *widest <= narrowestColumn) return;
+    // Down to the next widest column at most, so that the widest ones end up alike.
+    int floor = narrowestColumn;
+    for (int width : widths) {
+      if (width < *widest) floor = std::max(floor, width);
+    }
+    const int taken = std::min(overflow, *widest - floor);
+    *widest -= taken;
+    overflow -= taken;
+  }
+}
 
 // Tints the hovered row before the cell is drawn.
 class HoverDelegate : public QStyledItemDelegate {
@@ -70,7 +92,8 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vec
   setMouseTracking(true);
   setTextElideMode(Qt::ElideRight);
   setWordWrap(true);
-  horizontalHeader()->setStretchLastSection(true);
+  // The filler takes what the columns leave, down to nothing (`fitColumns`).
+  horizontalHeader()->setMinimumSectionSize(0);
   horizontalHeader()->setSectionsClickable(false);
   for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
     auto* button = new QPushButton;
@@ -92,15 +115,34 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vec
   fitColumns();
 }
 
+void HoverableDataTable::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) fitColumns();
+}
+
+// Each column as wide as its texts (up to its largest width); when that is wider than the
+// table, the widest columns give up the difference and wrap, so no row scrolls sideways.
 void HoverableDataTable::fitColumns() {
-  resizeColumnsToContents();
+  if (textWidths_.empty()) {
+    resizeColumnsToContents();
+    for (int c = 0; c < dataColumnCount(); ++c) {
+      const auto& column = columns_[static_cast<size_t>(c)];
+      const int intrinsic = columnWidth(c) + cellGap;
+      textWidths_.push_back(column.width ? std::min(intrinsic, *column.width) : intrinsic);
+    }
+  }
+  std::vector<int> widths = textWidths_;
+  const int room = viewport()->width() - actionsWidth;
+  shrinkToFit(widths, room);
+  int used = 0;
   for (int c = 0; c < dataColumnCount(); ++c) {
-    const auto& column = columns_[static_cast<size_t>(c)];
-    const int intrinsic = columnWidth(c) + cellGap;
-    setColumnWidth(c, column.width ? std::min(intrinsic, *column.width) : intrinsic);
+    setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    used += widths[static_cast<size_t>(c)];
   }
   setColumnWidth(dataColumnCount(), actionsWidth);
-  resizeRowsToContents();
+  setColumnWidth(dataColumnCount() + 1, std::max(0, room - used));
+  if (widths != shownWidths_) resizeRowsToContents();
+  shownWidths_ = std::move(widths);
 }
 
 QMenu* HoverableDataTable::actionsMenu(int row) {

@@ -41,11 +41,15 @@ class HoverableDataTable : public QTableView {
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void fitColumns();
 
   std::vector<DataColumn> columns_;
+  // The data columns' widths for their texts, and as shown.
+  std::vector<int> textWidths_;
+  std::vector<int> shownWidths_;
   std::vector<DataRow> rows_;
   QStandardItemModel model_;
   int hoveredRow_ = -1;

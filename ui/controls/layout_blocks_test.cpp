@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include "ui/controls/accessibility_test_support.h"
@@ -214,6 +215,31 @@ TEST(HoverableDataTableTest, RowsEditOnClickAndTheMenuRunsOnlyItsRow) {
   const QRect filler = table.visualRect(table.model()->index(0, 3));
   QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, filler.center());
   EXPECT_EQ(calls.back(), "edit 0");
+}
+
+// A text too wide for the table wraps in its column instead of pushing the actions off the side.
+TEST(HoverableDataTableTest, ColumnsFitTheTableWidthAndTheWidestWraps) {
+  const QString amount = QStringLiteral("$7,083.33 Monthly · $85,000/yr and a little more to make it long");
+  HoverableDataTable table({{QStringLiteral("Name"), 220}, {QStringLiteral("Type")}, {QStringLiteral("Amount")}},
+                           {{{QStringLiteral("Sam salary"), QStringLiteral("Salary"), amount}, [] {}, [] {}},
+                            {{QStringLiteral("Bonus"), QStringLiteral("Salary"), QStringLiteral("$1")}, [] {}, [] {}}},
+                           QColor(0, 0, 255, 15));
+  for (const int width : {420, 900}) {
+    SCOPED_TRACE(width);
+    table.resize(width, 300);
+    table.show();
+    QApplication::processEvents();
+    int used = 0;
+    for (int c = 0; c < 4; ++c) used += table.columnWidth(c);
+    EXPECT_LE(used, table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+  }
+  // Wide enough: one line each, the amount column as wide as its text.
+  EXPECT_EQ(table.rowHeight(0), table.rowHeight(1));
+  table.resize(420, 300);
+  QApplication::processEvents();
+  EXPECT_GT(table.rowHeight(0), table.rowHeight(1));
+  EXPECT_LT(table.columnWidth(2), table.fontMetrics().horizontalAdvance(amount));
 }
 
 }  // namespace

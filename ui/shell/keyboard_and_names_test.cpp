@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -48,7 +49,7 @@ class KeyboardShellTest : public app::testing::StateTest {
                        .users = {{.id = "u1", .name = "Ann", .birthYear = 1970, .birthMonth = 3}},
                        .primaryUserId = "u1",
                        .stateCode = "CA"})});
-    controller = std::make_unique<ShellController>(*container, testing::projectionShellOptions(*container, window));
+    controller = std::make_unique<ShellController>(*container, shellOptions());
     settled(app::plansProvider);
     settle();
     ASSERT_TRUE(testing::showProjectionWithTable(*controller, *container, QStringLiteral("p1")));
@@ -58,6 +59,8 @@ class KeyboardShellTest : public app::testing::StateTest {
     controller.reset();
     runQueuedTurns();
   }
+
+  virtual ShellControllerOptions shellOptions() { return testing::projectionShellOptions(*container, window); }
 
   static void settle() { testing::settleShell(); }
 
@@ -111,6 +114,20 @@ QString keyOf(const QWidget* widget) {
   return widget->objectName().isEmpty() ? QLatin1String(widget->metaObject()->className()) : widget->objectName();
 }
 
+// Tab reached each of the stops once, and each after the ones that read before it.
+void expectEveryStopOnceInReadingOrder(const std::vector<QWidget*>& reached, const std::vector<QWidget*>& stops) {
+  for (QWidget* stop : stops) {
+    EXPECT_EQ(std::count(reached.begin(), reached.end(), stop), 1) << keyOf(stop).toStdString();
+  }
+  EXPECT_EQ(reached.size(), stops.size());
+  for (size_t later = 1; later < reached.size(); ++later) {
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      EXPECT_FALSE(readsBefore(reached[later], reached[earlier]))
+          << keyOf(reached[later]).toStdString() << " after " << keyOf(reached[earlier]).toStdString();
+    }
+  }
+}
+
 TEST_F(KeyboardShellTest, TabReachesEveryControlOnceInReadingOrder) {
   ASSERT_NE(find("projection-chart-field"), nullptr) << "the projection is not shown";
   QWidget* first = find("navigation-expansion-toggle");
@@ -127,20 +144,97 @@ TEST_F(KeyboardShellTest, TabReachesEveryControlOnceInReadingOrder) {
       << "Tab never came round to the first control: " << order.mid(0, 60).join(QStringLiteral(", ")).toStdString();
 
   SCOPED_TRACE(order.join(QStringLiteral(", ")).toStdString());
-  std::vector<QWidget*> expected = tabStopsUnder(shell());
-  for (QWidget* stop : expected) {
-    EXPECT_EQ(std::count(reached.begin(), reached.end(), stop), 1) << keyOf(stop).toStdString();
-  }
-  EXPECT_EQ(reached.size(), expected.size());
-  for (size_t later = 1; later < reached.size(); ++later) {
-    for (size_t earlier = 0; earlier < later; ++earlier) {
-      EXPECT_FALSE(readsBefore(reached[later], reached[earlier]))
-          << keyOf(reached[later]).toStdString() << " after " << keyOf(reached[earlier]).toStdString();
-    }
-  }
+  expectEveryStopOnceInReadingOrder(reached, tabStopsUnder(shell()));
   // Shift+Tab walks the same way back.
   press(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget(), reached.back());
+}
+
+// The shell with the app's own pages, each page walked by Tab on its own.
+class KeyboardPagesTest : public KeyboardShellTest {
+ protected:
+  ShellControllerOptions shellOptions() override {
+    ShellControllerOptions options = KeyboardShellTest::shellOptions();
+    options.routes = pageRoutes();
+    options.theme = [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); };
+    return options;
+  }
+  // The app's pages that a user walks by keyboard, with the move that opens each.
+  struct Page {
+    const char* key;
+    app::NavigationRequest request;
+  };
+  static std::vector<Page> pages() {
+    const auto tab = [](app::PlanWorkspaceTab shown) {
+      return app::NavigationRequest{
+          .destination = app::ShellDestination::planWorkspace, .planId = "p1", .workspaceTab = shown};
+    };
+    return {
+        {"dashboard-page", {.destination = app::ShellDestination::dashboard}},
+        {"financial-history-page", {.destination = app::ShellDestination::history}},
+        {"simulation-page", tab(app::PlanWorkspaceTab::simulation)},
+        {"plan-settings-page", tab(app::PlanWorkspaceTab::assumptions)},
+        {"cash-flow-page", tab(app::PlanWorkspaceTab::cashFlow)},
+        {"solver-page-host", {.destination = app::ShellDestination::solver}},
+    };
+  }
+
+  // The page shown after the move, or null when the move failed.
+  QWidget* open(const Page& page) {
+    QCoro::Task<bool> move = container->notifier(app::navigatorProvider)->go(page.request);
+    const app::reactive::AsyncValue<bool> moved = app::reactive::testing::waitForOutcome(std::move(move));
+    settle();
+    QWidget* root = find(page.key);
+    return moved.valueOrNull() && *moved.valueOrNull() && root && root->isVisible() ? root : nullptr;
+  }
+};
+
+TEST_F(KeyboardPagesTest, TabWalksEachPageFromItsFirstControlInReadingOrder) {
+  for (const Page& page : pages()) {
+    SCOPED_TRACE(page.key);
+    QWidget* root = open(page);
+    ASSERT_NE(root, nullptr);
+    std::vector<QWidget*> expected = tabStopsUnder(root);
+    ASSERT_FALSE(expected.empty());
+    QWidget* first = *std::min_element(expected.begin(), expected.end(), readsBefore);
+    first->setFocus(Qt::TabFocusReason);
+    settle();
+    std::vector<QWidget*> reached{first};
+    for (size_t step = 0; step < 2 * expected.size(); ++step) {
+      press(Qt::Key_Tab);
+      QWidget* focused = QApplication::focusWidget();
+      if (!focused || focused == first || !root->isAncestorOf(focused)) break;
+      reached.push_back(focused);
+    }
+    QStringList order;
+    for (const QWidget* widget : reached) order << keyOf(widget);
+    SCOPED_TRACE(order.join(QStringLiteral(", ")).toStdString());
+    expectEveryStopOnceInReadingOrder(reached, expected);
+  }
+}
+
+// A filled button's icon is inked like its text, light on the primary fill.
+TEST_F(KeyboardPagesTest, FilledButtonsDrawTheirIconsInTheirTextColour) {
+  const QColor onPrimary = QGuiApplication::palette().color(QPalette::HighlightedText);
+  int checked = 0;
+  for (const Page& page : pages()) {
+    SCOPED_TRACE(page.key);
+    QWidget* root = open(page);
+    ASSERT_NE(root, nullptr);
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+      if (button->property("variant").toString() != QStringLiteral("filled") || button->icon().isNull()) continue;
+      const QImage drawn = button->icon().pixmap(18).toImage();
+      QColor ink;
+      for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+          if (drawn.pixelColor(x, y).alpha() > ink.alpha() || !ink.isValid()) ink = drawn.pixelColor(x, y);
+        }
+      }
+      EXPECT_EQ(ink.rgb(), onPrimary.rgb()) << keyOf(button).toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST_F(KeyboardShellTest, EveryControlHasANameAndAKey) {

@@ -16,8 +16,14 @@ namespace {
 
 constexpr int cardCornerRadius = 12;
 
+QString qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
 // The nearest of the application's own icons to the option's.
-IconName iconFor(app::SolverQuestion question) {
+IconName questionIcon(app::SolverQuestion question) {
   switch (question) {
     case app::SolverQuestion::retirement: return IconName::beachUmbrella;
     case app::SolverQuestion::spending: return IconName::wallet;
@@ -27,12 +33,6 @@ IconName iconFor(app::SolverQuestion question) {
   return IconName::findAnswers;
 }
 
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-}  // namespace
-
 SolverQuestionCard::SolverQuestionCard(const SolverQuestionOption& option, QWidget* parent)
     : ClickableArea(parent, cardCornerRadius), question_(option.question) {
   setObjectName(QStringLiteral("solver-question-") + qs(std::string(app::jsonName(option.question))));
@@ -41,7 +41,7 @@ SolverQuestionCard::SolverQuestionCard(const SolverQuestionOption& option, QWidg
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(Spacing::lg, Spacing::lg, Spacing::lg, Spacing::lg);
   row->setSpacing(Spacing::md);
-  auto* glyph = new IconGlyph(iconFor(option.question), 28, this);
+  auto* glyph = new IconGlyph(questionIcon(option.question), 28, this);
   glyph->setProperty("textRole", "primary");
   row->addWidget(glyph, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;

@@ -7,10 +7,14 @@
 #include "app/shaping/solver_question.h"
 #include "ui/controls/clickable_area.h"
 #include "ui/text/solver_question_options.h"
+#include "ui/theme/icons.h"
 
 class QGridLayout;
 
 namespace kestrova::ui {
+
+// The icon a question's card, chip and description draw.
+IconName questionIcon(app::SolverQuestion question);
 
 // One question as a large card: its icon, the question in bold and what Find Answers looks for.
 // Assistive technology meets one button named "<title>. <question>".

@@ -117,8 +117,6 @@ DashboardPage::DashboardPage(app::reactive::ProviderContainer& container, NewPla
   failed_ = new AppErrorState(
       QStringLiteral("load plans"), std::nullopt, [this] { container_.invalidate(app::plansProvider); }, this);
   stack_->addWidget(failed_);
-  welcome_ = buildWelcome();
-  stack_->addWidget(welcome_);
   overview_ = buildOverview();
   stack_->addWidget(overview_);
 
@@ -278,6 +276,11 @@ void DashboardPage::sync() {
   if (inputs.plansLoading) return showView(View::loading);
   if (inputs.plans.empty()) {
     if (inputs.financialsLoading) return showView(View::loading);
+    // Built when first needed: a user with plans may never see it.
+    if (!welcome_) {
+      welcome_ = buildWelcome();
+      stack_->addWidget(welcome_);
+    }
     questions_->setCardsEnabled(!inputs.solver.running);
     return showView(View::welcome);
   }
@@ -333,6 +336,7 @@ void DashboardPage::showOverview(const Inputs& inputs) {
     const DisplayValue displayValue = [mode](const engine::ProjectionPeriodSummary& summary, double value) {
       return app::projectSummaryMoneyValue(mode, summary, value);
     };
+    rows.reserve(sorted.size());
     for (const engine::FinancialPlanPtr& plan : sorted) {
       const app::PlanProjectionRunPtr run = settled(container_.read(app::simulationProvider(plan->id)));
       const app::SimulationResultPtr simulation = settled(container_.read(app::planSimulationProvider(plan->id)));
@@ -403,10 +407,9 @@ void DashboardPage::showOverview(const Inputs& inputs) {
   }
   if (order != cardOrder_) {
     for (const std::string& id : order) cards_->removeWidget(cardsById_.at(id));
-    for (const std::string& id : order) {
-      cards_->addWidget(cardsById_.at(id));
-      cardsById_.at(id)->show();
-    }
+    // Added to a shown page, a card shows itself after this turn; showing it now would lay it
+    // out at once, before the page has its width.
+    for (const std::string& id : order) cards_->addWidget(cardsById_.at(id));
     cardOrder_ = std::move(order);
   }
 }

@@ -85,7 +85,7 @@ class DashboardPage : public QWidget {
   QStackedLayout* stack_;
   QWidget* loading_;
   QWidget* failed_;
-  QWidget* welcome_;
+  QWidget* welcome_ = nullptr;
   QWidget* overview_;
   QLabel* subtitle_ = nullptr;
   VerdictBlock* verdict_ = nullptr;

@@ -160,6 +160,19 @@ TEST_F(DashboardPageTest, RowsFillAsEachProjectionArrivesAndTheFocusPlanLeadsThe
   EXPECT_EQ(container->read(app::selectedPlanIdProvider), "late");
 }
 
+TEST_F(DashboardPageTest, APlanStoredWhileThePageShowsGetsAShownCardInItsPlace) {
+  storePlan(planNamed("early", "Early", 2024));
+  open();
+  ASSERT_EQ(cardNames(), (Texts{"Early"}));
+  storePlan(planNamed("late", "Late", 2026));
+  run(container->notifier(app::plansProvider)->reloadFromStorage());
+  runQueuedTurns();
+  ASSERT_EQ(cardNames(), (Texts{"Late", "Early"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->planCards().front()->isVisible(); }));
+  EXPECT_LT(page->planCards()[0]->x(), page->planCards()[1]->x());
+  EXPECT_EQ(page->planCards()[0]->y(), page->planCards()[1]->y());
+}
+
 // Find Answers in the given phase, with an answer about the plan "late" once completed.
 class SolverIn final : public app::SolverNotifier {
  public:

@@ -203,7 +203,7 @@ QWidget* SimulationPage::buildSimulation() {
   edit->setProperty("variant", "text");
   connect(edit, &QPushButton::clicked, this, &SimulationPage::openSettings);
   actions->addWidget(edit);
-  runButton_ = new QPushButton(icon(IconName::play, QPalette::ButtonText, 18), QStringLiteral("Run simulation"));
+  runButton_ = new QPushButton(icon(IconName::play, QPalette::HighlightedText, 18), QStringLiteral("Run simulation"));
   runButton_->setObjectName(QStringLiteral("simulation-run-button"));
   runButton_->setProperty("variant", "filled");
   connect(runButton_, &QPushButton::clicked, this, &SimulationPage::run);

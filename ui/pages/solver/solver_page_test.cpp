@@ -72,9 +72,15 @@ class SolverPageTest : protected testing::ScriptedSolves, public app::testing::S
   }
   app::SolverSessionState session() { return container->read(app::solverProvider); }
   std::shared_ptr<app::SolverNotifier> solver() { return container->notifier(app::solverProvider); }
+  // A question's card and chip share its key and never show together: the shown one, else the
+  // first.
   template <typename W = QWidget>
   W* find(const QString& key) {
-    return page->findChild<W*>(key);
+    const QList<W*> found = page->findChildren<W*>(key);
+    for (W* widget : found) {
+      if (widget->isVisibleTo(page.get())) return widget;
+    }
+    return found.isEmpty() ? nullptr : found.front();
   }
   bool shown(const QString& key) {
     QWidget* widget = find(key);
@@ -126,13 +132,12 @@ class SolverPageTest : protected testing::ScriptedSolves, public app::testing::S
 
 TEST_F(SolverPageTest, ANewSessionShowsTheQuestionCardsTheSourcePickerAndTheExampleOnly) {
   open();
-  for (const char* key : {"solver-question-retirement-card", "solver-question-spending-card",
-                          "solver-question-savings-card", "solver-question-requiredReturn-card",
-                          "solver-source-mode-plan", "solver-source-mode-quick", "solver-example-answer"}) {
+  for (const char* key : {"solver-question-retirement", "solver-question-spending", "solver-question-savings",
+                          "solver-question-requiredReturn", "solver-source-mode-plan", "solver-source-mode-quick",
+                          "solver-example-answer"}) {
     EXPECT_TRUE(shown(QString::fromUtf8(key))) << key;
   }
-  for (const char* key :
-       {"solver-inputs-card", "solver-run-button", "solver-answer-card", "solver-question-spending"}) {
+  for (const char* key : {"solver-inputs-card", "solver-run-button", "solver-answer-card"}) {
     EXPECT_FALSE(shown(QString::fromUtf8(key))) << key;
   }
   // No plans yet: the plan card says so and cannot be picked.
@@ -141,11 +146,14 @@ TEST_F(SolverPageTest, ANewSessionShowsTheQuestionCardsTheSourcePickerAndTheExam
                   ->accessibleName()
                   .endsWith(QStringLiteral("No saved plans yet.")));
 
-  click(QStringLiteral("solver-question-spending-card"));
+  EXPECT_TRUE(find(QStringLiteral("solver-question-spending"))->inherits("kestrova::ui::SolverQuestionCard"));
+  click(QStringLiteral("solver-question-spending"));
 
   EXPECT_EQ(session().draft.question, app::SolverQuestion::spending);
   EXPECT_FALSE(shown(QStringLiteral("solver-example-answer")));
+  // The chips take the cards' place and keys.
   EXPECT_TRUE(shown(QStringLiteral("solver-question-spending")));
+  EXPECT_FALSE(find(QStringLiteral("solver-question-spending"))->inherits("kestrova::ui::SolverQuestionCard"));
   EXPECT_TRUE(shown(QStringLiteral("solver-question-description")));
   EXPECT_TRUE(shown(QStringLiteral("solver-inputs-card")));
   struct Shown {

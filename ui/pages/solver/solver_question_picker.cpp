@@ -6,6 +6,7 @@
 
 #include "app/state/solver/solver_provider.h"
 #include "ui/controls/icon_glyph.h"
+#include "ui/pages/cards/solver_question_cards.h"
 #include "ui/pages/solver/solver_widgets.h"
 #include "ui/text/solver_question_options.h"
 #include "ui/theme/design_scale.h"
@@ -14,7 +15,7 @@ namespace kestrova::ui {
 namespace {
 
 constexpr int spacing = Spacing::sm;
-constexpr int wideBreakpoint = 720;
+constexpr int chipHeight = 48;
 
 QString questionKey(app::SolverQuestion question) {
   return QStringLiteral("solver-question-") + qs(std::string(app::solverQuestionNames.name(question)));
@@ -30,33 +31,26 @@ SolverQuestionPicker::SolverQuestionPicker(app::reactive::ProviderContainer& con
   column->setSpacing(Spacing::md);
   auto* heading = roleLabel(QStringLiteral("What do you want to know?"), "title", this);
   column->addWidget(heading);
-  auto* cardsHost = new ArrangedBox(this);
-  auto* chipsHost = new ArrangedBox(this);
-  cardsHost->arrange = [this](int) { place(); };
-  chipsHost->arrange = [this](int) { place(); };
-  cardsHost_ = cardsHost;
-  chipsHost_ = chipsHost;
-  column->addWidget(cardsHost_);
-  column->addWidget(chipsHost_);
+  const auto select = [this](app::SolverQuestion question) {
+    container_.notifier(app::solverProvider)->selectQuestion(question);
+  };
   const auto& options = solverQuestionOptions();
-  for (size_t i = 0; i < options.size() && i < cards_.size(); ++i) {
+  cards_ = new SolverQuestionCards(options, spacing, select, this);
+  column->addWidget(cards_);
+  auto* chipsHost = new ArrangedBox(this);
+  chipsHost->arrange = [this](int) { placeChips(); };
+  chipsHost_ = chipsHost;
+  column->addWidget(chipsHost_);
+  for (size_t i = 0; i < options.size() && i < chips_.size(); ++i) {
     const SolverQuestionOption& option = options[i];
     const app::SolverQuestion question = option.question;
-    cards_[i] = new ChoiceTile({.key = questionKey(question) + QStringLiteral("-card"),
-                                .icon = questionIcon(question),
-                                .title = qs(option.title),
-                                .description = qs(option.questionText)},
-                               cardsHost_);
     chips_[i] = new ChoiceTile({.key = questionKey(question),
                                 .icon = questionIcon(question),
                                 .title = qs(option.title),
                                 .description = qs(option.questionText),
                                 .compact = true},
                                chipsHost_);
-    for (ChoiceTile* tile : {cards_[i], chips_[i]}) {
-      connect(tile, &QAbstractButton::clicked, this,
-              [this, question] { container_.notifier(app::solverProvider)->selectQuestion(question); });
-    }
+    connect(chips_[i], &QAbstractButton::clicked, this, [select, question] { select(question); });
   }
   description_ = new QFrame(this);
   description_->setObjectName(QStringLiteral("solver-question-description"));
@@ -80,12 +74,12 @@ SolverQuestionPicker::SolverQuestionPicker(app::reactive::ProviderContainer& con
 
 void SolverQuestionPicker::render(const SolverPageInputs& inputs) {
   const std::optional<app::SolverQuestion> chosen = inputs.session.draft.question;
-  setShown(cardsHost_, !chosen);
+  setShown(cards_, !chosen);
   setShown(chipsHost_, chosen.has_value());
   setShown(description_, chosen.has_value());
+  cards_->setCardsEnabled(!inputs.running());
   const auto& options = solverQuestionOptions();
-  for (size_t i = 0; i < cards_.size(); ++i) {
-    cards_[i]->setEnabled(!inputs.running());
+  for (size_t i = 0; i < chips_.size(); ++i) {
     chips_[i]->setEnabled(!inputs.running());
     chips_[i]->setSelected(chosen == options[i].question);
     if (chosen == options[i].question) {
@@ -94,33 +88,21 @@ void SolverQuestionPicker::render(const SolverPageInputs& inputs) {
       setLabelText(descriptionText_, qs(options[i].description));
     }
   }
-  place();
+  placeChips();
 }
 
-void SolverQuestionPicker::place() {
-  const int available = width();
+void SolverQuestionPicker::placeChips() {
+  const int available = chipsHost_->width();
   if (available <= 0) return;
-  const bool wide = available >= wideBreakpoint;
-  const auto lay = [&](QWidget* host, const std::array<ChoiceTile*, 4>& tiles, int perRow, int height) {
-    const int tileWidth = std::max(0, (available - (perRow - 1) * spacing) / perRow);
-    int y = 0;
-    for (size_t i = 0; i < tiles.size(); ++i) {
-      const int column = static_cast<int>(i) % perRow;
-      if (column == 0 && i > 0) y += height + spacing;
-      const int tileHeight = height > 0 ? height : tiles[i]->heightForWidth(tileWidth);
-      tiles[i]->setGeometry(column * (tileWidth + spacing), y, tileWidth, tileHeight);
-    }
-    host->setFixedHeight(y + height);
-  };
-  // Cards are as tall as the tallest one's wrapped text.
-  int cardHeight = 0;
-  const int perCardRow = wide ? 2 : 1;
-  const int cardWidth = std::max(0, (available - (perCardRow - 1) * spacing) / perCardRow);
-  for (ChoiceTile* card : cards_) {
-    cardHeight = std::max(cardHeight, card->layout()->totalHeightForWidth(cardWidth));
+  const int perRow = available >= SolverQuestionCards::twoPerRowWidth ? 4 : 2;
+  const int chipWidth = std::max(0, (available - (perRow - 1) * spacing) / perRow);
+  int y = 0;
+  for (size_t i = 0; i < chips_.size(); ++i) {
+    const int column = static_cast<int>(i) % perRow;
+    if (column == 0 && i > 0) y += chipHeight + spacing;
+    chips_[i]->setGeometry(column * (chipWidth + spacing), y, chipWidth, chipHeight);
   }
-  lay(cardsHost_, cards_, perCardRow, cardHeight);
-  lay(chipsHost_, chips_, wide ? 4 : 2, 48);
+  chipsHost_->setFixedHeight(y + chipHeight);
 }
 
 }  // namespace kestrova::ui

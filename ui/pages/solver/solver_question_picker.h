@@ -11,12 +11,12 @@ class QLabel;
 namespace kestrova::ui {
 
 class ChoiceTile;
-class FlowLayout;
 class IconGlyph;
+class SolverQuestionCards;
 
 // "What do you want to know?": the four question cards before a question is chosen, then one
-// chip per question with the chosen one's description under them. Four cards or chips share a
-// row from 720 wide, else two chips (and one card) a row.
+// chip per question with the chosen one's description under them. From 720 wide two cards or
+// four chips share a row, else one card or two chips.
 class SolverQuestionPicker : public QWidget {
   Q_OBJECT
  public:
@@ -24,12 +24,11 @@ class SolverQuestionPicker : public QWidget {
   void render(const SolverPageInputs& inputs);
 
  private:
-  void place();
+  void placeChips();
 
   app::reactive::ProviderContainer& container_;
-  QWidget* cardsHost_;
+  SolverQuestionCards* cards_;
   QWidget* chipsHost_;
-  std::array<ChoiceTile*, 4> cards_{};
   std::array<ChoiceTile*, 4> chips_{};
   QWidget* description_;
   IconGlyph* descriptionIcon_;

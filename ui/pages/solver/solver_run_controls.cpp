@@ -31,6 +31,7 @@ SolverRunControls::SolverRunControls(app::reactive::ProviderContainer& container
   run_ = new QPushButton(QStringLiteral("Solve"), this);
   run_->setObjectName(QStringLiteral("solver-run-button"));
   run_->setProperty("variant", "filled");
+  run_->setIcon(icon(IconName::play, QPalette::HighlightedText));
   stop_ = new QPushButton(QStringLiteral("Stop and use this"), this);
   stop_->setObjectName(QStringLiteral("solver-stop-button"));
   row->addWidget(run_);
@@ -56,7 +57,6 @@ void SolverRunControls::render(const SolverPageInputs& inputs) {
       solverBlockingProblems(session.draft, inputs.sourcePlan, inputs.household.get());
   run_->setText(session.result ? QStringLiteral("Run again") : QStringLiteral("Solve"));
   run_->setAccessibleName(run_->text());
-  run_->setIcon(icon(IconName::play, run_->palette().color(QPalette::HighlightedText)));
   run_->setEnabled(solverCanRun(session, problems));
   setShown(stop_, session.isRunning());
   stop_->setText(session.phase == app::SolverRunPhase::stopping ? QStringLiteral("Stopping…")

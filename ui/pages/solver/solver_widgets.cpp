@@ -30,16 +30,6 @@ void setShown(QWidget* widget, bool shown) {
   if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
 }
 
-IconName questionIcon(app::SolverQuestion question) {
-  switch (question) {
-    case app::SolverQuestion::retirement: return IconName::beachUmbrella;
-    case app::SolverQuestion::spending: return IconName::wallet;
-    case app::SolverQuestion::savings: return IconName::bankBuilding;
-    case app::SolverQuestion::requiredReturn: return IconName::lineChart;
-  }
-  return IconName::findAnswers;
-}
-
 void ArrangedBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (arrange) arrange(width());

@@ -33,9 +33,6 @@ void setLabelText(QLabel* label, const QString& text);
 // Shows or hides without a relayout when it already is so.
 void setShown(QWidget* widget, bool shown);
 
-// The icon a question's card and chip draw.
-IconName questionIcon(app::SolverQuestion question);
-
 // A box whose children are placed by hand for its width, again at every resize.
 class ArrangedBox : public QWidget {
  public:
