@@ -8,6 +8,7 @@
 // sign-in dialog open. VIEW "incomeDialog" is the item dialog on the first income of the Income & Expenses tab. VIEW
 // "impactBar" is the Projection tab of the first plan with a draft that adds a 12,000 a year expense, once its impact
 // comparisons are in. VIEW "simulationResults" is the Simulation tab of the first plan after a run of its simulation.
+// VIEW "simulationScenario" is the same scrolled to its scenario card, with the year-by-year table open.
 // VIEW "rothConversions" is the Plan Settings tab scrolled to its Roth conversion strategies, one of them open. VIEW
 // "solverAnswer" is Find Answers with a finished answer to the spending question on the quick numbers, measured by
 // one steady projection. Run it through scripts/screenshot, which gives it a display and throwaway folders.
@@ -51,6 +52,7 @@
 #include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/pages/solver/solver_answer_card.h"
 #include "ui/results/results_panel_binding.h"
+#include "ui/results/scenario_projection_card.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
 
@@ -237,6 +239,15 @@ void runSimulation(app::reactive::ProviderContainer& container) {
   waitUntil([&] { return settle.elapsed() > 3'000; }, 10'000);
 }
 
+// The scenario card's year-by-year table, open and scrolled into view.
+void showScenarioTable(QWidget& window, app::reactive::ProviderContainer& container) {
+  const std::optional<std::string> planId = container.read(app::effectiveSelectedPlanIdProvider);
+  if (!planId) return;
+  container.notifier(app::assumptionsExpansionProvider(*planId))->expand("scenario-detail-table");
+  waitUntil([] { return false; }, 500);
+  if (auto* card = window.findChild<ui::ScenarioProjectionCard*>()) ui::scrollIntoView(*card);
+}
+
 // The Plan Settings tab's Roth conversions, open on the plan's first strategy (a new one when the
 // plan has none), scrolled into view.
 void openRothConversions(QWidget& window, app::reactive::ProviderContainer& container) {
@@ -317,7 +328,8 @@ int main(int argc, char** argv) {
   // The income dialog opens over the Income & Expenses tab, on the plan's first income.
   const bool incomeDialog = request.view == QLatin1String("incomeDialog");
   const bool impactBar = request.view == QLatin1String("impactBar");
-  const bool simulationResults = request.view == QLatin1String("simulationResults");
+  const bool simulationScenario = request.view == QLatin1String("simulationScenario");
+  const bool simulationResults = simulationScenario || request.view == QLatin1String("simulationResults");
   const bool rothConversions = request.view == QLatin1String("rothConversions");
   const bool solverAnswer = request.view == QLatin1String("solverAnswer");
   auto* window = new runner::MainWindow;
@@ -349,6 +361,7 @@ int main(int argc, char** argv) {
   if (incomeDialog) dialog = openIncomeDialog(*window);
   if (impactBar) raiseSpending(container);
   if (simulationResults) runSimulation(container);
+  if (simulationScenario) showScenarioTable(*window, container);
   if (rothConversions) openRothConversions(*window, container);
   if (solverAnswer) {
     answerQuickSpending(container);

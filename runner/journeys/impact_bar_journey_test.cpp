@@ -1,9 +1,10 @@
 // What an edit of a plan changes, as the user sees it in the band under the plan's header while
-// the plan has unsaved changes, and the band's Discard and Save; and the plan's simulation, run
-// from the Simulation tab.
+// the plan has unsaved changes, and the band's Discard, Save and Save as new plan; and the plan's
+// simulation, run from the Simulation tab.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include "app/reactive/provider_container.h"
 #include "app/state/plans/plan_review_provider.h"
@@ -74,6 +75,37 @@ TEST(ImpactBarJourney, AnEditShowsItsImpactAndDiscardAndSaveEndTheDraft) {
   EXPECT_FALSE(openPlanIsDirty(user));
   user.waitUntil([&] { return listsPlan(user, QStringLiteral("Saved plan")); },
                  QStringLiteral("the saved name in the plans list"));
+
+  // Save as new plan: the draft goes into a new plan, which opens; the plan it came from keeps
+  // its saved values.
+  editDraftName(user, QStringLiteral("Variant"));
+  user.waitUntil([&] { return impactBar(user)->isVisible(); }, QStringLiteral("the impact bar for Save as new"));
+  user.press(QStringLiteral("Save as new plan"));
+  user.waitUntil([&] { return user.top() != &user.window() && user.shows(QStringLiteral("New plan name")); },
+                 QStringLiteral("the Save as new plan dialog"));
+  auto* name = user.top()->findChild<QLineEdit*>();
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "Variant (Copy)");
+  // A name another plan has is refused, and the dialog stays.
+  user.click(name);
+  user.retype(QStringLiteral("Saved plan"));
+  user.press(QStringLiteral("Save as new"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("A plan named \"Saved plan\" already exists")); },
+                 QStringLiteral("the name refused"));
+  ASSERT_NE(user.top(), &user.window());
+  user.click(name);
+  user.retype(QStringLiteral("Budget variant"));
+  user.press(QStringLiteral("Save as new"));
+  user.waitUntil([&] { return user.top() == &user.window(); }, QStringLiteral("the dialog to close"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Saved as \"Budget variant\".")); },
+                 QStringLiteral("the saved-as message"));
+  user.waitUntil([&] { return openPlanName(user) == "Budget variant"; }, QStringLiteral("the new plan to open"));
+  EXPECT_FALSE(openPlanIsDirty(user));
+  EXPECT_FALSE(impactBar(user)->isVisible());
+  user.waitUntil([&] { return listsPlan(user, QStringLiteral("Budget variant")); },
+                 QStringLiteral("the new plan in the plans list"));
+  EXPECT_TRUE(listsPlan(user, QStringLiteral("Saved plan")));
+  EXPECT_FALSE(listsPlan(user, QStringLiteral("Variant")));
   EXPECT_EQ(user.errorLog(), QString());
 }
 

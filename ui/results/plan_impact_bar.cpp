@@ -60,7 +60,8 @@ QString savedAs(const QString& name) {
 const char* toneName(ImpactTone tone) {
   switch (tone) {
     case ImpactTone::positive: return "positive";
-    case ImpactTone::negative: return "negative";
+    // The theme's error colour, which keeps its contrast on the chip in both themes.
+    case ImpactTone::negative: return "error";
     case ImpactTone::muted: return "neutral";
   }
   return "neutral";
@@ -137,11 +138,12 @@ void ImpactChip::render(const ImpactChipView& view) {
   const bool unavailable = view.status == Status::unavailable;
   statusIcon_->setVisible(failed || unavailable);
   statusIcon_->setIconName(failed ? IconName::error : IconName::info);
-  statusIcon_->setColorRole(QPalette::NoRole);
+  setStyleProperty(*statusIcon_, "tone", failed ? "error" : "neutral");
   statusIcon_->setToolTip(view.message);
   progress_->setVisible(view.status == Status::loading);
   changeIcon_->setVisible(failed || unavailable);
   changeIcon_->setIconName(failed ? IconName::error : IconName::info);
+  setStyleProperty(*changeIcon_, "tone", failed ? "error" : "neutral");
   const QString change = failed        ? QStringLiteral("Failed")
                          : unavailable ? QStringLiteral("Unavailable")
                                        : view.changeText;

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "app/state/core/engine_data_folders.h"
 #include "app/state/core/manual_timers_test_support.h"
@@ -17,7 +19,9 @@
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/saving_account.h"
 #include "ui/controls/accessibility_test_support.h"
+#include "ui/controls/icon_glyph.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/theme/theme_test_support.h"
 
 namespace kestrova::ui {
 namespace {
@@ -101,6 +105,47 @@ TEST_F(PlanImpactBarTest, AnIncomeEditShowsSixChipsThatFillInAfterTheComparison)
   EXPECT_EQ(chips[5].changeText, "No change");
   EXPECT_EQ(shownChips().size(), 6u);
   EXPECT_EQ(testing::controlsWithoutNameOrKey(bar), QStringList());
+}
+
+// The contrast of two colours as the web's accessibility guidelines define it, from 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& colour) {
+    const auto channel = [](double value) {
+      return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+  };
+  const double lighter = std::max(luminance(a), luminance(b));
+  const double darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+TEST_F(PlanImpactBarTest, AFailedChipReadsInTheThemesErrorColourInBothThemes) {
+  // The draft's projection fails: its four chips read "Failed".
+  edit({.name = "Broken", .incomes = std::vector{app::testing::income("i1")}});
+  compare();
+  ASSERT_EQ(bar->input().chips[0].status, app::PlanImpactMetricStatus::failed);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const AppTheme theme = testing::defaultTheme(dark);
+    const testing::AppliedTheme applied(theme);
+    auto* chip = bar->findChild<ImpactChip*>(QStringLiteral("impact-chip-End net worth"));
+    ASSERT_NE(chip, nullptr);
+    QLabel* change = nullptr;
+    for (QLabel* label : chip->findChildren<QLabel*>()) {
+      if (label->text() == QStringLiteral("Failed")) change = label;
+    }
+    ASSERT_NE(change, nullptr);
+    const QColor error(theme.scheme.error);
+    EXPECT_TRUE(testing::sameColour(testing::textColourOf(*change), error));
+    for (IconGlyph* icon : chip->findChildren<IconGlyph*>()) {
+      if (icon->isVisibleTo(chip)) {
+        EXPECT_TRUE(testing::sameColour(testing::textColourOf(*icon), error));
+      }
+    }
+    // Normal text on the chip's surface needs 4.5 to 1.
+    EXPECT_GE(contrastRatio(error, QColor(theme.scheme.surfaceContainerHigh)), 4.5);
+  }
 }
 
 TEST_F(PlanImpactBarTest, AViewOnlyChangeShowsNoChipsButItsNote) {

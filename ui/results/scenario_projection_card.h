@@ -1,7 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QFrame>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,24 +9,30 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
+#include "app/shaping/money_display_mode.h"
 #include "app/shaping/projection_row_facts.h"
+#include "app/shaping/projection_view_selection.h"
+#include "app/state/projection/legacy_balances_estimate_provider.h"
 #include "app/state/simulation/plan_simulation_provider.h"
 #include "ui/results/scenario_run_selection.h"
 #include "ui/theme/app_theme.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace kestrova::ui {
 
 class ProjectionFieldChart;
+class ScenarioDetailTable;
 template <typename T>
 class LabeledDropdown;
 
 // One representative run of a finished simulation for a percentile band (the median at first),
-// year by year. The run's detail is re-run after the first frame that needs it, once per run;
-// while another run's detail loads, the last one shown stays with a note.
-class ScenarioProjectionCard : public QFrame {
+// year by year: one column as a chart, the table under its toolbar and the legacy value. The
+// run's detail is re-run after the first frame that needs it, once per run; while another run's
+// detail loads, the last one shown stays with a note.
+class ScenarioProjectionCard : public QWidget {
   Q_OBJECT
 
  public:
@@ -44,10 +50,17 @@ class ScenarioProjectionCard : public QFrame {
   QString finalNetWorthText() const;
   QString statusText() const;
   ProjectionFieldChart* chart() const { return chart_; }
+  LabeledDropdown<app::ProjectionColumn>* chartField() const { return chartField_; }
+  ScenarioDetailTable* detailTable() const { return detail_; }
+  QPushButton* retryButton() const { return retry_; }
 
  private:
   void scheduleRender();
   void render();
+  void chooseChartColumn(app::ProjectionColumn column);
+  void renderStatus(const std::optional<engine::SimulationRunResult>& run);
+  void renderDetail(const engine::SimulationRunResult& run, app::MoneyDisplayMode mode);
+  std::optional<engine::LegacyValueEstimate> legacyEstimate(const engine::SimulationRunResult& run);
   void loadAfterFrame(engine::SimulationRunResult run);
   QCoro::Task<> load(engine::SimulationRunResult run);
 
@@ -60,16 +73,26 @@ class ScenarioProjectionCard : public QFrame {
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   bool renderQueued_ = false;
   std::shared_ptr<const std::vector<engine::ProjectionPeriodSummary>> shownSummaries_;
-  app::AccountTotalsByYear shownTotals_;
+  // Of the run the shown summaries belong to.
+  std::shared_ptr<const app::AccountTotalsByYear> shownTotals_;
+  std::optional<engine::LegacyValueEstimate> shownLegacy_;
+  // The estimate of the run with detail, watched while it is shown.
+  std::optional<app::LegacyBalances> legacyKey_;
+  std::unique_ptr<app::reactive::StateWatcher> legacyWatcher_;
 
   LabeledDropdown<int>* band_ = nullptr;
   QLabel* finalNetWorth_ = nullptr;
   QLabel* stoppedEarly_ = nullptr;
+  QWidget* statusBox_ = nullptr;
+  QProgressBar* spinner_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* retry_ = nullptr;
   QLabel* noDetail_ = nullptr;
+  QWidget* chartHeadingRow_ = nullptr;
   QLabel* chartHeading_ = nullptr;
+  LabeledDropdown<app::ProjectionColumn>* chartField_ = nullptr;
   ProjectionFieldChart* chart_ = nullptr;
+  ScenarioDetailTable* detail_ = nullptr;
 };
 
 }  // namespace kestrova::ui

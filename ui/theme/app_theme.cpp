@@ -107,6 +107,7 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QLabel[tone=\"negative\"] { color: %1; }").arg(negativeValue().name());
   rules << QStringLiteral("QLabel[tone=\"caution\"] { color: %1; }").arg(cautionValue().name());
   rules << QStringLiteral("QLabel[tone=\"neutral\"] { color: %1; }").arg(css(s.onSurfaceVariant));
+  rules << QStringLiteral("QLabel[tone=\"error\"] { color: %1; }").arg(css(s.error));
   rules << QStringLiteral("QLabel[weight=\"semibold\"] { font-weight: 600; }");
   rules << QStringLiteral("QLabel[weight=\"bold\"] { font-weight: 700; }");
   // Surfaces.

@@ -4,14 +4,17 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <tuple>
 
 #include "app/shaping/chart_event_markers.h"
 #include "app/shaping/projection_view_selection.h"
 #include "app/shaping/simulation_notes.h"
+#include "app/state/navigation/page_scroll_position.h"
 #include "app/state/plans/plan_checks.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
@@ -35,7 +38,6 @@
 #include "ui/results/verdict_block.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/simulation_verdict.h"
-#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -49,6 +51,7 @@ constexpr int errorMaxWidth = 560;
 constexpr int circleSize = 220;
 constexpr int controlsMaxWidth = 560;
 constexpr int yearlyLoadingHeight = 240;
+constexpr int yearlySpinnerWidth = 160;
 constexpr const char* navigateAction = "open Settings";
 constexpr const char* findAnswersAction = "open Find Answers";
 
@@ -85,6 +88,7 @@ SimulationPage::SimulationPage(app::reactive::ProviderContainer& container, std:
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
+  scroll_ = scroll;
   scroll->setObjectName(QStringLiteral("simulation-page-") + QString::fromStdString(planId_));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -100,12 +104,40 @@ SimulationPage::SimulationPage(app::reactive::ProviderContainer& container, std:
   centring->addWidget(inner);
   scroll->setWidget(content);
   outer->addWidget(scroll);
+  keepScrollPosition(scroll->verticalScrollBar());
 
   watch(app::globalSettingsProvider, [](const app::reactive::AsyncValue<app::GlobalSettings>& settings) {
     return std::tuple(completeTaxProfileIn(settings), settings.hasValue() ? settings.value().successRateTarget : 0.9,
                       settings.hasValue() ? settings.value().moneyDisplayMode : app::MoneyDisplayMode::futureMoney);
   });
   sync();
+}
+
+AppErrorState* SimulationPage::yearlyError() const {
+  return yearlyError_;
+}
+
+void SimulationPage::keepScrollPosition(QScrollBar* bar) {
+  const std::string key = scroll_->objectName().toStdString();
+  if (const int stored = container_.read(app::pageScrollPositionProvider(key)); stored > 0) scrollToRestore_ = stored;
+  // The content grows as its parts arrive: go back once it is tall enough.
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (!scrollToRestore_ || maximum < *scrollToRestore_) return;
+    const int position = *scrollToRestore_;
+    scrollToRestore_.reset();
+    bar->setValue(position);
+  });
+  // A scroll of the user's own goes before one still waiting.
+  connect(bar, &QScrollBar::actionTriggered, this, [this] { scrollToRestore_.reset(); });
+  connect(bar, &QScrollBar::valueChanged, this, [this, key](int position) {
+    // While the content is still shorter than the stored place, a lower position is the layout's, not the user's.
+    if (scrollToRestore_) return;
+    try {
+      container_.notifier(app::pageScrollPositionProvider(key))->set(position);
+    } catch (const std::exception&) {
+      unexpectedFailureReport(this, "keep the scroll position")(std::current_exception());
+    }
+  });
 }
 
 template <typename P, typename Select>
@@ -138,6 +170,7 @@ void SimulationPage::build(bool complete) {
   circle_ = nullptr;
   scenario_ = nullptr;
   yearlyChart_ = nullptr;
+  yearlyError_ = nullptr;
   distribution_ = nullptr;
   verdict_ = nullptr;
   main_ = complete ? buildSimulation() : buildTaxProfileGate();
@@ -249,6 +282,20 @@ QWidget* SimulationPage::buildSimulation() {
   auto* yearly = new QWidget;
   auto* yearlyColumn = new QVBoxLayout(yearly);
   yearlyColumn->setContentsMargins(0, 0, 0, 0);
+  yearlyLoading_ = new QWidget;
+  yearlyLoading_->setFixedHeight(yearlyLoadingHeight);
+  auto* loadingColumn = new QVBoxLayout(yearlyLoading_);
+  auto* spinner = new QProgressBar;
+  spinner->setObjectName(QStringLiteral("simulation-yearly-loading"));
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedWidth(yearlySpinnerWidth);
+  loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+  yearlyColumn->addWidget(yearlyLoading_);
+  yearlyErrorSlot_ = new QWidget;
+  new QVBoxLayout(yearlyErrorSlot_);
+  yearlyErrorSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  yearlyColumn->addWidget(yearlyErrorSlot_);
   yearlyStatus_ = mutedLine({});
   yearlyColumn->addWidget(yearlyStatus_);
   yearlyChart_ = new YearlyNetWorthPercentileChart(theme);
@@ -338,13 +385,21 @@ void SimulationPage::syncSimulation() {
 void SimulationPage::syncYearly(const app::SimulationResultPtr& result) {
   if (!result) return;
   const auto series = container_.read(app::yearlyPercentileSeriesProvider(planId_));
-  const app::YearlyPercentileSeriesPtr shown = series.hasValue() && !series.isLoading() ? series.value() : nullptr;
-  yearlyStatus_->setMinimumHeight(series.isLoading() ? yearlyLoadingHeight : 0);
-  if (series.isLoading()) {
-    yearlyStatus_->setText(QStringLiteral("Loading…"));
-  } else if (series.hasError()) {
-    yearlyStatus_->setText(Texts::unexpectedErrorMessage(QStringLiteral("build the simulation chart")));
-  } else if (!shown || shown->isEmpty()) {
+  const app::YearlyPercentileSeriesPtr shown =
+      series.hasValue() && !series.isLoading() && !series.hasError() ? series.value() : nullptr;
+  const bool failed = !series.isLoading() && series.hasError();
+  yearlyLoading_->setVisible(series.isLoading());
+  if (failed && !yearlyError_) {
+    yearlyError_ = new AppErrorState(QStringLiteral("build the simulation chart"), std::nullopt,
+                                     [this] { container_.invalidate(app::yearlyPercentileSeriesProvider(planId_)); });
+    yearlyErrorSlot_->layout()->addWidget(yearlyError_);
+  } else if (!failed && yearlyError_) {
+    discardWidget(yearlyError_);
+    yearlyError_ = nullptr;
+  }
+  yearlyErrorSlot_->setVisible(failed);
+  yearlyStatus_->setVisible(!series.isLoading() && !failed);
+  if (!shown || shown->isEmpty()) {
     yearlyStatus_->setText(QStringLiteral("No yearly net worth data available."));
   } else {
     yearlyStatus_->setText(QStringLiteral("Percentile trajectories across %1 runs.").arg(shown->runCount));

@@ -17,8 +17,10 @@
 
 class QBoxLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace kestrova::ui {
@@ -54,6 +56,9 @@ class SimulationPage : public QWidget {
   YearlyNetWorthPercentileChart* yearlyChart() const { return yearlyChart_; }
   NetWorthPercentilesPanel* distribution() const { return distribution_; }
   VerdictBlock* verdict() const { return verdict_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  // The yearly card's failure panel while the series failed; none otherwise.
+  AppErrorState* yearlyError() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +75,7 @@ class SimulationPage : public QWidget {
   void syncSimulation();
   void syncYearly(const app::SimulationResultPtr& result);
   void placeHeader();
+  void keepScrollPosition(QScrollBar* bar);
   void go(app::NavigationRequest request);
   FailureReport reportFailure(const char* action);
 
@@ -79,6 +85,9 @@ class SimulationPage : public QWidget {
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   bool syncQueued_ = false;
   std::optional<bool> shownComplete_;
+  QScrollArea* scroll_ = nullptr;
+  // Where the page stood when last shown for this plan, until the content is tall enough to go there.
+  std::optional<int> scrollToRestore_;
 
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> main_;
@@ -94,6 +103,9 @@ class SimulationPage : public QWidget {
   QPointer<AppErrorState> error_;
   QWidget* yearlyCard_ = nullptr;
   QLabel* yearlyStatus_ = nullptr;
+  QWidget* yearlyLoading_ = nullptr;
+  QWidget* yearlyErrorSlot_ = nullptr;
+  QPointer<AppErrorState> yearlyError_;
   YearlyNetWorthPercentileChart* yearlyChart_ = nullptr;
   ScenarioProjectionCard* scenario_ = nullptr;
 };

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/state/core/engine_data_folders.h"
@@ -11,9 +15,13 @@
 #include "app/state/financials/household_settings_save.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
+#include "app/state/simulation/yearly_percentile_series_provider.h"
+#include "engine/base/errors.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/saving_account.h"
+#include "ui/charts/yearly_net_worth_percentile_chart.h"
 #include "ui/controls/accessibility_test_support.h"
+#include "ui/controls/app_error_state.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/results/net_worth_percentiles_panel.h"
 #include "ui/results/scenario_projection_card.h"
@@ -40,8 +48,14 @@ std::shared_ptr<const engine::UserAccountContext> householdIn(std::optional<std:
 // no historical dataset; eight runs from a fixed seed.
 class SimulationPageTest : public app::testing::StateTest {
  protected:
-  SimulationPageTest()
-      : StateTest({app::engineDataFoldersProvider.overrideWithValue(app::EngineDataFolders{noFolder(), noFolder()})}) {}
+  explicit SimulationPageTest(std::vector<app::reactive::Override> overrides = {})
+      : StateTest(withNoDataFolders(std::move(overrides))) {}
+
+  static std::vector<app::reactive::Override> withNoDataFolders(std::vector<app::reactive::Override> overrides) {
+    overrides.push_back(
+        app::engineDataFoldersProvider.overrideWithValue(app::EngineDataFolders{noFolder(), noFolder()}));
+    return overrides;
+  }
 
   void SetUp() override {
     storePlan(engine::testing::planOf(2030, 2032));
@@ -68,6 +82,18 @@ class SimulationPageTest : public app::testing::StateTest {
     run(app::saveHouseholdSettings(*container, {.userContext = householdIn(std::move(stateCode))}, {}));
     runQueuedTurns();
   }
+  // Runs the simulation with the circle, as the user does, and waits for its result.
+  void runToResult() {
+    QTest::mouseClick(page->circle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto simulation = container->read(app::planSimulationProvider("p1"));
+          return simulation.hasError() || (!simulation.isLoading() && simulation.hasValue() && simulation.value());
+        },
+        60'000));
+    ASSERT_FALSE(container->read(app::planSimulationProvider("p1")).hasError());
+    runQueuedTurns();
+  }
   bool showsTaxCard() {
     auto* card = page->findChild<TaxProfileRequiredCard*>();
     return card && card->isVisibleTo(page.get());
@@ -89,21 +115,78 @@ TEST_F(SimulationPageTest, TheTaxProfileCardStandsInUntilTheHouseholdHasAState) 
 
 TEST_F(SimulationPageTest, TheCircleRunsTheSimulationAndTheResultsFollow) {
   setHousehold("TX");
-  QTest::mouseClick(page->circle(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const auto simulation = container->read(app::planSimulationProvider("p1"));
-        return simulation.hasError() || (!simulation.isLoading() && simulation.hasValue() && simulation.value());
-      },
-      60'000));
-  ASSERT_FALSE(container->read(app::planSimulationProvider("p1")).hasError());
-  runQueuedTurns();
+  runToResult();
   EXPECT_NE(page->verdict()->headline()->text(), "Run a simulation to see how often this plan survives.");
   EXPECT_TRUE(page->distribution()->isVisibleTo(page.get()));
   EXPECT_FALSE(page->distribution()->rows().empty());
   EXPECT_TRUE(page->scenario()->isVisibleTo(page.get()));
   EXPECT_TRUE(page->scenario()->selectedRun().has_value());
   EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()).join(", ").toStdString(), "");
+}
+
+// The series fails while `failing` holds; after that it is worked out as the app does.
+class YearlyRetryTest : public SimulationPageTest {
+ protected:
+  YearlyRetryTest()
+      : SimulationPageTest({app::yearlyPercentileSeriesProvider.overrideWith(
+            [this](app::reactive::Ref& ref, const std::string& planId) -> QCoro::Task<app::YearlyPercentileSeriesPtr> {
+              const auto simulation = ref.watch(app::planSimulationProvider(planId));
+              if (simulation.isLoading() || simulation.hasError() || !simulation.value()) {
+                co_return app::YearlyPercentileSeriesPtr();
+              }
+              ++builds;
+              if (failing) throw engine::StateError("Percentile worker stopped.");
+              const auto payload = app::yearlyPercentilePayload(simulation.value()->runResults);
+              co_return std::make_shared<const app::YearlyPercentileSeries>(app::computeYearlyPercentiles(*payload));
+            })}) {}
+
+  int builds = 0;
+  bool failing = true;
+};
+
+TEST_F(YearlyRetryTest, RetryInTheYearlyCardWorksTheSeriesOutAgainAndShowsIt) {
+  setHousehold("TX");
+  runToResult();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->yearlyError() != nullptr; }, 10'000));
+  EXPECT_FALSE(page->yearlyChart()->isVisibleTo(page.get()));
+  auto* retry = page->yearlyError()->findChild<QPushButton*>();
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), "Retry");
+  // The rest of the tab stands.
+  EXPECT_TRUE(page->distribution()->isVisibleTo(page.get()));
+
+  // Not tried again by itself.
+  const int failedBuilds = builds;
+  failing = false;
+  runQueuedTurns();
+  EXPECT_EQ(builds, failedBuilds);
+  QTest::mouseClick(retry, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->yearlyChart()->isVisibleTo(page.get()); }, 10'000));
+  EXPECT_GT(builds, failedBuilds);
+  EXPECT_EQ(page->yearlyError(), nullptr);
+  const auto status = page->findChild<QWidget*>("simulation-yearly-net-worth-card")->findChildren<QLabel*>();
+  QStringList texts;
+  for (const QLabel* label : status) {
+    if (label->isVisibleTo(page.get())) texts << label->text();
+  }
+  EXPECT_TRUE(texts.contains("Percentile trajectories across 8 runs.")) << texts.join(" | ").toStdString();
+}
+
+TEST_F(SimulationPageTest, ThePageBuiltAgainForThePlanOpensWhereItWasLeft) {
+  setHousehold("TX");
+  runToResult();
+  page->resize(900, 400);
+  runQueuedTurns();
+  QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 300);
+  bar->setValue(300);
+
+  page = std::make_unique<SimulationPage>(*container, "p1",
+                                          [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); });
+  page->resize(900, 400);
+  page->show();
+  runQueuedTurns();
+  EXPECT_EQ(page->scrollArea()->verticalScrollBar()->value(), 300);
 }
 
 }  // namespace
