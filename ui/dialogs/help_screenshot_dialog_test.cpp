@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/accessibility_test_support.h"
 #include "ui/dialogs/annotated_screenshot.h"
 #include "ui/dialogs/dialog_test_support.h"
 #include "ui/dialogs/screenshot_legend.h"
@@ -215,6 +216,9 @@ TEST(HelpScreenshotDialogTest, TheOpenButtonAndTheCloseButtonCarryTheirLabels) {
   EXPECT_EQ(close->accessibleName(), "Close");
   EXPECT_EQ(open.picture->accessibleName(), "Example: Draft change impact");
   EXPECT_EQ(open.picture->objectName(), "help-faq-example-full-roth-strategies");
+  open.dialog->show();
+  QApplication::processEvents();
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(open.dialog), QStringList());
   open.dialog->reject();
   EXPECT_TRUE(open.task.endsWithin());
 }
