@@ -11,7 +11,10 @@
 // VIEW "simulationScenario" is the same scrolled to its scenario card, with the year-by-year table open.
 // VIEW "rothConversions" is the Plan Settings tab scrolled to its Roth conversion strategies, one of them open. VIEW
 // "solverAnswer" is Find Answers with a finished answer to the spending question on the quick numbers, measured by
-// one steady projection. Run it through scripts/screenshot, which gives it a display and throwaway folders.
+// one steady projection. VIEW "helpPicture/<id>" renders the page area of a help picture ("find-answers",
+// "projection", "roth-strategies") at the picture's size in pixels (give --scale 2) and fails when a mark of the
+// picture does not frame its widget; "helpScreenshot/<id>" is the help page with that picture's dialog open. Run it
+// through scripts/screenshot, which gives it a display and throwaway folders.
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -43,10 +47,12 @@
 #include "app/state/simulation/plan_impact_providers.h"
 #include "app/state/simulation/plan_simulation_provider.h"
 #include "app/state/solver/solver_provider.h"
+#include "engine/plan/roth_conversion_strategy.h"
 #include "runner/main_window.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/scroll_into_view.h"
 #include "ui/dialogs/account_dialogs.h"
+#include "ui/dialogs/help_screenshot_dialog.h"
 #include "ui/editors/roth_conversion_card.h"
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/plansettings/plan_settings_page.h"
@@ -55,6 +61,8 @@
 #include "ui/results/scenario_projection_card.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/navigation_surface.h"
+#include "ui/text/help_screenshots.h"
+#include "ui/theme/design_scale.h"
 
 namespace {
 
@@ -283,6 +291,190 @@ void answerQuickSpending(app::reactive::ProviderContainer& container) {
   waitUntil([&] { return container.read(app::solverProvider).phase != app::SolverRunPhase::running; }, 120'000);
 }
 
+// The help pictures: the screen each shows, and the widgets each mark frames (a mark over more
+// than one frames their union; "parent/child" names a child inside a parent, "parent/*" the
+// union of the parent's shown children).
+struct HelpPicture {
+  ui::HelpScreenshot screenshot;
+  QString destination;
+  std::vector<QStringList> markedWidgets;
+};
+
+std::optional<HelpPicture> helpPictureFor(const QString& view) {
+  const QString id = view.section(QLatin1Char('/'), 1);
+  for (const ui::HelpScreenshot& screenshot : ui::buildHelpScreenshots()) {
+    if (QString::fromStdString(screenshot.id) != id) continue;
+    if (id == QLatin1String("find-answers")) {
+      return HelpPicture{screenshot,
+                         QStringLiteral("solver"),
+                         {{QStringLiteral("solver-question-retirement-card")},
+                          {QStringLiteral("solver-example-value-circle")},
+                          {QStringLiteral("solver-example-nearby/*")},
+                          {QStringLiteral("solver-example-badge")}}};
+    }
+    if (id == QLatin1String("projection")) {
+      return HelpPicture{
+          screenshot,
+          QStringLiteral("planWorkspace/projection"),
+          {{QStringLiteral("projection-verdict/verdict-headline"), QStringLiteral("projection-verdict/verdict-detail")},
+           {QStringLiteral("projection-verdict/verdict-footnote")},
+           {QStringLiteral("projection-field-chart")},
+           {QStringLiteral("money-display-mode-selector")}}};
+    }
+    return HelpPicture{screenshot,
+                       QStringLiteral("planWorkspace/assumptions"),
+                       {{QStringLiteral("roth-strategy-switch-sam-bridge-conversion"),
+                         QStringLiteral("edit-roth-strategy-sam-bridge-conversion")},
+                        {QStringLiteral("plan-impact-bar")},
+                        {QStringLiteral("discard-plan-changes-button"), QStringLiteral("save-plan-changes-button")}}};
+  }
+  return std::nullopt;
+}
+
+// The page area of the window: right of the navigation, below the title bar.
+QRect pageArea(QWidget& window) {
+  auto* navigation = window.findChild<QWidget*>(QStringLiteral("navigation-surface"));
+  if (!navigation) return window.rect();
+  const QPoint corner = navigation->mapTo(&window, QPoint(navigation->width() + 1, 0));
+  return {corner, QPoint(window.width() - 1, window.height() - 1)};
+}
+
+// Sizes the window so that its page area is the picture's size in logical pixels (a half pixel
+// rounded up; the image is cut to the exact size).
+void fitPageArea(QWidget& window, const ui::HelpScreenshot& screenshot, double scale) {
+  const QSize wanted(static_cast<int>(std::ceil(screenshot.width / scale)),
+                     static_cast<int>(std::ceil(screenshot.height / scale)));
+  for (int attempt = 0; attempt < 3 && pageArea(window).size() != wanted; ++attempt) {
+    window.resize(window.size() + wanted - pageArea(window).size());
+    waitUntil([] { return false; }, 300);
+  }
+}
+
+// The scroll area around `widget`, scrolled so that `widget` starts a little below its top.
+void scrollToTopOf(QWidget* widget) {
+  if (!widget) return;
+  for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(parent)) {
+      scroll->verticalScrollBar()->setValue(widget->mapTo(scroll->widget(), QPoint(0, 0)).y() - ui::Spacing::lg);
+      return;
+    }
+  }
+}
+
+// Saves the plan with its first Roth strategy switched off, then drafts it switched on for
+// 2038-2055 at the 22 % bracket, and waits for both impact comparisons.
+void draftRothStrategy(app::reactive::ProviderContainer& container) {
+  const std::optional<std::string> planId = container.read(app::effectiveSelectedPlanIdProvider);
+  if (!planId) return;
+  const auto review = QCoro::waitFor(container.readFuture(app::planReviewProvider(*planId)));
+  const engine::FinancialPlanPtr saved = review.draftPlan;
+  if (saved->rothConversionStrategies.empty()) return;
+  const auto* first =
+      dynamic_cast<const engine::FillBracketRothConversion*>(saved->rothConversionStrategies.front().get());
+  if (!first) return;
+  const auto withStrategy = [&](bool disabled) {
+    auto strategy = std::make_shared<engine::FillBracketRothConversion>(*first);
+    strategy->name = "Fill the 22% bracket";
+    strategy->disabled = disabled;
+    strategy->startYear = 2038;
+    strategy->endYear = 2055;
+    strategy->targetTopRate = 0.22;
+    std::vector<engine::RothConversionStrategyPtr> strategies = saved->rothConversionStrategies;
+    strategies.front() = strategy;
+    return std::make_shared<const engine::FinancialPlan>(saved->copyWith({.rothConversionStrategies = strategies}));
+  };
+  const auto notifier = container.notifier(app::planReviewProvider(*planId));
+  notifier->updateDraftPlan(withStrategy(true));
+  QCoro::waitFor(notifier->save());
+  notifier->updateDraftPlan(withStrategy(false));
+  waitUntil(
+      [&] {
+        return !container.read(app::planProjectionImpactProvider(*planId)).isLoading() &&
+               !container.read(app::planSimulationImpactProvider(*planId)).isLoading();
+      },
+      180'000);
+}
+
+// Brings the picture's screen to what its marks describe.
+void prepareHelpPicture(QWidget& window, app::reactive::ProviderContainer& container, const HelpPicture& picture) {
+  const std::string& id = picture.screenshot.id;
+  if (id == "find-answers") {
+    waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("solver-example-answer")) != nullptr; }, 20'000);
+    QApplication::processEvents();
+    scrollToTopOf(window.findChild<QWidget*>(QStringLiteral("solver-question-picker")));
+  } else if (id == "projection") {
+    waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("projection-field-chart")) != nullptr; }, 20'000);
+    waitUntil([] { return false; }, 3'000);
+    scrollToTopOf(window.findChild<QWidget*>(QStringLiteral("projection-verdict")));
+  } else {
+    draftRothStrategy(container);
+    openRothConversions(window, container);
+  }
+}
+
+// The shown part of a widget in the picture's pixels (a widget that runs out of its scroll area
+// counts as far as it shows); empty when it does not show.
+QRectF shownBox(QWidget& window, QWidget& widget, const QRect& area, double scale) {
+  if (!widget.isVisible()) return {};
+  const QRect shown = widget.visibleRegion().boundingRect();
+  const QPoint at = widget.mapTo(&window, shown.topLeft()) - area.topLeft();
+  return {at.x() * scale, at.y() * scale, shown.width() * scale, shown.height() * scale};
+}
+
+// The box of the widget a mark names; empty when the window shows no such widget.
+QRectF widgetBox(QWidget& window, const QString& path, const QRect& area, double scale) {
+  QWidget* widget = &window;
+  for (const QString& name : path.split(QLatin1Char('/'))) {
+    if (name == QLatin1String("*")) {
+      QRectF children;
+      for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        children = children.united(shownBox(window, *child, area, scale));
+      }
+      return children;
+    }
+    widget = widget->findChild<QWidget*>(name);
+    if (!widget) return {};
+  }
+  return shownBox(window, *widget, area, scale);
+}
+
+// Grabs the page area, cut to the picture's size, and checks every mark against the widgets it
+// frames; 0 when the picture was written and every mark is within a few pixels of its widgets.
+int saveHelpPicture(QWidget& window, const HelpPicture& picture, const QString& output) {
+  constexpr double tolerance = 6;
+  const QRect area = pageArea(window);
+  const QPixmap grabbed = window.grab(area);
+  const double scale = grabbed.devicePixelRatio();
+  const ui::HelpScreenshot& shot = picture.screenshot;
+  const QImage image = grabbed.toImage().copy(0, 0, static_cast<int>(shot.width), static_cast<int>(shot.height));
+  int status = 0;
+  if (image.width() != shot.width || image.height() != shot.height || !image.save(output, "PNG", 0)) {
+    std::fprintf(stderr, "kestrova-shot: cannot write %s at %gx%g\n", qPrintable(output), shot.width, shot.height);
+    status = 1;
+  }
+  // A mark stands this far clear of what it frames, within the picture.
+  constexpr double clearance = 8;
+  const QRectF pictureRect(0, 0, shot.width, shot.height);
+  for (std::size_t i = 0; i < shot.marks.size() && i < picture.markedWidgets.size(); ++i) {
+    QRectF box;
+    for (const QString& path : picture.markedWidgets[i]) box = box.united(widgetBox(window, path, area, scale));
+    if (!box.isEmpty()) box = box.adjusted(-clearance, -clearance, clearance, clearance).intersected(pictureRect);
+    const ui::HelpScreenshotMark& mark = shot.marks[i];
+    const bool fits = !box.isEmpty() && std::abs(box.left() - mark.left) <= tolerance &&
+                      std::abs(box.top() - mark.top) <= tolerance && std::abs(box.width() - mark.width) <= tolerance &&
+                      std::abs(box.height() - mark.height) <= tolerance;
+    std::printf("%s mark %zu: %s at %g, %g, %g x %g; mark %g, %g, %g x %g\n", shot.id.c_str(), i + 1,
+                qPrintable(picture.markedWidgets[i].join(QLatin1Char('+'))), box.left(), box.top(), box.width(),
+                box.height(), mark.left, mark.top, mark.width, mark.height);
+    if (!fits) {
+      std::fprintf(stderr, "kestrova-shot: %s mark %zu does not frame %s\n", shot.id.c_str(), i + 1,
+                   qPrintable(picture.markedWidgets[i].join(QLatin1Char('+'))));
+      status = 3;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,6 +524,10 @@ int main(int argc, char** argv) {
   const bool simulationResults = simulationScenario || request.view == QLatin1String("simulationResults");
   const bool rothConversions = request.view == QLatin1String("rothConversions");
   const bool solverAnswer = request.view == QLatin1String("solverAnswer");
+  const std::optional<HelpPicture> helpPicture =
+      request.view.startsWith(QLatin1String("helpPicture/")) ? helpPictureFor(request.view) : std::nullopt;
+  const std::optional<HelpPicture> helpDialog =
+      request.view.startsWith(QLatin1String("helpScreenshot/")) ? helpPictureFor(request.view) : std::nullopt;
   auto* window = new runner::MainWindow;
   window->setWindowTitle(QStringLiteral("Kestrova"));
   app::AppearanceSettings appearance;
@@ -350,6 +546,8 @@ int main(int argc, char** argv) {
                                 : simulationResults ? QStringLiteral("planWorkspace/simulation")
                                 : rothConversions   ? QStringLiteral("planWorkspace/assumptions")
                                 : solverAnswer      ? QStringLiteral("solver")
+                                : helpPicture       ? helpPicture->destination
+                                : helpDialog        ? QStringLiteral("help")
                                                     : request.view;
     if (!root->shellController() || !navigate(container, destination)) {
       return usage("unknown VIEW");
@@ -368,9 +566,24 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     if (auto* card = window->findChild<ui::SolverAnswerCard*>()) ui::scrollIntoView(*card);
   }
+  if (helpPicture) {
+    fitPageArea(*window, helpPicture->screenshot, window->devicePixelRatioF());
+    prepareHelpPicture(*window, container, *helpPicture);
+  }
+  if (helpDialog) {
+    const QCoro::Task<> showing = ui::showHelpScreenshotDialog(root, {}, helpDialog->screenshot);
+    waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5'000);
+    dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  }
 
   int status = 0;
   QTimer::singleShot(800, &application, [&] {
+    if (helpPicture) {
+      status = saveHelpPicture(*window, *helpPicture, request.output);
+      window->setPreventClose(false);
+      QApplication::exit(status);
+      return;
+    }
     QImage image = window->grab().toImage();
     // A dialog is a window of its own: drawn over the main window where it stands.
     if (dialog) {

@@ -8,6 +8,11 @@
 
 #include "ui/dialogs/screenshot_mark_badge.h"
 
+// The pictures live in a static library's resources, which the linker keeps only when called for.
+static void initHelpPictureResources() {
+  Q_INIT_RESOURCE(help);
+}
+
 namespace kestrova::ui {
 
 namespace {
@@ -116,6 +121,7 @@ AnnotatedScreenshot::AnnotatedScreenshot(HelpScreenshot screenshot, bool dark, Q
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   // A missing picture leaves the area empty.
+  initHelpPictureResources();
   picture_.load(asset_);
   for (std::size_t i = 0; i < screenshot_.marks.size(); ++i) {
     auto* box = new ScreenshotMarkBox(i, this);

@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/accessibility_test_support.h"
 #include "ui/dialogs/annotated_screenshot.h"
 #include "ui/dialogs/dialog_test_support.h"
 #include "ui/dialogs/screenshot_legend.h"
@@ -60,7 +62,7 @@ struct OpenDialog {
   Awaited<void> task;
 };
 
-// 1722 pixels wide shown at 861: every length halves (odd ones to a half pixel); badges stay 22.
+// 1722 pixels wide shown at 861: every length halves; badges stay 22.
 TEST(HelpScreenshotDialogTest, MarksScaleWithTheShownWidthAndBadgesKeepTheirSize) {
   AnnotatedScreenshot picture(screenshotWithId("find-answers"), false, nullptr);
   // 1479 × 861 / 1722 = 739.5, rounded.
@@ -72,12 +74,13 @@ TEST(HelpScreenshotDialogTest, MarksScaleWithTheShownWidthAndBadgesKeepTheirSize
     QPointF badge;
   };
   const std::vector<Expected> expected = {
-      // bottomCorner: centred on the bottom-left corner, 37 − 11 and 124 + 70 − 11.
-      {{37, 124, 394, 70}, {26, 183}},
-      // left: 28 left of the area, centred on its height: 367.5 − 28 and 477.5 + (124 − 22) / 2.
-      {{367.5, 477.5, 126, 124}, {339.5, 528.5}},
-      {{55, 646, 299, 31}, {27, 650.5}},
-      {{747, 452.5, 59, 25}, {719, 454}},
+      // bottomCorner: centred on the bottom-left corner, 20 − 11 and 65 + 68 − 11.
+      {{20, 65, 403, 68}, {9, 122}},
+      // left: 28 left of the area, centred on its height: 335 − 28 and 391 + (176 − 22) / 2.
+      {{335, 391, 176, 176}, {307, 468}},
+      // 629 + (35 − 22) / 2.
+      {{37, 629, 444, 35}, {9, 635.5}},
+      {{744, 362, 66, 22}, {716, 362}},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
@@ -213,6 +216,9 @@ TEST(HelpScreenshotDialogTest, TheOpenButtonAndTheCloseButtonCarryTheirLabels) {
   EXPECT_EQ(close->accessibleName(), "Close");
   EXPECT_EQ(open.picture->accessibleName(), "Example: Draft change impact");
   EXPECT_EQ(open.picture->objectName(), "help-faq-example-full-roth-strategies");
+  open.dialog->show();
+  QApplication::processEvents();
+  EXPECT_EQ(testing::controlsWithoutNameOrKey(open.dialog), QStringList());
   open.dialog->reject();
   EXPECT_TRUE(open.task.endsWithin());
 }
@@ -224,8 +230,30 @@ TEST(HelpScreenshotDialogTest, TheThemesBrightnessPicksThePicture) {
     OpenDialog open(screenshotWithId("projection"));
     ASSERT_TRUE(open.picture);
     EXPECT_EQ(open.picture->asset(), dark ? ":/assets/help/projection-dark.png" : ":/assets/help/projection-light.png");
+    ASSERT_TRUE(open.picture->hasPicture());
+    // What the dialog draws is that picture: the page behind the tabs is dark in the dark one.
+    QApplication::processEvents();
+    const int lightness = open.picture->grab().toImage().pixelColor(20, 20).lightness();
+    if (dark) {
+      EXPECT_LT(lightness, 100);
+    } else {
+      EXPECT_GT(lightness, 155);
+    }
     open.dialog->reject();
     EXPECT_TRUE(open.task.endsWithin());
+  }
+}
+
+// The program carries both variants of every picture, at the size its marks are given in.
+TEST(HelpScreenshotDialogTest, EveryPictureShipsInBothBrightnessesAtItsSize) {
+  for (const HelpScreenshot& shot : buildHelpScreenshots()) {
+    for (const bool dark : {false, true}) {
+      const QString asset = QStringLiteral(":/") + QString::fromStdString(shot.assetFor(dark));
+      SCOPED_TRACE(asset.toStdString());
+      const QImage image(asset);
+      ASSERT_FALSE(image.isNull());
+      EXPECT_EQ(image.size(), QSize(static_cast<int>(shot.width), static_cast<int>(shot.height)));
+    }
   }
 }
 

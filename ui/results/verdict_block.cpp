@@ -34,6 +34,9 @@ VerdictBlock::VerdictBlock(QWidget* parent)
       headline_(selectableLabel(this)),
       detail_(selectableLabel(this)),
       footnote_(selectableLabel(this)) {
+  headline_->setObjectName(QStringLiteral("verdict-headline"));
+  detail_->setObjectName(QStringLiteral("verdict-detail"));
+  footnote_->setObjectName(QStringLiteral("verdict-footnote"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

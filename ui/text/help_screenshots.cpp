@@ -22,6 +22,8 @@ std::string HelpScreenshot::assetFor(bool dark) const {
   return dark ? darkAsset() : lightAsset();
 }
 
+// Each mark frames a widget of the picture that scripts/help-screenshots renders, 8 pixels clear of
+// it where the picture has room; the script fails when a box no longer frames its widget.
 std::vector<HelpScreenshot> buildHelpScreenshots() {
   return {
       {.id = "find-answers",
@@ -30,11 +32,11 @@ std::vector<HelpScreenshot> buildHelpScreenshots() {
                   "from your data.",
        .width = 1722,
        .height = 1479,
-       .marks = {{74, 248, 788, 140, "Pick a question, such as \u201cWhen can I retire?\u201d", Badge::bottomCorner},
-                 {735, 955, 252, 248, "The answer: the earliest month that meets your conditions, and your age then.",
+       .marks = {{40, 130, 806, 136, "Pick a question, such as \u201cWhen can I retire?\u201d", Badge::bottomCorner},
+                 {670, 782, 352, 352, "The answer: the earliest month that meets your conditions, and your age then.",
                   Badge::left},
-                 {110, 1292, 598, 62, "Nearby months show how close the answer is to the boundary.", Badge::left},
-                 {1494, 905, 118, 50, "Labelled as an example, not an answer calculated for you.", Badge::left}},
+                 {74, 1258, 888, 70, "Nearby months show how close the answer is to the boundary.", Badge::left},
+                 {1488, 724, 132, 44, "Labelled as an example, not an answer calculated for you.", Badge::left}},
        .target = FaqTarget::findAnswers,
        .actionLabel = "Open Find Answers"},
       {.id = "projection",
@@ -43,12 +45,12 @@ std::vector<HelpScreenshot> buildHelpScreenshots() {
                   "simulation success rate or a guaranteed outcome.",
        .width = 1722,
        .height = 1389,
-       .marks = {{30, 232, 975, 116, "The outcome on this fixed-return path, and what is left at the end.",
+       .marks = {{40, 280, 1614, 134, "The outcome on this fixed-return path, and what is left at the end.",
                   Badge::right},
-                 {30, 362, 1205, 36, "Simulations are a separate check across many market paths.", Badge::right},
-                 {28, 690, 1688, 438, "Net worth over time, with retirement and Social Security milestones.",
+                 {40, 422, 1614, 84, "Simulations are a separate check across many market paths.", Badge::right},
+                 {40, 950, 1614, 328, "Net worth over time, with retirement and Social Security milestones.",
                   Badge::corner},
-                 {1312, 34, 372, 62, "Switch between today's money and future money.", Badge::left}},
+                 {1178, 100, 520, 74, "Switch between today's money and future money.", Badge::left}},
        .target = FaqTarget::planProjection,
        .actionLabel = "Open Projection"},
       {.id = "roth-strategies",
@@ -58,12 +60,12 @@ std::vector<HelpScreenshot> buildHelpScreenshots() {
                   "rate.",
        .width = 2112,
        .height = 1929,
-       .marks = {{78, 962, 974, 394, "The draft turns on a strategy: fill the 22% federal bracket from 2038 to 2055.",
+       .marks = {{146, 852, 1560, 118, "The draft turns on a strategy: fill the 22% federal bracket from 2038 to 2055.",
                   Badge::bottomCorner},
-                 {35, 197, 1950, 147,
+                 {0, 92, 2112, 562,
                   "Draft change impact compares six results with the saved plan, including any that get worse.",
                   Badge::right},
-                 {1506, 127, 572, 49, "Save the draft, or discard it to keep the saved plan.", Badge::left}},
+                 {1422, 108, 336, 106, "Save the draft, or discard it to keep the saved plan.", Badge::left}},
        .target = FaqTarget::planSettings,
        .actionLabel = "Open Plan Settings"},
   };

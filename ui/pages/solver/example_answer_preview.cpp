@@ -56,6 +56,7 @@ ExampleAnswerPreview::ExampleAnswerPreview(QWidget* parent) : QFrame(parent) {
   title->setProperty("weight", "semibold");
   header->addWidget(title, 1);
   auto* badge = roleLabel(QStringLiteral("Example"), "small", this);
+  badge->setObjectName(QStringLiteral("solver-example-badge"));
   badge->setWordWrap(false);
   badge->setProperty("weight", "bold");
   header->addWidget(badge, 0, Qt::AlignTop);
@@ -71,10 +72,12 @@ ExampleAnswerPreview::ExampleAnswerPreview(QWidget* parent) : QFrame(parent) {
   column->addWidget(
       roleLabel(QStringLiteral("Measured across 500 simulated market paths, against a 90% required success rate."),
                 "muted", this));
-  column->addWidget(
+  QWidget* nearby =
       wrappingRow({exampleChip(IconName::checkCircleFilled, QStringLiteral("2040-02 · 90.6% success"), this),
                    exampleChip(IconName::error, QStringLiteral("2039-12 · 89.4% success"), this)},
-                  this));
+                  this);
+  nearby->setObjectName(QStringLiteral("solver-example-nearby"));
+  column->addWidget(nearby);
   column->addWidget(wrappingRow({exampleChip(IconName::checkCircleFilled, QStringLiteral("Meets all conditions"), this),
                                  exampleChip(IconName::error, QStringLiteral("Does not meet all conditions"), this)},
                                 this));
