@@ -63,15 +63,14 @@ void addDetail(engine::SimulationRunResult& run) {
 class ScenarioCardTest : public app::testing::StateTest {
  protected:
   ScenarioCardTest()
-      : StateTest(
-            {app::taxRulePackBaseDirectoryProvider.overrideWithValue(std::optional<std::string>("packs")),
-             app::legacyBalancesEstimatorProvider.overrideWithValue(
-                 [this](app::LegacyBalances balances, std::string folder) -> QCoro::Task<engine::LegacyValueEstimate> {
-                   estimated.push_back(balances);
-                   co_return engine::LegacyValueEstimate{.taxDeferredBalance = balances.taxDeferredBalance,
-                                                         .netOfTaxLegacyValue = 2'500'000,
-                                                         .taxYear = balances.taxYear};
-                 })}) {}
+      : StateTest({app::taxRulePackBaseDirectoryProvider.overrideWithValue(std::optional<std::string>("packs")),
+                   app::legacyBalancesEstimatorProvider.overrideWithValue(
+                       [this](app::LegacyBalances balances, std::string) -> QCoro::Task<engine::LegacyValueEstimate> {
+                         estimated.push_back(balances);
+                         co_return engine::LegacyValueEstimate{.taxDeferredBalance = balances.taxDeferredBalance,
+                                                               .netOfTaxLegacyValue = 2'500'000,
+                                                               .taxYear = balances.taxYear};
+                       })}) {}
 
   void SetUp() override {
     card = new ScenarioProjectionCard(
