@@ -24,11 +24,11 @@
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/widget_discard.h"
 #include "ui/results/legacy_value_callout.h"
+#include "ui/results/pinned_table_edges.h"
 #include "ui/results/projection_column_catalogue.h"
 #include "ui/results/projection_insight_strip.h"
 #include "ui/results/projection_insights.h"
 #include "ui/results/projection_stopped_card.h"
-#include "ui/results/projection_table_scrolling.h"
 #include "ui/results/projection_table_toolbar.h"
 #include "ui/results/solver_prompt.h"
 #include "ui/results/verdict_block.h"
@@ -193,8 +193,6 @@ ResultsPanel::ResultsPanel(const AppTheme& theme, ErrorReporter reportError, QWi
   page_->setWidgetResizable(true);
   page_->setFrameShape(QFrame::NoFrame);
   page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  connect(page_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultsPanel::pinTable);
-  page_->viewport()->installEventFilter(this);
   setInputs({});
 }
 
@@ -229,7 +227,7 @@ void ResultsPanel::setInputs(ResultsPanelInputs inputs) {
     case View::empty: break;
   }
   if (picker_) picker_->setState(pickerState());
-  pinTable();
+  if (edges_) edges_->pin();
 }
 
 const ProjectionColumns& ResultsPanel::columns() const {
@@ -581,21 +579,19 @@ void ResultsPanel::showTable() {
   auto* tableLayout = new QVBoxLayout(table);
   tableLayout->setContentsMargins(0, 0, 0, 0);
   tableLayout->setSpacing(0);
-  headerSlot_ = new QWidget(table);
-  headerSlot_->setFixedHeight(header_->height());
-  tableLayout->addWidget(headerSlot_);
+  auto* headerSlot = new QWidget(table);
+  headerSlot->setFixedHeight(header_->height());
+  tableLayout->addWidget(headerSlot);
   body_ = new ProjectionTableBody(&model_, fonts_, colors, theme_.fontScale, table);
   tableLayout->addWidget(body_);
-  tableScrollBarSlot_ = new QWidget(table);
-  tableScrollBarSlot_->setFixedHeight(tableScrollBar_->sizeHint().height());
-  tableLayout->addWidget(tableScrollBarSlot_);
-  for (QWidget* slot : std::initializer_list<QWidget*>{headerSlot_, tableScrollBarSlot_}) {
-    slot->installEventFilter(this);
-  }
+  auto* barSlot = new QWidget(table);
+  barSlot->setFixedHeight(tableScrollBar_->sizeHint().height());
+  tableLayout->addWidget(barSlot);
   setSlotContent(tableSlot_, table);
   new ProjectionTableScrollSyncer(header_, body_, tableScrollBar_, body_);
-  connect(tableScrollBar_, &QScrollBar::rangeChanged, this, &ResultsPanel::pinTable);
+  edges_ = new PinnedTableEdges(page_, header_, tableScrollBar_, headerSlot, barSlot, body_->scrollingPart(), table);
   setPinnedVisible(true);
+  edges_->pin();
 }
 
 void ResultsPanel::removeTable() {
@@ -603,8 +599,7 @@ void ResultsPanel::removeTable() {
   drop(tableScrollBar_);
   setSlotContent(tableSlot_, nullptr);
   body_ = nullptr;
-  headerSlot_ = nullptr;
-  tableScrollBarSlot_ = nullptr;
+  edges_ = nullptr;
 }
 
 void ResultsPanel::setPinnedVisible(bool visible) {
@@ -629,35 +624,6 @@ void ResultsPanel::showLegacyCallout(double lastIndex, const engine::PlanProject
   } else {
     setSlotContent(legacySlot_, new LegacyValueCallout(callout));
   }
-}
-
-void ResultsPanel::pinTable() {
-  QWidget* viewport = page_->viewport();
-  if (!header_ || !body_ || !tableScrollBar_ || !headerSlot_ || !tableScrollBarSlot_) return;
-  // While the page swaps in new content, that content is not inside the viewport yet.
-  if (!viewport->isAncestorOf(headerSlot_)) return;
-  const QPoint headerSlot = headerSlot_->mapTo(viewport, QPoint(0, 0));
-  const QPoint barSlot = tableScrollBarSlot_->mapTo(viewport, QPoint(0, 0));
-  const int headerHeight = headerSlot_->height();
-  header_->setGeometry(headerSlot.x(), pinnedTableHeaderTop(headerSlot.y(), headerHeight, barSlot.y()),
-                       headerSlot_->width(), headerHeight);
-  header_->raise();
-  const QTableView* rows = body_->scrollingPart();
-  const QPoint rowsAt = rows->mapTo(viewport, QPoint(0, 0));
-  const int barHeight = tableScrollBarSlot_->height();
-  tableScrollBar_->setGeometry(rowsAt.x(),
-                               pinnedTableScrollBarTop(rowsAt.y(), barSlot.y(), barHeight, viewport->height()),
-                               rows->width(), barHeight);
-  tableScrollBar_->setVisible(tableScrollBar_->maximum() > tableScrollBar_->minimum());
-  tableScrollBar_->raise();
-}
-
-bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
-  const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
-  if (moved && (watched == page_->viewport() || watched == headerSlot_ || watched == tableScrollBarSlot_)) {
-    pinTable();
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kestrova::ui

@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace kestrova::ui {
 
 class LegacyValueCallout;
+class PinnedTableEdges;
 class ProjectionFieldChart;
 class ProjectionInsightStrip;
 class ProjectionStoppedCard;
@@ -116,9 +117,6 @@ class ResultsPanel : public QWidget {
   // "Choose columns" over the current input; its ticks follow every later input.
   void openColumnPicker();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   enum class View { loading, failed, empty, stoppedBeforeFirstYear, results };
   static constexpr size_t viewCount = 5;
@@ -143,7 +141,6 @@ class ResultsPanel : public QWidget {
   void showLegacyCallout(double lastIndex, const engine::PlanProjectionRun* baseline, bool baselineHasYears);
   void reportOnce(const std::exception_ptr& error);
   // Keeps the table's header at the page's top edge and its sideways scroll bar at the bottom edge.
-  void pinTable();
   void setPinnedVisible(bool visible);
   ProjectionColumnPickerState pickerState() const;
 
@@ -184,9 +181,8 @@ class ResultsPanel : public QWidget {
   QPointer<QWidget> legacySlot_;
   QPointer<ProjectionTableHeader> header_;
   QPointer<ProjectionTableBody> body_;
-  QPointer<QWidget> headerSlot_;
   QPointer<QScrollBar> tableScrollBar_;
-  QPointer<QWidget> tableScrollBarSlot_;
+  QPointer<PinnedTableEdges> edges_;
   QPointer<ProjectionColumnPicker> picker_;
   // What the table's columns and the chart were last built from, so that an input that keeps a
   // source keeps what was built from it.

@@ -1,6 +1,7 @@
 #include "ui/results/scenario_detail_table.h"
 
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "ui/controls/unexpected_failure_report.h"
 #include "ui/controls/widget_discard.h"
 #include "ui/results/legacy_value_callout.h"
+#include "ui/results/pinned_table_edges.h"
 #include "ui/results/projection_column_picker.h"
 #include "ui/results/projection_table_toolbar.h"
 #include "ui/theme/design_scale.h"
@@ -97,20 +99,43 @@ void ScenarioDetailTable::showTable(bool expanded) {
   auto* rows = new QVBoxLayout(table_);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
-  auto* header = new ProjectionTableHeader(&model_, fonts_, theme_.fontScale, table_);
+  // Pinned, the header and the scroll bar live on the page's viewport over empty slots of the
+  // table, so that they can stay at its edges while the rows scroll under them.
+  QWidget* partsParent = page_ ? page_->viewport() : table_.data();
+  auto* header = new ProjectionTableHeader(&model_, fonts_, theme_.fontScale, partsParent);
   header->setObjectName(QStringLiteral("scenario-detail-table-header"));
-  rows->addWidget(header);
   body_ = new ProjectionTableBody(&model_, fonts_, ProjectionTableColors::of(theme_), theme_.fontScale, table_);
-  rows->addWidget(body_);
-  auto* bar = new QScrollBar(Qt::Horizontal, table_);
+  auto* bar = new QScrollBar(Qt::Horizontal, partsParent);
   bar->setObjectName(QStringLiteral("scenario-detail-table-scroll-bar"));
-  rows->addWidget(bar);
   new ProjectionTableScrollSyncer(header, body_, bar, table_);
-  // The bar shows only while the columns are wider than the table.
-  const auto showBar = [bar] { bar->setVisible(bar->maximum() > bar->minimum()); };
-  connect(bar, &QScrollBar::rangeChanged, bar, showBar);
-  showBar();
   column_->insertWidget(1, table_);
+  if (!page_) {
+    rows->addWidget(header);
+    rows->addWidget(body_);
+    rows->addWidget(bar);
+    // The bar shows only while the columns are wider than the table.
+    const auto showBar = [bar] { bar->setVisible(bar->maximum() > bar->minimum()); };
+    connect(bar, &QScrollBar::rangeChanged, bar, showBar);
+    showBar();
+    return;
+  }
+  auto* headerSlot = new QWidget(table_);
+  headerSlot->setFixedHeight(header->height());
+  rows->addWidget(headerSlot);
+  rows->addWidget(body_);
+  auto* barSlot = new QWidget(table_);
+  barSlot->setFixedHeight(bar->sizeHint().height());
+  rows->addWidget(barSlot);
+  (new PinnedTableEdges(page_, header, bar, headerSlot, barSlot, body_->scrollingPart(), table_))->pin();
+}
+
+void ScenarioDetailTable::pinTo(QScrollArea* page) {
+  if (page == page_) return;
+  page_ = page;
+  // A table built for the old page is built again for the new one.
+  if (!table_) return;
+  showTable(false);
+  showTable(input_.expanded);
 }
 
 // Under the unfolded table only, and only with an estimate.

@@ -18,6 +18,7 @@
 #include "ui/results/projection_table.h"
 #include "ui/theme/app_theme.h"
 
+class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
 
@@ -58,6 +59,9 @@ class ScenarioDetailTable : public QWidget {
                       QWidget* parent = nullptr);
 
   void setInput(ScenarioDetailTableInput input);
+  // The page that scrolls the table: while the rows are on screen, the header stays at its top
+  // edge and the sideways scroll bar at its bottom edge.
+  void pinTo(QScrollArea* page);
 
   ProjectionTableModel* model() { return &model_; }
   // While unfolded; none otherwise.
@@ -83,6 +87,7 @@ class ScenarioDetailTable : public QWidget {
   QPointer<ProjectionTableBody> body_;
   QPointer<LegacyValueCallout> legacy_;
   QPointer<ProjectionColumnPicker> picker_;
+  QPointer<QScrollArea> page_;
 };
 
 }  // namespace kestrova::ui

@@ -206,6 +206,10 @@ void ScenarioProjectionCard::setResult(app::SimulationResultPtr result) {
   render();
 }
 
+void ScenarioProjectionCard::pinTableTo(QScrollArea* page) {
+  detail_->pinTo(page);
+}
+
 void ScenarioProjectionCard::selectPercentile(int percentile) {
   if (percentile == selection_.selectedPercentile()) return;
   selection_.selectPercentile(percentile);

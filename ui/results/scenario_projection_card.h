@@ -20,6 +20,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 namespace kestrova::ui {
 
@@ -44,6 +45,9 @@ class ScenarioProjectionCard : public QWidget {
 
   void setResult(app::SimulationResultPtr result);
   void selectPercentile(int percentile);
+  // The page that scrolls the card: the year-by-year table's header and sideways scroll bar
+  // stay at its edges while the table's rows are on screen.
+  void pinTableTo(QScrollArea* page);
 
   const ScenarioRunSelection& selection() const { return selection_; }
   std::optional<engine::SimulationRunResult> selectedRun() const;

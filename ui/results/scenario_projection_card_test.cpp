@@ -4,7 +4,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/services/built_in_data_folders.h"
 #include "app/state/core/state_test_support.h"
@@ -197,6 +200,51 @@ TEST_F(ScenarioCardTest, TheUnfoldedTableListsTheShownRunYearByYearWithWhatItLea
   EXPECT_EQ(card->detailTable()->body(), nullptr);
   EXPECT_EQ(card->detailTable()->legacyCallout(), nullptr);
   EXPECT_TRUE(warnings.seen().empty()) << warnings.seen().front();
+}
+
+// In a page that scrolls it, the unfolded table's header holds the page's top edge while the
+// rows pass under it, stands in its own place above them otherwise, hides with the card and goes
+// with the folded table.
+TEST_F(ScenarioCardTest, InAScrollingPageTheTablesHeaderHoldsTheTopEdgeOverTheRows) {
+  QScrollArea page;
+  page.resize(800, 300);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->addSpacing(400);
+  column->addWidget(card);
+  column->addSpacing(400);
+  page.setWidgetResizable(true);
+  page.setWidget(content);
+  card->pinTableTo(&page);
+  page.show();
+  publishLoadedDetail();
+  unfoldTable();
+  ASSERT_NE(card->detailTable()->body(), nullptr);
+  const QPointer<QWidget> header =
+      page.viewport()->findChild<QWidget*>("scenario-detail-table-header", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(header, nullptr);
+  QScrollBar* scroll = page.verticalScrollBar();
+  const auto rowsTop = [&] { return card->detailTable()->body()->mapTo(page.viewport(), QPoint(0, 0)).y(); };
+
+  scroll->setValue(scroll->value() + rowsTop() - 20);
+  runQueuedTurns();
+  ASSERT_EQ(rowsTop(), 20);
+  EXPECT_TRUE(header->isVisible());
+  EXPECT_EQ(header->y(), 0);
+
+  scroll->setValue(scroll->value() - 100);
+  runQueuedTurns();
+  EXPECT_EQ(header->y() + header->height(), rowsTop());
+
+  card->hide();
+  EXPECT_FALSE(header->isVisible());
+  card->show();
+  runQueuedTurns();
+  EXPECT_TRUE(header->isVisible());
+
+  unfoldTable();  // folds it again
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(header, nullptr);
 }
 
 TEST_F(ScenarioCardTest, TheChartValueChoiceSwitchesWhatTheChartShowsEverywhere) {

@@ -305,6 +305,7 @@ QWidget* SimulationPage::buildSimulation() {
   column->addWidget(yearlyCard_);
 
   scenario_ = new ScenarioProjectionCard(container_, planId_, theme);
+  scenario_->pinTableTo(scroll_);
   column->addWidget(scenario_);
   column->addStretch(1);
   placeHeader();
