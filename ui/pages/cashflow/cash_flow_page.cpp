@@ -1,8 +1,6 @@
 #include "ui/pages/cashflow/cash_flow_page.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,13 +19,10 @@
 #include "ui/pages/cashflow/cash_flow_section.h"
 #include "ui/results/verdict_block.h"
 #include "ui/text/texts.h"
-#include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
 
 namespace {
-
-constexpr int maxColumnWidth = 1040;
 
 // The words of each kind of item on this page.
 template <typename T>
@@ -66,24 +61,9 @@ CashFlowPage::CashFlowPage(app::reactive::ProviderContainer& container, std::str
   setObjectName(QStringLiteral("cash-flow-page"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("cash-flow-scroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->addWidget(scroll);
-
-  auto* canvas = new QWidget;
-  auto* centring = new QHBoxLayout(canvas);
-  centring->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
-  column_ = new QWidget(canvas);
-  column_->setMaximumWidth(maxColumnWidth);
-  centring->addStretch(0);
-  centring->addWidget(column_, 1);
-  centring->addStretch(0);
-  auto* layout = new QVBoxLayout(column_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(Spacing::xl);
+  QVBoxLayout* layout = nullptr;
+  outer->addWidget(centredPageColumn(QStringLiteral("cash-flow-scroll"), layout, this));
+  column_ = layout->parentWidget();
 
   note_ = new VerdictBlock(column_);
   note_->setObjectName(QStringLiteral("cash-flow-note"));
@@ -116,7 +96,6 @@ CashFlowPage::CashFlowPage(app::reactive::ProviderContainer& container, std::str
       column_);
   layout->addWidget(expenses_);
   layout->addStretch(1);
-  scroll->setWidget(canvas);
 
   auto watcher = std::make_unique<app::reactive::StateWatcher>(container_, app::draftPlanProvider(planId_), draftIn);
   connect(watcher.get(), &app::reactive::StateWatcher::changed, this, &CashFlowPage::scheduleSync);

@@ -1,6 +1,5 @@
 #include "ui/pages/plansettings/plan_settings_page.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/app_card.h"
+#include "ui/controls/layout_blocks.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/text_controller.h"
 #include "ui/controls/unexpected_failure_report.h"
@@ -38,7 +38,6 @@ namespace kestrova::ui {
 
 namespace {
 
-constexpr int maxColumnWidth = 1040;
 constexpr const char* saveAutoInvestmentAction = "save the auto-investment";
 constexpr const char* openAutoInvestmentAction = "open the auto-investment";
 
@@ -80,27 +79,14 @@ PlanSettingsPage::PlanSettingsPage(app::reactive::ProviderContainer& container, 
   setObjectName(QStringLiteral("plan-settings-page"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("plan-settings-scroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QVBoxLayout* layout = nullptr;
+  auto* scroll = static_cast<QScrollArea*>(centredPageColumn(QStringLiteral("plan-settings-scroll"), layout, this));
   outer->addWidget(scroll);
-
-  auto* canvas = new QWidget;
   // As wide as the view, never wider: a narrow window wraps the cards' rows instead of hiding
   // their right edge.
-  canvas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* centring = new QHBoxLayout(canvas);
-  centring->setContentsMargins(Spacing::xl, Spacing::xl, Spacing::xl, Spacing::xl);
-  auto* column = new QWidget(canvas);
-  column->setMaximumWidth(maxColumnWidth);
-  centring->addStretch(0);
-  centring->addWidget(column, 1);
-  centring->addStretch(0);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
+  scroll->widget()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->setSpacing(Spacing::lg);
+  QWidget* column = layout->parentWidget();
 
   auto* title = plainLabel(QString::fromUtf8(Texts::planSettings), column);
   title->setProperty("textRole", "headline");
@@ -172,7 +158,6 @@ PlanSettingsPage::PlanSettingsPage(app::reactive::ProviderContainer& container, 
   irmaaSlot_->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(irmaaSlot_);
   layout->addStretch(1);
-  scroll->setWidget(canvas);
 
   auto draftWatcher =
       std::make_unique<app::reactive::StateWatcher>(container_, app::draftPlanProvider(planId_), draftIn);
