@@ -1,4 +1,5 @@
 #include "ui/editors/plan_milestones_card.h"
+#include "ui/editors/rows_per_member.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,13 +116,8 @@ QWidget* PlanMilestonesCard::body() {
 }
 
 void PlanMilestonesCard::buildRows() {
-  bool same = rowWidgets_.size() == rows_.size();
-  for (size_t i = 0; same && i < rows_.size(); ++i)
-    same = rowWidgets_[i].userId == rows_[i].userId && rowWidgets_[i].row;
-  if (same) return;
-  for (RowWidgets& widgets : rowWidgets_) discardWidget(widgets.row);
-  rowWidgets_.assign(rows_.size(), {});
-  for (size_t i = 0; i < rows_.size(); ++i) rowsLayout_->addWidget(rowWidget(i, rowWidgets_[i]));
+  keepRowsPerMember(rowWidgets_, rows_, *rowsLayout_,
+                    [this](size_t index, RowWidgets& widgets) { return rowWidget(index, widgets); });
 }
 
 QWidget* PlanMilestonesCard::rowWidget(size_t index, RowWidgets& widgets) {

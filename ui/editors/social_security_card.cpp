@@ -1,4 +1,5 @@
 #include "ui/editors/social_security_card.h"
+#include "ui/editors/rows_per_member.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -94,13 +95,8 @@ QWidget* SocialSecurityCard::body() {
 }
 
 void SocialSecurityCard::buildRows() {
-  bool same = rowWidgets_.size() == rows_.size();
-  for (size_t i = 0; same && i < rows_.size(); ++i)
-    same = rowWidgets_[i].userId == rows_[i].userId && rowWidgets_[i].row;
-  if (same) return;
-  for (RowWidgets& widgets : rowWidgets_) discardWidget(widgets.row);
-  rowWidgets_.assign(rows_.size(), {});
-  for (size_t i = 0; i < rows_.size(); ++i) rowsLayout_->addWidget(rowWidget(i, rowWidgets_[i]));
+  keepRowsPerMember(rowWidgets_, rows_, *rowsLayout_,
+                    [this](size_t index, RowWidgets& widgets) { return rowWidget(index, widgets); });
 }
 
 QWidget* SocialSecurityCard::rowWidget(size_t index, RowWidgets& widgets) {
