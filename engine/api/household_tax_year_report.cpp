@@ -31,13 +31,21 @@ double* federalTotalOf(std::string_view component, HouseholdTaxTotals& totals) {
   return nullptr;
 }
 
+// "_<filing status>_<year>": built by appending, as GCC 12 warns falsely of an overlap in
+// `"_" + std::string(...)` at -O2.
+std::string lineIdSuffix(const TaxContext& context) {
+  std::string suffix = "_";
+  suffix += configKey(context.filingStatus);
+  suffix += '_';
+  suffix += std::to_string(*context.taxYear);
+  return suffix;
+}
+
 // The total of each line id the year's packs can give, from their expense descriptors. An id two
 // kinds of tax share maps to null.
 class LineTotals {
  public:
-  LineTotals(const TaxContext& context, HouseholdTaxTotals& totals)
-      : suffix_("_" + std::string(configKey(context.filingStatus)) + "_" + std::to_string(*context.taxYear)),
-        totals_(totals) {}
+  LineTotals(const TaxContext& context, HouseholdTaxTotals& totals) : suffix_(lineIdSuffix(context)), totals_(totals) {}
 
   void addFederal(const TaxRulePack& pack) {
     for (const auto& [component, descriptor] : pack.expenseDescriptors) {
