@@ -4,7 +4,7 @@ namespace kestrova::engine {
 
 TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts) {
   const std::optional<UserAccountContext>& household = facts.household ? facts.household : base.userAccountContext;
-  const TaxContext context = base.copyWith({
+  TaxContext context = base.copyWith({
       .taxYear = facts.year,
       .residency = base.residency.normalized(),
       .filingStatus = filingStatusForHousehold(household, base.filingStatus),
@@ -16,7 +16,9 @@ TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& 
       .capitalLossCarryforward = facts.capitalLossCarryforward,
       .stateCapitalLossCarryforward = facts.stateCapitalLossCarryforward,
   });
-  return context.withIrmaaLookback(facts.irmaaLookback);
+  // Set in place: withIrmaaLookback would copy the whole context once more for every tax year.
+  context.irmaaLookback = facts.irmaaLookback;
+  return context;
 }
 
 TaxFilingStatus filingStatusForHousehold(const std::optional<UserAccountContext>& household, TaxFilingStatus status) {

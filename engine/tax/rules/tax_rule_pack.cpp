@@ -233,7 +233,7 @@ const TaxFilingStatusRule& TaxRulePack::ruleFor(TaxFilingStatus status) const {
 }
 
 const TaxExpenseDescriptor& TaxRulePack::descriptorFor(const std::string& component) const {
-  if (const TaxExpenseDescriptor* descriptor = expenseDescriptors.find(component)) return *descriptor;
+  if (const TaxExpenseDescriptor* descriptor = expenseDescriptors->find(component)) return *descriptor;
   throw StateError("No expense descriptor for component \"" + component + "\" in " + jurisdictionKey().storageKey() +
                    " " + yearText(year));
 }
@@ -256,6 +256,7 @@ TaxRulePack TaxRulePack::withOwnRuleObjects() const {
   copyRule(copy.statePipeline);
   copyRule(copy.localPipeline);
   copyRule(copy.washingtonTax);
+  copyRule(copy.expenseDescriptors);
   return copy;
 }
 
@@ -267,7 +268,8 @@ TaxRulePack TaxRulePack::fromJson(const Json& object) {
   if (year == nullptr || !year->is_number()) throw FormatError("Tax rule pack missing numeric \"year\"");
   pack.kind = requiredText(object, "kind");
   pack.filingStatuses = readFilingStatuses(member(object, "filing_statuses"));
-  pack.expenseDescriptors = readExpenseDescriptors(member(object, "expense_descriptors"));
+  pack.expenseDescriptors = std::make_shared<const OrderedMap<std::string, TaxExpenseDescriptor>>(
+      readExpenseDescriptors(member(object, "expense_descriptors")));
   pack.stateSocialSecurityExclusionRate = readExclusionRate(object);
   checkStateIncomeSurtaxes(object);
 
@@ -320,7 +322,7 @@ Json TaxRulePack::toJson() const {
   Json& statuses = json["filing_statuses"] = Json::object();
   for (const auto& [status, rule] : filingStatuses) statuses[std::string(configKey(status))] = rule.toJson();
   Json& descriptors = json["expense_descriptors"] = Json::object();
-  for (const auto& [component, descriptor] : expenseDescriptors) descriptors[component] = descriptor.toJson();
+  for (const auto& [component, descriptor] : *expenseDescriptors) descriptors[component] = descriptor.toJson();
   writeRule(json, "payroll", payroll);
   writeRule(json, "payroll_tax_deduction", payrollTaxDeduction);
   writeRule(json, "retirement", retirement);

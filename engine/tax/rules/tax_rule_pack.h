@@ -84,7 +84,9 @@ struct TaxRulePack {
   int64_t year = 0;
   std::string kind;  // "local" for a locality's pack
   OrderedMap<TaxFilingStatus, TaxFilingStatusRule> filingStatuses;
-  OrderedMap<std::string, TaxExpenseDescriptor> expenseDescriptors;  // by tax component
+  // By tax component; never null. Shared like the rule objects, since no projection changes them.
+  std::shared_ptr<const OrderedMap<std::string, TaxExpenseDescriptor>> expenseDescriptors =
+      std::make_shared<const OrderedMap<std::string, TaxExpenseDescriptor>>();
   std::shared_ptr<const PayrollTaxRule> payroll;
   std::shared_ptr<const PayrollTaxDeductionRule> payrollTaxDeduction;
   std::shared_ptr<const RetirementTaxRule> retirement;
