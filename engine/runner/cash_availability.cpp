@@ -8,6 +8,14 @@ double availableCashForEntity(const std::optional<std::string>& accountId,
                               const OrderedMap<std::string, double>& minimumCashByAccountId,
                               std::optional<double> minimumTotalCash, double balance, double totalCash,
                               double householdReserve) {
+  return availableCashForEntity(accountId ? &*accountId : nullptr, minimumCashByAccountId, minimumTotalCash, balance,
+                                totalCash, householdReserve);
+}
+
+double availableCashForEntity(const std::string* accountId,
+                              const OrderedMap<std::string, double>& minimumCashByAccountId,
+                              std::optional<double> minimumTotalCash, double balance, double totalCash,
+                              double householdReserve) {
   const double* floor = accountId ? minimumCashByAccountId.find(*accountId) : nullptr;
   const double own = std::max(0.0, balance - (floor ? *floor : 0.0));
   // Negative, infinitely negative and NaN reserves hold nothing back.

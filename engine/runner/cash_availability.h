@@ -14,5 +14,10 @@ double availableCashForEntity(const std::optional<std::string>& accountId,
                               const OrderedMap<std::string, double>& minimumCashByAccountId,
                               std::optional<double> minimumTotalCash, double balance, double totalCash,
                               double householdReserve = 0.0);
+// The same for an account id that may be null, so that a caller need not copy it.
+double availableCashForEntity(const std::string* accountId,
+                              const OrderedMap<std::string, double>& minimumCashByAccountId,
+                              std::optional<double> minimumTotalCash, double balance, double totalCash,
+                              double householdReserve = 0.0);
 
 }  // namespace kestrova::engine

@@ -464,7 +464,8 @@ void PlanExecution::processTax(const TaxEvent& event) {
   };
   const TaxEventProcessingResult result = processor.handleTaxEvent(event, state_, deposit, withdraw);
   SettledTaxYears& settled = context_.settledTaxYears();
-  settled.recordFederalMagi(year, result.federalMagi, runner_.filingStatusForYear(year));
+  // Only a year with a federal income figure keeps its filing status, which takes a copy of the household.
+  if (result.federalMagi) settled.recordFederalMagi(year, result.federalMagi, runner_.filingStatusForYear(year));
   settled.recordCapitalLossCarryforward(year, result.federalCarryforward);
   settled.recordStateCapitalLossCarryforward(year, result.stateCarryforwardRegionCode, result.stateCarryforward);
   context_.taxReserveEstimator().recordSettledYear(processor.taxableBasisTotal(), result.settledTax);

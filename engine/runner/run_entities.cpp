@@ -16,7 +16,11 @@ std::optional<EntityHandle> RunEntities::handleOf(const std::string& id) const {
 
 std::optional<EntityHandle> RunEntities::cashHandleOf(const std::string& id) const {
   const std::optional<EntityHandle> handle = handleOf(id);
-  const auto* holding = handle ? dynCast<BasicEntity>(&fields(*handle)) : nullptr;
+  return handle ? cashHandleAt(*handle) : std::nullopt;
+}
+
+std::optional<EntityHandle> RunEntities::cashHandleAt(EntityHandle handle) const {
+  const auto* holding = holds(handle) ? dynCast<BasicEntity>(&fields(handle)) : nullptr;
   if (holding == nullptr || holding->entityType() != EntityType::cash) return std::nullopt;
   return handle;
 }

@@ -50,6 +50,8 @@ class RunEntities {
   std::optional<EntityHandle> handleOf(const std::string& id) const;
   // The handle of the cash holding `id`; none unless the entries hold one.
   std::optional<EntityHandle> cashHandleOf(const std::string& id) const;
+  // `handle` when the entries hold a cash holding there; none otherwise.
+  std::optional<EntityHandle> cashHandleAt(EntityHandle handle) const;
   bool holds(EntityHandle handle) const { return handle < positions_.size() && positions_[handle] != absent; }
   bool contains(const std::string& id) const { return handleOf(id).has_value(); }
   // Where the entry stands in the order; absent without one.

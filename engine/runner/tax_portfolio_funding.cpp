@@ -183,25 +183,22 @@ class TaxPortfolioFunding::Call {
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
-    for (const std::string* token : funding_.strategyTargets(strategy, index_, time_, allowLastResort_)) {
+    for (StrategyTarget& listed : funding_.strategyTargets(strategy, index_, time_, allowLastResort_)) {
       if (remaining_ <= kMoneyTolerance) return;
-      const std::string& target = *token;
-      if (!funding_.accounts_.accountTypeById.contains(target)) {
-        const std::optional<EntityHandle> handle = state_.entities.handleOf(target);
+      const StrategyTarget& target = funding_.lookedUp(listed, index_);
+      if (!target.isAccount) {
+        const std::optional<EntityHandle> handle = state_.entities.handleOf(*target.token);
         const auto* holding = handle ? dynCast<BasicEntity>(&state_.entities.fields(*handle)) : nullptr;
         if (holding && holding->entityType() == EntityType::cash) {
-          deductCashEntity(target, kStrategyCashEntityPayment);
+          deductCashEntity(*handle, kStrategyCashEntityPayment);
         } else if (holding && rule_.allowSellNonCashIfInsufficient) {
           sellEntities({saleCandidate(state_.entities, *handle)});
         }
         continue;
       }
-      if (const std::vector<std::string>* ids = index_.cashIdsByAccount().find(target)) {
-        deductCashEntities(*ids, kStrategyCashAccountPayment);
-      }
-      const std::vector<size_t>* holdings = index_.nonCashByAccount().find(target);
-      if (holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
-        sellEntities(candidatesAt(*holdings));
+      if (target.cash) deductCashEntities(*target.cash, kStrategyCashAccountPayment);
+      if (target.holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
+        sellEntities(candidatesAt(*target.holdings));
       }
     }
   }
@@ -218,47 +215,54 @@ class TaxPortfolioFunding::Call {
   double maxCashWithdraw(EntityHandle cash) {
     const ExpenseWithdrawalPolicy& policy = funding_.policy_;
     return availableCashForEntity(
-        funding_.resolver_.resolveAccountId(state_.entities.fields(cash), kAccountResolutionDepth),
+        funding_.resolver_.findAccountId(state_.entities.fields(cash), kAccountResolutionDepth),
         policy.minimumCashByAccountId, policy.minimumTotalCash, state_.entities.value(cash), totalCash());
   }
 
-  double maxCashWithdraw(const std::string& id) {
-    const std::optional<EntityHandle> cash = state_.entities.cashHandleOf(id);
+  // The cash holding an id names, or a handle of the index holds, while it is one.
+  std::optional<EntityHandle> cashEntry(const std::string& id) const { return state_.entities.cashHandleOf(id); }
+  std::optional<EntityHandle> cashEntry(EntityHandle handle) const { return state_.entities.cashHandleAt(handle); }
+
+  template <typename CashRef>
+  double availableIn(const CashRef& ref) {
+    const std::optional<EntityHandle> cash = cashEntry(ref);
     return cash ? maxCashWithdraw(*cash) : 0;
   }
 
-  void deductCashEntity(const std::string& id, const std::string& description,
+  template <typename CashRef>
+  void deductCashEntity(const CashRef& ref, const std::string& description,
                         std::optional<double> requested = std::nullopt) {
-    const std::optional<EntityHandle> cash = state_.entities.cashHandleOf(id);
+    const std::optional<EntityHandle> cash = cashEntry(ref);
     if (!cash) return;
     // The payment may give the entry another entity.
     const EntityPtr entity = state_.entities.fieldsSource(*cash);
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
-    const double moved = withdraw_(id, take, description);
+    const double moved = withdraw_(state_.entities.id(*cash), take, description);
     if (bucketForEntity(*entity) == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(entity, moved);
-    if (double* basis = state_.entities.costBasis(id)) *basis = std::max(0.0, *basis - moved);
+    if (double* basis = state_.entities.costBasis(*cash)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
   }
 
-  void deductCashEntities(const std::vector<std::string>& ids, const std::string& description) {
+  template <typename CashRef>
+  void deductCashEntities(const std::vector<CashRef>& ids, const std::string& description) {
     if (ids.empty() || remaining_ <= kMoneyTolerance) return;
     if (!rule_.allowUseAllCashProportionally || ids.size() == 1) {
-      for (const std::string& id : ids) {
+      for (const CashRef& id : ids) {
         if (remaining_ <= kMoneyTolerance) return;
         deductCashEntity(id, description);
       }
       return;
     }
     double sum = 0;
-    for (const std::string& id : ids) sum += maxCashWithdraw(id);
+    for (const CashRef& id : ids) sum += availableIn(id);
     if (sum <= kMoneyTolerance) return;
     const double target = std::min(remaining_, sum);
     double left = target;
     for (size_t i = 0; i < ids.size(); ++i) {
       if (remaining_ <= kMoneyTolerance || left <= kMoneyTolerance) return;
-      const double available = maxCashWithdraw(ids[i]);
+      const double available = availableIn(ids[i]);
       if (available <= kMoneyTolerance) continue;
       const double share = i + 1 == ids.size() ? left : std::clamp(available / sum * target, 0.0, left);
       if (share <= kMoneyTolerance) continue;
@@ -351,25 +355,39 @@ const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities
   return index;
 }
 
-const std::vector<const std::string*>& TaxPortfolioFunding::strategyTargets(const WithdrawStrategy& strategy,
-                                                                            const WithdrawalIndex& index,
-                                                                            const DateTime& time,
-                                                                            bool includeLastResort) {
-  for (const KeptTargets& kept : keptTargets_) {
+std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyTargets(const WithdrawStrategy& strategy,
+                                                                                       const WithdrawalIndex& index,
+                                                                                       const DateTime& time,
+                                                                                       bool includeLastResort) {
+  for (KeptTargets& kept : keptTargets_) {
     if (kept.strategy == &strategy && kept.index == &index && kept.listing == index.listing() && kept.time == time &&
         kept.includeLastResort == includeLastResort) {
       return kept.targets;
     }
   }
+  std::vector<StrategyTarget> targets;
+  for (const std::string* token : orderedStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort)) {
+    targets.push_back({.token = token});
+  }
   return keptTargets_
-      .emplace_back(
-          KeptTargets{.strategy = &strategy,
-                      .index = &index,
-                      .listing = index.listing(),
-                      .time = time,
-                      .includeLastResort = includeLastResort,
-                      .targets = orderedStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort)})
+      .emplace_back(KeptTargets{.strategy = &strategy,
+                                .index = &index,
+                                .listing = index.listing(),
+                                .time = time,
+                                .includeLastResort = includeLastResort,
+                                .targets = std::move(targets)})
       .targets;
+}
+
+const TaxPortfolioFunding::StrategyTarget& TaxPortfolioFunding::lookedUp(StrategyTarget& target,
+                                                                         const WithdrawalIndex& index) const {
+  if (!target.isLookedUp) {
+    target.isLookedUp = true;
+    target.isAccount = accounts_.accountTypeById.contains(*target.token);
+    target.cash = index.cashHandlesByAccount().find(*target.token);
+    target.holdings = index.nonCashByAccount().find(*target.token);
+  }
+  return target;
 }
 
 TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(RunState& state, const DateTime& time,

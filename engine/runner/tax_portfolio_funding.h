@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,13 +69,26 @@ class TaxPortfolioFunding {
                                                        ExpenseType expenseType);
   // The index, refreshed for `entities`.
   const WithdrawalIndex& indexFor(const RunEntities& entities);
-  // The account and entity ids `strategy` draws on at `time`, in order, as pointers into the
-  // strategy, the account tables and `index`. Kept per strategy, time, last-resort choice and
-  // listing of the index, since a settlement's trials and its payment draw alike; a funding
-  // serves one settlement, during which the tables and the gate's owners stay as they are. The
-  // strategy must be the policy's own, which outlives the funding.
-  const std::vector<const std::string*>& strategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
-                                                         const DateTime& time, bool includeLastResort);
+  // An account or entity id a strategy draws on, with what the tables and the index hold for it,
+  // looked up when a payment first reaches it: most payments stop at the first few.
+  struct StrategyTarget {
+    const std::string* token = nullptr;
+    bool isLookedUp = false;
+    bool isAccount = false;
+    // An account's cash holdings and its other holdings, as places in the index's list; null
+    // without any.
+    const std::vector<EntityHandle>* cash = nullptr;
+    const std::vector<size_t>* holdings = nullptr;
+  };
+  // The targets `strategy` draws on at `time`, in order, looking into the strategy, the account
+  // tables and `index`. Kept per strategy, time, last-resort choice and listing of the index,
+  // since a settlement's trials and its payment draw alike; a funding serves one settlement,
+  // during which the tables and the gate's owners stay as they are. The strategy must be the
+  // policy's own, which outlives the funding.
+  std::vector<StrategyTarget>& strategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
+                                               const DateTime& time, bool includeLastResort);
+  // `target` with its look-ups made, in the tables and in `index`, which it was listed for.
+  const StrategyTarget& lookedUp(StrategyTarget& target, const WithdrawalIndex& index) const;
 
   struct KeptTargets {
     const WithdrawStrategy* strategy = nullptr;
@@ -83,7 +96,7 @@ class TaxPortfolioFunding {
     uint64_t listing = 0;
     DateTime time;
     bool includeLastResort = false;
-    std::vector<const std::string*> targets;
+    std::vector<StrategyTarget> targets;
   };
 
   const ExpenseWithdrawalPolicy& policy_;
@@ -93,8 +106,9 @@ class TaxPortfolioFunding {
   ShortfallCover coverShortfall_;
   WithdrawalIndex ownIndex_;
   WithdrawalIndex* keptIndex_;
-  // A deque, so that targets handed out stay where they are while others are added.
-  std::deque<KeptTargets> keptTargets_;
+  // A list, so that targets handed out stay where they are while others are added, and a funding
+  // that draws on no strategy allocates nothing for them.
+  std::list<KeptTargets> keptTargets_;
 };
 
 }  // namespace kestrova::engine

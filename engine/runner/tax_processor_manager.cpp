@@ -264,6 +264,10 @@ void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, 
 void TaxProcessor::clear() {
   looseSums_.clear();
   bucketSums_.clear();
+  countingDividendsPlace_ = kNoPlace;
+  otherDividendsPlace_ = kNoPlace;
+  usFoldedDividends_ = 0;
+  hasUsFoldedDividends_ = false;
   withholdingTotal_ = 0;
   taxableBasisTotal_ = 0;
   retirementDistributionTotal_ = 0;
@@ -298,6 +302,12 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
     retirementDistributionTotal_ += distribution;
     if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
   }
+  breakdownCache_.reset();
+  flatTaxableIncomeCache_.reset();
+  if (!keepsTexts_ && flow.entityType == EntityType::dividend) {
+    foldDividend(flow, time);
+    return;
+  }
   const auto textsIfKept = [&]() -> std::optional<TaxableRecordTexts> {
     if (!keepsTexts_) return std::nullopt;
     return makeTexts();
@@ -311,8 +321,22 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
   } else {
     bucketSums_.emplace_back(flow, &*key, time, textsIfKept());
   }
-  breakdownCache_.reset();
-  flatTaxableIncomeCache_.reset();
+}
+
+void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
+  const bool counts = flow.counts();
+  size_t& place = counts ? countingDividendsPlace_ : otherDividendsPlace_;
+  if (place == kNoPlace) {
+    place = looseSums_.size();
+    looseSums_.emplace_back(flow, nullptr, time, std::nullopt);
+  } else {
+    looseSums_[place].amount += flow.amount;
+    looseSums_[place].time = time;
+  }
+  if (counts && !UsaIncomeRecordFold::passesOver(flow.amount)) {
+    usFoldedDividends_ += flow.amount;
+    hasUsFoldedDividends_ = true;
+  }
 }
 
 TaxableSum* TaxProcessor::findBucket(const TaxableAggregationKey& key) {
@@ -364,9 +388,18 @@ UsaIncomeBreakdownPtr TaxProcessor::buildUsaIncomeBreakdownFromRecords(
   double retirementDistributions = retirementDistributionTotal_;
   for (const TaxableRecord& record : supplements) retirementDistributions += record.retirementDistributionAmount();
   UsaIncomeRecordFold fold(context.nonQualifiedDividendEntityIds, context.section199aQualifiedDividendEntityIds);
-  for (const std::vector<TaxableSum>* sums : {&looseSums_, &bucketSums_}) {
-    for (const TaxableSum& sum : *sums) fold.add(sum.flow(), [&sum] { return sum.id(); });
+  const bool namesDividends =
+      !context.nonQualifiedDividendEntityIds.empty() || !context.section199aQualifiedDividendEntityIds.empty();
+  for (size_t place = 0; place < looseSums_.size(); ++place) {
+    const TaxableSum& sum = looseSums_[place];
+    if (place == countingDividendsPlace_ && !namesDividends) {
+      if (hasUsFoldedDividends_) fold.addUnnamedDividends(usFoldedDividends_);
+      continue;
+    }
+    // A calculator that names dividends asks the folded sum for its id, which it has not.
+    fold.add(sum.flow(), [&sum] { return sum.id(); });
   }
+  for (const TaxableSum& sum : bucketSums_) fold.add(sum.flow(), [&sum] { return sum.id(); });
   for (const TaxableRecord& record : supplements) fold.add(record);
   return std::move(fold).finish(retirementDistributions, earlyDistributionTotal_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -168,6 +169,8 @@ class TaxProcessor {
 
   // The bucket sum of `key`; null when no flow opened it yet.
   TaxableSum* findBucket(const TaxableAggregationKey& key);
+  // Adds a dividend to the loose sum of the year's dividends that count, or of those that do not.
+  void foldDividend(const TaxableFlow& flow, const DateTime& time);
   int64_t year_;
   const TaxProcessorManagerParams* params_;
   RunStateScratch* scratch_;
@@ -178,6 +181,17 @@ class TaxProcessor {
   // their texts would.
   std::vector<TaxableSum> looseSums_;
   std::vector<TaxableSum> bucketSums_;
+  // A year without texts names no dividend, so it folds its dividends as they come into two loose
+  // sums, placed where the first of each arrived: those that count, and those that do not. The
+  // dividends are the only loose flows any tax reads, so a tax adds the counting sum exactly as it
+  // would have added its dividends one by one.
+  static constexpr size_t kNoPlace = SIZE_MAX;
+  size_t countingDividendsPlace_ = kNoPlace;
+  size_t otherDividendsPlace_ = kNoPlace;
+  // The counting dividends the US fold adds, which passes over amounts within 1e-9 of 0, summed as
+  // it would sum them; whether there was any.
+  double usFoldedDividends_ = 0;
+  bool hasUsFoldedDividends_ = false;
   // The records keep their texts: asked for, or read by the year's calculator.
   bool keepsTexts_ = true;
   double withholdingTotal_ = 0;

@@ -287,6 +287,45 @@ TEST_F(TaxProcessorTest, AYearWithoutTextsTaxesItsFlowsAsTheirRecordsWould) {
   }
 }
 
+RecordPeriodIncomeParams dividendOf(double amount, TaxTreatment treatment) {
+  RecordPeriodIncomeParams dividend = taxableDividend(amount);
+  dividend.taxTreatment = treatment;
+  return dividend;
+}
+
+// A year without texts keeps one sum of the dividends that count and one of those that do not, and
+// taxes them to the bit as it taxes them one by one: the counting ones of both treatments are summed
+// in the order they came, which a sum per treatment would change (100.1 + 102.2 + 100.8 is
+// 303.1 where 100.1 + 100.8 + 102.2 is 303.09999999999997).
+TEST_F(TaxProcessorTest, AYearWithoutTextsTaxesItsDividendsInTheOrderTheyCame) {
+  holdCash("checking_cash", 50000);
+  double liabilityWithTexts = 0;
+  for (const bool keepsTexts : {true, false}) {
+    SCOPED_TRACE(keepsTexts);
+    params.keepsRecordTexts = keepsTexts;
+    TaxProcessorManager taxes(params);
+    record(taxes, dividendOf(100.1, TaxTreatment::taxable));
+    record(taxes, dividendOf(50, TaxTreatment::taxDeferred));
+    record(taxes, dividendOf(100.8, TaxTreatment::unknown));
+    record(taxes, dividendOf(102.2, TaxTreatment::taxable));
+
+    const double liability = taxes.forYear(2030).previewSettlement(state, kTaxTime, false).totalLiability;
+
+    EXPECT_NEAR(liability, 0.1 * (100.1 + 100.8 + 102.2), 1e-9);
+    if (keepsTexts) {
+      liabilityWithTexts = liability;
+      continue;
+    }
+    EXPECT_EQ(liability, liabilityWithTexts);
+    const std::vector<TaxableRecord> records = taxes.forYear(2030).records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].entityType, EntityType::dividend);
+    EXPECT_NEAR(records[0].amount, 303.1, 1e-9);
+    EXPECT_EQ(records[1].taxTreatment, TaxTreatment::taxDeferred);
+    EXPECT_EQ(records[1].amount, 50);
+  }
+}
+
 // Buckets are found by the texts of the record that opened them; many buckets opened one after
 // another must each still be found once the year holds them all.
 TEST_F(TaxProcessorTest, EveryBucketIsFoundAgainAfterManyOthersOpened) {
@@ -1271,6 +1310,27 @@ TEST_F(UsTaxProcessorTest, AYearWithoutTextsBreaksItsIncomeDownAsItsRecordsWould
     EXPECT_EQ(anasWages.size(), 2u);
     EXPECT_DOUBLE_EQ(anasWages.at("job"), 20000);
     EXPECT_DOUBLE_EQ(anasWages.at("agg_income_taxable_salary_ana_nii1"), 3000);
+  }
+}
+
+// The US fold passes over amounts within 1e-9 of 0 one by one, so a year without texts leaves a
+// tiny dividend out of its sum for the breakdown, though it adds it for the flat tax.
+TEST_F(UsTaxProcessorTest, AYearWithoutTextsLeavesTinyDividendsOutOfItsBreakdown) {
+  params.defaultCalculator = calculator;
+  for (const bool keepsTexts : {true, false}) {
+    SCOPED_TRACE(keepsTexts);
+    params.keepsRecordTexts = keepsTexts;
+    TaxProcessorManager taxes(params);
+    record(taxes, dividendOf(1000, TaxTreatment::taxable));
+    record(taxes, dividendOf(1e-10, TaxTreatment::taxable));
+    record(taxes, dividendOf(500, TaxTreatment::taxDeferred));
+    record(taxes, dividendOf(250, TaxTreatment::unknown));
+
+    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+
+    ASSERT_TRUE(breakdown);
+    EXPECT_EQ(breakdown->qualifiedDividends(), 1250);
+    EXPECT_EQ(breakdown->nonQualifiedDividends(), 0);
   }
 }
 

@@ -44,6 +44,7 @@ void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver
         cashIds_.push_back(id);
         if (accountId) {
           cashIdsByAccount_[*accountId].push_back(id);
+          cashHandlesByAccount_[*accountId].push_back(handle);
         } else {
           outsideCashIds_.push_back(id);
         }

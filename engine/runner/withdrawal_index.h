@@ -30,6 +30,10 @@ class WithdrawalIndex {
   const std::vector<EntityHandle>& nonCashHandles() const { return nonCashHandles_; }
   // The cash holdings whose account resolves, by account.
   const OrderedMap<std::string, std::vector<std::string>>& cashIdsByAccount() const { return cashIdsByAccount_; }
+  // The same as handles, for a funding that pays from them without looking their ids up.
+  const OrderedMap<std::string, std::vector<EntityHandle>>& cashHandlesByAccount() const {
+    return cashHandlesByAccount_;
+  }
   // The other plain holdings whose account resolves, by account, as places in nonCashIds.
   const OrderedMap<std::string, std::vector<size_t>>& nonCashByAccount() const { return nonCashByAccount_; }
   // The cash holdings without an account, such as the income cash pool.
@@ -47,6 +51,7 @@ class WithdrawalIndex {
   std::vector<std::string> nonCashIds_;
   std::vector<EntityHandle> nonCashHandles_;
   OrderedMap<std::string, std::vector<std::string>> cashIdsByAccount_;
+  OrderedMap<std::string, std::vector<EntityHandle>> cashHandlesByAccount_;
   OrderedMap<std::string, std::vector<size_t>> nonCashByAccount_;
   std::vector<std::string> outsideCashIds_;
 

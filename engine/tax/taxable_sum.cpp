@@ -46,12 +46,6 @@ TaxableFlow TaxableSum::flow() const {
   return flow;
 }
 
-bool TaxableSum::isBucketOf(const TaxableAggregationKey& key, uint32_t code) const {
-  // Equal codes mean equal kinds and flags, the presence of a Social Security source included.
-  return isBucket && kindsCode == code && typeName == key.typeName && owner == key.owner &&
-         (!socialSecuritySource || *socialSecuritySource == *key.socialSecuritySource);
-}
-
 std::string TaxableSum::id() const {
   if (isBucket) return flow().key()->recordId();
   if (!texts) throw StateError("A taxable flow kept without its texts has no id.");

@@ -43,7 +43,11 @@ struct TaxableSum {
   // first flow's and are not kept.
   TaxableFlow flow() const;
   // Whether `key` is this bucket's key; `code` is the key's kinds code.
-  bool isBucketOf(const TaxableAggregationKey& key, uint32_t code) const;
+  bool isBucketOf(const TaxableAggregationKey& key, uint32_t code) const {
+    // Equal codes mean equal kinds and flags, the presence of a Social Security source included.
+    return isBucket && kindsCode == code && typeName == key.typeName && owner == key.owner &&
+           (!socialSecuritySource || *socialSecuritySource == *key.socialSecuritySource);
+  }
   // The id a calculator knows the sum by: a bucket's record id, else its record's id. Throws
   // StateError for a flow kept on its own without its texts.
   std::string id() const;

@@ -23,6 +23,8 @@ using UsRulePackKey = std::tuple<std::optional<std::string>, std::optional<std::
 struct UsTaxCalculatorCaches {
   std::map<UsRulePackKey, std::shared_ptr<const TaxRulePack>> packs;
   std::map<int64_t, UsTaxYear> taxYears;
+  // The residence's pack by year, as rulePackForYear gives it, found without upper-casing codes.
+  std::map<int64_t, std::shared_ptr<const TaxRulePack>> statePacks;
   IrmaaCache irmaa;
   std::optional<bool> localJurisdictionSupported;
   UsPipelineCaches pipelines;

@@ -84,6 +84,11 @@ const UsTaxYear& UsTaxRulePackCalculator::taxYearFor(int64_t year) const {
   return caches_.taxYears.emplace(year, UsTaxYear::of(context_, rulePackForYear(year), year)).first->second;
 }
 
+const TaxRulePack& UsTaxRulePackCalculator::statePackFor(int64_t year) const {
+  if (const auto found = caches_.statePacks.find(year); found != caches_.statePacks.end()) return *found->second;
+  return *caches_.statePacks.emplace(year, rulePackForYear(year, context_.residency.regionCode)).first->second;
+}
+
 UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdown& breakdown, const DateTime& time,
                                                          UsTaxEntityOutput output) const {
   const UsTaxYear& taxYear = taxYearFor(context_.taxYear ? *context_.taxYear : time.year());
@@ -108,15 +113,15 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdow
   if (!regionCode || regionCode->empty()) return result;
 
   UsTaxLiabilityFigures& figures = result.figures;
-  const auto statePack = rulePackForYear(taxYear.year, regionCode);
-  const TaxEntityCalculation state = calculateState(evaluation, *statePack, caches_.pipelines);
+  const TaxRulePack& statePack = statePackFor(taxYear.year);
+  const TaxEntityCalculation state = calculateState(evaluation, statePack, caches_.pipelines);
   figures.totalLiability += state.totalLiability;
-  const TaxEntityCalculation earlyDistributions = calculateStateEarlyDistributionTax(evaluation, *statePack);
+  const TaxEntityCalculation earlyDistributions = calculateStateEarlyDistributionTax(evaluation, statePack);
   figures.totalLiability += earlyDistributions.totalLiability;
   append(result.entities, earlyDistributions.entities);
   figures.stateCapitalLossCarryforward = state.stateCapitalLossCarryforward;
-  if (statePack->stateCapitalLoss && statePack->region) {
-    figures.stateCapitalLossCarryforwardRegion = toUpperAscii(*statePack->region);
+  if (statePack.stateCapitalLoss && statePack.region) {
+    figures.stateCapitalLossCarryforwardRegion = toUpperAscii(*statePack.region);
   }
   append(result.entities, state.entities);
 

@@ -58,6 +58,8 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
                                   UsTaxEntityOutput output) const;
   // The year's pack and household figures, built on first use.
   const UsTaxYear& taxYearFor(int64_t year) const;
+  // The pack of the context's region for the year, kept on first use.
+  const TaxRulePack& statePackFor(int64_t year) const;
 
   TaxContext context_;
   TaxRulePackRepository repository_;

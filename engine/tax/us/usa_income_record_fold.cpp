@@ -13,7 +13,7 @@ void UsaIncomeRecordFold::add(const TaxableRecord& record) {
 
 void UsaIncomeRecordFold::add(const TaxableFlow& flow, FunctionRef<std::string()> id) {
   const double amount = flow.amount;
-  if (!flow.counts() || amount == 0 || std::abs(amount) < 1e-9) return;
+  if (!flow.counts() || passesOver(amount)) return;
   switch (flow.entityType) {
     case EntityType::dividend: {
       if (nonQualifiedDividendIds_.empty() && section199aDividendIds_.empty()) {
@@ -42,6 +42,10 @@ void UsaIncomeRecordFold::add(const TaxableFlow& flow, FunctionRef<std::string()
     }
     default: return;
   }
+}
+
+void UsaIncomeRecordFold::addUnnamedDividends(double amount) {
+  totals_.addDividend(amount, false, false);
 }
 
 UsaIncomeBreakdownPtr UsaIncomeRecordFold::finish(double retirementDistributions, double earlyDistributionIncome) && {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "engine/base/function_ref.h"
@@ -23,6 +24,11 @@ class UsaIncomeRecordFold {
   // Folds the flow as add() folds its record, whose id `id` gives; asked only for a dividend when
   // an id set names any, and for an earned income without a Social Security source.
   void add(const TaxableFlow& flow, FunctionRef<std::string()> id);
+  // Adds dividends no id set names, summed in the order add() would have met them, of those it
+  // would not have passed over.
+  void addUnnamedDividends(double amount);
+  // Whether add() passes over a counting flow of `amount`.
+  static bool passesOver(double amount) { return amount == 0 || std::abs(amount) < 1e-9; }
   // The distributions out of tax-deferred accounts are the year's running totals, not the records'.
   UsaIncomeBreakdownPtr finish(double retirementDistributions, double earlyDistributionIncome) &&;
 
