@@ -27,6 +27,13 @@ struct WithdrawalRuleView {
     return {withdrawStrategy, preferredCashEntityIds, allowUseAllCashProportionally, allowSellNonCashIfInsufficient,
             nonCashSellOrder};
   }
+  // Rules that read alike, wherever they are held.
+  bool operator==(const WithdrawalRuleView& other) const {
+    return withdrawStrategy == other.withdrawStrategy && preferredCashEntityIds == other.preferredCashEntityIds &&
+           allowUseAllCashProportionally == other.allowUseAllCashProportionally &&
+           allowSellNonCashIfInsufficient == other.allowSellNonCashIfInsufficient &&
+           nonCashSellOrder == other.nonCashSellOrder;
+  }
 };
 
 }  // namespace kestrova::engine

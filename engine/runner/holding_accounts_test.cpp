@@ -73,5 +73,46 @@ TEST_F(HoldingAccountsTest, CopyOfTheMapSharesTheAnswersUntilItsKeysChange) {
   EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second", std::nullopt}));
 }
 
+// What a withdrawal reads by handle: each entry's account type and its account's place in the
+// accounts table, and the place of an entry whose own id is an account's (a cash holding "second"
+// names no account of its own), and the entries sorted into cash and other holdings. A table
+// whose keys change moves the places.
+TEST_F(HoldingAccountsTest, WithdrawalsReadTypesPlacesAndKindsByHandle) {
+  entities_.insertOrAssign(
+      "second", std::make_shared<BasicEntity>(BasicEntity::cash("second", "second", 10, Frequency::monthly)));
+  OrderedMap<std::string, InvestmentAccountType> table{{"first", InvestmentAccountType::taxableInvestment},
+                                                       {"second", InvestmentAccountType::rothIRA}};
+  constexpr size_t none = HoldingAccounts::notInTable;
+  const struct {
+    const char* id;
+    std::optional<InvestmentAccountType> type;
+    size_t accountPlace;
+    size_t idPlace;
+  } cases[] = {
+      {"first_stock_0", InvestmentAccountType::taxableInvestment, 0, none},
+      {"pool", std::nullopt, none, none},
+      {"second_stock_0", InvestmentAccountType::rothIRA, 1, none},
+      {"second", std::nullopt, none, 1},
+  };
+  const HoldingAccounts& facts = holdingAccounts_.withPlacesIn(entities_, resolver_, table);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const EntityHandle handle = *entities_.handleOf(c.id);
+    EXPECT_EQ(facts.accountType(handle), c.type);
+    EXPECT_EQ(facts.accountPlace(handle), c.accountPlace);
+    EXPECT_EQ(facts.idPlace(handle), c.idPlace);
+  }
+  const auto handleOf = [&](const char* id) { return *entities_.handleOf(id); };
+  EXPECT_EQ(facts.cash(), (std::vector<EntityHandle>{handleOf("second")}));
+  EXPECT_EQ(facts.otherHoldings(),
+            (std::vector<EntityHandle>{handleOf("first_stock_0"), handleOf("pool"), handleOf("second_stock_0")}));
+
+  table.erase("first");
+  const HoldingAccounts& moved = holdingAccounts_.withPlacesIn(entities_, resolver_, table);
+  EXPECT_EQ(moved.accountPlace(handleOf("first_stock_0")), none);
+  EXPECT_EQ(moved.accountPlace(handleOf("second_stock_0")), 0);
+  EXPECT_EQ(moved.idPlace(handleOf("second")), 0);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -260,8 +260,7 @@ AnnualAmountTerms AnnualAmountTerms::of(const FlowEntity& flow) {
 }
 
 bool shouldAggregateRecurring(const FinancialPlanRunner& setup, Frequency flowFrequency, Frequency scheduledFrequency) {
-  return RecurrenceCalendar(setup.plan().startDate, setup.plan().endDate, setup.precision(), std::nullopt)
-      .aggregatesOccurrences(flowFrequency, scheduledFrequency);
+  return RecurrenceCalendar::aggregatesOccurrences(setup.precision(), flowFrequency, scheduledFrequency);
 }
 
 double amountForExpenseOccurrence(RunContext& run, const Expense& expense, const DateTime& time, Frequency) {

@@ -109,8 +109,9 @@ Frequency RecurrenceCalendar::scheduledFrequencyFor(Frequency frequency) const {
   }
 }
 
-bool RecurrenceCalendar::aggregatesOccurrences(Frequency ownFrequency, Frequency scheduledFrequency) const {
-  return precision_.mode == PlanExecutionPrecisionMode::interval && scheduledFrequency != ownFrequency &&
+bool RecurrenceCalendar::aggregatesOccurrences(const PlanExecutionPrecision& precision, Frequency ownFrequency,
+                                               Frequency scheduledFrequency) {
+  return precision.mode == PlanExecutionPrecisionMode::interval && scheduledFrequency != ownFrequency &&
          ownFrequency != Frequency::oneTime && ownFrequency != Frequency::never;
 }
 

@@ -47,7 +47,12 @@ class RecurrenceCalendar {
   // The frequency at which a flow of `frequency` is actually scheduled.
   Frequency scheduledFrequencyFor(Frequency frequency) const;
   // Whether one scheduled event stands for several occurrences of the flow.
-  bool aggregatesOccurrences(Frequency ownFrequency, Frequency scheduledFrequency) const;
+  bool aggregatesOccurrences(Frequency ownFrequency, Frequency scheduledFrequency) const {
+    return aggregatesOccurrences(precision_, ownFrequency, scheduledFrequency);
+  }
+  // The same for any calendar of `precision`, which alone decides it.
+  static bool aggregatesOccurrences(const PlanExecutionPrecision& precision, Frequency ownFrequency,
+                                    Frequency scheduledFrequency);
   // The end of the next bucket of a flow, cut on the eve of a reset when it aggregates.
   DateTime calculateNextEventDate(const DateTime& from, Frequency scheduledFrequency, int64_t millisecondTag,
                                   Frequency ownFrequency) const;

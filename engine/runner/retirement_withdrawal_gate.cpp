@@ -86,6 +86,21 @@ bool RetirementWithdrawalGate::chargesEarlyDistributionTax(const std::string& ac
   return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
 }
 
+RetirementWithdrawalGate::AnswerSpan RetirementWithdrawalGate::answersAround(const DateTime& instant) const {
+  if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
+  AnswerSpan span{.ownershipRevision = ownershipRevision_};
+  for (const auto& [accountId, account] : gatedAccountById_) {
+    if (!account.blockedUntil) continue;
+    const DateTime& opens = *account.blockedUntil;
+    if (instant.isBefore(opens)) {
+      if (!span.until || opens.isBefore(*span.until)) span.until = opens;
+    } else if (!span.from || span.from->isBefore(opens)) {
+      span.from = opens;
+    }
+  }
+  return span;
+}
+
 const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAccount(
     const std::string& accountId) const {
   if (gatedAccountById_.empty()) return nullptr;

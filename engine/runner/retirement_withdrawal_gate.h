@@ -38,6 +38,22 @@ class RetirementWithdrawalGate {
   bool chargesEarlyDistributionTax(const std::string& accountId, const DateTime& instant) const;
   bool hasLastResortAccounts() const { return hasLastResortAccounts_; }
 
+  // The instants around one instant between which every answer of the gate stays the same, for
+  // the owners of one revision: from the latest opening at or before the instant, up to the first
+  // one after it; either end may be open.
+  struct AnswerSpan {
+    uint64_t ownershipRevision = 0;
+    std::optional<DateTime> from;
+    std::optional<DateTime> until;
+
+    bool holdsAt(const DateTime& instant, uint64_t revision) const {
+      return revision == ownershipRevision && (!from || !instant.isBefore(*from)) &&
+             (!until || instant.isBefore(*until));
+    }
+  };
+  AnswerSpan answersAround(const DateTime& instant) const;
+  uint64_t ownershipRevision() const { return ownership_.revision(); }
+
  private:
   // A retirement account under the gate: its role by type, and the instant its owners open it.
   struct GatedAccount {

@@ -141,6 +141,43 @@ TEST(RetirementWithdrawalGateTest, OpensAtThePenaltyFreeInstant) {
   EXPECT_FALSE(fixture.gate().chargesEarlyDistributionTax("ira", opening));
 }
 
+// "a" may draw from 2030-01-01 and "b" from 2031-07-01; an account without household owners
+// never opens, so it bounds no span.
+TEST(RetirementWithdrawalGateTest, AnswersHoldBetweenTheOpeningsAroundAnInstant) {
+  const DateTime aOpens = DateTime::utc(2030, 1, 1);
+  const DateTime bOpens = DateTime::utc(2031, 7, 1);
+  GateFixture fixture({{"a_ira", T::traditionalIRA, {"a"}},
+                       {"b_roth", T::rothIRA, {"b"}},
+                       {"stranger", T::traditionalIRA, {"not-a-member"}}},
+                      EarlyRetirementWithdrawalMode::blocked, {member("a", 1970, 7), member("b", 1972, 1)});
+  const RetirementWithdrawalGate& gate = fixture.gate();
+  const struct {
+    const char* name;
+    DateTime instant;
+    std::optional<DateTime> from;
+    std::optional<DateTime> until;
+  } cases[] = {
+      {"before both", DateTime::utc(2029, 6, 1), std::nullopt, aOpens},
+      {"as the first opens", aOpens, aOpens, bOpens},
+      {"between", DateTime::utc(2031, 6, 30, 23), aOpens, bOpens},
+      {"after both", DateTime::utc(2035, 1, 1), bOpens, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RetirementWithdrawalGate::AnswerSpan span = gate.answersAround(c.instant);
+    EXPECT_EQ(span.from, c.from);
+    EXPECT_EQ(span.until, c.until);
+    EXPECT_TRUE(span.holdsAt(c.instant, gate.ownershipRevision()));
+    if (c.until) {
+      EXPECT_FALSE(span.holdsAt(*c.until, gate.ownershipRevision()));
+    }
+  }
+  // New owners may open the accounts on other days.
+  const RetirementWithdrawalGate::AnswerSpan span = gate.answersAround(aOpens);
+  fixture.ownership() = AccountOwnership({}, {});
+  EXPECT_FALSE(span.holdsAt(aOpens, gate.ownershipRevision()));
+}
+
 TEST(RetirementWithdrawalGateTest, AccountsWithoutKnownYoungOwnersAreOpen) {
   const std::vector<TestAccount> accounts = {
       {"ownerless", T::traditionalIRA, {}},

@@ -64,7 +64,7 @@ std::optional<ExpenseBatchKey> expenseBatchKeyOf(const BaseEvent& event, const E
   if (event.kind() != PlanEventKind::checkPoint) return std::nullopt;
   const auto* expense = dynCast<Expense>(event.entity.get());
   if (expense == nullptr || expense->annualAmount < 0) return std::nullopt;
-  return ExpenseBatchKey{.timeMicros = event.time.microsecondsSinceEpoch(), .rule = policy.ruleFor(expense->type)};
+  return ExpenseBatchKey{.timeMicros = event.time.microsecondsSinceEpoch(), .rule = policy.ruleViewFor(expense->type)};
 }
 
 std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const IncomeDepositPolicy& incomePolicy,

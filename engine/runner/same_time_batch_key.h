@@ -10,7 +10,7 @@
 #include "engine/plan/deposit_rule.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/income_deposit_policy.h"
-#include "engine/plan/withdrawal_rule.h"
+#include "engine/plan/withdrawal_rule_view.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/income_type.h"
@@ -46,10 +46,11 @@ struct IncomeBatchKey {
 
 struct ExpenseBatchKey {
   int64_t timeMicros = 0;
-  // The rule that funds the expense; the policy's cash floors are the same for every expense.
-  WithdrawalRule rule;
+  // The rule that funds the expense, read in the policy, which must outlive the key; the
+  // policy's cash floors are the same for every expense.
+  WithdrawalRuleView rule;
 
-  bool operator==(const ExpenseBatchKey&) const = default;
+  bool operator==(const ExpenseBatchKey& other) const { return timeMicros == other.timeMicros && rule == other.rule; }
 };
 
 using SameTimeBatchKey = std::variant<IncomeBatchKey, ExpenseBatchKey>;

@@ -19,6 +19,7 @@
 #include "engine/runner/deposit_cash_targets.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/finite_run_figures.h"
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/holding_sales.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/insufficient_funds_error.h"
@@ -54,20 +55,20 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 // A draw out of a tax-deferred account: a one-time income of the household, reported as taxable
 // and, unless it moves money into a Roth account, counted toward the year's required minimum.
 void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const EntityPtr& source,
-                                         const DateTime& time, double amount, const SaleBooking& booking) {
+                                         const std::optional<std::string>& accountId, const DateTime& time,
+                                         double amount, const SaleBooking& booking) {
   if (amount <= tolerance) return;
   const DistributionLabels& labels = booking.distribution;
   const auto incomeId = [&] {
-    return source->id + "_" + labels.sourceName + "_" + std::to_string(time.microsecondsSinceEpoch());
+    return source->id + "_" + std::string(labels.sourceName) + "_" + std::to_string(time.microsecondsSinceEpoch());
   };
-  const auto incomeName = [&] { return labels.label + " from " + source->name; };
+  const auto incomeName = [&] { return std::string(labels.label) + " from " + source->name; };
   if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(
-        distributionIncome(source, incomeId(), incomeName(), amount, time, labels.sourceName));
+        distributionIncome(source, incomeId(), incomeName(), amount, time, std::string(labels.sourceName)));
   }
   if (!booking.recordTaxEffects) return;
 
-  const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *source);
   const bool early = labels.sourceName == expenseDistributionSource && accountId &&
                      run.retirementGate().chargesEarlyDistributionTax(*accountId, time);
   run.taxProcessorManager().consumeFlow({.amount = amount,
@@ -81,7 +82,7 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
                                           TaxableRecordTexts texts{
                                               .id = incomeId(), .name = incomeName(), .generatedFromId = source->id};
                                           texts.metadata["incomeType"] = jsonName(IncomeType::customIncome);
-                                          texts.metadata["sourceName"] = labels.sourceName;
+                                          texts.metadata["sourceName"] = std::string(labels.sourceName);
                                           if (early) texts.metadata["earlyDistribution"] = true;
                                           return texts;
                                         });
@@ -119,14 +120,25 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
                                         });
 }
 
+// The account a holding is in, by id and type, as resolveAccountIdForEntity and
+// accountTypeForEntity find them.
+struct HoldingAccount {
+  const std::optional<std::string>& id;
+  const std::optional<InvestmentAccountType>& type;
+};
+
+bool isTaxDeferred(const std::optional<InvestmentAccountType>& accountType) {
+  return accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred;
+}
+
 // Books what `sale` of `holding` realised, as a sale through its map slot leaves it, and returns
 // the proceeds.
-double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, const HoldingSale& sale,
-                const DateTime& time, const SaleBooking& booking) {
+double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, const HoldingAccount& account,
+                const HoldingSale& sale, const DateTime& time, const SaleBooking& booking) {
   if (sale.proceeds <= 0) return 0;
-  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *holding);
-  if (accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred) {
-    recordTaxDeferredDistributionIncome(run, state, holding, time, sale.proceeds, booking);
+  const std::optional<InvestmentAccountType>& accountType = account.type;
+  if (isTaxDeferred(accountType)) {
+    recordTaxDeferredDistributionIncome(run, state, holding, account.id, time, sale.proceeds, booking);
   }
   if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
@@ -143,16 +155,30 @@ struct CashWithdrawalState {
   double balance;
 };
 
+// An account or entity id in a strategy's drawing order. It points to a string of the plan, the
+// accounts table or the run's numbering of ids, none of which change during a withdrawal; an id
+// of the accounts table names its account, else the entity it names, if any, is drawn. Kept
+// targets read their places and entities only.
+struct StrategyTarget {
+  const std::string* id;
+  // Where the id stands among the accounts table's keys; notInTable for an entity's id.
+  size_t accountPlace;
+  // The entity the id names, when known without a look-up.
+  std::optional<EntityHandle> entity;
+
+  bool isAccount() const { return accountPlace != HoldingAccounts::notInTable; }
+  // Ids of the table are equal when their places are; other ids when their texts are.
+  bool sameIdAs(const StrategyTarget& other) const {
+    return isAccount() || other.isAccount() ? accountPlace == other.accountPlace : *id == *other.id;
+  }
+};
+
 // The lists one withdrawal builds. A thread keeps them from one withdrawal to the next so that
 // the steady state allocates nothing; a withdrawal made while another is under way gets its own.
 struct WaterfallLists {
-  // Accounts and entity ids in drawing order; they point to strings of the plan, the accounts
-  // table and the run's numbering of ids, none of which change during a withdrawal.
-  std::vector<const std::string*> targets;
-  std::vector<const std::string*> deferred;
-  // Every cash entity and every other holding, in the entities' order.
-  std::vector<EntityHandle> cashHeld;
-  std::vector<EntityHandle> othersHeld;
+  // Accounts and entity ids in drawing order.
+  std::vector<StrategyTarget> targets;
+  std::vector<StrategyTarget> deferred;
   // The accounts of a tax-bucket order, bucket by bucket in that order and each bucket in the
   // order of the run's accounts table, by their positions in the table: those of bucket i of the
   // order are bucketedAccounts[bucketStarts[i]] up to bucketedAccounts[bucketStarts[i + 1]].
@@ -162,6 +188,12 @@ struct WaterfallLists {
   std::vector<size_t> bucketStarts;
   std::vector<WithdrawalAccountBucket> bucketedOrder;
   uint64_t bucketedRevision = 0;
+  // The targets of that order as last listed, kept for the accounts' revision and, unless the
+  // gate was bypassed, the span of the gate's answers they were listed in: between the same
+  // openings of retirement accounts, the order lists the same targets. None kept at 0.
+  uint64_t bucketTargetsRevision = 0;
+  bool bucketTargetsBypassedGate = false;
+  RetirementWithdrawalGate::AnswerSpan bucketTargetsGateSpan;
   // Cash entities to draw on.
   std::vector<EntityHandle> cash;
   std::vector<EntityHandle> accountCash;
@@ -203,12 +235,12 @@ class Waterfall {
         options_(options),
         gate_(run.retirementGate()),
         entities_(state.entities),
-        accounts_(run.holdingAccounts().of(state.entities, run.entityAccountResolver())),
+        accounts_(run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(),
+                                                     run.accounts().accountTypeById)),
         lists_(lists),
         requested_(amount),
         remaining_(amount) {
     lists_.cashStates.clear();
-    listHoldings();
   }
 
   void run() {
@@ -223,35 +255,25 @@ class Waterfall {
       throw InsufficientFundsError("expense withdrawal", requested_, remaining_, time_.toUtc(),
                                    strategyName(rule_.withdrawStrategy));
     }
-    recordWithdrawal(entities_.fields(*entities_.handleOf(incomeCashPoolId)), remaining_);
+    // The pool may be new to the entries.
+    recordWithdrawal(accountTypeForEntity(run_, entities_.fields(*entities_.handleOf(incomeCashPoolId))), remaining_);
   }
 
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
   bool isAllowed(const std::string& entityId) const { return gateBypassed() || !gate_.blocksEntity(entityId, time_); }
 
-  // A withdrawal changes the values of entities, never their kinds.
-  void listHoldings() {
-    lists_.cashHeld.clear();
-    lists_.othersHeld.clear();
-    for (const EntityHandle handle : entities_.inOrder()) {
-      const Entity* entity = &entities_.fields(handle);
-      if (basicEntityOfType(entity, EntityType::cash)) lists_.cashHeld.push_back(handle);
-      const auto* basic = dynCast<BasicEntity>(entity);
-      if (basic && basic->entityType() != EntityType::cash) lists_.othersHeld.push_back(handle);
-    }
-  }
   // The holding's fields; its value is the entries'.
   const BasicEntity& heldAt(EntityHandle handle) const {
     return static_cast<const BasicEntity&>(entities_.fields(handle));
   }
 
-  // Calls `visit` with the handle of each cash entity that `keep(entity, accountId)` accepts, in
-  // the entities' order.
+  // Calls `visit` with the handle of each cash entity that `keep(entity, handle)` accepts, in the
+  // entities' order. A withdrawal changes the values of entities, never their kinds.
   template <typename Keep, typename Visit>
   void forEachCashWhere(const Keep& keep, const Visit& visit) const {
-    for (const EntityHandle handle : lists_.cashHeld) {
-      if (keep(heldAt(handle), accounts_[handle])) visit(handle);
+    for (const EntityHandle handle : accounts_.cash()) {
+      if (keep(heldAt(handle), handle)) visit(handle);
     }
   }
   // The cash and the other holdings that `keep` accepts, in the entities' order.
@@ -264,8 +286,8 @@ class Waterfall {
   template <typename Keep>
   const std::vector<SaleCandidate>& nonCashWhere(const Keep& keep) {
     lists_.candidates.clear();
-    for (const EntityHandle handle : lists_.othersHeld) {
-      if (keep(heldAt(handle), accounts_[handle])) lists_.candidates.push_back(saleCandidate(entities_, handle));
+    for (const EntityHandle handle : accounts_.otherHoldings()) {
+      if (keep(heldAt(handle), handle)) lists_.candidates.push_back(saleCandidate(entities_, handle));
     }
     return lists_.candidates;
   }
@@ -275,9 +297,7 @@ class Waterfall {
       if (remaining_ <= tolerance) break;
       if (const std::optional<EntityHandle> handle = entities_.cashHandleOf(id)) deductCashEntity(*handle);
     }
-    const auto allowed = [this](const BasicEntity& entity, const std::optional<std::string>&) {
-      return isAllowed(entity.id);
-    };
+    const auto allowed = [this](const BasicEntity& entity, EntityHandle) { return isAllowed(entity.id); };
     if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
       // Cash that is anybody's to spend goes before cash held inside retirement accounts.
       std::vector<EntityHandle>& plainCash = lists_.cash;
@@ -297,7 +317,7 @@ class Waterfall {
     }
     if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(allowed));
     if (remaining_ > tolerance && !gateBypassed() && gate_.hasLastResortAccounts()) {
-      const auto lastResort = [this](const BasicEntity& entity, const std::optional<std::string>&) {
+      const auto lastResort = [this](const BasicEntity& entity, EntityHandle) {
         return gate_.isLastResortEntity(entity.id, time_);
       };
       if (rule_.allowUseAllCashProportionally) deductCashEntities(cashWhere(lastResort));
@@ -306,12 +326,11 @@ class Waterfall {
   }
 
   void runStrategyOrder(const WithdrawStrategy& strategy) {
-    const AccountTables& accounts = run_.accounts();
     orderStrategyTargets(strategy);
-    for (const std::string* target : lists_.targets) {
+    for (const StrategyTarget& target : lists_.targets) {
       if (remaining_ <= tolerance) break;
-      if (!accounts.accountTypeById.contains(*target)) {
-        const std::optional<EntityHandle> handle = entities_.handleOf(*target);
+      if (!target.isAccount()) {
+        const std::optional<EntityHandle> handle = target.entity ? target.entity : entities_.handleOf(*target.id);
         if (!handle) continue;
         const Entity& entity = entities_.fields(*handle);
         if (basicEntityOfType(&entity, EntityType::cash)) {
@@ -322,8 +341,8 @@ class Waterfall {
         }
         continue;
       }
-      const auto inAccount = [target](const BasicEntity&, const std::optional<std::string>& accountId) {
-        return accountId == *target;
+      const auto inAccount = [this, &target](const BasicEntity&, EntityHandle handle) {
+        return accounts_.accountPlace(handle) == target.accountPlace;
       };
       deductCashEntities(cashWhere(inAccount));
       if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(inAccount));
@@ -333,56 +352,76 @@ class Waterfall {
   // Lists the strategy's accounts and holdings in drawing order; cash outside any account and,
   // behind everything, the pre-tax accounts kept for last while their owners are young.
   void orderStrategyTargets(const WithdrawStrategy& strategy) {
+    const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy);
+    if (byBucket != nullptr && keptBucketTargetsHold(byBucket->bucketOrder)) return;
+    lists_.bucketTargetsRevision = 0;
     const std::optional<DateTime> time = gateBypassed() ? std::nullopt : std::optional<DateTime>(time_);
-    std::vector<const std::string*>& targets = lists_.targets;
-    std::vector<const std::string*>& deferred = lists_.deferred;
+    std::vector<StrategyTarget>& targets = lists_.targets;
+    std::vector<StrategyTarget>& deferred = lists_.deferred;
     targets.clear();
     deferred.clear();
     // A handful of accounts and cash ids: a search beats hashing each one.
-    const auto add = [&](const std::string& token) {
-      if (std::find_if(targets.begin(), targets.end(), [&](const std::string* known) { return *known == token; }) ==
-          targets.end()) {
-        targets.push_back(&token);
+    const auto add = [&](const StrategyTarget& target) {
+      if (std::none_of(targets.begin(), targets.end(),
+                       [&](const StrategyTarget& known) { return known.sameIdAs(target); })) {
+        targets.push_back(target);
       }
     };
     bool addedCashOutsideAccounts = false;
     const auto addCashOutsideAccounts = [&] {
       if (addedCashOutsideAccounts) return;
       addedCashOutsideAccounts = true;
-      const auto outsideAccounts = [](const BasicEntity&, const std::optional<std::string>& accountId) {
-        return !accountId;
+      const auto outsideAccounts = [this](const BasicEntity&, EntityHandle handle) {
+        return !accounts_.accountId(handle);
       };
-      forEachCashWhere(outsideAccounts, [&](EntityHandle handle) { add(entities_.id(handle)); });
+      forEachCashWhere(outsideAccounts, [&](EntityHandle handle) {
+        add({.id = &entities_.id(handle), .accountPlace = accounts_.idPlace(handle), .entity = handle});
+      });
     };
 
-    if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
+    if (byBucket != nullptr) {
       const OrderedMap<std::string, InvestmentAccountType>& accountTypes = run_.accounts().accountTypeById;
       const std::vector<WithdrawalAccountBucket>& order = byBucket->bucketOrder;
       bucketAccounts(accountTypes, order);
       for (size_t bucket = 0; bucket < order.size(); ++bucket) {
         if (order[bucket] == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
         for (size_t k = lists_.bucketStarts[bucket]; k < lists_.bucketStarts[bucket + 1]; ++k) {
-          const std::string& accountId =
-              accountTypes.begin()[static_cast<std::ptrdiff_t>(lists_.bucketedAccounts[k])].first;
+          const size_t place = lists_.bucketedAccounts[k];
+          const std::string& accountId = accountTypes.begin()[static_cast<std::ptrdiff_t>(place)].first;
+          const StrategyTarget account{.id = &accountId, .accountPlace = place};
           if (!time || !gate_.blocksAccount(accountId, *time)) {
-            add(accountId);
+            add(account);
           } else if (gate_.isLastResortAccount(accountId, *time)) {
-            deferred.push_back(&accountId);
+            deferred.push_back(account);
           }
         }
       }
     } else {
       addCashOutsideAccounts();
+      const OrderedMap<std::string, InvestmentAccountType>& accountTypes = run_.accounts().accountTypeById;
       for (const std::string& token : std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds) {
+        const StrategyTarget target{.id = &token, .accountPlace = HoldingAccounts::placeIn(accountTypes, token)};
         if (!time || (!gate_.blocksAccount(token, *time) && !gate_.blocksEntity(token, *time))) {
-          add(token);
+          add(target);
         } else if (gate_.isLastResortAccount(token, *time) || gate_.isLastResortEntity(token, *time)) {
-          deferred.push_back(&token);
+          deferred.push_back(target);
         }
       }
     }
     addCashOutsideAccounts();
-    for (const std::string* token : deferred) add(*token);
+    for (const StrategyTarget& target : deferred) add(target);
+    if (byBucket != nullptr) {
+      lists_.bucketTargetsRevision = accounts_.revision();
+      lists_.bucketTargetsBypassedGate = gateBypassed();
+      if (!gateBypassed()) lists_.bucketTargetsGateSpan = gate_.answersAround(time_);
+    }
+  }
+
+  bool keptBucketTargetsHold(const std::vector<WithdrawalAccountBucket>& order) const {
+    return lists_.bucketTargetsRevision == accounts_.revision() &&
+           lists_.bucketedRevision == run_.accounts().accountTypeById.keyRevision() && lists_.bucketedOrder == order &&
+           lists_.bucketTargetsBypassedGate == gateBypassed() &&
+           (gateBypassed() || lists_.bucketTargetsGateSpan.holdsAt(time_, gate_.ownershipRevision()));
   }
 
   void bucketAccounts(const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
@@ -409,7 +448,7 @@ class Waterfall {
   double ensureTotalCashValue() {
     if (!totalCash_) {
       double total = 0.0;
-      for (const EntityHandle handle : lists_.cashHeld) total += entities_.value(handle);
+      for (const EntityHandle handle : accounts_.cash()) total += entities_.value(handle);
       totalCash_ = total;
     }
     return *totalCash_;
@@ -431,8 +470,8 @@ class Waterfall {
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(accounts_[cash.handle], policy_.minimumCashByAccountId, policy_.minimumTotalCash,
-                                  cash.balance, ensureTotalCashValue());
+    return availableCashForEntity(accounts_.accountId(cash.handle), policy_.minimumCashByAccountId,
+                                  policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
   double deductCashEntity(EntityHandle handle, std::optional<double> requested = std::nullopt) {
@@ -447,10 +486,10 @@ class Waterfall {
     *totalCash_ -= take;
     remaining_ -= take;
 
-    const Entity& cash = entities_.fields(handle);
-    recordWithdrawal(cash, take);
-    if (resolveTaxTreatmentForEntity(run_, cash) == TaxTreatment::taxDeferred) {
-      recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), time_, take, options_.booking);
+    recordWithdrawal(accounts_.accountType(handle), take);
+    if (isTaxDeferred(accounts_.accountType(handle))) {
+      recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), accounts_.accountId(handle),
+                                          time_, take, options_.booking);
     }
     return take;
   }
@@ -495,16 +534,16 @@ class Waterfall {
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
           const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
-          const EntityPtr& sold = entities_.fieldsSource(handle);
-          const double proceeds = bookSale(run_, state_, sold, sale, time_, options_.booking);
-          recordWithdrawal(*sold, proceeds);
+          const double proceeds =
+              bookSale(run_, state_, entities_.fieldsSource(handle),
+                       {accounts_.accountId(handle), accounts_.accountType(handle)}, sale, time_, options_.booking);
+          recordWithdrawal(accounts_.accountType(handle), proceeds);
           return proceeds;
         });
   }
 
-  void recordWithdrawal(const Entity& entity, double amount) {
+  void recordWithdrawal(const std::optional<InvestmentAccountType>& accountType, double amount) {
     if (options_.withdrawalAccumulator == nullptr || amount <= 0) return;
-    const auto accountType = accountTypeForEntity(run_, entity);
     const WithdrawalAccountBucket bucket =
         accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
     (*options_.withdrawalAccumulator)[std::string(jsonName(bucket))] += amount;
@@ -518,8 +557,9 @@ class Waterfall {
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;
-  // The account of each entry by handle; a withdrawal adds no holding to the run.
-  const std::vector<std::optional<std::string>>& accounts_;
+  // The accounts of the entries by handle; a withdrawal adds no holding to the run until it
+  // overdraws the income cash pool.
+  const HoldingAccounts& accounts_;
   WaterfallLists& lists_;
   double requested_;
   double remaining_;
@@ -539,7 +579,10 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,
                         const SaleBooking& booking) {
   const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding)));
-  return bookSale(run, state, state.entities.fieldsSource(holding), sale, time, booking);
+  const EntityPtr& sold = state.entities.fieldsSource(holding);
+  const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *sold);
+  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *sold);
+  return bookSale(run, state, sold, {accountId, accountType}, sale, time, booking);
 }
 
 }  // namespace kestrova::engine

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -19,12 +20,13 @@ namespace kestrova::engine {
 
 class RunContext;
 
-// How a draw out of a tax-deferred account is named and reported as income.
+// How a draw out of a tax-deferred account is named and reported as income. Views of texts that
+// outlive the withdrawal, so that a withdrawal copies no text before it names a distribution.
 struct DistributionLabels {
   // The first words of the distribution income's name.
-  std::string label = "Tax-Deferred Distribution";
+  std::string_view label = "Tax-Deferred Distribution";
   // The income's source name, also part of its id.
-  std::string sourceName = "taxDeferredWithdrawal";
+  std::string_view sourceName = "taxDeferredWithdrawal";
 };
 
 // How the sales and draws of a withdrawal are booked.

@@ -455,6 +455,33 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderPutsThePoolRightBeforeCashAccounts) 
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 1000);
 }
 
+// The targets of a tax-bucket order are kept from one withdrawal to the next; an account that
+// opens in between must be drawn on from then on. Born in January 1980, she may draw on her IRA
+// from July 1, 2039.
+TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAnAccountFromTheDayItOpens) {
+  ExpenseWithdrawalPolicy policy;
+  policy.withdrawStrategy =
+      ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxDeferred, WithdrawalAccountBucket::cash}};
+  const auto runner = makeWithdrawalRunner(
+      {.cashAccounts = {cashAccount("bank", 1000)},
+       .investmentAccounts = {ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {"young"})},
+       .policy = policy,
+       .users = {young}});
+  RunState state = seededRunState(*runner, false);
+  const auto withdrawAt = [&](const DateTime& time) {
+    deductByPolicy(*runner, state, time, 300, policy, policy.ruleFor(ExpenseType::livingExpense));
+  };
+
+  withdrawAt(DateTime::utc(2039, 6, 30, 12));
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 700);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 1000);
+  withdrawAt(DateTime::utc(2039, 6, 30, 18));
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 400);
+  withdrawAt(DateTime::utc(2039, 7, 1, 12));
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 400);
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 700);
+}
+
 // The drawing order of a tax-bucket order is kept from one withdrawal to the next on a thread; a
 // new order, or a run whose accounts table lists its accounts otherwise, must not reuse it.
 TEST(WithdrawalWaterfallTest, EachTaxBucketOrderAndAccountsTableDrawsInItsOwnOrder) {
