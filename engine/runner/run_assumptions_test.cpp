@@ -57,6 +57,15 @@ TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
   EXPECT_FALSE(cached.generateAssumptionByType(AssumptionKind::inflation, june, TimeSpan::month()));
 }
 
+// A dividend yield of 4 % and then a capital growth rate of 2 %.
+void expectDividendThenGrowth(const std::vector<FinancialAssumption>& values) {
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].kind, AssumptionKind::dividendYield);
+  EXPECT_EQ(values[0].annualRate, 0.04);
+  EXPECT_EQ(values[1].kind, AssumptionKind::capitalGrowthRate);
+  EXPECT_EQ(values[1].annualRate, 0.02);
+}
+
 // Pure generators that nobody reads are left out; the value of a kind stays its last generator's.
 TEST(RunAssumptionsTest, ForKindsAsksOnlyTheLastPureGeneratorOfEachKind) {
   const auto firstGrowth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.01, true);
@@ -68,13 +77,7 @@ TEST(RunAssumptionsTest, ForKindsAsksOnlyTheLastPureGeneratorOfEachKind) {
                              AssumptionKind::bondYield};
   for (const bool cache : {false, true}) {
     RunAssumptions assumptions(plan.assumptionGenerators, cache);
-    const std::vector<FinancialAssumption>& values =
-        assumptions.assumptionsForKinds(kinds, DateTime::utc(2026, 6, 30), TimeSpan::month());
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].kind, AssumptionKind::dividendYield);
-    EXPECT_EQ(values[0].annualRate, 0.04);
-    EXPECT_EQ(values[1].kind, AssumptionKind::capitalGrowthRate);
-    EXPECT_EQ(values[1].annualRate, 0.02);
+    expectDividendThenGrowth(assumptions.assumptionsForKinds(kinds, DateTime::utc(2026, 6, 30), TimeSpan::month()));
   }
   EXPECT_EQ(firstGrowth->calls, 0);
   EXPECT_EQ(cash->calls, 0);
@@ -90,12 +93,7 @@ TEST(RunAssumptionsTest, ForKindsAsksAConstantGeneratorOnceARun) {
   constexpr std::array kinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
   RunAssumptions assumptions(plan.assumptionGenerators, false);
   for (const DateTime& date : {DateTime::utc(2026, 3, 31), DateTime::utc(2026, 6, 30), DateTime::utc(2027, 1, 1)}) {
-    const std::vector<FinancialAssumption>& values = assumptions.assumptionsForKinds(kinds, date, TimeSpan::quarter());
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].kind, AssumptionKind::dividendYield);
-    EXPECT_EQ(values[0].annualRate, 0.04);
-    EXPECT_EQ(values[1].kind, AssumptionKind::capitalGrowthRate);
-    EXPECT_EQ(values[1].annualRate, 0.02);
+    expectDividendThenGrowth(assumptions.assumptionsForKinds(kinds, date, TimeSpan::quarter()));
   }
   EXPECT_EQ(growth->calls, 1);
   EXPECT_EQ(dividend->calls, 3);
