@@ -31,6 +31,7 @@ class ConstantRateGenerator final : public JsonAssumptionGenerator {
   AssumptionKind assumptionType() const override { return K; }
   // Unless its rate breaks the kind's constraint, and every call throws.
   bool isPure() const override { return FinancialAssumption::isValidRate(K, rate_); }
+  bool isConstant() const override { return isPure(); }
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 
@@ -85,6 +86,7 @@ class ConstantDividendReinvestFlagGenerator final : public JsonAssumptionGenerat
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return AssumptionKind::dividendReinvestFlag; }
   bool isPure() const override { return true; }
+  bool isConstant() const override { return true; }
   std::string_view generatorType() const override { return "constant"; }
   Json toJson() const override;
 

@@ -153,5 +153,25 @@ TEST(ConstantAssumptionGeneratorsTest, ConstantsArePureUnlessTheirRateBreaksTheC
   }
 }
 
+// A caller may keep a constant's first value for the whole run: not inflation, whose index moves
+// with the date, nor a rate whose every call throws.
+TEST(ConstantAssumptionGeneratorsTest, RatesAndTheFlagAreConstantInflationIsNot) {
+  struct Case {
+    std::shared_ptr<FinancialAssumptionGenerator> generator;
+    bool constant;
+  };
+  const Case cases[] = {
+      {std::make_shared<ConstantCapitalGrowthRateGenerator>(0.05), true},
+      {std::make_shared<ConstantCashInterestRateGenerator>(0.0), true},
+      {std::make_shared<ConstantBondYieldGenerator>(-1.0), false},
+      {std::make_shared<ConstantBondInterestYieldGenerator>(-0.01), false},
+      {std::make_shared<ConstantInflationGenerator>(0.03, base), false},
+      {std::make_shared<ConstantDividendReinvestFlagGenerator>(true), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.generator->isConstant(), c.constant) << assumptionTypeName(c.generator->assumptionType());
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine

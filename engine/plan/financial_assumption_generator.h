@@ -22,6 +22,9 @@ class FinancialAssumptionGenerator {
   // Whether generate gives the same value for the same date and span, never throws and changes
   // nothing: then a caller may leave out a call whose value it does not read.
   virtual bool isPure() const { return false; }
+  // Whether generate gives one value whatever the date and span, never throws and changes
+  // nothing: then a caller may ask once and keep the value.
+  virtual bool isConstant() const { return false; }
 };
 
 // A generator that a plan document stores: {"type": generatorType(), "params": {...}}.

@@ -3,14 +3,23 @@
 namespace kestrova::engine {
 namespace {
 
-bool isMidnightToTheMillisecond(const DateTime& value) {
-  return value.microsecondOfDay() < DateTime::microsecondsPerMillisecond;
+bool isMidnightToTheMillisecond(int64_t microsecondOfDay) {
+  return microsecondOfDay < DateTime::microsecondsPerMillisecond;
 }
 
 }  // namespace
 
 int64_t accrualDays(const DateTime& from, const DateTime& to) {
-  const int64_t startDay = from.epochDay() + (isMidnightToTheMillisecond(from) ? 0 : 1);
+  if (from.isUtc() && to.isUtc()) {
+    // Every checkpoint counts these days: a UTC day and its microseconds come from one division,
+    // as epochDay and microsecondOfDay work them out.
+    const int64_t fromMicros = from.microsecondsSinceEpoch();
+    const int64_t fromDay = civil::floorDivPositive(fromMicros, DateTime::microsecondsPerDay);
+    const bool midnight = isMidnightToTheMillisecond(fromMicros - fromDay * DateTime::microsecondsPerDay);
+    const int64_t toDay = civil::floorDivPositive(to.microsecondsSinceEpoch(), DateTime::microsecondsPerDay);
+    return toDay + 1 - (fromDay + (midnight ? 0 : 1));
+  }
+  const int64_t startDay = from.epochDay() + (isMidnightToTheMillisecond(from.microsecondOfDay()) ? 0 : 1);
   return to.epochDay() + 1 - startDay;
 }
 

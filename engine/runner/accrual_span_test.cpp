@@ -42,5 +42,13 @@ TEST(AccrualSpanTest, AccrualDaysAreNotClamped) {
   EXPECT_EQ(accrualDays(DateTime::utc(2024, 1, 10), DateTime::utc(2024, 1, 5)), -4);
 }
 
+// Instants before 1970 lie at negative microseconds: their days still round towards the past.
+TEST(AccrualSpanTest, DaysBefore1970CountLikeLaterOnes) {
+  // 500 microseconds past midnight still starts on 31 December; a millisecond past, on 1 January.
+  EXPECT_EQ(accrualDays(DateTime::utc(1969, 12, 31, 0, 0, 0, 0, 500), DateTime::utc(1970, 1, 1)), 2);
+  EXPECT_EQ(accrualDays(DateTime::utc(1969, 12, 31, 0, 0, 0, 1), DateTime::utc(1970, 1, 1)), 1);
+  EXPECT_EQ(accrualDays(DateTime::utc(1969, 12, 30), DateTime::utc(1969, 12, 31, 23, 59, 59)), 2);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -200,11 +200,10 @@ class LeanAccrual {
         state_(state),
         entities_(state.entities),
         handle_(handle),
-        kept_(entities_.fieldsSource(handle)),
+        before_(static_cast<const BasicEntity&>(entities_.fields(handle))),
         profile_(run.previewAccrualProfiles().profileFor(
-            entities_.sharedHandles(), handle, kept_->id,
-            [&run, this] { return run.reinvestDividendsForEntity(kept_->id); })),
-        before_(static_cast<const BasicEntity&>(*kept_)),
+            entities_.sharedHandles(), handle, before_.id,
+            [&run, this] { return run.reinvestDividendsForEntity(before_.id); })),
         valueBefore_(entities_.value(handle)),
         labels_(DerivedEntityLabels::of(before_)),
         start_(start),
@@ -220,7 +219,10 @@ class LeanAccrual {
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
                                                              growthRate, dividendYield, valueBefore_, before_.id);
     // The valuation leaves a stock with its id, name and frequency only, both values its new one.
+    // The entity as found stays alive while the new one takes its place: the labels read it.
+    EntityPtr replaced;
     if (before_.startDate || before_.endDate || before_.generatedFrom) {
+      replaced = entities_.fieldsSource(handle_);
       entities_.insertOrAssign(handle_, std::make_shared<BasicEntity>(BasicEntity::stock(
                                             before_.id, before_.name, result.newValue, before_.eventFrequency)));
     } else {
@@ -258,7 +260,7 @@ class LeanAccrual {
   int64_t cash() {
     const CompoundResult result = CashCalculator::accrue(span_, assumptions_, valueBefore_);
     entities_.setValue(handle_, result.balance);
-    run_.taxProcessorManager().forYear(time_.year());
+    run_.taxProcessorManager().forTime(time_);
     record(PreviewDerivedSlot::cashInterest, result.growth, PlanActionCategory::interestAccrual);
     return count_;
   }
@@ -266,7 +268,7 @@ class LeanAccrual {
  private:
   void settleHolding(double valueAfter, double reinvested) {
     updateHoldingLedger(state_, handle_, time_, valueBefore_, before_.id, valueAfter, reinvested);
-    run_.taxProcessorManager().forYear(time_.year());
+    run_.taxProcessorManager().forTime(time_);
   }
 
   // Reports the slot's amount unless the account shelters it; the treatment is worked out once
@@ -302,10 +304,9 @@ class LeanAccrual {
   RunState& state_;
   RunEntities& entities_;
   const EntityHandle handle_;
-  // The holding's entity as the valuation found it, kept alive while a new one takes its place.
-  const EntityPtr kept_;
-  PreviewAccrualProfile& profile_;
+  // The holding's entity as the valuation found it.
   const BasicEntity& before_;
+  PreviewAccrualProfile& profile_;
   const double valueBefore_;
   const DerivedEntityLabels labels_;
   const DateTime start_;
@@ -363,7 +364,7 @@ int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, con
   const double reinvested =
       updateInvestmentBasisForReinvestedIncome(run, state, handle, *advanced, results, holding->id);
   updateHoldingLedgerAfterCheckpoint(state, handle, time, *holding, *advanced, reinvested);
-  run.taxProcessorManager().forYear(time.year());
+  run.taxProcessorManager().forTime(time);
 
   int64_t derivedCount = 0;
   for (size_t i = 0; i < results.size(); ++i) {

@@ -80,10 +80,7 @@ void HoldingPeriodLedger::scaleExisting(double factor) {
   if (!std::isfinite(factor) || totalValue() <= tolerance) return;
   longTermValue_ *= factor;
   shortTermValue_ *= factor;
-  for (auto lot = shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_); lot != shortLots_.end(); ++lot) {
-    lot->amount *= factor;
-  }
-  cleanupZeroLots();
+  scaleOpenLotsAndCleanup(factor);
 }
 
 HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double amount) {
@@ -137,9 +134,17 @@ double HoldingPeriodLedger::deductFromShort(double amount) {
 }
 
 void HoldingPeriodLedger::cleanupZeroLots() {
+  // Times one changes no amount.
+  scaleOpenLotsAndCleanup(1.0);
+}
+
+void HoldingPeriodLedger::scaleOpenLotsAndCleanup(double factor) {
   if (nextLotIndex_ < shortLots_.size()) {
+    // One pass: each lot is scaled, then kept or dropped; the short-term value sees the dropped
+    // amounts in lot order, as a pass of its own would give them.
     auto kept = shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_);
     for (auto lot = kept; lot != shortLots_.end(); ++lot) {
+      lot->amount *= factor;
       if (isNearZero(lot->amount)) {
         shortTermValue_ -= lot->amount;
       } else {

@@ -45,6 +45,8 @@ class HoldingPeriodLedger {
   void insertShortLot(const ShortLot& lot);
   double deductFromShort(double amount);
   void cleanupZeroLots();
+  // Multiplies the open lots by `factor`, then cleans up as cleanupZeroLots.
+  void scaleOpenLotsAndCleanup(double factor);
   void compactConsumedLots();
   void cleanupNearZeroValues();
 

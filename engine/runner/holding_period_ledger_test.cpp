@@ -265,6 +265,16 @@ TEST(HoldingPeriodLedgerTest, ScaleExistingGrowsEveryOpenValue) {
   EXPECT_EQ(empty.totalValue(), 0.0);
 }
 
+// A lot that scales down to a cent or less leaves the short-term value, and the lots after it
+// keep their order.
+TEST(HoldingPeriodLedgerTest, ScalingDropsOnlyTheLotsThatComeToNothing) {
+  Ledger ledger = ledgerOf(100.0, {{50.0, 0}, {0.05, 1}, {20.0, 2}});
+  ledger.scaleExisting(0.1);
+  // 70.05 * 0.1 = 7.005, less the dropped 0.005.
+  expectState(ledger, 10.0, {5.0, 2.0}, "one lot dropped");
+  EXPECT_EQ(ledger.shortLots()[ledger.nextLotIndex() + 1].maturesAt, day(2).add(Ledger::holdingPeriod));
+}
+
 TEST(HoldingPeriodLedgerTest, UsedUpLotsAreCompactedAtSixteenOrHalfTheList) {
   struct Case {
     int lots;

@@ -2,15 +2,14 @@
 
 namespace kestrova::engine {
 
-PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& holdingId,
-                                                          const std::function<bool()>& reinvests) {
+PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& holdingId, FunctionRef<bool()> reinvests) {
   if (const auto found = byHoldingId_.find(holdingId); found != byHoldingId_.end()) return found->second;
   return byHoldingId_.emplace(holdingId, PreviewAccrualProfile{.previewProfileReinvests = reinvests()}).first->second;
 }
 
 PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<EntityHandles>& table,
                                                           EntityHandle handle, const std::string& holdingId,
-                                                          const std::function<bool()>& reinvests) {
+                                                          FunctionRef<bool()> reinvests) {
   if (table != byHandleTable_) {
     byHandleTable_ = table;
     byHandle_.clear();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/function_ref.h"
 #include "engine/runner/entity_handles.h"
 #include "engine/runner/preview_derived_slot.h"
 #include "engine/tax/tax_treatment.h"
@@ -30,10 +30,10 @@ struct PreviewAccrualProfile {
 class PreviewAccrualProfiles {
  public:
   // The holding's profile, made with `reinvests()` on first use.
-  PreviewAccrualProfile& profileFor(const std::string& holdingId, const std::function<bool()>& reinvests);
+  PreviewAccrualProfile& profileFor(const std::string& holdingId, FunctionRef<bool()> reinvests);
   // The same, found by the holding's handle in `table` once the holding has been seen under it.
   PreviewAccrualProfile& profileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
-                                    const std::string& holdingId, const std::function<bool()>& reinvests);
+                                    const std::string& holdingId, FunctionRef<bool()> reinvests);
 
  private:
   std::unordered_map<std::string, PreviewAccrualProfile> byHoldingId_;

@@ -15,7 +15,8 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
       allGeneratorsPure_(std::ranges::all_of(
           generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
   for (const AssumptionGeneratorPtr& generator : generators_) {
-    generatorByType_.insertOrAssign(generator->assumptionType(), generator);
+    byKind_[static_cast<size_t>(generator->assumptionType())] = {.generator = generator.get(),
+                                                                 .constant = generator->isConstant()};
   }
 }
 
@@ -52,26 +53,31 @@ const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std:
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
   buffer_.clear();
   for (const AssumptionKind kind : kinds) {
-    if (const AssumptionGeneratorPtr* generator = generatorByType_.find(kind)) {
-      buffer_.push_back((*generator)->generate(date, timeSpan));
+    KindSource& source = byKind_[static_cast<size_t>(kind)];
+    if (source.generator == nullptr) continue;
+    if (!source.constant) {
+      buffer_.push_back(source.generator->generate(date, timeSpan));
+      continue;
     }
+    if (!source.value) source.value = source.generator->generate(date, timeSpan);
+    buffer_.push_back(*source.value);
   }
   return buffer_;
 }
 
 std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                                             const TimeSpan& timeSpan) {
-  const AssumptionGeneratorPtr* generator = generatorByType_.find(type);
+  FinancialAssumptionGenerator* generator = byKind_[static_cast<size_t>(type)].generator;
   if (!cached_) {
     if (generator == nullptr) return std::nullopt;
-    return (*generator)->generate(date, timeSpan);
+    return generator->generate(date, timeSpan);
   }
   const CacheKey key = cacheKeyOf(date, timeSpan);
   if (const auto list = listCache_.find(key); list != listCache_.end()) return lastAssumptionOfType(list->second, type);
   const TypedCacheKey typedKey{type, key};
   if (const auto found = typedCache_.find(typedKey); found != typedCache_.end()) return found->second;
   if (generator == nullptr) return std::nullopt;
-  return typedCache_.emplace(typedKey, (*generator)->generate(date, timeSpan)).first->second;
+  return typedCache_.emplace(typedKey, generator->generate(date, timeSpan)).first->second;
 }
 
 std::optional<FinancialAssumption> RunAssumptions::inflationAssumptionForSpan(const DateTime& time,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
-#include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/plan/time_span.h"
@@ -26,7 +27,7 @@ class RunAssumptions {
   const std::vector<FinancialAssumption>& generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
   // Enough values to look up the last one of each of `kinds` as generateAssumptions would give
   // it: when every generator is pure, only the last generator of each kind is asked, into
-  // the run's buffer; otherwise generateAssumptions.
+  // the run's buffer, and a constant one only once a run; otherwise generateAssumptions.
   const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
                                                               const DateTime& date, const TimeSpan& timeSpan);
   // The last generator of `type`; a remembered list for the date and span answers first,
@@ -57,12 +58,21 @@ class RunAssumptions {
     size_t operator()(const CacheKey& key) const;
     size_t operator()(const TypedCacheKey& key) const;
   };
+  // The last generator of one kind, and its value once asked when it is the same for every date
+  // and span.
+  struct KindSource {
+    FinancialAssumptionGenerator* generator = nullptr;
+    bool constant = false;
+    std::optional<FinancialAssumption> value;
+  };
+  static constexpr size_t kindCount = static_cast<size_t>(AssumptionKind::dividendReinvestFlag) + 1;
   static CacheKey cacheKeyOf(const DateTime& date, const TimeSpan& timeSpan);
 
   std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;
   bool allGeneratorsPure_;
-  OrderedMap<AssumptionKind, AssumptionGeneratorPtr> generatorByType_;
+  // By kind, indexed by its number.
+  std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;
   std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash> listCache_;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;

@@ -11,10 +11,11 @@
 namespace kestrova::engine {
 namespace {
 
-// A generator that counts its calls and says whether it is pure as told.
+// A generator that counts its calls and says whether it is pure, and constant, as told.
 class CountingGenerator final : public FinancialAssumptionGenerator {
  public:
-  CountingGenerator(AssumptionKind kind, double rate, bool pure) : kind_(kind), rate_(rate), pure_(pure) {}
+  CountingGenerator(AssumptionKind kind, double rate, bool pure, bool constant = false)
+      : kind_(kind), rate_(rate), pure_(pure), constant_(constant) {}
 
   FinancialAssumption generate(const DateTime&, const TimeSpan&) override {
     ++calls;
@@ -22,6 +23,7 @@ class CountingGenerator final : public FinancialAssumptionGenerator {
   }
   AssumptionKind assumptionType() const override { return kind_; }
   bool isPure() const override { return pure_; }
+  bool isConstant() const override { return constant_; }
 
   int calls = 0;
 
@@ -29,6 +31,7 @@ class CountingGenerator final : public FinancialAssumptionGenerator {
   AssumptionKind kind_;
   double rate_;
   bool pure_;
+  bool constant_;
 };
 
 FinancialPlan planWith(std::vector<AssumptionGeneratorPtr> generators) {
@@ -54,6 +57,15 @@ TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
   EXPECT_FALSE(cached.generateAssumptionByType(AssumptionKind::inflation, june, TimeSpan::month()));
 }
 
+// A dividend yield of 4 % and then a capital growth rate of 2 %.
+void expectDividendThenGrowth(const std::vector<FinancialAssumption>& values) {
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].kind, AssumptionKind::dividendYield);
+  EXPECT_EQ(values[0].annualRate, 0.04);
+  EXPECT_EQ(values[1].kind, AssumptionKind::capitalGrowthRate);
+  EXPECT_EQ(values[1].annualRate, 0.02);
+}
+
 // Pure generators that nobody reads are left out; the value of a kind stays its last generator's.
 TEST(RunAssumptionsTest, ForKindsAsksOnlyTheLastPureGeneratorOfEachKind) {
   const auto firstGrowth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.01, true);
@@ -65,18 +77,30 @@ TEST(RunAssumptionsTest, ForKindsAsksOnlyTheLastPureGeneratorOfEachKind) {
                              AssumptionKind::bondYield};
   for (const bool cache : {false, true}) {
     RunAssumptions assumptions(plan.assumptionGenerators, cache);
-    const std::vector<FinancialAssumption>& values =
-        assumptions.assumptionsForKinds(kinds, DateTime::utc(2026, 6, 30), TimeSpan::month());
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].kind, AssumptionKind::dividendYield);
-    EXPECT_EQ(values[0].annualRate, 0.04);
-    EXPECT_EQ(values[1].kind, AssumptionKind::capitalGrowthRate);
-    EXPECT_EQ(values[1].annualRate, 0.02);
+    expectDividendThenGrowth(assumptions.assumptionsForKinds(kinds, DateTime::utc(2026, 6, 30), TimeSpan::month()));
   }
   EXPECT_EQ(firstGrowth->calls, 0);
   EXPECT_EQ(cash->calls, 0);
   EXPECT_EQ(lastGrowth->calls, 2);
   EXPECT_EQ(dividend->calls, 2);
+}
+
+// A constant generator is asked once a run, whatever the dates and spans; a pure one at every call.
+TEST(RunAssumptionsTest, ForKindsAsksAConstantGeneratorOnceARun) {
+  const auto growth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.02, true, true);
+  const auto dividend = std::make_shared<CountingGenerator>(AssumptionKind::dividendYield, 0.04, true);
+  const FinancialPlan plan = planWith({growth, dividend});
+  constexpr std::array kinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+  RunAssumptions assumptions(plan.assumptionGenerators, false);
+  for (const DateTime& date : {DateTime::utc(2026, 3, 31), DateTime::utc(2026, 6, 30), DateTime::utc(2027, 1, 1)}) {
+    expectDividendThenGrowth(assumptions.assumptionsForKinds(kinds, date, TimeSpan::quarter()));
+  }
+  EXPECT_EQ(growth->calls, 1);
+  EXPECT_EQ(dividend->calls, 3);
+  // Another run asks again.
+  RunAssumptions next(plan.assumptionGenerators, false);
+  next.assumptionsForKinds(kinds, DateTime::utc(2026, 3, 31), TimeSpan::quarter());
+  EXPECT_EQ(growth->calls, 2);
 }
 
 // One generator that may draw from a random source: every generator is asked, in plan order, as

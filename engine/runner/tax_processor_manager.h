@@ -215,6 +215,8 @@ class TaxProcessorManager {
   ~TaxProcessorManager();
 
   TaxProcessor& forYear(int64_t year);
+  // The processor of `time`'s year.
+  TaxProcessor& forTime(const DateTime& time);
   // Hands the record, or the flow, to the processor of `time`'s year.
   void consumeAction(RecordPeriodIncome record, const DateTime& time);
   void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts);
@@ -238,8 +240,6 @@ class TaxProcessorManager {
   // A resolver over the tables as they are now. Its answers depend only on the tables, so the
   // processors made while the tables stay the same share one.
   EntityAccountResolver& resolverForCurrentTables();
-  // The processor of `time`'s year.
-  TaxProcessor& forTime(const DateTime& time);
 
   TaxProcessorManagerParams params_;
   RunStateScratch scratch_;
