@@ -97,10 +97,15 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
   if (last.calculator && last.facts == facts) return last.calculator;
   YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
-  last.calculator = kept.find(facts);
+  TaxCalculatorPtr earlier = std::exchange(last.calculator, kept.find(facts));
   if (!last.calculator) {
-    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(taxContextForYear(us->context(), facts),
-                                                                      us->repository(), us->projectedPacks());
+    // The year's earlier calculator of this run carries the year's law already: a new one under
+    // the same inflation takes its packs instead of projecting them again.
+    const auto* sameYear = dynamic_cast<const UsTaxRulePackCalculator*>(earlier.get());
+    TaxContext context = taxContextForYear(us->context(), facts);
+    last.calculator = sameYear ? std::make_shared<const UsTaxRulePackCalculator>(std::move(context), *sameYear)
+                               : std::make_shared<const UsTaxRulePackCalculator>(std::move(context), us->repository(),
+                                                                                 us->projectedPacks());
     kept.keep(facts, last.calculator);
   }
   last.facts = std::move(facts);

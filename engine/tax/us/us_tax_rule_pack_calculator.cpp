@@ -21,6 +21,15 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePack
                                                  std::shared_ptr<ProjectedTaxRulePacks> projectedPacks)
     : context_(std::move(context)), repository_(std::move(repository)), projectedPacks_(std::move(projectedPacks)) {}
 
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, const UsTaxRulePackCalculator& sameLaw)
+    : UsTaxRulePackCalculator(std::move(context), sameLaw.repository_, sameLaw.projectedPacks_) {
+  const TaxContext& other = sameLaw.context_;
+  if (context_.taxInflationRate == other.taxInflationRate && context_.taxInflationFactor == other.taxInflationFactor &&
+      context_.taxInflationBaseYear == other.taxInflationBaseYear) {
+    caches_.packs = sameLaw.caches_.packs;
+  }
+}
+
 std::vector<EntityPtr> UsTaxRulePackCalculator::calculate(const DateTime& time,
                                                           const std::vector<EntityPtr>& entities) const {
   if (entities.empty()) {

@@ -31,6 +31,10 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   UsTaxRulePackCalculator(
       TaxContext context, TaxRulePackRepository repository,
       std::shared_ptr<ProjectedTaxRulePacks> projectedPacks = std::make_shared<ProjectedTaxRulePacks>());
+  // A calculator of `context` under the law of `sameLaw`: its repository and packs, and the packs it
+  // has already carried into their years when `context` has the same inflation, since the
+  // projection depends on nothing else.
+  UsTaxRulePackCalculator(TaxContext context, const UsTaxRulePackCalculator& sameLaw);
 
   const TaxContext& context() const override { return context_; }
   const TaxRulePackRepository& repository() const { return repository_; }

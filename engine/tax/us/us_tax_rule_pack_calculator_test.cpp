@@ -176,6 +176,27 @@ TEST(UsTaxRulePackCalculatorTest, LaterYearsUseTheNewestPackProjectedWhenItSaysS
                    ->retirementContributionLimitFor(40, 2027));
 }
 
+TEST(UsTaxRulePackCalculatorTest, ACalculatorUnderAnotherCalculatorsLawTakesItsPacksOnlyUnderTheSameInflation) {
+  Json projected = federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 20000}}}}}});
+  projected["future_year_projection"] = {{"retirement_contribution_limits", true}};
+  UsCalculatorFixture fixture(std::vector<Json>{projected});
+  const TaxContext tenPercent = singleFilerContext(2027).copyWith({.taxInflationRate = 0.1});
+  // Nothing kept by the shared packs: each projection would be a new pack.
+  const UsTaxRulePackCalculator first(tenPercent, TaxRulePackRepository(fixture.path()),
+                                      std::make_shared<ProjectedTaxRulePacks>(0));
+  EXPECT_NEAR(*first.retirementContributionLimitFor(40, 2027), 20000 * 1.21, 1e-6);
+
+  const UsTaxRulePackCalculator sameInflation(
+      tenPercent.copyWith({.filingStatus = TaxFilingStatus::marriedFilingJointly}), first);
+  EXPECT_EQ(sameInflation.context().filingStatus, TaxFilingStatus::marriedFilingJointly);
+  EXPECT_EQ(sameInflation.rulePackForYear(2027), first.rulePackForYear(2027));
+  EXPECT_NEAR(*sameInflation.retirementContributionLimitFor(40, 2027), 20000 * 1.21, 1e-6);
+
+  const UsTaxRulePackCalculator otherInflation(tenPercent.copyWith({.taxInflationRate = 0.2}), first);
+  EXPECT_NE(otherInflation.rulePackForYear(2027), first.rulePackForYear(2027));
+  EXPECT_NEAR(*otherInflation.retirementContributionLimitFor(40, 2027), 20000 * 1.44, 1e-6);
+}
+
 TEST(UsTaxRulePackCalculatorTest, ContributionLimitsAreReachedThroughTheTaxCalculatorInterface) {
   UsCalculatorFixture fixture(
       std::vector<Json>{federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}}}})});
