@@ -19,6 +19,9 @@ function(kestrova_folder_library target folder)
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   kestrova_target_settings(${target})
+  kestrova_folder_qt_use(${target} ${ARG_LINKS})
+  get_target_property(qt_use ${target} KESTROVA_QT_USE)
+  kestrova_precompile_headers(${target} ${qt_use})
 
   set(folders ${folder})
   set(trees ${ARG_BELOW})
@@ -45,8 +48,28 @@ function(kestrova_folder_library target folder)
     # every folder's tests.
     target_compile_definitions(${target}_tests PRIVATE $<TARGET_PROPERTY:${ARG_TESTS},COMPILE_DEFINITIONS>)
     kestrova_target_settings(${target}_tests)
+    kestrova_precompile_headers(${target}_tests TESTS ${qt_use})
     target_link_libraries(${ARG_TESTS} PRIVATE ${target}_tests ${target})
   endif()
+endfunction()
+
+# Records in the property KESTROVA_QT_USE of TARGET whether the LINKS bring Qt's widgets (QT_WIDGETS
+# or nothing), for the headers its files may be given precompiled. Qt's core alone does not count:
+# files of the app core that include no Qt header use its keyword macros (slots, emit) as names.
+function(kestrova_folder_qt_use target)
+  set(use "")
+  foreach(library IN LISTS ARGN)
+    set(used "")
+    if(library STREQUAL "Qt6::Widgets")
+      set(used QT_WIDGETS)
+    elseif(TARGET ${library})
+      get_target_property(used ${library} KESTROVA_QT_USE)
+    endif()
+    if(used STREQUAL "QT_WIDGETS")
+      set(use QT_WIDGETS)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES KESTROVA_QT_USE "${use}")
 endfunction()
 
 # Fills VIEW with links to each of TREES whole and to each of FOLDERS. A folder is linked whole
