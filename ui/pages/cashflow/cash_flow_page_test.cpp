@@ -115,6 +115,22 @@ TEST_F(CashFlowPageTest, DeletingARowTakesItOutOfTheDraftAtOnce) {
   EXPECT_EQ(snacks_->text(), QStringLiteral("Expense deleted."));
 }
 
+// Amounts line up on the right, however much text they carry; names, types and dates read from
+// the left.
+TEST_F(CashFlowPageTest, AmountsLineUpOnTheRightAndTheRestOnTheLeft) {
+  HoverableDataTable* table = page_->expenses()->entries()->table();
+  ASSERT_NE(table, nullptr);
+  const auto alignment = [](const QVariant& value) { return value.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask; };
+  for (int column = 0; column < table->dataColumnCount(); ++column) {
+    const QString label = table->model()->headerData(column, Qt::Horizontal).toString();
+    const Qt::Alignment expected = label == QStringLiteral("Amount") ? Qt::AlignRight : Qt::AlignLeft;
+    EXPECT_EQ(alignment(table->model()->index(0, column).data(Qt::TextAlignmentRole)), expected) << label.toStdString();
+    EXPECT_EQ(alignment(table->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)), expected)
+        << label.toStdString();
+  }
+  EXPECT_EQ(tableCell(page_->expenses(), 0, 2), QStringLiteral("$2,000 Monthly · $24,000/yr"));
+}
+
 // The editor checked its links against the plan it opened with; when the draft changed behind
 // it so that the plan no longer resolves, the save cannot go in, and the user is told so instead
 // of the dialog closing on nothing.

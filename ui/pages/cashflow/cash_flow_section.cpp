@@ -23,7 +23,9 @@ QPushButton* iconAddButton(const QString& label, const QString& key, QWidget* pa
 std::vector<DataColumn> columnsOf(bool showsActive) {
   std::vector<DataColumn> columns;
   for (const QString& label : cashFlowColumnLabels(showsActive)) {
-    columns.push_back({label, label == QStringLiteral("Name") ? std::optional(220) : std::nullopt});
+    columns.push_back({.label = label,
+                       .width = label == QStringLiteral("Name") ? std::optional(220) : std::nullopt,
+                       .figures = label == QStringLiteral("Amount")});
   }
   return columns;
 }

@@ -194,6 +194,19 @@ TEST_F(HelpFaqPageTest, TypedQueriesShowTheirEntriesWithoutRebuildingThem) {
   EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
+TEST_F(HelpFaqPageTest, TypingInsideTheQueryKeepsTheCaretWhereItIs) {
+  open();
+  type("rth");
+  QLineEdit* field = page->searchField();
+  field->setCursorPosition(1);
+  QTest::keyClick(field, Qt::Key_O);
+  runQueuedTurns();
+  EXPECT_EQ(container->read(app::helpFaqStateProvider).query, "roth");
+  EXPECT_EQ(page->visibleEntryIds(), (Ids{"plan-strategies", "roth-strategies", "roth-optimal"}));
+  EXPECT_EQ(field->cursorPosition(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
 TEST_F(HelpFaqPageTest, ASearchShowsTheDetailAtOnceAndHidesTheOverview) {
   open();
   EXPECT_TRUE(shown("help-faq-overview"));

@@ -161,7 +161,7 @@ SolverAnswerCard::SolverAnswerCard(Actions actions, QWidget* parent) : QFrame(pa
   calloutButton_->setObjectName(QStringLiteral("solver-save-callout-button"));
   calloutButton_->setAccessibleName(calloutButton_->text());
   calloutButton_->setProperty("variant", "filled");
-  calloutButton_->setIcon(icon(IconName::add, palette().color(QPalette::HighlightedText)));
+  calloutButton_->setIcon(icon(IconName::add, QPalette::HighlightedText));
   connect(calloutButton_, &QPushButton::clicked, this, [this] {
     if (actions_.saveAsPlan) actions_.saveAsPlan();
   });

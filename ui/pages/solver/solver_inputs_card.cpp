@@ -96,7 +96,7 @@ void SolverInputsCard::refreshExpansion() {
   setShown(summary_, !open);
   toggle_->setToolTip(open ? QStringLiteral("Hide inputs") : QStringLiteral("Show inputs"));
   toggle_->setAccessibleName(toggle_->toolTip());
-  toggle_->setIcon(icon(open ? IconName::chevronUp : IconName::chevronDown, palette().color(QPalette::WindowText)));
+  toggle_->setIcon(icon(open ? IconName::chevronUp : IconName::chevronDown, QPalette::WindowText));
 }
 
 void SolverInputsCard::render(const SolverPageInputs& inputs) {

@@ -219,8 +219,8 @@ SolverMarketAssumptionsPanel::SolverMarketAssumptionsPanel(app::reactive::Provid
     button->setProperty("variant", "text");
     buttonRow->addWidget(button);
   }
-  editSimulation_->setIcon(icon(IconName::analyticsBars, palette().color(QPalette::Highlight)));
-  editPlan_->setIcon(icon(IconName::tune, palette().color(QPalette::Highlight)));
+  editSimulation_->setIcon(icon(IconName::analyticsBars, QPalette::Highlight));
+  editPlan_->setIcon(icon(IconName::tune, QPalette::Highlight));
   connect(editSimulation_, &QPushButton::clicked, this, [this] {
     if (!planId_.empty()) openTab_(planId_, app::PlanWorkspaceTab::simulation);
   });

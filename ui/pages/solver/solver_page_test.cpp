@@ -30,6 +30,7 @@
 #include "ui/pages/solver/save_answer_as_plan.h"
 #include "ui/pages/solver/solver_number_field.h"
 #include "ui/pages/solver/solver_page_test_support.h"
+#include "ui/theme/theme_test_support.h"
 
 namespace kestrova::ui {
 namespace {
@@ -447,6 +448,35 @@ TEST_F(SolverPageTest, AnInvalidCashRangeBlocksSolvingUntilCorrectedOrGone) {
 
 // Over the handle the slider's own value: after the pointer rests on it for 250 ms, and while it
 // is dragged; beside it stays the worded label.
+// The buttons' icons, the answer card's "Save as a plan" among them, take the new theme's colours
+// while the page stands as it was built.
+TEST_F(SolverPageTest, ButtonIconsTakeTheColoursOfANewTheme) {
+  const AppTheme light = testing::defaultTheme(false);
+  const AppTheme dark = testing::defaultTheme(true);
+  testing::AppliedTheme applied(light);
+  open();
+  askQuickSpending();
+  const QStringList keys = {"solver-save-callout-button",   "solver-edit-simulation-assumptions",
+                            "solver-edit-plan-assumptions", "solver-inputs-toggle",
+                            "solver-add-plan-expenses",     "solver-open-plan-for-retirement-link"};
+  const auto inkOf = [this](const QString& key) {
+    auto* button = page->findChild<QAbstractButton*>(key);
+    return button ? testing::inkOf(button->icon().pixmap(button->iconSize()).toImage()) : QColor();
+  };
+  std::map<QString, QColor> before;
+  for (const QString& key : keys) before[key] = inkOf(key);
+  applied.switchTo(dark);
+  for (const QString& key : keys) {
+    SCOPED_TRACE(key.toStdString());
+    const std::vector<std::string> roles = testing::themeColoursNamed(light, before[key]);
+    ASSERT_FALSE(roles.empty()) << before[key].name().toStdString();
+    const std::vector<std::string> rolesNow = testing::themeColoursNamed(dark, inkOf(key));
+    EXPECT_TRUE(std::any_of(roles.begin(), roles.end(), [&rolesNow](const std::string& role) {
+      return std::find(rolesNow.begin(), rolesNow.end(), role) != rolesNow.end();
+    })) << inkOf(key).name().toStdString();
+  }
+}
+
 TEST_F(SolverPageTest, TheSuccessRateSliderShowsItsValueOverItsHandle) {
   open();
   askQuickSpending();

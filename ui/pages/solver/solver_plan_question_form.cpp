@@ -43,7 +43,7 @@ QPushButton* textButton(const QString& key, const QString& text, IconName iconNa
   button->setObjectName(key);
   button->setAccessibleName(text);
   button->setProperty("variant", "text");
-  button->setIcon(icon(iconName, parent->palette().color(QPalette::Highlight)));
+  button->setIcon(icon(iconName, QPalette::Highlight));
   return button;
 }
 
