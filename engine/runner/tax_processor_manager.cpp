@@ -312,13 +312,14 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
     if (!keepsTexts_) return std::nullopt;
     return makeTexts();
   };
-  const std::optional<TaxableAggregationKey> key = flow.key();
-  if (!key) {
+  const uint32_t code = flow.bucketCode();
+  if (code == TaxableFlow::kNoBucket) {
     looseSums_.emplace_back(flow, nullptr, time, textsIfKept());
-  } else if (TaxableSum* bucket = findBucket(*key)) {
+  } else if (TaxableSum* bucket = findBucket(flow, code)) {
     bucket->amount += flow.amount;
     bucket->time = time;
   } else {
+    const std::optional<TaxableAggregationKey> key = flow.key();
     bucketSums_.emplace_back(flow, &*key, time, textsIfKept());
   }
 }
@@ -339,10 +340,9 @@ void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
   }
 }
 
-TaxableSum* TaxProcessor::findBucket(const TaxableAggregationKey& key) {
-  const uint32_t code = key.kindsCode();
+TaxableSum* TaxProcessor::findBucket(const TaxableFlow& flow, uint32_t code) {
   for (TaxableSum& bucket : bucketSums_) {
-    if (bucket.isBucketOf(key, code)) return &bucket;
+    if (bucket.kindsCode == code && bucket.holdsTextsOf(flow)) return &bucket;
   }
   return nullptr;
 }
@@ -704,15 +704,6 @@ EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
   return *resolvers_.back();
 }
 
-TaxProcessor& TaxProcessorManager::forTime(const DateTime& time) {
-  // A UTC time inside the last year used is placed without working out its calendar date.
-  if (lastUsed_ != nullptr && time.isUtc()) {
-    const int64_t micros = time.microsecondsSinceEpoch();
-    if (lastUsedUtcStart_ <= micros && micros < lastUsedUtcEnd_) return *lastUsed_;
-  }
-  return forYear(time.year());
-}
-
 UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
   const auto found = processors_.find(year);
   return found == processors_.end() ? nullptr : found->second->previewUsaBreakdown();
@@ -720,10 +711,6 @@ UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {
   forTime(time).consumeAction(std::move(record), time);
-}
-
-void TaxProcessorManager::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
-  forTime(time).consumeFlow(flow, time, makeTexts);
 }
 
 void TaxProcessorManager::recordWithholding(const DateTime& time, double amount) {

@@ -167,8 +167,8 @@ class TaxProcessor {
                                                 double additionalOrdinaryIncome,
                                                 const TaxCalculatorPtr& calculatorOverride);
 
-  // The bucket sum of `key`; null when no flow opened it yet.
-  TaxableSum* findBucket(const TaxableAggregationKey& key);
+  // The bucket sum of `flow`, whose bucket code is `code`; null when no flow opened it yet.
+  TaxableSum* findBucket(const TaxableFlow& flow, uint32_t code);
   // Adds a dividend to the loose sum of the year's dividends that count, or of those that do not.
   void foldDividend(const TaxableFlow& flow, const DateTime& time);
   int64_t year_;
@@ -215,11 +215,21 @@ class TaxProcessorManager {
   ~TaxProcessorManager();
 
   TaxProcessor& forYear(int64_t year);
-  // The processor of `time`'s year.
-  TaxProcessor& forTime(const DateTime& time);
+  // The processor of `time`'s year. Almost every flow goes to the last year used, so that case
+  // is worked out here, where the flow's source makes the call.
+  TaxProcessor& forTime(const DateTime& time) {
+    // A UTC time inside the last year used is placed without working out its calendar date.
+    if (lastUsed_ != nullptr && time.isUtc()) {
+      const int64_t micros = time.microsecondsSinceEpoch();
+      if (lastUsedUtcStart_ <= micros && micros < lastUsedUtcEnd_) return *lastUsed_;
+    }
+    return forYear(time.year());
+  }
   // Hands the record, or the flow, to the processor of `time`'s year.
   void consumeAction(RecordPeriodIncome record, const DateTime& time);
-  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts);
+  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
+    forTime(time).consumeFlow(flow, time, makeTexts);
+  }
   void recordWithholding(const DateTime& time, double amount);
   // Totals rmdCreditable distributions by year and account; anything else is ignored.
   void recordTaxDeferredDistribution(const DateTime& time, const std::optional<std::string>& accountId,

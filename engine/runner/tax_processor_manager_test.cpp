@@ -362,6 +362,47 @@ TEST_F(TaxProcessorTest, KeysThatDifferOnlyInsideTheirTextsKeepTheirOwnBuckets) 
   EXPECT_EQ(idsAndAmounts, expected);
 }
 
+// A bucket reads only the texts its kind keeps: cash, interest and gains none, an expense its type
+// alone. Flows that differ elsewhere in their texts join one bucket; those of another expense
+// type, or of another kind with the same texts, open their own.
+TEST_F(TaxProcessorTest, FlowsJoinABucketByTheTextsItsKindKeeps) {
+  const auto flow = [](EntityType type, PlanActionCategory category, double amount, std::string_view typeName,
+                       std::string_view owner) {
+    return TaxableFlow{.amount = amount,
+                       .entityType = type,
+                       .taxTreatment = TaxTreatment::taxable,
+                       .category = category,
+                       .typeName = typeName,
+                       .owner = owner};
+  };
+  const std::vector<TaxableFlow> flows{
+      flow(EntityType::interest, PlanActionCategory::interestAccrual, 5, "", ""),
+      flow(EntityType::interest, PlanActionCategory::interestAccrual, 6, "pension", "ana"),
+      flow(EntityType::cash, PlanActionCategory::stockGrowth, 30, "rent", ""),
+      flow(EntityType::cash, PlanActionCategory::stockGrowth, 40, "", "ana"),
+      flow(EntityType::capitalGain, PlanActionCategory::stockGrowth, 7, "rent", "ana"),
+      flow(EntityType::capitalGain, PlanActionCategory::stockGrowth, 8, "", ""),
+      flow(EntityType::expense, PlanActionCategory::expense, 90, "rent", "ana"),
+      flow(EntityType::expense, PlanActionCategory::expense, 95, "rent", "aha"),
+      flow(EntityType::expense, PlanActionCategory::expense, 10, "debt", "ana"),
+  };
+  TaxProcessorManager taxes(params);
+  const DateTime time = DateTime::utc(2030, 6, 30);
+  for (const TaxableFlow& f : flows) {
+    taxes.consumeFlow(f, time, [] { return TaxableRecordTexts{.id = "flow", .name = "Flow"}; });
+  }
+  std::vector<std::pair<std::string, double>> idsAndAmounts;
+  for (const TaxableRecord& r : taxes.forYear(2030).records()) idsAndAmounts.emplace_back(r.id, r.amount);
+  const std::vector<std::pair<std::string, double>> expected{
+      {"agg_interest_taxable", 11},
+      {"agg_cash_taxable", 70},
+      {"agg_capital_gain_unrealized_long_term", 15},
+      {"agg_expense_taxable_rent", 185},
+      {"agg_expense_taxable_debt", 10},
+  };
+  EXPECT_EQ(idsAndAmounts, expected);
+}
+
 // Two keys that differ in one field alone keep their own buckets, whichever field it is and
 // however their flows alternate; a repeat of either finds its own bucket again.
 TEST_F(TaxProcessorTest, KeysThatDifferInOneFieldAloneKeepTheirOwnBuckets) {

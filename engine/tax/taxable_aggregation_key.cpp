@@ -33,12 +33,4 @@ bool TaxableAggregationKey::operator==(const TaxableAggregationKey& other) const
          isShortTerm == other.isShortTerm;
 }
 
-uint32_t TaxableAggregationKey::kindsCode() const {
-  const uint32_t netInvestmentIncomeCode = netInvestmentIncome ? 1 + static_cast<uint32_t>(*netInvestmentIncome) : 0;
-  return static_cast<uint32_t>(entityType) | static_cast<uint32_t>(taxTreatment) << 8 |
-         static_cast<uint32_t>(category) << 16 | netInvestmentIncomeCode << 24 |
-         static_cast<uint32_t>(isRealizedSale) << 26 | static_cast<uint32_t>(isShortTerm) << 27 |
-         static_cast<uint32_t>(socialSecuritySource.has_value()) << 28;
-}
-
 }  // namespace kestrova::engine

@@ -32,7 +32,20 @@ struct TaxableAggregationKey {
 
   // The key's kinds and flags in one number. Keys of different codes differ, so a search
   // compares texts only among keys of the same code.
-  uint32_t kindsCode() const;
+  uint32_t kindsCode() const {
+    return kindsCodeOf(entityType, taxTreatment, category, netInvestmentIncome, isRealizedSale, isShortTerm,
+                       socialSecuritySource.has_value());
+  }
+  // The kinds code of a key of these kinds and flags.
+  static constexpr uint32_t kindsCodeOf(EntityType entityType, TaxTreatment taxTreatment, PlanActionCategory category,
+                                        std::optional<bool> netInvestmentIncome, bool isRealizedSale, bool isShortTerm,
+                                        bool hasSocialSecuritySource) {
+    const uint32_t netInvestmentIncomeCode = netInvestmentIncome ? 1 + static_cast<uint32_t>(*netInvestmentIncome) : 0;
+    return static_cast<uint32_t>(entityType) | static_cast<uint32_t>(taxTreatment) << 8 |
+           static_cast<uint32_t>(category) << 16 | netInvestmentIncomeCode << 24 |
+           static_cast<uint32_t>(isRealizedSale) << 26 | static_cast<uint32_t>(isShortTerm) << 27 |
+           static_cast<uint32_t>(hasSocialSecuritySource) << 28;
+  }
 
   bool operator==(const TaxableAggregationKey& other) const;
 };

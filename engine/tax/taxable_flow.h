@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,11 +8,11 @@
 #include "engine/state/entity_type.h"
 #include "engine/tax/plan_action_category.h"
 #include "engine/tax/tax_treatment.h"
+#include "engine/tax/taxable_aggregation_key.h"
 
 namespace kestrova::engine {
 
 class Income;
-struct TaxableAggregationKey;
 struct TaxableRecord;
 
 // What a tax year folds of one flow before it knows whether it keeps the flow's record: the
@@ -50,6 +51,24 @@ struct TaxableFlow {
   double retirementDistributionAmount() const;
   // The bucket of the flow; none for kinds that are kept one record each.
   std::optional<TaxableAggregationKey> key() const;
+  // The kinds code of the flow's bucket, as its key would give it, worked out without making
+  // the key; kNoBucket for kinds kept one record each.
+  static constexpr uint32_t kNoBucket = UINT32_MAX;
+  uint32_t bucketCode() const {
+    const auto code = [this](std::optional<bool> netInvestmentIncome, bool realizedSale, bool shortTerm,
+                             bool hasSocialSecuritySource) {
+      return TaxableAggregationKey::kindsCodeOf(entityType, taxTreatment, category, netInvestmentIncome, realizedSale,
+                                                shortTerm, hasSocialSecuritySource);
+    };
+    switch (entityType) {
+      case EntityType::cash:
+      case EntityType::interest:
+      case EntityType::expense: return code(std::nullopt, false, false, false);
+      case EntityType::capitalGain: return code(std::nullopt, isRealizedSale, isShortTerm, false);
+      case EntityType::income: return code(netInvestmentIncome, false, false, socialSecuritySource.has_value());
+      default: return kNoBucket;
+    }
+  }
 };
 
 }  // namespace kestrova::engine

@@ -42,11 +42,17 @@ struct TaxableSum {
   // The facts as a flow, its views looking into this sum; the distribution facts are the
   // first flow's and are not kept.
   TaxableFlow flow() const;
-  // Whether `key` is this bucket's key; `code` is the key's kinds code.
-  bool isBucketOf(const TaxableAggregationKey& key, uint32_t code) const {
-    // Equal codes mean equal kinds and flags, the presence of a Social Security source included.
-    return isBucket && kindsCode == code && typeName == key.typeName && owner == key.owner &&
-           (!socialSecuritySource || *socialSecuritySource == *key.socialSecuritySource);
+  // Whether `flow` belongs to this bucket, given that its bucket code is this bucket's: equal
+  // codes mean equal kinds and flags, the presence of a Social Security source included, which
+  // leaves the texts the bucket's kind keeps.
+  bool holdsTextsOf(const TaxableFlow& flow) const {
+    switch (entityType) {
+      case EntityType::income:
+        return typeName == flow.typeName && owner == flow.owner &&
+               (!socialSecuritySource || *socialSecuritySource == *flow.socialSecuritySource);
+      case EntityType::expense: return typeName == flow.typeName;
+      default: return true;
+    }
   }
   // The id a calculator knows the sum by: a bucket's record id, else its record's id. Throws
   // StateError for a flow kept on its own without its texts.
