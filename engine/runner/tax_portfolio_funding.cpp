@@ -341,13 +341,17 @@ class TaxPortfolioFunding::Call {
 
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
-                                         ShortfallCover coverShortfall, WithdrawalIndex* keptIndex)
+                                         ShortfallCover coverShortfall, WithdrawalIndex* keptIndex,
+                                         KeptTargetLists* keptTargets, uint64_t tablesRevision)
     : policy_(policy),
       accounts_(accounts),
       resolver_(resolver),
       gate_(gate),
       coverShortfall_(std::move(coverShortfall)),
-      keptIndex_(keptIndex) {}
+      keptIndex_(keptIndex),
+      // Targets point into their index, so only those of a kept index outlive the funding.
+      keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
+      tablesRevision_(tablesRevision) {}
 
 const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities) {
   WithdrawalIndex& index = keptIndex_ ? *keptIndex_ : ownIndex_;
@@ -359,24 +363,29 @@ std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyT
                                                                                        const WithdrawalIndex& index,
                                                                                        const DateTime& time,
                                                                                        bool includeLastResort) {
-  for (KeptTargets& kept : keptTargets_) {
-    if (kept.strategy == &strategy && kept.index == &index && kept.listing == index.listing() && kept.time == time &&
-        kept.includeLastResort == includeLastResort) {
+  const auto listFor = [&](KeptTargets& kept) -> std::vector<StrategyTarget>& {
+    kept.index = &index;
+    kept.listing = index.listing();
+    kept.tablesRevision = tablesRevision_;
+    kept.gateAnswers = gate_.answersAround(time);
+    kept.targets.clear();
+    for (const std::string* token :
+         orderedStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort)) {
+      kept.targets.push_back({.token = token});
+    }
+    return kept.targets;
+  };
+  for (KeptTargets& kept : *keptTargets_) {
+    if (kept.strategy != &strategy || kept.includeLastResort != includeLastResort) continue;
+    if (kept.index == &index && kept.listing == index.listing() && kept.tablesRevision == tablesRevision_ &&
+        kept.gateAnswers.holdsAt(time, gate_.ownershipRevision())) {
       return kept.targets;
     }
+    // The targets no longer hold: those of the strategy's next settlements replace them.
+    return listFor(kept);
   }
-  std::vector<StrategyTarget> targets;
-  for (const std::string* token : orderedStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort)) {
-    targets.push_back({.token = token});
-  }
-  return keptTargets_
-      .emplace_back(KeptTargets{.strategy = &strategy,
-                                .index = &index,
-                                .listing = index.listing(),
-                                .time = time,
-                                .includeLastResort = includeLastResort,
-                                .targets = std::move(targets)})
-      .targets;
+  return listFor(
+      keptTargets_->emplace_back(KeptTargets{.strategy = &strategy, .includeLastResort = includeLastResort}));
 }
 
 const TaxPortfolioFunding::StrategyTarget& TaxPortfolioFunding::lookedUp(StrategyTarget& target,

@@ -33,12 +33,41 @@ namespace kestrova::engine {
 // returns what it moved.
 class TaxPortfolioFunding {
  public:
+  // An account or entity id a strategy draws on, with what the tables and the index hold for it,
+  // looked up when a payment first reaches it: most payments stop at the first few.
+  struct StrategyTarget {
+    const std::string* token = nullptr;
+    bool isLookedUp = false;
+    bool isAccount = false;
+    // An account's cash holdings and its other holdings, as places in the index's list; null
+    // without any.
+    const std::vector<EntityHandle>* cash = nullptr;
+    const std::vector<size_t>* holdings = nullptr;
+  };
+  // The targets of one strategy and last-resort choice, with what they were worked out from.
+  struct KeptTargets {
+    const WithdrawStrategy* strategy = nullptr;
+    bool includeLastResort = false;
+    const WithdrawalIndex* index = nullptr;
+    uint64_t listing = 0;
+    uint64_t tablesRevision = 0;
+    RetirementWithdrawalGate::AnswerSpan gateAnswers;
+    std::vector<StrategyTarget> targets;
+  };
+  // A list, so that targets handed out stay where they are while others are added, and fundings
+  // that draw on no strategy allocate nothing for them.
+  using KeptTargetLists = std::list<KeptTargets>;
+
   // Without `coverShortfall` every shortfall fails. `keptIndex`, when given, is the candidate
   // list that fundings of the same resolver share and keep up to date; without it the funding
-  // keeps its own. `resolver` must be the only one `keptIndex` is refreshed with.
+  // keeps its own. `resolver` must be the only one `keptIndex` is refreshed with. `keptTargets`,
+  // given with `keptIndex`, keeps the strategies' targets for the fundings that share the index,
+  // from one settlement to the next; `tablesRevision` names the state of the tables the gate
+  // reads, which must not change during the funding's life.
   TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                       EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
-                      ShortfallCover coverShortfall = {}, WithdrawalIndex* keptIndex = nullptr);
+                      ShortfallCover coverShortfall = {}, WithdrawalIndex* keptIndex = nullptr,
+                      KeptTargetLists* keptTargets = nullptr, uint64_t tablesRevision = 0);
 
   // Pays `healthCarePart` of `amount` (limited to 0..amount) by the policy's health-care rule,
   // then the rest by its custom-expense rule; the results are summed. Each part pays around the
@@ -69,35 +98,15 @@ class TaxPortfolioFunding {
                                                        ExpenseType expenseType);
   // The index, refreshed for `entities`.
   const WithdrawalIndex& indexFor(const RunEntities& entities);
-  // An account or entity id a strategy draws on, with what the tables and the index hold for it,
-  // looked up when a payment first reaches it: most payments stop at the first few.
-  struct StrategyTarget {
-    const std::string* token = nullptr;
-    bool isLookedUp = false;
-    bool isAccount = false;
-    // An account's cash holdings and its other holdings, as places in the index's list; null
-    // without any.
-    const std::vector<EntityHandle>* cash = nullptr;
-    const std::vector<size_t>* holdings = nullptr;
-  };
   // The targets `strategy` draws on at `time`, in order, looking into the strategy, the account
-  // tables and `index`. Kept per strategy, time, last-resort choice and listing of the index,
-  // since a settlement's trials and its payment draw alike; a funding serves one settlement,
-  // during which the tables and the gate's owners stay as they are. The strategy must be the
-  // policy's own, which outlives the funding.
+  // tables and `index`. Kept per strategy and last-resort choice while the index keeps its
+  // listing, the tables their revision and the gate its answers around `time` for the same
+  // owners, since a settlement's trials and its payment, and most settlements of a run, draw
+  // alike. The strategy must be the policy's own, which outlives the kept targets.
   std::vector<StrategyTarget>& strategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
                                                const DateTime& time, bool includeLastResort);
   // `target` with its look-ups made, in the tables and in `index`, which it was listed for.
   const StrategyTarget& lookedUp(StrategyTarget& target, const WithdrawalIndex& index) const;
-
-  struct KeptTargets {
-    const WithdrawStrategy* strategy = nullptr;
-    const WithdrawalIndex* index = nullptr;
-    uint64_t listing = 0;
-    DateTime time;
-    bool includeLastResort = false;
-    std::vector<StrategyTarget> targets;
-  };
 
   const ExpenseWithdrawalPolicy& policy_;
   const AccountTables& accounts_;
@@ -106,9 +115,9 @@ class TaxPortfolioFunding {
   ShortfallCover coverShortfall_;
   WithdrawalIndex ownIndex_;
   WithdrawalIndex* keptIndex_;
-  // A list, so that targets handed out stay where they are while others are added, and a funding
-  // that draws on no strategy allocates nothing for them.
-  std::list<KeptTargets> keptTargets_;
+  KeptTargetLists ownTargets_;
+  KeptTargetLists* keptTargets_;
+  uint64_t tablesRevision_;
 };
 
 }  // namespace kestrova::engine

@@ -6,6 +6,8 @@
 #include "engine/runner/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
+#include "engine/state/investment_summary_account.h"
+#include "engine/state/user_profile.h"
 
 namespace kestrova::engine {
 namespace {
@@ -175,6 +177,40 @@ TEST_F(TaxPortfolioFundingTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPaym
   EXPECT_EQ(valueOf("brokerage_stock"), 0);
   EXPECT_EQ(valueOf("roth_stock"), 0);
   EXPECT_DOUBLE_EQ(valueOf("brokerage_bond"), 400);
+}
+
+// A strategy's targets, kept from one settlement to the next, follow the gate: the IRA, closed
+// until its owner's penalty-free date on 1 January 2030, pays the second bill once it is open.
+TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlementToTheNext) {
+  ownership = AccountOwnership({}, {std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+                                       .type = InvestmentAccountType::traditionalIRA,
+                                       .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+                                       .id = "ira",
+                                       .name = "IRA",
+                                       .ownerIds = {"ana"},
+                                   })});
+  const RetirementWithdrawalGate anaGate(accounts, ownership, EarlyRetirementWithdrawalMode::blocked,
+                                         {UserProfile{"ana", std::nullopt, 1970, 7}});
+  hold(BasicEntity::stock("ira_stock", "IRA stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "brokerage"}}});
+  WithdrawalIndex index;
+  TaxPortfolioFunding::KeptTargetLists targets;
+  const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+  const auto payAt = [&](const DateTime& time) {
+    TaxPortfolioFunding funding(policy, accounts, resolver, anaGate, {}, &index, &targets);
+    return funding.deductSettlementFromPortfolio(state, time, 0, 100, noCash, nullptr);
+  };
+
+  const TaxFundingLiquidationResult closed = payAt(DateTime::utc(2029, 12, 31));
+  EXPECT_EQ(closed.taxDeferredAmount, 0);
+  EXPECT_EQ(valueOf("ira_stock"), 1000);
+  EXPECT_EQ(valueOf("brokerage_stock"), 900);
+
+  const TaxFundingLiquidationResult open = payAt(DateTime::utc(2030, 6, 30));
+  EXPECT_EQ(open.taxDeferredAmount, 100);
+  EXPECT_EQ(valueOf("ira_stock"), 900);
+  EXPECT_EQ(valueOf("brokerage_stock"), 900);
 }
 
 }  // namespace

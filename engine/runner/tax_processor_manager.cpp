@@ -242,21 +242,25 @@ int64_t timed(bool enabled, Work&& work) {
 }  // namespace
 
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                           EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex)
+                           EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
+                           TaxPortfolioFunding::KeptTargetLists& fundingTargets)
     : year_(year),
       params_(&params),
       scratch_(&scratch),
       entityAccountResolver_(&resolver),
       withdrawalIndex_(&withdrawalIndex),
+      fundingTargets_(&fundingTargets),
       keepsTexts_(params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator)) {}
 
 void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                         EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex) {
+                         EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
+                         TaxPortfolioFunding::KeptTargetLists& fundingTargets) {
   year_ = year;
   params_ = &params;
   scratch_ = &scratch;
   entityAccountResolver_ = &resolver;
   withdrawalIndex_ = &withdrawalIndex;
+  fundingTargets_ = &fundingTargets;
   keepsTexts_ = params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator);
   clear();
 }
@@ -353,7 +357,8 @@ void TaxProcessor::recordWithholding(double amount) {
 
 TaxPortfolioFunding TaxProcessor::funding() {
   return TaxPortfolioFunding(*params_->withdrawalPolicy, *params_->accounts, *entityAccountResolver_,
-                             *params_->retirementGate, params_->coverShortfall, withdrawalIndex_);
+                             *params_->retirementGate, params_->coverShortfall, withdrawalIndex_, fundingTargets_,
+                             params_->runResolver ? params_->runResolver->tablesRevision() : 0);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
@@ -683,9 +688,10 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (!processor) {
     processor = SpareTaxProcessors::take();
     if (processor) {
-      processor->reset(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+      processor->reset(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_, fundingTargets_);
     } else {
-      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_);
+      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_,
+                                                 fundingTargets_);
     }
   }
   lastUsed_ = processor.get();

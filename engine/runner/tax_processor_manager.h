@@ -21,6 +21,7 @@
 #include "engine/runner/run_state.h"
 #include "engine/runner/run_state_scratch.h"
 #include "engine/runner/tax_cash_move.h"
+#include "engine/runner/tax_portfolio_funding.h"
 #include "engine/runner/withdrawal_index.h"
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
@@ -42,7 +43,6 @@ class RetirementWithdrawalGate;
 
 // Makes the texts of a flow's record; called at most once, and only when the record is kept.
 using RecordTextsMaker = FunctionRef<TaxableRecordTexts()>;
-class TaxPortfolioFunding;
 class UsTaxRulePackCalculator;
 
 // What settling one tax year gives back to the run.
@@ -90,13 +90,16 @@ struct TaxProcessorManagerParams {
 class TaxProcessor {
  public:
   // Previews work on copies leased from `scratch`; `resolver` resolves over the tables as they
-  // were when the processor was made; fundings list their candidates in `withdrawalIndex`, which
-  // the run's processors share. All three outlive the processor.
+  // were when the processor was made; fundings list their candidates in `withdrawalIndex` and
+  // keep their strategies' targets in `fundingTargets`, which the run's processors share. All
+  // four outlive the processor.
   TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-               EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex);
+               EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
+               TaxPortfolioFunding::KeptTargetLists& fundingTargets);
   // Makes the processor equal to a new one made with these arguments, keeping its storage.
   void reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-             EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex);
+             EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
+             TaxPortfolioFunding::KeptTargetLists& fundingTargets);
   // Forgets the year's records, withholding and totals, keeping their storage; the processor is
   // then fit only to be reset.
   void clear();
@@ -176,6 +179,7 @@ class TaxProcessor {
   RunStateScratch* scratch_;
   EntityAccountResolver* entityAccountResolver_;
   WithdrawalIndex* withdrawalIndex_;
+  TaxPortfolioFunding::KeptTargetLists* fundingTargets_;
   // The flows kept one by one in arrival order, and the bucket sums in order of first arrival. A
   // year has a few buckets, so a look through their kinds codes finds one sooner than hashing
   // their texts would.
@@ -260,6 +264,8 @@ class TaxProcessorManager {
   // The candidates of the processors' fundings, kept while the holdings keep their keys and the
   // processors their resolver.
   WithdrawalIndex withdrawalIndex_;
+  // The targets of the fundings' strategies, kept with the index they point into.
+  TaxPortfolioFunding::KeptTargetLists fundingTargets_;
   std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
 
   // Almost every record of a stretch of the run goes to the same year.
