@@ -7,9 +7,8 @@ bool isMidnightToTheMillisecond(int64_t microsecondOfDay) {
   return microsecondOfDay < DateTime::microsecondsPerMillisecond;
 }
 
-}  // namespace
-
-int64_t accrualDays(const DateTime& from, const DateTime& to) {
+// accrualDays, here so that every span counts its days without a call.
+inline int64_t countAccrualDays(const DateTime& from, const DateTime& to) {
   if (from.isUtc() && to.isUtc()) {
     // Every checkpoint counts these days: a UTC day and its microseconds come from one division,
     // as epochDay and microsecondOfDay work them out.
@@ -23,9 +22,15 @@ int64_t accrualDays(const DateTime& from, const DateTime& to) {
   return to.epochDay() + 1 - startDay;
 }
 
+}  // namespace
+
+int64_t accrualDays(const DateTime& from, const DateTime& to) {
+  return countAccrualDays(from, to);
+}
+
 TimeSpan computeYearFractionSpan(const DateTime& from, const DateTime& to) {
   if (!from.isBefore(to)) return {TimeUnit::year, 0};
-  int64_t days = accrualDays(from, to);
+  int64_t days = countAccrualDays(from, to);
   // A leap year's 366 days still make exactly one year. Only a longer count is cut (a shorter
   // one, even below 0, comes to the same span), so most spans never read their calendar years.
   if (days > 365 && from.year() == to.year()) days = 365;

@@ -13,6 +13,7 @@
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/bond_calculator.h"
+#include "engine/runner/calculator_registry.h"
 #include "engine/runner/cash_calculator.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/derived_entity_kind.h"
@@ -318,6 +319,25 @@ class LeanAccrual {
   int64_t count_ = 0;
 };
 
+// Where a valuation from `from` starts: not before the plan's start nor the entity's own.
+DateTime accrualStart(RunContext& run, const Entity& entity, const DateTime& from) {
+  DateTime start = run.setup().plan().startDate;
+  if (entity.startDate && entity.startDate->isAfter(start)) start = *entity.startDate;
+  if (from.isAfter(start)) start = from;
+  return start;
+}
+
+// The checkpoint of an entity no calculator values (a plain asset or a debt): the full valuation
+// hands it back as it stands, so it is only marked valued, and entered when the entries lack it.
+int64_t markUnvaluedEntity(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from,
+                           const DateTime& time, const EntityPtr& scheduled, const Entity& described) {
+  state.entities.setLastValued(handle, time);
+  if (!accrualStart(run, described, from).isBefore(time)) return 0;
+  if (!state.entities.holds(handle)) state.entities.insertOrAssign(handle, scheduled);
+  run.taxProcessorManager().forTime(time);
+  return 0;
+}
+
 // The lean valuation of a cash, stock or bond holding, `holding` being its entry's fields or, for a
 // holding the entries lack, the scheduled entity; none when the full one must run.
 std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, EntityHandle handle,
@@ -325,9 +345,7 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
                                                const BasicEntity& holding) {
   const EntityType type = holding.entityType();
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return std::nullopt;
-  DateTime start = run.setup().plan().startDate;
-  if (holding.startDate && holding.startDate->isAfter(start)) start = *holding.startDate;
-  if (from.isAfter(start)) start = from;
+  const DateTime start = accrualStart(run, holding, from);
   if (!start.isBefore(time)) {
     state.entities.setLastValued(handle, time);
     return 0;
@@ -396,6 +414,9 @@ int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPoint
     if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, event.entity, *basic)) {
       return *count;
     }
+  }
+  if (run.setup().calculators().forEntity(described) == nullptr) {
+    return markUnvaluedEntity(run, state, handle, from, event.time, event.entity, described);
   }
   // Copied: the handlers below replace the entry.
   return accrueHolding(run, state, handle, from, event.time,

@@ -9,6 +9,8 @@
 #include "engine/runner/holding_test_support.h"
 #include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/stock_calculator.h"
+#include "engine/state/asset.h"
+#include "engine/state/debt.h"
 #include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
@@ -190,6 +192,60 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
                                   .balance;
   EXPECT_NEAR(state.entity(payoutId)->value, withInterest + second.dividends, 1e-9);
   EXPECT_EQ(runner->runtimeCashEntityIds().size(), 1u);
+}
+
+// No calculator values a plain asset or a debt: a checkpoint keeps its value and fields, marks it
+// valued and enters it when the entries lack it, but not before the entity starts.
+TEST_P(CheckpointPathTest, AssetsAndDebtsKeepTheirValueAndAreMarkedValued) {
+  const auto car = std::make_shared<const Asset>(AssetParams{.id = "car",
+                                                             .name = "Car",
+                                                             .assetType = AssetType::vehicle,
+                                                             .purchaseDate = DateTime::utc(2021, 1, 1),
+                                                             .purchasePrice = 32000,
+                                                             .currentValue = 18000});
+  const auto card = std::make_shared<const Debt>(DebtParams{.id = "card",
+                                                            .name = "Card",
+                                                            .value = 2500,
+                                                            .debtType = DebtType::creditCard,
+                                                            .currentBalance = 2500,
+                                                            .interestRate = 0.21,
+                                                            .originationDate = testing::testRunStart});
+  const auto lateCard = std::make_shared<const Debt>(DebtParams{.id = "late_card",
+                                                                .name = "Late card",
+                                                                .value = 700,
+                                                                .originationDate = testing::testRunStart,
+                                                                .startDate = secondQuarterEnd});
+  struct Case {
+    EntityPtr entity;
+    bool entered;
+    bool enteredAfter;
+  };
+  for (const Case& c : {Case{car, true, true}, Case{card, true, true}, Case{card, false, true}, Case{car, false, true},
+                        Case{lateCard, false, false}}) {
+    SCOPED_TRACE(c.entity->id + (c.entered ? " entered" : " not entered"));
+    const auto runner = makeRunner();
+    RunState state = startState(*runner, keepDetail());
+    if (c.entered) state.entities.insertOrAssign(c.entity->id, c.entity);
+    const std::vector<std::string> keysBefore = state.entities.keys();
+
+    EXPECT_EQ(handleCheckPointEvent(*runner, state,
+                                    CheckPointEvent(firstQuarterEnd, c.entity, Frequency::monthly, eventtag::checkpoint,
+                                                    testing::testRunStart, std::nullopt)),
+              0);
+
+    EXPECT_EQ(lastValuedAt(state.entities, c.entity->id), firstQuarterEnd);
+    EXPECT_TRUE(state.periodDerived.empty());
+    ASSERT_EQ(state.entities.contains(c.entity->id), c.enteredAfter);
+    if (!c.enteredAfter) {
+      EXPECT_EQ(state.entities.keys(), keysBefore);
+      continue;
+    }
+    const Entity& after = *state.entity(c.entity->id);
+    EXPECT_EQ(after.kind(), c.entity->kind());
+    EXPECT_EQ(after.name, c.entity->name);
+    EXPECT_EQ(after.value, c.entity->value);
+    EXPECT_EQ(state.entities.keys().back(), c.entity->id);
+  }
 }
 
 TEST_P(CheckpointPathTest, NegativeStockIsLeftAlone) {

@@ -105,6 +105,11 @@ void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
     return;
   }
   // After every open lot of equal or earlier maturity, so equal maturities keep purchase order.
+  // Purchases mostly come in time order, so a lot usually goes last.
+  if (!lot.maturesAt.isBefore(shortLots_.back().maturesAt)) {
+    shortLots_.push_back(lot);
+    return;
+  }
   const auto position = std::upper_bound(
       shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_), shortLots_.end(), lot.maturesAt,
       [](const DateTime& maturesAt, const ShortLot& open) { return maturesAt.isBefore(open.maturesAt); });

@@ -51,18 +51,27 @@ const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std:
                                                                             const DateTime& date,
                                                                             const TimeSpan& timeSpan) {
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
+  for (const ConstantKinds& constant : constantKindSets_) {
+    if (std::ranges::equal(constant.kinds, kinds)) return constant.values;
+  }
   buffer_.clear();
+  bool allConstant = true;
   for (const AssumptionKind kind : kinds) {
     KindSource& source = byKind_[static_cast<size_t>(kind)];
     if (source.generator == nullptr) continue;
     if (!source.constant) {
+      allConstant = false;
       buffer_.push_back(source.generator->generate(date, timeSpan));
       continue;
     }
     if (!source.value) source.value = source.generator->generate(date, timeSpan);
     buffer_.push_back(*source.value);
   }
-  return buffer_;
+  if (!allConstant || constantKindSets_.size() >= maxConstantKindSets) return buffer_;
+  // Room for every set at once: a list handed out keeps its address.
+  if (constantKindSets_.empty()) constantKindSets_.reserve(maxConstantKindSets);
+  constantKindSets_.push_back({.kinds = {kinds.begin(), kinds.end()}, .values = buffer_});
+  return constantKindSets_.back().values;
 }
 
 std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(AssumptionKind type, const DateTime& date,

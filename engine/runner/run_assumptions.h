@@ -27,7 +27,8 @@ class RunAssumptions {
   const std::vector<FinancialAssumption>& generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
   // Enough values to look up the last one of each of `kinds` as generateAssumptions would give
   // it: when every generator is pure, only the last generator of each kind is asked, into
-  // the run's buffer, and a constant one only once a run; otherwise generateAssumptions.
+  // the run's buffer, and a constant one only once a run; otherwise generateAssumptions. Kinds
+  // whose generators are all constant get a list of their own, kept for the rest of the run.
   const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
                                                               const DateTime& date, const TimeSpan& timeSpan);
   // The last generator of `type`; a remembered list for the date and span answers first,
@@ -65,7 +66,14 @@ class RunAssumptions {
     bool constant = false;
     std::optional<FinancialAssumption> value;
   };
+  // Kinds asked for together whose generators are all constant, with their values.
+  struct ConstantKinds {
+    std::vector<AssumptionKind> kinds;
+    std::vector<FinancialAssumption> values;
+  };
   static constexpr size_t kindCount = static_cast<size_t>(AssumptionKind::dividendReinvestFlag) + 1;
+  // Each kind of holding asks for one set of kinds; more sets than this are not kept.
+  static constexpr size_t maxConstantKindSets = 8;
   static CacheKey cacheKeyOf(const DateTime& date, const TimeSpan& timeSpan);
 
   std::vector<AssumptionGeneratorPtr> generators_;
@@ -74,6 +82,7 @@ class RunAssumptions {
   // By kind, indexed by its number.
   std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;
+  std::vector<ConstantKinds> constantKindSets_;
   std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash> listCache_;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
 };

@@ -103,6 +103,40 @@ TEST(RunAssumptionsTest, ForKindsAsksAConstantGeneratorOnceARun) {
   EXPECT_EQ(growth->calls, 2);
 }
 
+// Kinds asked for in turn each keep their own constant values, which no later call overwrites;
+// a set with one kind that is not constant is asked for afresh every time.
+TEST(RunAssumptionsTest, ForKindsKeepsEachSetOfConstantKindsApart) {
+  const auto growth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.02, true, true);
+  const auto dividend = std::make_shared<CountingGenerator>(AssumptionKind::dividendYield, 0.04, true, true);
+  const auto cash = std::make_shared<CountingGenerator>(AssumptionKind::cashInterestRate, 0.03, true, true);
+  const auto bond = std::make_shared<CountingGenerator>(AssumptionKind::bondYield, 0.05, true);
+  const FinancialPlan plan = planWith({growth, dividend, cash, bond});
+  constexpr std::array stockKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+  constexpr std::array cashKinds{AssumptionKind::cashInterestRate};
+  constexpr std::array bondKinds{AssumptionKind::bondYield, AssumptionKind::dividendYield};
+  RunAssumptions assumptions(plan.assumptionGenerators, false);
+  const DateTime june = DateTime::utc(2026, 6, 30);
+  const std::vector<FinancialAssumption>& stock = assumptions.assumptionsForKinds(stockKinds, june, TimeSpan::month());
+  for (const DateTime& date : {DateTime::utc(2026, 7, 31), DateTime::utc(2026, 8, 31)}) {
+    const std::vector<FinancialAssumption>& cashValues =
+        assumptions.assumptionsForKinds(cashKinds, date, TimeSpan::month());
+    ASSERT_EQ(cashValues.size(), 1u);
+    EXPECT_EQ(cashValues[0].annualRate, 0.03);
+    const std::vector<FinancialAssumption>& bondValues =
+        assumptions.assumptionsForKinds(bondKinds, date, TimeSpan::month());
+    ASSERT_EQ(bondValues.size(), 2u);
+    EXPECT_EQ(bondValues[0].annualRate, 0.05);
+    EXPECT_EQ(bondValues[1].annualRate, 0.04);
+    assumptions.generateAssumptions(date, TimeSpan::month());
+    expectDividendThenGrowth(stock);
+    expectDividendThenGrowth(assumptions.assumptionsForKinds(stockKinds, date, TimeSpan::month()));
+  }
+  EXPECT_EQ(growth->calls, 3);
+  EXPECT_EQ(dividend->calls, 3);
+  EXPECT_EQ(cash->calls, 3);
+  EXPECT_EQ(bond->calls, 4);
+}
+
 // One generator that may draw from a random source: every generator is asked, in plan order, as
 // often as before.
 TEST(RunAssumptionsTest, ForKindsAsksEveryGeneratorWhenOneIsNotPure) {
