@@ -18,7 +18,8 @@ DialogButtonRow addDialogButtonRow(QDialog* dialog, QBoxLayout* column, const QS
     row->addWidget(button);
     return button;
   };
-  DialogButtonRow buttons{addButton(cancelKey, QString::fromUtf8(Texts::cancel), "text"), {}};
+  QPushButton* cancel = addButton(cancelKey, QString::fromUtf8(Texts::cancel), "text");
+  DialogButtonRow buttons;
   for (qsizetype i = 0; i < actions.size(); ++i) {
     const bool last = i + 1 == actions.size();
     buttons.actions.push_back(addButton(actions[i].key, actions[i].label, last ? "filled" : "text"));
@@ -33,7 +34,7 @@ DialogButtonRow addDialogButtonRow(QDialog* dialog, QBoxLayout* column, const QS
     case DialogEnter::pressesNoButton: break;
   }
   column->addLayout(row);
-  QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   return buttons;
 }
 

@@ -25,17 +25,16 @@ enum class DialogEnter {
   pressesNoButton,
 };
 
-// The row of a dialog's buttons, left to right: cancel, then the actions; the last action is
-// the confirming one.
+// The actions of a dialog's button row, left to right; the last is the confirming one.
 struct DialogButtonRow {
-  QPushButton* cancel;
   QList<QPushButton*> actions;
 
   QPushButton* confirm() const { return actions.back(); }
 };
 
 // Adds the row under `column`, right-aligned: a "Cancel" text button that rejects the dialog,
-// then the actions as text buttons, the last one filled. `cancelKey` may be empty: no key.
+// then the actions (one at least) as text buttons, the last one filled. `cancelKey` may be
+// empty: no key.
 DialogButtonRow addDialogButtonRow(QDialog* dialog, QBoxLayout* column, const QString& cancelKey,
                                    const QList<DialogAction>& actions, DialogEnter enter);
 
