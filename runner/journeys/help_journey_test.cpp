@@ -58,6 +58,9 @@ TEST(HelpJourney, ASearchFindsTheRothAnswersAndAnAnswerOpensItsScreen) {
   ASSERT_NE(example, nullptr);
   user.click(example);
   user.waitUntil([&] { return user.top() != &user.window(); }, QStringLiteral("the example dialog"));
+  // Centred on the window, as tall as it is.
+  const QPoint offCentre = user.top()->frameGeometry().center() - user.window().frameGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << ", " << offCentre.y();
   auto* picture = user.top()->findChild<ui::AnnotatedScreenshot*>();
   ASSERT_NE(picture, nullptr);
   const bool dark = user.window().palette().color(QPalette::Window).lightness() < 128;

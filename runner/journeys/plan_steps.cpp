@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/reactive/provider_container.h"
+#include "app/state/navigation/navigation_provider.h"
 #include "app/state/plans/plan_dirty_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
@@ -67,6 +68,11 @@ void choosePlanAction(Journey& user, const QString& name, const QString& action)
 }
 
 void editDraftName(Journey& user, const QString& name) {
+  // Where a user edits it: once the plan's workspace shows. Edited while the move there is still
+  // under way, the draft is left behind on the page the move leaves, which asks nothing on quit.
+  user.waitUntil(
+      [&] { return user.state().read(app::navigationProvider).destination == app::ShellDestination::planWorkspace; },
+      QStringLiteral("the plan's workspace"));
   const std::string id = openPlanId(user);
   const auto draft = user.state().notifier(app::draftPlanProvider(id));
   const engine::FinancialPlanPtr plan = user.state().read(app::draftPlanProvider(id));

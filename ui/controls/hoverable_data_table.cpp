@@ -17,25 +17,32 @@ namespace {
 
 constexpr int actionsWidth = 48;
 constexpr int cellGap = 20;
-// The narrowest a column gets when the table is short of room.
-constexpr int narrowestColumn = 96;
+// The narrowest a column gets when the table is short of room; below it the table scrolls
+// sideways.
+constexpr int narrowestColumn = 64;
 
-// Takes the overflow from the widest columns first, none below the narrowest width.
+int cappedWidth(const std::vector<int>& widths, int cap) {
+  int total = 0;
+  for (int width : widths) total += std::min(width, cap);
+  return total;
+}
+
+// Caps the widest columns at one width, the largest at which the columns fit in `room`, so that
+// the widest ones end up alike and the narrow ones keep theirs; never below the narrowest width.
 void shrinkToFit(std::vector<int>& widths, int room) {
-  int overflow = -room;
-  for (int width : widths) overflow += width;
-  while (overflow > 0) {
-    const auto widest = std::max_element(widths.begin(), widths.end());
-    if (widest == widths.end() || *widest <= narrowestColumn) return;
-    // Down to the next widest column at most, so that the widest ones end up alike.
-    int floor = narrowestColumn;
-    for (int width : widths) {
-      if (width < *widest) floor = std::max(floor, width);
+  if (widths.empty()) return;
+  int tooWide = *std::max_element(widths.begin(), widths.end());
+  if (cappedWidth(widths, tooWide) <= room) return;
+  int fits = narrowestColumn;
+  while (tooWide - fits > 1) {
+    const int cap = (fits + tooWide) / 2;
+    if (cappedWidth(widths, cap) <= room) {
+      fits = cap;
+    } else {
+      tooWide = cap;
     }
-    const int taken = std::min(overflow, *widest - floor);
-    *widest -= taken;
-    overflow -= taken;
   }
+  for (int& width : widths) width = std::min(width, fits);
 }
 
 // Tints the hovered row before the cell is drawn.

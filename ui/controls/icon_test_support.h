@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reactive/reactive_test_support.h"
 #include "ui/controls/icon_glyph.h"
 #include "ui/theme/theme_test_support.h"
 
@@ -29,11 +30,13 @@ inline QString placeKey(const QWidget* widget, const QWidget* root) {
          QString::number(place);
 }
 
-// The ink of every icon under `root` as it would paint now: each button's icon and each glyph,
-// by the button's or the glyph's place key.
+// The ink of every icon under `root` as it would paint now: each shown button's icon and each
+// shown glyph, by the button's or the glyph's place key. What is hidden, or folded to no height
+// or width, shows no icon.
 inline std::map<QString, QColor> iconInks(QWidget* root) {
   std::map<QString, QColor> inks;
   for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(root) || widget->size().isEmpty()) continue;
     if (auto* glyph = qobject_cast<IconGlyph*>(widget)) {
       glyph->ensurePolished();
       QPixmap drawn(glyph->size());
@@ -53,9 +56,13 @@ inline std::map<QString, QColor> iconInks(QWidget* root) {
 // the role it had in `from` has in `to`. Empty when every icon followed.
 inline QStringList iconsNotFollowingTheTheme(QWidget* root, const AppTheme& from, const AppTheme& to,
                                              AppliedTheme& applied) {
+  // Read once what a rebuild for the theme shows is shown: a widget added to a shown layout
+  // shows on a later turn.
   applied.switchTo(from);
+  app::reactive::testing::runQueuedTurns();
   const std::map<QString, QColor> before = iconInks(root);
   applied.switchTo(to);
+  app::reactive::testing::runQueuedTurns();
   const std::map<QString, QColor> after = iconInks(root);
   QStringList faults;
   for (const auto& [key, ink] : before) {

@@ -242,5 +242,35 @@ TEST(HoverableDataTableTest, ColumnsFitTheTableWidthAndTheWidestWraps) {
   EXPECT_LT(table.columnWidth(2), table.fontMetrics().horizontalAdvance(amount));
 }
 
+// Short of room, the wide columns take one width and the narrow one keeps its own, down to
+// where every column at 96 px would still be too wide (four columns in a 380 px table).
+TEST(HoverableDataTableTest, TheWideColumnsShareWhatTheNarrowOnesLeave) {
+  HoverableDataTable table(
+      {{QStringLiteral("Name"), 220}, {QStringLiteral("Type")}, {QStringLiteral("Amount")}, {QStringLiteral("Active")}},
+      {{{QStringLiteral("Sam's salary at the county hospital"), QStringLiteral("Job"),
+         QStringLiteral("$7,083.33 Monthly"), QStringLiteral("Jan 2026 \u2013 Dec 2040")},
+        [] {},
+        [] {}}},
+      QColor(0, 0, 255, 15));
+  table.resize(1200, 300);
+  table.show();
+  QApplication::processEvents();
+  const int narrow = table.columnWidth(1);
+  ASSERT_LT(narrow, 80);
+  for (const int width : {480, 400, 380}) {
+    SCOPED_TRACE(width);
+    table.resize(width, 300);
+    QApplication::processEvents();
+    int used = 0;
+    for (int c = 0; c < 4; ++c) used += table.columnWidth(c);
+    EXPECT_LE(used + 48, table.viewport()->width());
+    EXPECT_GE(used + 48 + 3, table.viewport()->width()) << "the room is used";
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(table.columnWidth(1), narrow);
+    EXPECT_EQ(table.columnWidth(0), table.columnWidth(2));
+    EXPECT_EQ(table.columnWidth(2), table.columnWidth(3));
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::ui

@@ -1,7 +1,6 @@
 #include "ui/dialogs/backup_dialogs.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -9,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "ui/dialogs/dialog_answer.h"
+#include "ui/dialogs/dialog_button_row.h"
 #include "ui/text/backup_texts.h"
 #include "ui/text/plain_label.h"
-#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -56,24 +55,6 @@ QLineEdit* addPasswordField(QDialog* dialog, QVBoxLayout* column, const QString&
   return field;
 }
 
-// The buttons from left to right, right-aligned; the last one filled.
-QList<QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* column, const QStringList& keys,
-                               const QStringList& labels) {
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  QList<QPushButton*> buttons;
-  for (qsizetype i = 0; i < labels.size(); ++i) {
-    auto* button = new QPushButton(labels[i], dialog);
-    button->setObjectName(keys[i]);
-    button->setAutoDefault(false);
-    button->setProperty("variant", i + 1 == labels.size() ? "filled" : "text");
-    row->addWidget(button);
-    buttons.push_back(button);
-  }
-  column->addLayout(row);
-  return buttons;
-}
-
 QString text(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
@@ -95,28 +76,28 @@ QCoro::Task<std::optional<ExportProtection>> askExportProtection(QWidget* parent
   QLabel* mismatch =
       addText(dialog, column, QStringLiteral("export-password-mismatch"), text(BackupTexts::passwordsDontMatch));
   mismatch->setProperty("textRole", "error");
-  const QList<QPushButton*> buttons = addButtons(
-      dialog, column,
-      {QStringLiteral("export-cancel"), QStringLiteral("export-without-password"),
-       QStringLiteral("export-with-password")},
-      {text(Texts::cancel), text(BackupTexts::exportWithoutPassword), text(BackupTexts::exportWithPassword)});
+  const DialogButtonRow buttons =
+      addDialogButtonRow(dialog, column, QStringLiteral("export-cancel"),
+                         {{QStringLiteral("export-without-password"), text(BackupTexts::exportWithoutPassword)},
+                          {QStringLiteral("export-with-password"), text(BackupTexts::exportWithPassword)}},
+                         DialogEnter::pressesNoButton);
+  QPushButton* withPassword = buttons.confirm();
 
   const auto evaluate = [=] {
     const bool matches = !password->text().isEmpty() && password->text() == confirmation->text();
     mismatch->setVisible(!confirmation->text().isEmpty() && password->text() != confirmation->text());
-    buttons[2]->setEnabled(matches);
+    withPassword->setEnabled(matches);
   };
   QObject::connect(password, &QLineEdit::textChanged, dialog, evaluate);
   QObject::connect(confirmation, &QLineEdit::textChanged, dialog, evaluate);
   evaluate();
 
   std::optional<ExportProtection> answer;
-  QObject::connect(buttons[0], &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(buttons[1], &QPushButton::clicked, dialog, [&answer, d = dialog.data()] {
+  QObject::connect(buttons.actions[0], &QPushButton::clicked, dialog, [&answer, d = dialog.data()] {
     answer = ExportProtection{};
     d->accept();
   });
-  QObject::connect(buttons[2], &QPushButton::clicked, dialog, [&answer, password, d = dialog.data()] {
+  QObject::connect(withPassword, &QPushButton::clicked, dialog, [&answer, password, d = dialog.data()] {
     answer = ExportProtection{password->text()};
     d->accept();
   });
@@ -135,12 +116,13 @@ QCoro::Task<std::optional<QString>> askImportPassword(QWidget* parent, bool retr
     addText(dialog, column, QStringLiteral("import-password-error"), text(BackupTexts::wrongPassword))
         ->setProperty("textRole", "error");
   }
-  const QList<QPushButton*> buttons =
-      addButtons(dialog, column, {QStringLiteral("import-cancel"), QStringLiteral("import-unlock")},
-                 {text(Texts::cancel), text(BackupTexts::unlock)});
+  QPushButton* unlock =
+      addDialogButtonRow(dialog, column, QStringLiteral("import-cancel"),
+                         {{QStringLiteral("import-unlock"), text(BackupTexts::unlock)}}, DialogEnter::pressesNoButton)
+          .confirm();
   QObject::connect(password, &QLineEdit::textChanged, dialog,
-                   [unlock = buttons[1]](const QString& entered) { unlock->setEnabled(!entered.isEmpty()); });
-  buttons[1]->setEnabled(false);
+                   [unlock](const QString& entered) { unlock->setEnabled(!entered.isEmpty()); });
+  unlock->setEnabled(false);
 
   std::optional<QString> answer;
   const auto submit = [&answer, password, d = dialog.data()] {
@@ -148,8 +130,7 @@ QCoro::Task<std::optional<QString>> askImportPassword(QWidget* parent, bool retr
     answer = password->text();
     d->accept();
   };
-  QObject::connect(buttons[0], &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(buttons[1], &QPushButton::clicked, dialog, submit);
+  QObject::connect(unlock, &QPushButton::clicked, dialog, submit);
   QObject::connect(password, &QLineEdit::returnPressed, dialog, submit);
   password->setFocus();
   QCoro::Task<std::optional<QString>> asking = askDialog<QString>(dialog, [&answer](int) { return answer; });
@@ -174,11 +155,11 @@ QCoro::Task<bool> confirmImport(QWidget* parent, const app::ImportBackupSelectio
     addText(dialog, column, QStringLiteral("import-discards-edits"), text(BackupTexts::importDiscardsEdits))
         ->setProperty("textRole", "error");
   }
-  const QList<QPushButton*> buttons =
-      addButtons(dialog, column, {QStringLiteral("import-confirm-cancel"), QStringLiteral("import-confirm-import")},
-                 {text(Texts::cancel), text(BackupTexts::importButton)});
-  QObject::connect(buttons[0], &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(buttons[1], &QPushButton::clicked, dialog, &QDialog::accept);
+  QPushButton* import = addDialogButtonRow(dialog, column, QStringLiteral("import-confirm-cancel"),
+                                           {{QStringLiteral("import-confirm-import"), text(BackupTexts::importButton)}},
+                                           DialogEnter::pressesNoButton)
+                            .confirm();
+  QObject::connect(import, &QPushButton::clicked, dialog, &QDialog::accept);
   QCoro::Task<std::optional<bool>> asking = askDialog<bool>(dialog, accepted);
   const std::optional<bool> confirmed = co_await std::move(asking);
   co_return confirmed == true;

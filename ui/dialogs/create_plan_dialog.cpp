@@ -19,6 +19,7 @@
 #include "ui/controls/icon_glyph.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/dialogs/dialog_answer.h"
+#include "ui/dialogs/dialog_button_row.h"
 #include "ui/dialogs/policy_links.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
@@ -139,19 +140,10 @@ CreatePlanDialog::CreatePlanDialog(app::reactive::ProviderContainer& container, 
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* cancel = new QPushButton(QString::fromUtf8(Texts::cancel));
-  cancel->setProperty("variant", "text");
-  cancel->setAutoDefault(false);
-  auto* create = new QPushButton(QStringLiteral("Create"));
-  create->setObjectName(QStringLiteral("create-plan-confirm"));
-  create->setProperty("variant", "filled");
-  create->setDefault(true);
-  buttons->addWidget(cancel);
-  buttons->addWidget(create);
-  outer->addLayout(buttons);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  QPushButton* create =
+      addDialogButtonRow(this, outer, QString(), {{QStringLiteral("create-plan-confirm"), QStringLiteral("Create")}},
+                         DialogEnter::confirms)
+          .confirm();
   connect(create, &QPushButton::clicked, this, &QDialog::accept);
   connect(name_, &QLineEdit::returnPressed, this, &QDialog::accept);
 

@@ -17,6 +17,7 @@
 #include "ui/dialogs/create_plan_dialog.h"
 #include "ui/dialogs/dialog_asker.h"
 #include "ui/dialogs/dialog_test_support.h"
+#include "ui/dialogs/income_choice_dialog.h"
 #include "ui/dialogs/name_dialog.h"
 
 namespace kestrova::ui {
@@ -100,6 +101,12 @@ QString describe(const std::optional<ExportProtection>& answer) {
   if (!answer) return "none";
   return answer->password ? "password " + *answer->password : "no password";
 }
+QString describe(const std::optional<std::vector<std::string>>& answer) {
+  if (!answer) return "none";
+  QStringList ids;
+  for (const std::string& id : *answer) ids.push_back(QString::fromStdString(id));
+  return ids.join(" ");
+}
 QString describe(const std::optional<std::filesystem::path>& answer) {
   return answer ? QString::fromStdString(answer->filename().string()) : "none";
 }
@@ -131,6 +138,31 @@ UserAction typingThenEnter(QString field, QString text) {
 UserAction key(Qt::Key pressed) {
   return [pressed](QDialog* dialog, std::unique_ptr<QWidget>&) { QTest::keyClick(dialog, pressed); };
 }
+// Gives the focus to the buttons with those labels in turn and presses Enter on the last one;
+// a dialog that Enter leaves open is cancelled after.
+UserAction enterAfterFocusing(QStringList labels) {
+  return [=](QDialog* dialog, std::unique_ptr<QWidget>&) {
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QPushButton* focused = nullptr;
+    for (const QString& label : labels) {
+      for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == label) focused = button;
+      }
+      ASSERT_NE(focused, nullptr) << label.toStdString();
+      focused->setFocus(Qt::TabFocusReason);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (dialog->isVisible()) press(dialog, "Cancel");
+  };
+}
+// Presses Enter in the field with that key; a dialog that Enter leaves open is cancelled after.
+UserAction enterInField(QString field) {
+  return [=](QDialog* dialog, std::unique_ptr<QWidget>&) {
+    QTest::keyClick(dialog->findChild<QLineEdit*>(field), Qt::Key_Return);
+    if (dialog->isVisible()) press(dialog, "Cancel");
+  };
+}
 UserAction closingTheParent() {
   return [](QDialog*, std::unique_ptr<QWidget>& parent) { parent.reset(); };
 }
@@ -156,6 +188,14 @@ TEST_F(RealDialogsTest, EveryAnswerReachesTheCaller) {
   const Open askProtection = [](QWidget* parent) { return described(askExportProtection(parent)); };
   const Open askPassword = [](QWidget* parent) { return described(askImportPassword(parent, false)); };
   const Open askImport = [&](QWidget* parent) { return described(confirmImport(parent, selection, false)); };
+  const auto income = [](const std::string& id) {
+    return std::make_shared<const engine::Income>(engine::IncomeParams{.flow = {.id = id, .name = id}});
+  };
+  const IncomeChoiceQuestion incomeQuestion{
+      .key = "link-incomes", .title = "Link Incomes", .rowKeyPrefix = "link-income-", .confirmButton = "Link"};
+  const Open askIncomes = [&](QWidget* parent) {
+    return described(askToChooseIncomes(parent, incomeQuestion, {income("job"), income("rent")}));
+  };
   const Open askSavePath = [](QWidget* parent) {
     return described(BackupFileDialogs(parent).pickSavePath(app::backupFileType(), "kestrova-backup.json"));
   };
@@ -203,6 +243,39 @@ TEST_F(RealDialogsTest, EveryAnswerReachesTheCaller) {
       {"import: import", askImport, "import-confirmation", pressing("Import"), "yes"},
       {"import: cancel", askImport, "import-confirmation", pressing("Cancel"), "no"},
       {"import: parent closed", askImport, "import-confirmation", closingTheParent(), "no"},
+      {"incomes: confirm", askIncomes, "link-incomes", pressing("Link"), "job rent"},
+      {"incomes: cancel", askIncomes, "link-incomes", pressing("Cancel"), "none"},
+      {"incomes: Escape", askIncomes, "link-incomes", key(Qt::Key_Escape), "none"},
+      // Enter presses the confirming button where the row has one, even with the focus on
+      // Cancel, and after the focus has been on the confirming button and left it.
+      {"name: Enter on Cancel", askName, "duplicate-plan-dialog", enterAfterFocusing({"Cancel"}), "Plan a (Copy)"},
+      {"name: Enter after Duplicate", askName, "duplicate-plan-dialog", enterAfterFocusing({"Duplicate", "Cancel"}),
+       "Plan a (Copy)"},
+      {"new plan: Enter on Cancel", askNewPlan, "create-plan-dialog", enterAfterFocusing({"Cancel"}), ""},
+      {"new plan: Enter after Create", askNewPlan, "create-plan-dialog", enterAfterFocusing({"Create", "Cancel"}), ""},
+      {"incomes: Enter on Cancel", askIncomes, "link-incomes", enterAfterFocusing({"Cancel"}), "job rent"},
+      {"incomes: Enter after Link", askIncomes, "link-incomes", enterAfterFocusing({"Link", "Cancel"}), "job rent"},
+      {"incomes: Enter", askIncomes, "link-incomes", key(Qt::Key_Return), "job rent"},
+      // The backup rows have no button for Enter: no answer is given by it.
+      {"protection: Enter in the field", askProtection, "export-protection",
+       [](QDialog* dialog, std::unique_ptr<QWidget>& parent) {
+         type(dialog, "export-password", "s3cret");
+         type(dialog, "export-password-confirm", "s3cret");
+         enterInField("export-password-confirm")(dialog, parent);
+       },
+       "none"},
+      {"protection: Enter on a button", askProtection, "export-protection",
+       enterAfterFocusing({"Export without password"}), "none"},
+      {"password: Enter in the field", askPassword, "import-password-dialog",
+       typingThenEnter("import-password", "s3cret"), "s3cret"},
+      {"password: Enter on Unlock", askPassword, "import-password-dialog",
+       [](QDialog* dialog, std::unique_ptr<QWidget>& parent) {
+         type(dialog, "import-password", "s3cret");
+         enterAfterFocusing({"Unlock"})(dialog, parent);
+       },
+       "none"},
+      {"import: Enter on Import", askImport, "import-confirmation", enterAfterFocusing({"Import"}), "no"},
+      {"import: Escape", askImport, "import-confirmation", key(Qt::Key_Escape), "no"},
       {"save panel: file chosen", askSavePath, "backup-file-dialog", savingIntoTheFolder, "chosen.json"},
       {"save panel: Escape", askSavePath, "backup-file-dialog", key(Qt::Key_Escape), "none"},
       {"save panel: parent closed", askSavePath, "backup-file-dialog", closingTheParent(), "none"},

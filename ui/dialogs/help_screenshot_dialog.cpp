@@ -38,6 +38,15 @@ QSize roomIn(const QWidget* parent) {
   return screen ? screen->availableSize() : QSize(maximumWidth + 2 * windowMargin, 800);
 }
 
+// Centred on the window its room was measured in, allowing for the window's own frame as Qt's
+// placement does. Where Qt finds no frame (an X server without a window manager) it guesses one
+// 40 px tall, which pushes a dialog as tall as this one up to the top of the screen.
+void placeOver(const QWidget& window, QDialog& dialog) {
+  const QRect inside = window.geometry();
+  const QPoint frame = inside.topLeft() - window.frameGeometry().topLeft();
+  dialog.move(inside.center() - QPoint(dialog.width() / 2, dialog.height() / 2) - frame);
+}
+
 QDialog* buildHelpScreenshotDialog(QWidget* parent, const HelpScreenshot& screenshot) {
   const QString id = QString::fromStdString(screenshot.id);
   auto* dialog = new QDialog(parent);
@@ -110,6 +119,7 @@ QDialog* buildHelpScreenshotDialog(QWidget* parent, const HelpScreenshot& screen
   const int height = std::max(0, std::min(room.height() - 2 * windowMargin, chrome + content));
   dialog->setMaximumWidth(maximumWidth);
   dialog->resize(width, height);
+  if (parent) placeOver(*parent->window(), *dialog);
   return dialog;
 }
 

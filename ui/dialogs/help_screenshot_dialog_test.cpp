@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,6 +278,30 @@ TEST(HelpScreenshotDialogTest, TheDialogKeepsClearOfTheWindowAndCapsItsWidth) {
     EXPECT_EQ(open.picture->height(), open.picture->heightForWidth(open.picture->width()));
     open.dialog->reject();
     EXPECT_TRUE(open.task.endsWithin());
+  }
+}
+
+// Centred on the window of the page it is opened from, not on the page. (The help journey shows
+// it on a display without a window manager, where Qt's own placement guesses at a frame.)
+TEST(HelpScreenshotDialogTest, TheDialogStandsCentredOnItsWindow) {
+  // Within the test screen's 800 × 600.
+  for (const QRect place : {QRect(0, 0, 800, 600), QRect(50, 40, 700, 500)}) {
+    SCOPED_TRACE(place.width());
+    QWidget window;
+    window.setGeometry(place);
+    auto* page = new QWidget(&window);
+    page->setGeometry(300, 200, 200, 100);
+    window.show();
+    Awaited<void> task(showHelpScreenshotDialog(page, {}, screenshotWithId("find-answers")));
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("help-faq-example-dialog-find-answers"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    const QRect shown = dialog->frameGeometry();
+    const QRect frame = window.frameGeometry();
+    EXPECT_LE(std::abs(shown.center().x() - frame.center().x()), 1) << shown.x();
+    EXPECT_LE(std::abs(shown.center().y() - frame.center().y()), 1) << shown.y();
+    dialog->reject();
+    EXPECT_TRUE(task.endsWithin());
   }
 }
 

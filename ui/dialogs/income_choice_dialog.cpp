@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -11,8 +10,8 @@
 
 #include "engine/state/date_anchor.h"
 #include "ui/dialogs/dialog_answer.h"
+#include "ui/dialogs/dialog_button_row.h"
 #include "ui/text/plain_label.h"
-#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -61,24 +60,16 @@ IncomeChoiceDialog buildIncomeChoiceDialog(QWidget* parent, const IncomeChoiceQu
     }
     built.rows.emplace_back(income->id, box);
   }
-  auto* row = new QHBoxLayout;
-  auto* cancel = new QPushButton(QString::fromUtf8(Texts::cancel), dialog);
-  cancel->setProperty("variant", "text");
-  cancel->setAutoDefault(false);
-  auto* confirm = new QPushButton(question.confirmButton, dialog);
-  confirm->setObjectName(question.key + QStringLiteral("-confirm"));
-  confirm->setProperty("variant", "filled");
+  QPushButton* confirm = addDialogButtonRow(dialog, column, QString(),
+                                            {{question.key + QStringLiteral("-confirm"), question.confirmButton}},
+                                            DialogEnter::confirmsOnceShown)
+                             .confirm();
   const auto rows = built.rows;
   const auto refresh = [rows, confirm] {
     confirm->setEnabled(
         std::any_of(rows.begin(), rows.end(), [](const auto& each) { return each.second->isChecked(); }));
   };
   for (const auto& each : rows) QObject::connect(each.second, &QCheckBox::toggled, dialog, refresh);
-  row->addStretch(1);
-  row->addWidget(cancel);
-  row->addWidget(confirm);
-  column->addLayout(row);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
   return built;
 }

@@ -1,7 +1,6 @@
 #include "ui/dialogs/name_dialog.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,8 +8,8 @@
 
 #include "app/plan/document_limits.h"
 #include "ui/dialogs/dialog_answer.h"
+#include "ui/dialogs/dialog_button_row.h"
 #include "ui/text/plain_label.h"
-#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -58,18 +57,10 @@ NameDialog buildNameDialog(QWidget* parent, const NameQuestion& question) {
   error->hide();
   column->addWidget(error);
 
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* cancel = new QPushButton(QString::fromUtf8(Texts::cancel), dialog);
-  cancel->setProperty("variant", "text");
-  cancel->setAutoDefault(false);
-  auto* confirm = new QPushButton(question.confirmButton, dialog);
-  confirm->setObjectName(question.key + QStringLiteral("-confirm"));
-  confirm->setProperty("variant", "filled");
-  confirm->setDefault(true);
-  row->addWidget(cancel);
-  row->addWidget(confirm);
-  column->addLayout(row);
+  QPushButton* confirm =
+      addDialogButtonRow(dialog, column, QString(),
+                         {{question.key + QStringLiteral("-confirm"), question.confirmButton}}, DialogEnter::confirms)
+          .confirm();
 
   const auto showError = [question, error](const QString& name) {
     const QString message = question.validate ? question.validate(name) : QString();
@@ -86,7 +77,6 @@ NameDialog buildNameDialog(QWidget* parent, const NameQuestion& question) {
   };
   QObject::connect(confirm, &QPushButton::clicked, dialog, submit);
   QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   field->selectAll();
   field->setFocus();
   return {dialog, field};

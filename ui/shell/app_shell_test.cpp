@@ -250,18 +250,25 @@ TEST(AppShellTest, IconsTakeTheColoursOfANewTheme) {
   ShellFixture f;
   ShellViewModel m = twoPlans();
   m.destination = ShellDestination::planWorkspace;
-  f.shell->render(m);
   f.shell->show();
-  QApplication::processEvents();
-  const std::map<QString, QColor> icons = testing::iconInks(f.shell.get());
-  for (const char* key : {"navigation-expansion-toggle", "current-plan-picker", "workspace-tab-projection",
-                          "workspace-tab-assumptions", "plans-collapse-toggle", "sidebar-new-plan", "plan-nav-more-a",
-                          "compact-navigation-history", "compact-plan-workspace-shortcut"}) {
-    EXPECT_TRUE(icons.contains(key)) << key;
-  }
-  for (const auto& [from, to] : {std::pair{light, dark}, std::pair{dark, light}}) {
-    const QStringList faults = testing::iconsNotFollowingTheTheme(f.shell.get(), from, to, applied);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  // The sidebar's icons while it shows, then the rail's.
+  const std::pair<bool, std::vector<const char*>> navigations[] = {
+      {true,
+       {"navigation-expansion-toggle", "current-plan-picker", "workspace-tab-projection", "workspace-tab-assumptions",
+        "plans-collapse-toggle", "sidebar-new-plan", "plan-nav-more-a"}},
+      {false, {"navigation-expansion-toggle", "compact-navigation-history", "compact-plan-workspace-shortcut"}},
+  };
+  for (const auto& [expanded, keys] : navigations) {
+    SCOPED_TRACE(expanded ? "sidebar" : "rail");
+    m.navigationExpanded = expanded;
+    f.shell->render(m);
+    QApplication::processEvents();
+    const std::map<QString, QColor> icons = testing::iconInks(f.shell.get());
+    for (const char* key : keys) EXPECT_TRUE(icons.contains(key)) << key;
+    for (const auto& [from, to] : {std::pair{light, dark}, std::pair{dark, light}}) {
+      const QStringList faults = testing::iconsNotFollowingTheTheme(f.shell.get(), from, to, applied);
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
   }
 }
 
