@@ -15,7 +15,7 @@ using testing::stateOf;
 // Every kind of yield in every bucket: cash interest; stock growth and dividends, bond interest and
 // price change in a taxable account that pays its dividends out into its own cash (whose interest
 // is valued in the middle of the stock's checkpoint), in a traditional IRA and in a Roth IRA; and
-// spending that sells holdings, realising gains.
+// spending and a pension deposited into cash; the spending sells holdings, realising gains.
 const char* const everyYield = R"({
   "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 2000.0}],
   "investmentAccounts": [
@@ -26,8 +26,10 @@ const char* const everyYield = R"({
 
 TEST(SummariesWithoutSnapshotsTest, AreTheSummariesOfARunThatDerivesEveryEntity) {
   const DateTime today = DateTime::utc(2030, 1, 1);
-  Json sections = Json::parse(R"({"expenses": [{"id": "living", "name": "Living", "type": "livingExpense",
-    "annualAmount": 30000.0, "frequency": "monthly"}]})");
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "pension", "name": "Pension", "type": "pension", "annualAmount": 6000.0, "frequency": "monthly"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 30000.0,
+                  "frequency": "monthly"}]})");
   sections["assumptions"] = testing::constantAssumptions(0.03, 0.06, 0.02);
   sections["assumptions"]["dividendYield"]["params"]["value"] = 0.02;
   FinancialPlanRunner runner(planOf(2030, 2032, sections), stateOf(everyYield, today), {}, std::nullopt, std::nullopt);
@@ -53,6 +55,8 @@ TEST(SummariesWithoutSnapshotsTest, AreTheSummariesOfARunThatDerivesEveryEntity)
   EXPECT_GT(first.cashInterestByBucket.at(WithdrawalAccountBucket::taxable), 0);
   EXPECT_FALSE(first.bondPriceChangeByBucket.empty());
   EXPECT_FALSE(first.realizedCapitalGainByBucket.empty());
+  EXPECT_EQ(first.incomeByType.at(IncomeType::pension), 6000);
+  EXPECT_EQ(first.expensesByType.at(ExpenseType::livingExpense), 30000);
 }
 
 }  // namespace
