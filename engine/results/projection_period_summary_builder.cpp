@@ -1,5 +1,6 @@
 #include "engine/results/projection_period_summary_builder.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,26 +45,112 @@ std::optional<EntityType> sourceType(const Entity& entity) {
   return std::nullopt;
 }
 
-// Investment growth, realized and unrealized gains, and the interest and price change of cash
-// and bond holdings.
-void addInvestmentFlows(ProjectionPeriodSummary& summary, const Entity& entity, const BucketResolver& resolveBucket) {
+// One dividend, interest or capital gain: `source` is the type of the nearest cash, bond or stock
+// holding it came from.
+struct InvestmentFlow {
+  EntityType type;
+  WithdrawalAccountBucket bucket;
+  double value;
+  bool saleGain;
+  std::optional<EntityType> source;
+};
+
+// Amounts by bucket, summed in a fixed table and written into a summary's map in the order the
+// buckets first got an amount: the map then holds what adding each amount to it would give.
+class BucketSums {
+ public:
+  void add(WithdrawalAccountBucket bucket, double value) {
+    const auto index = static_cast<size_t>(bucket);
+    if (!touched_[index]) {
+      touched_[index] = true;
+      order_[count_++] = bucket;
+    }
+    sums_[index] += value;
+  }
+  void writeTo(BucketAmounts& amounts) const {
+    for (size_t i = 0; i < count_; ++i) amounts[order_[i]] = sums_[static_cast<size_t>(order_[i])];
+  }
+
+ private:
+  static constexpr size_t bucketCount = withdrawalAccountBucketNames.names.size();
+  std::array<double, bucketCount> sums_{};
+  std::array<bool, bucketCount> touched_{};
+  std::array<WithdrawalAccountBucket, bucketCount> order_{};
+  size_t count_ = 0;
+};
+
+// The investment flows of a period: growth by type and bucket, realized and unrealized gains,
+// and the interest and price change of cash and bond holdings.
+class InvestmentFlowSums {
+ public:
+  void add(const InvestmentFlow& flow) {
+    const auto [type, bucket, value, saleGain, source] = flow;
+    growthOf(type).add(bucket, value);
+    if (type == EntityType::capitalGain) (saleGain ? realizedGain_ : unrealizedGain_).add(bucket, value);
+    if (type == EntityType::interest && source == EntityType::cash) {
+      cashInterest_.add(bucket, value);
+    } else if (type == EntityType::interest && source == EntityType::bond) {
+      bondInterest_.add(bucket, value);
+    } else if (type == EntityType::capitalGain && source == EntityType::bond && !saleGain) {
+      bondPriceChange_.add(bucket, value);
+    }
+  }
+
+  void writeTo(ProjectionPeriodSummary& summary) const {
+    for (size_t i = 0; i < growthTypeCount_; ++i) growth_[i].writeTo(summary.investmentGrowthByType[growthTypes_[i]]);
+    cashInterest_.writeTo(summary.cashInterestByBucket);
+    bondInterest_.writeTo(summary.bondInterestByBucket);
+    bondPriceChange_.writeTo(summary.bondPriceChangeByBucket);
+    unrealizedGain_.writeTo(summary.unrealizedCapitalGainByBucket);
+    realizedGain_.writeTo(summary.realizedCapitalGainByBucket);
+  }
+
+ private:
+  BucketSums& growthOf(EntityType type) {
+    for (size_t i = 0; i < growthTypeCount_; ++i) {
+      if (growthTypes_[i] == type) return growth_[i];
+    }
+    growthTypes_[growthTypeCount_] = type;
+    return growth_[growthTypeCount_++];
+  }
+
+  // Dividends, interest and capital gains, in the order they first came.
+  std::array<EntityType, 3> growthTypes_{};
+  std::array<BucketSums, 3> growth_;
+  size_t growthTypeCount_ = 0;
+  BucketSums cashInterest_;
+  BucketSums bondInterest_;
+  BucketSums bondPriceChange_;
+  BucketSums unrealizedGain_;
+  BucketSums realizedGain_;
+};
+
+bool isInvestmentFlowType(EntityType type) {
+  return type == EntityType::dividend || type == EntityType::interest || type == EntityType::capitalGain;
+}
+
+void addInvestmentFlows(InvestmentFlowSums& sums, const Entity& entity, const BucketResolver& resolveBucket) {
   const EntityType type = entity.entityType();
-  if (type != EntityType::dividend && type != EntityType::interest && type != EntityType::capitalGain) return;
-  const WithdrawalAccountBucket bucket = bucketOrTaxable(resolveBucket, entity);
-  const double value = entity.value;
-  summary.investmentGrowthByType[type][bucket] += value;
-  const bool saleGain = type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity.id);
-  if (type == EntityType::capitalGain) {
-    (saleGain ? summary.realizedCapitalGainByBucket : summary.unrealizedCapitalGainByBucket)[bucket] += value;
-  }
-  const auto source = sourceType(entity);
-  if (type == EntityType::interest && source == EntityType::cash) {
-    summary.cashInterestByBucket[bucket] += value;
-  } else if (type == EntityType::interest && source == EntityType::bond) {
-    summary.bondInterestByBucket[bucket] += value;
-  } else if (type == EntityType::capitalGain && source == EntityType::bond && !saleGain) {
-    summary.bondPriceChangeByBucket[bucket] += value;
-  }
+  if (!isInvestmentFlowType(type)) return;
+  sums.add({.type = type,
+            .bucket = bucketOrTaxable(resolveBucket, entity),
+            .value = entity.value,
+            .saleGain = type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity.id),
+            .source = sourceType(entity)});
+}
+
+// The holding is the yield's source. Its id marks a sale's gain exactly when the derived id would:
+// the "_" and ending added to it cannot complete the marker.
+void addHoldingYield(InvestmentFlowSums& sums, const PeriodHoldingYield& yield,
+                     const YieldBucketResolver& resolveBucket) {
+  if (!isInvestmentFlowType(yield.type)) return;
+  const auto bucket = resolveBucket ? resolveBucket(yield) : std::nullopt;
+  sums.add({.type = yield.type,
+            .bucket = bucket.value_or(WithdrawalAccountBucket::taxable),
+            .value = yield.value,
+            .saleGain = yield.type == EntityType::capitalGain &&
+                        EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id),
+            .source = yield.holding->entityType()});
 }
 
 bool isLowerAscii(char c) {
@@ -114,7 +201,8 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     const std::vector<FinancialAssumption>& assumptions, const std::vector<EntityPtr>& derivedEntities,
     const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
     const OrderedMap<std::string, double>& withdrawalAccumulator,
-    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket) {
+    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
+    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket) {
   if (!networthByOwner && !projectedSnapshot) {
     throw ArgumentError("A projected snapshot or owner net-worth map is required");
   }
@@ -126,9 +214,18 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
       .metrics = ProjectionPeriodMetrics::fromAssumptions(assumptions, relativeInflationIndex),
   };
 
-  for (const auto& entity : derivedEntities) {
+  InvestmentFlowSums investmentFlows;
+  auto yield = holdingYields.begin();
+  const auto addYieldsBefore = [&](size_t index) {
+    for (; yield != holdingYields.end() && yield->before <= index; ++yield) {
+      addHoldingYield(investmentFlows, *yield, resolveYieldBucket);
+    }
+  };
+  for (size_t index = 0; index < derivedEntities.size(); ++index) {
+    addYieldsBefore(index);
+    const EntityPtr& entity = derivedEntities[index];
     if (isa<BasicEntity>(*entity)) {
-      addInvestmentFlows(summary, *entity, resolveBucket);
+      addInvestmentFlows(investmentFlows, *entity, resolveBucket);
     } else if (isa<Expense>(*entity)) {
       const auto& expense = static_cast<const Expense&>(*entity);
       summary.expensesByType[expense.type] += expense.value;
@@ -139,6 +236,8 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
       if (income.sourceName == "rothConversion") summary.rothConversionIncome += income.value;
     }
   }
+  addYieldsBefore(derivedEntities.size());
+  investmentFlows.writeTo(summary);
 
   for (const auto& [name, amount] : withdrawalAccumulator) {
     if (const auto bucket = parseWithdrawalAccountBucket(name)) {

@@ -62,15 +62,22 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   OrderedMap<std::string, double> withdrawals;
   std::unordered_map<std::string, Bucket> buckets;
 
+  std::vector<PeriodHoldingYield> yields;
+
+  std::optional<Bucket> bucketOf(const std::string& id) const {
+    const auto it = buckets.find(id);
+    return it == buckets.end() ? std::nullopt : std::optional(it->second);
+  }
+
   ProjectionPeriodSummary build(
       std::optional<OrderedMap<std::string, double>> networth = OrderedMap<std::string, double>{},
       std::optional<FinancialSnapshot> snapshot = std::nullopt) const {
-    const BucketResolver resolve = [this](const Entity& entity) -> std::optional<Bucket> {
-      const auto it = buckets.find(entity.id);
-      return it == buckets.end() ? std::nullopt : std::optional(it->second);
+    const BucketResolver resolve = [this](const Entity& entity) { return bucketOf(entity.id); };
+    const YieldBucketResolver resolveYield = [this](const PeriodHoldingYield& yield) {
+      return bucketOf(yield.holding->id + "_" + std::string(yield.idEnding));
     };
     return ProjectionPeriodSummaryBuilder::build(networth, period, {FinancialAssumption::inflation(0.03)}, derived,
-                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve);
+                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve, yields, resolveYield);
   }
 };
 
@@ -135,6 +142,37 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, InvestmentFlowsGoToTheirBucketAndSour
   EXPECT_EQ(summary.bondInterestByBucket, (BucketAmounts{{Bucket::taxDeferred, 2.0}}));
   EXPECT_EQ(summary.bondPriceChangeByBucket, (BucketAmounts{{Bucket::taxDeferred, -8.0}}));
   EXPECT_EQ(summary.unrealizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxDeferred, -8.0}}));
+  EXPECT_EQ(summary.realizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxDeferred, 16.0}}));
+}
+
+// A yield counts where its entity would have stood: the buckets and growth types take the order in
+// which their first amounts came.
+TEST_F(ProjectionPeriodSummaryBuilderTest, YieldsCountInTheirPlacesAmongTheDerivedEntities) {
+  const auto cash = shared(BasicEntity::cash("brokerage_cash_0", "Cash", 100));
+  const auto bond = shared(BasicEntity::bond("ira_bond_1", "Bond", 100, Frequency::monthly));
+  const auto stock = shared(BasicEntity::stock("brokerage_stock_0", "Stock", 100, Frequency::monthly));
+  derived = {
+      shared(BasicEntity::capitalGain("ira_bond_1_capital_gain_from_sale_3", "Gain", 16, Frequency::annual, bond)),
+      shared(BasicEntity::interest("ira_bond_1_bond_interest", "Interest", 2, Frequency::monthly, bond)),
+  };
+  yields = {
+      {.before = 0, .type = EntityType::interest, .idEnding = "interest", .value = 1, .holding = cash},
+      {.before = 0, .type = EntityType::capitalGain, .idEnding = "capital_gain", .value = 0.5, .holding = stock},
+      {.before = 1, .type = EntityType::capitalGain, .idEnding = "bond_price_change", .value = 0.25, .holding = bond},
+      {.before = 2, .type = EntityType::interest, .idEnding = "bond_interest", .value = 4, .holding = bond},
+  };
+  buckets = {{"ira_bond_1_capital_gain_from_sale_3", Bucket::taxDeferred},
+             {"ira_bond_1_bond_interest", Bucket::taxDeferred},
+             {"ira_bond_1_bond_price_change", Bucket::taxDeferred},
+             {"brokerage_cash_0_interest", Bucket::taxable},
+             {"brokerage_stock_0_capital_gain", Bucket::taxable}};
+  const auto summary = build();
+  EXPECT_EQ(summary.toJson()["investmentGrowthByType"].dump(),
+            R"({"interest":{"taxable":1.0,"taxDeferred":6.0},"capitalGain":{"taxable":0.5,"taxDeferred":16.25}})");
+  EXPECT_EQ(summary.cashInterestByBucket, (BucketAmounts{{Bucket::taxable, 1.0}}));
+  EXPECT_EQ(summary.bondInterestByBucket, (BucketAmounts{{Bucket::taxDeferred, 6.0}}));
+  EXPECT_EQ(summary.bondPriceChangeByBucket, (BucketAmounts{{Bucket::taxDeferred, 0.25}}));
+  EXPECT_EQ(summary.unrealizedCapitalGainByBucket.keys(), (std::vector<Bucket>{Bucket::taxable, Bucket::taxDeferred}));
   EXPECT_EQ(summary.realizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxDeferred, 16.0}}));
 }
 

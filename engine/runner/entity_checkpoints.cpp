@@ -278,6 +278,7 @@ class LeanAccrual {
     if (FinancialCalculator::isCloseToZero(amount)) return;
     ++count_;
     const DerivedEntityKind& kind = slotKinds[static_cast<size_t>(slot)];
+    if (state_.keepDetail) keepPeriodYield(state_, handle_, kind.type, kind.suffix, amount);
     std::optional<TaxTreatment>& treatment = profile_.treatment(slot);
     if (!treatment) {
       treatment = resolveTaxTreatmentForDerived(
@@ -410,7 +411,8 @@ int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPoint
   const DateTime* lastProcessed = entities.lastValued(handle);
   const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
   const Entity& described = entities.holds(handle) ? entities.fields(handle) : *event.entity;
-  if (const auto* basic = dynCast<BasicEntity>(&described); basic != nullptr && !state.keepDetail) {
+  if (const auto* basic = dynCast<BasicEntity>(&described);
+      basic != nullptr && (!state.keepDetail || state.yieldsAsFigures)) {
     if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, event.entity, *basic)) {
       return *count;
     }

@@ -2,6 +2,7 @@
 #include "engine/runner/entity_bookkeeping.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/runner/income_deposits.h"
@@ -26,9 +27,11 @@ void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent&
                  {.booking = {.retainPeriodDerived = state.keepDetail},
                   .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
 
-  if (state.keepDetail) {
+  if (keepsDerivedDetails(state)) {
     state.periodDerived.push_back(
         stampDerivedEntity(expense.copyWith({.value = amount}), event.windowStart, event.time));
+  } else if (state.keepDetail) {
+    state.periodDerived.push_back(std::make_shared<const Expense>(expense.copyWith({.value = amount})));
   }
   run.taxProcessorManager().consumeFlow({.amount = amount,
                                          .entityType = EntityType::expense,

@@ -70,6 +70,7 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
                                                                           .frequency = Frequency::oneTime,
                                                                           .startDate = event.windowStart,
                                                                           .endDate = event.time})));
+  if (!keepsDerivedDetails(state)) return;
   const BasicEntity deposit = BasicEntity::cash(income.id + "_cash_income", "Income deposit from " + income.name, net,
                                                 Frequency::monthly, source);
   state.periodDerived.push_back(stampDerivedEntity(deposit, event.windowStart, event.time));

@@ -29,4 +29,13 @@ void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime
   state.periodDerived.push_back(state.keepEntityDetails ? datedCopy(*derived, from, to) : derived);
 }
 
+void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value) {
+  state.periodYields.push_back({.before = state.periodDerived.size(),
+                                .type = type,
+                                .idEnding = idEnding,
+                                .value = value,
+                                .holding = state.entities.fieldsSource(handle),
+                                .holdingKey = handle});
+}
+
 }  // namespace kestrova::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/base/date_time.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
@@ -15,5 +17,13 @@ void keepPeriodDerived(RunState& state, const Entity& derived, const DateTime& f
 // The same for an entity nobody changes after: a run without snapshots reads no dates, so it keeps
 // the entity itself.
 void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime& from, const DateTime& to);
+// Whether the run keeps more of what a move derives than a summary reads: the cash an income
+// deposits or a sale frees, the dates and source of a paid expense.
+inline bool keepsDerivedDetails(const RunState& state) {
+  return state.keepDetail && !state.yieldsAsFigures;
+}
+// Keeps the figures of the entity the holding under `handle` would derive with the id ending
+// `idEnding` (a text that lives as long as the program).
+void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value);
 
 }  // namespace kestrova::engine

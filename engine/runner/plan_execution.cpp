@@ -127,6 +127,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   const CurrentFinancialState& financialState = runner_.currentFinancialState();
   state_.keepDetail = keepDetail();
   state_.keepEntityDetails = emitSnapshots_;
+  state_.yieldsAsFigures = emitSummaries_ && !emitSnapshots_ && !readsThePeriodsFlows(plan);
   const DateTime runEnd = endOfDayTagged(plan.endDate.toUtc(), eventtag::runEnd);
   const std::optional<DateTime> today = plan.startDate.isBefore(financialState.currentDate)
                                             ? std::optional<DateTime>(financialState.currentDate)
@@ -834,6 +835,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .entities = &state_.entities,
       .derivedEntities = &state_.periodDerived,
       .taxEntities = &state_.periodTaxEntities,
+      .holdingYields = &state_.periodYields,
       .periodStart = periodStart_,
       .periodStartValue = periodStartNetWorth_,
       .inflationIndex = inflationIndex_,
@@ -850,6 +852,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   periodStartNetWorth_ = result.endValue;
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
+  state_.periodYields.clear();
   state_.withdrawalAccumulator.clear();
   ++periodCount_;
   finalFinancialSnapshot_ = std::move(result.projectedSnapshot);

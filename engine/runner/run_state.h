@@ -7,6 +7,7 @@
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/plan/auto_investment.h"
+#include "engine/results/period_holding_yield.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 
@@ -28,6 +29,9 @@ struct RunState {
   // holds, and with the records of required minimum distributions always.
   std::vector<EntityPtr> periodDerived;
   std::vector<EntityPtr> periodTaxEntities;
+  // The holdings' yields of the current period that the lean valuation kept as figures, in their
+  // places among periodDerived; filled while keepDetail and yieldsAsFigures hold.
+  std::vector<PeriodHoldingYield> periodYields;
   // Withdrawals of the current period by withdrawal bucket name; filled only while keepDetail
   // holds.
   OrderedMap<std::string, double> withdrawalAccumulator;
@@ -35,6 +39,9 @@ struct RunState {
   bool keepDetail = false;
   // The run keeps yearly snapshots, which show the details of the tax entities as their notes.
   bool keepEntityDetails = false;
+  // Nothing the run keeps reads the entities a checkpoint derives, only their figures: the lean
+  // valuation runs even while keepDetail holds, and keeps the figures in periodYields.
+  bool yieldsAsFigures = false;
   // A preview's copy of the run's holdings, which the run never takes over: the interest booked
   // on its cash reaches no tax year, or the year would count it once more when the run books it.
   bool previewCopy = false;

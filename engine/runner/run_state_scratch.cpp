@@ -19,6 +19,7 @@ RunStateScratch::Lease::~Lease() {
   copy_->entities.clear();
   copy_->periodDerived.clear();
   copy_->periodTaxEntities.clear();
+  copy_->periodYields.clear();
   owner_.spares_.push_back(std::move(copy_));
 }
 
@@ -29,6 +30,7 @@ RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool withAccrual
   if (!withAccrualMarks) copy.entities.clearMarks();
   copy.periodDerived.clear();
   copy.periodTaxEntities.clear();
+  copy.periodYields.clear();
   copy.withdrawalAccumulator.clear();
   copy.keepDetail = false;
   copy.previewCopy = previewCopy;

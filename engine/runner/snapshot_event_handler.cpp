@@ -1,11 +1,13 @@
 #include "engine/runner/snapshot_event_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
 #include "engine/results/projection_period_summary_builder.h"
 #include "engine/runner/account_type_treatment.h"
+#include "engine/runner/derived_entity_labels.h"
 #include "engine/runner/income_cash_pool.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -203,8 +205,10 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
     if (!projected) networthByOwner = buildSummaryNetworthByOwner(entities);
     inputs.summaries->push_back(ProjectionPeriodSummaryBuilder::build(
         networthByOwner, period, inputs.assumptions, derived, taxes, netWorthChange, inputs.inflationIndex,
-        *inputs.withdrawalsByBucket, projected,
-        [this](const Entity& entity) { return resolveBucketForEntity(entity); }));
+        *inputs.withdrawalsByBucket, projected, [this](const Entity& entity) { return resolveBucketForEntity(entity); },
+        inputs.holdingYields != nullptr ? std::span<const PeriodHoldingYield>(*inputs.holdingYields)
+                                        : std::span<const PeriodHoldingYield>(),
+        [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); }));
   }
   return {endValue, period.end, std::move(projected)};
 }
@@ -215,6 +219,22 @@ std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForEnt
   const WithdrawalAccountBucket bucket = bucketForAccountType(*type);
   // Summaries report cash accounts with the taxable money.
   return bucket == WithdrawalAccountBucket::cash ? WithdrawalAccountBucket::taxable : bucket;
+}
+
+std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForYield(
+    const PeriodHoldingYield& yield) const {
+  if (yieldBuckets_.size() <= yield.holdingKey) yieldBuckets_.resize(yield.holdingKey + 1);
+  std::vector<KnownYieldBucket>& known = yieldBuckets_[yield.holdingKey];
+  auto entry = std::ranges::find(known, yield.idEnding, &KnownYieldBucket::idEnding);
+  if (entry == known.end()) entry = known.insert(known.end(), {.idEnding = yield.idEnding});
+  const uint64_t revision = resolver_.tablesRevision();
+  if (!entry->revision || *entry->revision != revision) {
+    const BasicEntity derived(yield.type, DerivedEntityLabels::of(*yield.holding).id(yield.idEnding), "", yield.value,
+                              Frequency::monthly, yield.holding);
+    entry->bucket = resolveBucketForEntity(derived);
+    entry->revision = revision;
+  }
+  return entry->bucket;
 }
 
 OrderedMap<std::string, SnapshotEventHandler::AmountsByType> SnapshotEventHandler::buildRuntimeExtrasByAccount(

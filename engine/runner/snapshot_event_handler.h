@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/results/period_holding_yield.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/runner/plan_events.h"
@@ -27,6 +30,8 @@ struct PeriodCloseInputs {
   const RunEntities* entities = nullptr;
   const std::vector<EntityPtr>* derivedEntities = nullptr;
   const std::vector<EntityPtr>* taxEntities = nullptr;
+  // The holdings' yields kept as figures, in their places among the derived entities; may be null.
+  const std::vector<PeriodHoldingYield>* holdingYields = nullptr;
   // January 1 of the period's year.
   DateTime periodStart;
   // The sum of the entity values when the period began.
@@ -51,7 +56,7 @@ struct PeriodCloseResult {
 
 // Closes a run's period: turns its working entities back into accounts, assets and debts,
 // records the year's projection snapshot and summary, and starts the next period. One per
-// run; it keeps nothing between periods.
+// run; it keeps nothing between periods but the buckets of the holdings' yields.
 class SnapshotEventHandler {
  public:
   using OwnerLookup = std::function<std::vector<std::string>(const std::string& accountId)>;
@@ -64,6 +69,8 @@ class SnapshotEventHandler {
   PeriodCloseResult handleSnapshotEvent(const PeriodCloseInputs& inputs) const;
   // The withdrawal bucket of the account holding `entity`, or none.
   std::optional<WithdrawalAccountBucket> resolveBucketForEntity(const Entity& entity) const;
+  // The same for the entity a holding's yield stands for.
+  std::optional<WithdrawalAccountBucket> resolveBucketForYield(const PeriodHoldingYield& yield) const;
 
  private:
   using EntityMap = RunEntities;
@@ -80,6 +87,15 @@ class SnapshotEventHandler {
   EntityAccountResolver& resolver_;
   OwnerLookup ownerLookup_;
   std::unordered_set<std::string> snapshotHoldingIds_;
+  // The bucket of a holding's yields of one id ending, by holding key. The resolver remembers its
+  // answer for an entity id until a holding is entered, which changes its tables' revision, and
+  // the yields of one holding and ending share their id: the answer holds for the revision.
+  struct KnownYieldBucket {
+    std::string_view idEnding;
+    std::optional<uint64_t> revision;
+    std::optional<WithdrawalAccountBucket> bucket;
+  };
+  mutable std::vector<std::vector<KnownYieldBucket>> yieldBuckets_;
 };
 
 }  // namespace kestrova::engine

@@ -140,7 +140,7 @@ double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, cons
   if (isTaxDeferred(accountType)) {
     recordTaxDeferredDistributionIncome(run, state, holding, account.id, time, sale.proceeds, booking);
   }
-  if (booking.retainPeriodDerived) {
+  if (booking.retainPeriodDerived && keepsDerivedDetails(state)) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
   bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
