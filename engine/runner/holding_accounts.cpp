@@ -1,5 +1,6 @@
 #include "engine/runner/holding_accounts.h"
 
+#include "engine/runner/account_type_treatment.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -13,6 +14,16 @@ constexpr int64_t accountIdDepth = 6;
 constexpr int64_t accountTypeDepth = 4;
 
 }  // namespace
+
+bool HoldingAccounts::isTaxDeferredType(const std::optional<InvestmentAccountType>& type) {
+  return type && taxTreatmentForAccountType(*type) == TaxTreatment::taxDeferred;
+}
+
+TaxTreatment HoldingAccounts::realisedGainTreatmentOfType(const std::optional<InvestmentAccountType>& type) {
+  if (!type) return TaxTreatment::unknown;
+  return InvestmentAccountMetaRegistry::getMeta(*type).isCapitalGainTaxable ? TaxTreatment::taxable
+                                                                            : TaxTreatment::taxFree;
+}
 
 size_t HoldingAccounts::placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
                                 const std::string& id) {
@@ -62,6 +73,8 @@ void HoldingAccounts::update(const RunEntities& entities, EntityAccountResolver&
       const std::string* accountId = resolver.findAccountId(entity, accountIdDepth);
       known.accountId = accountId != nullptr ? std::optional<std::string>(*accountId) : std::nullopt;
       known.type = resolver.resolveAccountType(entity, accountTypeDepth);
+      known.taxDeferred = isTaxDeferredType(known.type);
+      known.realisedGain = realisedGainTreatmentOfType(known.type);
       known.answered = true;
       known.placed = false;
     }

@@ -11,6 +11,7 @@
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/investment_account_type.h"
+#include "engine/tax/tax_treatment.h"
 
 namespace kestrova::engine {
 
@@ -24,6 +25,10 @@ namespace kestrova::engine {
 class HoldingAccounts {
  public:
   static constexpr size_t notInTable = std::numeric_limits<size_t>::max();
+  // Whether a draw from an account of `type` is a tax-deferred distribution.
+  static bool isTaxDeferredType(const std::optional<InvestmentAccountType>& type);
+  // Taxable where an account of `type` taxes realised gains; unknown outside any account.
+  static TaxTreatment realisedGainTreatmentOfType(const std::optional<InvestmentAccountType>& type);
   // Where `id` stands among the keys of `accountTypes`; notInTable for none.
   static size_t placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes, const std::string& id);
 
@@ -53,6 +58,10 @@ class HoldingAccounts {
   // table; notInTable for none.
   size_t accountPlace(EntityHandle handle) const { return known_[handle].accountPlace; }
   size_t idPlace(EntityHandle handle) const { return known_[handle].idPlace; }
+  // Whether a draw from the entry's account is a tax-deferred distribution, and how a gain a sale
+  // realises there is taxed, as isTaxDeferredType and realisedGainTreatmentOfType tell of its type.
+  bool isTaxDeferred(EntityHandle handle) const { return known_[handle].taxDeferred; }
+  TaxTreatment realisedGainTreatment(EntityHandle handle) const { return known_[handle].realisedGain; }
   // The entries that hold cash, and the plain holdings of any other type, in the entries' order.
   const std::vector<EntityHandle>& cash() const { return cash_; }
   const std::vector<EntityHandle>& otherHoldings() const { return otherHoldings_; }
@@ -66,6 +75,8 @@ class HoldingAccounts {
   struct Known {
     std::optional<std::string> accountId;
     std::optional<InvestmentAccountType> type;
+    bool taxDeferred = false;
+    TaxTreatment realisedGain = TaxTreatment::unknown;
     size_t accountPlace = notInTable;
     size_t idPlace = notInTable;
     bool answered = false;

@@ -61,6 +61,37 @@ TEST_F(HoldingAccountsTest, HoldingEnteredIntoAnAccountIsWorkedOutAgain) {
   EXPECT_EQ(accounts(), (Accounts{"first", "second", "second"}));
 }
 
+// How a sale or draw is taxed follows the entry's account: a traditional IRA's draws are
+// tax-deferred distributions and its gains untaxed, a brokerage account's gains are taxable, a
+// Roth IRA's neither, and a holding outside any account is of unknown treatment.
+TEST(HoldingAccountsTaxTest, DrawsAndGainsAreTaxedAsTheEntrysAccount) {
+  EntityAccountResolver resolver{{},
+                                 {{"brokerage", InvestmentAccountType::taxableInvestment},
+                                  {"roth", InvestmentAccountType::rothIRA},
+                                  {"ira", InvestmentAccountType::traditionalIRA}}};
+  const struct {
+    const char* id;
+    bool taxDeferred;
+    TaxTreatment realisedGain;
+  } cases[] = {
+      {"brokerage_stock_0", false, TaxTreatment::taxable},
+      {"roth_stock_0", false, TaxTreatment::taxFree},
+      {"ira_stock_0", true, TaxTreatment::taxFree},
+      {"pool", false, TaxTreatment::unknown},
+  };
+  RunEntities entities;
+  for (const auto& c : cases) entities.insertOrAssign(c.id, stock(c.id));
+  const OrderedMap<std::string, InvestmentAccountType> table{};
+  HoldingAccounts holdingAccounts;
+  const HoldingAccounts& facts = holdingAccounts.withPlacesIn(entities, resolver, table);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const EntityHandle handle = *entities.handleOf(c.id);
+    EXPECT_EQ(facts.isTaxDeferred(handle), c.taxDeferred);
+    EXPECT_EQ(facts.realisedGainTreatment(handle), c.realisedGain);
+  }
+}
+
 // Hiding entries keeps what is known of their ids: while hidden they answer none and are sorted
 // nowhere, and once shown again they answer as before, at the places of the table as it is then.
 TEST_F(HoldingAccountsTest, HiddenEntriesAnswerAgainWhenShownAtTheTablesPlacesThen) {
