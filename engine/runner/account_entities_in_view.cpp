@@ -1,16 +1,22 @@
 #include "engine/runner/account_entities_in_view.h"
 
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/holding_accounts.h"
+#include "engine/runner/run_context.h"
 
 namespace kestrova::engine {
 
 AccountEntitiesInView::AccountEntitiesInView(RunContext& run, RunState& state, const std::string& accountId)
     : state_(state) {
+  // The run's answers by handle, as isHeldInAccount finds them, hash no id.
+  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
   std::vector<EntityHandle> accountEntities;
   for (const EntityHandle handle : state.entities.inOrder()) {
-    if (isHeldInAccount(run, state.entities.fields(handle), accountId)) accountEntities.push_back(handle);
+    if (accounts.accountId(handle) == accountId) accountEntities.push_back(handle);
   }
   runEntities_ = state_.entities.showOnly(accountEntities);
 }

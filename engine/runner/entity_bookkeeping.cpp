@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/runner/account_type_treatment.h"
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -73,9 +74,11 @@ TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity)
 }
 
 double accountBalance(RunContext& run, const std::string& accountId, const RunState& state) {
+  // The run's answers by handle, as isHeldInAccount finds them, hash no id.
+  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
   double balance = 0.0;
   for (const EntityHandle handle : state.entities.inOrder()) {
-    if (isHeldInAccount(run, state.entities.fields(handle), accountId)) balance += state.entities.value(handle);
+    if (accounts.accountId(handle) == accountId) balance += state.entities.value(handle);
   }
   return balance;
 }

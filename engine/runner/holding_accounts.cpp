@@ -1,5 +1,6 @@
 #include "engine/runner/holding_accounts.h"
 
+#include "engine/runner/account_type_treatment.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -14,6 +15,16 @@ constexpr int64_t accountTypeDepth = 4;
 
 }  // namespace
 
+bool HoldingAccounts::isTaxDeferredType(const std::optional<InvestmentAccountType>& type) {
+  return type && taxTreatmentForAccountType(*type) == TaxTreatment::taxDeferred;
+}
+
+TaxTreatment HoldingAccounts::realisedGainTreatmentOfType(const std::optional<InvestmentAccountType>& type) {
+  if (!type) return TaxTreatment::unknown;
+  return InvestmentAccountMetaRegistry::getMeta(*type).isCapitalGainTaxable ? TaxTreatment::taxable
+                                                                            : TaxTreatment::taxFree;
+}
+
 size_t HoldingAccounts::placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
                                 const std::string& id) {
   // A handful of accounts: a search beats hashing the id.
@@ -27,51 +38,57 @@ size_t HoldingAccounts::placeIn(const OrderedMap<std::string, InvestmentAccountT
 
 const std::vector<std::optional<std::string>>& HoldingAccounts::of(const RunEntities& entities,
                                                                    EntityAccountResolver& resolver) {
-  if (!isCurrent(entities, resolver)) workOut(entities, resolver, nullptr);
+  answersFor(entities, resolver);
+  if (accountsRevision_ != revision_) {
+    for (const EntityHandle handle : accountsShown_) accounts_[handle].reset();
+    accounts_.resize(known_.size());
+    accountsShown_ = entities.inOrder();
+    for (const EntityHandle handle : accountsShown_) accounts_[handle] = known_[handle].accountId;
+    accountsRevision_ = revision_;
+  }
   return accounts_;
 }
 
-const HoldingAccounts& HoldingAccounts::withPlacesIn(
-    const RunEntities& entities, EntityAccountResolver& resolver,
-    const OrderedMap<std::string, InvestmentAccountType>& accountTypes) {
-  if (!isCurrent(entities, resolver) || accountTypes_ != &accountTypes ||
-      accountTypesRevision_ != accountTypes.keyRevision()) {
-    workOut(entities, resolver, &accountTypes);
+void HoldingAccounts::update(const RunEntities& entities, EntityAccountResolver& resolver,
+                             const AccountTypes* accountTypes) {
+  if (resolver_ != &resolver || handles_ != &entities.handles() || tablesRevision_ != resolver.tablesRevision()) {
+    known_.clear();
+    resolver_ = &resolver;
+    handles_ = &entities.handles();
+    tablesRevision_ = resolver.tablesRevision();
   }
-  return *this;
-}
-
-bool HoldingAccounts::isCurrent(const RunEntities& entities, const EntityAccountResolver& resolver) const {
-  return resolver_ == &resolver && handles_ == &entities.handles() && keyRevision_ == entities.keyRevision() &&
-         tablesRevision_ == resolver.tablesRevision();
-}
-
-void HoldingAccounts::workOut(const RunEntities& entities, EntityAccountResolver& resolver,
-                              const OrderedMap<std::string, InvestmentAccountType>* accountTypes) {
-  const size_t handles = entities.handles().size();
-  accounts_.assign(handles, std::nullopt);
-  facts_.assign(handles, Facts{});
+  if (accountTypes != nullptr &&
+      (accountTypes_ != accountTypes || accountTypesRevision_ != accountTypes->keyRevision())) {
+    for (Known& known : known_) known.placed = false;
+    accountTypes_ = accountTypes;
+    accountTypesRevision_ = accountTypes->keyRevision();
+  }
+  known_.resize(entities.handles().size());
   cash_.clear();
   otherHoldings_.clear();
   for (const EntityHandle handle : entities.inOrder()) {
     const Entity& entity = entities.fields(handle);
-    if (const std::string* accountId = resolver.findAccountId(entity, accountIdDepth)) accounts_[handle] = *accountId;
-    Facts& facts = facts_[handle];
-    facts.type = resolver.resolveAccountType(entity, accountTypeDepth);
-    if (accountTypes != nullptr) {
-      if (accounts_[handle]) facts.accountPlace = placeIn(*accountTypes, *accounts_[handle]);
-      facts.idPlace = placeIn(*accountTypes, entities.id(handle));
+    Known& known = known_[handle];
+    if (!known.answered) {
+      const std::string* accountId = resolver.findAccountId(entity, accountIdDepth);
+      known.accountId = accountId != nullptr ? std::optional<std::string>(*accountId) : std::nullopt;
+      known.type = resolver.resolveAccountType(entity, accountTypeDepth);
+      known.taxDeferred = isTaxDeferredType(known.type);
+      known.realisedGain = realisedGainTreatmentOfType(known.type);
+      known.answered = true;
+      known.placed = false;
+    }
+    if (accountTypes != nullptr && !known.placed) {
+      known.accountPlace = known.accountId ? placeIn(*accountTypes, *known.accountId) : notInTable;
+      known.idPlace = placeIn(*accountTypes, entities.id(handle));
+      known.placed = true;
     }
     if (basicEntityOfType(&entity, EntityType::cash)) cash_.push_back(handle);
     const auto* basic = dynCast<BasicEntity>(&entity);
     if (basic != nullptr && basic->entityType() != EntityType::cash) otherHoldings_.push_back(handle);
   }
-  resolver_ = &resolver;
-  handles_ = &entities.handles();
   keyRevision_ = entities.keyRevision();
-  tablesRevision_ = resolver.tablesRevision();
-  accountTypes_ = accountTypes;
-  accountTypesRevision_ = accountTypes != nullptr ? accountTypes->keyRevision() : 0;
+  sortedWithPlaces_ = accountTypes != nullptr;
   revision_ = ordered_map_detail::freshKeyRevision();
 }
 

@@ -61,6 +61,62 @@ TEST_F(HoldingAccountsTest, HoldingEnteredIntoAnAccountIsWorkedOutAgain) {
   EXPECT_EQ(accounts(), (Accounts{"first", "second", "second"}));
 }
 
+// How a sale or draw is taxed follows the entry's account: a traditional IRA's draws are
+// tax-deferred distributions and its gains untaxed, a brokerage account's gains are taxable, a
+// Roth IRA's neither, and a holding outside any account is of unknown treatment.
+TEST(HoldingAccountsTaxTest, DrawsAndGainsAreTaxedAsTheEntrysAccount) {
+  EntityAccountResolver resolver{{},
+                                 {{"brokerage", InvestmentAccountType::taxableInvestment},
+                                  {"roth", InvestmentAccountType::rothIRA},
+                                  {"ira", InvestmentAccountType::traditionalIRA}}};
+  const struct {
+    const char* id;
+    bool taxDeferred;
+    TaxTreatment realisedGain;
+  } cases[] = {
+      {"brokerage_stock_0", false, TaxTreatment::taxable},
+      {"roth_stock_0", false, TaxTreatment::taxFree},
+      {"ira_stock_0", true, TaxTreatment::taxFree},
+      {"pool", false, TaxTreatment::unknown},
+  };
+  RunEntities entities;
+  for (const auto& c : cases) entities.insertOrAssign(c.id, stock(c.id));
+  const OrderedMap<std::string, InvestmentAccountType> table{};
+  HoldingAccounts holdingAccounts;
+  const HoldingAccounts& facts = holdingAccounts.withPlacesIn(entities, resolver, table);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const EntityHandle handle = *entities.handleOf(c.id);
+    EXPECT_EQ(facts.isTaxDeferred(handle), c.taxDeferred);
+    EXPECT_EQ(facts.realisedGainTreatment(handle), c.realisedGain);
+  }
+}
+
+// Hiding entries keeps what is known of their ids: while hidden they answer none and are sorted
+// nowhere, and once shown again they answer as before, at the places of the table as it is then.
+TEST_F(HoldingAccountsTest, HiddenEntriesAnswerAgainWhenShownAtTheTablesPlacesThen) {
+  OrderedMap<std::string, InvestmentAccountType> table{{"first", InvestmentAccountType::taxableInvestment},
+                                                       {"second", InvestmentAccountType::rothIRA}};
+  const EntityHandle first = *entities_.handleOf("first_stock_0");
+  const EntityHandle second = *entities_.handleOf("second_stock_0");
+  holdingAccounts_.withPlacesIn(entities_, resolver_, table);
+
+  std::vector<EntityHandle> all = entities_.showOnly({second});
+  EXPECT_EQ(accounts(), (Accounts{std::nullopt, std::nullopt, "second"}));
+  EXPECT_EQ(holdingAccounts_.withPlacesIn(entities_, resolver_, table).otherHoldings(),
+            (std::vector<EntityHandle>{second}));
+
+  table.erase("first");
+  entities_.showAgain(std::move(all));
+  const HoldingAccounts& shown = holdingAccounts_.withPlacesIn(entities_, resolver_, table);
+  EXPECT_EQ(shown.otherHoldings().size(), 3u);
+  EXPECT_EQ(shown.accountId(first), "first");
+  EXPECT_EQ(shown.accountType(first), InvestmentAccountType::taxableInvestment);
+  EXPECT_EQ(shown.accountPlace(first), HoldingAccounts::notInTable);
+  EXPECT_EQ(shown.accountPlace(second), 0u);
+  EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second"}));
+}
+
 // A preview's copy of the entities has the same entries, so it shares the answers; once it gains
 // an entry it gets its own. The copy numbers its new holding in the numbering it shares with the
 // run, where the run holds nothing under that handle.

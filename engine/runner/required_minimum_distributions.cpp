@@ -127,16 +127,21 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
   {
     const AccountEntitiesInView view(run, state, account.id);
     const double before = view.balance();
+    // Made once: a policy holds lists, and a run draws each year from every eligible account.
+    static const ExpenseWithdrawalPolicy noPolicy;
     static const WithdrawalRule noRule;
     const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
-    deductByPolicy(run, state, time, amount, ExpenseWithdrawalPolicy{}, rule,
+    deductByPolicy(run, state, time, amount, noPolicy, rule,
                    {.booking = {.distribution = {.label = "Required Minimum Distribution",
-                                                 .sourceName = "requiredMinimumDistribution"}}});
+                                                 .sourceName = "requiredMinimumDistribution"},
+                                .retainPeriodDerived = state.keepDetail}});
     taken = std::clamp(before - view.balance(), 0.0, amount);
   }
   if (taken <= tolerance) return 0.0;
 
   creditCash(run, state, time, taken, setup.depositRuleFor(IncomeType::customIncome));
+  // Only a run that keeps the period's flows reads the cash entity.
+  if (!state.keepDetail) return taken;
   const EntityPtr firstHolding = account.entities.empty() ? nullptr : account.entities.front();
   const BasicEntity cash = BasicEntity::cash(
       account.id + "_required_minimum_distribution_cash_" + std::to_string(time.microsecondsSinceEpoch()),

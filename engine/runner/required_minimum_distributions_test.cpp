@@ -169,7 +169,7 @@ TEST(RequiredMinimumDistributionsTest, TakesThePriorYearEndBalanceOverTheOwnersD
 TEST(RequiredMinimumDistributionsTest, TheDistributionIsTaxableIncomeAndLeavesACashRecord) {
   UsCalculatorFixture packs(Packs{packWithRmd()});
   const TestRun run(runnerWith({ira(Type::traditionalIRA, 530)}, household(), packs.path()));
-  RunState state = seededRunState(*run, false);
+  RunState state = seededRunState(*run, true);
   PriorYearEndBalances prior;
   prior.insertOrAssign("ira", 530);
 
@@ -185,7 +185,7 @@ TEST(RequiredMinimumDistributionsTest, TheDistributionIsTaxableIncomeAndLeavesAC
   EXPECT_EQ(records[0].metadataText("sourceName"), "requiredMinimumDistribution");
   EXPECT_EQ(records[0].metadataText("incomeType"), "customIncome");
 
-  // Kept even by a run that keeps no detail, like the waterfall's own records of the sale.
+  // Kept by a run that keeps the period's detail, like the waterfall's own records of the sale.
   const std::string cashId =
       "ira_required_minimum_distribution_cash_" + std::to_string(newYear2025.microsecondsSinceEpoch());
   const Entity* cash = derivedWithId(state, cashId);
@@ -204,6 +204,31 @@ TEST(RequiredMinimumDistributionsTest, TheDistributionIsTaxableIncomeAndLeavesAC
   ASSERT_NE(income, nullptr);
   EXPECT_EQ(income->name, "Required Minimum Distribution from Stock");
   EXPECT_EQ(income->sourceName, "requiredMinimumDistribution");
+}
+
+// A run that keeps no detail draws, deposits and reports the same distribution, and keeps none of
+// the period's derived entities, which only results that keep detail read.
+TEST(RequiredMinimumDistributionsTest, ARunKeepingNoDetailBooksTheSameDistributionWithoutDerivedEntities) {
+  for (const bool keepDetail : {false, true}) {
+    SCOPED_TRACE(keepDetail);
+    UsCalculatorFixture packs(Packs{packWithRmd()});
+    const TestRun run(runnerWith({ira(Type::traditionalIRA, 530)}, household(), packs.path()));
+    RunState state = seededRunState(*run, keepDetail);
+    PriorYearEndBalances prior;
+    prior.insertOrAssign("ira", 530);
+
+    applyRequiredMinimumDistributions(*run, state, newYear2025, prior);
+
+    // 530 / 26.5 = 20 leaves the IRA and reaches the household's cash.
+    EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_0"), 510);
+    EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash") + valueOf(state, "savings_cash"), 1020);
+    double income = 0;
+    for (const TaxableRecord& record : run->taxProcessorManager().forYear(2025).records()) {
+      if (record.category == PlanActionCategory::income) income += record.amount;
+    }
+    EXPECT_DOUBLE_EQ(income, 20);
+    EXPECT_EQ(state.periodDerived.empty(), !keepDetail);
+  }
 }
 
 TEST(RequiredMinimumDistributionsTest, SellsByThePlansRuleFromTheAccountAloneAndDepositsAsCustomIncome) {

@@ -91,16 +91,8 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
   run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
 }
 
-// Taxable where the holding's account taxes realised gains; unknown outside any account.
-TaxTreatment realisedGainTreatment(const std::optional<InvestmentAccountType>& accountType) {
-  if (!accountType) return TaxTreatment::unknown;
-  return InvestmentAccountMetaRegistry::getMeta(*accountType).isCapitalGainTaxable ? TaxTreatment::taxable
-                                                                                   : TaxTreatment::taxFree;
-}
-
-void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding,
-                      const std::optional<InvestmentAccountType>& accountType, const DateTime& time, double gain,
-                      bool shortTerm, const SaleBooking& booking) {
+void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, TaxTreatment treatment,
+                      const DateTime& time, double gain, bool shortTerm, const SaleBooking& booking) {
   if (!(std::abs(gain) > tolerance)) return;
   if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(realisedGainEntity(holding, gain, shortTerm), time, time));
@@ -109,7 +101,7 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
   // The record of the gain entity, made without the entity itself.
   run.taxProcessorManager().consumeFlow({.amount = gain,
                                          .entityType = EntityType::capitalGain,
-                                         .taxTreatment = realisedGainTreatment(accountType),
+                                         .taxTreatment = treatment,
                                          .category = PlanActionCategory::stockGrowth,
                                          .isRealizedSale = true,
                                          .isShortTerm = shortTerm},
@@ -120,31 +112,27 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
                                         });
 }
 
-// The account a holding is in, by id and type, as resolveAccountIdForEntity and
-// accountTypeForEntity find them.
+// The account a holding is in, by id as resolveAccountIdForEntity finds it, and how its type
+// (as accountTypeForEntity finds it) taxes a sale.
 struct HoldingAccount {
   const std::optional<std::string>& id;
-  const std::optional<InvestmentAccountType>& type;
+  bool taxDeferred;
+  TaxTreatment realisedGain;
 };
-
-bool isTaxDeferred(const std::optional<InvestmentAccountType>& accountType) {
-  return accountType && taxTreatmentForAccountType(*accountType) == TaxTreatment::taxDeferred;
-}
 
 // Books what `sale` of `holding` realised, as a sale through its map slot leaves it, and returns
 // the proceeds.
 double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, const HoldingAccount& account,
                 const HoldingSale& sale, const DateTime& time, const SaleBooking& booking) {
   if (sale.proceeds <= 0) return 0;
-  const std::optional<InvestmentAccountType>& accountType = account.type;
-  if (isTaxDeferred(accountType)) {
+  if (account.taxDeferred) {
     recordTaxDeferredDistributionIncome(run, state, holding, account.id, time, sale.proceeds, booking);
   }
   if (booking.retainPeriodDerived && keepsDerivedDetails(state)) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(run, state, holding, accountType, time, sale.shortTermGain, true, booking);
-  bookRealisedGain(run, state, holding, accountType, time, sale.longTermGain, false, booking);
+  bookRealisedGain(run, state, holding, account.realisedGain, time, sale.shortTermGain, true, booking);
+  bookRealisedGain(run, state, holding, account.realisedGain, time, sale.longTermGain, false, booking);
   return sale.proceeds;
 }
 
@@ -487,7 +475,7 @@ class Waterfall {
     remaining_ -= take;
 
     recordWithdrawal(accounts_.accountType(handle), take);
-    if (isTaxDeferred(accounts_.accountType(handle))) {
+    if (accounts_.isTaxDeferred(handle)) {
       recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), accounts_.accountId(handle),
                                           time_, take, options_.booking);
     }
@@ -534,9 +522,10 @@ class Waterfall {
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
           const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
-          const double proceeds =
-              bookSale(run_, state_, entities_.fieldsSource(handle),
-                       {accounts_.accountId(handle), accounts_.accountType(handle)}, sale, time_, options_.booking);
+          const double proceeds = bookSale(
+              run_, state_, entities_.fieldsSource(handle),
+              {accounts_.accountId(handle), accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
+              sale, time_, options_.booking);
           recordWithdrawal(accounts_.accountType(handle), proceeds);
           return proceeds;
         });
@@ -582,7 +571,10 @@ double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, 
   const EntityPtr& sold = state.entities.fieldsSource(holding);
   const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *sold);
   const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *sold);
-  return bookSale(run, state, sold, {accountId, accountType}, sale, time, booking);
+  return bookSale(run, state, sold,
+                  {accountId, HoldingAccounts::isTaxDeferredType(accountType),
+                   HoldingAccounts::realisedGainTreatmentOfType(accountType)},
+                  sale, time, booking);
 }
 
 }  // namespace kestrova::engine
