@@ -53,12 +53,7 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
 }
 
 std::optional<double> resolveContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year) {
-  const TaxCalculatorPtr calculator = run.resolveTaxCalculatorForYear(year);
-  const auto* source = calculator->contributionLimits();
-  if (source == nullptr || !source->context().userAccountContext) return std::nullopt;
-  const std::optional<UserProfile> owner = source->context().userAccountContext->byId(target.ownerId);
-  if (!owner) return std::nullopt;
-  return source->retirementContributionLimitFor(owner->ageAtYearEnd(year), year);
+  return run.retirementContributionLimitFor(target.ownerId, year);
 }
 
 void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year, double amount) {

@@ -97,19 +97,47 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
   if (last.calculator && last.facts == facts) return last.calculator;
   YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
-  TaxCalculatorPtr earlier = std::exchange(last.calculator, kept.find(facts));
+  last.calculator = kept.find(facts);
   if (!last.calculator) {
-    // The year's earlier calculator of this run carries the year's law already: a new one under
-    // the same inflation takes its packs instead of projecting them again.
-    const auto* sameYear = dynamic_cast<const UsTaxRulePackCalculator*>(earlier.get());
     TaxContext context = taxContextForYear(us->context(), facts);
-    last.calculator = sameYear ? std::make_shared<const UsTaxRulePackCalculator>(std::move(context), *sameYear)
-                               : std::make_shared<const UsTaxRulePackCalculator>(std::move(context), us->repository(),
-                                                                                 us->projectedPacks());
+    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, context.taxInflation());
+    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(std::move(context), std::move(law));
     kept.keep(facts, last.calculator);
   }
   last.facts = std::move(facts);
   return last.calculator;
+}
+
+std::optional<double> RunContext::retirementContributionLimitFor(const std::string& userId, int64_t year) {
+  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(setup_.defaultTaxCalculator().get());
+  if (!us) return std::nullopt;
+  const TaxContext& base = us->context();
+  const std::optional<UserAccountContext> household = setup_.householdLifecycle().contextForYear(year);
+  const std::optional<UserAccountContext>& members = household ? household : base.userAccountContext;
+  if (!members) return std::nullopt;
+  const std::optional<UserProfile> owner = members->byId(userId);
+  if (!owner) return std::nullopt;
+  TaxYearContextFacts inflationFacts{.year = year};
+  addTaxInflationFacts(inflationFacts);
+  const std::shared_ptr<const UsTaxLaw>& law = lawForYear(*us, year, taxInflationForYear(base, inflationFacts));
+  return law->retirementContributionLimitFor(owner->ageAtYearEnd(year), year);
+}
+
+const std::shared_ptr<const UsTaxLaw>& RunContext::lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
+                                                              const TaxInflation& inflation) {
+  std::shared_ptr<const UsTaxLaw>& law = lawsByYear_[year];
+  if (law && law->inflation() == inflation) return law;
+  // An earlier run's calculator of the year under the same inflation has carried its packs; the
+  // memo keeps only calculators of the rule packs.
+  const auto sameInflation = [&inflation](const TaxCalculator& calculator) {
+    return static_cast<const UsTaxRulePackCalculator&>(calculator).law()->inflation() == inflation;
+  };
+  if (const TaxCalculatorPtr kept = keptTaxCalculators_.memo().findForYear(year, sameInflation)) {
+    law = static_cast<const UsTaxRulePackCalculator&>(*kept).law();
+  } else {
+    law = std::make_shared<const UsTaxLaw>(household.repository(), household.projectedPacks(), inflation);
+  }
+  return law;
 }
 
 TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64_t year) {
@@ -117,17 +145,12 @@ TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64
 }
 
 TaxYearContextFacts RunContext::taxYearContextFacts(const TaxContext& base, int64_t year) {
-  TaxYearContextFacts facts{
-      .year = year,
-      .household = setup_.householdLifecycle().contextForYear(year),
-      .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year),
-      .capitalLossCarryforward = settledTaxYears_.capitalLossCarryforwardFor(year),
-      .stateCapitalLossCarryforward = settledTaxYears_.stateCapitalLossCarryforwardFor(year),
-      .taxInflationRate = assumptions_.inflationRateForSpan(DateTime::utc(year, 12, 31), TimeSpan::year()),
-      .taxInflationBaseYear = setup_.taxRulePackCurrentYear()};
-  const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(year);
-  const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
-  if (indexOfYear && indexOfCurrent && *indexOfCurrent > 0) facts.taxInflationFactor = *indexOfYear / *indexOfCurrent;
+  TaxYearContextFacts facts{.year = year,
+                            .household = setup_.householdLifecycle().contextForYear(year),
+                            .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year),
+                            .capitalLossCarryforward = settledTaxYears_.capitalLossCarryforwardFor(year),
+                            .stateCapitalLossCarryforward = settledTaxYears_.stateCapitalLossCarryforwardFor(year)};
+  addTaxInflationFacts(facts);
   const auto contributions = retirementContributionsByYear_.find(year);
   if (contributions != retirementContributionsByYear_.end() && !contributions->second.empty()) {
     RetirementContributions merged = base.perUserRetirementContributions;
@@ -137,6 +160,14 @@ TaxYearContextFacts RunContext::taxYearContextFacts(const TaxContext& base, int6
     facts.retirementContributions = std::move(merged);
   }
   return facts;
+}
+
+void RunContext::addTaxInflationFacts(TaxYearContextFacts& facts) {
+  facts.taxInflationRate = assumptions_.inflationRateForSpan(DateTime::utc(facts.year, 12, 31), TimeSpan::year());
+  facts.taxInflationBaseYear = setup_.taxRulePackCurrentYear();
+  const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(facts.year);
+  const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
+  if (indexOfYear && indexOfCurrent && *indexOfCurrent > 0) facts.taxInflationFactor = *indexOfYear / *indexOfCurrent;
 }
 
 }  // namespace kestrova::engine

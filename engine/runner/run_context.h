@@ -28,6 +28,8 @@
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_reserve_estimator.h"
 #include "engine/tax/tax_year_context.h"
+#include "engine/tax/us/us_tax_law.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 
@@ -89,6 +91,10 @@ class RunContext {
   // facts of its context are the same, so that its caches carry over; a new context takes the
   // calculator an earlier run of the set-up built for the same facts, if one is kept.
   TaxCalculatorPtr resolveTaxCalculatorForYear(int64_t year);
+  // The traditional 401(k) limit of the member `userId` in `year`, from the year's law as the
+  // year's calculator would read it, without making one; none without rule packs, for someone
+  // not in the year's household, or when the law sets none.
+  std::optional<double> retirementContributionLimitFor(const std::string& userId, int64_t year);
   // `base` for `year`: the household, filing status, inflation and what earlier years left.
   TaxContext buildYearSpecificTaxContext(const TaxContext& base, int64_t year);
 
@@ -115,6 +121,13 @@ class RunContext {
   TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts);
   // What the run's memory gives the context of `year`.
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
+  // The inflation facts of `year`: its rate, the rule packs' base year and the factor once known.
+  void addTaxInflationFacts(TaxYearContextFacts& facts);
+  // The year's law when it has `inflation`, else one that becomes the year's: the law of a
+  // calculator the memo keeps for the year under `inflation`, or a new one of `household`'s
+  // repository and shared packs.
+  const std::shared_ptr<const UsTaxLaw>& lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
+                                                    const TaxInflation& inflation);
 
   const FinancialPlanRunner& setup_;
   // Declared before everything that holds a calculator, so that the memo goes back to the set-up
@@ -127,6 +140,8 @@ class RunContext {
   TaxReserveEstimator taxReserveEstimator_;
   std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
   std::map<int64_t, YearTaxCalculator> taxCalculatorsByYear_;
+  // The law each tax year last had: the year's calculators under the same inflation share it.
+  std::map<int64_t, std::shared_ptr<const UsTaxLaw>> lawsByYear_;
   ContributionLimitCache contributionLimitCache_;
   // Whether the run asks the very generators of the set-up's plan.
   bool asksThePlansAssumptions_ = false;

@@ -25,6 +25,16 @@ class YearTaxCalculatorMemo {
   TaxCalculatorPtr find(const TaxYearContextFacts& facts) const;
   // Keeps `calculator` for `facts` while there is room.
   void keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
+  // The first calculator kept for `year` that `matches`, or null.
+  template <typename Matches>
+  TaxCalculatorPtr findForYear(int64_t year, Matches matches) const {
+    const auto found = byYear_.find(year);
+    if (found == byYear_.end()) return nullptr;
+    for (const Kept& kept : found->second) {
+      if (matches(*kept.calculator)) return kept.calculator;
+    }
+    return nullptr;
+  }
 
  private:
   struct Kept {

@@ -101,14 +101,7 @@ std::optional<TaxJurisdictionKey> TaxContext::localJurisdictionKey() const {
 }
 
 double TaxContext::taxInflationFactorFor(int64_t fromYear, int64_t toYear) const {
-  if (fromYear >= toYear) return 1.0;
-  const double growth = 1.0 + taxInflationRate;
-  // A pack may name any year, so the years are subtracted as doubles, where nothing overflows.
-  const double from = static_cast<double>(fromYear);
-  if (taxInflationFactor && taxInflationBaseYear) {
-    return *taxInflationFactor * std::pow(growth, static_cast<double>(*taxInflationBaseYear) - from);
-  }
-  return std::pow(growth, static_cast<double>(toYear) - from);
+  return taxInflation().factorBetween(fromYear, toYear);
 }
 
 }  // namespace kestrova::engine

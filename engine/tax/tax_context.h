@@ -11,6 +11,7 @@
 #include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/payroll_tax_contribution_type.h"
 #include "engine/tax/retirement_contribution_type.h"
+#include "engine/tax/tax_inflation.h"
 #include "engine/tax/tax_jurisdiction_key.h"
 #include "engine/tax/tax_residency.h"
 
@@ -101,6 +102,7 @@ struct TaxContext {
   TaxJurisdictionKey jurisdictionKey() const;
   // The locality's jurisdiction when the locality code parses and names the residency's state.
   std::optional<TaxJurisdictionKey> localJurisdictionKey() const;
+  TaxInflation taxInflation() const { return {taxInflationRate, taxInflationFactor, taxInflationBaseYear}; }
   // The inflation that carries a rule pack written for `fromYear` to `toYear`.
   double taxInflationFactorFor(int64_t fromYear, int64_t toYear) const;
 

@@ -3,22 +3,28 @@
 namespace kestrova::engine {
 
 TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts) {
-  const std::optional<UserAccountContext>& household = facts.household ? facts.household : base.userAccountContext;
-  TaxContext context = base.copyWith({
-      .taxYear = facts.year,
-      .residency = base.residency.normalized(),
-      .filingStatus = filingStatusForHousehold(household, base.filingStatus),
-      .perUserRetirementContributions = facts.retirementContributions,
-      .taxInflationRate = facts.taxInflationRate,
-      .taxInflationFactor = facts.taxInflationFactor,
-      .taxInflationBaseYear = facts.taxInflationBaseYear,
-      .userAccountContext = household,
-      .capitalLossCarryforward = facts.capitalLossCarryforward,
-      .stateCapitalLossCarryforward = facts.stateCapitalLossCarryforward,
-  });
-  // Set in place: withIrmaaLookback would copy the whole context once more for every tax year.
+  // Set field by field on one copy of the base: a patch would copy the household and the
+  // contributions twice more for every tax year.
+  TaxContext context = base;
+  context.taxYear = facts.year;
+  context.residency = base.residency.normalized();
+  if (facts.household) context.userAccountContext = facts.household;
+  context.filingStatus = filingStatusForHousehold(context.userAccountContext, base.filingStatus);
+  if (facts.retirementContributions) context.perUserRetirementContributions = *facts.retirementContributions;
+  const TaxInflation inflation = taxInflationForYear(base, facts);
+  context.taxInflationRate = inflation.rate;
+  context.taxInflationFactor = inflation.factor;
+  context.taxInflationBaseYear = inflation.baseYear;
+  if (facts.capitalLossCarryforward) context.capitalLossCarryforward = facts.capitalLossCarryforward;
+  if (facts.stateCapitalLossCarryforward) context.stateCapitalLossCarryforward = facts.stateCapitalLossCarryforward;
   context.irmaaLookback = facts.irmaaLookback;
   return context;
+}
+
+TaxInflation taxInflationForYear(const TaxContext& base, const TaxYearContextFacts& facts) {
+  return {.rate = facts.taxInflationRate.value_or(base.taxInflationRate),
+          .factor = facts.taxInflationFactor ? facts.taxInflationFactor : base.taxInflationFactor,
+          .baseYear = facts.taxInflationBaseYear ? facts.taxInflationBaseYear : base.taxInflationBaseYear};
 }
 
 TaxFilingStatus filingStatusForHousehold(const std::optional<UserAccountContext>& household, TaxFilingStatus status) {

@@ -31,6 +31,9 @@ struct TaxYearContextFacts {
 // year's household.
 TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts);
 
+// The inflation of taxContextForYear(base, facts): what the facts give, else the base's.
+TaxInflation taxInflationForYear(const TaxContext& base, const TaxYearContextFacts& facts);
+
 // The status a household files under: single for a one-member household whose status would be
 // married filing jointly, else `status`.
 TaxFilingStatus filingStatusForHousehold(const std::optional<UserAccountContext>& household, TaxFilingStatus status);

@@ -67,5 +67,30 @@ TEST(TaxYearContextTest, TheYearsFactsReplaceTheBaseOnlyWhereGivenButTheLookBack
   EXPECT_EQ(full.taxInflationBaseYear, 2025);
 }
 
+// The inflation a year's context will carry, worked out without making the context: each of
+// rate, factor and base year comes from the facts when they give it, else from the base.
+TEST(TaxYearContextTest, TheYearsInflationIsTheOneItsContextCarries) {
+  TaxContext base = TaxContext::fromUserAccountContext(householdOf(2));
+  base.taxInflationRate = 0.04;
+  base.taxInflationFactor = 1.5;
+  base.taxInflationBaseYear = 2024;
+  struct Case {
+    TaxYearContextFacts facts;
+    TaxInflation expected;
+  };
+  const Case cases[] = {
+      {{.year = 2030}, {.rate = 0.04, .factor = 1.5, .baseYear = 2024}},
+      {{.year = 2030, .taxInflationRate = 0.02}, {.rate = 0.02, .factor = 1.5, .baseYear = 2024}},
+      {{.year = 2030, .taxInflationRate = 0.02, .taxInflationFactor = 1.25, .taxInflationBaseYear = 2026},
+       {.rate = 0.02, .factor = 1.25, .baseYear = 2026}},
+      {{.year = 2030, .taxInflationBaseYear = 2026}, {.rate = 0.04, .factor = 1.5, .baseYear = 2026}},
+  };
+  for (const Case& c : cases) {
+    const TaxInflation inflation = taxInflationForYear(base, c.facts);
+    EXPECT_EQ(inflation, c.expected) << inflation.rate;
+    EXPECT_EQ(inflation, taxContextForYear(base, c.facts).taxInflation()) << inflation.rate;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine

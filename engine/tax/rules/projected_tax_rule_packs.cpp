@@ -35,17 +35,22 @@ std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::s
     return projectTaxRulePack(pack, targetYear, inflationFactor);
   const Key key{pack.get(), targetYear, std::bit_cast<uint64_t>(inflationFactor)};
   std::shared_ptr<const TaxRulePack> first;
+  bool full = false;
   {
     const std::lock_guard lock(mutex_);
     if (const auto found = kept_.find(key); found != kept_.end()) return found->second.projection;
     if (const auto found = firstProjections_.find({pack.get(), targetYear}); found != firstProjections_.end()) {
       first = found->second.projection;
     }
+    full = kept_.size() >= capacity_;
   }
   // Projected outside the lock: another thread may project the same pack meanwhile, and the
   // first one kept wins; both projections are equal.
   std::shared_ptr<const TaxRulePack> projection =
       first ? reindexTaxRulePack(*first, pack, inflationFactor) : projectTaxRulePack(pack, targetYear, inflationFactor);
+  // Nothing more to keep, and what is kept only grows: runs whose inflation differs each time
+  // take the lock once per projection, not twice.
+  if (first && full) return projection;
   const std::lock_guard lock(mutex_);
   firstProjections_.try_emplace({pack.get(), targetYear}, Kept{pack, projection});
   if (kept_.size() >= capacity_) return projection;

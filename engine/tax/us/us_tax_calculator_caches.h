@@ -4,8 +4,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
-#include <tuple>
 
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/us/us_federal_surtaxes.h"
@@ -14,14 +12,10 @@
 
 namespace kestrova::engine {
 
-// A rule pack's region and locality, both upper case, and year.
-using UsRulePackKey = std::tuple<std::optional<std::string>, std::optional<std::string>, int64_t>;
-
 // What a United States calculator keeps between the evaluations of its one context, so that a
 // settlement's many quotes compute only what their income changes. Entries are added and never
 // removed.
 struct UsTaxCalculatorCaches {
-  std::map<UsRulePackKey, std::shared_ptr<const TaxRulePack>> packs;
   std::map<int64_t, UsTaxYear> taxYears;
   // The residence's pack by year, as rulePackForYear gives it, found without upper-casing codes.
   std::map<int64_t, std::shared_ptr<const TaxRulePack>> statePacks;

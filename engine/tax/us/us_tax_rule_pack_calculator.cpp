@@ -19,16 +19,19 @@ void append(std::vector<EntityPtr>& entities, const std::vector<EntityPtr>& more
 
 UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePackRepository repository,
                                                  std::shared_ptr<ProjectedTaxRulePacks> projectedPacks)
-    : context_(std::move(context)), repository_(std::move(repository)), projectedPacks_(std::move(projectedPacks)) {}
+    : context_(std::move(context)),
+      law_(std::make_shared<const UsTaxLaw>(std::move(repository), std::move(projectedPacks),
+                                            context_.taxInflation())) {}
 
-UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, const UsTaxRulePackCalculator& sameLaw)
-    : UsTaxRulePackCalculator(std::move(context), sameLaw.repository_, sameLaw.projectedPacks_) {
-  const TaxContext& other = sameLaw.context_;
-  if (context_.taxInflationRate == other.taxInflationRate && context_.taxInflationFactor == other.taxInflationFactor &&
-      context_.taxInflationBaseYear == other.taxInflationBaseYear) {
-    caches_.packs = sameLaw.caches_.packs;
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law)
+    : context_(std::move(context)), law_(std::move(law)) {
+  if (law_->inflation() != context_.taxInflation()) {
+    law_ = std::make_shared<const UsTaxLaw>(law_->repository(), law_->projectedPacks(), context_.taxInflation());
   }
 }
+
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, const UsTaxRulePackCalculator& sameLaw)
+    : UsTaxRulePackCalculator(std::move(context), sameLaw.law_) {}
 
 std::vector<EntityPtr> UsTaxRulePackCalculator::calculate(const DateTime& time,
                                                           const std::vector<EntityPtr>& entities) const {
@@ -68,24 +71,12 @@ FederalOrdinaryBracketRoomPreview UsTaxRulePackCalculator::previewAdditionalOrdi
 }
 
 std::optional<double> UsTaxRulePackCalculator::retirementContributionLimitFor(int64_t age, int64_t year) const {
-  const auto pack = rulePackForYear(year);
-  if (!pack->retirement || !pack->retirement->traditional401k()) return std::nullopt;
-  return pack->retirement->traditional401k()->limitForAge(age);
+  return law_->retirementContributionLimitFor(age, year);
 }
 
 std::shared_ptr<const TaxRulePack> UsTaxRulePackCalculator::rulePackForYear(
     int64_t year, const std::optional<std::string>& regionCode, const std::optional<std::string>& localityCode) const {
-  const auto upper = [](const std::optional<std::string>& code) {
-    return code ? std::optional<std::string>(toUpperAscii(*code)) : std::nullopt;
-  };
-  UsRulePackKey key{upper(regionCode), upper(localityCode), year};
-  if (auto found = caches_.packs.find(key); found != caches_.packs.end()) return found->second;
-  auto pack = projectedPacks_->rulePack(repository_, year, regionCode, localityCode);
-  if (pack->year < year && pack->futureYearProjection) {
-    pack = projectedPacks_->projected(pack, year, context_.taxInflationFactorFor(pack->year, year));
-  }
-  caches_.packs.emplace(std::move(key), pack);
-  return pack;
+  return law_->rulePackForYear(year, regionCode, localityCode);
 }
 
 const UsTaxYear& UsTaxRulePackCalculator::taxYearFor(int64_t year) const {
@@ -135,7 +126,7 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdow
   append(result.entities, state.entities);
 
   const auto localKey = context_.localJurisdictionKey();
-  if (localKey && isLocalJurisdictionSupported(repository_, *localKey, caches_.localJurisdictionSupported)) {
+  if (localKey && isLocalJurisdictionSupported(law_->repository(), *localKey, caches_.localJurisdictionSupported)) {
     const auto localPack = rulePackForYear(taxYear.year, localKey->region(), localKey->locality());
     const TaxEntityCalculation local =
         calculateLocal(evaluation, *localPack, state, caches_.pipelines.incomeTypeAmounts);

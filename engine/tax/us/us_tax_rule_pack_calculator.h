@@ -17,6 +17,7 @@
 #include "engine/tax/us/us_tax_calculator_caches.h"
 #include "engine/tax/us/us_tax_computation_types.h"
 #include "engine/tax/us/us_tax_evaluation.h"
+#include "engine/tax/us/us_tax_law.h"
 #include "engine/tax/us/us_tax_year.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
@@ -31,14 +32,17 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   UsTaxRulePackCalculator(
       TaxContext context, TaxRulePackRepository repository,
       std::shared_ptr<ProjectedTaxRulePacks> projectedPacks = std::make_shared<ProjectedTaxRulePacks>());
-  // A calculator of `context` under the law of `sameLaw`: its repository and packs, and the packs it
-  // has already carried into their years when `context` has the same inflation, since the
-  // projection depends on nothing else.
+  // A calculator of `context` under `law` when `context` has the law's inflation, since the
+  // projection of a pack depends on nothing else; else under a new law of the same repository
+  // and shared packs.
+  UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law);
+  // A calculator of `context` under the law of `sameLaw`, as above.
   UsTaxRulePackCalculator(TaxContext context, const UsTaxRulePackCalculator& sameLaw);
 
   const TaxContext& context() const override { return context_; }
-  const TaxRulePackRepository& repository() const { return repository_; }
-  const std::shared_ptr<ProjectedTaxRulePacks>& projectedPacks() const { return projectedPacks_; }
+  const std::shared_ptr<const UsTaxLaw>& law() const { return law_; }
+  const TaxRulePackRepository& repository() const { return law_->repository(); }
+  const std::shared_ptr<ProjectedTaxRulePacks>& projectedPacks() const { return law_->projectedPacks(); }
   const RetirementContributionLimitSource* contributionLimits() const override { return this; }
 
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
@@ -66,8 +70,7 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   const TaxRulePack& statePackFor(int64_t year) const;
 
   TaxContext context_;
-  TaxRulePackRepository repository_;
-  std::shared_ptr<ProjectedTaxRulePacks> projectedPacks_;
+  std::shared_ptr<const UsTaxLaw> law_;
   mutable UsTaxCalculatorCaches caches_;
 };
 

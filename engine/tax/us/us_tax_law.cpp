@@ -1,0 +1,34 @@
+#include "engine/tax/us/us_tax_law.h"
+
+#include <utility>
+
+#include "engine/tax/tax_code_text.h"
+
+namespace kestrova::engine {
+
+UsTaxLaw::UsTaxLaw(TaxRulePackRepository repository, std::shared_ptr<ProjectedTaxRulePacks> projectedPacks,
+                   TaxInflation inflation)
+    : repository_(std::move(repository)), projectedPacks_(std::move(projectedPacks)), inflation_(inflation) {}
+
+std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const std::optional<std::string>& regionCode,
+                                                             const std::optional<std::string>& localityCode) const {
+  const auto upper = [](const std::optional<std::string>& code) {
+    return code ? std::optional<std::string>(toUpperAscii(*code)) : std::nullopt;
+  };
+  UsRulePackKey key{upper(regionCode), upper(localityCode), year};
+  if (auto found = packs_.find(key); found != packs_.end()) return found->second;
+  auto pack = projectedPacks_->rulePack(repository_, year, regionCode, localityCode);
+  if (pack->year < year && pack->futureYearProjection) {
+    pack = projectedPacks_->projected(pack, year, inflation_.factorBetween(pack->year, year));
+  }
+  packs_.emplace(std::move(key), pack);
+  return pack;
+}
+
+std::optional<double> UsTaxLaw::retirementContributionLimitFor(int64_t age, int64_t year) const {
+  const auto pack = rulePackForYear(year);
+  if (!pack->retirement || !pack->retirement->traditional401k()) return std::nullopt;
+  return pack->retirement->traditional401k()->limitForAge(age);
+}
+
+}  // namespace kestrova::engine

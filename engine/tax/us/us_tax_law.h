@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "engine/tax/rules/projected_tax_rule_packs.h"
+#include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/tax_inflation.h"
+#include "engine/tax/tax_rule_pack_repository.h"
+
+namespace kestrova::engine {
+
+// A rule pack's region and locality, both upper case, and year.
+using UsRulePackKey = std::tuple<std::optional<std::string>, std::optional<std::string>, int64_t>;
+
+// The law the United States calculators read under one inflation: a repository's packs, each
+// carried into its year at that inflation on first use and kept. What a pack becomes depends on
+// nothing else, so every calculator of one run under the same inflation, whatever its household
+// or contributions, may share one law; a law and its calculators belong to one thread at a time.
+class UsTaxLaw {
+ public:
+  // Laws of other runs and inflations may share `projectedPacks`.
+  UsTaxLaw(TaxRulePackRepository repository, std::shared_ptr<ProjectedTaxRulePacks> projectedPacks,
+           TaxInflation inflation);
+
+  const TaxRulePackRepository& repository() const { return repository_; }
+  const std::shared_ptr<ProjectedTaxRulePacks>& projectedPacks() const { return projectedPacks_; }
+  const TaxInflation& inflation() const { return inflation_; }
+
+  // The pack of a jurisdiction and year, carried into the year when it is older.
+  std::shared_ptr<const TaxRulePack> rulePackForYear(
+      int64_t year, const std::optional<std::string>& regionCode = std::nullopt,
+      const std::optional<std::string>& localityCode = std::nullopt) const;
+  // The traditional 401(k) limit of someone `age` at the end of `year`; none when the year's
+  // federal pack sets none.
+  std::optional<double> retirementContributionLimitFor(int64_t age, int64_t year) const;
+
+ private:
+  TaxRulePackRepository repository_;
+  std::shared_ptr<ProjectedTaxRulePacks> projectedPacks_;
+  TaxInflation inflation_;
+  // Entries are added and never removed.
+  mutable std::map<UsRulePackKey, std::shared_ptr<const TaxRulePack>> packs_;
+};
+
+}  // namespace kestrova::engine
