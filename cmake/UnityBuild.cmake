@@ -2,8 +2,9 @@
 # the headers and templates the files share are parsed and instantiated once per batch (about a
 # third of the compile of the engine's tests, half of its libraries'). It applies to the engine's
 # libraries and test programs. CI turns it on (scripts/test reads KESTROVA_UNITY_BUILD); a
-# developer's tree compiles file by file, so that an edit recompiles one. A file whose internal names clash with another file's compiles on its own
-# (SKIP_UNITY_BUILD_INCLUSION beside its target's sources).
+# developer's tree compiles file by file, so that an edit recompiles one. A file whose internal
+# names clash with another file's compiles on its own (SKIP_UNITY_BUILD_INCLUSION beside its
+# target's sources).
 option(KESTROVA_UNITY_BUILD "Compile the engine's libraries and test programs in batches of files (CI)" OFF)
 
 function(kestrova_unity_build target)
