@@ -19,6 +19,7 @@
 #include "app/services/assistant_bridge/bridge_test_peer.h"
 #include "app/store/write_unit_test_support.h"
 #include "engine/plan/financial_plan.h"
+#include "source_paths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using kestrova::app::testing::waitForTask;
 constexpr int storedPlans = 100;
 
 engine::FinancialPlan referencePlan(const std::string& id) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/reference_plan.json");
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/reference_plan.json");
   Json document = Json::parse(file);
   document["id"] = id;
   return engine::FinancialPlan::decode(document).plan;

@@ -13,6 +13,7 @@
 #include "app/data/debug_plan_load_diagnostic_sink.h"
 #include "app/store/write_unit_test_support.h"
 #include "engine/plan/financial_plan.h"
+#include "source_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int accounts = 6;
 constexpr const char* password = "correct horse battery staple";
 
 engine::FinancialPlan referencePlan(const std::string& id) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/reference_plan.json");
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/reference_plan.json");
   engine::Json document = engine::Json::parse(file);
   document["id"] = id;
   return engine::FinancialPlan::decode(document).plan;

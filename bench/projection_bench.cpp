@@ -22,13 +22,14 @@
 #include "engine/simulation/simulation_worker.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
+#include "source_paths.h"
 
 namespace {
 
 using namespace kestrova::engine;
 
 Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/" + name);
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
   return Json::parse(file);
 }
 

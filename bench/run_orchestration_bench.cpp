@@ -18,6 +18,7 @@
 #include "app/state/simulation/simulation_provider.h"
 #include "app/store/write_unit_test_support.h"
 #include "engine/api/financial_plan_simulator.h"
+#include "source_paths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using app::reactive::testing::runQueuedTurns;
 using app::reactive::testing::waitForOutcome;
 
 engine::Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/" + name);
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
   return engine::Json::parse(file);
 }
 

@@ -25,6 +25,7 @@
 #include "engine/simulation/simulation_engine.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
+#include "source_paths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int64_t runsPerSimulation = 500;
 constexpr int64_t baseSeed = 20'260'101;
 
 Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/" + name);
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
   return Json::parse(file);
 }
 

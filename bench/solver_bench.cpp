@@ -17,13 +17,14 @@
 #include "engine/solver/savings_rate_variable.h"
 #include "engine/solver/total_stock_return_variable.h"
 #include "engine/state/date_anchor.h"
+#include "source_paths.h"
 
 namespace {
 
 using namespace kestrova::engine;
 
 Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/" + name);
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
   return Json::parse(file);
 }
 

@@ -14,6 +14,7 @@
 #include "app/store/stored_rows.h"
 #include "app/store/write_unit_test_support.h"
 #include "engine/plan/financial_plan.h"
+#include "source_paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using namespace kestrova::app;
 using kestrova::app::testing::waitForTask;
 
 engine::FinancialPlan referencePlan(const std::string& id) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/reference_plan.json");
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/reference_plan.json");
   engine::Json document = engine::Json::parse(file);
   document["id"] = id;
   return engine::FinancialPlan::decode(document).plan;

@@ -18,11 +18,12 @@
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/store/write_unit_test_support.h"
+#include "source_paths.h"
 
 namespace kestrova::bench {
 
 inline engine::Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/" + name);
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
   return engine::Json::parse(file);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 #include "engine/tax/us/usa_income_breakdown.h"
+#include "source_paths.h"
 
 namespace kestrova::engine {
 namespace {
@@ -56,7 +57,7 @@ BENCHMARK(BM_SettlementQuote);
 // conversion up to the top of the 22% bracket, the holdings' interest and dividends, a sale, and
 // a Medicare surcharge from the income of two years before.
 UsTaxRulePackCalculator referenceHouseholdCalculator() {
-  std::ifstream file(std::string(KESTROVA_EXAMPLES) + "/household.json");
+  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/household.json");
   const TaxContext household = TaxContext::fromUserAccountContext(UserAccountContext::fromJson(Json::parse(file)));
   const TaxContext year =
       taxContextForYear(household, {.year = 2050,

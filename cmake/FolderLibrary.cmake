@@ -44,9 +44,8 @@ function(kestrova_folder_library target folder)
     add_library(${target}_tests OBJECT ${tests})
     target_include_directories(${target}_tests PRIVATE ${view})
     target_link_libraries(${target}_tests PRIVATE ${target} GTest::gtest GTest::gmock ${ARG_TEST_LINKS})
-    # What the test program defines for its tests (such as where their fixtures are) reaches
-    # every folder's tests.
-    target_compile_definitions(${target}_tests PRIVATE $<TARGET_PROPERTY:${ARG_TESTS},COMPILE_DEFINITIONS>)
+    # Where their fixtures are (source_paths.h).
+    kestrova_source_paths(${target}_tests)
     kestrova_target_settings(${target}_tests)
     kestrova_precompile_headers(${target}_tests TESTS ${qt_use})
     target_link_libraries(${ARG_TESTS} PRIVATE ${target}_tests ${target})

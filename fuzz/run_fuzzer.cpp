@@ -8,6 +8,7 @@
 #include "engine/base/errors.h"
 #include "engine/plan/anchor_resolution.h"
 #include "fuzz/json_text.h"
+#include "source_paths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/services/built_in_assets.h"
 #include "app/services/built_in_data_folders.h"
 #include "app/store/store_file_test_support.h"
+#include "source_paths.h"
 
 // The program carries its rule packs, historical dataset and release notes; the app finds them
 // under the keys it reads and copies the data folders out byte for byte.

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "source_paths.h"
 #include "tools/next_dates_command.h"
 #include "tools/run_command.h"
 #include "tools/schedule_command.h"

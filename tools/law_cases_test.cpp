@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/api/household_tax_year_report.h"
+#include "source_paths.h"
 #include "tools/law_case.h"
 
 namespace kestrova::tools {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/base/errors.h"
+#include "source_paths.h"
 #include "tools/command_line.h"
 #include "tools/decode_plan_command.h"
 #include "tools/json_file.h"

@@ -8,6 +8,7 @@
 
 #include "engine/base/json.h"
 #include "engine/plan/financial_plan.h"
+#include "source_paths.h"
 #include "tools/command_line.h"
 #include "tools/json_file.h"
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/runner/assumption_lookup.h"
+#include "source_paths.h"
 #include "tools/error_line.h"
 #include "tools/run_command.h"
 #include "tools/temporary_file.h"

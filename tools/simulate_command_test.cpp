@@ -8,6 +8,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/json.h"
+#include "source_paths.h"
 #include "tools/command_line.h"
 #include "tools/json_file.h"
 #include "tools/simulation_request_reader.h"

@@ -10,6 +10,7 @@
 #include "engine/base/json.h"
 #include "engine/solver/solver_progress_event.h"
 #include "engine/solver/solver_result.h"
+#include "source_paths.h"
 #include "tools/json_file.h"
 #include "tools/solver_request_reader.h"
 #include "tools/temporary_file.h"

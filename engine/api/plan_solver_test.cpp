@@ -16,6 +16,7 @@
 #include "engine/solver/monthly_spending_variable.h"
 #include "engine/solver/retirement_date_variable.h"
 #include "engine/state/date_anchor.h"
+#include "source_paths.h"
 
 namespace kestrova::engine {
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/base/json_document_test_support.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/random_assumption_generators.h"
+#include "source_paths.h"
 
 namespace kestrova::engine {
 namespace {

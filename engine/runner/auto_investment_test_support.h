@@ -11,6 +11,7 @@
 #include "engine/plan/cash_management_policy.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/withdrawal_test_support.h"
+#include "source_paths.h"
 
 namespace kestrova::engine::testing {
 

@@ -4,6 +4,7 @@
 
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
+#include "source_paths.h"
 
 namespace kestrova::engine {
 namespace {

@@ -13,6 +13,7 @@
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/user_account_context.h"
+#include "source_paths.h"
 
 namespace kestrova::engine {
 namespace {

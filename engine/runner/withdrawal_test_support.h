@@ -10,6 +10,7 @@
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/runner/holding_test_support.h"
 #include "engine/state/user_account_context.h"
+#include "source_paths.h"
 
 namespace kestrova::engine::testing {
 

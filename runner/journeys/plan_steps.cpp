@@ -17,6 +17,7 @@
 #include "app/state/plans/plan_dirty_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
+#include "source_paths.h"
 
 namespace kestrova::runner::journeys {
 namespace {

@@ -21,6 +21,7 @@
 #include "engine/state/asset.h"
 #include "engine/state/debt.h"
 #include "engine/state/saving_account.h"
+#include "source_paths.h"
 
 // What the writers put into the stored tables and into a backup, held to fixture files that an
 // earlier build wrote: a change of the code behind the rows must leave both unchanged.

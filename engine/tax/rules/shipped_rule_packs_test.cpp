@@ -13,6 +13,7 @@
 
 #include "engine/tax/tax_jurisdiction_key.h"
 #include "engine/tax/tax_rule_pack_repository.h"
+#include "source_paths.h"
 
 namespace kestrova::engine {
 namespace {
