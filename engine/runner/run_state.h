@@ -26,7 +26,7 @@ struct RunState {
   // cost basis, holding-period ledger and last valuation of each.
   RunEntities entities;
   // The entities derived and the tax entities of the current period; filled while keepDetail
-  // holds, and with the records of required minimum distributions always.
+  // holds.
   std::vector<EntityPtr> periodDerived;
   std::vector<EntityPtr> periodTaxEntities;
   // The holdings' yields of the current period that the lean valuation kept as figures, in their
