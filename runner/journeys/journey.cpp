@@ -226,7 +226,7 @@ void Journey::openAndChoose(const std::function<void()>& open, const QString& it
 }
 
 void Journey::type(const QString& text) {
-  QWidget* focused = QApplication::focusWidget();
+  QWidget* focused = keyboardTarget();
   if (!focused) stuck(QStringLiteral("a control with the keyboard focus"));
   QTest::keyClicks(focused, text);
 }
@@ -237,17 +237,22 @@ void Journey::retype(const QString& text) {
   type(text);
 }
 
-void Journey::key(int key, Qt::KeyboardModifiers modifiers) {
+QWidget* Journey::keyboardTarget() {
   // Keys go to the window the user looks at. With no window manager on the test's display,
   // nothing gives the main window the focus back when a dialog closes: the user clicks into it.
+  // A dialog just opened may not have the keyboard yet either: until it does, the focus is still
+  // the main window's.
   QWidget* const shown = top();
   if (shown && !shown->isActiveWindow()) {
     shown->activateWindow();
     if (!QTest::qWaitForWindowActive(shown)) stuck(QStringLiteral("the window to take the keyboard"));
   }
   QWidget* target = QApplication::focusWidget();
-  if (!target) target = shown;
-  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  return target ? target : shown;
+}
+
+void Journey::key(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(keyboardTarget(), static_cast<Qt::Key>(key), modifiers);
   pause(50);
 }
 

@@ -79,7 +79,7 @@ class Journey {
   void chooseMenu(const QString& menu, const QString& item);
   // Clicks `opener`, a button with a menu, and chooses `item` in the menu it opens.
   void chooseFromMenuOf(QWidget* opener, const QString& item);
-  // Types into the control that has the keyboard focus.
+  // Types into the control that has the keyboard focus in the window on top.
   void type(const QString& text);
   // Replaces the text of the focused line edit with `text`.
   void retype(const QString& text);
@@ -108,6 +108,8 @@ class Journey {
   QWidget* findShowing(const QString& label, const QMetaObject* type) const;
   QWidget* waitForShowing(const QString& label, const QMetaObject* type, int milliseconds);
   [[noreturn]] void stuck(const QString& what) const;
+  // The control with the keyboard focus in the window on top, once that window has the keyboard.
+  QWidget* keyboardTarget();
   // Runs `open`, which opens a pop-up menu (perhaps in a loop of its own that returns only once
   // the menu closes), and chooses `item` in it.
   void openAndChoose(const std::function<void()>& open, const QString& item);

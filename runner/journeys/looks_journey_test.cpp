@@ -61,6 +61,7 @@ TEST_P(PlanLifeJourney, APlanIsCreatedDuplicatedDeletedLeftAndQuitWithEveryAnswe
   editDraftName(user, QStringLiteral("Copy, edited"));
   user.press(QStringLiteral("Dashboard"));
   answer(user, QStringLiteral("Unsaved Changes"), QStringLiteral("Save"));
+  dashboardShows(user);
   planTile(user, QStringLiteral("Copy, edited"));
 
   user.click(planTile(user, QStringLiteral("Copy, edited")));

@@ -85,6 +85,15 @@ bool openPlanIsDirty(Journey& user) {
   return user.state().read(app::planDirtyProvider);
 }
 
+void dashboardShows(Journey& user) {
+  user.waitUntil(
+      [&] {
+        const QWidget* page = user.window().findChild<QWidget*>(QStringLiteral("dashboard-page"));
+        return page && page->isVisible();
+      },
+      QStringLiteral("the Dashboard"));
+}
+
 void answer(Journey& user, const QString& title, const QString& button) {
   user.waitUntil([&] { return user.top() != &user.window() && user.shows(title); },
                  QStringLiteral("the question \"%1\"").arg(title));

@@ -23,6 +23,9 @@ void choosePlanAction(Journey& user, const QString& name, const QString& action)
 void editDraftName(Journey& user, const QString& name);
 // Whether the open plan has unsaved changes.
 bool openPlanIsDirty(Journey& user);
+// Waits for the Dashboard to show, as a user sees a move there end. A move that saves the plan
+// on its way out ends only once the save is on disk; the sidebar shows the saved name before.
+void dashboardShows(Journey& user);
 // Answers the question on top with the button labelled `button`.
 void answer(Journey& user, const QString& title, const QString& button);
 // Imports the example household of two with three plans through the File menu, as a user

@@ -39,6 +39,7 @@ TEST(UnsavedChangesJourney, LeavingADirtyPlanForTheDashboardDoesWhatEachAnswerSa
     editDraftName(user, QStringLiteral("Draft name"));
     user.press(QStringLiteral("Dashboard"));
     answer(user, unsavedChanges, QString::fromUtf8(leave.answer));
+    if (leave.leaves) dashboardShows(user);
     planTile(user, QString::fromUtf8(leave.nameShown));
     user.waitUntil([&] { return openPlanIsDirty(user) == leave.dirtyAfter; },
                    QStringLiteral("the unsaved changes to be kept, saved or dropped"));
@@ -47,6 +48,7 @@ TEST(UnsavedChangesJourney, LeavingADirtyPlanForTheDashboardDoesWhatEachAnswerSa
       // Cancelled: the next try asks again, and Discard lets the user go.
       user.press(QStringLiteral("Dashboard"));
       answer(user, unsavedChanges, QStringLiteral("Discard"));
+      dashboardShows(user);
     }
   }
   EXPECT_EQ(user.errorLog(), QString());
