@@ -30,9 +30,6 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, std::shared
   }
 }
 
-UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, const UsTaxRulePackCalculator& sameLaw)
-    : UsTaxRulePackCalculator(std::move(context), sameLaw.law_) {}
-
 std::vector<EntityPtr> UsTaxRulePackCalculator::calculate(const DateTime& time,
                                                           const std::vector<EntityPtr>& entities) const {
   if (entities.empty()) {

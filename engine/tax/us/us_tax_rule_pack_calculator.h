@@ -36,8 +36,6 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   // projection of a pack depends on nothing else; else under a new law of the same repository
   // and shared packs.
   UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law);
-  // A calculator of `context` under the law of `sameLaw`, as above.
-  UsTaxRulePackCalculator(TaxContext context, const UsTaxRulePackCalculator& sameLaw);
 
   const TaxContext& context() const override { return context_; }
   const std::shared_ptr<const UsTaxLaw>& law() const { return law_; }

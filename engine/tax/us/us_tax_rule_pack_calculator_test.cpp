@@ -187,12 +187,12 @@ TEST(UsTaxRulePackCalculatorTest, ACalculatorUnderAnotherCalculatorsLawTakesItsP
   EXPECT_NEAR(*first.retirementContributionLimitFor(40, 2027), 20000 * 1.21, 1e-6);
 
   const UsTaxRulePackCalculator sameInflation(
-      tenPercent.copyWith({.filingStatus = TaxFilingStatus::marriedFilingJointly}), first);
+      tenPercent.copyWith({.filingStatus = TaxFilingStatus::marriedFilingJointly}), first.law());
   EXPECT_EQ(sameInflation.context().filingStatus, TaxFilingStatus::marriedFilingJointly);
   EXPECT_EQ(sameInflation.rulePackForYear(2027), first.rulePackForYear(2027));
   EXPECT_NEAR(*sameInflation.retirementContributionLimitFor(40, 2027), 20000 * 1.21, 1e-6);
 
-  const UsTaxRulePackCalculator otherInflation(tenPercent.copyWith({.taxInflationRate = 0.2}), first);
+  const UsTaxRulePackCalculator otherInflation(tenPercent.copyWith({.taxInflationRate = 0.2}), first.law());
   EXPECT_NE(otherInflation.rulePackForYear(2027), first.rulePackForYear(2027));
   EXPECT_NEAR(*otherInflation.retirementContributionLimitFor(40, 2027), 20000 * 1.44, 1e-6);
 }
