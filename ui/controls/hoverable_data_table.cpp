@@ -1,11 +1,13 @@
 #include "ui/controls/hoverable_data_table.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
@@ -16,7 +18,10 @@ namespace kestrova::ui {
 namespace {
 
 constexpr int actionsWidth = 48;
+// Each cell keeps this much clear to its right and above and below its text.
 constexpr int cellGap = 20;
+constexpr int cellPadding = 8;
+constexpr int shortestRow = 36;
 // The narrowest a column gets when the table is short of room; below it the table scrolls
 // sideways.
 constexpr int narrowestColumn = 64;
@@ -45,7 +50,9 @@ void shrinkToFit(std::vector<int>& widths, int room) {
   for (int& width : widths) width = std::min(width, fits);
 }
 
-// Tints the hovered row before the cell is drawn.
+// Tints the hovered row before the cell is drawn, and keeps the gaps around each cell's text. The
+// text starts where the cell does, as the header's label does: the style's own margin is taken
+// back.
 class HoverDelegate : public QStyledItemDelegate {
  public:
   HoverDelegate(const QColor& tint, std::function<int()> hoveredRow, QObject* parent)
@@ -53,10 +60,27 @@ class HoverDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.row() == hoveredRow_()) painter->fillRect(option.rect, tint_);
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem text(option);
+    const int margin = textMargin(option);
+    text.rect = option.rect.adjusted(-margin, cellPadding, margin - cellGap, -cellPadding);
+    QStyledItemDelegate::paint(painter, text, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int margin = textMargin(option);
+    // Wrapped text wraps in what the gap leaves of the cell.
+    QStyleOptionViewItem narrowed(option);
+    if (narrowed.rect.isValid()) narrowed.rect.setWidth(std::max(1, option.rect.width() - cellGap + 2 * margin));
+    const QSize text = QStyledItemDelegate::sizeHint(narrowed, index);
+    return {text.width() - 2 * margin + cellGap, std::max(text.height() + 2 * cellPadding, shortestRow)};
   }
 
  private:
+  static int textMargin(const QStyleOptionViewItem& option) {
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+  }
+
   QColor tint_;
   std::function<int()> hoveredRow_;
 };
@@ -66,6 +90,8 @@ class HoverDelegate : public QStyledItemDelegate {
 HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vector<DataRow> rows,
                                        const QColor& hoverTint, QWidget* parent)
     : QTableView(parent), columns_(std::move(columns)), rows_(std::move(rows)) {
+  // The theme's look of these tables; set before anything asks the style for a size.
+  setProperty("entryTable", true);
   const int dataColumns = dataColumnCount();
   model_.setColumnCount(dataColumns + 2);
   const auto alignment = [this, dataColumns](int c) {
@@ -134,7 +160,7 @@ void HoverableDataTable::fitColumns() {
     resizeColumnsToContents();
     for (int c = 0; c < dataColumnCount(); ++c) {
       const auto& column = columns_[static_cast<size_t>(c)];
-      const int intrinsic = columnWidth(c) + cellGap;
+      const int intrinsic = columnWidth(c);
       textWidths_.push_back(column.width ? std::min(intrinsic, *column.width) : intrinsic);
     }
   }
@@ -156,12 +182,13 @@ QMenu* HoverableDataTable::actionsMenu(int row) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const DataRow& entry = rows_.at(static_cast<size_t>(row));
-  menu->addAction(QStringLiteral("Edit"), this, [edit = entry.onEdit] {
+  menu->addAction(icon(IconName::edit, QPalette::Text, 18), QStringLiteral("Edit"), this, [edit = entry.onEdit] {
     if (edit) edit();
   });
-  menu->addAction(QStringLiteral("Delete"), this, [remove = entry.onDelete] {
-    if (remove) remove();
-  });
+  menu->addAction(icon(IconName::deleteOutline, QPalette::Text, 18), QStringLiteral("Delete"), this,
+                  [remove = entry.onDelete] {
+                    if (remove) remove();
+                  });
   return menu;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/hoverable_data_table.h"
 #include "ui/controls/layout_blocks.h"
+#include "ui/theme/theme_test_support.h"
 
 namespace kestrova::ui {
 namespace {
@@ -270,6 +273,40 @@ TEST(HoverableDataTableTest, TheWideColumnsShareWhatTheNarrowOnesLeave) {
     EXPECT_EQ(table.columnWidth(0), table.columnWidth(2));
     EXPECT_EQ(table.columnWidth(2), table.columnWidth(3));
   }
+}
+
+// The rightmost column of `image` in [from, to) where dark text is drawn (the light theme's), or -1.
+int lastInkedColumn(const QImage& image, int from, int to) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int x = to - 1; x >= from; --x) {
+    for (int y = 0; y < argb.height(); ++y) {
+      const QRgb pixel = argb.pixel(x, y);
+      if (qAlpha(pixel) > 100 && qGray(pixel) < 100) return x;
+    }
+  }
+  return -1;
+}
+
+// Under the app's theme, a figure ends where its header's label does, both 20 px short of the
+// next column.
+TEST(HoverableDataTableTest, FiguresEndWithTheirHeaderClearOfTheNextColumn) {
+  const testing::AppliedTheme theme(testing::defaultTheme(false));
+  HoverableDataTable table({{QStringLiteral("Name"), 220}, {QStringLiteral("Amount"), std::nullopt, true}},
+                           {{{QStringLiteral("Checking"), QStringLiteral("$10,000")}, [] {}, [] {}}},
+                           QColor(0, 0, 255, 15));
+  table.resize(600, 200);
+  table.show();
+  QApplication::processEvents();
+  const int columnEnd = table.columnViewportPosition(1) + table.columnWidth(1);
+  const QImage header = table.horizontalHeader()->grab().toImage();
+  const QImage rows = table.viewport()->grab(QRect(0, 0, table.viewport()->width(), table.rowHeight(0))).toImage();
+  const int headerInk = lastInkedColumn(header, table.columnViewportPosition(1), columnEnd);
+  const int figureInk = lastInkedColumn(rows, table.columnViewportPosition(1), columnEnd);
+  ASSERT_GE(headerInk, 0);
+  ASSERT_GE(figureInk, 0);
+  EXPECT_NEAR(figureInk, headerInk, 2);
+  EXPECT_GE(columnEnd - 1 - figureInk, 18);
+  EXPECT_LE(columnEnd - 1 - figureInk, 22);
 }
 
 }  // namespace

@@ -153,6 +153,17 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QWidget[tablePart=\"body\"] QTableView { border: none; background: transparent; }");
   rules << QStringLiteral("QWidget[tablePart=\"body\"] QTableView[frozen=\"true\"] { border-right: 1px solid %1; }")
                .arg(css(s.outlineVariant));
+  // The entry tables of the cards: no frame, a divider under the header; a header cell is as clear
+  // of the next as the table keeps its cells.
+  rules << QStringLiteral("QTableView[entryTable=\"true\"] { border: none; background: transparent; }");
+  rules << QStringLiteral(
+               "QTableView[entryTable=\"true\"] QHeaderView { background: transparent; border: none; "
+               "border-bottom: 1px solid %1; }")
+               .arg(css(s.outlineVariant));
+  rules << QStringLiteral(
+               "QTableView[entryTable=\"true\"] QHeaderView::section { background: transparent; color: %1; "
+               "border: none; padding: 8px 20px 8px 0; min-height: 28px; font-size: %2; font-weight: 600; }")
+               .arg(css(s.onSurface), px(TypeScale::small, f));
   rules << QStringLiteral("QDialog { background: %1; }").arg(css(s.surfaceContainerHigh));
   rules << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px 8px; }")
                .arg(css(s.inverseSurface), css(s.onInverseSurface));

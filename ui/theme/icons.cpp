@@ -289,6 +289,34 @@ void drawOn(QPainter& p, IconName name) {
       path.lineTo(7, 16);
       path.lineTo(10, 19);
       break;
+    case IconName::edit:
+      // A pencil leaning right, its tip at the bottom left.
+      path.moveTo(4, 20);
+      path.lineTo(4.5, 16);
+      path.lineTo(15.5, 5);
+      path.lineTo(19, 8.5);
+      path.lineTo(8, 19.5);
+      path.closeSubpath();
+      path.moveTo(13, 7.5);
+      path.lineTo(16.5, 11);
+      break;
+    case IconName::deleteOutline:
+      // A bin with its lid and two grooves.
+      path.moveTo(4.5, 6.5);
+      path.lineTo(19.5, 6.5);
+      path.moveTo(9.5, 6.5);
+      path.lineTo(9.5, 4);
+      path.lineTo(14.5, 4);
+      path.lineTo(14.5, 6.5);
+      path.moveTo(6.5, 6.5);
+      path.lineTo(7.5, 20);
+      path.lineTo(16.5, 20);
+      path.lineTo(17.5, 6.5);
+      path.moveTo(10, 10);
+      path.lineTo(10, 16.5);
+      path.moveTo(14, 10);
+      path.lineTo(14, 16.5);
+      break;
   }
   p.drawPath(path);
 }

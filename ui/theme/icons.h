@@ -46,7 +46,9 @@ enum class IconName {
   compare,
   lock,
   info,
-  close
+  close,
+  edit,
+  deleteOutline
 };
 
 // In one colour, for widgets that draw the icon themselves as they paint.
