@@ -46,6 +46,11 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   householdLifecycle_ = std::make_unique<HouseholdLifecycle>(userContext_, plan_.milestones);
   householdLifecycle_->keepContextsForYears(plan_.startDate.toUtc().year(), plan_.endDate.toUtc().year());
   if (userContext_) {
+    for (int64_t year = plan_.startDate.toUtc().year(); year <= plan_.endDate.toUtc().year(); ++year) {
+      householdTaxYears_.push_back(UsHouseholdYear::of(householdLifecycle_->contextForYear(year), year));
+    }
+  }
+  if (userContext_) {
     std::vector<std::string> userIds;
     for (const UserProfile& user : userContext_->users) userIds.push_back(user.id);
     plan_.socialSecurityBenefits.validateForUserIds(userIds);
@@ -186,6 +191,12 @@ void FinancialPlanRunner::keepRequiredMinimumDistributionRules(int64_t firstYear
       return;
     }
   }
+}
+
+std::shared_ptr<const UsHouseholdYear> FinancialPlanRunner::householdTaxYear(int64_t year) const {
+  const int64_t index = year - plan_.startDate.toUtc().year();
+  if (index < 0 || static_cast<uint64_t>(index) >= householdTaxYears_.size()) return nullptr;
+  return householdTaxYears_[static_cast<size_t>(index)];
 }
 
 }  // namespace kestrova::engine

@@ -27,6 +27,7 @@
 #include "engine/tax/rules/required_minimum_distribution_rule.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_rule_pack_repository.h"
+#include "engine/tax/us/us_household_year.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
@@ -104,6 +105,9 @@ class FinancialPlanRunner {
   // Each investment account's purchase split, fixed from the start snapshot.
   const AutoInvestmentTargets& autoInvestmentTargets() const { return autoInvestmentTargets_; }
   const HouseholdLifecycle& householdLifecycle() const { return *householdLifecycle_; }
+  // The tax figures of the household of `year` as the lifecycle gives it, made once for the plan's
+  // years and shared by every run; null for another year or without a household.
+  std::shared_ptr<const UsHouseholdYear> householdTaxYear(int64_t year) const;
   const IncomeDepositPolicy& incomePolicy() const { return *plan_.incomePolicy; }
   const ExpenseWithdrawalPolicy& withdrawalPolicy() const { return *plan_.taxPolicy; }
   // The policies' rule for each income and expense type, resolved once for every run.
@@ -158,6 +162,8 @@ class FinancialPlanRunner {
   bool cashPolicyActive_ = false;
   bool cashPolicyRequiresSettlement_ = false;
   std::unique_ptr<HouseholdLifecycle> householdLifecycle_;
+  // By year from the plan's first year on.
+  std::vector<std::shared_ptr<const UsHouseholdYear>> householdTaxYears_;
   TaxRulePackRepository taxRulePackRepository_;
   AccountTables accounts_;
   AccountOwnership accountOwnership_;

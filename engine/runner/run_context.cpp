@@ -101,7 +101,10 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   if (!last.calculator) {
     TaxContext context = taxContextForYear(us->context(), facts);
     std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, context.taxInflation());
-    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(std::move(context), std::move(law));
+    // The context's household is the lifecycle's of the year exactly when the facts name one.
+    std::shared_ptr<const UsHouseholdYear> household = facts.household ? setup_.householdTaxYear(year) : nullptr;
+    last.calculator =
+        std::make_shared<const UsTaxRulePackCalculator>(std::move(context), std::move(law), std::move(household));
     kept.keep(facts, last.calculator);
   }
   last.facts = std::move(facts);

@@ -139,14 +139,14 @@ struct SettlementFundingIncome {
 };
 
 // The US calculator of `calculator`'s context with `amount` more traditional 401(k)
-// contributions for `userId`.
+// contributions for `userId`. It shares the year's law: the contributions leave the inflation as
+// it is, and both calculators serve this one settlement on this thread.
 std::shared_ptr<const UsTaxRulePackCalculator> withContribution(const UsTaxRulePackCalculator& calculator,
                                                                 const std::string& userId, double amount) {
   RetirementContributions contributions = calculator.context().perUserRetirementContributions;
   contributions[userId][RetirementContributionType::traditional401k] += amount;
   return std::make_shared<const UsTaxRulePackCalculator>(
-      calculator.context().copyWith({.perUserRetirementContributions = std::move(contributions)}),
-      calculator.repository(), calculator.projectedPacks());
+      calculator.context().copyWith({.perUserRetirementContributions = std::move(contributions)}), calculator.law());
 }
 
 TaxableRecord additionalIncomeRecord(const DateTime& time, double amount) {

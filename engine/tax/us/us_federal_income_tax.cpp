@@ -90,7 +90,7 @@ FederalTaxComputation computeFederalComputation(const TaxContext& context, const
   c.adjustments = adjustments;
   const double nonCapital = floorAtZero(breakdown.ordinaryIncome() - excluded - net.shortTermCapitalGains);
   c.federalAgi = floorAtZero(nonCapital + breakdown.qualifiedDividends() + net.netCapitalGainOrLoss - adjustments);
-  c.standardDeduction = floorAtZero(standardDeductionFor(rule, taxYear.ageCounts));
+  c.standardDeduction = floorAtZero(standardDeductionFor(rule, taxYear.ageCounts()));
   c.seniorDeduction = seniorDeductionFor(taxYear.seniorDeduction, c.federalAgi);
   const double taxable = floorAtZero(c.federalAgi - (c.standardDeduction + c.seniorDeduction));
 

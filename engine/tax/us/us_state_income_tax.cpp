@@ -25,7 +25,7 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
 
   const StateSocialSecurityAdjustment socialSecurity = computeStateSocialSecurityAdjustment(
       context, breakdown, computation, *taxYear.federalPack, statePack, taxYear.year);
-  const double deduction = floorAtZero(standardDeductionFor(rule, taxYear.ageCounts));
+  const double deduction = floorAtZero(standardDeductionFor(rule, taxYear.ageCounts()));
   const double retirementAdjustment =
       floorAtZero(stateRetirementAdjustment(statePack.stateRetirementDeduction, taxYear.payrollDeferral, computation));
   // Dependants are never recorded, so the dependent exemption adds nothing.

@@ -132,7 +132,7 @@ TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const Ta
   facts.federalTaxableIncome = computation.federalTaxableIncome;
   facts.taxableSocialSecurity = computation.taxableSocialSecurity;
   facts.qbiDeduction = computation.qbiDeduction;
-  facts.ageCountsAtLeast = evaluation.taxYear.factAgeCounts;
+  facts.ageCountsAtLeast = evaluation.taxYear.factAgeCounts();
   facts.incomeTypeAmounts = namedIncomeTypeAmounts(breakdown.incomeTypeAmounts(), lastIncomeTypeAmounts);
   facts.earnedIncome = breakdown.earnedIncome();
   facts.taxableInterest = breakdown.taxableInterest();
@@ -199,7 +199,7 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
       pipelineDerivedFacts(evaluation, statePack, capital.netLongTermGain, startingIncome, caches.incomeTypeAmounts);
   facts.ordinaryIncome = ordinaryIncome;
   facts.preferentialIncome = preferentialIncome;
-  facts.standardDeduction = standardDeductionFor(rule, taxYear.ageCounts);
+  facts.standardDeduction = standardDeductionFor(rule, taxYear.ageCounts());
   facts.additionalAdjustments = floorAtZero(retirement);
   facts.shortTermCapitalGains = capital.netShortTermGain;
   facts.longTermCapitalGains = preferentialIncome;

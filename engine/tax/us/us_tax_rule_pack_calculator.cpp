@@ -23,8 +23,9 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePack
       law_(std::make_shared<const UsTaxLaw>(std::move(repository), std::move(projectedPacks),
                                             context_.taxInflation())) {}
 
-UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law)
-    : context_(std::move(context)), law_(std::move(law)) {
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law,
+                                                 std::shared_ptr<const UsHouseholdYear> householdYear)
+    : context_(std::move(context)), law_(std::move(law)), householdYear_(std::move(householdYear)) {
   if (law_->inflation() != context_.taxInflation()) {
     law_ = std::make_shared<const UsTaxLaw>(law_->repository(), law_->projectedPacks(), context_.taxInflation());
   }
@@ -78,7 +79,10 @@ std::shared_ptr<const TaxRulePack> UsTaxRulePackCalculator::rulePackForYear(
 
 const UsTaxYear& UsTaxRulePackCalculator::taxYearFor(int64_t year) const {
   if (const auto found = caches_.taxYears.find(year); found != caches_.taxYears.end()) return found->second;
-  return caches_.taxYears.emplace(year, UsTaxYear::of(context_, rulePackForYear(year), year)).first->second;
+  std::shared_ptr<const UsHouseholdYear> household =
+      householdYear_ && householdYear_->year == year ? householdYear_ : nullptr;
+  return caches_.taxYears.emplace(year, UsTaxYear::of(context_, rulePackForYear(year), year, std::move(household)))
+      .first->second;
 }
 
 const TaxRulePack& UsTaxRulePackCalculator::statePackFor(int64_t year) const {

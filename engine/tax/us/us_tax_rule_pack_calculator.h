@@ -14,6 +14,7 @@
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_rule_pack_repository.h"
+#include "engine/tax/us/us_household_year.h"
 #include "engine/tax/us/us_tax_calculator_caches.h"
 #include "engine/tax/us/us_tax_computation_types.h"
 #include "engine/tax/us/us_tax_evaluation.h"
@@ -34,8 +35,10 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
       std::shared_ptr<ProjectedTaxRulePacks> projectedPacks = std::make_shared<ProjectedTaxRulePacks>());
   // A calculator of `context` under `law` when `context` has the law's inflation, since the
   // projection of a pack depends on nothing else; else under a new law of the same repository
-  // and shared packs.
-  UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law);
+  // and shared packs. `householdYear`, when given, holds the figures of the context's household
+  // in its year, which the calculator then reads instead of working them out.
+  UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law,
+                          std::shared_ptr<const UsHouseholdYear> householdYear = nullptr);
 
   const TaxContext& context() const override { return context_; }
   const std::shared_ptr<const UsTaxLaw>& law() const { return law_; }
@@ -69,6 +72,7 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
 
   TaxContext context_;
   std::shared_ptr<const UsTaxLaw> law_;
+  std::shared_ptr<const UsHouseholdYear> householdYear_;
   mutable UsTaxCalculatorCaches caches_;
 };
 

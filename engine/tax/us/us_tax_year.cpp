@@ -7,12 +7,14 @@
 
 namespace kestrova::engine {
 
-UsTaxYear UsTaxYear::of(const TaxContext& context, std::shared_ptr<const TaxRulePack> federalPack, int64_t year) {
-  UsTaxYear taxYear{.year = year, .ageCounts = countAgesAtLeast(context.userAccountContext, year)};
-  taxYear.factAgeCounts = std::make_shared<const TaxAgeCounts>(taxYear.ageCounts.countsByAge);
+UsTaxYear UsTaxYear::of(const TaxContext& context, std::shared_ptr<const TaxRulePack> federalPack, int64_t year,
+                        std::shared_ptr<const UsHouseholdYear> household) {
+  UsTaxYear taxYear{
+      .year = year,
+      .household = household ? std::move(household) : UsHouseholdYear::of(context.userAccountContext, year)};
   taxYear.payrollDeferral = engine::payrollDeferral(context, *federalPack, year);
   taxYear.anyTraditionalIraContribution = hasTraditionalIraContribution(context.perUserRetirementContributions);
-  taxYear.seniorDeduction = seniorDeductionParamsFor(context.filingStatus, *federalPack, year, taxYear.ageCounts);
+  taxYear.seniorDeduction = seniorDeductionParamsFor(context.filingStatus, *federalPack, year, taxYear.ageCounts());
   taxYear.federalPack = std::move(federalPack);
   return taxYear;
 }

@@ -40,12 +40,12 @@ TEST(UsTaxYearTest, GathersTheFiguresNoIncomeChanges) {
   const UsTaxYear taxYear = UsTaxYear::of(context, pack, 2025);
   EXPECT_EQ(taxYear.year, 2025);
   EXPECT_EQ(taxYear.federalPack, pack);
-  EXPECT_EQ(taxYear.ageCounts.at(45), 2.0);
-  EXPECT_EQ(taxYear.ageCounts.at(46), 1.0);
-  EXPECT_EQ(taxYear.ageCounts.at(71), 0.0);
-  ASSERT_NE(taxYear.factAgeCounts, nullptr);
-  EXPECT_EQ(taxYear.factAgeCounts->size(), 151u);
-  EXPECT_EQ(*taxYear.factAgeCounts->find(46), 1.0);
+  EXPECT_EQ(taxYear.ageCounts().at(45), 2.0);
+  EXPECT_EQ(taxYear.ageCounts().at(46), 1.0);
+  EXPECT_EQ(taxYear.ageCounts().at(71), 0.0);
+  ASSERT_NE(taxYear.factAgeCounts(), nullptr);
+  EXPECT_EQ(taxYear.factAgeCounts()->size(), 151u);
+  EXPECT_EQ(*taxYear.factAgeCounts()->find(46), 1.0);
   // "a" is within the 30,500 allowed at 70; "b" is held to 23,000.
   EXPECT_DOUBLE_EQ(taxYear.payrollDeferral, 30000 + 23000);
   EXPECT_TRUE(taxYear.anyTraditionalIraContribution);
@@ -59,11 +59,26 @@ TEST(UsTaxYearTest, GathersTheFiguresNoIncomeChanges) {
 TEST(UsTaxYearTest, AContextWithoutHouseholdOrContributionsHasNoneOfTheirFigures) {
   const TaxContext context(TaxFilingStatus::single, TaxResidency{"US"}, 2025);
   const UsTaxYear taxYear = UsTaxYear::of(context, federalPack(), 2025);
-  EXPECT_TRUE(taxYear.ageCounts.empty());
-  EXPECT_TRUE(taxYear.factAgeCounts->empty());
+  EXPECT_TRUE(taxYear.ageCounts().empty());
+  EXPECT_TRUE(taxYear.factAgeCounts()->empty());
   EXPECT_EQ(taxYear.payrollDeferral, 0.0);
   EXPECT_FALSE(taxYear.anyTraditionalIraContribution);
   EXPECT_FALSE(taxYear.seniorDeduction) << "nobody is old enough";
+}
+
+TEST(UsTaxYearTest, FiguresOfTheHouseholdGivenAreReadInsteadOfWorkedOut) {
+  // The context names nobody; the figures given count one member of 70 at the end of 2025.
+  const TaxContext context(TaxFilingStatus::single, TaxResidency{"US"}, 2025);
+  const auto household =
+      UsHouseholdYear::of(UserAccountContext{.users = {UserProfile{.id = "a", .birthYear = 1955}}}, 2025);
+  const UsTaxYear taxYear = UsTaxYear::of(context, federalPack(), 2025, household);
+  EXPECT_EQ(taxYear.household, household) << "shared, not copied";
+  EXPECT_EQ(taxYear.ageCounts().at(70), 1.0);
+  EXPECT_EQ(taxYear.ageCounts().at(71), 0.0);
+  EXPECT_EQ(*taxYear.factAgeCounts()->find(70), 1.0);
+  ASSERT_TRUE(taxYear.seniorDeduction) << "the senior deduction counts the given members";
+  EXPECT_EQ(taxYear.seniorDeduction->eligibleCount, 1.0);
+  EXPECT_EQ(taxYear.seniorDeduction->phaseoutThreshold, 75000.0);
 }
 
 }  // namespace
