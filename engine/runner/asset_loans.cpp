@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -77,11 +78,18 @@ double scheduledLoanPayment(const DateTime& planStart, const AssetLoanTerms& loa
                                 loan.termMonths,
                                 std::bit_cast<uint64_t>(loan.annualInterestRate),
                                 std::bit_cast<uint64_t>(loan.currentBalance)};
-  if (const auto found = payments.find(key); found != payments.end()) return found->second;
+  // A run asks for the same loan's payment every month: the last one answers without a hash.
+  thread_local std::optional<std::pair<ScheduledPaymentKey, double>> last;
+  if (last && last->first == key) return last->second;
+  if (const auto found = payments.find(key); found != payments.end()) {
+    last.emplace(key, found->second);
+    return found->second;
+  }
   const double payment = AmortizationCalculator::scheduledMonthlyPayment(planStart, loan.startDate, loan.termMonths,
                                                                          loan.annualInterestRate, loan.currentBalance);
   if (payments.size() >= maxRememberedPayments) payments.clear();
   payments.emplace(key, payment);
+  last.emplace(key, payment);
   return payment;
 }
 
@@ -147,7 +155,7 @@ double assetGrowthRate(const Asset& asset) {
   return 0;
 }
 
-void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
+EntityHandle handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   // The scheduled entity names the asset's handle by its address, so no look-up hashes the id.
   RunEntities& entities = state.entities;
   EntityHandles& handles = entities.handles();
@@ -164,11 +172,12 @@ void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& e
   };
   if (runtime != nullptr) {
     entities.change<Asset>(handle, setValues);
-    return;
+    return handle;
   }
   auto entered = std::make_shared<Asset>(asset);
   setValues(*entered);
   entities.insertOrAssign(handle, std::move(entered));
+  return handle;
 }
 
 }  // namespace kestrova::engine

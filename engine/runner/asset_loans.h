@@ -9,8 +9,9 @@ namespace kestrova::engine {
 class RunContext;
 
 // Grows an asset by its appreciation since it was last valued and pays the loan instalments due
-// in the event's window as debt expenses.
-void handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset);
+// in the event's window as debt expenses. Returns the asset's handle, which the caller marks
+// valued.
+EntityHandle handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset);
 
 // The asset's appreciation rate; for a financed asset without one, its type's default
 // appreciation, else its type's default depreciation as a negative rate; else 0.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace kestrova::engine {
 
+class Expense;
 struct FinancialPlan;
 struct CurrentFinancialState;
 struct UserAccountContext;
@@ -26,6 +28,9 @@ struct MergedGroupEvent {
   size_t groupSize = 0;
   std::vector<double> amounts;
   EventPtr event;
+  // The merged expense the event pays, restated in place for a run of other amounts while
+  // nothing but the stored schedule holds it; none for a merged income.
+  std::shared_ptr<Expense> expense;
 };
 // By the group's first event, which the stored schedule keeps alive.
 using MergedGroupEvents = std::unordered_map<const BaseEvent*, MergedGroupEvent>;

@@ -164,12 +164,19 @@ int64_t FinancialPlanRunner::taxRulePackCurrentYear() const {
 
 TaxFilingStatus FinancialPlanRunner::filingStatusForYear(int64_t year) const {
   const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(defaultTaxCalculator_.get());
-  return filingStatusForHousehold(householdForYear(year), us ? us->context().filingStatus : TaxFilingStatus::single);
+  std::optional<UserAccountContext> made;
+  return filingStatusForHousehold(householdForYear(year, made),
+                                  us ? us->context().filingStatus : TaxFilingStatus::single);
 }
 
-std::optional<UserAccountContext> FinancialPlanRunner::householdForYear(int64_t year) const {
-  std::optional<UserAccountContext> household = householdLifecycle_->contextForYear(year);
-  return household ? household : userContext_;
+const std::optional<UserAccountContext>& FinancialPlanRunner::householdForYear(
+    int64_t year, std::optional<UserAccountContext>& made) const {
+  const std::optional<UserAccountContext>* kept = householdLifecycle_->keptContextForYear(year);
+  if (kept == nullptr) {
+    made = householdLifecycle_->contextForYear(year);
+    kept = &made;
+  }
+  return *kept ? *kept : userContext_;
 }
 
 std::shared_ptr<const RequiredMinimumDistributionRule> FinancialPlanRunner::requiredMinimumDistributionRule(

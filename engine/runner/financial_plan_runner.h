@@ -139,8 +139,10 @@ class FinancialPlanRunner {
   int64_t taxRulePackCurrentYear() const;
   TaxFilingStatus filingStatusForYear(int64_t year) const;
   // The household of `year` once the deaths up to then have taken effect, else the plan's
-  // household; none without a household.
-  std::optional<UserAccountContext> householdForYear(int64_t year) const;
+  // household; none without a household. A kept year's household is lent out as it is; that of
+  // a year the set-up did not keep is made in `made`, which the answer then refers to.
+  const std::optional<UserAccountContext>& householdForYear(int64_t year,
+                                                            std::optional<UserAccountContext>& made) const;
   // The minimum-distribution rule of the federal pack of `year`; null when the pack has none.
   // The repository's errors surface.
   std::shared_ptr<const RequiredMinimumDistributionRule> requiredMinimumDistributionRule(int64_t year) const;

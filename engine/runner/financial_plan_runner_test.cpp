@@ -146,6 +146,45 @@ TEST(FinancialPlanRunnerTest, ARunOnAUsedSetUpEqualsARunOnAFreshOne) {
   EXPECT_EQ(second.dump(), fresh.dump());
 }
 
+// The plan runs 2026 to 2040; Alex (primary) lives through 2035, Sam through 2057. Inside the plan
+// the set-up lends out the household it keeps for the year; outside it the household is made.
+TEST(FinancialPlanRunnerTest, HouseholdOfAYearFollowsTheDeathsInsideAndOutsideThePlan) {
+  const UserAccountContext couple = UserAccountContext::fromJson(Json::parse(R"json({
+    "users": [{"id": "alex", "birthYear": 1940, "birthMonth": 5}, {"id": "sam", "birthYear": 1962, "birthMonth": 9}],
+    "primaryUserId": "alex"})json"));
+  const auto runner = runnerWith(planOf(2026, 2040), {}, couple);
+  const struct {
+    int64_t year;
+    std::vector<std::string> members;
+    std::optional<std::string> primary;
+    bool kept;
+  } cases[] = {
+      {2024, {"alex", "sam"}, "alex", false}, {2026, {"alex", "sam"}, "alex", true},
+      {2035, {"alex", "sam"}, "alex", true},  {2036, {"sam"}, "sam", true},
+      {2040, {"sam"}, "sam", true},           {2041, {"sam"}, "sam", false},
+      {2058, {}, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    std::optional<UserAccountContext> made;
+    const std::optional<UserAccountContext>& household = runner.householdForYear(c.year, made);
+    ASSERT_TRUE(household) << c.year;
+    std::vector<std::string> members;
+    for (const UserProfile& user : household->users) members.push_back(user.id);
+    EXPECT_EQ(members, c.members) << c.year;
+    EXPECT_EQ(household->primaryUserId, c.primary) << c.year;
+    EXPECT_EQ(household->countryCode, couple.countryCode) << c.year;
+    EXPECT_EQ(made.has_value(), !c.kept) << c.year;
+    EXPECT_EQ(&household == &made, !c.kept) << c.year;
+    // A kept year lends the same household to every caller.
+    std::optional<UserAccountContext> again;
+    EXPECT_EQ(&runner.householdForYear(c.year, again) == &household, c.kept) << c.year;
+  }
+
+  std::optional<UserAccountContext> made;
+  EXPECT_FALSE(runnerWith(planOf(2026, 2040)).householdForYear(2030, made));
+  EXPECT_FALSE(made);
+}
+
 // A simulation run brings its own market: its generators, not the set-up plan's, price every
 // period, the tax inflation included.
 TEST(FinancialPlanRunnerTest, ARunsOwnGeneratorsReplaceThePlans) {

@@ -72,10 +72,15 @@ std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t 
 }
 
 std::optional<UserAccountContext> HouseholdLifecycle::contextForYear(int64_t year) const {
-  if (year >= keptFirstYear_ && static_cast<uint64_t>(year - keptFirstYear_) < keptContexts_.size()) {
-    return keptContexts_[static_cast<size_t>(year - keptFirstYear_)];
-  }
+  if (const std::optional<UserAccountContext>* kept = keptContextForYear(year)) return *kept;
   return buildContextForYear(year);
+}
+
+const std::optional<UserAccountContext>* HouseholdLifecycle::keptContextForYear(int64_t year) const {
+  if (year >= keptFirstYear_ && static_cast<uint64_t>(year - keptFirstYear_) < keptContexts_.size()) {
+    return &keptContexts_[static_cast<size_t>(year - keptFirstYear_)];
+  }
+  return nullptr;
 }
 
 void HouseholdLifecycle::keepContextsForYears(int64_t firstYear, int64_t lastYear) {

@@ -39,6 +39,9 @@ class HouseholdLifecycle {
   // user passing to the transfer recipient once the primary user has died. None without a
   // household; no members and no primary user once everybody has died.
   std::optional<UserAccountContext> contextForYear(int64_t year) const;
+  // The household contextForYear gives for a kept year, lent out as it is; null for a year that
+  // was not kept.
+  const std::optional<UserAccountContext>* keptContextForYear(int64_t year) const;
   // Works out the households of `firstYear` to `lastYear` once, for contextForYear to hand out:
   // a run asks for them every month. Call before the lifecycle is shared.
   void keepContextsForYears(int64_t firstYear, int64_t lastYear);

@@ -229,6 +229,11 @@ double perOccurrenceAmount(RunContext& run, const FlowEntity& flow, const DateTi
 }
 
 double amountForOccurrence(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
+  // Paid once and never prorated, a flow whose amount stays put pays its annual amount: every
+  // merged payment of a batch run is one.
+  if (flow.frequency() == Frequency::oneTime && !flow.isInflationAdjusted && !flow.annualGrowthRate) {
+    return flow.annualAmount;
+  }
   return applyPartialPeriodProration(run.setup().plan().startDate, flow.startDate, flow.frequency(), occurrence,
                                      perOccurrenceAmount(run, flow, occurrence));
 }

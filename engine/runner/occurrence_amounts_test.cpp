@@ -283,6 +283,35 @@ TEST_F(OccurrenceAmountsTest, SingleOccurrenceSplitsTheGrownAmountAndProrates) {
       0);
 }
 
+// A one-time flow pays its whole annual amount, grown or inflated from its start when it
+// changes from year to year; at a fixed amount, in any year and from any start.
+TEST_F(OccurrenceAmountsTest, OneTimeFlowsPayTheirAnnualAmountOfTheirYear) {
+  auto runner = runnerFor(planWith({std::make_shared<ConstantInflationGenerator>(0.02, at(2025, 1, 1))}));
+  const auto oneTime = [](std::optional<double> growth, bool inflationAdjusted, std::optional<DateTime> start) {
+    Expense once = expense(Frequency::oneTime, 1500, start);
+    once.annualGrowthRate = growth;
+    once.isInflationAdjusted = inflationAdjusted;
+    return once;
+  };
+  const struct {
+    const char* label;
+    Expense flow;
+    DateTime occurrence;
+    double expected;
+  } cases[] = {
+      {"fixed", oneTime(std::nullopt, false, std::nullopt), occurrence(2031, 6, 30), 1500},
+      {"fixed, started mid-month", oneTime(std::nullopt, false, at(2030, 6, 16)), occurrence(2030, 6, 30), 1500},
+      // Two Januaries at 10 %: 1,500 x 1.1 x 1.1.
+      {"grown", oneTime(0.10, false, at(2025, 1, 1)), occurrence(2027, 6, 30), 1815},
+      // Two Januaries at 2 %: 1,500 x 1.02 x 1.02.
+      {"inflated", oneTime(std::nullopt, true, at(2025, 1, 1)), occurrence(2027, 3, 31), 1560.6},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(amountForExpenseOccurrence(*runner, c.flow, c.occurrence, Frequency::oneTime), c.expected, 1e-6)
+        << c.label;
+  }
+}
+
 TEST_F(OccurrenceAmountsTest, InflationScalesFromTheAnchorToTheOccurrencesJanuary) {
   const auto inflation = std::make_shared<ConstantInflationGenerator>(0.02, at(2025, 1, 1));
   auto runner = runnerFor(planWith({inflation}));

@@ -385,21 +385,21 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   ++stats_.checkpointEvents;
   const Entity& entity = *event.entity;
   const size_t derivedBefore = state_.periodDerived.size();
-  const auto bookDerivedAndTime = [&] {
+  // Counts the event's derived entities and marks the entity of `handle`, if any, valued now.
+  const auto bookDerivedAndTime = [&](std::optional<EntityHandle> handle) {
     stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
-    // Only an entity of the flow's id could read its mark, and such an id has a handle: a merged
-    // flow's id, met first here, gets none.
-    if (const std::optional<EntityHandle> handle = state_.entities.handles().findEntity(event.entity)) {
-      state_.entities.setLastValued(*handle, event.time);
-    }
+    if (handle) state_.entities.setLastValued(*handle, event.time);
   };
+  // Only an entity of the flow's id could read its mark, and such an id has a handle: a merged
+  // flow's id, met first here, gets none.
+  const auto flowHandle = [&] { return state_.entities.handles().findEntity(event.entity); };
   switch (entity.kind()) {
     case EntityKind::income: {
       const auto& income = static_cast<const Income&>(entity);
       ++stats_.incomeEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::income);
       const double deposited = handleIncomeEvent(context_, state_, event, income);
-      bookDerivedAndTime();
+      bookDerivedAndTime(flowHandle());
       accruePendingContributions(income, deposited);
       return;
     }
@@ -407,15 +407,14 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
       ++stats_.expenseEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
       handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
-      bookDerivedAndTime();
+      bookDerivedAndTime(flowHandle());
       return;
     }
     case EntityKind::asset: {
       const auto& asset = static_cast<const Asset&>(entity);
       if (!asset.loan && !asset.appreciationRate) break;
       ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-      handleAssetEvent(context_, state_, event, asset);
-      bookDerivedAndTime();
+      bookDerivedAndTime(handleAssetEvent(context_, state_, event, asset));
       return;
     }
     case EntityKind::basic:
@@ -528,14 +527,16 @@ InsufficientFundsError failedPaymentAmongMerged(const InsufficientFundsError& me
 
 template <typename Build>
 EventPtr PlanExecution::mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build) {
-  if (mergedGroupEvents_ == nullptr) return build();
+  if (mergedGroupEvents_ == nullptr) return build(nullptr);
   MergedGroupEvent& kept = (*mergedGroupEvents_)[group.front().get()];
+  if (kept.groupSize != group.size()) {
+    kept = MergedGroupEvent{.groupSize = group.size()};
+  }
   // Bit for bit, so that a NaN amount matches itself and -0 does not match 0.
   const auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
-  if (!kept.event || kept.groupSize != group.size() || !std::ranges::equal(kept.amounts, amounts, sameBits)) {
-    kept.groupSize = group.size();
+  if (!kept.event || !std::ranges::equal(kept.amounts, amounts, sameBits)) {
     kept.amounts.assign(amounts.begin(), amounts.end());
-    kept.event = build();
+    kept.event = build(&kept);
   }
   return kept.event;
 }
@@ -560,7 +561,7 @@ void PlanExecution::processIncomeBatch(std::span<const EventPtr> events) {
     annualAmount += static_cast<const Income&>(*event->entity).annualAmount;
   }
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
-  processCurrentEvent(mergedEventOf(events, {}, [&] {
+  processCurrentEvent(mergedEventOf(events, {}, [&](const MergedGroupEvent*) {
     const std::string_view typeName = jsonName(income.type);
     auto merged = std::make_shared<Income>(income.copyWith({.id = mergedFlowId("batched_income_", typeName, first.time),
                                                             .name = mergedFlowName(typeName, "income"),
@@ -585,19 +586,27 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   }
   // The merged expense is paid once: its amount already holds each expense's inflation, growth
   // and proration, so it keeps no growth or inflation of its own and starts at the plan start.
-  const EventPtr merged = mergedEventOf(events, amounts, [&] {
+  const EventPtr merged = mergedEventOf(events, amounts, [&](MergedGroupEvent* kept) -> EventPtr {
+    // Only the amounts differ between runs of one schedule: an event that nothing but the schedule
+    // holds is restated rather than made again.
+    if (kept != nullptr && kept->expense && kept->event.use_count() == 1 && kept->expense.use_count() == 2) {
+      kept->expense->value = value;
+      kept->expense->annualAmount = annualAmount;
+      return kept->event;
+    }
     const std::string_view typeName = jsonName(expense.type);
-    Expense mergedExpense = expense.copyWith({.id = mergedFlowId("batched_expense_", typeName, first.time),
-                                              .name = mergedFlowName(typeName, "expense"),
-                                              .value = value,
-                                              .frequency = Frequency::oneTime,
-                                              .annualAmount = annualAmount});
-    mergedExpense.annualGrowthRate.reset();
-    mergedExpense.isInflationAdjusted = false;
-    mergedExpense.startDate.reset();
-    return std::make_shared<CheckPointEvent>(first.time, std::make_shared<Expense>(std::move(mergedExpense)),
-                                             Frequency::oneTime, first.millisecondTag, first.windowStart,
-                                             first.settledUntil());
+    auto mergedExpense =
+        std::make_shared<Expense>(expense.copyWith({.id = mergedFlowId("batched_expense_", typeName, first.time),
+                                                    .name = mergedFlowName(typeName, "expense"),
+                                                    .value = value,
+                                                    .frequency = Frequency::oneTime,
+                                                    .annualAmount = annualAmount}));
+    mergedExpense->annualGrowthRate.reset();
+    mergedExpense->isInflationAdjusted = false;
+    mergedExpense->startDate.reset();
+    if (kept != nullptr) kept->expense = mergedExpense;
+    return std::make_shared<CheckPointEvent>(first.time, std::move(mergedExpense), Frequency::oneTime,
+                                             first.millisecondTag, first.windowStart, first.settledUntil());
   });
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
   try {

@@ -101,7 +101,8 @@ class PlanExecution {
   void processExpenseBatch(std::span<const EventPtr> events);
   double expenseAmountForEvent(const CheckPointEvent& event);
   // The event `build` makes to pay `group` merged, or the one an earlier run replaying the same
-  // stored schedule made for the same amounts.
+  // stored schedule made for the same amounts. `build` is given the group's kept event, if any,
+  // to restate for the new amounts.
   template <typename Build>
   EventPtr mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build);
 

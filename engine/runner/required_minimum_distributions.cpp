@@ -24,25 +24,28 @@ namespace {
 constexpr double tolerance = 0.01;
 
 // The household and the distribution rule that a year's minimum distributions follow.
+// Refers to the household it was made from, which outlives it.
 struct DistributionRules {
-  UserAccountContext household;
+  const UserAccountContext& household;
   std::shared_ptr<const RequiredMinimumDistributionRule> rule;
 };
 
 std::optional<DistributionRules> distributionRules(const FinancialPlanRunner& setup,
-                                                   std::optional<UserAccountContext> household, int64_t ruleYear) {
+                                                   const std::optional<UserAccountContext>& household,
+                                                   int64_t ruleYear) {
   if (!household || setup.rmdEligibleInvestmentAccounts().empty()) return std::nullopt;
   if (!isUnitedStatesCode(household->countryCode)) return std::nullopt;
   std::shared_ptr<const RequiredMinimumDistributionRule> rule = setup.requiredMinimumDistributionRule(ruleYear);
   if (!rule) return std::nullopt;
-  return DistributionRules{std::move(*household), std::move(rule)};
+  return DistributionRules{*household, std::move(rule)};
 }
 
-// distributionRules for the household of `year`, which is not even made when the set-up has no
-// account that could owe a distribution.
-std::optional<DistributionRules> distributionRulesForYear(const FinancialPlanRunner& setup, int64_t year) {
+// distributionRules for the household of `year`, which is not even looked up when the set-up has
+// no account that could owe a distribution; a household made for the year is kept in `made`.
+std::optional<DistributionRules> distributionRulesForYear(const FinancialPlanRunner& setup, int64_t year,
+                                                          std::optional<UserAccountContext>& made) {
   if (setup.rmdEligibleInvestmentAccounts().empty()) return std::nullopt;
-  return distributionRules(setup, setup.householdForYear(year), year);
+  return distributionRules(setup, setup.householdForYear(year, made), year);
 }
 
 // The rule's start ages for the account's kind; null when the kind has no category in the rule.
@@ -93,7 +96,8 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
                                        const PriorYearEndBalances& priorYearEndBalances) {
   const FinancialPlanRunner& setup = run.setup();
   const int64_t year = time.toUtc().year();
-  const std::optional<DistributionRules> rules = distributionRulesForYear(setup, year);
+  std::optional<UserAccountContext> made;
+  const std::optional<DistributionRules> rules = distributionRulesForYear(setup, year, made);
   if (!rules) return;
   for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
     const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
@@ -151,7 +155,8 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
 }
 
 void diagnoseRequiredMinimumDistributionShortfalls(const RunContext& run, const DateTime& time) {
-  distributionRulesForYear(run.setup(), time.toUtc().year());
+  std::optional<UserAccountContext> made;
+  distributionRulesForYear(run.setup(), time.toUtc().year(), made);
 }
 
 }  // namespace kestrova::engine
