@@ -16,8 +16,10 @@ WithdrawalIndex::EntryKind WithdrawalIndex::kindOf(const Entity& entity) {
 }
 
 bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountResolver& resolver) const {
+  // The entries' key revision changes each time a view hides and shows them again, which
+  // leaves them as they were: the order itself says whether they are.
   if (resolver_ != &resolver || handles_ != &entities.handles() || tablesRevision_ != resolver.tablesRevision() ||
-      keyRevision_ != entities.keyRevision() || kinds_.size() != entities.size()) {
+      order_ != entities.inOrder()) {
     return false;
   }
   size_t position = 0;
@@ -57,7 +59,7 @@ void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver
   }
   resolver_ = &resolver;
   handles_ = &entities.handles();
-  keyRevision_ = entities.keyRevision();
+  order_ = entities.inOrder();
   tablesRevision_ = resolver.tablesRevision();
 }
 

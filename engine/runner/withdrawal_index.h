@@ -14,10 +14,11 @@ namespace kestrova::engine {
 
 // The candidates of a tax funding among a run's entities: the cash holdings and the other plain
 // holdings, each also by the account it is held in. Listed by `refresh` and kept while the
-// entities keep their entries, every entry stays cash, another plain holding or neither, and the
-// resolver is the same one with the same tables; any of these changing lists them anew. New values
-// and new entities of the same kind under the same ids keep the lists, since accounts are answered
-// by id. Values are never kept: a funding reads them from the entities when it starts.
+// entities show the same entries in the same order, every entry stays cash, another plain holding
+// or neither, and the resolver is the same one with the same tables; any of these changing lists
+// them anew. New values and new entities of the same kind under the same ids keep the lists, since
+// accounts are answered by id, and so does showing entries again after a view hid some of them.
+// Values are never kept: a funding reads them from the entities when it starts.
 class WithdrawalIndex {
  public:
   // Lists the candidates of `entities` unless the lists already hold for it.
@@ -55,11 +56,11 @@ class WithdrawalIndex {
   OrderedMap<std::string, std::vector<size_t>> nonCashByAccount_;
   std::vector<std::string> outsideCashIds_;
 
-  // What the lists were made from.
+  // What the lists were made from: the entries in order and what each was.
+  std::vector<EntityHandle> order_;
   std::vector<EntryKind> kinds_;
   const EntityAccountResolver* resolver_ = nullptr;
   const EntityHandles* handles_ = nullptr;
-  uint64_t keyRevision_ = 0;
   uint64_t tablesRevision_ = 0;
   uint64_t listing_ = 0;
 };

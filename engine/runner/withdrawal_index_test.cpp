@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
@@ -60,6 +63,8 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
     const char* name;
     std::function<void(Entities&, EntityAccountResolver&)> change;
     Lists expected;
+    // The change leaves every entry as it was listed, so the lists stay where they are.
+    bool keepsListing = false;
   };
   const std::vector<Case> cases{
       {"a new holding under a new key",
@@ -111,7 +116,19 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
         .handles = {1},
         .outside = {"pool"},
         .cashByAccount = {{"checking", {"checking_cash"}}},
-        .nonCashByAccount = {{"brokerage", {0}}}}},
+        .nonCashByAccount = {{"brokerage", {0}}}},
+       true},
+      {"entries hidden by a view and shown again keep the lists",
+       [](Entities& entities, EntityAccountResolver&) {
+         entities.showAgain(entities.showOnly({*entities.handleOf("brokerage_stock")}));
+       },
+       {.cash = {"checking_cash", "pool"},
+        .nonCash = {"brokerage_stock"},
+        .handles = {1},
+        .outside = {"pool"},
+        .cashByAccount = {{"checking", {"checking_cash"}}},
+        .nonCashByAccount = {{"brokerage", {0}}}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,12 +140,53 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
     EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
     WithdrawalIndex kept;
     kept.refresh(entities, resolver);
+    const uint64_t listing = kept.listing();
 
     c.change(entities, resolver);
     kept.refresh(entities, resolver);
 
     EXPECT_EQ(listsOf(kept), c.expected);
+    EXPECT_EQ(kept.listing() == listing, c.keepsListing);
   }
+}
+
+// A view hides entries without changing any: listed while it shows one account, the index holds
+// only that account's entries, and every entry again once the view ends.
+TEST(WithdrawalIndexTest, AViewIsListedAsItShowsAndTheFullEntriesAfterIt) {
+  Entities entities;
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  entities.insertOrAssign("brokerage_stock", stock("brokerage_stock"));
+  entities.insertOrAssign("pool", cash("pool"));
+  EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
+  WithdrawalIndex kept;
+  kept.refresh(entities, resolver);
+
+  std::vector<EntityHandle> fullOrder = entities.showOnly({*entities.handleOf("brokerage_stock")});
+  kept.refresh(entities, resolver);
+  EXPECT_TRUE(kept.cashIds().empty());
+  EXPECT_EQ(kept.nonCashIds(), std::vector<std::string>{"brokerage_stock"});
+
+  entities.showAgain(std::move(fullOrder));
+  kept.refresh(entities, resolver);
+  EXPECT_EQ(kept.cashIds(), (std::vector<std::string>{"checking_cash", "pool"}));
+  EXPECT_EQ(kept.outsideCashIds(), std::vector<std::string>{"pool"});
+}
+
+// Two cash holdings that trade places keep every entry's kind, but the funding draws on them in
+// the entries' order.
+TEST(WithdrawalIndexTest, EntriesThatTradePlacesAreListedInTheirNewOrder) {
+  Entities entities;
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  entities.insertOrAssign("pool", cash("pool"));
+  EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}});
+  WithdrawalIndex kept;
+  kept.refresh(entities, resolver);
+
+  entities.erase("checking_cash");
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  kept.refresh(entities, resolver);
+
+  EXPECT_EQ(kept.cashIds(), (std::vector<std::string>{"pool", "checking_cash"}));
 }
 
 TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
