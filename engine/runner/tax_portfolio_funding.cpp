@@ -205,6 +205,11 @@ class TaxPortfolioFunding::Call {
 
   double totalCash() const {
     double total = 0;
+    if (index_.listsEntriesOf(state_.entities)) {
+      // The same holdings in the same order, without looking at every entry.
+      for (const EntityHandle handle : index_.cashHandles()) total += state_.entities.value(handle);
+      return total;
+    }
     for (const EntityHandle handle : state_.entities.inOrder()) {
       const auto* basic = dynCast<BasicEntity>(&state_.entities.fields(handle));
       if (basic && basic->entityType() == EntityType::cash) total += state_.entities.value(handle);
@@ -214,9 +219,18 @@ class TaxPortfolioFunding::Call {
 
   double maxCashWithdraw(EntityHandle cash) {
     const ExpenseWithdrawalPolicy& policy = funding_.policy_;
-    return availableCashForEntity(
-        funding_.resolver_.findAccountId(state_.entities.fields(cash), kAccountResolutionDepth),
-        policy.minimumCashByAccountId, policy.minimumTotalCash, state_.entities.value(cash), totalCash());
+    return availableCashForEntity(accountIdOf(cash, state_.entities.fields(cash)), policy.minimumCashByAccountId,
+                                  policy.minimumTotalCash, state_.entities.value(cash), totalCash());
+  }
+
+  // The account of `entity`, the entity of the entry at `handle` now or before the payment changed
+  // it: the index's answer for a holding it lists, which is the resolver's own for the id, found
+  // without hashing the id.
+  const std::string* accountIdOf(EntityHandle handle, const Entity& entity) const {
+    if (const std::optional<const std::string*> listed = index_.listedAccountId(handle, funding_.resolver_)) {
+      return *listed;
+    }
+    return funding_.resolver_.findAccountId(entity, kAccountResolutionDepth);
   }
 
   // The cash holding an id names, or a handle of the index holds, while it is one.
@@ -240,7 +254,8 @@ class TaxPortfolioFunding::Call {
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
     const double moved = withdraw_(state_.entities.id(*cash), take, description);
-    if (bucketForEntity(*entity) == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(entity, moved);
+    if (bucketOf(*cash, *entity) == WithdrawalAccountBucket::taxDeferred)
+      recordTaxDeferredFunding(*cash, entity, moved);
     if (double* basis = state_.entities.costBasis(*cash)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
   }
@@ -281,14 +296,14 @@ class TaxPortfolioFunding::Call {
   // Only stocks keep holding periods here; a bond sale counts as long-term whatever its ledger holds.
   double sellEntity(EntityHandle handle, double amount) {
     const Entity& listed = state_.entities.fields(handle);
-    const WithdrawalAccountBucket bucket = bucketForEntity(listed);
+    const WithdrawalAccountBucket bucket = bucketOf(handle, listed);
     const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, listed.entityType() == EntityType::stock);
     if (sale.proceeds <= 0) return 0;
     const EntityPtr& holding = state_.entities.fieldsSource(handle);
     if (periodDerived_) {
       periodDerived_->push_back(std::make_shared<const BasicEntity>(saleCashEntity(holding, sale.proceeds)));
     }
-    if (bucket == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(holding, sale.proceeds);
+    if (bucket == WithdrawalAccountBucket::taxDeferred) recordTaxDeferredFunding(handle, holding, sale.proceeds);
     if (bucket == WithdrawalAccountBucket::taxable) {
       if (periodDerived_) {
         addRealisedGain(holding, sale.shortTermGain, true);
@@ -307,15 +322,16 @@ class TaxPortfolioFunding::Call {
   }
 
   // A holding whose account or account type is unknown counts as taxable.
-  WithdrawalAccountBucket bucketForEntity(const Entity& entity) {
-    const std::string* accountId = funding_.resolver_.findAccountId(entity, kAccountResolutionDepth);
+  WithdrawalAccountBucket bucketOf(EntityHandle handle, const Entity& entity) const {
+    const std::string* accountId = accountIdOf(handle, entity);
     const InvestmentAccountType* type = accountId ? funding_.accounts_.accountTypeById.find(*accountId) : nullptr;
     return type ? bucketForAccountType(*type) : WithdrawalAccountBucket::taxable;
   }
 
-  void recordTaxDeferredFunding(const EntityPtr& entity, double amount) {
+  // `entity` is the entry's entity at `handle` as the payment found it.
+  void recordTaxDeferredFunding(EntityHandle handle, const EntityPtr& entity, double amount) {
     result_.taxDeferredAmount += amount;
-    const std::string* accountId = funding_.resolver_.findAccountId(*entity, kAccountResolutionDepth);
+    const std::string* accountId = accountIdOf(handle, *entity);
     if (accountId && gate().chargesEarlyDistributionTax(*accountId, time_)) {
       result_.earlyDistributionAmount += amount;
     }

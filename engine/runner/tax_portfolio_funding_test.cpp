@@ -213,5 +213,32 @@ TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlemen
   EXPECT_EQ(valueOf("brokerage_stock"), 900);
 }
 
+// The household's cash floor counts the cash as it stands at each draw, also once a draw enters a
+// cash holding the index did not list: 600 + 600 over a floor of 1,000 leaves 200 to the first
+// draw; the 500 it brings in lets the second pay the other 300.
+TEST_F(TaxPortfolioFundingTest, TheCashFloorCountsCashEnteredDuringThePayment) {
+  WithdrawalIndex kept;
+  hold(BasicEntity::cash("checking_cash", "Checking", 600));
+  hold(BasicEntity::cash("hsa_cash", "HSA", 600));
+  policy.minimumTotalCash = 1000;
+  policy.setDefaultRule(WithdrawalRule{.preferredCashEntityIds = {"checking_cash", "hsa_cash"}});
+  const TaxCashMove withdrawEnteringPool = [this](const std::string& id, double take, const std::string& label) {
+    withdrawals.push_back({id, take, label});
+    const auto& cash = cast<BasicEntity>(*state.entity(id));
+    state.entities.insertOrAssign(id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
+    if (!state.entities.contains("pool")) hold(BasicEntity::cash("pool", "Pool", 500));
+    return take;
+  };
+  TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, &kept);
+
+  funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, withdrawEnteringPool, nullptr);
+
+  ASSERT_EQ(withdrawals.size(), 2u);
+  EXPECT_EQ(withdrawals[0].id, "checking_cash");
+  EXPECT_EQ(withdrawals[0].amount, 200);
+  EXPECT_EQ(withdrawals[1].id, "hsa_cash");
+  EXPECT_EQ(withdrawals[1].amount, 300);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -16,10 +16,14 @@ WithdrawalIndex::EntryKind WithdrawalIndex::kindOf(const Entity& entity) {
 }
 
 bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountResolver& resolver) const {
-  if (resolver_ != &resolver || handles_ != &entities.handles() || tablesRevision_ != resolver.tablesRevision() ||
-      keyRevision_ != entities.keyRevision() || kinds_.size() != entities.size()) {
+  if (resolver_ != &resolver || handles_ != &entities.handles() || tablesRevision_ != resolver.tablesRevision()) {
     return false;
   }
+  // The same key revision means the same entries, each with an entity of the same kind and type.
+  if (keyRevision_ == entities.keyRevision()) return true;
+  // The revision changes also each time a view hides entries and shows them again, which leaves
+  // them as they were: the order and the kinds say whether they are.
+  if (order_ != entities.inOrder()) return false;
   size_t position = 0;
   for (const EntityHandle handle : entities.inOrder()) {
     if (kindOf(entities.fields(handle)) != kinds_[position++]) return false;
@@ -28,11 +32,26 @@ bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountR
 }
 
 void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver& resolver) {
-  if (holdsFor(entities, resolver)) return;
+  if (!holdsFor(entities, resolver)) list(entities, resolver);
+  keyRevision_ = entities.keyRevision();
+}
+
+std::optional<const std::string*> WithdrawalIndex::listedAccountId(EntityHandle handle,
+                                                                   const EntityAccountResolver& resolver) const {
+  if (resolver_ != &resolver || tablesRevision_ != resolver.tablesRevision() || handle >= accountPlaces_.size()) {
+    return std::nullopt;
+  }
+  const uint32_t place = accountPlaces_[handle];
+  if (place == kNotListed) return std::nullopt;
+  return place == kNoAccount ? nullptr : &accountIds_[place];
+}
+
+void WithdrawalIndex::list(const RunEntities& entities, EntityAccountResolver& resolver) {
   const uint64_t listing = listing_ + 1;
   *this = WithdrawalIndex{};
   listing_ = listing;
   kinds_.reserve(entities.size());
+  accountPlaces_.assign(entities.handles().size(), kNotListed);
   for (const EntityHandle handle : entities.inOrder()) {
     const std::string& id = entities.id(handle);
     const Entity* entity = &entities.fields(handle);
@@ -40,8 +59,11 @@ void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver
     kinds_.push_back(kind);
     if (kind != EntryKind::neither) {
       const std::string* accountId = resolver.findAccountId(*entity, kAccountResolutionDepth);
+      accountPlaces_[handle] = accountId ? static_cast<uint32_t>(accountIds_.size()) : kNoAccount;
+      if (accountId) accountIds_.push_back(*accountId);
       if (kind == EntryKind::cash) {
         cashIds_.push_back(id);
+        cashHandles_.push_back(handle);
         if (accountId) {
           cashIdsByAccount_[*accountId].push_back(id);
           cashHandlesByAccount_[*accountId].push_back(handle);
@@ -57,7 +79,7 @@ void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver
   }
   resolver_ = &resolver;
   handles_ = &entities.handles();
-  keyRevision_ = entities.keyRevision();
+  order_ = entities.inOrder();
   tablesRevision_ = resolver.tablesRevision();
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
@@ -28,6 +32,18 @@ EntityPtr house(const std::string& id) {
 
 EntityAccountResolver resolverOf(std::unordered_map<std::string, std::string> accountIdByEntityId) {
   return EntityAccountResolver(std::move(accountIdByEntityId), {});
+}
+
+// Cash and a stock held in accounts, a house, and cash held outside any account.
+void enterCheckingBrokerageHouseAndPool(Entities& entities) {
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  entities.insertOrAssign("brokerage_stock", stock("brokerage_stock"));
+  entities.insertOrAssign("house", house("house"));
+  entities.insertOrAssign("pool", cash("pool"));
+}
+
+EntityAccountResolver checkingAndBrokerageResolver() {
+  return resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
 }
 
 // The lists as one comparable value: cash ids, other ids with their handles, and the accounts with
@@ -60,6 +76,8 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
     const char* name;
     std::function<void(Entities&, EntityAccountResolver&)> change;
     Lists expected;
+    // The change leaves every entry as it was listed, so the lists stay where they are.
+    bool keepsListing = false;
   };
   const std::vector<Case> cases{
       {"a new holding under a new key",
@@ -111,24 +129,74 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
         .handles = {1},
         .outside = {"pool"},
         .cashByAccount = {{"checking", {"checking_cash"}}},
-        .nonCashByAccount = {{"brokerage", {0}}}}},
+        .nonCashByAccount = {{"brokerage", {0}}}},
+       true},
+      {"entries hidden by a view and shown again keep the lists",
+       [](Entities& entities, EntityAccountResolver&) {
+         entities.showAgain(entities.showOnly({*entities.handleOf("brokerage_stock")}));
+       },
+       {.cash = {"checking_cash", "pool"},
+        .nonCash = {"brokerage_stock"},
+        .handles = {1},
+        .outside = {"pool"},
+        .cashByAccount = {{"checking", {"checking_cash"}}},
+        .nonCashByAccount = {{"brokerage", {0}}}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Entities entities;
-    entities.insertOrAssign("checking_cash", cash("checking_cash"));
-    entities.insertOrAssign("brokerage_stock", stock("brokerage_stock"));
-    entities.insertOrAssign("house", house("house"));
-    entities.insertOrAssign("pool", cash("pool"));
-    EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
+    enterCheckingBrokerageHouseAndPool(entities);
+    EntityAccountResolver resolver = checkingAndBrokerageResolver();
     WithdrawalIndex kept;
     kept.refresh(entities, resolver);
+    const uint64_t listing = kept.listing();
 
     c.change(entities, resolver);
     kept.refresh(entities, resolver);
 
     EXPECT_EQ(listsOf(kept), c.expected);
+    EXPECT_EQ(kept.listing() == listing, c.keepsListing);
   }
+}
+
+// A view hides entries without changing any: listed while it shows one account, the index holds
+// only that account's entries, and every entry again once the view ends.
+TEST(WithdrawalIndexTest, AViewIsListedAsItShowsAndTheFullEntriesAfterIt) {
+  Entities entities;
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  entities.insertOrAssign("brokerage_stock", stock("brokerage_stock"));
+  entities.insertOrAssign("pool", cash("pool"));
+  EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
+  WithdrawalIndex kept;
+  kept.refresh(entities, resolver);
+
+  std::vector<EntityHandle> fullOrder = entities.showOnly({*entities.handleOf("brokerage_stock")});
+  kept.refresh(entities, resolver);
+  EXPECT_TRUE(kept.cashIds().empty());
+  EXPECT_EQ(kept.nonCashIds(), std::vector<std::string>{"brokerage_stock"});
+
+  entities.showAgain(std::move(fullOrder));
+  kept.refresh(entities, resolver);
+  EXPECT_EQ(kept.cashIds(), (std::vector<std::string>{"checking_cash", "pool"}));
+  EXPECT_EQ(kept.outsideCashIds(), std::vector<std::string>{"pool"});
+}
+
+// Two cash holdings that trade places keep every entry's kind, but the funding draws on them in
+// the entries' order.
+TEST(WithdrawalIndexTest, EntriesThatTradePlacesAreListedInTheirNewOrder) {
+  Entities entities;
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  entities.insertOrAssign("pool", cash("pool"));
+  EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}});
+  WithdrawalIndex kept;
+  kept.refresh(entities, resolver);
+
+  entities.erase("checking_cash");
+  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  kept.refresh(entities, resolver);
+
+  EXPECT_EQ(kept.cashIds(), (std::vector<std::string>{"pool", "checking_cash"}));
 }
 
 TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
@@ -143,6 +211,47 @@ TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
 
   ASSERT_EQ(kept.cashIdsByAccount().size(), 1u);
   EXPECT_EQ(kept.cashIdsByAccount().begin()->first, "savings");
+}
+
+// A funding reads a listed holding's account from the index instead of asking the resolver again,
+// and sums cash over the listed cash holdings while the entries stand as listed: each answer must
+// be the one the resolver and a walk over the entries would give.
+TEST(WithdrawalIndexTest, ListedAccountsAndCashHoldingsAnswerOnlyForWhatWasListed) {
+  Entities entities;
+  enterCheckingBrokerageHouseAndPool(entities);
+  EntityAccountResolver resolver = checkingAndBrokerageResolver();
+  WithdrawalIndex kept;
+  kept.refresh(entities, resolver);
+  const auto handle = [&](const std::string& id) { return *entities.handleOf(id); };
+
+  struct Case {
+    const char* id;
+    std::optional<std::string> account;  // none: not listed
+    bool listed;
+  };
+  for (const Case& c : {Case{"checking_cash", "checking", true}, Case{"brokerage_stock", "brokerage", true},
+                        Case{"pool", std::nullopt, true}, Case{"house", std::nullopt, false}}) {
+    SCOPED_TRACE(c.id);
+    const std::optional<const std::string*> answer = kept.listedAccountId(handle(c.id), resolver);
+    ASSERT_EQ(answer.has_value(), c.listed);
+    if (!c.listed) continue;
+    ASSERT_EQ(*answer != nullptr, c.account.has_value());
+    if (c.account) EXPECT_EQ(**answer, *c.account);
+  }
+  EXPECT_EQ(kept.cashHandles(), (std::vector<EntityHandle>{handle("checking_cash"), handle("pool")}));
+  EXPECT_TRUE(kept.listsEntriesOf(entities));
+
+  // Another resolver may answer otherwise; the entries changed since the listing may hold other cash.
+  EntityAccountResolver other = resolverOf({{"checking_cash", "savings"}});
+  EXPECT_FALSE(kept.listedAccountId(handle("checking_cash"), other).has_value());
+  entities.insertOrAssign("savings_cash", cash("savings_cash"));
+  EXPECT_FALSE(kept.listsEntriesOf(entities));
+  entities.erase("savings_cash");
+  EXPECT_FALSE(kept.listsEntriesOf(entities));
+  kept.refresh(entities, resolver);
+  EXPECT_TRUE(kept.listsEntriesOf(entities));
+  resolver.registerEntityAccount("pool", "checking");
+  EXPECT_FALSE(kept.listedAccountId(handle("pool"), resolver).has_value());
 }
 
 }  // namespace
