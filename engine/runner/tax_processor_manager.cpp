@@ -311,19 +311,13 @@ void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time
 
 void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
   TaxableBucketSlot unplaced;
-  consumeFlow(flow, time, makeTexts, unplaced);
+  consumeFlowLookingForItsBucket(flow, time, makeTexts, unplaced);
 }
 
-void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts,
-                               TaxableBucketSlot& slot) {
+void TaxProcessor::consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time,
+                                                  RecordTextsMaker makeTexts, TaxableBucketSlot& slot) {
   if (isSettled_) return;
-  if (params_->tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
-  if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
-    retirementDistributionTotal_ += distribution;
-    if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
-  }
-  breakdownCache_.reset();
-  flatTaxableIncomeCache_.reset();
+  addToTotals(flow);
   if (!keepsTexts_ && flow.entityType == EntityType::dividend) {
     foldDividend(flow, time);
     return;
@@ -337,12 +331,9 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
     looseSums_.emplace_back(flow, nullptr, time, textsIfKept());
     return;
   }
-  size_t place = slot.sumsStamp == sumsStamp_ && bucketSums_[slot.place].kindsCode == code ? slot.place : kNoPlace;
-  if (place == kNoPlace) place = findBucket(flow, code);
+  size_t place = findBucket(flow, code);
   if (place != kNoPlace) {
-    TaxableSum& bucket = bucketSums_[place];
-    bucket.amount += flow.amount;
-    bucket.time = time;
+    bucketSums_[place].add(flow.amount, time);
   } else {
     const std::optional<TaxableAggregationKey> key = flow.key();
     place = bucketSums_.size();
@@ -358,8 +349,7 @@ void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
     place = looseSums_.size();
     looseSums_.emplace_back(flow, nullptr, time, std::nullopt);
   } else {
-    looseSums_[place].amount += flow.amount;
-    looseSums_[place].time = time;
+    looseSums_[place].add(flow.amount, time);
   }
   if (counts && !UsaIncomeRecordFold::passesOver(flow.amount)) {
     usFoldedDividends_ += flow.amount;

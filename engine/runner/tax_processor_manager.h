@@ -114,8 +114,16 @@ class TaxProcessor {
   void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts);
   // The same for a flow of the bucket `slot` stands for: the bucket at the slot's place is taken
   // without a search when the slot was placed in this year's sums and the bucket has the flow's
-  // kinds; the slot is then left at the flow's bucket.
-  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts, TaxableBucketSlot& slot);
+  // kinds; the slot is then left at the flow's bucket. Most flows of a source join the bucket it
+  // booked into last, which is done here, where the source makes the call.
+  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts, TaxableBucketSlot& slot) {
+    if (slot.sumsStamp == sumsStamp_ && !isSettled_ && bucketSums_[slot.place].kindsCode == flow.bucketCode()) {
+      addToTotals(flow);
+      bucketSums_[slot.place].add(flow.amount, time);
+      return;
+    }
+    consumeFlowLookingForItsBucket(flow, time, makeTexts, slot);
+  }
   // Adds tax withheld in the year; amounts of 0 or less are ignored. Counts also after settlement.
   void recordWithholding(double amount);
   // Settles the year: computes the tax consistent with the income its own payment produces, less
@@ -175,6 +183,19 @@ class TaxProcessor {
                                                 double additionalOrdinaryIncome,
                                                 const TaxCalculatorPtr& calculatorOverride);
 
+  // Adds the flow to the year's totals, and forgets the figures worked out of the flows so far.
+  void addToTotals(const TaxableFlow& flow) {
+    if (params_->tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
+    if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
+      retirementDistributionTotal_ += distribution;
+      if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
+    }
+    breakdownCache_.reset();
+    flatTaxableIncomeCache_.reset();
+  }
+  // consumeFlow when the slot's place does not hold the flow's bucket.
+  void consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts,
+                                      TaxableBucketSlot& slot);
   // The place of the bucket sum of `flow`, whose bucket code is `code`; kNoPlace when no flow
   // opened it yet.
   size_t findBucket(const TaxableFlow& flow, uint32_t code) const;

@@ -492,6 +492,16 @@ TEST_F(TaxProcessorTest, ABucketSlotOnlySaysWhereToLookFirst) {
     EXPECT_EQ(idsAndAmounts(2030), c.records2030);
     EXPECT_EQ(idsAndAmounts(2031), c.records2031);
   }
+
+  // A settled year takes no more flows, not even through a slot placed at its bucket.
+  TaxableBucketSlot slot;
+  const auto texts = [] { return TaxableRecordTexts{.id = "rent", .name = "Rent"}; };
+  manager().consumeFlow(expense("rent", 90), DateTime::utc(2030, 6, 30), texts, slot);
+  settle();
+  manager().consumeFlow(expense("rent", 5), DateTime::utc(2030, 7, 31), texts, slot);
+  const std::vector<TaxableRecord> settled = manager().forYear(2030).records();
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].amount, 90);
 }
 
 // Two keys that differ in one field alone keep their own buckets, whichever field it is and
