@@ -127,20 +127,22 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
     });
     state.periodDerived.push_back(stampDerivedEntity(expense, event.windowStart, event.time));
   }
-  run.taxProcessorManager().consumeFlow({.amount = paid.totalPaid,
-                                         .entityType = EntityType::expense,
-                                         .taxTreatment = TaxTreatment::unknown,
-                                         .category = PlanActionCategory::expense,
-                                         .typeName = jsonName(ExpenseType::debt)},
-                                        event.time, [&] {
-                                          TaxableRecordTexts texts{
-                                              .id = paymentId(), .name = paymentName(), .generatedFromId = asset.id};
-                                          texts.metadata["expenseType"] = jsonName(ExpenseType::debt);
-                                          texts.metadata["interestPortion"] = paid.interestPaid;
-                                          texts.metadata["principalPortion"] = paid.principalPaid;
-                                          texts.metadata["assetId"] = asset.id;
-                                          return texts;
-                                        });
+  run.taxProcessorManager().consumeFlow(
+      {.amount = paid.totalPaid,
+       .entityType = EntityType::expense,
+       .taxTreatment = TaxTreatment::unknown,
+       .category = PlanActionCategory::expense,
+       .typeName = jsonName(ExpenseType::debt)},
+      event.time,
+      [&] {
+        TaxableRecordTexts texts{.id = paymentId(), .name = paymentName(), .generatedFromId = asset.id};
+        texts.metadata["expenseType"] = jsonName(ExpenseType::debt);
+        texts.metadata["interestPortion"] = paid.interestPaid;
+        texts.metadata["principalPortion"] = paid.principalPaid;
+        texts.metadata["assetId"] = asset.id;
+        return texts;
+      },
+      run.flowBucketSlots().expense(ExpenseType::debt));
   return paid.remainingBalance;
 }
 

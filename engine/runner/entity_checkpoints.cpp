@@ -238,8 +238,9 @@ class LeanAccrual {
       const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
                                result.dividends, payoutKind.frequency, entities_.fieldsSource(handle_));
       creditDividendPayoutCash(run_, state_, time_, payout, *payout.generatedFrom);
-      recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends,
-                   resolveTaxTreatmentForDerived(run_, payout));
+      const TaxTreatment treatment = resolveTaxTreatmentForDerived(run_, payout);
+      recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends, treatment,
+                   run_.flowBucketSlots().dividendPayout(treatment));
       ++count_;
     }
     record(PreviewDerivedSlot::stockGain, result.capitalGrowth, PlanActionCategory::stockGrowth);
@@ -286,20 +287,23 @@ class LeanAccrual {
                                     entities_.fieldsSource(handle_)));
     }
     if (isSheltered(*treatment)) return;
-    recordIncome(category, kind, amount, *treatment);
+    recordIncome(category, kind, amount, *treatment, run_.flowBucketSlots().yield(slot, *treatment));
   }
 
-  void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount, TaxTreatment treatment) {
+  void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount, TaxTreatment treatment,
+                    TaxableBucketSlot& bucketSlot) {
     // A gain's bucket reads its id, so a gain needs the id at once; other kinds fold by kind
     // alone, and a dividend's id is made with its texts.
     const bool idNeeded = kind.type == EntityType::capitalGain;
     std::string id = idNeeded ? labels_.id(kind.suffix) : std::string();
     run_.taxProcessorManager().consumeFlow(
-        TaxableFlow::ofDerived(kind.type, amount, treatment, category, id), time_, [&] {
+        TaxableFlow::ofDerived(kind.type, amount, treatment, category, id), time_,
+        [&] {
           return TaxableRecordTexts{.id = id.empty() ? labels_.id(kind.suffix) : std::move(id),
                                     .name = labels_.name(kind.label),
                                     .generatedFromId = before_.id};
-        });
+        },
+        bucketSlot);
   }
 
   RunContext& run_;

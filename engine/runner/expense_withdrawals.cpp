@@ -33,17 +33,20 @@ void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent&
   } else if (state.keepDetail) {
     state.periodDerived.push_back(std::make_shared<const Expense>(expense.copyWith({.value = amount})));
   }
-  run.taxProcessorManager().consumeFlow({.amount = amount,
-                                         .entityType = EntityType::expense,
-                                         .taxTreatment = TaxTreatment::unknown,
-                                         .category = PlanActionCategory::expense,
-                                         .typeName = jsonName(expense.type)},
-                                        event.time, [&expense] {
-                                          TaxableRecordTexts texts{.id = expense.id, .name = expense.name};
-                                          if (expense.generatedFrom) texts.generatedFromId = expense.generatedFrom->id;
-                                          texts.metadata["expenseType"] = jsonName(expense.type);
-                                          return texts;
-                                        });
+  run.taxProcessorManager().consumeFlow(
+      {.amount = amount,
+       .entityType = EntityType::expense,
+       .taxTreatment = TaxTreatment::unknown,
+       .category = PlanActionCategory::expense,
+       .typeName = jsonName(expense.type)},
+      event.time,
+      [&expense] {
+        TaxableRecordTexts texts{.id = expense.id, .name = expense.name};
+        if (expense.generatedFrom) texts.generatedFromId = expense.generatedFrom->id;
+        texts.metadata["expenseType"] = jsonName(expense.type);
+        return texts;
+      },
+      run.flowBucketSlots().expense(expense.type));
 }
 
 }  // namespace kestrova::engine

@@ -13,6 +13,7 @@
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/flow_bucket_slots.h"
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/preview_accrual_profiles.h"
@@ -110,6 +111,8 @@ class RunContext {
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
   // The accounts of the entries of a run's entities by handle.
   HoldingAccounts& holdingAccounts() { return holdingAccounts_; }
+  // Where the run's flow sources last booked into a tax year.
+  FlowBucketSlots& flowBucketSlots() { return flowBucketSlots_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -149,6 +152,7 @@ class RunContext {
   YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;
   HoldingAccounts holdingAccounts_;
+  FlowBucketSlots flowBucketSlots_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
 };

@@ -1,6 +1,7 @@
 #include "engine/runner/tax_processor_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -239,6 +240,13 @@ int64_t timed(bool enabled, Work&& work) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Every reset of every processor's sums takes a stamp no other sums had, so that a bucket slot
+// placed in one year's sums is never taken for a place in another's.
+uint64_t newSumsStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
@@ -250,6 +258,7 @@ TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params
       entityAccountResolver_(&resolver),
       withdrawalIndex_(&withdrawalIndex),
       fundingTargets_(&fundingTargets),
+      sumsStamp_(newSumsStamp()),
       keepsTexts_(params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator)) {}
 
 void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
@@ -268,6 +277,7 @@ void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, 
 void TaxProcessor::clear() {
   looseSums_.clear();
   bucketSums_.clear();
+  sumsStamp_ = newSumsStamp();
   countingDividendsPlace_ = kNoPlace;
   otherDividendsPlace_ = kNoPlace;
   usFoldedDividends_ = 0;
@@ -300,14 +310,14 @@ void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time
 }
 
 void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
+  TaxableBucketSlot unplaced;
+  consumeFlowLookingForItsBucket(flow, time, makeTexts, unplaced);
+}
+
+void TaxProcessor::consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time,
+                                                  RecordTextsMaker makeTexts, TaxableBucketSlot& slot) {
   if (isSettled_) return;
-  if (params_->tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
-  if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
-    retirementDistributionTotal_ += distribution;
-    if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
-  }
-  breakdownCache_.reset();
-  flatTaxableIncomeCache_.reset();
+  addToTotals(flow);
   if (!keepsTexts_ && flow.entityType == EntityType::dividend) {
     foldDividend(flow, time);
     return;
@@ -319,13 +329,17 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
   const uint32_t code = flow.bucketCode();
   if (code == TaxableFlow::kNoBucket) {
     looseSums_.emplace_back(flow, nullptr, time, textsIfKept());
-  } else if (TaxableSum* bucket = findBucket(flow, code)) {
-    bucket->amount += flow.amount;
-    bucket->time = time;
+    return;
+  }
+  size_t place = findBucket(flow, code);
+  if (place != kNoPlace) {
+    bucketSums_[place].add(flow.amount, time);
   } else {
     const std::optional<TaxableAggregationKey> key = flow.key();
+    place = bucketSums_.size();
     bucketSums_.emplace_back(flow, &*key, time, textsIfKept());
   }
+  slot = {.sumsStamp = sumsStamp_, .place = static_cast<uint32_t>(place)};
 }
 
 void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
@@ -335,8 +349,7 @@ void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
     place = looseSums_.size();
     looseSums_.emplace_back(flow, nullptr, time, std::nullopt);
   } else {
-    looseSums_[place].amount += flow.amount;
-    looseSums_[place].time = time;
+    looseSums_[place].add(flow.amount, time);
   }
   if (counts && !UsaIncomeRecordFold::passesOver(flow.amount)) {
     usFoldedDividends_ += flow.amount;
@@ -344,11 +357,12 @@ void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
   }
 }
 
-TaxableSum* TaxProcessor::findBucket(const TaxableFlow& flow, uint32_t code) {
-  for (TaxableSum& bucket : bucketSums_) {
-    if (bucket.kindsCode == code && bucket.holdsTextsOf(flow)) return &bucket;
+size_t TaxProcessor::findBucket(const TaxableFlow& flow, uint32_t code) const {
+  for (size_t place = 0; place < bucketSums_.size(); ++place) {
+    const TaxableSum& bucket = bucketSums_[place];
+    if (bucket.kindsCode == code && bucket.holdsTextsOf(flow)) return place;
   }
-  return nullptr;
+  return kNoPlace;
 }
 
 void TaxProcessor::recordWithholding(double amount) {

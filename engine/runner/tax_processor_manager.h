@@ -32,6 +32,7 @@
 #include "engine/tax/tax_funding_liquidation_result.h"
 #include "engine/tax/tax_settlement_preview.h"
 #include "engine/tax/taxable_aggregation_key.h"
+#include "engine/tax/taxable_bucket_slot.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 #include "engine/tax/taxable_sum.h"
@@ -111,6 +112,18 @@ class TaxProcessor {
   // Folds the flow as consumeAction folds its record, making the record's texts only when they
   // are kept and the flow opens a bucket or is kept on its own.
   void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts);
+  // The same for a flow of the bucket `slot` stands for: the bucket at the slot's place is taken
+  // without a search when the slot was placed in this year's sums and the bucket has the flow's
+  // kinds; the slot is then left at the flow's bucket. Most flows of a source join the bucket it
+  // booked into last, which is done here, where the source makes the call.
+  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts, TaxableBucketSlot& slot) {
+    if (slot.sumsStamp == sumsStamp_ && !isSettled_ && bucketSums_[slot.place].kindsCode == flow.bucketCode()) {
+      addToTotals(flow);
+      bucketSums_[slot.place].add(flow.amount, time);
+      return;
+    }
+    consumeFlowLookingForItsBucket(flow, time, makeTexts, slot);
+  }
   // Adds tax withheld in the year; amounts of 0 or less are ignored. Counts also after settlement.
   void recordWithholding(double amount);
   // Settles the year: computes the tax consistent with the income its own payment produces, less
@@ -170,8 +183,22 @@ class TaxProcessor {
                                                 double additionalOrdinaryIncome,
                                                 const TaxCalculatorPtr& calculatorOverride);
 
-  // The bucket sum of `flow`, whose bucket code is `code`; null when no flow opened it yet.
-  TaxableSum* findBucket(const TaxableFlow& flow, uint32_t code);
+  // Adds the flow to the year's totals, and forgets the figures worked out of the flows so far.
+  void addToTotals(const TaxableFlow& flow) {
+    if (params_->tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
+    if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
+      retirementDistributionTotal_ += distribution;
+      if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
+    }
+    breakdownCache_.reset();
+    flatTaxableIncomeCache_.reset();
+  }
+  // consumeFlow when the slot's place does not hold the flow's bucket.
+  void consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts,
+                                      TaxableBucketSlot& slot);
+  // The place of the bucket sum of `flow`, whose bucket code is `code`; kNoPlace when no flow
+  // opened it yet.
+  size_t findBucket(const TaxableFlow& flow, uint32_t code) const;
   // Adds a dividend to the loose sum of the year's dividends that count, or of those that do not.
   void foldDividend(const TaxableFlow& flow, const DateTime& time);
   int64_t year_;
@@ -185,6 +212,8 @@ class TaxProcessor {
   // their texts would.
   std::vector<TaxableSum> looseSums_;
   std::vector<TaxableSum> bucketSums_;
+  // The sums' stamp, new at every reset; slots placed in them carry it.
+  uint64_t sumsStamp_;
   // A year without texts names no dividend, so it folds its dividends as they come into two loose
   // sums, placed where the first of each arrived: those that count, and those that do not. The
   // dividends are the only loose flows any tax reads, so a tax adds the counting sum exactly as it
@@ -233,6 +262,9 @@ class TaxProcessorManager {
   void consumeAction(RecordPeriodIncome record, const DateTime& time);
   void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts) {
     forTime(time).consumeFlow(flow, time, makeTexts);
+  }
+  void consumeFlow(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts, TaxableBucketSlot& slot) {
+    forTime(time).consumeFlow(flow, time, makeTexts, slot);
   }
   void recordWithholding(const DateTime& time, double amount);
   // Totals rmdCreditable distributions by year and account; anything else is ignored.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -401,6 +402,106 @@ TEST_F(TaxProcessorTest, FlowsJoinABucketByTheTextsItsKindKeeps) {
       {"agg_expense_taxable_debt", 10},
   };
   EXPECT_EQ(idsAndAmounts, expected);
+}
+
+// A bucket slot only says where to look first. Flows of other kinds behind one slot, a slot kept
+// from another year, and one kept from an earlier run on the thread, whose years' sums were reset
+// for the later run, each land in their own bucket, as they would without slots; in the last two
+// the slot's place holds a bucket of the same kinds.
+TEST_F(TaxProcessorTest, ABucketSlotOnlySaysWhereToLookFirst) {
+  const auto flow = [](EntityType type, PlanActionCategory category, double amount, std::string_view typeName) {
+    return TaxableFlow{.amount = amount,
+                       .entityType = type,
+                       .taxTreatment = TaxTreatment::taxable,
+                       .category = category,
+                       .typeName = typeName};
+  };
+  const auto expense = [&](std::string_view type, double amount) {
+    return flow(EntityType::expense, PlanActionCategory::expense, amount, type);
+  };
+  const auto interest = [&](double amount) {
+    return flow(EntityType::interest, PlanActionCategory::interestAccrual, amount, "");
+  };
+  const auto growth = [&](double amount) {
+    return flow(EntityType::capitalGain, PlanActionCategory::stockGrowth, amount, "");
+  };
+  struct Step {
+    int run;
+    int64_t year;
+    TaxableFlow flow;
+    size_t slot;
+  };
+  using Records = std::vector<std::pair<std::string, double>>;
+  // The records of the last run's years.
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    Records records2030;
+    Records records2031;
+  };
+  const std::vector<Case> cases{
+      {"one source",
+       {{0, 2030, expense("rent", 90), 0}, {0, 2030, expense("rent", 5), 0}, {0, 2030, expense("rent", 1), 0}},
+       {{"agg_expense_taxable_rent", 96}},
+       {}},
+      {"other kinds behind one slot",
+       {{0, 2030, expense("rent", 90), 0},
+        {0, 2030, interest(3), 0},
+        {0, 2030, expense("rent", 5), 0},
+        {0, 2030, growth(7), 0},
+        {0, 2030, interest(1), 0}},
+       {{"agg_expense_taxable_rent", 95}, {"agg_interest_taxable", 4}, {"agg_capital_gain_unrealized_long_term", 7}},
+       {}},
+      // Slot 0 is left at place 1 of 2030, where 2031 has its debt when the rent of 2031 comes.
+      {"a slot kept from another year",
+       {{0, 2030, interest(3), 0},
+        {0, 2030, expense("rent", 90), 0},
+        {0, 2031, interest(4), 1},
+        {0, 2031, expense("debt", 2), 2},
+        {0, 2031, expense("rent", 7), 0},
+        {0, 2030, expense("rent", 9), 0}},
+       {{"agg_interest_taxable", 3}, {"agg_expense_taxable_rent", 99}},
+       {{"agg_interest_taxable", 4}, {"agg_expense_taxable_debt", 2}, {"agg_expense_taxable_rent", 7}}},
+      // The later run takes the earlier run's processors: slot 0 is left at place 0 of 2030's
+      // sums as they were, where the later run has its debt.
+      {"a slot kept from an earlier run",
+       {{0, 2030, expense("rent", 90), 0}, {1, 2030, expense("debt", 2), 1}, {1, 2030, expense("rent", 7), 0}},
+       {{"agg_expense_taxable_debt", 2}, {"agg_expense_taxable_rent", 7}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TaxableBucketSlot> slots(3);
+    std::unique_ptr<TaxProcessorManager> taxes;
+    int run = -1;
+    for (const Step& step : c.steps) {
+      if (step.run != run) {
+        taxes.reset();
+        taxes = std::make_unique<TaxProcessorManager>(params);
+        run = step.run;
+      }
+      taxes->consumeFlow(
+          step.flow, DateTime::utc(step.year, 6, 30), [] { return TaxableRecordTexts{.id = "flow", .name = "Flow"}; },
+          slots[step.slot]);
+    }
+    const auto idsAndAmounts = [&taxes](int64_t year) {
+      Records all;
+      for (const TaxableRecord& r : taxes->forYear(year).records()) all.emplace_back(r.id, r.amount);
+      return all;
+    };
+    EXPECT_EQ(idsAndAmounts(2030), c.records2030);
+    EXPECT_EQ(idsAndAmounts(2031), c.records2031);
+  }
+
+  // A settled year takes no more flows, not even through a slot placed at its bucket.
+  TaxableBucketSlot slot;
+  const auto texts = [] { return TaxableRecordTexts{.id = "rent", .name = "Rent"}; };
+  manager().consumeFlow(expense("rent", 90), DateTime::utc(2030, 6, 30), texts, slot);
+  settle();
+  manager().consumeFlow(expense("rent", 5), DateTime::utc(2030, 7, 31), texts, slot);
+  const std::vector<TaxableRecord> settled = manager().forYear(2030).records();
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].amount, 90);
 }
 
 // Two keys that differ in one field alone keep their own buckets, whichever field it is and

@@ -71,21 +71,23 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
 
   const bool early = labels.sourceName == expenseDistributionSource && accountId &&
                      run.retirementGate().chargesEarlyDistributionTax(*accountId, time);
-  run.taxProcessorManager().consumeFlow({.amount = amount,
-                                         .entityType = EntityType::income,
-                                         .taxTreatment = TaxTreatment::taxable,
-                                         .category = PlanActionCategory::income,
-                                         .typeName = jsonName(IncomeType::customIncome),
-                                         .sourceName = labels.sourceName,
-                                         .earlyDistribution = early},
-                                        time, [&] {
-                                          TaxableRecordTexts texts{
-                                              .id = incomeId(), .name = incomeName(), .generatedFromId = source->id};
-                                          texts.metadata["incomeType"] = jsonName(IncomeType::customIncome);
-                                          texts.metadata["sourceName"] = std::string(labels.sourceName);
-                                          if (early) texts.metadata["earlyDistribution"] = true;
-                                          return texts;
-                                        });
+  run.taxProcessorManager().consumeFlow(
+      {.amount = amount,
+       .entityType = EntityType::income,
+       .taxTreatment = TaxTreatment::taxable,
+       .category = PlanActionCategory::income,
+       .typeName = jsonName(IncomeType::customIncome),
+       .sourceName = labels.sourceName,
+       .earlyDistribution = early},
+      time,
+      [&] {
+        TaxableRecordTexts texts{.id = incomeId(), .name = incomeName(), .generatedFromId = source->id};
+        texts.metadata["incomeType"] = jsonName(IncomeType::customIncome);
+        texts.metadata["sourceName"] = std::string(labels.sourceName);
+        if (early) texts.metadata["earlyDistribution"] = true;
+        return texts;
+      },
+      run.flowBucketSlots().distributions);
   const auto kind = labels.sourceName == rothConversionSource ? TaxDeferredDistributionKind::rothConversion
                                                               : TaxDeferredDistributionKind::rmdCreditable;
   run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
@@ -99,17 +101,20 @@ void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding
   }
   if (!booking.recordTaxEffects) return;
   // The record of the gain entity, made without the entity itself.
-  run.taxProcessorManager().consumeFlow({.amount = gain,
-                                         .entityType = EntityType::capitalGain,
-                                         .taxTreatment = treatment,
-                                         .category = PlanActionCategory::stockGrowth,
-                                         .isRealizedSale = true,
-                                         .isShortTerm = shortTerm},
-                                        time, [&] {
-                                          return TaxableRecordTexts{.id = realisedGainId(*holding, shortTerm),
-                                                                    .name = realisedGainName(*holding, shortTerm),
-                                                                    .generatedFromId = holding->id};
-                                        });
+  run.taxProcessorManager().consumeFlow(
+      {.amount = gain,
+       .entityType = EntityType::capitalGain,
+       .taxTreatment = treatment,
+       .category = PlanActionCategory::stockGrowth,
+       .isRealizedSale = true,
+       .isShortTerm = shortTerm},
+      time,
+      [&] {
+        return TaxableRecordTexts{.id = realisedGainId(*holding, shortTerm),
+                                  .name = realisedGainName(*holding, shortTerm),
+                                  .generatedFromId = holding->id};
+      },
+      run.flowBucketSlots().realisedGain(treatment, shortTerm));
 }
 
 // The account a holding is in, by id as resolveAccountIdForEntity finds it, and how its type

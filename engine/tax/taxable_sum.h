@@ -39,6 +39,11 @@ struct TaxableSum {
   TaxableSum(const TaxableFlow& flow, const TaxableAggregationKey* key, const DateTime& at,
              std::optional<TaxableRecordTexts> recordTexts);
 
+  // Sums a flow of `amount` at `at`.
+  void add(double flowAmount, const DateTime& at) {
+    amount += flowAmount;
+    time = at;
+  }
   // The facts as a flow, its views looking into this sum; the distribution facts are the
   // first flow's and are not kept.
   TaxableFlow flow() const;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "engine/runner/preview_derived_slot.h"
+#include "engine/state/income_type.h"
+#include "engine/tax/tax_treatment.h"
+#include "engine/tax/taxable_bucket_slot.h"
+
+namespace kestrova::engine {
+
+// The bucket slots of a run's flow sources, one for each bucket they book into: paid expenses
+// (loan payments among them) by expense type, whose name is all the texts their bucket keeps; the
+// waterfall's distributions, which all have the same texts; its realised gains by tax treatment
+// and term; the yields of holdings at checkpoints by kind and tax treatment, and their dividends
+// paid into cash by tax treatment, whose buckets keep no texts. Incomes have none: a bucket keeps
+// their owners.
+struct FlowBucketSlots {
+  static constexpr size_t kTreatments = taxTreatmentNames.names.size();
+
+  std::array<TaxableBucketSlot, expenseTypeNames.names.size()> expenses{};
+  TaxableBucketSlot distributions;
+  std::array<TaxableBucketSlot, 2 * kTreatments> realisedGains{};
+  std::array<TaxableBucketSlot, previewDerivedSlotNames.names.size() * kTreatments> yields{};
+  std::array<TaxableBucketSlot, kTreatments> dividendPayouts{};
+
+  TaxableBucketSlot& expense(ExpenseType type) { return expenses[static_cast<size_t>(type)]; }
+  TaxableBucketSlot& realisedGain(TaxTreatment treatment, bool shortTerm) {
+    return realisedGains[2 * static_cast<size_t>(treatment) + (shortTerm ? 1 : 0)];
+  }
+  TaxableBucketSlot& yield(PreviewDerivedSlot kind, TaxTreatment treatment) {
+    return yields[static_cast<size_t>(kind) * kTreatments + static_cast<size_t>(treatment)];
+  }
+  TaxableBucketSlot& dividendPayout(TaxTreatment treatment) { return dividendPayouts[static_cast<size_t>(treatment)]; }
+};
+
+}  // namespace kestrova::engine
