@@ -6,8 +6,11 @@
 // time the workers spent per run. On a shared machine the wall times of 1 and of 5 workers wait
 // on other programs differently; the processor time per run tells whether the runs themselves cost
 // more on one worker than on several. A simulation on one worker runs on the calling thread, so
-// there the bytes its result holds tell the memory each kept run costs.
+// there the bytes its result holds tell the memory each kept run costs. The page faults per run
+// count the fresh memory the process touches, which each extra worker's own set-up, memos and heap
+// add to and which, unlike the times, does not move with the machine's load.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,15 +67,22 @@ const ExampleSimulation& retireeSimulation() {
   return simulation;
 }
 
+Json randomRate(double mean, double stdDev) {
+  return Json{{"type", "random"}, {"params", {{"mean", mean}, {"stdDev", stdDev}}}};
+}
+
 // Random yearly stock, bond and inflation rates around long-run means.
 Json randomMarkets() {
-  const auto random = [](double mean, double stdDev) {
-    return Json{{"type", "random"}, {"params", {{"mean", mean}, {"stdDev", stdDev}}}};
-  };
   return Json{{"assumptions",
-               {{"capitalGrowthRate", random(0.07, 0.16)},
-                {"bondYield", random(0.04, 0.06)},
-                {"inflation", random(0.03, 0.01)}}}};
+               {{"capitalGrowthRate", randomRate(0.07, 0.16)},
+                {"bondYield", randomRate(0.04, 0.06)},
+                {"inflation", randomRate(0.03, 0.01)}}}};
+}
+
+// Random yearly stock and bond rates under the plan's own inflation, so that every run meets the
+// same tax law each year and takes it from the set-up's memos instead of building it.
+Json randomMarketsPlanInflation() {
+  return Json{{"assumptions", {{"capitalGrowthRate", randomRate(0.07, 0.16)}, {"bondYield", randomRate(0.04, 0.06)}}}};
 }
 
 SimulationRequest requestOf(SimulationScenarioFactoryType type, Json factoryParams, int64_t workers,
@@ -96,6 +106,13 @@ double threadProcessorSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The page faults the process has taken so far that needed no disk read: first touches of memory.
+double minorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt);
 }
 
 // The time of the slowest batch of the simulation under way, from the batches' own clocks, and
@@ -139,12 +156,15 @@ void simulate(benchmark::State& benchmarkState, const ExampleSimulation& inputs,
                                      .historicalDatasetBaseDirectory = KESTROVA_HISTORICAL_DATASETS};
   double outsideRunsSeconds = 0;
   int64_t keptBytes = 0;
+  double faults = 0;
   for (auto _ : benchmarkState) {
     const int64_t bytesBefore = kestrova::bench::liveAllocatedBytes();
+    const double faultsBefore = minorPageFaults();
     const Clock::time_point start = Clock::now();
     const SimulationResult result = engine.run(inputs.plan, inputs.state, request, options);
     const Clock::duration wall = Clock::now() - start;
     keptBytes = kestrova::bench::liveAllocatedBytes() - bytesBefore;
+    faults += minorPageFaults() - faultsBefore;
     outsideRunsSeconds += std::chrono::duration<double>(wall - slowest.take()).count();
     benchmark::DoNotOptimize(result.metrics.successRate);
   }
@@ -156,6 +176,8 @@ void simulate(benchmark::State& benchmarkState, const ExampleSimulation& inputs,
   benchmarkState.counters["runs"] =
       benchmark::Counter(iterations * static_cast<double>(runsPerSimulation), benchmark::Counter::kIsRate);
   benchmarkState.counters["outsideRunsMs"] = benchmark::Counter(outsideRunsSeconds * 1000.0 / iterations);
+  benchmarkState.counters["pageFaultsPerRun"] =
+      benchmark::Counter(faults / (iterations * static_cast<double>(runsPerSimulation)));
   benchmarkState.counters["workerCpuMsPerRun"] =
       benchmark::Counter(slowest.processorSeconds() * 1000.0 / (iterations * static_cast<double>(runsPerSimulation)));
 }
@@ -178,6 +200,12 @@ void BM_SimulateReferencePlanRandomKeepingSummaries(benchmark::State& state) {
   simulate(state, referenceSimulation(),
            requestOf(SimulationScenarioFactoryType::randomAnnualRate, randomMarkets(), state.range(0), true));
 }
+// Against BM_SimulateReferencePlanRandom: what building each year's law for a run's own
+// inflation costs, and how that cost grows from one worker to five.
+void BM_SimulateReferencePlanRandomMarketsPlanInflation(benchmark::State& state) {
+  simulate(state, referenceSimulation(),
+           requestOf(SimulationScenarioFactoryType::randomAnnualRate, randomMarketsPlanInflation(), state.range(0)));
+}
 void BM_SimulateReferencePlanHistorical(benchmark::State& state) {
   resampledHistory(state, referenceSimulation());
 }
@@ -191,6 +219,11 @@ void BM_SimulateRetireePlanHistorical(benchmark::State& state) {
 // The argument is the number of workers.
 BENCHMARK(BM_SimulateReferencePlanRandom)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimulateReferencePlanRandomKeepingSummaries)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulateReferencePlanRandomMarketsPlanInflation)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SimulateReferencePlanHistorical)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimulateRetireePlanRandom)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimulateRetireePlanHistorical)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -94,6 +94,7 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
   if (!us) return calculator;
   TaxYearContextFacts facts = taxYearContextFacts(us->context(), year);
+  if (taxCalculatorsByYear_.empty() || year > taxCalculatorsByYear_.rbegin()->first) releaseYearsBefore(year - 1);
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
   if (last.calculator && last.facts == facts) return last.calculator;
   YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
@@ -109,6 +110,11 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   }
   last.facts = std::move(facts);
   return last.calculator;
+}
+
+void RunContext::releaseYearsBefore(int64_t year) {
+  taxCalculatorsByYear_.erase(taxCalculatorsByYear_.begin(), taxCalculatorsByYear_.lower_bound(year));
+  lawsByYear_.erase(lawsByYear_.begin(), lawsByYear_.lower_bound(year));
 }
 
 std::optional<double> RunContext::retirementContributionLimitFor(const std::string& userId, int64_t year) {

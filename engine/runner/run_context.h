@@ -131,6 +131,11 @@ class RunContext {
   // repository and shared packs.
   const std::shared_ptr<const UsTaxLaw>& lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
                                                     const TaxInflation& inflation);
+  // Lets go of the calculators and laws of the years before `year`. A run moves on year by year
+  // and only the year before the newest still settles, so a run under its own inflation holds two
+  // years' laws, not every year's: with several workers each run's memory then stays within its
+  // share of the processor's cache. A year asked again is built again, alike.
+  void releaseYearsBefore(int64_t year);
 
   const FinancialPlanRunner& setup_;
   // Declared before everything that holds a calculator, so that the memo goes back to the set-up
