@@ -4,15 +4,17 @@
 # it links, directly or through others. An include that runs up a stack, or across to a sibling
 # the folder does not link, finds no file and fails to build, as in the engine's layers.
 #
-# kestrova_folder_library(TARGET FOLDER TESTS program BELOW tree... LINKS library... [TEST_LINKS library...])
+# kestrova_folder_library(TARGET FOLDER [UNITY] TESTS program BELOW tree... LINKS library... [TEST_LINKS library...])
 #   Every .cpp and .h of FOLDER (relative to the source tree) except its tests, linked publicly to
 #   LINKS. The folder's *_test.cpp files are compiled against the same view and join the test
-#   program; TEST_LINKS are what the tests need beyond the folder's own libraries.
+#   program; TEST_LINKS are what the tests need beyond the folder's own libraries. UNITY lets a
+#   unity build batch the library and its tests (cmake/UnityBuild.cmake): for stacks whose
+#   clashing files are marked to compile alone.
 
 set(kestrova_include_views ${CMAKE_BINARY_DIR}/include_views)
 
 function(kestrova_folder_library target folder)
-  cmake_parse_arguments(ARG "" "TESTS" "BELOW;LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "TESTS" "BELOW;LINKS;TEST_LINKS" ${ARGN})
   set(source ${CMAKE_SOURCE_DIR}/${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${source}/*.cpp ${source}/*.h)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
@@ -22,6 +24,9 @@ function(kestrova_folder_library target folder)
   kestrova_folder_qt_use(${target} ${ARG_LINKS})
   get_target_property(qt_use ${target} KESTROVA_QT_USE)
   kestrova_precompile_headers(${target} ${qt_use})
+  if(ARG_UNITY)
+    kestrova_unity_build(${target})
+  endif()
 
   set(folders ${folder})
   set(trees ${ARG_BELOW})
@@ -48,6 +53,9 @@ function(kestrova_folder_library target folder)
     kestrova_source_paths(${target}_tests)
     kestrova_target_settings(${target}_tests)
     kestrova_precompile_headers(${target}_tests TESTS ${qt_use})
+    if(ARG_UNITY)
+      kestrova_unity_build(${target}_tests)
+    endif()
     target_link_libraries(${ARG_TESTS} PRIVATE ${target}_tests ${target})
   endif()
 endfunction()

@@ -1,11 +1,11 @@
 # Unity builds: a target's files compiled in batches of eight, one translation unit each, so that
 # the headers and templates the files share are parsed and instantiated once per batch (about a
 # third of the compile of the engine's tests, half of its libraries'). It applies to the engine's
-# libraries and test programs. CI turns it on (scripts/test reads KESTROVA_UNITY_BUILD); a
-# developer's tree compiles file by file, so that an edit recompiles one. A file whose internal
-# names clash with another file's compiles on its own (SKIP_UNITY_BUILD_INCLUSION beside its
-# target's sources).
-option(KESTROVA_UNITY_BUILD "Compile the engine's libraries and test programs in batches of files (CI)" OFF)
+# libraries and test programs and to the folder libraries of app/ and ui/ with their tests. CI
+# turns it on (scripts/test and scripts/fuzz read KESTROVA_UNITY_BUILD); a developer's tree
+# compiles file by file, so that an edit recompiles one. A file whose internal names clash with
+# another file's compiles on its own (SKIP_UNITY_BUILD_INCLUSION beside its target's sources).
+option(KESTROVA_UNITY_BUILD "Compile the libraries and test programs in batches of files (CI)" OFF)
 
 function(kestrova_unity_build target)
   if(KESTROVA_UNITY_BUILD)
