@@ -1,5 +1,9 @@
 #include "app/store/tavorin_database.h"
 
+#include <qcoro/qcorosignal.h>
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
+
 #include "app/store/database_cipher.h"
 #include "app/store/financial_history_tables.h"
 #include "app/store/owner_only_file.h"
@@ -104,6 +108,22 @@ QCoro::Task<PersistenceOutcome> TavorinDatabase::persistInTurn() {
   requireAlive(alive);
   QCoro::Task<PersistenceOutcome> persisting = persistSessionHook_();
   co_return co_await persisting;
+}
+
+QCoro::Task<bool> TavorinDatabase::settleWrites(std::chrono::milliseconds limit) {
+  const QDeadlineTimer deadline(limit);
+  const std::weak_ptr<void> alive = alive_;
+  // Units started while one ran queue behind it: wait for the newest until none is left.
+  for (;;) {
+    const QFuture<void> lastEnds = turns_.allEnded();
+    if (lastEnds.isFinished()) co_return true;
+    if (deadline.hasExpired()) co_return false;
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(lastEnds);
+    auto ending = qCoro(&watcher, &QFutureWatcher<void>::finished, std::chrono::milliseconds(deadline.remainingTime()));
+    co_await std::move(ending);
+    requireAlive(alive);
+  }
 }
 
 QCoro::Task<> TavorinDatabase::openWithoutBlocking() {

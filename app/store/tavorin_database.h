@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -108,6 +109,11 @@ class TavorinDatabase {
     requireNoActionRunning();
     return writeUnit(std::move(action));
   }
+
+  // Waits, with the event loop turning, until every write unit started so far or meanwhile has
+  // ended, its copy to disk included, or until `limit` has passed; yields whether they all ended.
+  // A unit's copy still in flight keeps hasUnsavedSessionChanges() set until it lands.
+  QCoro::Task<bool> settleWrites(std::chrono::milliseconds limit);
 
   // Outside any action the callback runs at once; inside one, use the unit's context instead.
   void afterUserDataWrite(const std::function<void()>& callback);

@@ -5,6 +5,8 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <array>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -222,6 +224,43 @@ TEST_F(UserDataWriteTest, UnitsStartedWhileOneWaitsRunAfterItInTheirOrder) {
   EXPECT_EQ(waitForTask(std::move(first)), "first");
   EXPECT_EQ(waitForTask(std::move(second)), "second");
   EXPECT_EQ(preferences(), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// Quitting reads the unsaved-changes flag only once the copies in flight have landed: settling
+// waits for the unit holding its copy and for every unit queued meanwhile, and gives up at its
+// limit while a copy is still held.
+TEST_F(UserDataWriteTest, SettlingWaitsForCopiesInFlightAndUnitsQueuedMeanwhileUpToItsLimit) {
+  using namespace std::chrono_literals;
+  std::array<QPromise<void>, 2> copies;
+  for (QPromise<void>& copy : copies) copy.start();
+  size_t unitsRun = 0;
+  db.setUserDataWriteHook([&](UserDataWriteContext& unit, std::function<void()> action) -> QCoro::Task<> {
+    QFuture<void> copyEnds = copies.at(unitsRun++).future();
+    sql::Transaction transaction(db.connection());
+    action();
+    transaction.commit();
+    unit.markUserDataCommitted();
+    co_await copyEnds;
+  });
+  const auto unitWriting = [&](const std::string& name) {
+    return db.writeUserData([&, name](UserDataWriteContext&) { setPreference(name); });
+  };
+  EXPECT_TRUE(waitForTask(db.settleWrites(0ms))) << "nothing in flight";
+
+  QCoro::Task<> first = unitWriting("first");
+  EXPECT_FALSE(waitForTask(db.settleWrites(50ms))) << "the first copy is held past the limit";
+
+  QCoro::Task<bool> settling = db.settleWrites(30s);
+  QCoro::Task<> second = unitWriting("second");
+  copies[0].finish();
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_TRUE(first.isReady());
+  EXPECT_FALSE(settling.isReady()) << "the second unit queued meanwhile still copies";
+
+  copies[1].finish();
+  EXPECT_TRUE(waitForTask(std::move(settling)));
+  EXPECT_TRUE(second.isReady());
+  EXPECT_EQ(preferences(), (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace

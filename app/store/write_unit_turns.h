@@ -29,6 +29,8 @@ class WriteUnitTurns {
   // Waits until every turn asked for earlier has ended. Touches nothing of this object after
   // the wait, so the object may go while a caller waits.
   QCoro::Task<Turn> next();
+  // Finishes once every turn asked for so far has ended.
+  QFuture<void> allEnded() const { return lastEnds_; }
 
  private:
   QFuture<void> lastEnds_;

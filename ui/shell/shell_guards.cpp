@@ -95,9 +95,21 @@ QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(QString message) {
   }
 }
 
+QCoro::Task<bool> ShellGuards::sessionChangesStayOffDisk() {
+  const std::shared_ptr<app::TavorinDatabase> database = container_.read(app::tavorinDatabaseProvider);
+  if (!database->hasUnsavedSessionChanges()) co_return false;
+  // A change made just before quitting is usually still on its way to the file.
+  QCoro::Task<bool> settling = database->settleWrites(env_.copySettleLimit);
+  co_await std::move(settling);
+  co_return database->hasUnsavedSessionChanges();
+}
+
 QCoro::Task<bool> ShellGuards::confirmAppClose() {
   if (!mounted()) co_return false;
-  if (container_.read(app::tavorinDatabaseProvider)->hasUnsavedSessionChanges()) {
+  QCoro::Task<bool> checkingDisk = sessionChangesStayOffDisk();
+  const bool offDisk = co_await std::move(checkingDisk);
+  if (!mounted()) co_return false;
+  if (offDisk) {
     const DialogQuestion question = exitDialog();
     QCoro::Task<std::optional<int>> asking = env_.ask(shell_, question);
     const std::optional<int> answer = co_await std::move(asking);

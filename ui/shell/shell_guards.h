@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 #include "app/reactive/provider_container.h"
@@ -22,6 +23,9 @@ struct ShellGuardEnvironment {
   std::function<void(const QString& message)> showMessage;
   WindowCloseController* closeController = nullptr;
   DialogAsker ask = askWithDialog;
+  // How long quitting waits for copies to disk still in flight before it asks about changes
+  // that are not on disk; the window keeps answering meanwhile.
+  std::chrono::milliseconds copySettleLimit = std::chrono::seconds(5);
 };
 
 // The plan workspace's question about unsaved changes, and the close sequence every way of
@@ -42,6 +46,9 @@ class ShellGuards : public WindowEventListener {
 
  private:
   QCoro::Task<bool> confirmUnsavedPlanChanges(QString message);
+  // Whether the session holds changes the encrypted file will lack, once the copies in flight
+  // have landed or failed (within the limit).
+  QCoro::Task<bool> sessionChangesStayOffDisk();
   QCoro::Task<void> handleWindowClose();
   bool mounted() const { return !shell_.isNull(); }
 

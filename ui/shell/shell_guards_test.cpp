@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <deque>
+#include <filesystem>
+#include <future>
 
 #include "app/state/core/state_test_support.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
+#include "app/store/session_persistence.h"
+#include "app/store/sql/sql_test_support.h"
+#include "app/store/store_errors.h"
+#include "app/store/store_file_test_support.h"
 
 namespace kestrova::ui {
 namespace {
@@ -147,6 +154,96 @@ TEST(ShellGuardsTest, SwitchingPlansAsksLeavingTabsDoesNot) {
                 "Unsaved Changes: You have unsaved changes in this plan. Save them before continuing?");
       EXPECT_EQ(f.draftName(), "Plan a") << c.name;
     }
+  }
+}
+
+// The guards over a session that a real persistence mirrors into a plain file, whose first copy
+// the test holds: it waits at the file's open until the test lets it land or fail.
+struct HeldCopyFixture {
+  app::testing::ScratchFolder scratch;
+  std::filesystem::path diskPath = scratch.path("disk.sqlite");
+  std::promise<bool> copyLands;
+  std::shared_ptr<app::TavorinDatabase> database =
+      std::make_shared<app::TavorinDatabase>(app::TavorinDatabase::inMemory());
+  std::unique_ptr<app::SessionPersistence> persistence = std::make_unique<app::SessionPersistence>(
+      *database, [] { return app::StoredRows{}; },
+      [this, lands = copyLands.get_future().share()] {
+        if (!lands.get()) throw app::DatabaseKeyStoreError("The keyring refused the write");
+        return std::make_unique<app::TavorinDatabase>(diskPath.string());
+      });
+  app::reactive::ProviderContainer container{{app::tavorinDatabaseProvider.overrideWithValue(database)}};
+  app::PlansRepository plans{database.get()};
+  QWidget shell;
+  FakeCloseController window;
+  QStringList asked;
+  std::unique_ptr<ShellGuards> guards;
+  bool released = false;
+
+  explicit HeldCopyFixture(std::chrono::milliseconds settleLimit) {
+    ShellGuardEnvironment env;
+    env.closeController = &window;
+    env.copySettleLimit = settleLimit;
+    env.ask = [this](QWidget*, const DialogQuestion& question) -> QCoro::Task<std::optional<int>> {
+      asked << question.title + ": " + question.text;
+      co_return std::nullopt;
+    };
+    guards = std::make_unique<ShellGuards>(&shell, container, std::move(env));
+  }
+  // A held copy never lets the disk thread, and with it the persistence, go.
+  ~HeldCopyFixture() { release(false); }
+  void release(bool lands) {
+    if (released) return;
+    released = true;
+    copyLands.set_value(lands);
+  }
+  int64_t plansOnDisk() {
+    app::TavorinDatabase(diskPath.string()).open();
+    app::sql::Connection file(diskPath.string());
+    return app::sql::testing::countRows(file, "SELECT count(*) FROM plans");
+  }
+};
+
+// Quitting right after a change waits for its copy to disk: a copy that lands asks nothing and
+// the file holds the change; one that fails, or is still held at the limit, asks before the
+// change is lost. The window keeps answering while quitting waits.
+TEST(ShellGuardsTest, QuittingWhileACopyToDiskIsInFlightAsksOnlyWhenTheChangeStaysOffDisk) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds limit;
+    bool copyLands;
+    QStringList asked;
+    int destroys;
+  };
+  const Case cases[] = {
+      {"the copy lands", 30s, true, {}, 1},
+      {"the copy fails", 30s, false, {exitQuestion}, 0},
+      {"the copy is held past the limit", 50ms, true, {exitQuestion}, 0},
+  };
+  for (const Case& c : cases) {
+    HeldCopyFixture f(c.limit);
+    QCoro::Task<engine::FinancialPlan> creating = f.plans.create(app::testing::emptyPlan("a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.database->hasUnsavedSessionChanges(); })) << c.name;
+    ASSERT_FALSE(creating.isReady()) << c.name << ": the copy is held";
+
+    f.guards->onWindowClose();
+    int turns = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turns >= 3 || !f.guards->closeInProgress(); })) << c.name;
+    if (c.limit > 1s) {
+      EXPECT_TRUE(f.guards->closeInProgress()) << c.name << ": quitting waits for the copy";
+      EXPECT_TRUE(f.asked.isEmpty()) << c.name;
+      f.release(c.copyLands);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.guards->closeInProgress(); }, 10'000)) << c.name;
+    EXPECT_EQ(f.asked, c.asked) << c.name;
+    EXPECT_EQ(f.window.destroys, c.destroys) << c.name;
+
+    f.release(c.copyLands);
+    app::testing::waitForOutcome(std::move(creating));
+    EXPECT_EQ(f.plansOnDisk(), c.copyLands ? 1 : 0) << c.name;
   }
 }
 

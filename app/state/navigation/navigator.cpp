@@ -23,16 +23,17 @@ std::monostate Navigator::build(reactive::Ref& ref) {
 
 QCoro::Task<bool> Navigator::go(NavigationRequest request) {
   const auto self = shared_from_this();
+  const std::uint64_t number = ++movesStarted_;
   const PendingMove move = pendingMove(request, false);
   if (move.leaves(ShellDestination::settings)) {
     QCoro::Task<bool> asking = settingsGuardAllows();
-    if (!co_await std::move(asking) || !isLive()) co_return false;
+    if (!co_await std::move(asking) || !isLive() || superseded(number)) co_return false;
   }
   QCoro::Task<bool> checking = registeredChecksAllow(move);
-  if (!co_await std::move(checking) || !isLive()) co_return false;
+  if (!co_await std::move(checking) || !isLive() || superseded(number)) co_return false;
   if (request.prepare) {
     QCoro::Task<bool> preparing = request.prepare(request);
-    if (!co_await std::move(preparing) || !isLive()) co_return false;
+    if (!co_await std::move(preparing) || !isLive() || superseded(number)) co_return false;
   }
   apply(request, destinationOf(request, move.from));
   co_return true;

@@ -25,12 +25,16 @@
 // and checks after every await that its page is still there. A check decides for itself which
 // moves concern it (`PendingMove::leaves`, `switchesPlans`); a move within the page should pass.
 //
+// A move still waiting on a check or its preparing step when the user starts another is dropped
+// once the wait ends: the latest choice wins.
+//
 // Order: the Settings page's guard (its registry, consulted whether or not the page registered
 // one) when the move leaves Settings, then the registered checks in the order they were
 // registered. Quitting runs the registered checks with `closing` set, then the Settings guard
 // while Settings shows.
 
 #include <qcoro/qcorotask.h>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,7 +93,11 @@ class Navigator : public reactive::Notifier<std::monostate>, public std::enable_
   void apply(const NavigationRequest& request, ShellDestination destination);
   void show(ShellDestination destination, std::optional<SettingsTab> settingsTab);
 
+  // Whether a move started after the one numbered `move`.
+  bool superseded(std::uint64_t move) const { return move != movesStarted_; }
+
   std::shared_ptr<LeaveCheckList> checks_ = std::make_shared<LeaveCheckList>();
+  std::uint64_t movesStarted_ = 0;
 };
 
 extern const reactive::NotifierProvider<Navigator> navigatorProvider;

@@ -198,6 +198,38 @@ TEST_F(NavigatorTest, ThePreparingStepRunsBetweenTheChecksAndTheChangeAndMayName
   EXPECT_EQ(log.back(), "page");
 }
 
+// A check that waits (a page saving before it lets go) while the user picks another page: the
+// later pick wins, whichever wait ends first, and the earlier move is dropped.
+TEST_F(NavigatorTest, AMoveStillWaitingOnItsCheckWhenTheUserMovesAgainIsDropped) {
+  struct Case {
+    const char* name;
+    bool earlierWaitEndsFirst;
+    ShellDestination shownAfterTheFirstWait;
+  };
+  const Case cases[] = {{"the later move's wait ends first", false, ShellDestination::help},
+                        {"the earlier move's wait ends first", true, ShellDestination::dashboard}};
+  // A shell that shows the destination keeps it alive between the waits.
+  screens.push_back(container->listen(navigationProvider, [](const auto&, const auto&) {}));
+  for (const Case& c : cases) {
+    navigator()->repairSelectionUnguarded(std::nullopt, ShellDestination::dashboard);
+    std::deque<workers::Completer<bool>> saves(2);
+    size_t checksRun = 0;
+    const LeaveCheckRegistration saving = navigator()->registerLeaveCheck([&](PendingMove) -> QCoro::Task<bool> {
+      QCoro::Task<bool> saved = saves.at(checksRun++).future();
+      co_return co_await std::move(saved);
+    });
+    QCoro::Task<bool> earlier = navigator()->go({.destination = ShellDestination::history});
+    QCoro::Task<bool> later = navigator()->go({.destination = ShellDestination::help});
+    saves[c.earlierWaitEndsFirst ? 0 : 1].complete(true);
+    runQueuedTurns();
+    EXPECT_EQ(navigation().destination, c.shownAfterTheFirstWait) << c.name;
+    saves[c.earlierWaitEndsFirst ? 1 : 0].complete(true);
+    EXPECT_FALSE(run(std::move(earlier)).value()) << c.name;
+    EXPECT_TRUE(run(std::move(later)).value()) << c.name;
+    EXPECT_EQ(navigation().destination, ShellDestination::help) << c.name;
+  }
+}
+
 TEST_F(NavigatorTest, RepairingTheSelectionAsksNothing) {
   answers = {false, false};
   const LeaveCheckRegistration check = navigator()->registerLeaveCheck(recording("page"));
