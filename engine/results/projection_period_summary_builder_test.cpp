@@ -215,6 +215,29 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, IncomesExpensesAndWithdrawals) {
   EXPECT_EQ(summary.withdrawalsByType, (BucketAmounts{{Bucket::taxable, 100.0}, {Bucket::cash, 7.0}}));
 }
 
+// Each type's amounts add up in the order they came, and the types keep the order they first came
+// in: 0.1 + 0.2 + 0.3 is 0.6000000000000001, while 0.3 + 0.2 + 0.1 and 0.1 + (0.2 + 0.3) are 0.6.
+TEST_F(ProjectionPeriodSummaryBuilderTest, AmountsOfATypeAddUpInTheOrderTheyCame) {
+  const auto expense = [](ExpenseType type, double value) {
+    return shared(Expense(ExpenseParams{.flow = {.id = "expense", .value = value}, .type = type}));
+  };
+  const auto income = [](IncomeType type, double value) {
+    return shared(Income(IncomeParams{.flow = {.id = "income", .value = value}, .type = type}));
+  };
+  derived = {
+      expense(ExpenseType::rent, 0.1), income(IncomeType::pension, 0.1), expense(ExpenseType::healthCare, 5),
+      income(IncomeType::salary, 7),   expense(ExpenseType::rent, 0.2),  income(IncomeType::pension, 0.2),
+      expense(ExpenseType::rent, 0.3), income(IncomeType::pension, 0.3),
+  };
+  const auto summary = build();
+  const double inOrder = (0.1 + 0.2) + 0.3;
+  ASSERT_NE(inOrder, 0.6);
+  EXPECT_EQ(summary.expensesByType,
+            (OrderedMap<ExpenseType, double>{{ExpenseType::rent, inOrder}, {ExpenseType::healthCare, 5.0}}));
+  EXPECT_EQ(summary.incomeByType,
+            (OrderedMap<IncomeType, double>{{IncomeType::pension, inOrder}, {IncomeType::salary, 7.0}}));
+}
+
 TEST_F(ProjectionPeriodSummaryBuilderTest, TaxesByCategoryAndFederalFacts) {
   FederalTaxComputationFields fields;
   fields.federalAgi = 90000;

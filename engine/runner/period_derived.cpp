@@ -38,4 +38,8 @@ void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std:
                                 .holdingKey = handle});
 }
 
+void keepPeriodExpense(RunState& state, ExpenseType type, double value) {
+  state.periodExpenses.push_back({.before = state.periodDerived.size(), .type = type, .value = value});
+}
+
 }  // namespace kestrova::engine

@@ -25,5 +25,7 @@ inline bool keepsDerivedDetails(const RunState& state) {
 // Keeps the figures of the entity the holding under `handle` would derive with the id ending
 // `idEnding` (a text that lives as long as the program).
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value);
+// Keeps what a summary reads of a paid expense, for a run that keeps yields as figures.
+void keepPeriodExpense(RunState& state, ExpenseType type, double value);
 
 }  // namespace kestrova::engine

@@ -836,6 +836,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .derivedEntities = &state_.periodDerived,
       .taxEntities = &state_.periodTaxEntities,
       .holdingYields = &state_.periodYields,
+      .expenseFigures = &state_.periodExpenses,
       .periodStart = periodStart_,
       .periodStartValue = periodStartNetWorth_,
       .inflationIndex = inflationIndex_,
@@ -853,6 +854,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
   state_.periodYields.clear();
+  state_.periodExpenses.clear();
   state_.withdrawalAccumulator.clear();
   ++periodCount_;
   finalFinancialSnapshot_ = std::move(result.projectedSnapshot);

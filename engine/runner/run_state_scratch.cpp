@@ -20,6 +20,7 @@ RunStateScratch::Lease::~Lease() {
   copy_->periodDerived.clear();
   copy_->periodTaxEntities.clear();
   copy_->periodYields.clear();
+  copy_->periodExpenses.clear();
   owner_.spares_.push_back(std::move(copy_));
 }
 
@@ -31,6 +32,7 @@ RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool withAccrual
   copy.periodDerived.clear();
   copy.periodTaxEntities.clear();
   copy.periodYields.clear();
+  copy.periodExpenses.clear();
   copy.withdrawalAccumulator.clear();
   copy.keepDetail = false;
   copy.previewCopy = previewCopy;

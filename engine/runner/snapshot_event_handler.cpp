@@ -198,7 +198,9 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
         *inputs.withdrawalsByBucket, projected, [this](const Entity& entity) { return resolveBucketForEntity(entity); },
         inputs.holdingYields != nullptr ? std::span<const PeriodHoldingYield>(*inputs.holdingYields)
                                         : std::span<const PeriodHoldingYield>(),
-        [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); }));
+        [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); },
+        inputs.expenseFigures != nullptr ? std::span<const PeriodExpenseFigure>(*inputs.expenseFigures)
+                                         : std::span<const PeriodExpenseFigure>()));
   }
   return {endValue, period.end, std::move(projected)};
 }
