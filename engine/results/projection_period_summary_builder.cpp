@@ -221,7 +221,7 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     const OrderedMap<std::string, double>& withdrawalAccumulator,
     const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
     std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
-    std::span<const PeriodExpenseFigure> expenseFigures) {
+    std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
   if (!networthByOwner && !projectedSnapshot) {
     throw ArgumentError("A projected snapshot or owner net-worth map is required");
   }
@@ -238,11 +238,20 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
   FirstComeSums<IncomeType, incomeTypeNames.names.size()> incomes;
   FiguresInPlace yields(holdingYields);
   FiguresInPlace expenseFiguresInPlace(expenseFigures);
+  FiguresInPlace incomeFiguresInPlace(incomeFigures);
+  const auto addIncome = [&](IncomeType type, double value, bool requiredMinimumDistribution, bool rothConversion) {
+    incomes.add(type, value);
+    if (requiredMinimumDistribution) summary.rmdIncome += value;
+    if (rothConversion) summary.rothConversionIncome += value;
+  };
   const auto addFiguresBefore = [&](size_t index) {
     yields.addBefore(
         index, [&](const PeriodHoldingYield& yield) { addHoldingYield(investmentFlows, yield, resolveYieldBucket); });
     expenseFiguresInPlace.addBefore(
         index, [&](const PeriodExpenseFigure& figure) { expenses.add(figure.type, figure.value); });
+    incomeFiguresInPlace.addBefore(index, [&](const PeriodIncomeFigure& figure) {
+      addIncome(figure.type, figure.value, figure.requiredMinimumDistribution, figure.rothConversion);
+    });
   };
   for (size_t index = 0; index < derivedEntities.size(); ++index) {
     addFiguresBefore(index);
@@ -254,9 +263,8 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
       expenses.add(expense.type, expense.value);
     } else if (isa<Income>(*entity)) {
       const auto& income = static_cast<const Income&>(*entity);
-      incomes.add(income.type, income.value);
-      if (income.sourceName == "requiredMinimumDistribution") summary.rmdIncome += income.value;
-      if (income.sourceName == "rothConversion") summary.rothConversionIncome += income.value;
+      addIncome(income.type, income.value, income.sourceName == "requiredMinimumDistribution",
+                income.sourceName == "rothConversion");
     }
   }
   addFiguresBefore(derivedEntities.size());

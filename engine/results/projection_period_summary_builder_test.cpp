@@ -63,6 +63,8 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   std::unordered_map<std::string, Bucket> buckets;
 
   std::vector<PeriodHoldingYield> yields;
+  std::vector<PeriodExpenseFigure> expenseFigures;
+  std::vector<PeriodIncomeFigure> incomeFigures;
 
   std::optional<Bucket> bucketOf(const std::string& id) const {
     const auto it = buckets.find(id);
@@ -77,7 +79,8 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
       return bucketOf(yield.holding->id + "_" + std::string(yield.idEnding));
     };
     return ProjectionPeriodSummaryBuilder::build(networth, period, {FinancialAssumption::inflation(0.03)}, derived,
-                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve, yields, resolveYield);
+                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve, yields, resolveYield,
+                                                 expenseFigures, incomeFigures);
   }
 };
 
@@ -236,6 +239,27 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, AmountsOfATypeAddUpInTheOrderTheyCame
             (OrderedMap<ExpenseType, double>{{ExpenseType::rent, inOrder}, {ExpenseType::healthCare, 5.0}}));
   EXPECT_EQ(summary.incomeByType,
             (OrderedMap<IncomeType, double>{{IncomeType::pension, inOrder}, {IncomeType::salary, 7.0}}));
+}
+
+// Kept figures count where their entities would have stood: 0.1 before 0.2 before 0.3.
+TEST_F(ProjectionPeriodSummaryBuilderTest, PaidFiguresCountInTheirPlacesAmongTheDerivedEntities) {
+  derived = {
+      shared(Income(IncomeParams{.flow = {.id = "pension", .value = 0.2}, .type = IncomeType::pension})),
+      shared(Income(IncomeParams{.flow = {.id = "pension", .value = 0.3}, .type = IncomeType::pension})),
+      shared(Expense(ExpenseParams{.flow = {.id = "rent", .value = 0.2}, .type = ExpenseType::rent})),
+  };
+  incomeFigures = {{.before = 0, .type = IncomeType::pension, .value = 0.1},
+                   {.before = 3, .type = IncomeType::customIncome, .value = 50, .requiredMinimumDistribution = true},
+                   {.before = 3, .type = IncomeType::customIncome, .value = 20, .rothConversion = true}};
+  expenseFigures = {{.before = 2, .type = ExpenseType::rent, .value = 0.1},
+                    {.before = 3, .type = ExpenseType::rent, .value = 0.3}};
+  const auto summary = build();
+  const double inOrder = (0.1 + 0.2) + 0.3;
+  EXPECT_EQ(summary.incomeByType,
+            (OrderedMap<IncomeType, double>{{IncomeType::pension, inOrder}, {IncomeType::customIncome, 70.0}}));
+  EXPECT_EQ(summary.expensesByType, (OrderedMap<ExpenseType, double>{{ExpenseType::rent, inOrder}}));
+  EXPECT_EQ(summary.rmdIncome, 50);
+  EXPECT_EQ(summary.rothConversionIncome, 20);
 }
 
 TEST_F(ProjectionPeriodSummaryBuilderTest, TaxesByCategoryAndFederalFacts) {

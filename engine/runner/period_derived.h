@@ -5,6 +5,7 @@
 #include "engine/base/date_time.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
+#include "engine/state/income.h"
 
 namespace kestrova::engine {
 
@@ -27,5 +28,7 @@ inline bool keepsDerivedDetails(const RunState& state) {
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value);
 // Keeps what a summary reads of a paid expense, for a run that keeps yields as figures.
 void keepPeriodExpense(RunState& state, ExpenseType type, double value);
+// The same for `income` paid at `value`.
+void keepPeriodIncome(RunState& state, const Income& income, double value);
 
 }  // namespace kestrova::engine

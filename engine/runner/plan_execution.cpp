@@ -837,6 +837,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .taxEntities = &state_.periodTaxEntities,
       .holdingYields = &state_.periodYields,
       .expenseFigures = &state_.periodExpenses,
+      .incomeFigures = &state_.periodIncomes,
       .periodStart = periodStart_,
       .periodStartValue = periodStartNetWorth_,
       .inflationIndex = inflationIndex_,
@@ -855,6 +856,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   state_.periodTaxEntities.clear();
   state_.periodYields.clear();
   state_.periodExpenses.clear();
+  state_.periodIncomes.clear();
   state_.withdrawalAccumulator.clear();
   ++periodCount_;
   finalFinancialSnapshot_ = std::move(result.projectedSnapshot);

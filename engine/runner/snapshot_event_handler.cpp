@@ -200,7 +200,9 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
                                         : std::span<const PeriodHoldingYield>(),
         [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); },
         inputs.expenseFigures != nullptr ? std::span<const PeriodExpenseFigure>(*inputs.expenseFigures)
-                                         : std::span<const PeriodExpenseFigure>()));
+                                         : std::span<const PeriodExpenseFigure>(),
+        inputs.incomeFigures != nullptr ? std::span<const PeriodIncomeFigure>(*inputs.incomeFigures)
+                                        : std::span<const PeriodIncomeFigure>()));
   }
   return {endValue, period.end, std::move(projected)};
 }

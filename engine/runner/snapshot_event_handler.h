@@ -12,7 +12,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/withdrawal_account_bucket.h"
-#include "engine/results/period_expense_figure.h"
+#include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
@@ -36,6 +36,8 @@ struct PeriodCloseInputs {
   const std::vector<PeriodHoldingYield>* holdingYields = nullptr;
   // The paid expenses kept as figures, in their places among the derived entities; may be null.
   const std::vector<PeriodExpenseFigure>* expenseFigures = nullptr;
+  // The same for the paid incomes.
+  const std::vector<PeriodIncomeFigure>* incomeFigures = nullptr;
   // January 1 of the period's year.
   DateTime periodStart;
   // The sum of the entity values when the period began.
