@@ -55,29 +55,31 @@ struct InvestmentFlow {
   std::optional<EntityType> source;
 };
 
-// Amounts by bucket, summed in a fixed table and written into a summary's map in the order the
-// buckets first got an amount: the map then holds what adding each amount to it would give.
-class BucketSums {
+// Amounts by key, summed in a fixed table and written into a summary's map in the order the keys
+// first got an amount: the map then holds what adding each amount to it would give.
+template <typename Key, size_t keyCount>
+class FirstComeSums {
  public:
-  void add(WithdrawalAccountBucket bucket, double value) {
-    const auto index = static_cast<size_t>(bucket);
+  void add(Key key, double value) {
+    const auto index = static_cast<size_t>(key);
     if (!touched_[index]) {
       touched_[index] = true;
-      order_[count_++] = bucket;
+      order_[count_++] = key;
     }
     sums_[index] += value;
   }
-  void writeTo(BucketAmounts& amounts) const {
+  void writeTo(OrderedMap<Key, double>& amounts) const {
     for (size_t i = 0; i < count_; ++i) amounts[order_[i]] = sums_[static_cast<size_t>(order_[i])];
   }
 
  private:
-  static constexpr size_t bucketCount = withdrawalAccountBucketNames.names.size();
-  std::array<double, bucketCount> sums_{};
-  std::array<bool, bucketCount> touched_{};
-  std::array<WithdrawalAccountBucket, bucketCount> order_{};
+  std::array<double, keyCount> sums_{};
+  std::array<bool, keyCount> touched_{};
+  std::array<Key, keyCount> order_{};
   size_t count_ = 0;
 };
+
+using BucketSums = FirstComeSums<WithdrawalAccountBucket, withdrawalAccountBucketNames.names.size()>;
 
 // The investment flows of a period: growth by type and bucket, realized and unrealized gains,
 // and the interest and price change of cash and bond holdings.
@@ -123,6 +125,22 @@ class InvestmentFlowSums {
   BucketSums bondPriceChange_;
   BucketSums unrealizedGain_;
   BucketSums realizedGain_;
+};
+
+// Figures kept in place of derived entities, met in order while walking those entities.
+template <typename Figure>
+class FiguresInPlace {
+ public:
+  explicit FiguresInPlace(std::span<const Figure> figures) : next_(figures.begin()), end_(figures.end()) {}
+  // Hands `add` each figure not yet met that stands before the entity at `index`.
+  template <typename Add>
+  void addBefore(size_t index, const Add& add) {
+    for (; next_ != end_ && next_->before <= index; ++next_) add(*next_);
+  }
+
+ private:
+  typename std::span<const Figure>::iterator next_;
+  typename std::span<const Figure>::iterator end_;
 };
 
 bool isInvestmentFlowType(EntityType type) {
@@ -202,7 +220,8 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
     const OrderedMap<std::string, double>& withdrawalAccumulator,
     const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
-    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket) {
+    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
+    std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
   if (!networthByOwner && !projectedSnapshot) {
     throw ArgumentError("A projected snapshot or owner net-worth map is required");
   }
@@ -215,29 +234,43 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
   };
 
   InvestmentFlowSums investmentFlows;
-  auto yield = holdingYields.begin();
-  const auto addYieldsBefore = [&](size_t index) {
-    for (; yield != holdingYields.end() && yield->before <= index; ++yield) {
-      addHoldingYield(investmentFlows, *yield, resolveYieldBucket);
-    }
+  FirstComeSums<ExpenseType, expenseTypeNames.names.size()> expenses;
+  FirstComeSums<IncomeType, incomeTypeNames.names.size()> incomes;
+  FiguresInPlace yields(holdingYields);
+  FiguresInPlace expenseFiguresInPlace(expenseFigures);
+  FiguresInPlace incomeFiguresInPlace(incomeFigures);
+  const auto addIncome = [&](IncomeType type, double value, bool requiredMinimumDistribution, bool rothConversion) {
+    incomes.add(type, value);
+    if (requiredMinimumDistribution) summary.rmdIncome += value;
+    if (rothConversion) summary.rothConversionIncome += value;
+  };
+  const auto addFiguresBefore = [&](size_t index) {
+    yields.addBefore(
+        index, [&](const PeriodHoldingYield& yield) { addHoldingYield(investmentFlows, yield, resolveYieldBucket); });
+    expenseFiguresInPlace.addBefore(
+        index, [&](const PeriodExpenseFigure& figure) { expenses.add(figure.type, figure.value); });
+    incomeFiguresInPlace.addBefore(index, [&](const PeriodIncomeFigure& figure) {
+      addIncome(figure.type, figure.value, figure.requiredMinimumDistribution, figure.rothConversion);
+    });
   };
   for (size_t index = 0; index < derivedEntities.size(); ++index) {
-    addYieldsBefore(index);
+    addFiguresBefore(index);
     const EntityPtr& entity = derivedEntities[index];
     if (isa<BasicEntity>(*entity)) {
       addInvestmentFlows(investmentFlows, *entity, resolveBucket);
     } else if (isa<Expense>(*entity)) {
       const auto& expense = static_cast<const Expense&>(*entity);
-      summary.expensesByType[expense.type] += expense.value;
+      expenses.add(expense.type, expense.value);
     } else if (isa<Income>(*entity)) {
       const auto& income = static_cast<const Income&>(*entity);
-      summary.incomeByType[income.type] += income.value;
-      if (income.sourceName == "requiredMinimumDistribution") summary.rmdIncome += income.value;
-      if (income.sourceName == "rothConversion") summary.rothConversionIncome += income.value;
+      addIncome(income.type, income.value, income.sourceName == "requiredMinimumDistribution",
+                income.sourceName == "rothConversion");
     }
   }
-  addYieldsBefore(derivedEntities.size());
+  addFiguresBefore(derivedEntities.size());
   investmentFlows.writeTo(summary);
+  expenses.writeTo(summary.expensesByType);
+  incomes.writeTo(summary.incomeByType);
 
   for (const auto& [name, amount] : withdrawalAccumulator) {
     if (const auto bucket = parseWithdrawalAccountBucket(name)) {

@@ -9,6 +9,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/period.h"
+#include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/results/projection_tax_key.h"
@@ -21,14 +22,15 @@ struct ProjectionPeriodSummaryBuilder {
   // `networthByOwner` wins when given; otherwise it is built from `projectedSnapshot`, and
   // without either the build throws ArgumentError. `withdrawalAccumulator` is keyed by bucket
   // name; keys that name no bucket are ignored. `holdingYields` count as the derived entities
-  // they stand for, each in its place among `derivedEntities`.
+  // they stand for, each in its place among `derivedEntities`, and so do `expenseFigures` and `incomeFigures`.
   static ProjectionPeriodSummary build(
       const std::optional<OrderedMap<std::string, double>>& networthByOwner, const Period& period,
       const std::vector<FinancialAssumption>& assumptions, const std::vector<EntityPtr>& derivedEntities,
       const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
       const OrderedMap<std::string, double>& withdrawalAccumulator,
       const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
-      std::span<const PeriodHoldingYield> holdingYields = {}, const YieldBucketResolver& resolveYieldBucket = {});
+      std::span<const PeriodHoldingYield> holdingYields = {}, const YieldBucketResolver& resolveYieldBucket = {},
+      std::span<const PeriodExpenseFigure> expenseFigures = {}, std::span<const PeriodIncomeFigure> incomeFigures = {});
 
   // The category of a tax entity id: federal, payroll, state ("usa_state_ca_..."), local
   // ("usa_local_ny_nyc_income_tax..."), withholding, else other keeping the raw id.

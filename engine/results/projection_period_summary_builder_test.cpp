@@ -63,6 +63,8 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   std::unordered_map<std::string, Bucket> buckets;
 
   std::vector<PeriodHoldingYield> yields;
+  std::vector<PeriodExpenseFigure> expenseFigures;
+  std::vector<PeriodIncomeFigure> incomeFigures;
 
   std::optional<Bucket> bucketOf(const std::string& id) const {
     const auto it = buckets.find(id);
@@ -77,7 +79,8 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
       return bucketOf(yield.holding->id + "_" + std::string(yield.idEnding));
     };
     return ProjectionPeriodSummaryBuilder::build(networth, period, {FinancialAssumption::inflation(0.03)}, derived,
-                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve, yields, resolveYield);
+                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve, yields, resolveYield,
+                                                 expenseFigures, incomeFigures);
   }
 };
 
@@ -213,6 +216,50 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, IncomesExpensesAndWithdrawals) {
   EXPECT_DOUBLE_EQ(summary.rothConversionIncome, 300);
   EXPECT_EQ(summary.expensesByType, (OrderedMap<ExpenseType, double>{{ExpenseType::rent, 500.0}}));
   EXPECT_EQ(summary.withdrawalsByType, (BucketAmounts{{Bucket::taxable, 100.0}, {Bucket::cash, 7.0}}));
+}
+
+// Each type's amounts add up in the order they came, and the types keep the order they first came
+// in: 0.1 + 0.2 + 0.3 is 0.6000000000000001, while 0.3 + 0.2 + 0.1 and 0.1 + (0.2 + 0.3) are 0.6.
+TEST_F(ProjectionPeriodSummaryBuilderTest, AmountsOfATypeAddUpInTheOrderTheyCame) {
+  const auto expense = [](ExpenseType type, double value) {
+    return shared(Expense(ExpenseParams{.flow = {.id = "expense", .value = value}, .type = type}));
+  };
+  const auto income = [](IncomeType type, double value) {
+    return shared(Income(IncomeParams{.flow = {.id = "income", .value = value}, .type = type}));
+  };
+  derived = {
+      expense(ExpenseType::rent, 0.1), income(IncomeType::pension, 0.1), expense(ExpenseType::healthCare, 5),
+      income(IncomeType::salary, 7),   expense(ExpenseType::rent, 0.2),  income(IncomeType::pension, 0.2),
+      expense(ExpenseType::rent, 0.3), income(IncomeType::pension, 0.3),
+  };
+  const auto summary = build();
+  const double inOrder = (0.1 + 0.2) + 0.3;
+  ASSERT_NE(inOrder, 0.6);
+  EXPECT_EQ(summary.expensesByType,
+            (OrderedMap<ExpenseType, double>{{ExpenseType::rent, inOrder}, {ExpenseType::healthCare, 5.0}}));
+  EXPECT_EQ(summary.incomeByType,
+            (OrderedMap<IncomeType, double>{{IncomeType::pension, inOrder}, {IncomeType::salary, 7.0}}));
+}
+
+// Kept figures count where their entities would have stood: 0.1 before 0.2 before 0.3.
+TEST_F(ProjectionPeriodSummaryBuilderTest, PaidFiguresCountInTheirPlacesAmongTheDerivedEntities) {
+  derived = {
+      shared(Income(IncomeParams{.flow = {.id = "pension", .value = 0.2}, .type = IncomeType::pension})),
+      shared(Income(IncomeParams{.flow = {.id = "pension", .value = 0.3}, .type = IncomeType::pension})),
+      shared(Expense(ExpenseParams{.flow = {.id = "rent", .value = 0.2}, .type = ExpenseType::rent})),
+  };
+  incomeFigures = {{.before = 0, .type = IncomeType::pension, .value = 0.1},
+                   {.before = 3, .type = IncomeType::customIncome, .value = 50, .requiredMinimumDistribution = true},
+                   {.before = 3, .type = IncomeType::customIncome, .value = 20, .rothConversion = true}};
+  expenseFigures = {{.before = 2, .type = ExpenseType::rent, .value = 0.1},
+                    {.before = 3, .type = ExpenseType::rent, .value = 0.3}};
+  const auto summary = build();
+  const double inOrder = (0.1 + 0.2) + 0.3;
+  EXPECT_EQ(summary.incomeByType,
+            (OrderedMap<IncomeType, double>{{IncomeType::pension, inOrder}, {IncomeType::customIncome, 70.0}}));
+  EXPECT_EQ(summary.expensesByType, (OrderedMap<ExpenseType, double>{{ExpenseType::rent, inOrder}}));
+  EXPECT_EQ(summary.rmdIncome, 50);
+  EXPECT_EQ(summary.rothConversionIncome, 20);
 }
 
 TEST_F(ProjectionPeriodSummaryBuilderTest, TaxesByCategoryAndFederalFacts) {

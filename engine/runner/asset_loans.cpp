@@ -115,7 +115,9 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
   // Made only where kept: in detail, and when the record opens the year's debt bucket.
   const auto paymentId = [&asset] { return asset.id + "_loan_payment"; };
   const auto paymentName = [&asset] { return "Loan payment for " + asset.name; };
-  if (state.keepDetail) {
+  if (state.keepDetail && state.yieldsAsFigures) {
+    keepPeriodExpense(state, ExpenseType::debt, paid.totalPaid);
+  } else if (state.keepDetail) {
     const Expense expense({
         .flow = {.id = paymentId(),
                  .name = paymentName(),

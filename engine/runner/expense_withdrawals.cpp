@@ -31,7 +31,7 @@ void handleExpenseEvent(RunContext& run, RunState& state, const CheckPointEvent&
     state.periodDerived.push_back(
         stampDerivedEntity(expense.copyWith({.value = amount}), event.windowStart, event.time));
   } else if (state.keepDetail) {
-    state.periodDerived.push_back(std::make_shared<const Expense>(expense.copyWith({.value = amount})));
+    keepPeriodExpense(state, expense.type, amount);
   }
   run.taxProcessorManager().consumeFlow(
       {.amount = amount,

@@ -64,6 +64,10 @@ void depositProportionally(RunContext& run, RunState& state, const std::vector<s
 }
 
 void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross, double net) {
+  if (state.yieldsAsFigures) {
+    keepPeriodIncome(state, income, gross);
+    return;
+  }
   const EntityPtr source = event.entity.get() == &income ? event.entity : std::make_shared<Income>(income);
   state.periodDerived.push_back(std::make_shared<Income>(income.copyWith({.value = gross,
                                                                           .generatedFrom = source,

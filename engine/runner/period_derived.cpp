@@ -38,4 +38,16 @@ void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std:
                                 .holdingKey = handle});
 }
 
+void keepPeriodExpense(RunState& state, ExpenseType type, double value) {
+  state.periodExpenses.push_back({.before = state.periodDerived.size(), .type = type, .value = value});
+}
+
+void keepPeriodIncome(RunState& state, const Income& income, double value) {
+  state.periodIncomes.push_back({.before = state.periodDerived.size(),
+                                 .type = income.type,
+                                 .value = value,
+                                 .requiredMinimumDistribution = income.sourceName == "requiredMinimumDistribution",
+                                 .rothConversion = income.sourceName == "rothConversion"});
+}
+
 }  // namespace kestrova::engine

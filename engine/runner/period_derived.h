@@ -5,6 +5,7 @@
 #include "engine/base/date_time.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
+#include "engine/state/income.h"
 
 namespace kestrova::engine {
 
@@ -25,5 +26,9 @@ inline bool keepsDerivedDetails(const RunState& state) {
 // Keeps the figures of the entity the holding under `handle` would derive with the id ending
 // `idEnding` (a text that lives as long as the program).
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value);
+// Keeps what a summary reads of a paid expense, for a run that keeps yields as figures.
+void keepPeriodExpense(RunState& state, ExpenseType type, double value);
+// The same for `income` paid at `value`.
+void keepPeriodIncome(RunState& state, const Income& income, double value);
 
 }  // namespace kestrova::engine

@@ -845,6 +845,8 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .derivedEntities = &state_.periodDerived,
       .taxEntities = &state_.periodTaxEntities,
       .holdingYields = &state_.periodYields,
+      .expenseFigures = &state_.periodExpenses,
+      .incomeFigures = &state_.periodIncomes,
       .periodStart = periodStart_,
       .periodStartValue = periodStartNetWorth_,
       .inflationIndex = inflationIndex_,
@@ -862,6 +864,8 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
   state_.periodYields.clear();
+  state_.periodExpenses.clear();
+  state_.periodIncomes.clear();
   state_.withdrawalAccumulator.clear();
   ++periodCount_;
   finalFinancialSnapshot_ = std::move(result.projectedSnapshot);

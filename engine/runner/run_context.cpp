@@ -32,9 +32,13 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
       settledTaxYears_(setup.plan().irmaaMagiHistory),
       taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement), keepsRecordTexts)),
-      snapshotHandler_(setup.startSnapshot(), accounts_.resolver(), [this](const std::string& accountId) {
-        return accounts_.ownership().ownerIdsForAccount(accountId);
-      }) {
+      snapshotHandler_(setup.startSnapshot(), accounts_.resolver(),
+                       [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {
+                         static const AccountOwnership::OwnerIds none;
+                         const AccountOwnership::OwnerIds* owners =
+                             accounts_.ownership().ownerIdsById().find(accountId);
+                         return owners != nullptr ? *owners : none;
+                       }) {
   asksThePlansAssumptions_ = assumptions_.generators() == setup.plan().assumptionGenerators;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/plan/auto_investment.h"
+#include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
@@ -32,6 +33,11 @@ struct RunState {
   // The holdings' yields of the current period that the lean valuation kept as figures, in their
   // places among periodDerived; filled while keepDetail and yieldsAsFigures hold.
   std::vector<PeriodHoldingYield> periodYields;
+  // The paid expenses of the current period kept as figures, in their places among periodDerived;
+  // filled while keepDetail and yieldsAsFigures hold.
+  std::vector<PeriodExpenseFigure> periodExpenses;
+  // The same for the incomes paid.
+  std::vector<PeriodIncomeFigure> periodIncomes;
   // Withdrawals of the current period by withdrawal bucket name; filled only while keepDetail
   // holds.
   OrderedMap<std::string, double> withdrawalAccumulator;

@@ -24,7 +24,6 @@ using AmountsByType = OrderedMap<EntityType, double>;
 
 constexpr int64_t maxSourceDepth = 6;
 constexpr double runtimeExtraThreshold = 0.01;
-constexpr const char* shared = "shared";
 
 template <typename Kind>
 double sumOf(const std::vector<EntityPtr>& entities) {
@@ -66,21 +65,9 @@ CurrentHolding currentHolding(const Entity& holding, const EntityMap& entities) 
   return {entities.fields(*current), entities.value(*current)};
 }
 
-double holdingsValue(const InvestmentAccount& account, const EntityMap& entities) {
-  double value = 0;
-  for (const auto& holding : account.entities) value += currentHolding(*holding, entities).value;
-  return value;
-}
-
 double cashBalance(const SavingAccount& account, const EntityMap& entities) {
   const std::optional<EntityHandle> cash = entities.handleOf(account.id + "_cash");
   return cash ? entities.value(*cash) : account.balance;
-}
-
-// The value of the run's version of a start asset, the asset's own when the run has none.
-double currentAssetValue(const Asset& asset, const EntityMap& entities) {
-  const std::optional<EntityHandle> current = entities.handleOf(asset.id);
-  return current && isa<Asset>(entities.fields(*current)) ? entities.value(*current) : asset.value;
 }
 
 AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entities) {
@@ -202,13 +189,20 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
 
   if (inputs.keepSummaries) {
     std::optional<OrderedMap<std::string, double>> networthByOwner;
-    if (!projected) networthByOwner = buildSummaryNetworthByOwner(entities);
+    if (!projected) {
+      if (!ownerNetWorth_) ownerNetWorth_.emplace(startSnapshot_, resolver_, ownerLookup_, snapshotHoldingIds_);
+      networthByOwner = ownerNetWorth_->of(entities);
+    }
     inputs.summaries->push_back(ProjectionPeriodSummaryBuilder::build(
         networthByOwner, period, inputs.assumptions, derived, taxes, netWorthChange, inputs.inflationIndex,
         *inputs.withdrawalsByBucket, projected, [this](const Entity& entity) { return resolveBucketForEntity(entity); },
         inputs.holdingYields != nullptr ? std::span<const PeriodHoldingYield>(*inputs.holdingYields)
                                         : std::span<const PeriodHoldingYield>(),
-        [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); }));
+        [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); },
+        inputs.expenseFigures != nullptr ? std::span<const PeriodExpenseFigure>(*inputs.expenseFigures)
+                                         : std::span<const PeriodExpenseFigure>(),
+        inputs.incomeFigures != nullptr ? std::span<const PeriodIncomeFigure>(*inputs.incomeFigures)
+                                        : std::span<const PeriodIncomeFigure>()));
   }
   return {endValue, period.end, std::move(projected)};
 }
@@ -280,34 +274,6 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(const Da
   for (const auto& asset : startSnapshot_.assets) projected.assets.push_back(currentAsset(asset, entities));
   projected.debts = startSnapshot_.debts;
   return projected;
-}
-
-OrderedMap<std::string, double> SnapshotEventHandler::buildSummaryNetworthByOwner(const EntityMap& entities) const {
-  const auto extras = buildRuntimeExtrasByAccount(entities);
-  OrderedMap<std::string, double> networth;
-  const auto attribute = [&](const std::string& accountId, double amount) {
-    const auto ownerIds = ownerLookup_(accountId);
-    networth[ownerIds.size() == 1 ? ownerIds.front() : shared] += amount;
-  };
-  for (const auto& account : startSnapshot_.investmentAccounts) {
-    switch (account->kind()) {
-      case AccountKind::investmentSummary:
-        attribute(account->id, sumAmounts(extras.find(account->id)) + holdingsValue(*account, entities));
-        break;
-      case AccountKind::saving:
-        attribute(account->id, cashBalance(static_cast<const SavingAccount&>(*account), entities));
-        break;
-    }
-  }
-  for (const auto& account : startSnapshot_.cashAccounts) {
-    attribute(account->id, cashBalance(*account, entities));
-  }
-  if (const std::optional<EntityHandle> pool = entities.handleOf(incomeCashPoolId)) {
-    networth[shared] += entities.value(*pool);
-  }
-  for (const auto& asset : startSnapshot_.assets) networth[shared] += currentAssetValue(*asset, entities);
-  for (const auto& debt : startSnapshot_.debts) networth[shared] -= debt->currentBalance;
-  return networth;
 }
 
 }  // namespace kestrova::engine

@@ -12,9 +12,11 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
+#include "engine/runner/owner_net_worth.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
@@ -32,6 +34,10 @@ struct PeriodCloseInputs {
   const std::vector<EntityPtr>* taxEntities = nullptr;
   // The holdings' yields kept as figures, in their places among the derived entities; may be null.
   const std::vector<PeriodHoldingYield>* holdingYields = nullptr;
+  // The paid expenses kept as figures, in their places among the derived entities; may be null.
+  const std::vector<PeriodExpenseFigure>* expenseFigures = nullptr;
+  // The same for the paid incomes.
+  const std::vector<PeriodIncomeFigure>* incomeFigures = nullptr;
   // January 1 of the period's year.
   DateTime periodStart;
   // The sum of the entity values when the period began.
@@ -56,10 +62,11 @@ struct PeriodCloseResult {
 
 // Closes a run's period: turns its working entities back into accounts, assets and debts,
 // records the year's projection snapshot and summary, and starts the next period. One per
-// run; it keeps nothing between periods but the buckets of the holdings' yields.
+// run; it keeps nothing between periods but the buckets of the holdings' yields and where the
+// net worth's holdings stand.
 class SnapshotEventHandler {
  public:
-  using OwnerLookup = std::function<std::vector<std::string>(const std::string& accountId)>;
+  using OwnerLookup = OwnerNetWorth::OwnerLookup;
 
   // The start snapshot belongs to the runner's set-up, `resolver` and the owner lookup to the run;
   // all of them outlive the handler.
@@ -80,8 +87,6 @@ class SnapshotEventHandler {
   OrderedMap<std::string, AmountsByType> buildRuntimeExtrasByAccount(const EntityMap& entities) const;
   // The start snapshot's accounts, assets and debts as they stand at `time`.
   FinancialSnapshot buildProjectedFinancialSnapshot(const DateTime& time, const EntityMap& entities) const;
-  // Net worth per single owner, "shared" for the rest, without building a snapshot.
-  OrderedMap<std::string, double> buildSummaryNetworthByOwner(const EntityMap& entities) const;
 
   const FinancialSnapshot& startSnapshot_;
   EntityAccountResolver& resolver_;
@@ -96,6 +101,8 @@ class SnapshotEventHandler {
     std::optional<WithdrawalAccountBucket> bucket;
   };
   mutable std::vector<std::vector<KnownYieldBucket>> yieldBuckets_;
+  // Made at the first year end that needs it: runs that keep no summary never do.
+  mutable std::optional<OwnerNetWorth> ownerNetWorth_;
 };
 
 }  // namespace kestrova::engine

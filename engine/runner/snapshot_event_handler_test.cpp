@@ -1,5 +1,6 @@
 #include "engine/runner/snapshot_event_handler.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -117,15 +118,15 @@ struct SnapshotEventHandlerTest : ::testing::Test {
     bool financialSnapshot = false;
   };
 
-  PeriodCloseResult close(Outputs outputs, DateTime periodStart = DateTime::utc(2027, 1, 1)) {
-    const SnapshotEventHandler handler(start, resolver, [this](const std::string& accountId) {
-      const auto it = owners.find(accountId);
-      return it == owners.end() ? std::vector<std::string>{} : it->second;
-    });
-    RunEntities runEntities;
-    for (const auto& [id, entity] : entities) runEntities.insertOrAssign(id, entity);
-    for (const auto& [id, basis] : costBasis) runEntities.setCostBasis(id, basis);
-    return handler.handleSnapshotEvent(PeriodCloseInputs{
+  const SnapshotEventHandler::OwnerLookup lookupOwners =
+      [this](const std::string& accountId) -> const std::vector<std::string>& {
+    static const std::vector<std::string> none;
+    const auto it = owners.find(accountId);
+    return it == owners.end() ? none : it->second;
+  };
+
+  PeriodCloseInputs inputsFor(const RunEntities& runEntities, Outputs outputs, DateTime periodStart) {
+    return PeriodCloseInputs{
         .eventTime = DateTime::utc(periodStart.year(), 12, 31, 23, 59, 59, 998),
         .entities = &runEntities,
         .derivedEntities = &derived,
@@ -140,7 +141,15 @@ struct SnapshotEventHandlerTest : ::testing::Test {
         .captureFinancialSnapshot = outputs.financialSnapshot,
         .snapshots = &snapshots,
         .summaries = &summaries,
-    });
+    };
+  }
+
+  PeriodCloseResult close(Outputs outputs, DateTime periodStart = DateTime::utc(2027, 1, 1)) {
+    const SnapshotEventHandler handler(start, resolver, lookupOwners);
+    RunEntities runEntities;
+    for (const auto& [id, entity] : entities) runEntities.insertOrAssign(id, entity);
+    for (const auto& [id, basis] : costBasis) runEntities.setCostBasis(id, basis);
+    return handler.handleSnapshotEvent(inputsFor(runEntities, outputs, periodStart));
   }
 
   FinancialSnapshot projected() {
@@ -170,6 +179,47 @@ TEST_F(SnapshotEventHandlerTest, SummaryOnlyRunAttributesNetWorthWithoutBuilding
   // A run that builds the snapshot gets the same attribution from it.
   close({.summaries = true, .financialSnapshot = true});
   EXPECT_EQ(summaries[1].networthByOwner, expected);
+}
+
+// One handler closes year after year of one run, whose entries, account tables and owners change
+// between the year ends.
+TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen) {
+  const SnapshotEventHandler handler(start, resolver, lookupOwners);
+  RunEntities run;
+  for (const auto& [id, entity] : entities) run.insertOrAssign(id, entity);
+  struct Year {
+    const char* change;
+    std::function<void()> apply;
+    Amounts networth;
+  };
+  const Year years[] = {
+      {"as the run began", [] {}, {{"shared", 12000 + 500 + 220000 - 2000}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}}},
+      // The new "loose" cash names no start account yet, so it counts for nobody.
+      {"values moved, a payout made, the checking cash gone back to its start balance, a loose holding",
+       [&] {
+         run.insertOrAssign("joint_payout", cash("joint_payout", 40));
+         run.insertOrAssign("ira_stock_0",
+                            shared(BasicEntity::stock("ira_stock_0", "Stock", 3500, Frequency::quarterly)));
+         run.erase("checking_cash");
+         run.insertOrAssign("loose_cash_9", cash("loose_cash_9", 60));
+       },
+       {{"shared", 12000 + 40 + 500 + 220000 - 2000}, {"u2", 3500 + 2000 + 350}, {"u1", 1000}}},
+      {"the loose holding entered in the IRA and the joint account passed to u1",
+       [&] {
+         resolver.registerEntityAccount("loose_cash_9", "ira");
+         owners["joint"] = {"u1"};
+       },
+       {{"u1", 12000 + 40 + 1000}, {"u2", 60 + 3500 + 2000 + 350}, {"shared", 500 + 220000 - 2000}}},
+  };
+  int64_t year = 2027;
+  for (const Year& y : years) {
+    SCOPED_TRACE(y.change);
+    y.apply();
+    summaries.clear();
+    handler.handleSnapshotEvent(inputsFor(run, {.summaries = true}, DateTime::utc(year++, 1, 1)));
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].networthByOwner, y.networth);
+  }
 }
 
 TEST_F(SnapshotEventHandlerTest, RuntimeHoldingsAboveOneCentJoinTheirAccountFirst) {
@@ -291,7 +341,10 @@ TEST_F(SnapshotEventHandlerTest, SnapshotRecordsThePeriodAndItsCashFlow) {
 }
 
 TEST_F(SnapshotEventHandlerTest, BucketOfAnEntityFollowsItsAccountTypeWithCashAsTaxable) {
-  const SnapshotEventHandler handler(start, resolver, [](const std::string&) { return std::vector<std::string>{}; });
+  const SnapshotEventHandler handler(start, resolver, [](const std::string&) -> const std::vector<std::string>& {
+    static const std::vector<std::string> none;
+    return none;
+  });
   const EntityPtr bond = *entities.find("ira_bond_1");
   const struct {
     EntityPtr entity;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/runner/financial_plan_runner.h"
@@ -11,6 +12,24 @@ namespace {
 
 using testing::planOf;
 using testing::stateOf;
+
+// Runs the set-up once deriving every entity and once keeping only summaries, expects `years`
+// summaries of each and the same ones, and gives the second run; none when the counts differ.
+std::unique_ptr<PlanExecution> runWithoutSnapshotsComparedToOneWith(const FinancialPlanRunner& runner, size_t years) {
+  const auto withSnapshots =
+      runner.createExecution({.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true});
+  withSnapshots->processAll();
+  auto summariesOnly = runner.createExecution({.emitSummaries = true});
+  summariesOnly->processAll();
+  EXPECT_EQ(withSnapshots->summaries().size(), years);
+  EXPECT_EQ(summariesOnly->summaries().size(), years);
+  if (summariesOnly->summaries().size() != years || withSnapshots->summaries().size() != years) return nullptr;
+  for (size_t year = 0; year < years; ++year) {
+    EXPECT_EQ(summariesOnly->summaries()[year].toJson().dump(), withSnapshots->summaries()[year].toJson().dump())
+        << "year " << year;
+  }
+  return summariesOnly;
+}
 
 // Every kind of yield in every bucket: cash interest; stock growth and dividends, bond interest and
 // price change in a taxable account that pays its dividends out into its own cash (whose interest
@@ -33,18 +52,9 @@ TEST(SummariesWithoutSnapshotsTest, AreTheSummariesOfARunThatDerivesEveryEntity)
   sections["assumptions"] = testing::constantAssumptions(0.03, 0.06, 0.02);
   sections["assumptions"]["dividendYield"]["params"]["value"] = 0.02;
   FinancialPlanRunner runner(planOf(2030, 2032, sections), stateOf(everyYield, today), {}, std::nullopt, std::nullopt);
-  const auto withSnapshots =
-      runner.createExecution({.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true});
-  withSnapshots->processAll();
-  const auto summariesOnly = runner.createExecution({.emitSummaries = true});
-  summariesOnly->processAll();
+  const auto summariesOnly = runWithoutSnapshotsComparedToOneWith(runner, 3);
+  ASSERT_TRUE(summariesOnly);
 
-  ASSERT_EQ(summariesOnly->summaries().size(), 3u);
-  ASSERT_EQ(withSnapshots->summaries().size(), 3u);
-  for (size_t year = 0; year < 3; ++year) {
-    EXPECT_EQ(summariesOnly->summaries()[year].toJson().dump(), withSnapshots->summaries()[year].toJson().dump())
-        << "year " << 2030 + year;
-  }
   // The fixture has what it is meant to: yields in the three buckets, and realised gains.
   const ProjectionPeriodSummary& first = summariesOnly->summaries()[0];
   for (const auto bucket : {WithdrawalAccountBucket::taxable, WithdrawalAccountBucket::taxDeferred}) {
@@ -57,6 +67,37 @@ TEST(SummariesWithoutSnapshotsTest, AreTheSummariesOfARunThatDerivesEveryEntity)
   EXPECT_FALSE(first.realizedCapitalGainByBucket.empty());
   EXPECT_EQ(first.incomeByType.at(IncomeType::pension), 6000);
   EXPECT_EQ(first.expensesByType.at(ExpenseType::livingExpense), 30000);
+}
+
+// Spending of one type from two sources, a debt the plan pays and the payments of a financed home,
+// beside living and health-care spending of amounts whose sums depend on the order they add up in.
+const char* const financedHome = R"({
+  "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 60000.0}],
+  "investmentAccounts": [
+    {"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 300000.0,
+     "costBasis": 200000.0, "allocation": {"stock": 0.7, "bond": 0.3}}],
+  "assets": [
+    {"id": "home", "name": "Home", "type": "house", "value": 450000.0, "purchaseDate": 1433116800000,
+     "purchasePrice": 380000.0,
+     "loan": {"principal": 300000.0, "currentBalance": 240000.0, "annualInterestRate": 0.0375, "termMonths": 360,
+              "startDate": 1433116800000}}]})";
+
+TEST(SummariesWithoutSnapshotsTest, CountEveryPaidExpenseInItsPlace) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({"expenses": [
+    {"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 30001.1, "frequency": "monthly"},
+    {"id": "student", "name": "Student loan", "type": "debt", "annualAmount": 2400.3, "frequency": "monthly"},
+    {"id": "care", "name": "Care", "type": "healthCare", "annualAmount": 3600.7, "frequency": "quarterly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.03, 0.06, 0.02);
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(financedHome, today), {}, std::nullopt,
+                             std::nullopt);
+  const auto summariesOnly = runWithoutSnapshotsComparedToOneWith(runner, 2);
+  ASSERT_TRUE(summariesOnly);
+
+  // The home's payments count as debt beside the plan's own debt.
+  const ProjectionPeriodSummary& first = summariesOnly->summaries()[0];
+  EXPECT_GT(first.expensesByType.at(ExpenseType::debt), 2400.3 + 1000);
+  EXPECT_GT(first.expensesByType.at(ExpenseType::healthCare), 0);
 }
 
 }  // namespace

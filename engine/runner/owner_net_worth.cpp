@@ -1,0 +1,173 @@
+#include "engine/runner/owner_net_worth.h"
+
+#include <cmath>
+
+#include "engine/runner/income_cash_pool.h"
+#include "engine/state/asset.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
+#include "engine/state/saving_account.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr int64_t maxSourceDepth = 6;
+constexpr double runtimeExtraThreshold = 0.01;
+constexpr std::string_view shared = "shared";
+
+// Amounts by owner key in the order the keys first came.
+class OwnerAmounts {
+ public:
+  void add(std::string_view owner, double amount) {
+    for (auto& [key, sum] : amounts_) {
+      if (key == owner) {
+        sum += amount;
+        return;
+      }
+    }
+    amounts_.emplace_back(owner, 0.0).second += amount;
+  }
+  OrderedMap<std::string, double> toMap() const {
+    OrderedMap<std::string, double> map;
+    for (const auto& [key, sum] : amounts_) map.insertOrAssign(std::string(key), sum);
+    return map;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, double>> amounts_;
+};
+
+}  // namespace
+
+void OwnerNetWorth::TypeAmounts::add(EntityType type, double value) {
+  for (auto& [known, sum] : amounts) {
+    if (known == type) {
+      sum += value;
+      return;
+    }
+  }
+  amounts.emplace_back(type, 0.0).second += value;
+}
+
+double OwnerNetWorth::TypeAmounts::sum() const {
+  double total = 0;
+  for (const auto& [type, amount] : amounts) total += amount;
+  return total;
+}
+
+OwnerNetWorth::OwnerNetWorth(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver,
+                             const OwnerLookup& owners, const std::unordered_set<std::string>& startHoldingIds)
+    : startSnapshot_(startSnapshot), resolver_(resolver), owners_(owners), startHoldingIds_(startHoldingIds) {
+  const auto cashAccount = [](const std::string& id, double balance) {
+    Account account{.id = &id, .cashOnly = true};
+    account.entries.push_back({.id = id + "_cash", .startValue = balance});
+    return account;
+  };
+  for (const auto& investment : startSnapshot_.investmentAccounts) {
+    if (investment->kind() == AccountKind::saving) {
+      accounts_.push_back(cashAccount(investment->id, static_cast<const SavingAccount&>(*investment).balance));
+      continue;
+    }
+    Account account{.id = &investment->id};
+    for (const auto& holding : investment->entities) {
+      account.entries.push_back({.id = holding->id, .startValue = holding->value});
+    }
+    account.extrasSlot = extrasSlotById_.try_emplace(investment->id, extrasSlotById_.size()).first->second;
+    accounts_.push_back(std::move(account));
+  }
+  for (const auto& cash : startSnapshot_.cashAccounts) accounts_.push_back(cashAccount(cash->id, cash->balance));
+  pool_.id = incomeCashPoolId;
+  for (const auto& asset : startSnapshot_.assets) assets_.push_back({.id = asset->id, .startValue = asset->value});
+  extras_.resize(extrasSlotById_.size());
+}
+
+void OwnerNetWorth::useNumbering(const RunEntities& entities) {
+  if (numbering_ == entities.sharedHandles()) return;
+  numbering_ = entities.sharedHandles();
+  knownHandles_.clear();
+  for (Account& account : accounts_) {
+    for (Entry& entry : account.entries) entry.handle.reset();
+  }
+  pool_.handle.reset();
+  for (Entry& asset : assets_) asset.handle.reset();
+}
+
+std::optional<EntityHandle> OwnerNetWorth::heldHandle(Entry& entry, const RunEntities& entities) {
+  // A number, once given, is the id's for the whole run.
+  if (!entry.handle) entry.handle = entities.handles().find(entry.id);
+  return entry.handle && entities.holds(*entry.handle) ? entry.handle : std::nullopt;
+}
+
+double OwnerNetWorth::valueOf(Entry& entry, const RunEntities& entities) {
+  const std::optional<EntityHandle> held = heldHandle(entry, entities);
+  return held ? entities.value(*held) : entry.startValue;
+}
+
+// The resolver's answer for an id only changes with its tables, so one walk per revision gives
+// every answer it would give.
+const std::optional<uint32_t>& OwnerNetWorth::extrasSlotOf(EntityHandle handle, const RunEntities& entities) {
+  KnownHandle& known = knownHandles_[handle];
+  const uint64_t revision = resolver_.tablesRevision();
+  if (known.revision != revision) {
+    const std::string* accountId = resolver_.findAccountId(entities.fields(handle), maxSourceDepth);
+    known.extrasSlot.reset();
+    if (accountId != nullptr) {
+      if (const auto slot = extrasSlotById_.find(*accountId); slot != extrasSlotById_.end()) {
+        known.extrasSlot = slot->second;
+      }
+    }
+    known.revision = revision;
+  }
+  return known.extrasSlot;
+}
+
+// The holdings the run made inside summary accounts, by account and type; tiny amounts are left
+// out.
+void OwnerNetWorth::addRuntimeExtras(const RunEntities& entities) {
+  for (TypeAmounts& amounts : extras_) amounts.amounts.clear();
+  if (knownHandles_.size() < entities.handles().size()) knownHandles_.resize(entities.handles().size());
+  for (const EntityHandle handle : entities.inOrder()) {
+    KnownHandle& known = knownHandles_[handle];
+    if (!known.known) {
+      known.known = true;
+      known.startHolding = startHoldingIds_.count(entities.id(handle)) > 0;
+    }
+    const Entity& entity = entities.fields(handle);
+    if (known.startHolding || !isa<BasicEntity>(entity)) continue;
+    const double value = entities.value(handle);
+    if (!(std::abs(value) > runtimeExtraThreshold)) continue;
+    if (const std::optional<uint32_t>& slot = extrasSlotOf(handle, entities)) {
+      extras_[*slot].add(entity.entityType(), value);
+    }
+  }
+}
+
+OrderedMap<std::string, double> OwnerNetWorth::of(const RunEntities& entities) {
+  useNumbering(entities);
+  addRuntimeExtras(entities);
+  OwnerAmounts networth;
+  for (Account& account : accounts_) {
+    double amount = 0;
+    if (account.cashOnly) {
+      amount = valueOf(account.entries.front(), entities);
+    } else {
+      double holdings = 0;
+      for (Entry& holding : account.entries) holdings += valueOf(holding, entities);
+      amount = extras_[account.extrasSlot].sum() + holdings;
+    }
+    const std::vector<std::string>& owners = owners_(*account.id);
+    networth.add(owners.size() == 1 ? std::string_view(owners.front()) : shared, amount);
+  }
+  if (const std::optional<EntityHandle> pool = heldHandle(pool_, entities)) {
+    networth.add(shared, entities.value(*pool));
+  }
+  for (Entry& asset : assets_) {
+    const std::optional<EntityHandle> held = heldHandle(asset, entities);
+    const bool current = held && isa<Asset>(entities.fields(*held));
+    networth.add(shared, current ? entities.value(*held) : asset.startValue);
+  }
+  for (const auto& debt : startSnapshot_.debts) networth.add(shared, -debt->currentBalance);
+  return networth.toMap();
+}
+
+}  // namespace kestrova::engine

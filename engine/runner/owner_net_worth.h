@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/base/ordered_map.h"
+#include "engine/runner/run_entities.h"
+#include "engine/state/entity_account_resolver.h"
+#include "engine/state/financial_snapshot.h"
+
+namespace kestrova::engine {
+
+// A run's net worth per single owner at a year end, "shared" for the rest, worked out from the
+// start snapshot's accounts, assets and debts and the run's entries without building a snapshot.
+// It keeps, between year ends, where each account's holdings stand among the entries and which
+// account each holding the run made belongs to, so a year end hashes no holding id; every figure
+// is added in the order a walk over the accounts and entries adds it.
+class OwnerNetWorth {
+ public:
+  // The account's current owners; the list lives until ownership changes.
+  using OwnerLookup = std::function<const std::vector<std::string>&(const std::string& accountId)>;
+
+  // The start snapshot, `resolver` and `owners` outlive this; `startHoldingIds` are the ids of the
+  // start snapshot's holdings.
+  OwnerNetWorth(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver, const OwnerLookup& owners,
+                const std::unordered_set<std::string>& startHoldingIds);
+  // It keeps references to what its owner holds.
+  OwnerNetWorth(const OwnerNetWorth&) = delete;
+  OwnerNetWorth& operator=(const OwnerNetWorth&) = delete;
+
+  OrderedMap<std::string, double> of(const RunEntities& entities);
+
+ private:
+  // An id the entries may hold, with its handle once the numbering has one, and the value to
+  // count while the entries do not hold it.
+  struct Entry {
+    std::string id;
+    double startValue = 0;
+    std::optional<EntityHandle> handle;
+  };
+  struct Account {
+    const std::string* id = nullptr;
+    // Whether the account counts one cash entry, or its holdings and run-made holdings.
+    bool cashOnly = false;
+    // A summary account's holdings, or a cash account's one cash entry.
+    std::vector<Entry> entries;
+    // The slot of a summary account's run-made holdings.
+    uint32_t extrasSlot = 0;
+  };
+  // What a handle's id is known to be: a start holding, or a holding the run made whose account
+  // (a summary account's slot, or none) holds for one revision of the resolver's tables.
+  struct KnownHandle {
+    bool known = false;
+    bool startHolding = false;
+    std::optional<uint64_t> revision;
+    std::optional<uint32_t> extrasSlot;
+  };
+  // Amounts by type in the order the types first came, as a map of them would add them.
+  struct TypeAmounts {
+    std::vector<std::pair<EntityType, double>> amounts;
+    void add(EntityType type, double value);
+    double sum() const;
+  };
+
+  // Forgets every handle when the entries number ids another way than the last ones did.
+  void useNumbering(const RunEntities& entities);
+  // The entry's handle while the entries hold its id.
+  static std::optional<EntityHandle> heldHandle(Entry& entry, const RunEntities& entities);
+  static double valueOf(Entry& entry, const RunEntities& entities);
+  const std::optional<uint32_t>& extrasSlotOf(EntityHandle handle, const RunEntities& entities);
+  void addRuntimeExtras(const RunEntities& entities);
+
+  const FinancialSnapshot& startSnapshot_;
+  EntityAccountResolver& resolver_;
+  const OwnerLookup& owners_;
+  const std::unordered_set<std::string>& startHoldingIds_;
+  // The start snapshot's investment accounts, then its cash accounts.
+  std::vector<Account> accounts_;
+  std::unordered_map<std::string, uint32_t> extrasSlotById_;
+  Entry pool_;
+  // The start snapshot's assets, with their handles.
+  std::vector<Entry> assets_;
+  // Held, so that no other numbering can take its address.
+  std::shared_ptr<const EntityHandles> numbering_;
+  std::vector<KnownHandle> knownHandles_;
+  std::vector<TypeAmounts> extras_;
+};
+
+}  // namespace kestrova::engine
