@@ -14,9 +14,10 @@ AccountOwnership::AccountOwnership(const std::vector<SavingAccountPtr>& cashAcco
   for (const auto& account : investmentAccounts) ownerIdsById_.insertOrAssign(account->id, account->ownerIds);
 }
 
-AccountOwnership::OwnerIds AccountOwnership::ownerIdsForAccount(std::string_view accountId) const {
-  const OwnerIds* owners = ownerIdsById_.find(std::string(accountId));
-  return owners != nullptr ? *owners : OwnerIds{};
+const AccountOwnership::OwnerIds& AccountOwnership::ownerIdsForAccount(const std::string& accountId) const {
+  static const OwnerIds none;
+  const OwnerIds* owners = ownerIdsById_.find(accountId);
+  return owners != nullptr ? *owners : none;
 }
 
 bool AccountOwnership::applyHouseholdTransition(const HouseholdLifecycle& lifecycle, int64_t year) {

@@ -26,8 +26,9 @@ class AccountOwnership {
   // Changes whenever a death is applied and at no other time; a copy keeps it, and no other
   // ownership of the process shares it. Lets a reader keep what it worked out from the owners.
   uint64_t revision() const { return revision_; }
-  // The account's current owners; empty for an unknown account.
-  OwnerIds ownerIdsForAccount(std::string_view accountId) const;
+  // The account's current owners; empty for an unknown account. The list lives until the next
+  // transition is applied.
+  const OwnerIds& ownerIdsForAccount(const std::string& accountId) const;
 
   // Applies the deaths that take effect on January 1 of `year`: an account that loses an owner
   // keeps its living owners, or passes to the year's transfer recipient when none is left, or

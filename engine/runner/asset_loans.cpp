@@ -115,9 +115,7 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
   // Made only where kept: in detail, and when the record opens the year's debt bucket.
   const auto paymentId = [&asset] { return asset.id + "_loan_payment"; };
   const auto paymentName = [&asset] { return "Loan payment for " + asset.name; };
-  if (state.keepDetail && state.yieldsAsFigures) {
-    keepPeriodExpense(state, ExpenseType::debt, paid.totalPaid);
-  } else if (state.keepDetail) {
+  if (keepsDerivedDetails(state)) {
     const Expense expense({
         .flow = {.id = paymentId(),
                  .name = paymentName(),
@@ -128,6 +126,8 @@ double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEven
         .type = ExpenseType::debt,
     });
     state.periodDerived.push_back(stampDerivedEntity(expense, event.windowStart, event.time));
+  } else if (state.keepDetail) {
+    keepPeriodExpense(state, ExpenseType::debt, paid.totalPaid);
   }
   run.taxProcessorManager().consumeFlow(
       {.amount = paid.totalPaid,

@@ -15,7 +15,6 @@ namespace {
 constexpr double tolerance = 0.01;
 // How far along an entity's sources its account is looked for.
 constexpr int64_t accountTypeDepth = 4;
-constexpr int64_t accountIdDepth = 6;
 
 double basicValueOrZero(const RunEntities& entities, const std::string& id) {
   const std::optional<EntityHandle> handle = entities.handleOf(id);
@@ -56,16 +55,16 @@ std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const
 }
 
 std::optional<std::string> resolveAccountIdForEntity(RunContext& run, const Entity& entity) {
-  return run.entityAccountResolver().resolveAccountId(entity, accountIdDepth);
+  return run.entityAccountResolver().resolveAccountId(entity, accountSourceDepth);
 }
 
 bool isHeldInAccount(RunContext& run, const Entity& entity, const std::string& accountId) {
-  const std::string* found = run.entityAccountResolver().findAccountId(entity, accountIdDepth);
+  const std::string* found = run.entityAccountResolver().findAccountId(entity, accountSourceDepth);
   return found != nullptr && *found == accountId;
 }
 
 bool isHeldInAnAccount(RunContext& run, const Entity& entity) {
-  return run.entityAccountResolver().findAccountId(entity, accountIdDepth) != nullptr;
+  return run.entityAccountResolver().findAccountId(entity, accountSourceDepth) != nullptr;
 }
 
 TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity) {

@@ -49,8 +49,6 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     for (int64_t year = plan_.startDate.toUtc().year(); year <= plan_.endDate.toUtc().year(); ++year) {
       householdTaxYears_.push_back(UsHouseholdYear::of(householdLifecycle_->contextForYear(year), year));
     }
-  }
-  if (userContext_) {
     std::vector<std::string> userIds;
     for (const UserProfile& user : userContext_->users) userIds.push_back(user.id);
     plan_.socialSecurityBenefits.validateForUserIds(userIds);

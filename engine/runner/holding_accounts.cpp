@@ -8,9 +8,8 @@
 namespace kestrova::engine {
 namespace {
 
-// How far along an entity's sources its account is looked for, as resolveAccountIdForEntity and
-// accountTypeForEntity do.
-constexpr int64_t accountIdDepth = 6;
+// How far along an entity's sources its account type is looked for, as accountTypeForEntity does;
+// its account is looked for as far as everywhere else.
 constexpr int64_t accountTypeDepth = 4;
 
 }  // namespace
@@ -70,7 +69,7 @@ void HoldingAccounts::update(const RunEntities& entities, EntityAccountResolver&
     const Entity& entity = entities.fields(handle);
     Known& known = known_[handle];
     if (!known.answered) {
-      const std::string* accountId = resolver.findAccountId(entity, accountIdDepth);
+      const std::string* accountId = resolver.findAccountId(entity, accountSourceDepth);
       known.accountId = accountId != nullptr ? std::optional<std::string>(*accountId) : std::nullopt;
       known.type = resolver.resolveAccountType(entity, accountTypeDepth);
       known.taxDeferred = isTaxDeferredType(known.type);

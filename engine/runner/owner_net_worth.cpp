@@ -11,8 +11,6 @@
 namespace kestrova::engine {
 namespace {
 
-constexpr int64_t maxSourceDepth = 6;
-constexpr double runtimeExtraThreshold = 0.01;
 constexpr std::string_view shared = "shared";
 
 // Amounts by owner key in the order the keys first came.
@@ -109,7 +107,7 @@ const std::optional<uint32_t>& OwnerNetWorth::extrasSlotOf(EntityHandle handle, 
   KnownHandle& known = knownHandles_[handle];
   const uint64_t revision = resolver_.tablesRevision();
   if (known.revision != revision) {
-    const std::string* accountId = resolver_.findAccountId(entities.fields(handle), maxSourceDepth);
+    const std::string* accountId = resolver_.findAccountId(entities.fields(handle), accountSourceDepth);
     known.extrasSlot.reset();
     if (accountId != nullptr) {
       if (const auto slot = extrasSlotById_.find(*accountId); slot != extrasSlotById_.end()) {

@@ -18,6 +18,10 @@
 
 namespace kestrova::engine {
 
+// A holding the run made inside a summary account counts toward the account when worth more than
+// this either way, in its net worth here and in the projected snapshot alike.
+inline constexpr double runtimeExtraThreshold = 0.01;
+
 // A run's net worth per single owner at a year end, "shared" for the rest, worked out from the
 // start snapshot's accounts, assets and debts and the run's entries without building a snapshot.
 // It keeps, between year ends, where each account's holdings stand among the entries and which

@@ -59,7 +59,7 @@ const RequiredMinimumDistributionCategoryRule* categoryFor(const RequiredMinimum
 // member's. None when that owner is not a member of the household.
 std::optional<UserProfile> ownerOf(RunContext& run, const InvestmentAccount& account,
                                    const UserAccountContext& household) {
-  const std::vector<std::string> owners = run.accountOwnership().ownerIdsForAccount(account.id);
+  const std::vector<std::string>& owners = run.accountOwnership().ownerIdsForAccount(account.id);
   if (owners.size() != 1) return household.primaryUser();
   return household.byId(owners.front());
 }

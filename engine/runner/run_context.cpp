@@ -34,10 +34,7 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement), keepsRecordTexts)),
       snapshotHandler_(setup.startSnapshot(), accounts_.resolver(),
                        [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {
-                         static const AccountOwnership::OwnerIds none;
-                         const AccountOwnership::OwnerIds* owners =
-                             accounts_.ownership().ownerIdsById().find(accountId);
-                         return owners != nullptr ? *owners : none;
+                         return accounts_.ownership().ownerIdsForAccount(accountId);
                        }) {
   asksThePlansAssumptions_ = assumptions_.generators() == setup.plan().assumptionGenerators;
 }

@@ -22,9 +22,6 @@ namespace {
 using EntityMap = RunEntities;
 using AmountsByType = OrderedMap<EntityType, double>;
 
-constexpr int64_t maxSourceDepth = 6;
-constexpr double runtimeExtraThreshold = 0.01;
-
 template <typename Kind>
 double sumOf(const std::vector<EntityPtr>& entities) {
   double sum = 0;
@@ -208,7 +205,7 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
 }
 
 std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForEntity(const Entity& entity) const {
-  const auto type = resolver_.resolveAccountType(entity, maxSourceDepth);
+  const auto type = resolver_.resolveAccountType(entity, accountSourceDepth);
   if (!type) return std::nullopt;
   const WithdrawalAccountBucket bucket = bucketForAccountType(*type);
   // Summaries report cash accounts with the taxable money.
@@ -239,7 +236,7 @@ OrderedMap<std::string, SnapshotEventHandler::AmountsByType> SnapshotEventHandle
     const double value = entities.value(handle);
     if (snapshotHoldingIds_.count(entities.id(handle)) > 0 || !isa<BasicEntity>(entity)) continue;
     if (!(std::abs(value) > runtimeExtraThreshold)) continue;
-    const auto accountId = resolver_.resolveAccountId(entity, maxSourceDepth);
+    const auto accountId = resolver_.resolveAccountId(entity, accountSourceDepth);
     if (!accountId) continue;
     extras[*accountId][entity.entityType()] += value;
   }

@@ -21,7 +21,6 @@ namespace kestrova::engine {
 namespace {
 
 constexpr double kMoneyTolerance = 0.01;
-constexpr int64_t kAccountResolutionDepth = 6;
 
 // What each cash payment is called, made once rather than at every payment.
 const std::string kPreferredCashPayment = "Tax payment from preferred cash";
@@ -230,7 +229,7 @@ class TaxPortfolioFunding::Call {
     if (const std::optional<const std::string*> listed = index_.listedAccountId(handle, funding_.resolver_)) {
       return *listed;
     }
-    return funding_.resolver_.findAccountId(entity, kAccountResolutionDepth);
+    return funding_.resolver_.findAccountId(entity, accountSourceDepth);
   }
 
   // The cash holding an id names, or a handle of the index holds, while it is one.

@@ -4,11 +4,6 @@
 #include "engine/state/casting.h"
 
 namespace kestrova::engine {
-namespace {
-
-constexpr int64_t kAccountResolutionDepth = 6;
-
-}  // namespace
 
 WithdrawalIndex::EntryKind WithdrawalIndex::kindOf(const Entity& entity) {
   if (!isa<BasicEntity>(entity)) return EntryKind::neither;
@@ -58,7 +53,7 @@ void WithdrawalIndex::list(const RunEntities& entities, EntityAccountResolver& r
     const EntryKind kind = kindOf(*entity);
     kinds_.push_back(kind);
     if (kind != EntryKind::neither) {
-      const std::string* accountId = resolver.findAccountId(*entity, kAccountResolutionDepth);
+      const std::string* accountId = resolver.findAccountId(*entity, accountSourceDepth);
       accountPlaces_[handle] = accountId ? static_cast<uint32_t>(accountIds_.size()) : kNoAccount;
       if (accountId) accountIds_.push_back(*accountId);
       if (kind == EntryKind::cash) {

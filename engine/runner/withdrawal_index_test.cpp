@@ -236,7 +236,9 @@ TEST(WithdrawalIndexTest, ListedAccountsAndCashHoldingsAnswerOnlyForWhatWasListe
     ASSERT_EQ(answer.has_value(), c.listed);
     if (!c.listed) continue;
     ASSERT_EQ(*answer != nullptr, c.account.has_value());
-    if (c.account) EXPECT_EQ(**answer, *c.account);
+    if (c.account) {
+      EXPECT_EQ(**answer, *c.account);
+    }
   }
   EXPECT_EQ(kept.cashHandles(), (std::vector<EntityHandle>{handle("checking_cash"), handle("pool")}));
   EXPECT_TRUE(kept.listsEntriesOf(entities));

@@ -11,6 +11,9 @@
 
 namespace kestrova::engine {
 
+// How many sources back a run follows a derived entity to find its holding's account.
+inline constexpr int64_t accountSourceDepth = 6;
+
 // Finds the account of a holding or of anything derived from one, following the chain of
 // sources and, where the tables do not know an id, reading the account id out of the entity
 // id ("<account>_stock_0_dividend_2031"). Answers are remembered per entity id for the life of
@@ -24,7 +27,7 @@ class EntityAccountResolver {
   // The account id resolveAccountId gives, without copying it: null for none, and valid until the
   // resolver is next asked or told anything.
   const std::string* findAccountId(const Entity& entity, int64_t maxDepth);
-  std::optional<InvestmentAccountType> resolveAccountType(const Entity& entity, int64_t maxDepth = 6);
+  std::optional<InvestmentAccountType> resolveAccountType(const Entity& entity, int64_t maxDepth = accountSourceDepth);
 
   // Enters a holding the run made inside an account. Forgets every remembered walk, since any of
   // them may pass through the new id; this happens at most once per such holding.
