@@ -36,10 +36,6 @@ int64_t signedOffset(RetirementRelation relation, int64_t months) {
   return relation == RetirementRelation::before ? -months : months;
 }
 
-QDate calendarDay(const engine::DateTime& date) {
-  return {static_cast<int>(date.year()), static_cast<int>(date.month()), static_cast<int>(date.day())};
-}
-
 }  // namespace
 
 AnchoredDateField::AnchoredDateField(const QString& label, Input input, OnChanged onChanged, QWidget* parent,

@@ -139,4 +139,9 @@ QDialog* openDatePicker(QWidget* parent, QDate initial, QDate first, QDate last,
   return dialog;
 }
 
+QDate calendarDay(const engine::DateTime& date) {
+  const engine::civil::Date day = date.calendarDate();
+  return {static_cast<int>(day.year), static_cast<int>(day.month), static_cast<int>(day.day)};
+}
+
 }  // namespace kestrova::ui

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "engine/base/date_time.h"
+
 namespace kestrova::ui {
 
 // The box of a date field: the date's text and a calendar mark, drawn as a text field, with the
@@ -52,5 +54,8 @@ class DatePickerField : public QWidget {
 // user confirms (OK, Enter or a double click) and nothing happens on Cancel or Escape. The
 // dialog is a child of `parent` and goes with it.
 QDialog* openDatePicker(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> onPicked);
+
+// The calendar day a picker shows for `date`.
+QDate calendarDay(const engine::DateTime& date);
 
 }  // namespace kestrova::ui

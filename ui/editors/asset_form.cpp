@@ -27,10 +27,6 @@ using engine::AssetType;
 constexpr std::array assetTypes{AssetType::house, AssetType::vehicle, AssetType::jewelry, AssetType::art,
                                 AssetType::other};
 
-QDate calendarDay(const engine::DateTime& date) {
-  return {static_cast<int>(date.year()), static_cast<int>(date.month()), static_cast<int>(date.day())};
-}
-
 QString dayText(const engine::DateTime& date) {
   return QString::fromStdString(engine::dateText(date));
 }

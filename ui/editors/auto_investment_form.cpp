@@ -89,10 +89,6 @@ const T* asKind(const engine::AutoInvestment* rule) {
   return rule && rule->strategyType() == T::strategyName ? static_cast<const T*>(rule) : nullptr;
 }
 
-QDate calendarDay(const engine::DateTime& date) {
-  return {static_cast<int>(date.year()), static_cast<int>(date.month()), static_cast<int>(date.day())};
-}
-
 }  // namespace
 
 AutoInvestmentForm::AutoInvestmentForm(Input input, QWidget* parent)

@@ -35,11 +35,6 @@ std::vector<DropdownEntry<engine::DebtType>> debtTypeEntries() {
   return entries;
 }
 
-QDate calendarDay(const engine::DateTime& date) {
-  const engine::civil::Date day = date.calendarDate();
-  return {static_cast<int>(day.year), static_cast<int>(day.month), static_cast<int>(day.day)};
-}
-
 QString dayText(const engine::DateTime& date) {
   return QString::fromStdString(app::calendarDayText(date));
 }
