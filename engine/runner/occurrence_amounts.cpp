@@ -92,7 +92,12 @@ bool isCalendarFrequency(Frequency frequency) {
 // period's reach before it.
 bool isPaidInFull(const DateTime& planStart, const std::optional<DateTime>& flowStart, Frequency frequency,
                   const DateTime& occurrence) {
-  if (!occurrence.isUtc() || !isCalendarFrequency(frequency) || occurrence.microsecondOfDay() == 0) return false;
+  // A UTC instant is a midnight when its count of microseconds is a whole number of days; the
+  // remainder's sign plays no part in that.
+  if (!occurrence.isUtc() || !isCalendarFrequency(frequency) ||
+      occurrence.microsecondsSinceEpoch() % DateTime::microsecondsPerDay == 0) {
+    return false;
+  }
   const int64_t earliestPeriodStart = occurrence.microsecondsSinceEpoch() - longestCalendarReach;
   const auto startsBefore = [earliestPeriodStart](const DateTime& start) {
     return start.microsecondsSinceEpoch() + DateTime::microsecondsPerDay <= earliestPeriodStart;

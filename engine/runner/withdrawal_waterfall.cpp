@@ -44,7 +44,8 @@ constexpr std::string_view expenseDistributionSource = "taxDeferredWithdrawal";
 constexpr std::string_view rothConversionSource = "rothConversion";
 
 bool isHolding(const Entity& entity) {
-  return entity.entityType() == EntityType::stock || entity.entityType() == EntityType::bond;
+  const EntityType type = entity.entityType();
+  return type == EntityType::stock || type == EntityType::bond;
 }
 
 std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
@@ -463,7 +464,8 @@ class Waterfall {
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(accounts_.accountId(cash.handle), policy_.minimumCashByAccountId,
+    const std::optional<std::string>& accountId = accounts_.accountId(cash.handle);
+    return availableCashForEntity(accountId ? &*accountId : nullptr, policy_.minimumCashByAccountId,
                                   policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
