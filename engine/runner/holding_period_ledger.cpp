@@ -59,8 +59,7 @@ void HoldingPeriodLedger::matureUntil(const DateTime& instant) {
     }
     ++nextLotIndex_;
   }
-  // Every change that uses up lots or drops them compacts right after, and purchases only add
-  // lots, so with none matured here there is nothing to compact.
+  // With none matured here there is nothing to compact (see compactConsumedLots).
   if (nextLotIndex_ != firstOpen) compactConsumedLots();
   cleanupNearZeroValues();
 }
@@ -164,8 +163,11 @@ void HoldingPeriodLedger::scaleOpenLotsAndCleanup(double factor) {
         ++kept;
       }
     }
-    shortLots_.erase(kept, shortLots_.end());
-    compactConsumedLots();
+    // With no lot dropped, the lots and the first open one are as the last compaction left them.
+    if (kept != shortLots_.end()) {
+      shortLots_.erase(kept, shortLots_.end());
+      compactConsumedLots();
+    }
   } else {
     shortLots_.clear();
     nextLotIndex_ = 0;
@@ -174,6 +176,8 @@ void HoldingPeriodLedger::scaleOpenLotsAndCleanup(double factor) {
   cleanupNearZeroValues();
 }
 
+// Every change that uses up lots or drops them ends here, so between changes there is never a
+// prefix due for compaction; purchases only add lots, which keeps it so.
 void HoldingPeriodLedger::compactConsumedLots() {
   if (nextLotIndex_ == 0) return;
   if (nextLotIndex_ >= shortLots_.size()) {

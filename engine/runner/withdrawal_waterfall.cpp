@@ -94,9 +94,9 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
   run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
 }
 
+// Books a gain or loss of more than the tolerance; bookSale checks.
 void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, TaxTreatment treatment,
                       const DateTime& time, double gain, bool shortTerm, const SaleBooking& booking) {
-  if (!(std::abs(gain) > tolerance)) return;
   if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(realisedGainEntity(holding, gain, shortTerm), time, time));
   }
@@ -137,8 +137,13 @@ double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, cons
   if (booking.retainPeriodDerived && keepsDerivedDetails(state)) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(run, state, holding, account.realisedGain, time, sale.shortTermGain, true, booking);
-  bookRealisedGain(run, state, holding, account.realisedGain, time, sale.longTermGain, false, booking);
+  // Most sales realise one term's gain only.
+  for (const bool shortTerm : {true, false}) {
+    const double gain = shortTerm ? sale.shortTermGain : sale.longTermGain;
+    if (std::abs(gain) > tolerance) {
+      bookRealisedGain(run, state, holding, account.realisedGain, time, gain, shortTerm, booking);
+    }
+  }
   return sale.proceeds;
 }
 
@@ -525,7 +530,7 @@ class Waterfall {
 
   // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
   void sellEntities(const std::vector<SaleCandidate>& candidates) {
-    if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
+    if (candidates.empty() || !rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
           const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
@@ -539,7 +544,9 @@ class Waterfall {
   }
 
   void recordWithdrawal(const std::optional<InvestmentAccountType>& accountType, double amount) {
-    if (options_.withdrawalAccumulator == nullptr || amount <= 0) return;
+    if (options_.withdrawalAccumulator != nullptr && amount > 0) addToAccumulator(accountType, amount);
+  }
+  void addToAccumulator(const std::optional<InvestmentAccountType>& accountType, double amount) {
     const WithdrawalAccountBucket bucket =
         accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
     (*options_.withdrawalAccumulator)[std::string(jsonName(bucket))] += amount;
