@@ -105,6 +105,21 @@ bool isPaidInFull(const DateTime& planStart, const std::optional<DateTime>& flow
   return startsBefore(planStart) && (!flowStart || startsBefore(*flowStart));
 }
 
+// The share of `amount` for the part of the occurrence's period after both starts. Out of line:
+// most occurrences are paid in full.
+[[gnu::noinline]] double prorateOverPeriod(const DateTime& planStart, const std::optional<DateTime>& flowStart,
+                                           Frequency frequency, const DateTime& occurrence, double amount) {
+  const DateTime periodStart = fullPeriodStartForEvent(occurrence, frequency);
+  DateTime paidFrom = laterOf(midnightOf(planStart), periodStart);
+  if (flowStart) paidFrom = laterOf(paidFrom, midnightOf(*flowStart));
+  if (!occurrence.isAfter(paidFrom)) return 0;
+  const int64_t full = occurrence.difference(periodStart).count();
+  if (full <= 0) return amount;
+  const int64_t part = occurrence.difference(paidFrom).count();
+  if (part < 1) return 0;
+  return part < full ? amount * (static_cast<double>(part) / static_cast<double>(full)) : amount;
+}
+
 DateTime effectiveInflationAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart,
                                   const std::optional<DateTime>& inflationBaseDate) {
   return inflationBaseDate ? *inflationBaseDate : effectiveRecurringAnchor(setup, flowStart);
@@ -381,15 +396,7 @@ double applyPartialPeriodProration(const DateTime& planStart, const std::optiona
     return amount;
   }
   if (isPaidInFull(planStart, flowStart, frequency, occurrence)) return amount;
-  const DateTime periodStart = fullPeriodStartForEvent(occurrence, frequency);
-  DateTime paidFrom = laterOf(midnightOf(planStart), periodStart);
-  if (flowStart) paidFrom = laterOf(paidFrom, midnightOf(*flowStart));
-  if (!occurrence.isAfter(paidFrom)) return 0;
-  const int64_t full = occurrence.difference(periodStart).count();
-  if (full <= 0) return amount;
-  const int64_t part = occurrence.difference(paidFrom).count();
-  if (part < 1) return 0;
-  return part < full ? amount * (static_cast<double>(part) / static_cast<double>(full)) : amount;
+  return prorateOverPeriod(planStart, flowStart, frequency, occurrence, amount);
 }
 
 }  // namespace kestrova::engine
