@@ -475,7 +475,12 @@ class Waterfall {
   }
 
   double deductCashEntity(EntityHandle handle, std::optional<double> requested = std::nullopt) {
-    const size_t index = ensureCashState(handle);
+    return deductCashState(ensureCashState(handle), requested);
+  }
+
+  // Draws on the cash entity of the withdrawal state at `index`; states keep their places.
+  double deductCashState(size_t index, std::optional<double> requested = std::nullopt) {
+    const EntityHandle handle = lists_.cashStates[index].handle;
     const double want = requested ? std::min(remaining_, *requested) : remaining_;
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
@@ -502,7 +507,7 @@ class Waterfall {
     if (!rule_.allowUseAllCashProportionally || drawn.size() <= 1) {
       for (const size_t index : drawn) {
         if (remaining_ <= 0) break;
-        deductCashEntity(lists_.cashStates[index].handle);
+        deductCashState(index);
       }
       return;
     }
@@ -523,7 +528,7 @@ class Waterfall {
       const double share = i + 1 == drawn.size() ? left : std::clamp(available[i] / sum * target, 0.0, left);
       if (share <= tolerance) continue;
       const double before = remaining_;
-      deductCashEntity(lists_.cashStates[drawn[i]].handle, share);
+      deductCashState(drawn[i], share);
       left = std::max(0.0, left - (before - remaining_));
     }
   }
