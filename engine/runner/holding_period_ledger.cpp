@@ -20,11 +20,14 @@ bool isNearZero(double value) {
   return std::abs(value) <= tolerance;
 }
 
+[[noreturn]] void throwNotFiniteAmount(double amount) {
+  throw ArgumentError(invalidArgumentMessage("amount", "must be finite", doubleText(amount)), "amount");
+}
+
 // A purchase or sale of an infinite or NaN amount would leave the ledger unable to say anything.
-void requireFiniteAmount(double amount) {
-  if (!std::isfinite(amount)) {
-    throw ArgumentError(invalidArgumentMessage("amount", "must be finite", doubleText(amount)), "amount");
-  }
+// The check stays inline in every purchase and sale; the throw does not.
+inline void requireFiniteAmount(double amount) {
+  if (!std::isfinite(amount)) throwNotFiniteAmount(amount);
 }
 
 }  // namespace
@@ -47,6 +50,7 @@ void HoldingPeriodLedger::addAcquisition(const DateTime& acquiredAt, const DateT
 }
 
 void HoldingPeriodLedger::matureUntil(const DateTime& instant) {
+  const std::size_t firstOpen = nextLotIndex_;
   while (nextLotIndex_ < shortLots_.size() && !shortLots_[nextLotIndex_].maturesAt.isAfter(instant)) {
     const double amount = shortLots_[nextLotIndex_].amount;
     if (!isNearZero(amount)) {
@@ -55,7 +59,8 @@ void HoldingPeriodLedger::matureUntil(const DateTime& instant) {
     }
     ++nextLotIndex_;
   }
-  compactConsumedLots();
+  // With none matured here there is nothing to compact (see compactConsumedLots).
+  if (nextLotIndex_ != firstOpen) compactConsumedLots();
   cleanupNearZeroValues();
 }
 
@@ -147,17 +152,22 @@ void HoldingPeriodLedger::scaleOpenLotsAndCleanup(double factor) {
   if (nextLotIndex_ < shortLots_.size()) {
     // One pass: each lot is scaled, then kept or dropped; the short-term value sees the dropped
     // amounts in lot order, as a pass of its own would give them.
+    // Lots before the first dropped one stay where they are.
     auto kept = shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_);
     for (auto lot = kept; lot != shortLots_.end(); ++lot) {
       lot->amount *= factor;
       if (isNearZero(lot->amount)) {
         shortTermValue_ -= lot->amount;
       } else {
-        *kept++ = *lot;
+        if (kept != lot) *kept = *lot;
+        ++kept;
       }
     }
-    shortLots_.erase(kept, shortLots_.end());
-    compactConsumedLots();
+    // With no lot dropped, the lots and the first open one are as the last compaction left them.
+    if (kept != shortLots_.end()) {
+      shortLots_.erase(kept, shortLots_.end());
+      compactConsumedLots();
+    }
   } else {
     shortLots_.clear();
     nextLotIndex_ = 0;
@@ -166,6 +176,8 @@ void HoldingPeriodLedger::scaleOpenLotsAndCleanup(double factor) {
   cleanupNearZeroValues();
 }
 
+// Every change that uses up lots or drops them ends here, so between changes there is never a
+// prefix due for compaction; purchases only add lots, which keeps it so.
 void HoldingPeriodLedger::compactConsumedLots() {
   if (nextLotIndex_ == 0) return;
   if (nextLotIndex_ >= shortLots_.size()) {

@@ -92,12 +92,32 @@ bool isCalendarFrequency(Frequency frequency) {
 // period's reach before it.
 bool isPaidInFull(const DateTime& planStart, const std::optional<DateTime>& flowStart, Frequency frequency,
                   const DateTime& occurrence) {
-  if (!occurrence.isUtc() || !isCalendarFrequency(frequency) || occurrence.microsecondOfDay() == 0) return false;
+  // A UTC instant is a midnight when its count of microseconds is a whole number of days; the
+  // remainder's sign plays no part in that.
+  if (!occurrence.isUtc() || !isCalendarFrequency(frequency) ||
+      occurrence.microsecondsSinceEpoch() % DateTime::microsecondsPerDay == 0) {
+    return false;
+  }
   const int64_t earliestPeriodStart = occurrence.microsecondsSinceEpoch() - longestCalendarReach;
   const auto startsBefore = [earliestPeriodStart](const DateTime& start) {
     return start.microsecondsSinceEpoch() + DateTime::microsecondsPerDay <= earliestPeriodStart;
   };
   return startsBefore(planStart) && (!flowStart || startsBefore(*flowStart));
+}
+
+// The share of `amount` for the part of the occurrence's period after both starts. Out of line:
+// most occurrences are paid in full.
+[[gnu::noinline]] double prorateOverPeriod(const DateTime& planStart, const std::optional<DateTime>& flowStart,
+                                           Frequency frequency, const DateTime& occurrence, double amount) {
+  const DateTime periodStart = fullPeriodStartForEvent(occurrence, frequency);
+  DateTime paidFrom = laterOf(midnightOf(planStart), periodStart);
+  if (flowStart) paidFrom = laterOf(paidFrom, midnightOf(*flowStart));
+  if (!occurrence.isAfter(paidFrom)) return 0;
+  const int64_t full = occurrence.difference(periodStart).count();
+  if (full <= 0) return amount;
+  const int64_t part = occurrence.difference(paidFrom).count();
+  if (part < 1) return 0;
+  return part < full ? amount * (static_cast<double>(part) / static_cast<double>(full)) : amount;
 }
 
 DateTime effectiveInflationAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart,
@@ -376,15 +396,7 @@ double applyPartialPeriodProration(const DateTime& planStart, const std::optiona
     return amount;
   }
   if (isPaidInFull(planStart, flowStart, frequency, occurrence)) return amount;
-  const DateTime periodStart = fullPeriodStartForEvent(occurrence, frequency);
-  DateTime paidFrom = laterOf(midnightOf(planStart), periodStart);
-  if (flowStart) paidFrom = laterOf(paidFrom, midnightOf(*flowStart));
-  if (!occurrence.isAfter(paidFrom)) return 0;
-  const int64_t full = occurrence.difference(periodStart).count();
-  if (full <= 0) return amount;
-  const int64_t part = occurrence.difference(paidFrom).count();
-  if (part < 1) return 0;
-  return part < full ? amount * (static_cast<double>(part) / static_cast<double>(full)) : amount;
+  return prorateOverPeriod(planStart, flowStart, frequency, occurrence, amount);
 }
 
 }  // namespace kestrova::engine

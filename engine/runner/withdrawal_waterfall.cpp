@@ -44,7 +44,8 @@ constexpr std::string_view expenseDistributionSource = "taxDeferredWithdrawal";
 constexpr std::string_view rothConversionSource = "rothConversion";
 
 bool isHolding(const Entity& entity) {
-  return entity.entityType() == EntityType::stock || entity.entityType() == EntityType::bond;
+  const EntityType type = entity.entityType();
+  return type == EntityType::stock || type == EntityType::bond;
 }
 
 std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
@@ -93,9 +94,9 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
   run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
 }
 
+// Books a gain or loss of more than the tolerance; bookSale checks.
 void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, TaxTreatment treatment,
                       const DateTime& time, double gain, bool shortTerm, const SaleBooking& booking) {
-  if (!(std::abs(gain) > tolerance)) return;
   if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(realisedGainEntity(holding, gain, shortTerm), time, time));
   }
@@ -136,8 +137,13 @@ double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, cons
   if (booking.retainPeriodDerived && keepsDerivedDetails(state)) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
-  bookRealisedGain(run, state, holding, account.realisedGain, time, sale.shortTermGain, true, booking);
-  bookRealisedGain(run, state, holding, account.realisedGain, time, sale.longTermGain, false, booking);
+  // Most sales realise one term's gain only.
+  for (const bool shortTerm : {true, false}) {
+    const double gain = shortTerm ? sale.shortTermGain : sale.longTermGain;
+    if (std::abs(gain) > tolerance) {
+      bookRealisedGain(run, state, holding, account.realisedGain, time, gain, shortTerm, booking);
+    }
+  }
   return sale.proceeds;
 }
 
@@ -463,12 +469,18 @@ class Waterfall {
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(accounts_.accountId(cash.handle), policy_.minimumCashByAccountId,
+    const std::optional<std::string>& accountId = accounts_.accountId(cash.handle);
+    return availableCashForEntity(accountId ? &*accountId : nullptr, policy_.minimumCashByAccountId,
                                   policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
   double deductCashEntity(EntityHandle handle, std::optional<double> requested = std::nullopt) {
-    const size_t index = ensureCashState(handle);
+    return deductCashState(ensureCashState(handle), requested);
+  }
+
+  // Draws on the cash entity of the withdrawal state at `index`; states keep their places.
+  double deductCashState(size_t index, std::optional<double> requested = std::nullopt) {
+    const EntityHandle handle = lists_.cashStates[index].handle;
     const double want = requested ? std::min(remaining_, *requested) : remaining_;
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
     if (take <= tolerance) return 0;
@@ -495,7 +507,7 @@ class Waterfall {
     if (!rule_.allowUseAllCashProportionally || drawn.size() <= 1) {
       for (const size_t index : drawn) {
         if (remaining_ <= 0) break;
-        deductCashEntity(lists_.cashStates[index].handle);
+        deductCashState(index);
       }
       return;
     }
@@ -516,14 +528,14 @@ class Waterfall {
       const double share = i + 1 == drawn.size() ? left : std::clamp(available[i] / sum * target, 0.0, left);
       if (share <= tolerance) continue;
       const double before = remaining_;
-      deductCashEntity(lists_.cashStates[drawn[i]].handle, share);
+      deductCashState(drawn[i], share);
       left = std::max(0.0, left - (before - remaining_));
     }
   }
 
   // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
   void sellEntities(const std::vector<SaleCandidate>& candidates) {
-    if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
+    if (candidates.empty() || !rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
           const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
@@ -537,7 +549,9 @@ class Waterfall {
   }
 
   void recordWithdrawal(const std::optional<InvestmentAccountType>& accountType, double amount) {
-    if (options_.withdrawalAccumulator == nullptr || amount <= 0) return;
+    if (options_.withdrawalAccumulator != nullptr && amount > 0) addToAccumulator(accountType, amount);
+  }
+  void addToAccumulator(const std::optional<InvestmentAccountType>& accountType, double amount) {
     const WithdrawalAccountBucket bucket =
         accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
     (*options_.withdrawalAccumulator)[std::string(jsonName(bucket))] += amount;
