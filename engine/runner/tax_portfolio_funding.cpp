@@ -252,11 +252,17 @@ class TaxPortfolioFunding::Call {
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
-    const double moved = withdraw_(state_.entities.id(*cash), take, description);
+    const double moved =
+        withdraw_ ? withdraw_(state_.entities.id(*cash), take, description) : lowerInPlace(*cash, take);
     if (bucketOf(*cash, *entity) == WithdrawalAccountBucket::taxDeferred)
       recordTaxDeferredFunding(*cash, entity, moved);
     if (double* basis = state_.entities.costBasis(*cash)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
+  }
+
+  double lowerInPlace(EntityHandle cash, double amount) {
+    state_.entities.setValue(cash, state_.entities.value(cash) - amount);
+    return amount;
   }
 
   template <typename CashRef>

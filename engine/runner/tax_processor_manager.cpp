@@ -574,13 +574,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     // A cash policy pass on the copies values cash from where the run left it; nothing else
     // reads the accrual marks.
     RunState& scratch = scratchLease.copyOf(state, hasCashPolicySettlement, true);
-    const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
-      const std::optional<EntityHandle> entry = scratch.entities.handleOf(id);
-      if (entry && dynCast<BasicEntity>(&scratch.entities.fields(*entry)) != nullptr) {
-        scratch.entities.setValue(*entry, scratch.entities.value(*entry) - amount);
-      }
-      return amount;
-    };
+    // Without a cash move the funding lowers the copy's cash entries itself.
+    const TaxCashMove lowerCopy;
     TaxFundingLiquidationResult fundingResult;
     try {
       fundingResult = funding.deductSettlementFromPortfolio(scratch, time, current.irmaaSurcharge, amountToPay,
