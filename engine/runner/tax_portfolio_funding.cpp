@@ -453,8 +453,12 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
   Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, keptIndex_ ? *keptIndex_ : ownIndex_,
             listed, policy_.ruleViewFor(expenseType));
   call.run();
-  if (call.remaining() > kMoneyTolerance && !(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
-    throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
+  if (call.remaining() > kMoneyTolerance) {
+    // The cover may enter the income cash pool and book its interest, more than a trial takes back.
+    if (coverShortfall_ && state.entities.inTrial()) throw EntityTrialOutOfReach();
+    if (!(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
+      throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
+    }
   }
   return call.result();
 }
