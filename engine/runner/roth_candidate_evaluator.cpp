@@ -42,7 +42,7 @@ RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {
     remaining -= taken;
   }
   if (converted > tolerance) depositIntoRothAccount(copy, time_, conversion_.rothTargets, converted);
-  return {converted, processor_.previewSettlement(copy, time_, false, converted, calculator_)};
+  return {converted, processor_.previewSettlement(copy, time_, false, converted, calculator_, &copy)};
 }
 
 }  // namespace kestrova::engine

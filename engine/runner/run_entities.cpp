@@ -1,6 +1,8 @@
 #include "engine/runner/run_entities.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "engine/base/errors.h"
 #include "engine/state/basic_entity.h"
@@ -43,11 +45,6 @@ const EntityPtr* RunEntities::find(const std::string& id) const {
   return handle ? &entity(*handle) : nullptr;
 }
 
-void RunEntities::setValue(EntityHandle handle, double value) {
-  values_[handle] = value;
-  lagging_[handle] = true;
-}
-
 std::vector<EntityPtr>& RunEntities::takeEntities() const {
   entities_ = entities_ == nullptr ? std::make_shared<std::vector<EntityPtr>>()
                                    : std::make_shared<std::vector<EntityPtr>>(*entities_);
@@ -55,6 +52,7 @@ std::vector<EntityPtr>& RunEntities::takeEntities() const {
 }
 
 Entity& RunEntities::writableEntity(EntityHandle handle) {
+  refuseInTrial();
   // Once the list is this entries' own, an entity a copy shares counts that copy as a holder.
   EntityPtr& stored = ownEntities()[handle];
   // Only an entity these entries made is not const; one nothing else holds may change.
@@ -76,10 +74,12 @@ const EntityPtr& RunEntities::at(const std::string& id) const {
 }
 
 EntityHandle RunEntities::insertOrAssign(const std::string& id, EntityPtr entity) {
+  refuseInTrial();
   return insertOrAssign(handles_->intern(id), std::move(entity));
 }
 
 EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) {
+  refuseInTrial();
   std::vector<EntityPtr>& entities = ownEntities();
   growTo(entities, handle);
   growTo(fields_, handle);
@@ -107,6 +107,7 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
 }
 
 bool RunEntities::erase(const std::string& id) {
+  refuseInTrial();
   const std::optional<EntityHandle> handle = handleOf(id);
   if (!handle) return false;
   const size_t position = positions_[*handle];
@@ -120,6 +121,7 @@ bool RunEntities::erase(const std::string& id) {
 }
 
 void RunEntities::clear() {
+  refuseInTrial();
   // A list shared with a copy is let go of; one of these entries' own keeps its storage.
   if (entities_.use_count() > 1) entities_ = nullptr;
   for (const EntityHandle handle : order_) {
@@ -132,6 +134,7 @@ void RunEntities::clear() {
 }
 
 std::vector<EntityHandle> RunEntities::showOnly(const std::vector<EntityHandle>& kept) {
+  refuseInTrial();
   std::vector<EntityHandle> fullOrder = order_;
   for (const EntityHandle handle : order_) positions_[handle] = absent;
   order_ = kept;
@@ -141,6 +144,7 @@ std::vector<EntityHandle> RunEntities::showOnly(const std::vector<EntityHandle>&
 }
 
 void RunEntities::showAgain(std::vector<EntityHandle> fullOrder) {
+  refuseInTrial();
   const std::vector<EntityHandle> shown = std::exchange(order_, std::move(fullOrder));
   for (const EntityHandle handle : shown) positions_[handle] = absent;
   renumberFrom(0);
@@ -151,6 +155,66 @@ void RunEntities::showAgain(std::vector<EntityHandle> fullOrder) {
     order_.push_back(handle);
   }
   bumpRevision();
+}
+
+RunEntities::Trial::Trial(RunEntities& entries, EntityTrialLog& log) : entries_(entries) {
+  entries.refuseInTrial();
+  log.values.clear();
+  log.bases.clear();
+  log.ledgerCount = 0;
+  entries.trial_.log = &log;
+}
+
+RunEntities::Trial::~Trial() {
+  entries_.takeBackTrial();
+}
+
+void RunEntities::logValue(EntityHandle handle) {
+  trial_.log->values.push_back(
+      {.handle = handle, .value = values_[handle], .lagging = lagging_[handle], .fields = fields_[handle]});
+}
+
+void RunEntities::logBasis(EntityHandle handle) {
+  const double* basis = costBases_.find(handle);
+  trial_.log->bases.push_back({.handle = handle, .basis = basis ? std::optional<double>(*basis) : std::nullopt});
+}
+
+void RunEntities::logLedger(EntityHandle handle) {
+  EntityTrialLog& log = *trial_.log;
+  if (log.ledgerCount == log.ledgers.size()) log.ledgers.emplace_back();
+  EntityTrialLog::Ledger& logged = log.ledgers[log.ledgerCount++];
+  logged.handle = handle;
+  if (const HoldingPeriodLedger* ledger = ledgers_.find(handle)) {
+    logged.ledger = *ledger;
+  } else {
+    logged.ledger.reset();
+  }
+}
+
+void RunEntities::takeBackTrial() {
+  EntityTrialLog& log = *trial_.log;
+  trial_.log = nullptr;
+  for (auto logged = log.values.rbegin(); logged != log.values.rend(); ++logged) {
+    values_[logged->handle] = logged->value;
+    // An entity made meanwhile holds the trial's values.
+    lagging_[logged->handle] = logged->lagging || fields_[logged->handle] != logged->fields;
+  }
+  for (auto logged = log.bases.rbegin(); logged != log.bases.rend(); ++logged) {
+    if (logged->basis) {
+      costBases_.set(logged->handle, *logged->basis);
+    } else {
+      costBases_.erase(logged->handle);
+    }
+  }
+  for (size_t place = log.ledgerCount; place > 0; --place) {
+    EntityTrialLog::Ledger& logged = log.ledgers[place - 1];
+    if (logged.ledger) {
+      // The log keeps the trial's ledger in exchange, and its storage for the next trial.
+      std::swap(ledgers_.entry(logged.handle), *logged.ledger);
+    } else {
+      ledgers_.erase(logged.handle);
+    }
+  }
 }
 
 void RunEntities::renumberFrom(size_t position) {

@@ -12,6 +12,7 @@
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/runner/entity_handles.h"
+#include "engine/runner/entity_trial_log.h"
 #include "engine/runner/handle_values.h"
 #include "engine/runner/holding_period_ledger.h"
 #include "engine/state/entity.h"
@@ -27,15 +28,32 @@ namespace kestrova::engine {
 // entity with the values as they stand is made only when asked for. Copies share entities, never
 // values, so a preview works on a copy of a few vectors and the run's entries stay as they are: a
 // copy shares the run's whole list of entities until one of the two enters, removes or changes an
-// entity, so a copy that only sells and values copies no entity pointer.
+// entity, so a copy that only sells and values copies no entity pointer. A trial that only sells
+// and draws cash needs no copy at all: it works on the entries themselves and takes it back.
 class RunEntities {
  public:
   static constexpr size_t absent = std::numeric_limits<size_t>::max();
+
+  // While a trial lasts, values, cost bases and ledgers change as usual and `log` keeps what they
+  // were; any other change throws EntityTrialOutOfReach before it is made. Its end takes every
+  // logged change back, latest first, so that the entries stand as they did (an entity made from
+  // the trial's values lags the values again). Trials do not nest; copies are in none.
+  class Trial {
+   public:
+    Trial(RunEntities& entries, EntityTrialLog& log);
+    ~Trial();
+    Trial(const Trial&) = delete;
+    Trial& operator=(const Trial&) = delete;
+
+   private:
+    RunEntities& entries_;
+  };
 
   RunEntities() : handles_(std::make_shared<EntityHandles>()) {}
   explicit RunEntities(std::shared_ptr<EntityHandles> handles) : handles_(std::move(handles)) {}
 
   EntityHandles& handles() const { return *handles_; }
+  bool inTrial() const { return trial_.log != nullptr; }
   const std::shared_ptr<EntityHandles>& sharedHandles() const { return handles_; }
 
   // The entries.
@@ -74,8 +92,14 @@ class RunEntities {
   const EntityPtr& at(const std::string& id) const;
 
   // Gives a plain holding's entry the value `value`, as BasicEntity::copyWith({.value}) would.
-  void setValue(EntityHandle handle, double value);
+  void setValue(EntityHandle handle, double value) {
+    if (trial_.log) [[unlikely]]
+      logValue(handle);
+    values_[handle] = value;
+    lagging_[handle] = true;
+  }
   void setInflationAdjustedValue(EntityHandle handle, double value) {
+    refuseInTrial();
     adjustedValues_[handle] = value;
     lagging_[handle] = true;
   }
@@ -115,33 +139,78 @@ class RunEntities {
 
   // Cost bases by holding; a holding without one counts its own value as basis.
   const double* costBasis(EntityHandle handle) const { return costBases_.find(handle); }
-  double* costBasis(EntityHandle handle) { return costBases_.find(handle); }
+  double* costBasis(EntityHandle handle) {
+    if (trial_.log) logBasis(handle);
+    return costBases_.find(handle);
+  }
   const double* costBasis(const std::string& id) const { return findById(costBases_, id); }
-  double* costBasis(const std::string& id) { return findById(costBases_, id); }
+  double* costBasis(const std::string& id) {
+    const std::optional<EntityHandle> handle = handles_->find(id);
+    return handle ? costBasis(*handle) : nullptr;
+  }
   // The basis, entered as 0 when the holding has none.
-  double& costBasisEntry(EntityHandle handle) { return costBases_.entry(handle); }
-  void setCostBasis(EntityHandle handle, double basis) { costBases_.set(handle, basis); }
-  void setCostBasis(const std::string& id, double basis) { setCostBasis(handles_->intern(id), basis); }
-  void clearCostBases() { costBases_.clear(); }
+  double& costBasisEntry(EntityHandle handle) {
+    if (trial_.log) logBasis(handle);
+    return costBases_.entry(handle);
+  }
+  void setCostBasis(EntityHandle handle, double basis) {
+    refuseInTrial();
+    costBases_.set(handle, basis);
+  }
+  void setCostBasis(const std::string& id, double basis) {
+    refuseInTrial();
+    setCostBasis(handles_->intern(id), basis);
+  }
+  void clearCostBases() {
+    refuseInTrial();
+    costBases_.clear();
+  }
 
   // Holding-period ledgers of stock and bond holdings.
-  HoldingPeriodLedger* ledger(EntityHandle handle) { return ledgers_.find(handle); }
+  HoldingPeriodLedger* ledger(EntityHandle handle) {
+    if (trial_.log) logLedger(handle);
+    return ledgers_.find(handle);
+  }
   const HoldingPeriodLedger* ledger(EntityHandle handle) const { return ledgers_.find(handle); }
   const HoldingPeriodLedger* ledger(const std::string& id) const { return findById(ledgers_, id); }
   // The ledger, entered empty when the holding has none.
-  HoldingPeriodLedger& ledgerEntry(EntityHandle handle) { return ledgers_.entry(handle); }
-  HoldingPeriodLedger& ledgerEntry(const std::string& id) { return ledgerEntry(handles_->intern(id)); }
-  void eraseLedger(EntityHandle handle) { ledgers_.erase(handle); }
-  void clearLedgers() { ledgers_.clear(); }
+  HoldingPeriodLedger& ledgerEntry(EntityHandle handle) {
+    if (trial_.log) logLedger(handle);
+    return ledgers_.entry(handle);
+  }
+  HoldingPeriodLedger& ledgerEntry(const std::string& id) {
+    refuseInTrial();
+    return ledgerEntry(handles_->intern(id));
+  }
+  void eraseLedger(EntityHandle handle) {
+    if (trial_.log) logLedger(handle);
+    ledgers_.erase(handle);
+  }
+  void clearLedgers() {
+    refuseInTrial();
+    ledgers_.clear();
+  }
   size_t ledgerCount() const { return ledgers_.count(); }
 
   // The instant up to which each id's entity has been valued.
   const DateTime* lastValued(EntityHandle handle) const { return marks_.find(handle); }
-  DateTime* lastValued(EntityHandle handle) { return marks_.find(handle); }
+  DateTime* lastValued(EntityHandle handle) {
+    refuseInTrial();
+    return marks_.find(handle);
+  }
   const DateTime* lastValued(const std::string& id) const { return findById(marks_, id); }
-  void setLastValued(EntityHandle handle, const DateTime& time) { marks_.set(handle, time); }
-  void setLastValued(const std::string& id, const DateTime& time) { setLastValued(handles_->intern(id), time); }
-  void clearMarks() { marks_.clear(); }
+  void setLastValued(EntityHandle handle, const DateTime& time) {
+    refuseInTrial();
+    marks_.set(handle, time);
+  }
+  void setLastValued(const std::string& id, const DateTime& time) {
+    refuseInTrial();
+    setLastValued(handles_->intern(id), time);
+  }
+  void clearMarks() {
+    refuseInTrial();
+    marks_.clear();
+  }
   bool hasMarks() const { return marks_.count() > 0; }
 
   // Iterates the entries as (id, entity) pairs in their order.
@@ -166,6 +235,23 @@ class RunEntities {
   Iterator end() const { return {*this, order_.size()}; }
 
  private:
+  // The trial these entries are in, if any: a copy is in none, and an assignment keeps the
+  // target's.
+  struct TrialRef {
+    EntityTrialLog* log = nullptr;
+    TrialRef() = default;
+    TrialRef(const TrialRef&) {}
+    TrialRef& operator=(const TrialRef&) { return *this; }
+  };
+
+  void refuseInTrial() const {
+    if (trial_.log) throw EntityTrialOutOfReach();
+  }
+  void logValue(EntityHandle handle);
+  void logBasis(EntityHandle handle);
+  void logLedger(EntityHandle handle);
+  void takeBackTrial();
+
   // The value of `id` in `values`, or null.
   template <typename Values>
   auto findById(Values& values, const std::string& id) const -> decltype(values.find(EntityHandle{})) {
@@ -203,6 +289,7 @@ class RunEntities {
   HandleValues<HoldingPeriodLedger> ledgers_;
   HandleValues<DateTime> marks_;
   ordered_map_detail::KeyRevision keyRevision_;
+  TrialRef trial_;
 };
 
 }  // namespace kestrova::engine

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/debt.h"
@@ -278,6 +279,85 @@ TEST(RunEntitiesNetWorthTest, SumsInTheEntriesOrderWithDebtsTakenOff) {
   EXPECT_NE(entities.netWorth(), 0.3 + 0.2 + 0.1);
   entities.insertOrAssign("card", debt("card", 1));
   EXPECT_EQ(entities.netWorth(), 0.1 + 0.2 + 0.3 - 1);
+}
+
+// A trial changes values, cost bases and ledgers in place and takes them back at its end: a value
+// changed twice, a basis and a ledger it entered, a ledger it drew on and then removed, and an
+// entity made meanwhile from the trial's value, which shows the old value again afterwards.
+TEST_F(RunEntitiesTest, ATrialTakesBackWhatItChanged) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const EntityHandle c = *entities_.handleOf("c");
+  const DateTime bought = DateTime::utc(2030, 6, 1);
+  entities_.setCostBasis(a, 40);
+  entities_.ledgerEntry(a).addAcquisition(bought, bought, 100);
+  EntityTrialLog log;
+  {
+    const RunEntities::Trial trial(entities_, log);
+    entities_.setValue(a, 25);
+    entities_.costBasisEntry(a) = 10;
+    entities_.ledgerEntry(a).consume(DateTime::utc(2030, 7, 1), 75);
+    entities_.setValue(a, 0);
+    entities_.eraseLedger(a);
+    entities_.costBasisEntry(b) = 0;
+    entities_.ledgerEntry(b).addAcquisition(bought, bought, 100);
+    entities_.setValue(c, 60);
+    EXPECT_EQ(entities_.entity(c)->value, 60);
+    EXPECT_EQ(entities_.netWorth(), 160);
+  }
+  EXPECT_FALSE(entities_.inTrial());
+  EXPECT_EQ(entities_.value(a), 100);
+  EXPECT_EQ(entities_.value(c), 100);
+  EXPECT_EQ(entities_.entity(c)->value, 100);
+  EXPECT_EQ(entities_.netWorth(), 300);
+  EXPECT_EQ(costBasisAt(entities_, "a"), 40);
+  EXPECT_EQ(entities_.costBasis(b), nullptr);
+  EXPECT_EQ(ledgerAt(entities_, "a").shortTermValue(), 100);
+  EXPECT_EQ(entities_.ledger(b), nullptr);
+  EXPECT_EQ(entities_.ledgerCount(), 1u);
+}
+
+// A trial refuses, before anything changes, what it could not take back; afterwards the change
+// goes through. A trial does not nest, and a copy made during one is in none.
+TEST_F(RunEntitiesTest, ATrialRefusesWhatItCannotTakeBack) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"enter", [&] { entities_.insertOrAssign("d", stock("d")); }},
+      {"assign", [&] { entities_.insertOrAssign(a, stock("a", 5)); }},
+      {"remove", [&] { entities_.erase("b"); }},
+      {"hide", [&] { static_cast<void>(entities_.showOnly({a})); }},
+      {"change the entity", [&] { entities_.change<BasicEntity>(a, [](BasicEntity& entity) { entity.value = 5; }); }},
+      {"adjust for inflation", [&] { entities_.setInflationAdjustedValue(a, 5); }},
+      {"mark", [&] { entities_.setLastValued("d", DateTime::utc(2030, 1, 1)); }},
+      {"set a basis", [&] { entities_.setCostBasis("d", 5); }},
+  };
+  const uint64_t revision = entities_.keyRevision();
+  const double adjusted = entities_.inflationAdjustedValue(a);
+  EntityTrialLog log;
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    {
+      const RunEntities::Trial trial(entities_, log);
+      EXPECT_THROW(change(), EntityTrialOutOfReach);
+      EXPECT_THROW(static_cast<void>(RunEntities::Trial(entities_, log)), EntityTrialOutOfReach);
+    }
+    EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(entities_.keyRevision(), revision);
+    EXPECT_EQ(entities_.value(a), 100);
+    EXPECT_EQ(entities_.entity(a)->value, 100);
+    EXPECT_EQ(entities_.inflationAdjustedValue(a), adjusted);
+    EXPECT_FALSE(entities_.handles().find("d").has_value());
+  }
+  entities_.setInflationAdjustedValue(a, adjusted + 5);
+  EXPECT_EQ(entities_.inflationAdjustedValue(a), adjusted + 5);
+
+  const RunEntities::Trial trial(entities_, log);
+  entities_.setValue(a, 30);
+  RunEntities copy = entities_;
+  EXPECT_FALSE(copy.inTrial());
+  copy.insertOrAssign("d", stock("d"));
+  EXPECT_EQ(copy.value(a), 30);
+  EXPECT_EQ(copy.size(), 4u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/runner/entity_trial_log.h"
 #include "engine/runner/run_state.h"
 
 namespace kestrova::engine {
@@ -29,8 +30,12 @@ class RunStateScratch {
     std::unique_ptr<RunState> copy_;
   };
 
+  // The log of trials made on a run's own entries, kept from one trial to the next.
+  EntityTrialLog& trialLog() { return trialLog_; }
+
  private:
   std::vector<std::unique_ptr<RunState>> spares_;
+  EntityTrialLog trialLog_;
 };
 
 }  // namespace kestrova::engine

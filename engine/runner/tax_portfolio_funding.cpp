@@ -252,11 +252,17 @@ class TaxPortfolioFunding::Call {
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
-    const double moved = withdraw_(state_.entities.id(*cash), take, description);
+    const double moved =
+        withdraw_ ? withdraw_(state_.entities.id(*cash), take, description) : lowerInPlace(*cash, take);
     if (bucketOf(*cash, *entity) == WithdrawalAccountBucket::taxDeferred)
       recordTaxDeferredFunding(*cash, entity, moved);
     if (double* basis = state_.entities.costBasis(*cash)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
+  }
+
+  double lowerInPlace(EntityHandle cash, double amount) {
+    state_.entities.setValue(cash, state_.entities.value(cash) - amount);
+    return amount;
   }
 
   template <typename CashRef>
@@ -447,8 +453,12 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
   Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, keptIndex_ ? *keptIndex_ : ownIndex_,
             listed, policy_.ruleViewFor(expenseType));
   call.run();
-  if (call.remaining() > kMoneyTolerance && !(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
-    throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
+  if (call.remaining() > kMoneyTolerance) {
+    // The cover may enter the income cash pool and book its interest, more than a trial takes back.
+    if (coverShortfall_ && state.entities.inTrial()) throw EntityTrialOutOfReach();
+    if (!(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
+      throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
+    }
   }
   return call.result();
 }

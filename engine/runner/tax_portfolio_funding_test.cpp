@@ -240,5 +240,27 @@ TEST_F(TaxPortfolioFundingTest, TheCashFloorCountsCashEnteredDuringThePayment) {
   EXPECT_EQ(withdrawals[1].amount, 300);
 }
 
+// A trial pays without a cash move: the funding lowers the entries it draws itself, and the floor
+// reads what each draw left. 600 + 600 over a floor of 1,000 gives the first draw 200 and the
+// second nothing; the stock, held long-term at a basis of 400 in 1,000, pays the other 300 with a
+// gain of 180.
+TEST_F(TaxPortfolioFundingTest, WithoutACashMoveTheFundingLowersTheCashItDraws) {
+  hold(BasicEntity::cash("checking_cash", "Checking", 600));
+  hold(BasicEntity::cash("hsa_cash", "HSA", 600));
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 400);
+  policy.minimumTotalCash = 1000;
+  policy.setDefaultRule(WithdrawalRule{.preferredCashEntityIds = {"checking_cash", "hsa_cash"}});
+  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+
+  const TaxFundingLiquidationResult result =
+      funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, TaxCashMove{}, nullptr);
+
+  EXPECT_EQ(valueOf("checking_cash"), 400);
+  EXPECT_EQ(valueOf("hsa_cash"), 600);
+  EXPECT_EQ(valueOf("brokerage_stock"), 700);
+  EXPECT_EQ(result.soldAmount, 300);
+  EXPECT_DOUBLE_EQ(result.longTermGain, 180);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -470,15 +471,16 @@ UsaIncomeBreakdownPtr TaxProcessor::previewUsaBreakdown() {
 
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
                                                      double additionalOrdinaryIncome,
-                                                     const TaxCalculatorPtr& calculatorOverride) {
+                                                     const TaxCalculatorPtr& calculatorOverride, RunState* own) {
   TaxPortfolioFunding funding = this->funding();
-  return previewSettlementThrough(funding, state, time, retainDerived, additionalOrdinaryIncome, calculatorOverride);
+  return previewSettlementThrough(funding, state, time, retainDerived, additionalOrdinaryIncome, calculatorOverride,
+                                  own);
 }
 
 TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
                                                             const DateTime& time, bool retainDerived,
                                                             double additionalOrdinaryIncome,
-                                                            const TaxCalculatorPtr& calculatorOverride) {
+                                                            const TaxCalculatorPtr& calculatorOverride, RunState* own) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
   const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
   const bool flatTax = dynamic_cast<const SimpleFlatTaxCalculator*>(calculator.get()) != nullptr;
@@ -531,7 +533,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
 
-  RunStateScratch::Lease scratchLease(*scratch_);
+  std::optional<RunStateScratch::Lease> scratchLease;
 
   int iteration = 1;
   double estimate = current.totalLiability;
@@ -571,20 +573,33 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
       return finish(current, 0, refund, {}, estimate);
     }
 
-    // A cash policy pass on the copies values cash from where the run left it; nothing else
-    // reads the accrual marks.
-    RunState& scratch = scratchLease.copyOf(state, hasCashPolicySettlement, true);
-    const TaxCashMove lowerCopy = [&scratch](const std::string& id, double amount, const std::string&) {
-      const std::optional<EntityHandle> entry = scratch.entities.handleOf(id);
-      if (entry && dynCast<BasicEntity>(&scratch.entities.fields(*entry)) != nullptr) {
-        scratch.entities.setValue(*entry, scratch.entities.value(*entry) - amount);
-      }
-      return amount;
+    // Without a cash move the funding lowers the trial's cash entries itself.
+    const TaxCashMove lowerTrialCash;
+    const auto fund = [&](RunState& trial) {
+      return funding.deductSettlementFromPortfolio(trial, time, current.irmaaSurcharge, amountToPay, lowerTrialCash,
+                                                   nullptr, allowLastResort);
     };
+    // Taken back at the end of the iteration.
+    std::optional<RunEntities::Trial> inPlace;
+    RunState* scratch = nullptr;
     TaxFundingLiquidationResult fundingResult;
     try {
-      fundingResult = funding.deductSettlementFromPortfolio(scratch, time, current.irmaaSurcharge, amountToPay,
-                                                            lowerCopy, nullptr, allowLastResort);
+      if (own != nullptr && !hasCashPolicySettlement) {
+        inPlace.emplace(own->entities, scratch_->trialLog());
+        try {
+          fundingResult = fund(*own);
+          scratch = own;
+        } catch (const EntityTrialOutOfReach&) {
+          inPlace.reset();
+        }
+      }
+      if (scratch == nullptr) {
+        if (!scratchLease) scratchLease.emplace(*scratch_);
+        // A cash policy pass on the copies values cash from where the run left it; nothing else
+        // reads the accrual marks.
+        scratch = &scratchLease->copyOf(state, hasCashPolicySettlement, true);
+        fundingResult = fund(*scratch);
+      }
     } catch (const StateError& error) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
@@ -598,8 +613,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     CashPolicySettlementEffects effects;
     if (hasCashPolicySettlement) {
       const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
-      if (refund > 0) depositRefundInto(scratch, funding, *params_->withdrawalPolicy, time, refund);
-      effects = params_->cashPolicySettlement(scratch, time, {.logActions = false, .keepPeriodDerived = false});
+      if (refund > 0) depositRefundInto(*scratch, funding, *params_->withdrawalPolicy, time, refund);
+      effects = params_->cashPolicySettlement(*scratch, time, {.logActions = false, .keepPeriodDerived = false});
       fundingResult.taxDeferredAmount += effects.taxDeferredAmount;
       fundingResult.shortTermGain += effects.shortTermGain;
       fundingResult.longTermGain += effects.longTermGain;
@@ -649,8 +664,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   TaxEventProcessingResult result;
   // The trials and the payment share one funding, which keeps what they work out alike.
   TaxPortfolioFunding funding = this->funding();
-  result.calculationMicros =
-      timed(timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr); });
+  result.calculationMicros = timed(
+      timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr, &state); });
   if (!preview.isFundable) {
     if (preview.failure) std::rethrow_exception(preview.failure);
     throw StateError(preview.failureMessage.value_or("Unable to fund tax settlement."));

@@ -78,6 +78,16 @@ class TaxProcessorTest : public ::testing::Test {
     state.entities.setCostBasis(id, basis);
   }
 
+  // No cash, and a brokerage stock of 10,000 at a basis of 4,000: 1,000 held long-term, 9,000
+  // bought in June 2030.
+  void holdBrokerageStockInTwoLots() {
+    holdCash("checking_cash", 0);
+    holdStock("brokerage_stock", 10000, 4000);
+    HoldingPeriodLedger& ledger = state.entities.ledgerEntry("brokerage_stock");
+    ledger.addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 1000);
+    ledger.addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 9000);
+  }
+
   // The IRA belongs to Ana, 40 in 2030, so the gate keeps it closed; with `lastResort` it serves
   // once nothing else is left.
   void closeIraToItsYoungOwner(bool lastResort) {
@@ -1149,11 +1159,7 @@ TEST_F(TaxProcessorTest, AStrategyDrawsOnAccountsInItsOrder) {
 }
 
 TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
-  holdCash("checking_cash", 0);
-  holdStock("brokerage_stock", 10000, 4000);
-  HoldingPeriodLedger& ledger = state.entities.ledgerEntry("brokerage_stock");
-  ledger.addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 1000);
-  ledger.addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 9000);
+  holdBrokerageStockInTwoLots();
   state.keepDetail = true;
   record(salary(20000));
   // The sale's gain (60 % of what is sold) is taxed too: the bill B solves B = 2000 + 0.1 * 0.6 * B.
@@ -1188,6 +1194,30 @@ TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
   EXPECT_NEAR(state.periodDerived[1]->value, 0.6 * (sold - 1000), 1e-6);
   EXPECT_NEAR(state.periodDerived[2]->value, 600, 1e-6);
   EXPECT_TRUE(manager().forYear(2030).isSettled());
+}
+
+// A preview whose trials work on the state itself, as the tax event's does, takes each trial back:
+// it prices the bill over the same two trials as a preview on copies, each selling the long-term
+// lot first, and leaves the holding, its basis and its ledger as they were.
+TEST_F(TaxProcessorTest, APreviewOnTheStateItselfLeavesItAsItWas) {
+  holdBrokerageStockInTwoLots();
+  record(salary(20000));
+  const double bill = 2000 / 0.94;
+
+  // In place first, so that anything a trial left behind shows in the preview on copies too.
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace);
+    const TaxSettlementPreview preview =
+        manager().forYear(2030).previewSettlement(state, kTaxTime, false, 0, nullptr, inPlace ? &state : nullptr);
+    EXPECT_EQ(preview.settlementIterations, 2);
+    EXPECT_NEAR(preview.amountToPay, bill, 0.01);
+    EXPECT_NEAR(preview.fundingLongTermGain, 600, 1e-6);
+    EXPECT_NEAR(preview.fundingShortTermGain, 0.6 * (bill - 1000), 0.01);
+    EXPECT_EQ(valueOf("brokerage_stock"), 10000);
+    EXPECT_EQ(costBasisAt(state.entities, "brokerage_stock"), 4000);
+    EXPECT_EQ(ledgerAt(state.entities, "brokerage_stock").longTermValue(), 1000);
+    EXPECT_EQ(ledgerAt(state.entities, "brokerage_stock").shortTermValue(), 9000);
+  }
 }
 
 TEST_F(TaxProcessorTest, ARetirementAccountClosedByTheGateServesOnlyAsALastResort) {
