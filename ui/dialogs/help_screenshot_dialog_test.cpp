@@ -40,6 +40,20 @@ double opacityOf(const QWidget& layer) {
   return effect ? effect->opacity() : 1.0;
 }
 
+// Lets the 150 ms fades finish, however late a loaded machine starts and runs them: waits until
+// every mark and its badge stand at the opacity `target` gives them, at most five seconds.
+void waitForFades(const AnnotatedScreenshot& picture, std::size_t marks,
+                  const std::function<double(std::size_t)>& target) {
+  QTest::qWaitFor(
+      [&] {
+        for (std::size_t i = 0; i < marks; ++i) {
+          if (opacityOf(picture.markBox(i)) != target(i) || opacityOf(picture.markBadge(i)) != target(i)) return false;
+        }
+        return true;
+      },
+      5000);
+}
+
 struct SizedWindow : QWidget {
   explicit SizedWindow(QSize size) { resize(size); }
 };
@@ -121,8 +135,7 @@ TEST(HelpScreenshotDialogTest, HoveringALegendEntryHighlightsItsMarkAndDimsTheOt
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QApplication::sendEvent(second, &enter);
   EXPECT_EQ(open.picture->highlighted(), std::optional<std::size_t>(1));
-  // The fades take 150 ms.
-  QTest::qWait(250);
+  waitForFades(*open.picture, marks, [](std::size_t i) { return i == 1 ? 1.0 : 0.3; });
   for (std::size_t i = 0; i < marks; ++i) {
     SCOPED_TRACE(i);
     const ScreenshotMarkBox& box = open.picture->markBox(i);
@@ -135,7 +148,7 @@ TEST(HelpScreenshotDialogTest, HoveringALegendEntryHighlightsItsMarkAndDimsTheOt
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(second, &leave);
   EXPECT_EQ(open.picture->highlighted(), std::nullopt);
-  QTest::qWait(250);
+  waitForFades(*open.picture, marks, [](std::size_t) { return 1.0; });
   for (std::size_t i = 0; i < marks; ++i) {
     SCOPED_TRACE(i);
     EXPECT_FALSE(open.picture->markBox(i).selected());
