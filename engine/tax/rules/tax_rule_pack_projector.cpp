@@ -134,7 +134,7 @@ void requireUsableFactor(double inflationFactor) {
 // The indexed amounts of `source` scaled into `target`, a copy of `source` or a projection of
 // it into the same year.
 void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor) {
-  const TaxRulePackFutureProjection& settings = *source->futureYearProjection;
+  const TaxRulePackFutureProjection& settings = *source->unindexed->futureYearProjection;
   auto sourceStatus = source->filingStatuses.begin();
   for (auto& entry : target.filingStatuses) {
     indexFilingStatusRuleInto(entry.second, sourceStatus->second, settings, inflationFactor);
@@ -151,13 +151,11 @@ void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>
 std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<const TaxRulePack>& pack,
                                                       int64_t targetYear, double inflationFactor) {
   requireUsableFactor(inflationFactor);
-  if (pack->year >= targetYear || !pack->futureYearProjection) return pack;
+  if (pack->year >= targetYear || !pack->unindexed->futureYearProjection) return pack;
   auto projected = std::make_shared<TaxRulePack>(*pack);
   projected->year = targetYear;
   indexPackInto(*projected, pack, inflationFactor);
-  projected->metadata["projected"] = true;
-  projected->metadata["projection_source_year"] = pack->year;
-  projected->metadata["projection_inflation_factor"] = inflationFactor;
+  projected->projection = TaxRulePack::Projection{.sourceYear = pack->year, .inflationFactor = inflationFactor};
   return projected;
 }
 
@@ -167,7 +165,7 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
   requireUsableFactor(inflationFactor);
   auto reindexed = std::make_shared<TaxRulePack>(projection);
   indexPackInto(*reindexed, source, inflationFactor);
-  reindexed->metadata["projection_inflation_factor"] = inflationFactor;
+  reindexed->projection->inflationFactor = inflationFactor;
   return reindexed;
 }
 
