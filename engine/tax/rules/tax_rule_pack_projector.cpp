@@ -37,7 +37,8 @@ bool scaleConstantAmountInto(double& amount, std::optional<TaxValueRule>& rule, 
                              const std::optional<TaxValueRule>& sourceRule, const Setting& setting, double factor) {
   if (!setting || (sourceRule && !sourceRule->constantValue())) return false;
   amount = setting->scale(sourceAmount, factor);
-  if (sourceRule) rule = TaxValueRule::constantRule(amount);
+  // A constant rule holds nothing but its constant, and `rule` is a copy of one.
+  if (sourceRule) rule->constant = amount;
   return true;
 }
 
@@ -163,9 +164,15 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
                                                       const std::shared_ptr<const TaxRulePack>& source,
                                                       double inflationFactor) {
   requireUsableFactor(inflationFactor);
-  auto reindexed = std::make_shared<TaxRulePack>(projection);
+  // The indexed rules are set anew: copying the projection's first would write reference counts
+  // that the runs of every worker write too.
+  auto reindexed = std::make_shared<TaxRulePack>(
+      TaxRulePack{.unindexed = projection.unindexed,
+                  .year = projection.year,
+                  .filingStatuses = projection.filingStatuses,
+                  .projection = TaxRulePack::Projection{.sourceYear = projection.projection->sourceYear,
+                                                        .inflationFactor = inflationFactor}});
   indexPackInto(*reindexed, source, inflationFactor);
-  reindexed->projection->inflationFactor = inflationFactor;
   return reindexed;
 }
 
