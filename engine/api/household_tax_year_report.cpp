@@ -48,13 +48,13 @@ class LineTotals {
   LineTotals(const TaxContext& context, HouseholdTaxTotals& totals) : suffix_(lineIdSuffix(context)), totals_(totals) {}
 
   void addFederal(const TaxRulePack& pack) {
-    for (const auto& [component, descriptor] : *pack.expenseDescriptors) {
+    for (const auto& [component, descriptor] : pack.unindexed->expenseDescriptors) {
       if (double* total = federalTotalOf(component, totals_)) add(descriptor.idPrefix, total);
     }
   }
 
   void addAll(const TaxRulePack& pack, double& total) {
-    for (const auto& [component, descriptor] : *pack.expenseDescriptors) add(descriptor.idPrefix, &total);
+    for (const auto& [component, descriptor] : pack.unindexed->expenseDescriptors) add(descriptor.idPrefix, &total);
   }
 
   double& totalOf(const std::string& id) const {

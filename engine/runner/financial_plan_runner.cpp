@@ -182,14 +182,14 @@ std::shared_ptr<const RequiredMinimumDistributionRule> FinancialPlanRunner::requ
   if (year >= rmdRulesFirstYear_ && static_cast<uint64_t>(year - rmdRulesFirstYear_) < rmdRulesByYear_.size()) {
     return rmdRulesByYear_[static_cast<size_t>(year - rmdRulesFirstYear_)];
   }
-  return taxRulePackRepository_.getRulePack(year)->rmd;
+  return taxRulePackRepository_.getRulePack(year)->unindexed->rmd;
 }
 
 void FinancialPlanRunner::keepRequiredMinimumDistributionRules(int64_t firstYear, int64_t lastYear) {
   rmdRulesFirstYear_ = firstYear;
   for (int64_t year = firstYear; year <= lastYear; ++year) {
     try {
-      rmdRulesByYear_.push_back(taxRulePackRepository_.getRulePack(year)->rmd);
+      rmdRulesByYear_.push_back(taxRulePackRepository_.getRulePack(year)->unindexed->rmd);
     } catch (const std::exception&) {
       // A year whose pack cannot be read is left to the run that asks for it, which fails with
       // the repository's error as it did before.

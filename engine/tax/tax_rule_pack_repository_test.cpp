@@ -186,10 +186,12 @@ TEST(TaxRulePackRepositoryTest, FindsStateAndLocalPacksByNormalisedCodes) {
   const TaxRulePackRepository repository(folder.path());
 
   const auto california = repository.getRulePack(2025, std::string("CA"));
-  EXPECT_EQ(california->jurisdictionName, "California");
+  EXPECT_EQ(california->unindexed->jurisdictionName, "California");
   EXPECT_EQ(repository.getRulePack(2025, std::string(" ca ")), california) << "the same cache entry";
-  EXPECT_EQ(repository.getRulePack(2025, std::string("ny"), std::string(" Nyc"))->jurisdictionName, "New York City");
-  EXPECT_EQ(repository.getRulePack(2025, std::nullopt, std::string("NYC"))->jurisdictionName, "United States")
+  EXPECT_EQ(repository.getRulePack(2025, std::string("ny"), std::string(" Nyc"))->unindexed->jurisdictionName,
+            "New York City");
+  EXPECT_EQ(repository.getRulePack(2025, std::nullopt, std::string("NYC"))->unindexed->jurisdictionName,
+            "United States")
       << "a locality without a state is the federal level";
 }
 
@@ -217,8 +219,9 @@ TEST(TaxRulePackRepositoryTest, CodesThatCouldLeaveTheirFolderAreUnsupportedJuri
       EXPECT_EQ(error.what(), "No tax plugin registered for jurisdiction " + c.storageKey);
     }
   }
-  EXPECT_EQ(repository.getRulePack(2025, std::string(" ca "))->jurisdictionName, "California");
-  EXPECT_EQ(repository.getRulePack(2025, std::string("ny"), std::string("nyc"))->jurisdictionName, "New York City");
+  EXPECT_EQ(repository.getRulePack(2025, std::string(" ca "))->unindexed->jurisdictionName, "California");
+  EXPECT_EQ(repository.getRulePack(2025, std::string("ny"), std::string("nyc"))->unindexed->jurisdictionName,
+            "New York City");
 }
 
 TEST(TaxRulePackRepositoryTest, AFolderWithoutYearFilesHasNoPacks) {

@@ -31,7 +31,7 @@ std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePack(const TaxRule
 
 std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::shared_ptr<const TaxRulePack>& pack,
                                                                     int64_t targetYear, double inflationFactor) {
-  if (pack->year >= targetYear || !pack->futureYearProjection)
+  if (pack->year >= targetYear || !pack->unindexed->futureYearProjection)
     return projectTaxRulePack(pack, targetYear, inflationFactor);
   const Key key{pack.get(), targetYear, std::bit_cast<uint64_t>(inflationFactor)};
   std::shared_ptr<const TaxRulePack> first;

@@ -51,7 +51,7 @@ TEST(ProjectedTaxRulePacksTest, HandsOutItsOwnCopyOfEachPackOfTheRepository) {
     const auto copy = packs.rulePack(repository, c.year, c.region, std::nullopt);
     EXPECT_EQ(copy->toJson(), original->toJson()) << c.year;
     EXPECT_NE(copy, original) << c.year;
-    EXPECT_NE(copy->niit, original->niit) << c.year;
+    EXPECT_NE(copy->unindexed->niit, original->unindexed->niit) << c.year;
     EXPECT_EQ(packs.rulePack(repository, c.year, c.region, std::nullopt), copy) << "kept, " << c.year;
   }
   // Years without a file share the newest pack, and so its one copy.

@@ -152,19 +152,6 @@ std::string yearText(int64_t year) {
 
 }  // namespace
 
-TaxExpenseDescriptor TaxExpenseDescriptor::fromJson(const Json& object) {
-  const Json* label = member(object, "label");
-  const Json* idPrefix = member(object, "id_prefix");
-  if (label == nullptr || !label->is_string() || idPrefix == nullptr || !idPrefix->is_string()) {
-    throw FormatError("Tax expense descriptor requires \"label\" and \"id_prefix\"");
-  }
-  return {label->get<std::string>(), idPrefix->get<std::string>()};
-}
-
-Json TaxExpenseDescriptor::toJson() const {
-  return Json{{"label", label}, {"id_prefix", idPrefix}};
-}
-
 TaxValueRule TaxFilingStatusRule::effectiveStandardDeductionRule() const {
   return effectiveRule(standardDeductionRule, standardDeductionAmount);
 }
@@ -223,7 +210,17 @@ Json TaxFilingStatusRule::toJson() const {
 }
 
 TaxJurisdictionKey TaxRulePack::jurisdictionKey() const {
-  return TaxJurisdictionKey::normalized(country, region, locality);
+  return TaxJurisdictionKey::normalized(unindexed->country, unindexed->region, unindexed->locality);
+}
+
+Json TaxRulePack::metadata() const {
+  Json result = unindexed->metadata;
+  if (projection) {
+    result["projected"] = true;
+    result["projection_source_year"] = projection->sourceYear;
+    result["projection_inflation_factor"] = projection->inflationFactor;
+  }
+  return result;
 }
 
 const TaxFilingStatusRule& TaxRulePack::ruleFor(TaxFilingStatus status) const {
@@ -233,134 +230,138 @@ const TaxFilingStatusRule& TaxRulePack::ruleFor(TaxFilingStatus status) const {
 }
 
 const TaxExpenseDescriptor& TaxRulePack::descriptorFor(const std::string& component) const {
-  if (const TaxExpenseDescriptor* descriptor = expenseDescriptors->find(component)) return *descriptor;
+  if (const TaxExpenseDescriptor* descriptor = unindexed->expenseDescriptors.find(component)) return *descriptor;
   throw StateError("No expense descriptor for component \"" + component + "\" in " + jurisdictionKey().storageKey() +
                    " " + yearText(year));
 }
 
 TaxRulePack TaxRulePack::withOwnRuleObjects() const {
+  UnindexedTaxRules rules = *unindexed;
+  copyRule(rules.payroll);
+  copyRule(rules.payrollTaxDeduction);
+  copyRule(rules.seniorDeduction);
+  copyRule(rules.rmd);
+  copyRule(rules.niit);
+  copyRule(rules.earlyDistributionTax);
+  copyRule(rules.socialSecurityTaxability);
+  copyRule(rules.stateSocialSecurity);
+  copyRule(rules.stateCapitalLoss);
+  copyRule(rules.statePipeline);
+  copyRule(rules.localPipeline);
+  copyRule(rules.washingtonTax);
   TaxRulePack copy = *this;
-  copyRule(copy.payroll);
-  copyRule(copy.payrollTaxDeduction);
+  copy.unindexed = std::make_shared<const UnindexedTaxRules>(std::move(rules));
   copyRule(copy.retirement);
   copyRule(copy.amt);
-  copyRule(copy.seniorDeduction);
-  copyRule(copy.rmd);
-  copyRule(copy.niit);
-  copyRule(copy.earlyDistributionTax);
-  copyRule(copy.socialSecurityTaxability);
   copyRule(copy.irmaa);
-  copyRule(copy.stateSocialSecurity);
   copyRule(copy.qbi);
-  copyRule(copy.stateCapitalLoss);
-  copyRule(copy.statePipeline);
-  copyRule(copy.localPipeline);
-  copyRule(copy.washingtonTax);
-  copyRule(copy.expenseDescriptors);
   return copy;
 }
 
 TaxRulePack TaxRulePack::fromJson(const Json& object) {
+  UnindexedTaxRules rules;
   TaxRulePack pack;
-  pack.country = requiredText(object, "country");
-  pack.jurisdictionName = requiredText(object, "jurisdiction_name");
+  rules.country = requiredText(object, "country");
+  rules.jurisdictionName = requiredText(object, "jurisdiction_name");
   const Json* year = member(object, "year");
   if (year == nullptr || !year->is_number()) throw FormatError("Tax rule pack missing numeric \"year\"");
-  pack.kind = requiredText(object, "kind");
+  rules.kind = requiredText(object, "kind");
   pack.filingStatuses = readFilingStatuses(member(object, "filing_statuses"));
-  pack.expenseDescriptors = std::make_shared<const OrderedMap<std::string, TaxExpenseDescriptor>>(
-      readExpenseDescriptors(member(object, "expense_descriptors")));
-  pack.stateSocialSecurityExclusionRate = readExclusionRate(object);
+  rules.expenseDescriptors = readExpenseDescriptors(member(object, "expense_descriptors"));
+  rules.stateSocialSecurityExclusionRate = readExclusionRate(object);
   checkStateIncomeSurtaxes(object);
 
-  pack.locality = readLocality(object);
-  const bool local = pack.kind == "local";
-  if (local != pack.locality.has_value() || local != isPresent(member(object, "local_pipeline"))) {
+  rules.locality = readLocality(object);
+  const bool local = rules.kind == "local";
+  if (local != rules.locality.has_value() || local != isPresent(member(object, "local_pipeline"))) {
     throw FormatError(
         "A \"local\" kind pack requires \"locality\" and \"local_pipeline\", and only a local pack may declare them");
   }
-  pack.region = readRegion(object);
+  rules.region = readRegion(object);
   pack.year = jsonread::toWholeNumber(*year, "year");
 
-  pack.payroll = readRule<PayrollTaxRule>(object, "payroll");
-  pack.payrollTaxDeduction = readRule<PayrollTaxDeductionRule>(object, "payroll_tax_deduction");
+  rules.payroll = readRule<PayrollTaxRule>(object, "payroll");
+  rules.payrollTaxDeduction = readRule<PayrollTaxDeductionRule>(object, "payroll_tax_deduction");
   pack.retirement = readRule<RetirementTaxRule>(object, "retirement");
   pack.amt = readRule<AlternativeMinimumTaxRule>(object, "amt");
-  pack.seniorDeduction = readRule<SeniorDeductionRule>(object, "senior_deduction");
-  pack.rmd = readRule<RequiredMinimumDistributionRule>(object, "rmd");
-  pack.niit = readRule<NetInvestmentIncomeTaxRule>(object, "niit");
-  pack.earlyDistributionTax = readRule<EarlyDistributionTaxRule>(object, "early_distribution_tax");
-  pack.socialSecurityTaxability = readRule<SocialSecurityTaxabilityRule>(object, "social_security_taxability");
+  rules.seniorDeduction = readRule<SeniorDeductionRule>(object, "senior_deduction");
+  rules.rmd = readRule<RequiredMinimumDistributionRule>(object, "rmd");
+  rules.niit = readRule<NetInvestmentIncomeTaxRule>(object, "niit");
+  rules.earlyDistributionTax = readRule<EarlyDistributionTaxRule>(object, "early_distribution_tax");
+  rules.socialSecurityTaxability = readRule<SocialSecurityTaxabilityRule>(object, "social_security_taxability");
   pack.irmaa = readRule<IrmaaRule>(object, "irmaa");
-  pack.stateSocialSecurity = readRule<StateSocialSecurityRule>(object, "state_social_security");
+  rules.stateSocialSecurity = readRule<StateSocialSecurityRule>(object, "state_social_security");
   pack.qbi = readRule<QualifiedBusinessIncomeRule>(object, "qbi");
-  pack.capitalLossDeductionLimit = optionalPackNumber(object, "capital_loss_deduction_limit").value_or(0);
-  pack.stateCapitalLoss = readRule<StateCapitalLossRule>(object, "state_capital_loss");
-  pack.stateIncomeSurtaxes = readStateIncomeSurtaxes(object);
-  pack.statePipeline = readRule<TaxComputationPipeline>(object, "state_pipeline");
-  pack.localPipeline = readRule<LocalTaxPipeline>(object, "local_pipeline");
+  rules.capitalLossDeductionLimit = optionalPackNumber(object, "capital_loss_deduction_limit").value_or(0);
+  rules.stateCapitalLoss = readRule<StateCapitalLossRule>(object, "state_capital_loss");
+  rules.stateIncomeSurtaxes = readStateIncomeSurtaxes(object);
+  rules.statePipeline = readRule<TaxComputationPipeline>(object, "state_pipeline");
+  rules.localPipeline = readRule<LocalTaxPipeline>(object, "local_pipeline");
   if (const Json* projection = member(object, "future_year_projection"); isPresent(projection)) {
-    pack.futureYearProjection = TaxRulePackFutureProjection::fromJson(ensureMap(projection, "future_year_projection"));
+    rules.futureYearProjection = TaxRulePackFutureProjection::fromJson(ensureMap(projection, "future_year_projection"));
   }
-  pack.childTaxCredit = optionalPackNumber(object, "child_tax_credit").value_or(defaultChildTaxCredit);
-  pack.iraDeductionPhaseouts = parseIraPhaseouts(member(object, "ira_deduction_phaseouts"));
-  pack.spousalIraDeductionPhaseout = parsePhaseoutRange(member(object, "spousal_ira_deduction_phaseout"));
-  pack.rothCatchUpWageThreshold = optionalPackNumber(object, "roth_catch_up_wage_threshold");
-  pack.stateRetirementDeduction = parseStateRetirementPolicy(member(object, "state_retirement_deduction"));
-  pack.washingtonTax = readRule<WashingtonTaxRule>(object, "washington_tax");
+  rules.childTaxCredit =
+      optionalPackNumber(object, "child_tax_credit").value_or(UnindexedTaxRules::defaultChildTaxCredit);
+  rules.iraDeductionPhaseouts = parseIraPhaseouts(member(object, "ira_deduction_phaseouts"));
+  rules.spousalIraDeductionPhaseout = parsePhaseoutRange(member(object, "spousal_ira_deduction_phaseout"));
+  rules.rothCatchUpWageThreshold = optionalPackNumber(object, "roth_catch_up_wage_threshold");
+  rules.stateRetirementDeduction = parseStateRetirementPolicy(member(object, "state_retirement_deduction"));
+  rules.washingtonTax = readRule<WashingtonTaxRule>(object, "washington_tax");
+  pack.unindexed = std::make_shared<const UnindexedTaxRules>(std::move(rules));
   return pack;
 }
 
 Json TaxRulePack::toJson() const {
+  const UnindexedTaxRules& rules = *unindexed;
   Json json = Json::object();
-  json["country"] = country;
-  if (region) json["region"] = *region;
-  if (locality) json["locality"] = *locality;
-  json["jurisdiction_name"] = jurisdictionName;
+  json["country"] = rules.country;
+  if (rules.region) json["region"] = *rules.region;
+  if (rules.locality) json["locality"] = *rules.locality;
+  json["jurisdiction_name"] = rules.jurisdictionName;
   json["year"] = year;
-  json["kind"] = kind;
+  json["kind"] = rules.kind;
   Json& statuses = json["filing_statuses"] = Json::object();
   for (const auto& [status, rule] : filingStatuses) statuses[std::string(configKey(status))] = rule.toJson();
   Json& descriptors = json["expense_descriptors"] = Json::object();
-  for (const auto& [component, descriptor] : *expenseDescriptors) descriptors[component] = descriptor.toJson();
-  writeRule(json, "payroll", payroll);
-  writeRule(json, "payroll_tax_deduction", payrollTaxDeduction);
+  for (const auto& [component, descriptor] : rules.expenseDescriptors) descriptors[component] = descriptor.toJson();
+  writeRule(json, "payroll", rules.payroll);
+  writeRule(json, "payroll_tax_deduction", rules.payrollTaxDeduction);
   writeRule(json, "retirement", retirement);
   writeRule(json, "amt", amt);
-  writeRule(json, "senior_deduction", seniorDeduction);
-  writeRule(json, "rmd", rmd);
-  writeRule(json, "niit", niit);
-  writeRule(json, "early_distribution_tax", earlyDistributionTax);
-  writeRule(json, "social_security_taxability", socialSecurityTaxability);
+  writeRule(json, "senior_deduction", rules.seniorDeduction);
+  writeRule(json, "rmd", rules.rmd);
+  writeRule(json, "niit", rules.niit);
+  writeRule(json, "early_distribution_tax", rules.earlyDistributionTax);
+  writeRule(json, "social_security_taxability", rules.socialSecurityTaxability);
   writeRule(json, "irmaa", irmaa);
-  if (stateSocialSecurityExclusionRate > 0)
-    json["state_social_security_exclusion_rate"] = stateSocialSecurityExclusionRate;
-  writeRule(json, "state_social_security", stateSocialSecurity);
+  if (rules.stateSocialSecurityExclusionRate > 0)
+    json["state_social_security_exclusion_rate"] = rules.stateSocialSecurityExclusionRate;
+  writeRule(json, "state_social_security", rules.stateSocialSecurity);
   writeRule(json, "qbi", qbi);
-  if (capitalLossDeductionLimit > 0) json["capital_loss_deduction_limit"] = capitalLossDeductionLimit;
-  writeRule(json, "state_capital_loss", stateCapitalLoss);
-  if (!stateIncomeSurtaxes.empty()) {
+  if (rules.capitalLossDeductionLimit > 0) json["capital_loss_deduction_limit"] = rules.capitalLossDeductionLimit;
+  writeRule(json, "state_capital_loss", rules.stateCapitalLoss);
+  if (!rules.stateIncomeSurtaxes.empty()) {
     Json& surtaxes = json["state_income_surtaxes"] = Json::array();
-    for (const auto& surtax : stateIncomeSurtaxes) surtaxes.push_back(surtax.toJson());
+    for (const auto& surtax : rules.stateIncomeSurtaxes) surtaxes.push_back(surtax.toJson());
   }
-  writeRule(json, "state_pipeline", statePipeline);
-  writeRule(json, "local_pipeline", localPipeline);
-  if (futureYearProjection) json["future_year_projection"] = futureYearProjection->toJson();
-  json["child_tax_credit"] = childTaxCredit;
-  if (!iraDeductionPhaseouts.empty()) {
+  writeRule(json, "state_pipeline", rules.statePipeline);
+  writeRule(json, "local_pipeline", rules.localPipeline);
+  if (rules.futureYearProjection) json["future_year_projection"] = rules.futureYearProjection->toJson();
+  json["child_tax_credit"] = rules.childTaxCredit;
+  if (!rules.iraDeductionPhaseouts.empty()) {
     Json& phaseouts = json["ira_deduction_phaseouts"] = Json::object();
-    for (const auto& [status, range] : iraDeductionPhaseouts) {
+    for (const auto& [status, range] : rules.iraDeductionPhaseouts) {
       phaseouts[std::string(configKey(status))] = phaseoutRangeToJson(range);
     }
   }
-  if (spousalIraDeductionPhaseout)
-    json["spousal_ira_deduction_phaseout"] = phaseoutRangeToJson(spousalIraDeductionPhaseout);
-  if (rothCatchUpWageThreshold) json["roth_catch_up_wage_threshold"] = *rothCatchUpWageThreshold;
-  if (stateRetirementDeduction != StateRetirementDeductionPolicy::none) {
-    json["state_retirement_deduction"] = jsonName(stateRetirementDeduction);
+  if (rules.spousalIraDeductionPhaseout)
+    json["spousal_ira_deduction_phaseout"] = phaseoutRangeToJson(rules.spousalIraDeductionPhaseout);
+  if (rules.rothCatchUpWageThreshold) json["roth_catch_up_wage_threshold"] = *rules.rothCatchUpWageThreshold;
+  if (rules.stateRetirementDeduction != StateRetirementDeductionPolicy::none) {
+    json["state_retirement_deduction"] = jsonName(rules.stateRetirementDeduction);
   }
-  writeRule(json, "washington_tax", washingtonTax);
-  if (!metadata.empty()) json["metadata"] = metadata;
+  writeRule(json, "washington_tax", rules.washingtonTax);
+  if (Json meta = metadata(); !meta.empty()) json["metadata"] = std::move(meta);
   return json;
 }
 

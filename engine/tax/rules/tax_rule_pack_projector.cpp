@@ -37,7 +37,8 @@ bool scaleConstantAmountInto(double& amount, std::optional<TaxValueRule>& rule, 
                              const std::optional<TaxValueRule>& sourceRule, const Setting& setting, double factor) {
   if (!setting || (sourceRule && !sourceRule->constantValue())) return false;
   amount = setting->scale(sourceAmount, factor);
-  if (sourceRule) rule = TaxValueRule::constantRule(amount);
+  // A constant rule holds nothing but its constant, and `rule` is a copy of one.
+  if (sourceRule) rule->constant = amount;
   return true;
 }
 
@@ -134,7 +135,7 @@ void requireUsableFactor(double inflationFactor) {
 // The indexed amounts of `source` scaled into `target`, a copy of `source` or a projection of
 // it into the same year.
 void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor) {
-  const TaxRulePackFutureProjection& settings = *source->futureYearProjection;
+  const TaxRulePackFutureProjection& settings = *source->unindexed->futureYearProjection;
   auto sourceStatus = source->filingStatuses.begin();
   for (auto& entry : target.filingStatuses) {
     indexFilingStatusRuleInto(entry.second, sourceStatus->second, settings, inflationFactor);
@@ -151,13 +152,11 @@ void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>
 std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<const TaxRulePack>& pack,
                                                       int64_t targetYear, double inflationFactor) {
   requireUsableFactor(inflationFactor);
-  if (pack->year >= targetYear || !pack->futureYearProjection) return pack;
+  if (pack->year >= targetYear || !pack->unindexed->futureYearProjection) return pack;
   auto projected = std::make_shared<TaxRulePack>(*pack);
   projected->year = targetYear;
   indexPackInto(*projected, pack, inflationFactor);
-  projected->metadata["projected"] = true;
-  projected->metadata["projection_source_year"] = pack->year;
-  projected->metadata["projection_inflation_factor"] = inflationFactor;
+  projected->projection = TaxRulePack::Projection{.sourceYear = pack->year, .inflationFactor = inflationFactor};
   return projected;
 }
 
@@ -165,9 +164,15 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
                                                       const std::shared_ptr<const TaxRulePack>& source,
                                                       double inflationFactor) {
   requireUsableFactor(inflationFactor);
-  auto reindexed = std::make_shared<TaxRulePack>(projection);
+  // The indexed rules are set anew: copying the projection's first would write reference counts
+  // that the runs of every worker write too.
+  auto reindexed = std::make_shared<TaxRulePack>(
+      TaxRulePack{.unindexed = projection.unindexed,
+                  .year = projection.year,
+                  .filingStatuses = projection.filingStatuses,
+                  .projection = TaxRulePack::Projection{.sourceYear = projection.projection->sourceYear,
+                                                        .inflationFactor = inflationFactor}});
   indexPackInto(*reindexed, source, inflationFactor);
-  reindexed->metadata["projection_inflation_factor"] = inflationFactor;
   return reindexed;
 }
 

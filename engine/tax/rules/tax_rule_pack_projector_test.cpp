@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "engine/base/errors.h"
 
@@ -12,6 +14,15 @@ namespace {
 
 std::shared_ptr<const TaxRulePack> packOf(const Json& json) {
   return std::make_shared<const TaxRulePack>(TaxRulePack::fromJson(json));
+}
+
+// `pack` with metadata of its own, as a pack built in code may carry.
+std::shared_ptr<const TaxRulePack> packWithMetadata(const TaxRulePack& pack, const Json& metadata) {
+  UnindexedTaxRules rules = *pack.unindexed;
+  rules.metadata = metadata;
+  auto copy = std::make_shared<TaxRulePack>(pack);
+  copy->unindexed = std::make_shared<const UnindexedTaxRules>(std::move(rules));
+  return copy;
 }
 
 // Every amount the settings can name, with settings for all of them.
@@ -77,7 +88,7 @@ TEST(TaxRulePackProjectorTest, ReturnsThePackItselfWhenThereIsNothingToDo) {
   unindexed.erase("future_year_projection");
   const auto plain = packOf(unindexed);
   EXPECT_EQ(projectTaxRulePack(plain, 2030, 1.5), plain);
-  EXPECT_TRUE(pack->metadata.empty());
+  EXPECT_TRUE(pack->metadata().empty());
 }
 
 TEST(TaxRulePackProjectorTest, ScalesTheIndexedAmounts) {
@@ -125,11 +136,11 @@ TEST(TaxRulePackProjectorTest, ScalesTheIndexedAmounts) {
   EXPECT_EQ(projected->retirement->traditionalIra()->catchUp, 1000);  // 1050
 
   // Carried over unchanged, and the source is untouched.
-  EXPECT_EQ(projected->niit, source->niit);
-  EXPECT_EQ(projected->childTaxCredit, 2200);
+  EXPECT_EQ(projected->unindexed->niit, source->unindexed->niit);
+  EXPECT_EQ(projected->unindexed->childTaxCredit, 2200);
   EXPECT_EQ(projected->toJson()["future_year_projection"], sourceJson["future_year_projection"]);
   EXPECT_EQ(source->toJson(), sourceJson);
-  EXPECT_EQ(projected->metadata.dump(),
+  EXPECT_EQ(projected->metadata().dump(),
             R"({"projected":true,"projection_source_year":2025,"projection_inflation_factor":1.05})");
 }
 
@@ -144,7 +155,7 @@ TEST(TaxRulePackProjectorTest, LeavesAmountsWithoutASettingAlone) {
   expected["year"] = 2027;
   expected["filing_statuses"]["single"]["standard_deduction"] = 14625 * 1.1;
   expected["filing_statuses"]["single"]["additional_standard_deduction_age_65"] = 1975 * 1.1;
-  expected["metadata"] = projected->metadata;
+  expected["metadata"] = projected->metadata();
   EXPECT_EQ(projected->toJson(), expected);
   EXPECT_EQ(projected->amt, source->amt);
   EXPECT_EQ(projected->irmaa, source->irmaa);
@@ -155,33 +166,44 @@ TEST(TaxRulePackProjectorTest, LeavesAmountsWithoutASettingAlone) {
 // the rounding increments make a half-done rescaling show in the amounts.
 TEST(TaxRulePackProjectorTest, AReindexedProjectionEqualsTheProjectionAtItsFactor) {
   const auto plain = packOf(indexedPack());
-  auto withMetadata = std::make_shared<TaxRulePack>(*plain);
-  withMetadata->metadata = Json::parse(R"({"projected": false, "origin": "file"})");
+  const auto withMetadata = packWithMetadata(*plain, Json::parse(R"({"projected": false, "origin": "file"})"));
   struct Case {
     double first;
     double then;
   };
-  for (const std::shared_ptr<const TaxRulePack>& source : {plain, std::shared_ptr<const TaxRulePack>(withMetadata)}) {
+  for (const std::shared_ptr<const TaxRulePack>& source : {plain, withMetadata}) {
     for (const Case& c : {Case{1.05, 1.1}, Case{1.1, 1.05}, Case{1.0501, 0.97}, Case{1.2, 1.2}}) {
       const auto first = projectTaxRulePack(source, 2030, c.first);
       const auto reindexed = reindexTaxRulePack(*first, source, c.then);
       const auto expected = projectTaxRulePack(source, 2030, c.then);
       EXPECT_EQ(reindexed->toJson(), expected->toJson()) << c.first << " then " << c.then;
-      EXPECT_EQ(reindexed->metadata.dump(), expected->metadata.dump()) << c.first << " then " << c.then;
+      EXPECT_EQ(reindexed->metadata().dump(), expected->metadata().dump()) << c.first << " then " << c.then;
       EXPECT_EQ(reindexed->retirement->traditional401k()->limit, expected->retirement->traditional401k()->limit);
-      EXPECT_EQ(reindexed->niit, source->niit) << "carried over unchanged";
+      EXPECT_EQ(reindexed->unindexed->niit, source->unindexed->niit) << "carried over unchanged";
       EXPECT_EQ(first->toJson(), projectTaxRulePack(source, 2030, c.first)->toJson()) << "the first is untouched";
     }
   }
   EXPECT_THROW(reindexTaxRulePack(*projectTaxRulePack(plain, 2030, 1.05), plain, 0.0), ArgumentError);
 }
 
+// A run under its own inflation copies only what inflation changes; a projection that wrote its
+// entries into the shared part would show them in the source's metadata.
+TEST(TaxRulePackProjectorTest, ProjectionsShareWhatNoInflationChanges) {
+  const auto source = packOf(indexedPack());
+  const auto first = projectTaxRulePack(source, 2030, 1.05);
+  const auto reindexed = reindexTaxRulePack(*first, source, 1.1);
+  const auto again = projectTaxRulePack(first, 2031, 1.02);
+  for (const auto& projected : {first, reindexed, again}) EXPECT_EQ(projected->unindexed, source->unindexed);
+  EXPECT_TRUE(source->metadata().empty());
+  EXPECT_EQ(first->metadata()["projection_inflation_factor"], 1.05) << "the first is untouched";
+  EXPECT_EQ(again->metadata()["projection_source_year"], 2030);
+}
+
 TEST(TaxRulePackProjectorTest, AProjectedPackCanBeProjectedAgain) {
   Json json = indexedPack();
   json["metadata"] = Json::object();
   auto pack = packOf(json);
-  auto withMetadata = std::make_shared<TaxRulePack>(*pack);
-  withMetadata->metadata = Json::parse(R"({"projected": false, "origin": "file"})");
+  const auto withMetadata = packWithMetadata(*pack, Json::parse(R"({"projected": false, "origin": "file"})"));
   const auto once = projectTaxRulePack(withMetadata, 2026, 1.05);
   const auto twice = projectTaxRulePack(once, 2027, 1.05);
   EXPECT_EQ(twice->retirement->traditional401k()->limit, 25500);  // 24500 x 1.05 = 25725
@@ -189,7 +211,7 @@ TEST(TaxRulePackProjectorTest, AProjectedPackCanBeProjectedAgain) {
     "traditional_401k": {"limit": 25500, "catch_up_rules": [{"min_age": 60, "max_age": 63, "additional_limit": 12500}]},
     "traditional_ira": {"limit": 8000, "catch_up": 1000, "catch_up_age": 50}})"));
   // Existing entries keep their place; the source year is the year just before.
-  EXPECT_EQ(twice->metadata.dump(),
+  EXPECT_EQ(twice->metadata().dump(),
             R"({"projected":true,"origin":"file","projection_source_year":2026,"projection_inflation_factor":1.05})");
 }
 

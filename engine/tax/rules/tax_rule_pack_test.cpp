@@ -112,22 +112,22 @@ TEST(TaxRulePackTest, AnOwnCopyHoldsEqualRuleObjectsOfItsOwn) {
     const TaxRulePack copy = pack.withOwnRuleObjects();
     EXPECT_EQ(copy.toJson(), pack.toJson());
     const auto distinct = [](const auto& mine, const auto& theirs) { return !mine || mine != theirs; };
-    EXPECT_TRUE(distinct(copy.payroll, pack.payroll));
-    EXPECT_TRUE(distinct(copy.payrollTaxDeduction, pack.payrollTaxDeduction));
+    EXPECT_TRUE(distinct(copy.unindexed->payroll, pack.unindexed->payroll));
+    EXPECT_TRUE(distinct(copy.unindexed->payrollTaxDeduction, pack.unindexed->payrollTaxDeduction));
     EXPECT_TRUE(distinct(copy.retirement, pack.retirement));
     EXPECT_TRUE(distinct(copy.amt, pack.amt));
-    EXPECT_TRUE(distinct(copy.seniorDeduction, pack.seniorDeduction));
-    EXPECT_TRUE(distinct(copy.rmd, pack.rmd));
-    EXPECT_TRUE(distinct(copy.niit, pack.niit));
-    EXPECT_TRUE(distinct(copy.earlyDistributionTax, pack.earlyDistributionTax));
-    EXPECT_TRUE(distinct(copy.socialSecurityTaxability, pack.socialSecurityTaxability));
+    EXPECT_TRUE(distinct(copy.unindexed->seniorDeduction, pack.unindexed->seniorDeduction));
+    EXPECT_TRUE(distinct(copy.unindexed->rmd, pack.unindexed->rmd));
+    EXPECT_TRUE(distinct(copy.unindexed->niit, pack.unindexed->niit));
+    EXPECT_TRUE(distinct(copy.unindexed->earlyDistributionTax, pack.unindexed->earlyDistributionTax));
+    EXPECT_TRUE(distinct(copy.unindexed->socialSecurityTaxability, pack.unindexed->socialSecurityTaxability));
     EXPECT_TRUE(distinct(copy.irmaa, pack.irmaa));
-    EXPECT_TRUE(distinct(copy.stateSocialSecurity, pack.stateSocialSecurity));
+    EXPECT_TRUE(distinct(copy.unindexed->stateSocialSecurity, pack.unindexed->stateSocialSecurity));
     EXPECT_TRUE(distinct(copy.qbi, pack.qbi));
-    EXPECT_TRUE(distinct(copy.stateCapitalLoss, pack.stateCapitalLoss));
-    EXPECT_TRUE(distinct(copy.statePipeline, pack.statePipeline));
-    EXPECT_TRUE(distinct(copy.localPipeline, pack.localPipeline));
-    EXPECT_TRUE(distinct(copy.washingtonTax, pack.washingtonTax));
+    EXPECT_TRUE(distinct(copy.unindexed->stateCapitalLoss, pack.unindexed->stateCapitalLoss));
+    EXPECT_TRUE(distinct(copy.unindexed->statePipeline, pack.unindexed->statePipeline));
+    EXPECT_TRUE(distinct(copy.unindexed->localPipeline, pack.unindexed->localPipeline));
+    EXPECT_TRUE(distinct(copy.unindexed->washingtonTax, pack.unindexed->washingtonTax));
     // The lazily read limits come out of the copy as out of the pack.
     if (pack.retirement) {
       EXPECT_EQ(copy.retirement->traditional401k()->limit, pack.retirement->traditional401k()->limit);
@@ -147,13 +147,13 @@ TEST(TaxRulePackTest, ReadsTheFieldsThatTheCalculatorsUse) {
   EXPECT_FALSE(joint.hasAdvancedRuleObjects());
   EXPECT_EQ(federal.descriptorFor("income_tax").idPrefix, "federal_income_tax");
   EXPECT_EQ(federal.retirement->traditionalIra()->limitForAge(50), 8000);
-  EXPECT_EQ(federal.childTaxCredit, 2200);
-  EXPECT_EQ(federal.iraDeductionPhaseouts.at(TaxFilingStatus::single), (TaxPhaseoutRange{79000, 89000}));
+  EXPECT_EQ(federal.unindexed->childTaxCredit, 2200);
+  EXPECT_EQ(federal.unindexed->iraDeductionPhaseouts.at(TaxFilingStatus::single), (TaxPhaseoutRange{79000, 89000}));
   // A null range is the empty range, written as an empty list that reads back as the same.
   Json withNullRange = Json::parse(kFederalPack);
   withNullRange["ira_deduction_phaseouts"]["hoh"] = nullptr;
   const TaxRulePack nullRange = TaxRulePack::fromJson(withNullRange);
-  EXPECT_FALSE(nullRange.iraDeductionPhaseouts.at(TaxFilingStatus::headOfHousehold));
+  EXPECT_FALSE(nullRange.unindexed->iraDeductionPhaseouts.at(TaxFilingStatus::headOfHousehold));
   EXPECT_EQ(nullRange.toJson()["ira_deduction_phaseouts"].dump(),
             R"({"single":[79000.0,89000.0],"head_of_household":[]})");
   EXPECT_EQ(TaxRulePack::fromJson(nullRange.toJson()).toJson(), nullRange.toJson());
@@ -164,8 +164,8 @@ TEST(TaxRulePackTest, ReadsTheFieldsThatTheCalculatorsUse) {
   EXPECT_TRUE(household.hasAdvancedRuleObjects());
   EXPECT_EQ(household.standardDeductionAmount, 0) << "an expression has no constant amount";
   EXPECT_EQ(household.effectivePersonalExemptionRule().constantValue(), 3200);
-  EXPECT_EQ(state.stateSocialSecurityExclusionRate, 1);
-  EXPECT_EQ(state.stateRetirementDeduction, StateRetirementDeductionPolicy::payrollOnly);
+  EXPECT_EQ(state.unindexed->stateSocialSecurityExclusionRate, 1);
+  EXPECT_EQ(state.unindexed->stateRetirementDeduction, StateRetirementDeductionPolicy::payrollOnly);
 }
 
 TEST(TaxRulePackTest, LookUpsNameTheMissingPiece) {
@@ -203,9 +203,9 @@ TEST(TaxRulePackTest, NormalisesWhatItReads) {
     "filing_statuses": {"married_joint": {"income_brackets": [{"rate": 0.01}]}, "married_separately": 5,
                         "married_filing_jointly": {"income_brackets": [{"rate": 0.02}]}}})"));
   EXPECT_EQ(pack.year, 2025);
-  EXPECT_EQ(pack.region, "ca") << "trimmed, case kept";
-  EXPECT_EQ(pack.locality, "MD01");
-  EXPECT_TRUE(pack.metadata.empty());
+  EXPECT_EQ(pack.unindexed->region, "ca") << "trimmed, case kept";
+  EXPECT_EQ(pack.unindexed->locality, "MD01");
+  EXPECT_TRUE(pack.metadata().empty());
   const Json written = pack.toJson();
   EXPECT_FALSE(written.contains("metadata"));
   EXPECT_EQ(written["child_tax_credit"], 2000);

@@ -54,7 +54,7 @@ NetCapitalResult netCapitalGainOrLoss(const std::optional<CapitalLossCarryforwar
   }
   // Deductible losses are used short-term first; the rest carries forward.
   const double loss = -net;
-  const double deductible = std::min(pack.capitalLossDeductionLimit, loss);
+  const double deductible = std::min(pack.unindexed->capitalLossDeductionLimit, loss);
   const double shortTermLoss = std::min(floorAtZero(-shortTerm), loss);
   const double shortTermUsed = std::min(deductible, shortTermLoss);
   result.netCapitalGainOrLoss = -deductible;
@@ -90,12 +90,13 @@ double computeRetirementAdjustments(const TaxContext& context, const UsTaxYear& 
     double limit = iraLimit.limitForAge(memberAgeAtYearEnd(context.userAccountContext, userId, taxYear.year));
     std::optional<TaxPhaseoutRange> range;
     if (coveredAtWork(contributions, userId)) {
-      if (const auto* statusRange = pack.iraDeductionPhaseouts.find(context.filingStatus)) range = *statusRange;
+      if (const auto* statusRange = pack.unindexed->iraDeductionPhaseouts.find(context.filingStatus))
+        range = *statusRange;
     } else if (context.filingStatus == TaxFilingStatus::marriedFilingJointly &&
                std::any_of(contributions.begin(), contributions.end(), [&](const auto& entry) {
                  return entry.first != userId && coveredAtWork(contributions, entry.first);
                })) {
-      range = pack.spousalIraDeductionPhaseout;
+      range = pack.unindexed->spousalIraDeductionPhaseout;
     }
     if (range) {
       if (!magi) magi = iraPhaseoutMagi(context.filingStatus, pack, breakdown, net, deferral);
@@ -108,8 +109,8 @@ double computeRetirementAdjustments(const TaxContext& context, const UsTaxYear& 
 
 std::optional<SeniorDeductionParams> seniorDeductionParamsFor(TaxFilingStatus status, const TaxRulePack& pack,
                                                               int64_t year, const AgeCountsAtLeast& ages) {
-  if (!pack.seniorDeduction) return std::nullopt;
-  const SeniorDeductionRule& rule = *pack.seniorDeduction;
+  if (!pack.unindexed->seniorDeduction) return std::nullopt;
+  const SeniorDeductionRule& rule = *pack.unindexed->seniorDeduction;
   if (!rule.applicableTaxYears.contains(year)) return std::nullopt;
   const auto threshold = rule.phaseoutThresholdFor(status);
   const double eligible = ages.at(rule.minimumAge).value_or(0.0);

@@ -164,7 +164,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const auto addExpense = [&](std::string_view component, double amount, const Json& details) {
     if (positiveOrNan(amount)) emitExpense(component, amount, details);
   };
-  const Json jurisdiction = pack.jurisdictionName;
+  const Json jurisdiction = pack.unindexed->jurisdictionName;
 
   emitExpense("income_tax", floorAtZero(computation.ordinaryTaxBeforeCredits - creditsApplied),
               detail ? Json{{"jurisdiction", jurisdiction},
@@ -241,8 +241,8 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   emitNetInvestmentIncomeTax(addExpense, context.filingStatus, breakdown, computation, pack, detail);
 
   const double earlyDistributions = breakdown.earlyDistributionIncome();
-  if (pack.earlyDistributionTax && positiveOrNan(earlyDistributions)) {
-    const double rate = pack.earlyDistributionTax->rate;
+  if (pack.unindexed->earlyDistributionTax && positiveOrNan(earlyDistributions)) {
+    const double rate = pack.unindexed->earlyDistributionTax->rate;
     addExpense("early_distribution_tax", earlyDistributions * rate,
                detail ? Json{{"jurisdiction", jurisdiction}, {"rate", rate}, {"earlyDistributions", earlyDistributions}}
                       : Json());
@@ -252,8 +252,8 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
     emitExpense("irmaa", assessment.annualSurcharge, detail ? assessment.details() : Json(), ExpenseType::healthCare);
   }
 
-  if (pack.payroll && pack.payroll->socialSecurity) {
-    const PayrollTaxComponentRule& rule = *pack.payroll->socialSecurity;
+  if (pack.unindexed->payroll && pack.unindexed->payroll->socialSecurity) {
+    const PayrollTaxComponentRule& rule = *pack.unindexed->payroll->socialSecurity;
     const double earnings = socialSecurityTaxableEarnings(breakdown, rule);
     Json details;
     if (detail) {
@@ -262,8 +262,8 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
     }
     addExpense("social_security_tax", earnings * rule.rate, details);
   }
-  if (pack.payroll && pack.payroll->medicare) {
-    const PayrollTaxComponentRule& rule = *pack.payroll->medicare;
+  if (pack.unindexed->payroll && pack.unindexed->payroll->medicare) {
+    const PayrollTaxComponentRule& rule = *pack.unindexed->payroll->medicare;
     const double earnings = breakdown.earnedIncomeForMedicare();
     addExpense(
         "medicare_tax", earnings * rule.rate,

@@ -26,7 +26,8 @@ int64_t coveredMonths(const UserProfile& user, int64_t year, int64_t eligibility
 SocialSecurityInclusion computeSocialSecurityInclusion(TaxFilingStatus status, const TaxRulePack& pack,
                                                        const UsaIncomeBreakdown& breakdown, const NetCapitalResult& net,
                                                        double adjustments, double benefits) {
-  if (!pack.socialSecurityTaxability) return {.benefits = benefits, .provisionalIncome = 0, .taxableAmount = benefits};
+  if (!pack.unindexed->socialSecurityTaxability)
+    return {.benefits = benefits, .provisionalIncome = 0, .taxableAmount = benefits};
   const double provisionalIncome =
       floorAtZero(breakdown.ordinaryIncome() - benefits - net.shortTermCapitalGains + breakdown.qualifiedDividends() +
                   net.netCapitalGainOrLoss - adjustments) +
@@ -34,7 +35,7 @@ SocialSecurityInclusion computeSocialSecurityInclusion(TaxFilingStatus status, c
   return {
       .benefits = benefits,
       .provisionalIncome = provisionalIncome,
-      .taxableAmount = pack.socialSecurityTaxability->taxableAmount(status, benefits, provisionalIncome),
+      .taxableAmount = pack.unindexed->socialSecurityTaxability->taxableAmount(status, benefits, provisionalIncome),
   };
 }
 
@@ -68,8 +69,8 @@ std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
 void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, double, const Json&)>& addExpense,
                                 TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
                                 const FederalTaxComputation& computation, const TaxRulePack& pack, bool withDetails) {
-  if (!pack.niit) return;
-  const NetInvestmentIncomeTaxRule& rule = *pack.niit;
+  if (!pack.unindexed->niit) return;
+  const NetInvestmentIncomeTaxRule& rule = *pack.unindexed->niit;
   const auto threshold = statusAmountFor(rule.thresholdsByStatus, status);
   if (!threshold) return;
   const double magi = computation.federalAgi;
@@ -88,7 +89,7 @@ void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, doubl
     addExpense("niit", taxable * rule.rate, details);
     return;
   }
-  details["jurisdiction"] = pack.jurisdictionName;
+  details["jurisdiction"] = pack.unindexed->jurisdictionName;
   details["rate"] = rule.rate;
   details["threshold"] = *threshold;
   details["magi"] = magi;
@@ -140,7 +141,7 @@ const IrmaaAssessment& assessIrmaa(const TaxContext& context, const TaxRulePack&
       assessment.annualSurchargePerEnrollee = perEnrollee;
       assessment.partBAnnualPerEnrollee = bracket->partBAnnual;
       assessment.partDAnnualPerEnrollee = bracket->partDAnnual;
-      assessment.jurisdiction = pack.jurisdictionName;
+      assessment.jurisdiction = pack.unindexed->jurisdictionName;
       assessment.lookbackYears = rule.lookbackYears;
       assessment.eligibilityAge = rule.eligibilityAge;
     } else {

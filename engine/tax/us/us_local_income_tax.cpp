@@ -22,7 +22,7 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
   const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
   const FederalTaxComputation& computation = evaluation.computation;
   // Every local pack has a pipeline; the reader refuses one without.
-  const LocalTaxPipeline& pipeline = *localPack.localPipeline;
+  const LocalTaxPipeline& pipeline = *localPack.unindexed->localPipeline;
   const TaxFilingStatusRule& rule = localPack.ruleFor(evaluation.context.filingStatus);
 
   double startingIncome = 0;
@@ -76,7 +76,7 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
   Json notes;
   if (evaluation.buildsDetails()) {
     const auto localityCode = localPack.jurisdictionKey().qualifiedLocalityCode();
-    notes = {{"jurisdiction", localPack.jurisdictionName},
+    notes = {{"jurisdiction", localPack.unindexed->jurisdictionName},
              {"calculationMode", "local_pipeline"},
              {"localityCode", localityCode ? Json(*localityCode) : Json()},
              {"localBaseSource", std::string(jsonName(pipeline.startingBase))},

@@ -134,9 +134,9 @@ PayrollTaxDeductionComputation computePayrollTaxDeduction(const TaxContext& cont
                                                           const PayrollTaxDeductionRule& rule) {
   const PayrollTaxContributions& explicitAmounts = context.perUserPayrollTaxContributions;
   const PayrollTaxComponentRule* medicare =
-      federalPack.payroll ? componentOrNull(federalPack.payroll->medicare) : nullptr;
+      federalPack.unindexed->payroll ? componentOrNull(federalPack.unindexed->payroll->medicare) : nullptr;
   const PayrollTaxComponentRule* socialSecurity =
-      federalPack.payroll ? componentOrNull(federalPack.payroll->socialSecurity) : nullptr;
+      federalPack.unindexed->payroll ? componentOrNull(federalPack.unindexed->payroll->socialSecurity) : nullptr;
   const DerivedPayrollTaxAmounts derived =
       derivePayrollTaxAmountsByOwner(context.userAccountContext, breakdown, medicare, rule, socialSecurity);
 

@@ -32,9 +32,9 @@ double stateOrdinaryIncomeBase(const UsaIncomeBreakdown& breakdown, const Federa
 StateCapitalResult resolveStateCapital(const std::optional<StateCapitalLossCarryforward>& carriedIn,
                                        const UsaIncomeBreakdown& breakdown, const FederalTaxComputation& computation,
                                        const TaxRulePack& statePack) {
-  if (statePack.stateCapitalLoss) {
+  if (statePack.unindexed->stateCapitalLoss) {
     return netStateCapitalGainOrLoss(
-        breakdown, stateCarryforwardFor(carriedIn, statePack.region), *statePack.stateCapitalLoss,
+        breakdown, stateCarryforwardFor(carriedIn, statePack.unindexed->region), *statePack.unindexed->stateCapitalLoss,
         breakdown.preferentialIncome() - breakdown.qualifiedDividends(), breakdown.shortTermCapitalGains());
   }
   // Without a rule of its own the state follows the federal netting.

@@ -149,7 +149,7 @@ TEST(UsStateIncomeBaseTest, RetirementAdjustmentFollowsTheStatePolicy) {
   const double deferral = payrollDeferral(context, *calculator->rulePackForYear(kYear), kYear);
   for (const Case c : {Case{"payroll_only", 23000}, Case{"federal", 7000}, Case{"none", 0}}) {
     const TaxRulePack pack = TaxRulePack::fromJson(coloradoPack({{"state_retirement_deduction", c.policy}}));
-    EXPECT_DOUBLE_EQ(stateRetirementAdjustment(pack.stateRetirementDeduction, deferral, federal), c.expected)
+    EXPECT_DOUBLE_EQ(stateRetirementAdjustment(pack.unindexed->stateRetirementDeduction, deferral, federal), c.expected)
         << c.policy;
   }
 }

@@ -13,24 +13,25 @@
 namespace kestrova::engine {
 TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack,
                                     UsPipelineCaches& caches) {
-  if (statePack.washingtonTax) return calculateWashington(evaluation, statePack);
+  if (statePack.unindexed->washingtonTax) return calculateWashington(evaluation, statePack);
   const TaxContext& context = evaluation.context;
   const UsTaxYear& taxYear = evaluation.taxYear;
   const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
   const FederalTaxComputation& computation = evaluation.computation;
   const TaxFilingStatusRule& rule = statePack.ruleFor(context.filingStatus);
-  if (statePack.statePipeline || rule.hasAdvancedRuleObjects()) {
+  if (statePack.unindexed->statePipeline || rule.hasAdvancedRuleObjects()) {
     return calculatePipelineState(evaluation, statePack, rule, caches);
   }
 
   const StateSocialSecurityAdjustment socialSecurity = computeStateSocialSecurityAdjustment(
       context, breakdown, computation, *taxYear.federalPack, statePack, taxYear.year);
   const double deduction = floorAtZero(standardDeductionFor(rule, taxYear.ageCounts()));
-  const double retirementAdjustment =
-      floorAtZero(stateRetirementAdjustment(statePack.stateRetirementDeduction, taxYear.payrollDeferral, computation));
+  const double retirementAdjustment = floorAtZero(
+      stateRetirementAdjustment(statePack.unindexed->stateRetirementDeduction, taxYear.payrollDeferral, computation));
   // Dependants are never recorded, so the dependent exemption adds nothing.
   const double exemptions = rule.personalExemptionAmount;
-  const double* adjustmentEntry = statePack.region ? context.stateIncomeAdjustments().find(*statePack.region) : nullptr;
+  const double* adjustmentEntry =
+      statePack.unindexed->region ? context.stateIncomeAdjustments().find(*statePack.unindexed->region) : nullptr;
   const double incomeAdjustment = adjustmentEntry ? *adjustmentEntry : 0.0;
   double deductions = floorAtZero(deduction + exemptions + retirementAdjustment + floorAtZero(incomeAdjustment));
 
@@ -66,7 +67,7 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
   // Surtaxes come after the credit, on the income after deductions.
   const double taxableIncome = ordinary + preferential;
   double surtaxes = 0;
-  for (const StateIncomeSurtaxRule& surtax : statePack.stateIncomeSurtaxes) {
+  for (const StateIncomeSurtaxRule& surtax : statePack.unindexed->stateIncomeSurtaxes) {
     if (taxableIncome > surtax.threshold) surtaxes += (taxableIncome - surtax.threshold) * surtax.rate;
   }
   tax += surtaxes;
@@ -81,10 +82,10 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
 
   Json notes;
   if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.jurisdictionName},
+    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
              {"taxableOrdinaryIncome", ordinary},
              {"taxablePreferentialIncome", preferential}};
-    if (statePack.stateCapitalLoss) {
+    if (statePack.unindexed->stateCapitalLoss) {
       notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
       notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
       notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
@@ -108,16 +109,17 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
                                                         const TaxRulePack& statePack) {
   TaxEntityCalculation result;
   const double earlyDistributions = evaluation.breakdown.earlyDistributionIncome();
-  if (!statePack.earlyDistributionTax || !positiveOrNan(earlyDistributions)) return result;
-  const double rate = statePack.earlyDistributionTax->rate;
+  if (!statePack.unindexed->earlyDistributionTax || !positiveOrNan(earlyDistributions)) return result;
+  const double rate = statePack.unindexed->earlyDistributionTax->rate;
   const double tax = earlyDistributions * rate;
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
   if (evaluation.buildsEntities()) {
     Json notes;
     if (evaluation.buildsDetails()) {
-      notes = {
-          {"jurisdiction", statePack.jurisdictionName}, {"rate", rate}, {"earlyDistributions", earlyDistributions}};
+      notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
+               {"rate", rate},
+               {"earlyDistributions", earlyDistributions}};
     }
     result.entities.push_back(usTaxExpense(statePack, "early_distribution_tax", evaluation.context.filingStatus,
                                            evaluation.taxYear.year, tax, notes, evaluation.time));

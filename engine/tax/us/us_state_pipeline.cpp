@@ -93,7 +93,7 @@ std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(co
                                                                               const TaxRulePack& federalPack,
                                                                               const TaxRulePack& statePack,
                                                                               StateSpecificAdjustmentsCache& cache) {
-  const auto& rule = statePack.payrollTaxDeduction;
+  const auto& rule = statePack.unindexed->payrollTaxDeduction;
   if (!rule || !rule->enabled) return StateSpecificAdjustments::none();
 
   StateSpecificAdjustmentsCache::Key key{
@@ -140,8 +140,8 @@ TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const Ta
   facts.nonQualifiedDividends = breakdown.nonQualifiedDividends();
   facts.federalCapitalGainOrLoss = computation.federalCapitalGainOrLoss;
   facts.netCapitalGain =
-      floorAtZero(netLongTermGain - stateAmountFor(context.stateCapitalGainsExclusions(), pack.region));
-  facts.stateItemizedDeduction = stateAmountFor(context.stateItemizedDeductions(), pack.region);
+      floorAtZero(netLongTermGain - stateAmountFor(context.stateCapitalGainsExclusions(), pack.unindexed->region));
+  facts.stateItemizedDeduction = stateAmountFor(context.stateItemizedDeductions(), pack.unindexed->region);
   facts.federalItemizes = false;
   facts.otherNetInvestmentIncome = breakdown.netInvestmentIncomeFromIncomes();
   facts.stateStartingIncome = startingIncome;
@@ -170,7 +170,8 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   const UsTaxYear& taxYear = evaluation.taxYear;
   const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
   const FederalTaxComputation& computation = evaluation.computation;
-  const TaxComputationPipeline& pipeline = statePack.statePipeline ? *statePack.statePipeline : emptyPipeline;
+  const TaxComputationPipeline& pipeline =
+      statePack.unindexed->statePipeline ? *statePack.unindexed->statePipeline : emptyPipeline;
   const StateCapitalResult capital =
       resolveStateCapital(context.stateCapitalLossCarryforward, breakdown, computation, statePack);
   double startingIncome = resolveStartingBase(breakdown, capital, computation, pipeline.startingBase);
@@ -188,11 +189,12 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   // Federal AGI and taxable income already exclude the retirement contributions.
   const bool federalBase = pipeline.startingBase == TaxBaseSource::federalAgi ||
                            pipeline.startingBase == TaxBaseSource::federalTaxableIncome;
-  const double retirement =
-      federalBase ? 0.0
-                  : stateRetirementAdjustment(statePack.stateRetirementDeduction, taxYear.payrollDeferral, computation);
+  const double retirement = federalBase ? 0.0
+                                        : stateRetirementAdjustment(statePack.unindexed->stateRetirementDeduction,
+                                                                    taxYear.payrollDeferral, computation);
   startingIncome = floorAtZero(startingIncome - retirement);
-  startingIncome = floorAtZero(startingIncome - stateAmountFor(context.stateIncomeAdjustments(), statePack.region));
+  startingIncome =
+      floorAtZero(startingIncome - stateAmountFor(context.stateIncomeAdjustments(), statePack.unindexed->region));
 
   const double preferentialIncome = statePreferentialIncome(breakdown, capital);
   TaxDerivedFacts facts =
@@ -263,8 +265,8 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
 
   Json notes;
   if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.jurisdictionName}, {"calculationMode", "state_pipeline"}};
-    if (statePack.stateCapitalLoss) {
+    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName}, {"calculationMode", "state_pipeline"}};
+    if (statePack.unindexed->stateCapitalLoss) {
       notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
       notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
       notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
@@ -299,7 +301,7 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
   const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
   const FederalTaxComputation& computation = evaluation.computation;
   const int64_t year = evaluation.taxYear.year;
-  const WashingtonTaxRule& rule = *statePack.washingtonTax;
+  const WashingtonTaxRule& rule = *statePack.unindexed->washingtonTax;
 
   const double exclusion = floorAtZero(stateAmountFor(context.stateCapitalGainsExclusions(), state));
   const double carriedLongTermLoss = context.capitalLossCarryforward ? context.capitalLossCarryforward->longTerm : 0.0;
@@ -333,7 +335,7 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
 
   Json notes;
   if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.jurisdictionName},
+    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
              {"capitalGainsExciseTax", excise},
              {"capitalGainsTaxableIncome", taxableGains},
              {"capitalGainsDeduction", deduction},

@@ -43,10 +43,10 @@ StateSocialSecurityAdjustment computeStateSocialSecurityAdjustment(const TaxCont
                                                                    const TaxRulePack& statePack, int64_t year) {
   const double taxable = computation.taxableSocialSecurity;
   if (!(taxable > 0)) return {};
-  if (!statePack.stateSocialSecurity) {
-    return {.subtraction = taxable * statePack.stateSocialSecurityExclusionRate};
+  if (!statePack.unindexed->stateSocialSecurity) {
+    return {.subtraction = taxable * statePack.unindexed->stateSocialSecurityExclusionRate};
   }
-  const StateSocialSecurityRule& rule = *statePack.stateSocialSecurity;
+  const StateSocialSecurityRule& rule = *statePack.unindexed->stateSocialSecurity;
   const TaxFilingStatus status = context.filingStatus;
   const double agi = computation.federalAgi;
   const double benefits = breakdown.socialSecurityBenefits();
@@ -80,7 +80,7 @@ StateSocialSecurityAdjustment computeStateSocialSecurityAdjustment(const TaxCont
   }
   if (method == "connecticut_worksheet") {
     if (agi < threshold) return {.subtraction = taxable};
-    const auto& taxability = federalPack.socialSecurityTaxability;
+    const auto& taxability = federalPack.unindexed->socialSecurityTaxability;
     const double tier1 = taxability ? taxability->tier1ThresholdFor(status).value_or(0.0) : 0.0;
     const double reduction = std::min(taxable, 0.25 * std::min(benefits, floorAtZero(provisionalIncome - tier1)));
     return {.subtraction = floorAtZero(taxable - reduction)};

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/tax/us/us_calculator_test_support.h"
@@ -129,9 +130,11 @@ TEST(UsStateSocialSecurityTest, NoRuleNoTaxableBenefitsOrAnUnknownMethodFallBack
   EXPECT_DOUBLE_EQ(run.run(everything, 50000, 0, 20000).subtraction, 0);
 
   TaxRulePack unknown = SocialSecurityRun::packWith(everything);
-  StateSocialSecurityRule rule = *unknown.stateSocialSecurity;
+  UnindexedTaxRules rules = *unknown.unindexed;
+  StateSocialSecurityRule rule = *rules.stateSocialSecurity;
   rule.method = "flat_exclusion";
-  unknown.stateSocialSecurity = std::make_shared<const StateSocialSecurityRule>(rule);
+  rules.stateSocialSecurity = std::make_shared<const StateSocialSecurityRule>(rule);
+  unknown.unindexed = std::make_shared<const UnindexedTaxRules>(std::move(rules));
   const StateSocialSecurityAdjustment adjustment = run.run(unknown, 50000, 10000, 20000);
   EXPECT_DOUBLE_EQ(adjustment.subtraction, 0);
   EXPECT_DOUBLE_EQ(adjustment.credit, 0);

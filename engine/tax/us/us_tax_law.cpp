@@ -18,7 +18,7 @@ std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const
   UsRulePackKey key{upper(regionCode), upper(localityCode), year};
   if (auto found = packs_.find(key); found != packs_.end()) return found->second;
   auto pack = projectedPacks_->rulePack(repository_, year, regionCode, localityCode);
-  if (pack->year < year && pack->futureYearProjection) {
+  if (pack->year < year && pack->unindexed->futureYearProjection) {
     pack = projectedPacks_->projected(pack, year, inflation_.factorBetween(pack->year, year));
   }
   packs_.emplace(std::move(key), pack);

@@ -121,8 +121,8 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdow
   figures.totalLiability += earlyDistributions.totalLiability;
   append(result.entities, earlyDistributions.entities);
   figures.stateCapitalLossCarryforward = state.stateCapitalLossCarryforward;
-  if (statePack.stateCapitalLoss && statePack.region) {
-    figures.stateCapitalLossCarryforwardRegion = toUpperAscii(*statePack.region);
+  if (statePack.unindexed->stateCapitalLoss && statePack.unindexed->region) {
+    figures.stateCapitalLossCarryforwardRegion = toUpperAscii(*statePack.unindexed->region);
   }
   append(result.entities, state.entities);
 
