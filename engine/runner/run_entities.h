@@ -95,7 +95,7 @@ class RunEntities {
   void setValue(EntityHandle handle, double value) {
     if (trial_.log) [[unlikely]]
       logValue(handle);
-    values_[handle] = value;
+    storeValue(handle, value);
     lagging_[handle] = true;
   }
   void setInflationAdjustedValue(EntityHandle handle, double value) {
@@ -109,7 +109,7 @@ class RunEntities {
   void change(EntityHandle handle, const Change& change) {
     T& writable = static_cast<T&>(writableEntity(handle));
     change(writable);
-    values_[handle] = writable.value;
+    storeValue(handle, writable.value);
     adjustedValues_[handle] = writable.inflationAdjustedValue;
   }
 
@@ -128,8 +128,9 @@ class RunEntities {
   void showAgain(std::vector<EntityHandle> fullOrder);
 
   // Whether any entry's value, or one an entry removed left behind, is below zero: checks of a
-  // sum that only a negative value can make negative skip the sum without one.
-  bool anyValueBelowZero() const;
+  // sum that only a negative value can make negative skip the sum without one. Kept as a count, so
+  // the check after every event walks no entry.
+  bool anyValueBelowZero() const { return valuesBelowZero_ > 0; }
   // The sum of the entries' values (or inflation-adjusted values), debts taken off, in order.
   double netWorth() const;
   double inflationAdjustedNetWorth() const;
@@ -244,6 +245,12 @@ class RunEntities {
     TrialRef& operator=(const TrialRef&) { return *this; }
   };
 
+  // The one way a value is written, so that the count of values below zero stays right.
+  void storeValue(EntityHandle handle, double value) {
+    if (values_[handle] < 0) --valuesBelowZero_;
+    if (value < 0) ++valuesBelowZero_;
+    values_[handle] = value;
+  }
   void refuseInTrial() const {
     if (trial_.log) throw EntityTrialOutOfReach();
   }
@@ -280,6 +287,8 @@ class RunEntities {
   mutable std::shared_ptr<std::vector<EntityPtr>> entities_;
   mutable std::vector<const Entity*> fields_;
   std::vector<double> values_;
+  // How many of values_ are below zero.
+  size_t valuesBelowZero_ = 0;
   std::vector<double> adjustedValues_;
   mutable std::vector<uint8_t> lagging_;
   mutable std::vector<uint8_t> madeHere_;
