@@ -66,6 +66,12 @@ class RunEntities {
   uint64_t keyRevision() const { return keyRevision_.value; }
 
   std::optional<EntityHandle> handleOf(const std::string& id) const;
+  // The same for the id `known` numbers, read from `known` when these entries are numbered from
+  // its set-up.
+  std::optional<EntityHandle> handleOf(const std::string& id, const SetUpHandle& known) const {
+    if (known.setUp == nullptr || known.setUp != handles_->setUp()) return handleOf(id);
+    return holds(known.handle) ? std::optional<EntityHandle>(known.handle) : std::nullopt;
+  }
   // The handle of the cash holding `id`; none unless the entries hold one.
   std::optional<EntityHandle> cashHandleOf(const std::string& id) const;
   // `handle` when the entries hold a cash holding there; none otherwise.

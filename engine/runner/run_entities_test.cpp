@@ -262,6 +262,32 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
   }
 }
 
+// A set-up's number finds an id without hashing it only in entries numbered from that set-up:
+// entries numbered on their own, where the id has another number, and a default number look the
+// id up; an id without an entry is found in none.
+TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFromIt) {
+  auto setUp = std::make_shared<SetUpEntityHandles>();
+  for (const char* id : {"a", "b"}) setUp->add(stock(id));
+  const SetUpHandle a = setUp->setUpHandleOf("a");
+  const SetUpHandle b = setUp->setUpHandleOf("b");
+  EXPECT_EQ(setUp->setUpHandleOf("missing"), SetUpHandle{});
+
+  RunEntities fromSetUp(std::make_shared<EntityHandles>(setUp));
+  fromSetUp.insertOrAssign("a", stock("a"));
+  EXPECT_EQ(fromSetUp.handleOf("a", a), a.handle);
+  EXPECT_EQ(fromSetUp.handleOf("b", b), std::nullopt);
+
+  RunEntities ownNumbers;
+  const EntityHandle ownB = ownNumbers.insertOrAssign("b", stock("b"));
+  const EntityHandle ownA = ownNumbers.insertOrAssign("a", stock("a"));
+  ASSERT_NE(ownA, a.handle);
+  EXPECT_EQ(ownNumbers.handleOf("a", a), ownA);
+  EXPECT_EQ(ownNumbers.handleOf("b", b), ownB);
+  EXPECT_EQ(ownNumbers.handleOf("a", SetUpHandle{}), ownA);
+  ownNumbers.erase("a");
+  EXPECT_EQ(ownNumbers.handleOf("a", a), std::nullopt);
+}
+
 // A preview's copy shares the run's entities: values, bases and ledgers changed in it hand out the
 // run's own entities, no pointer copied, and what it enters, removes or changes (an entity the run
 // made and could change in place too) stays in the copy, as the run's changes stay out of it.
