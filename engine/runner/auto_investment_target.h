@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/ordered_map.h"
+#include "engine/runner/entity_handles.h"
 #include "engine/state/entity_type.h"
 #include "engine/state/financial_snapshot.h"
 
@@ -15,6 +16,8 @@ struct AutoInvestmentTarget {
   std::string targetEntityId;
   double targetWeight = 0;
   EntityType targetEntityType = EntityType::stock;
+  // The holding's number in the runner's set-up, given once the set-up numbered its entities.
+  SetUpHandle setUpHandle;
 
   bool operator==(const AutoInvestmentTarget&) const = default;
 };

@@ -25,8 +25,8 @@ void raiseValue(RunEntities& entities, EntityHandle handle, double value) {
   }
 }
 
-void addToTarget(RunState& state, const std::string& id, const DateTime& time, double share) {
-  const EntityHandle handle = *state.entities.handleOf(id);
+void addToTarget(RunState& state, const AutoInvestmentTarget& target, const DateTime& time, double share) {
+  const EntityHandle handle = *state.entities.handleOf(target.targetEntityId, target.setUpHandle);
   const double oldValue = state.entities.value(handle);
   const bool basic = dynCast<BasicEntity>(&state.entities.fields(handle)) != nullptr;
   const EntityType type = state.entities.fields(handle).entityType();
@@ -54,7 +54,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
     const double share = std::clamp(i + 1 == targets.size() ? remaining : fraction * amount, 0.0, remaining);
     if (share <= tolerance) continue;
     remaining -= share;
-    addToTarget(state, targets[i].targetEntityId, time, share);
+    addToTarget(state, targets[i], time, share);
   }
   return amount - remaining;
 }
@@ -62,7 +62,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
 namespace {
 
 bool isPresent(const RunState& state, const AutoInvestmentTarget& target) {
-  return state.entities.contains(target.targetEntityId);
+  return state.entities.handleOf(target.targetEntityId, target.setUpHandle).has_value();
 }
 
 // presentTargets without a copy while the run still has every target's holding: then the

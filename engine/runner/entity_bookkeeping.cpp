@@ -16,8 +16,8 @@ constexpr double tolerance = 0.01;
 // How far along an entity's sources its account is looked for.
 constexpr int64_t accountTypeDepth = 4;
 
-double basicValueOrZero(const RunEntities& entities, const std::string& id) {
-  const std::optional<EntityHandle> handle = entities.handleOf(id);
+double basicValueOrZero(const RunEntities& entities, const std::string& id, const SetUpHandle& known = {}) {
+  const std::optional<EntityHandle> handle = entities.handleOf(id, known);
   if (!handle || dynCast<BasicEntity>(&entities.fields(*handle)) == nullptr) return 0.0;
   return entities.value(*handle);
 }
@@ -83,9 +83,13 @@ double accountBalance(RunContext& run, const std::string& accountId, const RunSt
 }
 
 double totalCashValue(RunContext& run, const RunState& state) {
-  const OrderedSet<std::string>& snapshotCash = run.accounts().snapshotCashEntityIds;
+  // The set-up's tables, which the handles follow; a run's copy lists the same holdings.
+  const OrderedSet<std::string>& snapshotCash = run.setup().accounts().snapshotCashEntityIds;
+  const std::vector<SetUpHandle>& snapshotCashHandles = run.setup().snapshotCashHandles();
   double total = 0.0;
-  for (const std::string& id : snapshotCash) total += basicValueOrZero(state.entities, id);
+  for (size_t place = 0; place < snapshotCash.size(); ++place) {
+    total += basicValueOrZero(state.entities, snapshotCash.values()[place], snapshotCashHandles[place]);
+  }
   for (const std::string& id : run.runtimeCashEntityIds()) {
     if (!snapshotCash.contains(id)) total += basicValueOrZero(state.entities, id);
   }

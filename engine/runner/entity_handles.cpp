@@ -16,6 +16,11 @@ std::optional<EntityHandle> SetUpEntityHandles::find(const std::string& id) cons
   return found->second;
 }
 
+SetUpHandle SetUpEntityHandles::setUpHandleOf(const std::string& id) const {
+  const std::optional<EntityHandle> handle = find(id);
+  return handle ? SetUpHandle{.setUp = this, .handle = *handle} : SetUpHandle{};
+}
+
 std::optional<EntityHandle> SetUpEntityHandles::findEntity(const Entity* entity) const {
   const auto found = byAddress_.find(entity);
   if (found == byAddress_.end()) return std::nullopt;

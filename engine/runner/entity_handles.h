@@ -16,6 +16,17 @@ namespace kestrova::engine {
 // The dense number of an id among a run's entities.
 using EntityHandle = uint32_t;
 
+class SetUpEntityHandles;
+
+// The number a set-up gave an id, with the set-up: entries numbered from that set-up find the id
+// by it without hashing the id. A default one names no set-up and finds nothing by itself.
+struct SetUpHandle {
+  const SetUpEntityHandles* setUp = nullptr;
+  EntityHandle handle = 0;
+
+  bool operator==(const SetUpHandle&) const = default;
+};
+
 // The numbers a set-up gives, once, to the ids it knows before any run: its start snapshot's
 // entities first, in the order a run enters them, then its plan's flows. It keeps every entity it
 // numbered alive, so that it may know them by address: no other entity can take an address while
@@ -26,6 +37,8 @@ class SetUpEntityHandles {
   void add(const EntityPtr& entity);
 
   std::optional<EntityHandle> find(const std::string& id) const;
+  // The number of `id` with this set-up; a default one when the set-up did not number it.
+  SetUpHandle setUpHandleOf(const std::string& id) const;
   // The number of the very entity `entity`, when the set-up numbered it.
   std::optional<EntityHandle> findEntity(const Entity* entity) const;
   const std::string& id(EntityHandle handle) const { return ids_[handle]; }
@@ -57,6 +70,8 @@ class EntityHandles {
   // The id of `handle`, which stays where it is for as long as the numbering lives.
   const std::string& id(EntityHandle handle) const;
   size_t size() const { return setUpSize_ + ids_.size(); }
+  // The set-up this numbering starts from; null without one.
+  const SetUpEntityHandles* setUp() const { return setUp_.get(); }
 
  private:
   std::shared_ptr<const SetUpEntityHandles> setUp_;

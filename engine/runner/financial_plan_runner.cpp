@@ -77,6 +77,13 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   for (const EntityPtr& entity : collectSnapshotEntities(startSnapshot_)) handles->add(entity);
   for (const IncomePtr& income : plan_.effectiveIncomes()) handles->add(income);
   for (const ExpensePtr& expense : plan_.expenses) handles->add(expense);
+  // The cash sums and the purchases of every auto investment find these by number, not by id.
+  for (const std::string& id : accounts_.snapshotCashEntityIds) {
+    snapshotCashHandles_.push_back(handles->setUpHandleOf(id));
+  }
+  for (auto& [accountId, targets] : autoInvestmentTargets_) {
+    for (AutoInvestmentTarget& target : targets) target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
+  }
   entityHandles_ = std::move(handles);
 }
 

@@ -119,6 +119,8 @@ class FinancialPlanRunner {
   // The handles of the start snapshot's entities, in the order a run enters them, and of the
   // plan's flows; every run numbers its ids from these.
   const std::shared_ptr<const SetUpEntityHandles>& entityHandles() const { return entityHandles_; }
+  // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
+  const std::vector<SetUpHandle>& snapshotCashHandles() const { return snapshotCashHandles_; }
   // What the runs' event schedule depends on besides dates and precision, hashed once for every
   // run that shares a schedule.
   uint64_t scheduleFingerprint() const { return scheduleFingerprint_; }
@@ -180,6 +182,7 @@ class FinancialPlanRunner {
   AutoInvestmentTargets autoInvestmentTargets_;
   CalculatorRegistry calculators_;
   std::shared_ptr<const SetUpEntityHandles> entityHandles_;
+  std::vector<SetUpHandle> snapshotCashHandles_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   uint64_t scheduleFingerprint_ = 0;

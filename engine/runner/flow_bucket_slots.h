@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
+
+#include "engine/runner/entity_handles.h"
 
 #include "engine/runner/preview_derived_slot.h"
 #include "engine/state/income_type.h"
@@ -14,8 +17,8 @@ namespace kestrova::engine {
 // (loan payments among them) by expense type, whose name is all the texts their bucket keeps; the
 // waterfall's distributions, which all have the same texts; its realised gains by tax treatment
 // and term; the yields of holdings at checkpoints by kind and tax treatment, and their dividends
-// paid into cash by tax treatment, whose buckets keep no texts. Incomes have none: a bucket keeps
-// their owners.
+// paid into cash by tax treatment, whose buckets keep no texts; and each income by its handle, since
+// a bucket keeps an income's owner and incomes of one type may have different owners.
 struct FlowBucketSlots {
   static constexpr size_t kTreatments = taxTreatmentNames.names.size();
 
@@ -24,6 +27,7 @@ struct FlowBucketSlots {
   std::array<TaxableBucketSlot, 2 * kTreatments> realisedGains{};
   std::array<TaxableBucketSlot, previewDerivedSlotNames.names.size() * kTreatments> yields{};
   std::array<TaxableBucketSlot, kTreatments> dividendPayouts{};
+  std::vector<TaxableBucketSlot> incomes;
 
   TaxableBucketSlot& expense(ExpenseType type) { return expenses[static_cast<size_t>(type)]; }
   TaxableBucketSlot& realisedGain(TaxTreatment treatment, bool shortTerm) {
@@ -33,6 +37,10 @@ struct FlowBucketSlots {
     return yields[static_cast<size_t>(kind) * kTreatments + static_cast<size_t>(treatment)];
   }
   TaxableBucketSlot& dividendPayout(TaxTreatment treatment) { return dividendPayouts[static_cast<size_t>(treatment)]; }
+  TaxableBucketSlot& income(EntityHandle handle) {
+    if (handle >= incomes.size()) incomes.resize(static_cast<size_t>(handle) + 1);
+    return incomes[handle];
+  }
 };
 
 }  // namespace kestrova::engine

@@ -96,13 +96,20 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
   creditCash(run, state, event.time, net, rule);
   if (state.keepDetail) appendPaidIncome(state, event, income, gross, net);
 
-  run.taxProcessorManager().consumeFlow(TaxableFlow::ofIncome(income, gross), event.time, [&income] {
+  const auto texts = [&income] {
     return TaxableRecordTexts{
         .id = income.id,
         .name = income.name,
         .generatedFromId = income.generatedFrom ? std::optional<std::string>(income.generatedFrom->id) : std::nullopt,
         .metadata = incomeRecordMetadata(income)};
-  });
+  };
+  const TaxableFlow flow = TaxableFlow::ofIncome(income, gross);
+  // A merged flow's id, met first here, has no handle and so no slot of its own.
+  if (const std::optional<EntityHandle> source = state.entities.handles().findEntity(event.entity)) {
+    run.taxProcessorManager().consumeFlow(flow, event.time, texts, run.flowBucketSlots().income(*source));
+  } else {
+    run.taxProcessorManager().consumeFlow(flow, event.time, texts);
+  }
   return net;
 }
 

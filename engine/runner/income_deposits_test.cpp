@@ -105,6 +105,34 @@ TEST_F(IncomeDepositsTest, WithholdsDepositsTheNetAndRecordsTheGross) {
   EXPECT_EQ(deposit.endDate, incomeTime(2025, 1, 31));
 }
 
+// Salaries of two owners paid in turn each join their own owner's bucket: a slot shared by the
+// income type would book the second owner's pay into the first one's bucket.
+TEST_F(IncomeDepositsTest, IncomesOfOneTypeWithOtherOwnersKeepTheirOwnBuckets) {
+  start({account("checking", 0)});
+  const auto salaryOf = [](const std::string& owner, double annualAmount) {
+    return std::make_shared<Income>(IncomeParams{.flow = {.id = owner + "_salary",
+                                                          .name = "Salary",
+                                                          .annualAmount = annualAmount,
+                                                          .frequency = Frequency::monthly,
+                                                          .startDate = at(2025, 1, 1),
+                                                          .ownerId = owner},
+                                                 .type = IncomeType::salary});
+  };
+  const std::shared_ptr<const Income> alex = salaryOf("alex", 12000);
+  const std::shared_ptr<const Income> sam = salaryOf("sam", 24000);
+  for (const auto& income : {alex, sam}) state_.entities.handles().intern(income->id);
+  for (int64_t month = 1; month <= 3; ++month) {
+    for (const auto& income : {alex, sam}) pay(income, incomeTime(2025, month + 1, 0), at(2025, month, 1));
+  }
+
+  const auto records = runner_->taxProcessorManager().forYear(2025).records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].metadata.at("ownerId"), "alex");
+  EXPECT_DOUBLE_EQ(records[0].amount, 3 * 1000);
+  EXPECT_EQ(records[1].metadata.at("ownerId"), "sam");
+  EXPECT_DOUBLE_EQ(records[1].amount, 3 * 2000);
+}
+
 TEST_F(IncomeDepositsTest, IncomeOfADeceasedOwnerPaysAndRecordsNothing) {
   // Born 1930, the owner lives through 2025 at the default longevity age of 95.
   start({account("checking", 0)}, {}, {},

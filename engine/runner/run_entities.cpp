@@ -1,6 +1,5 @@
 #include "engine/runner/run_entities.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -97,7 +96,7 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
              stored->entityType() != entity->entityType()) {
     bumpRevision();
   }
-  values_[handle] = entity ? entity->value : 0;
+  storeValue(handle, entity ? entity->value : 0);
   adjustedValues_[handle] = entity ? entity->inflationAdjustedValue : 0;
   lagging_[handle] = false;
   madeHere_[handle] = false;
@@ -195,7 +194,7 @@ void RunEntities::takeBackTrial() {
   EntityTrialLog& log = *trial_.log;
   trial_.log = nullptr;
   for (auto logged = log.values.rbegin(); logged != log.values.rend(); ++logged) {
-    values_[logged->handle] = logged->value;
+    storeValue(logged->handle, logged->value);
     // An entity made meanwhile holds the trial's values.
     lagging_[logged->handle] = logged->lagging || fields_[logged->handle] != logged->fields;
   }
@@ -219,10 +218,6 @@ void RunEntities::takeBackTrial() {
 
 void RunEntities::renumberFrom(size_t position) {
   for (; position < order_.size(); ++position) positions_[order_[position]] = position;
-}
-
-bool RunEntities::anyValueBelowZero() const {
-  return std::any_of(values_.begin(), values_.end(), [](double value) { return value < 0; });
 }
 
 double RunEntities::netWorth() const {

@@ -66,6 +66,12 @@ class RunEntities {
   uint64_t keyRevision() const { return keyRevision_.value; }
 
   std::optional<EntityHandle> handleOf(const std::string& id) const;
+  // The same for the id `known` numbers, read from `known` when these entries are numbered from
+  // its set-up.
+  std::optional<EntityHandle> handleOf(const std::string& id, const SetUpHandle& known) const {
+    if (known.setUp == nullptr || known.setUp != handles_->setUp()) return handleOf(id);
+    return holds(known.handle) ? std::optional<EntityHandle>(known.handle) : std::nullopt;
+  }
   // The handle of the cash holding `id`; none unless the entries hold one.
   std::optional<EntityHandle> cashHandleOf(const std::string& id) const;
   // `handle` when the entries hold a cash holding there; none otherwise.
@@ -95,7 +101,7 @@ class RunEntities {
   void setValue(EntityHandle handle, double value) {
     if (trial_.log) [[unlikely]]
       logValue(handle);
-    values_[handle] = value;
+    storeValue(handle, value);
     lagging_[handle] = true;
   }
   void setInflationAdjustedValue(EntityHandle handle, double value) {
@@ -109,7 +115,7 @@ class RunEntities {
   void change(EntityHandle handle, const Change& change) {
     T& writable = static_cast<T&>(writableEntity(handle));
     change(writable);
-    values_[handle] = writable.value;
+    storeValue(handle, writable.value);
     adjustedValues_[handle] = writable.inflationAdjustedValue;
   }
 
@@ -128,8 +134,9 @@ class RunEntities {
   void showAgain(std::vector<EntityHandle> fullOrder);
 
   // Whether any entry's value, or one an entry removed left behind, is below zero: checks of a
-  // sum that only a negative value can make negative skip the sum without one.
-  bool anyValueBelowZero() const;
+  // sum that only a negative value can make negative skip the sum without one. Kept as a count, so
+  // the check after every event walks no entry.
+  bool anyValueBelowZero() const { return valuesBelowZero_ > 0; }
   // The sum of the entries' values (or inflation-adjusted values), debts taken off, in order.
   double netWorth() const;
   double inflationAdjustedNetWorth() const;
@@ -244,6 +251,12 @@ class RunEntities {
     TrialRef& operator=(const TrialRef&) { return *this; }
   };
 
+  // The one way a value is written, so that the count of values below zero stays right.
+  void storeValue(EntityHandle handle, double value) {
+    if (values_[handle] < 0) --valuesBelowZero_;
+    if (value < 0) ++valuesBelowZero_;
+    values_[handle] = value;
+  }
   void refuseInTrial() const {
     if (trial_.log) throw EntityTrialOutOfReach();
   }
@@ -280,6 +293,8 @@ class RunEntities {
   mutable std::shared_ptr<std::vector<EntityPtr>> entities_;
   mutable std::vector<const Entity*> fields_;
   std::vector<double> values_;
+  // How many of values_ are below zero.
+  size_t valuesBelowZero_ = 0;
   std::vector<double> adjustedValues_;
   mutable std::vector<uint8_t> lagging_;
   mutable std::vector<uint8_t> madeHere_;

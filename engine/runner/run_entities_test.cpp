@@ -180,6 +180,114 @@ TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
   EXPECT_FALSE(entities_.anyValueBelowZero());
 }
 
+// The count behind the check follows a value back above zero on every path that writes one: a
+// value written below zero twice, a trial taken back across zero either way, an entity changed
+// back, a holding entered anew; an entry removed below zero leaves its value counted until its id
+// is entered again, and a copy's writes leave the original's count alone.
+TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  struct Case {
+    const char* name;
+    std::function<void(RunEntities&)> writes;
+    bool belowZeroAfter;
+  };
+  const std::vector<Case> cases{
+      {"written below twice, then above",
+       [&](RunEntities& e) {
+         e.setValue(a, -1);
+         e.setValue(a, -2);
+         e.setValue(a, 1);
+       },
+       false},
+      {"a trial below zero taken back",
+       [&](RunEntities& e) {
+         EntityTrialLog log;
+         const RunEntities::Trial trial(e, log);
+         e.setValue(a, -5);
+         e.setValue(b, -5);
+         EXPECT_TRUE(e.anyValueBelowZero());
+       },
+       false},
+      {"a trial above zero taken back",
+       [&](RunEntities& e) {
+         e.setValue(a, -5);
+         EntityTrialLog log;
+         const RunEntities::Trial trial(e, log);
+         e.setValue(a, 10);
+         EXPECT_FALSE(e.anyValueBelowZero());
+       },
+       true},
+      {"an entity changed back",
+       [&](RunEntities& e) {
+         e.change<Entity>(b, setValueOf(-0.5));
+         e.change<Entity>(b, setValueOf(4));
+       },
+       false},
+      {"removed below zero",
+       [&](RunEntities& e) {
+         e.setValue(a, -5);
+         e.erase("a");
+       },
+       true},
+      {"removed below zero, entered again",
+       [&](RunEntities& e) {
+         e.setValue(a, -5);
+         e.erase("a");
+         e.clear();
+         e.insertOrAssign("a", stock("a", 7));
+       },
+       false},
+      {"a new holding below zero, assigned again",
+       [&](RunEntities& e) {
+         const EntityHandle pool = e.insertOrAssign("pool", cash("pool", -2));
+         EXPECT_TRUE(e.anyValueBelowZero());
+         e.insertOrAssign(pool, cash("pool", 3));
+       },
+       false},
+      {"a copy below zero",
+       [&](RunEntities& e) {
+         RunEntities copy = e;
+         copy.setValue(a, -1);
+         EXPECT_TRUE(copy.anyValueBelowZero());
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunEntities entities = entities_;
+    c.writes(entities);
+    EXPECT_EQ(entities.anyValueBelowZero(), c.belowZeroAfter);
+  }
+}
+
+// A set-up's number finds an id without hashing it only in entries numbered from that set-up:
+// entries numbered on their own, where the id has another number, and a default number look the
+// id up; an id without an entry is found in none.
+TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFromIt) {
+  auto setUp = std::make_shared<SetUpEntityHandles>();
+  for (const char* id : {"a", "b"}) setUp->add(stock(id));
+  const SetUpHandle a = setUp->setUpHandleOf("a");
+  const SetUpHandle b = setUp->setUpHandleOf("b");
+  EXPECT_EQ(setUp->setUpHandleOf("missing"), SetUpHandle{});
+
+  RunEntities fromSetUp(std::make_shared<EntityHandles>(setUp));
+  fromSetUp.insertOrAssign("a", stock("a"));
+  EXPECT_EQ(fromSetUp.handleOf("a", a), a.handle);
+  EXPECT_EQ(fromSetUp.handleOf("b", b), std::nullopt);
+
+  RunEntities ownNumbers;
+  const EntityHandle ownB = ownNumbers.insertOrAssign("b", stock("b"));
+  const EntityHandle ownA = ownNumbers.insertOrAssign("a", stock("a"));
+  ASSERT_NE(ownA, a.handle);
+  EXPECT_EQ(ownNumbers.handleOf("a", a), ownA);
+  EXPECT_EQ(ownNumbers.handleOf("b", b), ownB);
+  EXPECT_EQ(ownNumbers.handleOf("a", SetUpHandle{}), ownA);
+  ownNumbers.erase("a");
+  EXPECT_EQ(ownNumbers.handleOf("a", a), std::nullopt);
+}
+
 // A preview's copy shares the run's entities: values, bases and ledgers changed in it hand out the
 // run's own entities, no pointer copied, and what it enters, removes or changes (an entity the run
 // made and could change in place too) stays in the copy, as the run's changes stay out of it.
