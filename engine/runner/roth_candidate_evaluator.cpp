@@ -4,6 +4,7 @@
 
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state_scratch.h"
+#include "engine/runner/run_state_trial.h"
 
 namespace kestrova::engine {
 namespace {
@@ -12,7 +13,7 @@ constexpr double tolerance = 0.01;
 
 }  // namespace
 
-RothCandidateEvaluator::RothCandidateEvaluator(RunContext& run, const RunState& state, const DateTime& time,
+RothCandidateEvaluator::RothCandidateEvaluator(RunContext& run, RunState& state, const DateTime& time,
                                                const ValidatedRothConversion& conversion, TaxCalculatorPtr calculator)
     : run_(run),
       state_(state),
@@ -27,22 +28,32 @@ const RothCandidateEvaluation& RothCandidateEvaluator::evaluate(int64_t candidat
 }
 
 RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {
-  if (candidate <= 0) return {0.0, processor_.previewSettlement(state_, time_, false, 0, calculator_)};
+  if (candidate <= 0) return {0.0, processor_.previewSettlement(state_, time_, false, 0, calculator_, &state_)};
   // The holdings and their bookkeeping as the run has them, with a period of their own, so that
-  // the candidate's sales leave the run untouched.
-  RunStateScratch::Lease lease(run_.taxProcessorManager().scratch());
-  RunState& copy = lease.copyOf(state_, true, false);
+  // the candidate's sales leave the run untouched: on the run's own state under a trial, or on a
+  // copy when the candidate reaches a change the trial cannot take back.
+  RunStateScratch& scratch = run_.taxProcessorManager().scratch();
+  try {
+    const RunStateTrial trial(state_, scratch.trialLog(), false);
+    return convertAndSettle(state_, candidate);
+  } catch (const EntityTrialOutOfReach&) {
+    RunStateScratch::Lease lease(scratch);
+    return convertAndSettle(lease.copyOf(state_, true, false), candidate);
+  }
+}
+
+RothCandidateEvaluation RothCandidateEvaluator::convertAndSettle(RunState& state, int64_t candidate) {
   double remaining = static_cast<double>(candidate);
   double converted = 0.0;
   for (const InvestmentAccountPtr& source : conversion_.sourceAccounts) {
     if (remaining <= tolerance) break;
     const double taken =
-        withdrawFromAccountForConversion(run_, copy, *source, time_, remaining, ConversionTaxEffects::ignore);
+        withdrawFromAccountForConversion(run_, state, *source, time_, remaining, ConversionTaxEffects::ignore);
     converted += taken;
     remaining -= taken;
   }
-  if (converted > tolerance) depositIntoRothAccount(copy, time_, conversion_.rothTargets, converted);
-  return {converted, processor_.previewSettlement(copy, time_, false, converted, calculator_, &copy)};
+  if (converted > tolerance) depositIntoRothAccount(state, time_, conversion_.rothTargets, converted);
+  return {converted, processor_.previewSettlement(state, time_, false, converted, calculator_, &state)};
 }
 
 }  // namespace kestrova::engine

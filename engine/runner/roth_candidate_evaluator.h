@@ -21,14 +21,14 @@ struct RothCandidateEvaluation {
   TaxSettlementPreview settlement;
 };
 
-// Prices candidate conversions of one strategy in one year: each candidate is carried out on a
-// copy of the run's state, without tax records, and the year's settlement is previewed with the
-// converted amount as extra ordinary income. The run's state is never changed. Each whole-dollar
-// candidate is computed once.
+// Prices candidate conversions of one strategy in one year: each candidate is carried out on the
+// run's state under a trial, without tax records, and the year's settlement is previewed with the
+// converted amount as extra ordinary income; the trial's end leaves the state as it was. Each
+// whole-dollar candidate is computed once.
 class RothCandidateEvaluator {
  public:
   // `state` and `conversion` must outlive the evaluator.
-  RothCandidateEvaluator(RunContext& run, const RunState& state, const DateTime& time,
+  RothCandidateEvaluator(RunContext& run, RunState& state, const DateTime& time,
                          const ValidatedRothConversion& conversion, TaxCalculatorPtr calculator);
   RothCandidateEvaluator(const RothCandidateEvaluator&) = delete;
   RothCandidateEvaluator& operator=(const RothCandidateEvaluator&) = delete;
@@ -42,9 +42,11 @@ class RothCandidateEvaluator {
 
  private:
   RothCandidateEvaluation compute(int64_t candidate);
+  // Carries out the candidate on `state` and previews the year's settlement with it.
+  RothCandidateEvaluation convertAndSettle(RunState& state, int64_t candidate);
 
   RunContext& run_;
-  const RunState& state_;
+  RunState& state_;
   DateTime time_;
   const ValidatedRothConversion& conversion_;
   TaxProcessor& processor_;

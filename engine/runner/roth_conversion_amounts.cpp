@@ -83,7 +83,7 @@ int64_t interpolatedCandidate(int64_t lo, double rateLo, int64_t hi, double rate
 // The most that keeps the year's effective rate at or below the target: the whole maximum when
 // it does, else a search that interpolates on the rate and falls back to bisection after two
 // results in a row on the same side, over at most twelve distinct candidates.
-RothConversionAmountDecision effectiveRateAmount(RunContext& run, const RunState& state, const DateTime& time,
+RothConversionAmountDecision effectiveRateAmount(RunContext& run, RunState& state, const DateTime& time,
                                                  const EffectiveRateRothConversion& strategy,
                                                  const ValidatedRothConversion& conversion) {
   const int64_t year = time.toUtc().year();
@@ -158,7 +158,7 @@ RothConversionAmountDecision effectiveRateAmount(RunContext& run, const RunState
 // tax it causes, within the top of the bracket of the target rate, compared in whole dollars.
 // Starts at the room left in the bracket and steps by the distance to the ceiling before it
 // bisects.
-RothConversionAmountDecision fillBracketAmount(RunContext& run, const RunState& state, const DateTime& time,
+RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state, const DateTime& time,
                                                const FillBracketRothConversion& strategy,
                                                const ValidatedRothConversion& conversion) {
   const int64_t year = time.toUtc().year();
@@ -234,7 +234,7 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, const RunState& 
 
 }  // namespace
 
-RothConversionAmountDecision computeRothConversionAmount(RunContext& run, const RunState& state, const DateTime& time,
+RothConversionAmountDecision computeRothConversionAmount(RunContext& run, RunState& state, const DateTime& time,
                                                          const RothConversionStrategy& strategy,
                                                          const ValidatedRothConversion& conversion) {
   const int64_t year = time.toUtc().year();

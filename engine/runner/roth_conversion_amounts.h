@@ -33,10 +33,10 @@ struct RothConversionCapResolution {
 
 // The amount the strategy converts in the year of `time`: a scheduled entry as it stands after
 // inflation, or the result of a search on candidates priced by the year's settlement, which
-// changes nothing of `state`. 0 when the strategy is not active in the year. Throws StateError
+// leaves `state` as it was. 0 when the strategy is not active in the year. Throws StateError
 // (or the funding's InsufficientFundsError) when the year cannot be settled without a
 // conversion.
-RothConversionAmountDecision computeRothConversionAmount(RunContext& run, const RunState& state, const DateTime& time,
+RothConversionAmountDecision computeRothConversionAmount(RunContext& run, RunState& state, const DateTime& time,
                                                          const RothConversionStrategy& strategy,
                                                          const ValidatedRothConversion& conversion);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +154,30 @@ TEST_F(EffectiveRateTest, PricingCandidatesLeavesTheRunAsItWas) {
   EXPECT_TRUE(run_->taxProcessorManager().taxDeferredDistributionsByYear().empty());
 }
 
+// The candidates are carried out on the run's own state and taken back: every value, basis, mark
+// and the entries' key revision stand as before, so pricing the year again decides the same.
+TEST_F(EffectiveRateTest, PricingAgainFindsTheStateAsTheFirstPricingFoundIt) {
+  earnedUntaxed(10'000);
+  const auto values = [&] {
+    std::map<std::string, double> byId;
+    for (const auto& [id, entity] : state_.entities) byId.emplace(id, entity->value);
+    return byId;
+  };
+  const std::map<std::string, double> valuesBefore = values();
+  const std::map<std::string, double> basesBefore = costBasesById(state_.entities);
+  const std::map<std::string, DateTime> marksBefore = marksById(state_.entities);
+  const uint64_t revision = state_.entities.keyRevision();
+  const RothConversionAmountDecision first = decide(0.05);
+  EXPECT_GT(first.candidatesEvaluated, 2);
+  EXPECT_EQ(values(), valuesBefore);
+  EXPECT_EQ(costBasesById(state_.entities), basesBefore);
+  EXPECT_EQ(marksById(state_.entities), marksBefore);
+  EXPECT_EQ(state_.entities.keyRevision(), revision);
+  const RothConversionAmountDecision again = decide(0.05);
+  EXPECT_EQ(again.amount, first.amount);
+  EXPECT_EQ(again.candidatesEvaluated, first.candidatesEvaluated);
+}
+
 TEST(RothConversionAmountsTest, CandidatesReportNoInterestOfTheCashTheyDrawButTheConversionDoes) {
   // Half of the IRA is cash earning 3 %, last valued at the start of the year.
   const CurrentFinancialState start =
@@ -199,7 +225,7 @@ TEST_F(EffectiveRateTest, AYearWhoseTaxCannotBePaidWithoutAConversionEndsTheRun)
 TEST(RothConversionAmountsTest, AStrategyOutsideItsYearsConvertsNothing) {
   const TestRun run(
       conversionRun({alexAccount("ira", Type::traditionalIRA, 5000), alexAccount("roth", Type::rothIRA, 1000)}));
-  const RunState state = seededRunState(*run, false);
+  RunState state = seededRunState(*run, false);
   RothConversionParams params = conversionParams({"ira"});
   params.endYear = 2024;
   const auto strategy = scheduled(params, {{2025, 1000}});

@@ -57,7 +57,7 @@ TEST_F(FillBracketTest, ConvertsUpToTheTopOfTheTargetBracket) {
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TestRun run = runFor(c);
-    const RunState state = seededRunState(*run, false);
+    RunState state = seededRunState(*run, false);
     recordTaxedWage(*run, c.wage);
     const auto fill = strategy(c);
     const RothConversionAmountDecision decision = computeRothConversionAmount(
@@ -90,7 +90,7 @@ TEST_F(FillBracketTest, ConvertsNothingWithoutTheUnitedStatesCalculatorOrTheYear
   {
     SCOPED_TRACE("no record of the year yet");
     const TestRun run = runFor(c);
-    const RunState state = seededRunState(*run, false);
+    RunState state = seededRunState(*run, false);
     EXPECT_DOUBLE_EQ(
         computeRothConversionAmount(*run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill))
             .amount,
@@ -100,7 +100,7 @@ TEST_F(FillBracketTest, ConvertsNothingWithoutTheUnitedStatesCalculatorOrTheYear
     SCOPED_TRACE("the flat calculator");
     const TestRun run(
         conversionRun({alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)}));
-    const RunState state = seededRunState(*run, false);
+    RunState state = seededRunState(*run, false);
     recordTaxedWage(*run, c.wage);
     EXPECT_DOUBLE_EQ(
         computeRothConversionAmount(*run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill))

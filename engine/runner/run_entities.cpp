@@ -51,7 +51,8 @@ std::vector<EntityPtr>& RunEntities::takeEntities() const {
 }
 
 Entity& RunEntities::writableEntity(EntityHandle handle) {
-  refuseInTrial();
+  // A trial keeps the entity it replaces to put it back.
+  if (trial_.log) logEntity(handle);
   // Once the list is this entries' own, an entity a copy shares counts that copy as a holder.
   EntityPtr& stored = ownEntities()[handle];
   // Only an entity these entries made is not const; one nothing else holds may change.
@@ -73,12 +74,10 @@ const EntityPtr& RunEntities::at(const std::string& id) const {
 }
 
 EntityHandle RunEntities::insertOrAssign(const std::string& id, EntityPtr entity) {
-  refuseInTrial();
   return insertOrAssign(handles_->intern(id), std::move(entity));
 }
 
 EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) {
-  refuseInTrial();
   std::vector<EntityPtr>& entities = ownEntities();
   growTo(entities, handle);
   growTo(fields_, handle);
@@ -87,6 +86,10 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
   growTo(lagging_, handle);
   growTo(madeHere_, handle);
   if (handle >= positions_.size()) positions_.resize(static_cast<size_t>(handle) + 1, absent);
+  if (trial_.log) {
+    logEntity(handle);
+    if (positions_[handle] == absent) logOrder();
+  }
   EntityPtr& stored = entities[handle];
   if (positions_[handle] == absent) {
     positions_[handle] = order_.size();
@@ -106,9 +109,12 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
 }
 
 bool RunEntities::erase(const std::string& id) {
-  refuseInTrial();
   const std::optional<EntityHandle> handle = handleOf(id);
   if (!handle) return false;
+  if (trial_.log) {
+    logEntity(*handle);
+    logOrder();
+  }
   const size_t position = positions_[*handle];
   order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
   positions_[*handle] = absent;
@@ -133,7 +139,7 @@ void RunEntities::clear() {
 }
 
 std::vector<EntityHandle> RunEntities::showOnly(const std::vector<EntityHandle>& kept) {
-  refuseInTrial();
+  if (trial_.log) logOrder();
   std::vector<EntityHandle> fullOrder = order_;
   for (const EntityHandle handle : order_) positions_[handle] = absent;
   order_ = kept;
@@ -143,7 +149,7 @@ std::vector<EntityHandle> RunEntities::showOnly(const std::vector<EntityHandle>&
 }
 
 void RunEntities::showAgain(std::vector<EntityHandle> fullOrder) {
-  refuseInTrial();
+  if (trial_.log) logOrder();
   const std::vector<EntityHandle> shown = std::exchange(order_, std::move(fullOrder));
   for (const EntityHandle handle : shown) positions_[handle] = absent;
   renumberFrom(0);
@@ -156,21 +162,46 @@ void RunEntities::showAgain(std::vector<EntityHandle> fullOrder) {
   bumpRevision();
 }
 
-RunEntities::Trial::Trial(RunEntities& entries, EntityTrialLog& log) : entries_(entries) {
-  entries.refuseInTrial();
-  log.values.clear();
-  log.bases.clear();
-  log.ledgerCount = 0;
+RunEntities::Trial::Trial(RunEntities& entries, EntityTrialLog& log) : entries_(entries), outer_(entries.trial_.start) {
+  if (entries.trial_.log == nullptr) {
+    log.values.clear();
+    log.bases.clear();
+    log.ledgerCount = 0;
+    log.marks.clear();
+    log.orderCount = 0;
+  } else if (entries.trial_.log != &log) {
+    throw ArgumentError("A trial within a trial must share its log", "log");
+  }
+  start_ = {.values = log.values.size(),
+            .bases = log.bases.size(),
+            .ledgers = log.ledgerCount,
+            .marks = log.marks.size(),
+            .orders = log.orderCount,
+            .keyRevision = entries.keyRevision()};
   entries.trial_.log = &log;
+  entries.trial_.start = &start_;
 }
 
 RunEntities::Trial::~Trial() {
-  entries_.takeBackTrial();
+  entries_.takeBackTrial(start_);
+  entries_.trial_.start = outer_;
+  if (outer_ == nullptr) entries_.trial_.log = nullptr;
 }
 
 void RunEntities::logValue(EntityHandle handle) {
-  trial_.log->values.push_back(
-      {.handle = handle, .value = values_[handle], .lagging = lagging_[handle], .fields = fields_[handle]});
+  trial_.log->values.push_back({.handle = handle,
+                                .value = values_[handle],
+                                .adjustedValue = adjustedValues_[handle],
+                                .lagging = lagging_[handle],
+                                .fields = fields_[handle]});
+}
+
+void RunEntities::logEntity(EntityHandle handle) {
+  logValue(handle);
+  EntityTrialLog::Value& logged = trial_.log->values.back();
+  logged.replacesEntity = true;
+  logged.madeHere = madeHere_[handle];
+  logged.entity = entities_ != nullptr ? (*entities_)[handle] : nullptr;
 }
 
 void RunEntities::logBasis(EntityHandle handle) {
@@ -190,22 +221,44 @@ void RunEntities::logLedger(EntityHandle handle) {
   }
 }
 
-void RunEntities::takeBackTrial() {
+void RunEntities::logMark(EntityHandle handle) {
+  const DateTime* mark = marks_.find(handle);
+  trial_.log->marks.push_back({.handle = handle, .mark = mark ? std::optional<DateTime>(*mark) : std::nullopt});
+}
+
+void RunEntities::logOrder() {
   EntityTrialLog& log = *trial_.log;
-  trial_.log = nullptr;
-  for (auto logged = log.values.rbegin(); logged != log.values.rend(); ++logged) {
-    storeValue(logged->handle, logged->value);
+  if (log.orderCount > trial_.start->orders) return;
+  if (log.orderCount == log.orders.size()) log.orders.emplace_back();
+  log.orders[log.orderCount++] = order_;
+}
+
+void RunEntities::takeBackTrial(const EntityTrialLog::Start& start) {
+  EntityTrialLog& log = *trial_.log;
+  for (size_t place = log.values.size(); place > start.values; --place) {
+    EntityTrialLog::Value& logged = log.values[place - 1];
+    const EntityHandle handle = logged.handle;
+    if (logged.replacesEntity) {
+      ownEntities()[handle] = std::move(logged.entity);
+      fields_[handle] = logged.fields;
+      madeHere_[handle] = logged.madeHere;
+    }
+    storeValue(handle, logged.value);
+    adjustedValues_[handle] = logged.adjustedValue;
     // An entity made meanwhile holds the trial's values.
-    lagging_[logged->handle] = logged->lagging || fields_[logged->handle] != logged->fields;
+    lagging_[handle] = logged.lagging || fields_[handle] != logged.fields;
   }
-  for (auto logged = log.bases.rbegin(); logged != log.bases.rend(); ++logged) {
-    if (logged->basis) {
-      costBases_.set(logged->handle, *logged->basis);
+  log.values.erase(log.values.begin() + static_cast<std::ptrdiff_t>(start.values), log.values.end());
+  for (size_t place = log.bases.size(); place > start.bases; --place) {
+    const EntityTrialLog::Basis& logged = log.bases[place - 1];
+    if (logged.basis) {
+      costBases_.set(logged.handle, *logged.basis);
     } else {
-      costBases_.erase(logged->handle);
+      costBases_.erase(logged.handle);
     }
   }
-  for (size_t place = log.ledgerCount; place > 0; --place) {
+  log.bases.erase(log.bases.begin() + static_cast<std::ptrdiff_t>(start.bases), log.bases.end());
+  for (size_t place = log.ledgerCount; place > start.ledgers; --place) {
     EntityTrialLog::Ledger& logged = log.ledgers[place - 1];
     if (logged.ledger) {
       // The log keeps the trial's ledger in exchange, and its storage for the next trial.
@@ -214,6 +267,25 @@ void RunEntities::takeBackTrial() {
       ledgers_.erase(logged.handle);
     }
   }
+  log.ledgerCount = start.ledgers;
+  for (size_t place = log.marks.size(); place > start.marks; --place) {
+    const EntityTrialLog::Mark& logged = log.marks[place - 1];
+    if (logged.mark) {
+      marks_.set(logged.handle, *logged.mark);
+    } else {
+      marks_.erase(logged.handle);
+    }
+  }
+  log.marks.erase(log.marks.begin() + static_cast<std::ptrdiff_t>(start.marks), log.marks.end());
+  if (log.orderCount > start.orders) {
+    for (const EntityHandle handle : order_) positions_[handle] = absent;
+    // The log keeps the trial's order in exchange, and its storage for the next trial.
+    std::swap(order_, log.orders[start.orders]);
+    renumberFrom(0);
+    log.orderCount = start.orders;
+  }
+  // The keys stand as they did, so what was worked out for them holds again.
+  keyRevision_.value = start.keyRevision;
 }
 
 void RunEntities::renumberFrom(size_t position) {

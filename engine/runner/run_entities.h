@@ -28,16 +28,18 @@ namespace kestrova::engine {
 // entity with the values as they stand is made only when asked for. Copies share entities, never
 // values, so a preview works on a copy of a few vectors and the run's entries stay as they are: a
 // copy shares the run's whole list of entities until one of the two enters, removes or changes an
-// entity, so a copy that only sells and values copies no entity pointer. A trial that only sells
-// and draws cash needs no copy at all: it works on the entries themselves and takes it back.
+// entity, so a copy that only sells and values copies no entity pointer. A trial needs no copy at
+// all: it works on the entries themselves and takes it back.
 class RunEntities {
  public:
   static constexpr size_t absent = std::numeric_limits<size_t>::max();
 
-  // While a trial lasts, values, cost bases and ledgers change as usual and `log` keeps what they
-  // were; any other change throws EntityTrialOutOfReach before it is made. Its end takes every
-  // logged change back, latest first, so that the entries stand as they did (an entity made from
-  // the trial's values lags the values again). Trials do not nest; copies are in none.
+  // While a trial lasts, the entries change as usual and `log` keeps what they were: values,
+  // entities entered, replaced or removed, cost bases, ledgers, marks and the order. Clearing
+  // every entry, basis, ledger or mark throws EntityTrialOutOfReach before it is made. Its end
+  // takes every logged change back, latest first, so that the entries stand as they did, with
+  // their key revision of then (an entity made from the trial's values lags the values again). A
+  // trial within a trial shares its log and takes back only its own changes; copies are in none.
   class Trial {
    public:
     Trial(RunEntities& entries, EntityTrialLog& log);
@@ -47,6 +49,8 @@ class RunEntities {
 
    private:
     RunEntities& entries_;
+    EntityTrialLog::Start start_;
+    const EntityTrialLog::Start* outer_;
   };
 
   RunEntities() : handles_(std::make_shared<EntityHandles>()) {}
@@ -105,12 +109,13 @@ class RunEntities {
     lagging_[handle] = true;
   }
   void setInflationAdjustedValue(EntityHandle handle, double value) {
-    refuseInTrial();
+    if (trial_.log) [[unlikely]]
+      logValue(handle);
     adjustedValues_[handle] = value;
     lagging_[handle] = true;
   }
   // Changes the entry's entity of kind T by `change(T&)` and takes its values from it: in place
-  // when the entry made the entity itself and nothing else holds it, else on a copy.
+  // when the entry made the entity itself, nothing else holds it and no trial lasts, else on a copy.
   template <typename T, typename Change>
   void change(EntityHandle handle, const Change& change) {
     T& writable = static_cast<T&>(writableEntity(handle));
@@ -161,13 +166,10 @@ class RunEntities {
     return costBases_.entry(handle);
   }
   void setCostBasis(EntityHandle handle, double basis) {
-    refuseInTrial();
+    if (trial_.log) logBasis(handle);
     costBases_.set(handle, basis);
   }
-  void setCostBasis(const std::string& id, double basis) {
-    refuseInTrial();
-    setCostBasis(handles_->intern(id), basis);
-  }
+  void setCostBasis(const std::string& id, double basis) { setCostBasis(handles_->intern(id), basis); }
   void clearCostBases() {
     refuseInTrial();
     costBases_.clear();
@@ -185,10 +187,7 @@ class RunEntities {
     if (trial_.log) logLedger(handle);
     return ledgers_.entry(handle);
   }
-  HoldingPeriodLedger& ledgerEntry(const std::string& id) {
-    refuseInTrial();
-    return ledgerEntry(handles_->intern(id));
-  }
+  HoldingPeriodLedger& ledgerEntry(const std::string& id) { return ledgerEntry(handles_->intern(id)); }
   void eraseLedger(EntityHandle handle) {
     if (trial_.log) logLedger(handle);
     ledgers_.erase(handle);
@@ -201,19 +200,13 @@ class RunEntities {
 
   // The instant up to which each id's entity has been valued.
   const DateTime* lastValued(EntityHandle handle) const { return marks_.find(handle); }
-  DateTime* lastValued(EntityHandle handle) {
-    refuseInTrial();
-    return marks_.find(handle);
-  }
   const DateTime* lastValued(const std::string& id) const { return findById(marks_, id); }
   void setLastValued(EntityHandle handle, const DateTime& time) {
-    refuseInTrial();
+    if (trial_.log) [[unlikely]]
+      logMark(handle);
     marks_.set(handle, time);
   }
-  void setLastValued(const std::string& id, const DateTime& time) {
-    refuseInTrial();
-    setLastValued(handles_->intern(id), time);
-  }
+  void setLastValued(const std::string& id, const DateTime& time) { setLastValued(handles_->intern(id), time); }
   void clearMarks() {
     refuseInTrial();
     marks_.clear();
@@ -242,10 +235,11 @@ class RunEntities {
   Iterator end() const { return {*this, order_.size()}; }
 
  private:
-  // The trial these entries are in, if any: a copy is in none, and an assignment keeps the
-  // target's.
+  // The trial these entries are in, if any, and where the innermost one began: a copy is in none,
+  // and an assignment keeps the target's.
   struct TrialRef {
     EntityTrialLog* log = nullptr;
+    const EntityTrialLog::Start* start = nullptr;
     TrialRef() = default;
     TrialRef(const TrialRef&) {}
     TrialRef& operator=(const TrialRef&) { return *this; }
@@ -261,9 +255,14 @@ class RunEntities {
     if (trial_.log) throw EntityTrialOutOfReach();
   }
   void logValue(EntityHandle handle);
+  // Logs the entry's entity too, before it is entered, replaced or removed.
+  void logEntity(EntityHandle handle);
   void logBasis(EntityHandle handle);
   void logLedger(EntityHandle handle);
-  void takeBackTrial();
+  void logMark(EntityHandle handle);
+  // The order, once per trial: its first change is the one to take back.
+  void logOrder();
+  void takeBackTrial(const EntityTrialLog::Start& start);
 
   // The value of `id` in `values`, or null.
   template <typename Values>

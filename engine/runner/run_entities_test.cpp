@@ -425,39 +425,120 @@ TEST_F(RunEntitiesTest, ATrialTakesBackWhatItChanged) {
   EXPECT_EQ(entities_.ledgerCount(), 1u);
 }
 
+// A trial takes back every other kind of change too, and the key revision with it: an entry
+// entered, one assigned an entity of another kind, one removed, the entries hidden and shown, an
+// entity changed in place, an inflation-adjusted value, marks (one on an id the entries never
+// held) and a basis set anew. Each change shows in what the entries answer during the trial, so
+// a restore that is missing shows afterwards.
+TEST_F(RunEntitiesTest, ATrialTakesBackEveryKindOfChange) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const EntityHandle c = *entities_.handleOf("c");
+  const DateTime valued = DateTime::utc(2030, 3, 31);
+  entities_.setLastValued(a, valued);
+  entities_.setInflationAdjustedValue(a, 80);
+  entities_.setCostBasis(b, 40);
+  const uint64_t revision = entities_.keyRevision();
+  const EntityPtr entityA = entities_.entity(a);
+  const EntityPtr entityB = entities_.entity(b);
+  const EntityPtr entityC = entities_.entity(c);
+  EntityTrialLog log;
+  {
+    const RunEntities::Trial trial(entities_, log);
+    entities_.insertOrAssign("d", cash("d", 7));
+    entities_.insertOrAssign(b, cash("b", 5));
+    EXPECT_TRUE(entities_.erase("c"));
+    const std::vector<EntityHandle> full = entities_.showOnly({a});
+    entities_.setValue(a, 30);
+    entities_.showAgain(full);
+    entities_.change<BasicEntity>(a, [](BasicEntity& entity) { entity.name = "renamed"; });
+    entities_.setInflationAdjustedValue(a, 9);
+    entities_.setLastValued(a, DateTime::utc(2030, 6, 30));
+    entities_.setLastValued("e", DateTime::utc(2030, 6, 30));
+    entities_.setCostBasis(b, 1);
+    EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_EQ(entities_.fields(a).name, "renamed");
+    EXPECT_EQ(entities_.fields(b).entityType(), EntityType::cash);
+    EXPECT_EQ(entities_.netWorth(), 30 + 5 + 7);
+  }
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(entities_.positionOf(c), 2u);
+  EXPECT_FALSE(entities_.contains("d"));
+  EXPECT_EQ(entities_.keyRevision(), revision);
+  EXPECT_EQ(entities_.entity(a), entityA);
+  EXPECT_EQ(entities_.entity(b), entityB);
+  EXPECT_EQ(entities_.entity(c), entityC);
+  EXPECT_EQ(entities_.fields(a).name, "a");
+  EXPECT_EQ(entities_.netWorth(), 300);
+  EXPECT_EQ(entities_.inflationAdjustedValue(a), 80);
+  EXPECT_EQ(lastValuedAt(entities_, "a"), valued);
+  EXPECT_EQ(entities_.lastValued("e"), nullptr);
+  EXPECT_EQ(costBasisAt(entities_, "b"), 40);
+}
+
+// A trial within a trial takes back only its own changes, the outer one's stay until it ends.
+TEST_F(RunEntitiesTest, ATrialWithinATrialTakesBackOnlyItsOwn) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const DateTime bought = DateTime::utc(2030, 6, 1);
+  EntityTrialLog log;
+  {
+    const RunEntities::Trial outer(entities_, log);
+    entities_.setValue(a, 50);
+    entities_.insertOrAssign("d", stock("d", 20));
+    entities_.ledgerEntry(b).addAcquisition(bought, bought, 100);
+    const uint64_t outerRevision = entities_.keyRevision();
+    {
+      const RunEntities::Trial inner(entities_, log);
+      entities_.setValue(a, 10);
+      entities_.erase("d");
+      entities_.insertOrAssign("e", stock("e", 1));
+      entities_.ledgerEntry(b).consume(DateTime::utc(2030, 7, 1), 100);
+      entities_.eraseLedger(b);
+    }
+    EXPECT_TRUE(entities_.inTrial());
+    EXPECT_EQ(entities_.value(a), 50);
+    EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(entities_.keyRevision(), outerRevision);
+    EXPECT_EQ(ledgerAt(entities_, "b").shortTermValue(), 100);
+    EntityTrialLog other;
+    EXPECT_THROW(static_cast<void>(RunEntities::Trial(entities_, other)), ArgumentError);
+  }
+  EXPECT_FALSE(entities_.inTrial());
+  EXPECT_EQ(entities_.value(a), 100);
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(entities_.ledger(b), nullptr);
+}
+
 // A trial refuses, before anything changes, what it could not take back; afterwards the change
-// goes through. A trial does not nest, and a copy made during one is in none.
+// goes through. A copy made during one is in none.
 TEST_F(RunEntitiesTest, ATrialRefusesWhatItCannotTakeBack) {
   const EntityHandle a = *entities_.handleOf("a");
+  entities_.setCostBasis(a, 40);
+  entities_.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 100);
+  entities_.setLastValued(a, DateTime::utc(2030, 3, 31));
   const std::vector<std::pair<const char*, std::function<void()>>> changes{
-      {"enter", [&] { entities_.insertOrAssign("d", stock("d")); }},
-      {"assign", [&] { entities_.insertOrAssign(a, stock("a", 5)); }},
-      {"remove", [&] { entities_.erase("b"); }},
-      {"hide", [&] { static_cast<void>(entities_.showOnly({a})); }},
-      {"change the entity", [&] { entities_.change<BasicEntity>(a, [](BasicEntity& entity) { entity.value = 5; }); }},
-      {"adjust for inflation", [&] { entities_.setInflationAdjustedValue(a, 5); }},
-      {"mark", [&] { entities_.setLastValued("d", DateTime::utc(2030, 1, 1)); }},
-      {"set a basis", [&] { entities_.setCostBasis("d", 5); }},
+      {"clear the entries", [&] { entities_.clear(); }},
+      {"clear the bases", [&] { entities_.clearCostBases(); }},
+      {"clear the ledgers", [&] { entities_.clearLedgers(); }},
+      {"clear the marks", [&] { entities_.clearMarks(); }},
   };
   const uint64_t revision = entities_.keyRevision();
-  const double adjusted = entities_.inflationAdjustedValue(a);
   EntityTrialLog log;
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
     {
       const RunEntities::Trial trial(entities_, log);
       EXPECT_THROW(change(), EntityTrialOutOfReach);
-      EXPECT_THROW(static_cast<void>(RunEntities::Trial(entities_, log)), EntityTrialOutOfReach);
     }
     EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(entities_.keyRevision(), revision);
-    EXPECT_EQ(entities_.value(a), 100);
-    EXPECT_EQ(entities_.entity(a)->value, 100);
-    EXPECT_EQ(entities_.inflationAdjustedValue(a), adjusted);
-    EXPECT_FALSE(entities_.handles().find("d").has_value());
+    EXPECT_EQ(costBasisCount(entities_), 1u);
+    EXPECT_EQ(entities_.ledgerCount(), 1u);
+    EXPECT_TRUE(entities_.hasMarks());
   }
-  entities_.setInflationAdjustedValue(a, adjusted + 5);
-  EXPECT_EQ(entities_.inflationAdjustedValue(a), adjusted + 5);
+  entities_.clearMarks();
+  EXPECT_FALSE(entities_.hasMarks());
 
   const RunEntities::Trial trial(entities_, log);
   entities_.setValue(a, 30);

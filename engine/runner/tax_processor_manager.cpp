@@ -12,6 +12,7 @@
 
 #include "engine/base/civil_days.h"
 #include "engine/base/thread_spares.h"
+#include "engine/runner/run_state_trial.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -532,6 +533,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
+  // Read before a trial on the state sets it aside.
+  const bool keepEntityDetails = state.keepEntityDetails;
 
   std::optional<RunStateScratch::Lease> scratchLease;
 
@@ -543,7 +546,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   const auto finish = [&](const SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
                           const TaxFundingLiquidationResult& fundingResult, double totalLiability) {
     TaxSettlementPreview preview;
-    if (retainDerived) preview.taxEntities = evaluation.materialize(year_, state.keepEntityDetails);
+    if (retainDerived) preview.taxEntities = evaluation.materialize(year_, keepEntityDetails);
     preview.totalLiability = totalLiability;
     preview.irmaaSurcharge = evaluation.irmaaSurcharge;
     preview.amountToPay = amountToPay;
@@ -575,46 +578,57 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
 
     // Without a cash move the funding lowers the trial's cash entries itself.
     const TaxCashMove lowerTrialCash;
-    const auto fund = [&](RunState& trial) {
-      return funding.deductSettlementFromPortfolio(trial, time, current.irmaaSurcharge, amountToPay, lowerTrialCash,
-                                                   nullptr, allowLastResort);
+    TaxFundingLiquidationResult fundingResult;
+    CashPolicySettlementEffects effects;
+    std::exception_ptr fundingFailure;
+    std::string failureMessage;
+    // The funding, then the cash policy pass on what it left; a funding that fails ends the trial.
+    const auto fundAndSettle = [&](RunState& trial) {
+      try {
+        fundingResult = funding.deductSettlementFromPortfolio(trial, time, current.irmaaSurcharge, amountToPay,
+                                                              lowerTrialCash, nullptr, allowLastResort);
+      } catch (const StateError& error) {
+        fundingFailure = std::current_exception();
+        failureMessage = error.what();
+        return;
+      }
+      if (!hasCashPolicySettlement) return;
+      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
+      if (refund > 0) depositRefundInto(trial, funding, *params_->withdrawalPolicy, time, refund);
+      effects = params_->cashPolicySettlement(trial, time, {.logActions = false, .keepPeriodDerived = false});
     };
     // Taken back at the end of the iteration.
-    std::optional<RunEntities::Trial> inPlace;
-    RunState* scratch = nullptr;
-    TaxFundingLiquidationResult fundingResult;
-    try {
-      if (own != nullptr && !hasCashPolicySettlement) {
-        inPlace.emplace(own->entities, scratch_->trialLog());
-        try {
-          fundingResult = fund(*own);
-          scratch = own;
-        } catch (const EntityTrialOutOfReach&) {
-          inPlace.reset();
-        }
+    std::optional<RunStateTrial> inPlace;
+    bool tried = false;
+    if (own != nullptr) {
+      inPlace.emplace(*own, scratch_->trialLog(), true);
+      try {
+        fundAndSettle(*own);
+        tried = true;
+      } catch (const EntityTrialOutOfReach&) {
+        inPlace.reset();
+        fundingResult = {};
+        effects = {};
+        fundingFailure = nullptr;
+        failureMessage.clear();
       }
-      if (scratch == nullptr) {
-        if (!scratchLease) scratchLease.emplace(*scratch_);
-        // A cash policy pass on the copies values cash from where the run left it; nothing else
-        // reads the accrual marks.
-        scratch = &scratchLease->copyOf(state, hasCashPolicySettlement, true);
-        fundingResult = fund(*scratch);
-      }
-    } catch (const StateError& error) {
+    }
+    if (!tried) {
+      if (!scratchLease) scratchLease.emplace(*scratch_);
+      // A cash policy pass on the copies values cash from where the run left it; nothing else
+      // reads the accrual marks.
+      fundAndSettle(scratchLease->copyOf(state, hasCashPolicySettlement, true));
+    }
+    if (fundingFailure) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
       TaxSettlementPreview preview = finish(current, amountToPay, refund, {}, estimate);
       preview.isFundable = false;
-      preview.failureMessage = error.what();
-      preview.failure = std::current_exception();
+      preview.failureMessage = std::move(failureMessage);
+      preview.failure = fundingFailure;
       return preview;
     }
-
-    CashPolicySettlementEffects effects;
     if (hasCashPolicySettlement) {
-      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
-      if (refund > 0) depositRefundInto(*scratch, funding, *params_->withdrawalPolicy, time, refund);
-      effects = params_->cashPolicySettlement(*scratch, time, {.logActions = false, .keepPeriodDerived = false});
       fundingResult.taxDeferredAmount += effects.taxDeferredAmount;
       fundingResult.shortTermGain += effects.shortTermGain;
       fundingResult.longTermGain += effects.longTermGain;
