@@ -13,9 +13,9 @@ namespace kestrova::engine {
 // The bucket slots of a run's flow sources, one for each bucket they book into: paid expenses
 // (loan payments among them) by expense type, whose name is all the texts their bucket keeps; the
 // waterfall's distributions, which all have the same texts; its realised gains by tax treatment
-// and term; the yields of holdings at checkpoints by kind and tax treatment, and their dividends
-// paid into cash by tax treatment, whose buckets keep no texts. Incomes have none: a bucket keeps
-// their owners.
+// and term; the yields of holdings at checkpoints by kind and tax treatment, their dividends
+// paid into cash and the interest of cash credited as it is drawn on, both by tax treatment, whose
+// buckets keep no texts. Incomes have none: a bucket keeps their owners.
 struct FlowBucketSlots {
   static constexpr size_t kTreatments = taxTreatmentNames.names.size();
 
@@ -24,6 +24,7 @@ struct FlowBucketSlots {
   std::array<TaxableBucketSlot, 2 * kTreatments> realisedGains{};
   std::array<TaxableBucketSlot, previewDerivedSlotNames.names.size() * kTreatments> yields{};
   std::array<TaxableBucketSlot, kTreatments> dividendPayouts{};
+  std::array<TaxableBucketSlot, kTreatments> cashInterests{};
 
   TaxableBucketSlot& expense(ExpenseType type) { return expenses[static_cast<size_t>(type)]; }
   TaxableBucketSlot& realisedGain(TaxTreatment treatment, bool shortTerm) {
@@ -33,6 +34,7 @@ struct FlowBucketSlots {
     return yields[static_cast<size_t>(kind) * kTreatments + static_cast<size_t>(treatment)];
   }
   TaxableBucketSlot& dividendPayout(TaxTreatment treatment) { return dividendPayouts[static_cast<size_t>(treatment)]; }
+  TaxableBucketSlot& cashInterest(TaxTreatment treatment) { return cashInterests[static_cast<size_t>(treatment)]; }
 };
 
 }  // namespace kestrova::engine
