@@ -55,8 +55,9 @@ void accrueCash(RunContext& run, RunState& state, EntityHandle handle, const Dat
   keepPeriodDerived(state, interest, start, instant);
   if (!reports) return;
   if (const auto category = taxCategoryForDerivedRecord(interest)) {
-    reportDerivedRecord(run, interest, *category, state.entities.id(handle),
-                        resolveTaxTreatmentForDerived(run, interest), instant);
+    const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, interest);
+    reportDerivedRecord(run, interest, *category, state.entities.id(handle), treatment, instant,
+                        run.flowBucketSlots().cashInterest(treatment));
   }
 }
 

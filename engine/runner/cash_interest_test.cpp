@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/holding_test_support.h"
 #include "engine/runner/run_entities_test_support.h"
@@ -137,6 +140,34 @@ TEST(CashInterestTest, TaxFreeAccountInterestIsStillReportedWithItsTreatment) {
   EXPECT_EQ(records[0].entityType, EntityType::interest);
   EXPECT_EQ(records[0].taxTreatment, TaxTreatment::taxFree);
   EXPECT_NEAR(records[0].amount, 500 * 0.05 * 30 / 365, 1e-9);
+}
+
+// Interest of cash under two treatments, credited in turn and into the next year, joins one bucket
+// per treatment and year, each summing exactly what its cash earned there.
+TEST(CashInterestTest, InterestCreditedInTurnJoinsItsOwnBucketOfItsOwnYear) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, false);
+  const std::vector<std::string> cash{"bank_cash", "roth_cash_0"};
+  const auto valuesNow = [&] {
+    return std::vector<double>{state.entity(cash[0])->value, state.entity(cash[1])->value};
+  };
+  const std::vector<double> start = valuesNow();
+  for (const DateTime& instant : {juneEnd, DateTime::utc(2025, 7, 31, 23, 59, 59)}) {
+    for (const std::string& id : cash) advanceCashEntityTo(*runner, state, id, instant);
+  }
+  const std::vector<double> yearEnd = valuesNow();
+  for (const std::string& id : cash) advanceCashEntityTo(*runner, state, id, DateTime::utc(2026, 1, 31, 23, 59, 59));
+  const std::vector<double> end = valuesNow();
+
+  const auto expectBuckets = [&](int64_t year, const std::vector<double>& from, const std::vector<double>& to) {
+    const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(year).records();
+    ASSERT_EQ(records.size(), 2u) << year;
+    EXPECT_EQ(records[0].taxTreatment, TaxTreatment::taxable) << year;
+    EXPECT_EQ(records[1].taxTreatment, TaxTreatment::taxFree) << year;
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(records[i].amount, to[i] - from[i], 1e-9) << year;
+  };
+  expectBuckets(2025, start, yearEnd);
+  expectBuckets(2026, yearEnd, end);
 }
 
 TEST(CashInterestTest, MissingRateFailsTheAccrual) {

@@ -43,12 +43,22 @@ TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity
 
 void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
                          std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time) {
+  // A slot never placed sends the flow to look for its bucket.
+  TaxableBucketSlot unplaced;
+  reportDerivedRecord(run, derived, category, sourceEntityId, treatment, time, unplaced);
+}
+
+void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
+                         std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time,
+                         TaxableBucketSlot& slot) {
   run.taxProcessorManager().consumeFlow(
-      TaxableFlow::ofDerived(derived.entityType(), derived.value, treatment, category, derived.id), time, [&] {
+      TaxableFlow::ofDerived(derived.entityType(), derived.value, treatment, category, derived.id), time,
+      [&] {
         TaxableRecordTexts texts{.id = derived.id, .name = derived.name};
         if (sourceEntityId) texts.generatedFromId = std::string(*sourceEntityId);
         return texts;
-      });
+      },
+      slot);
 }
 
 void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time) {

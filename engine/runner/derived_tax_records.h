@@ -7,6 +7,7 @@
 #include "engine/state/basic_entity.h"
 #include "engine/tax/plan_action_category.h"
 #include "engine/tax/tax_treatment.h"
+#include "engine/tax/taxable_bucket_slot.h"
 
 namespace kestrova::engine {
 
@@ -18,9 +19,12 @@ std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity&
 // The treatment of a derived dividend, interest or gain by its account's type.
 TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity);
 // Hands the period record of derived flow `derived` (its id, name, type and value) to the tax
-// processor of `time`'s year.
+// processor of `time`'s year; through `slot`, the bucket slot of the flow's source, when given.
 void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
                          std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time);
+void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
+                         std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time,
+                         TaxableBucketSlot& slot);
 // Hands a derived dividend, interest or gain to the tax processor of `time`'s year; other kinds
 // are not reported.
 void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time);

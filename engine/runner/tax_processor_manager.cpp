@@ -251,8 +251,8 @@ uint64_t newSumsStamp() {
 
 }  // namespace
 
-TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                           EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
+TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
+                           RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
                            TaxPortfolioFunding::KeptTargetLists& fundingTargets)
     : year_(year),
       params_(&params),
@@ -261,10 +261,10 @@ TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params
       withdrawalIndex_(&withdrawalIndex),
       fundingTargets_(&fundingTargets),
       sumsStamp_(newSumsStamp()),
-      keepsTexts_(params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator)) {}
+      keepsTexts_(keepsTexts) {}
 
-void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
-                         EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
+void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
+                         RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
                          TaxPortfolioFunding::KeptTargetLists& fundingTargets) {
   year_ = year;
   params_ = &params;
@@ -272,8 +272,12 @@ void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, 
   entityAccountResolver_ = &resolver;
   withdrawalIndex_ = &withdrawalIndex;
   fundingTargets_ = &fundingTargets;
-  keepsTexts_ = params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator);
+  keepsTexts_ = keepsTexts;
   clear();
+}
+
+bool TaxProcessor::keepsTexts(const TaxProcessorManagerParams& params) {
+  return params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator);
 }
 
 void TaxProcessor::clear() {
@@ -715,10 +719,11 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   return result;
 }
 
-TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params) : params_(std::move(params)) {}
+TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params)
+    : params_(std::move(params)), keepsRecordTexts_(TaxProcessor::keepsTexts(params_)) {}
 
 TaxProcessorManager::~TaxProcessorManager() {
-  for (auto& [year, processor] : processors_) {
+  for (std::unique_ptr<TaxProcessor>& processor : processors_) {
     if (!SpareTaxProcessors::hasRoom()) break;
     processor->clear();
     SpareTaxProcessors::giveBack(std::move(processor));
@@ -727,20 +732,29 @@ TaxProcessorManager::~TaxProcessorManager() {
 
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
-  std::unique_ptr<TaxProcessor>& processor = processors_[year];
-  if (!processor) {
-    processor = SpareTaxProcessors::take();
-    if (processor) {
-      processor->reset(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_, fundingTargets_);
+  auto place = processors_.empty() || processors_.back()->year() < year ? processors_.end() : placeOfYear(year);
+  if (place == processors_.end() || (*place)->year() != year) {
+    std::unique_ptr<TaxProcessor> made = SpareTaxProcessors::take();
+    if (made) {
+      made->reset(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(), withdrawalIndex_,
+                  fundingTargets_);
     } else {
-      processor = std::make_unique<TaxProcessor>(year, params_, scratch_, resolverForCurrentTables(), withdrawalIndex_,
-                                                 fundingTargets_);
+      made = std::make_unique<TaxProcessor>(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(),
+                                            withdrawalIndex_, fundingTargets_);
     }
+    place = processors_.insert(place, std::move(made));
   }
-  lastUsed_ = processor.get();
+  TaxProcessor* processor = place->get();
+  lastUsed_ = processor;
   lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;
   lastUsedUtcEnd_ = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay;
   return *processor;
+}
+
+std::vector<std::unique_ptr<TaxProcessor>>::iterator TaxProcessorManager::placeOfYear(int64_t year) {
+  return std::lower_bound(
+      processors_.begin(), processors_.end(), year,
+      [](const std::unique_ptr<TaxProcessor>& processor, int64_t wanted) { return processor->year() < wanted; });
 }
 
 EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
@@ -754,8 +768,8 @@ EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
 }
 
 UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
-  const auto found = processors_.find(year);
-  return found == processors_.end() ? nullptr : found->second->previewUsaBreakdown();
+  const auto found = placeOfYear(year);
+  return found == processors_.end() || (*found)->year() != year ? nullptr : (*found)->previewUsaBreakdown();
 }
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {

@@ -90,17 +90,21 @@ struct TaxProcessorManagerParams {
 // The taxable records of one calendar year of a run, settled at the year's tax event.
 class TaxProcessor {
  public:
-  // Previews work on copies leased from `scratch`; `resolver` resolves over the tables as they
-  // were when the processor was made; fundings list their candidates in `withdrawalIndex` and
-  // keep their strategies' targets in `fundingTargets`, which the run's processors share. All
-  // four outlive the processor.
-  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
+  // `keepsTexts` is keepsTexts(params), which the run's processors share. Previews work on copies
+  // leased from `scratch`; `resolver` resolves over the tables as they were when the processor
+  // was made; fundings list their candidates in `withdrawalIndex` and keep their strategies'
+  // targets in `fundingTargets`, which the run's processors share. All four outlive the
+  // processor.
+  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts, RunStateScratch& scratch,
                EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
                TaxPortfolioFunding::KeptTargetLists& fundingTargets);
   // Makes the processor equal to a new one made with these arguments, keeping its storage.
-  void reset(int64_t year, const TaxProcessorManagerParams& params, RunStateScratch& scratch,
+  void reset(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts, RunStateScratch& scratch,
              EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
              TaxPortfolioFunding::KeptTargetLists& fundingTargets);
+  // Whether processors made with `params` keep their records' texts: asked for, or read by the
+  // calculator.
+  static bool keepsTexts(const TaxProcessorManagerParams& params);
   // Forgets the year's records, withholding and totals, keeping their storage; the processor is
   // then fit only to be reset.
   void clear();
@@ -286,11 +290,15 @@ class TaxProcessorManager {
   }
 
  private:
+  // Where the processor of `year` is, or would go, among the processors.
+  std::vector<std::unique_ptr<TaxProcessor>>::iterator placeOfYear(int64_t year);
   // A resolver over the tables as they are now. Its answers depend only on the tables, so the
   // processors made while the tables stay the same share one.
   EntityAccountResolver& resolverForCurrentTables();
 
   TaxProcessorManagerParams params_;
+  // TaxProcessor::keepsTexts(params_), worked out once for every year.
+  bool keepsRecordTexts_;
   RunStateScratch scratch_;
   // One per revision of the tables that processors were made at, the latest last; declared
   // before the processors, which use them.
@@ -301,7 +309,8 @@ class TaxProcessorManager {
   WithdrawalIndex withdrawalIndex_;
   // The targets of the fundings' strategies, kept with the index they point into.
   TaxPortfolioFunding::KeptTargetLists fundingTargets_;
-  std::map<int64_t, std::unique_ptr<TaxProcessor>> processors_;
+  // In year order; a run makes them year after year, so a new one mostly goes last.
+  std::vector<std::unique_ptr<TaxProcessor>> processors_;
 
   // Almost every record of a stretch of the run goes to the same year.
   TaxProcessor* lastUsed_ = nullptr;

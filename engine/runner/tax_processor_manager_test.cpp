@@ -604,6 +604,25 @@ TEST_F(TaxProcessorTest, RecordsAlternatingBetweenYearsReachTheirOwnYears) {
   EXPECT_EQ(&manager().forYear(2030), &manager().forYear(2030));
 }
 
+// A year opened before, between or after the years already open gets a processor of its own, and
+// every open year keeps its processor however many open after it.
+TEST_F(TaxProcessorTest, YearsOpenedOutOfOrderKeepTheirOwnProcessors) {
+  const std::vector<std::pair<int64_t, double>> flows{{2032, 1},    {2030, 20},    {2031, 300},
+                                                      {2029, 4000}, {2033, 50000}, {2030, 600000}};
+  std::vector<std::pair<int64_t, const TaxProcessor*>> opened;
+  for (const auto& [year, amount] : flows) {
+    record(salary(amount), DateTime::utc(year, 6, 1));
+    opened.emplace_back(year, &manager().forYear(year));
+  }
+  for (const auto& [year, processor] : opened) EXPECT_EQ(&manager().forYear(year), processor) << year;
+  const std::vector<std::pair<int64_t, double>> totals{
+      {2029, 4000}, {2030, 600020}, {2031, 300}, {2032, 1}, {2033, 50000}};
+  for (const auto& [year, total] : totals) {
+    EXPECT_EQ(manager().forYear(year).year(), year);
+    EXPECT_EQ(manager().forYear(year).records().at(0).amount, total) << year;
+  }
+}
+
 // The last microsecond of a year and the first of the next go to different years, in either
 // order, and a local time goes to its own calendar year.
 TEST_F(TaxProcessorTest, RecordsAtAYearsEdgesReachTheYearTheyFallIn) {
