@@ -219,7 +219,12 @@ std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForYie
     const PeriodHoldingYield& yield) const {
   if (yieldBuckets_.size() <= yield.holdingKey) yieldBuckets_.resize(yield.holdingKey + 1);
   std::vector<KnownYieldBucket>& known = yieldBuckets_[yield.holdingKey];
-  auto entry = std::ranges::find(known, yield.idEnding, &KnownYieldBucket::idEnding);
+  // The endings come from a few fixed texts: the same text is nearly always the same characters.
+  const auto sameEnding = [&yield](const KnownYieldBucket& bucket) {
+    return (bucket.idEnding.data() == yield.idEnding.data() && bucket.idEnding.size() == yield.idEnding.size()) ||
+           bucket.idEnding == yield.idEnding;
+  };
+  auto entry = std::ranges::find_if(known, sameEnding);
   if (entry == known.end()) entry = known.insert(known.end(), {.idEnding = yield.idEnding});
   const uint64_t revision = resolver_.tablesRevision();
   if (!entry->revision || *entry->revision != revision) {
