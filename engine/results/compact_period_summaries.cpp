@@ -31,15 +31,28 @@ size_t entryCountOf(const ProjectionPeriodSummary& summary) {
 }
 
 // The position of `value` in `table`, added at the end when it is not there yet.
-template <typename T>
-uint16_t indexIn(std::vector<T>& table, const T& value) {
+template <typename T, typename Value>
+uint16_t indexIn(std::vector<T>& table, const Value& value) {
   const auto found = std::find(table.begin(), table.end(), value);
   if (found != table.end()) return static_cast<uint16_t>(found - table.begin());
   if (table.size() >= std::numeric_limits<uint16_t>::max()) {
     throw RangeError("too many distinct summary keys in one run");
   }
-  table.push_back(value);
+  table.emplace_back(value);
   return static_cast<uint16_t>(table.size() - 1);
+}
+
+bool isBucketMap(CompactPeriodSummaries::MapKind map) {
+  using MapKind = CompactPeriodSummaries::MapKind;
+  switch (map) {
+    case MapKind::cashInterestByBucket:
+    case MapKind::bondInterestByBucket:
+    case MapKind::bondPriceChangeByBucket:
+    case MapKind::unrealizedCapitalGainByBucket:
+    case MapKind::realizedCapitalGainByBucket:
+    case MapKind::withdrawalsByType: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -63,24 +76,24 @@ std::optional<double> CompactPeriodSummaries::optional(const Record& record, Opt
   return record.optionals[static_cast<size_t>(which)];
 }
 
-void CompactPeriodSummaries::keep(const ProjectionPeriodSummary& summary) {
-  const ProjectionPeriodMetrics& metrics = summary.metrics;
-  Record record{.period = summary.period,
-                .relativeInflationIndex = summary.relativeInflationIndex,
-                .networthChange = summary.networthChange,
-                .netTaxAmount = summary.netTaxAmount,
-                .irmaaCharge = summary.irmaaCharge,
-                .rmdIncome = summary.rmdIncome,
-                .rothConversionIncome = summary.rothConversionIncome,
+void CompactPeriodSummaries::startSummary(const ProjectionPeriodSummary& figures) {
+  const ProjectionPeriodMetrics& metrics = figures.metrics;
+  Record record{.period = figures.period,
+                .relativeInflationIndex = figures.relativeInflationIndex,
+                .networthChange = figures.networthChange,
+                .netTaxAmount = figures.netTaxAmount,
+                .irmaaCharge = figures.irmaaCharge,
+                .rmdIncome = figures.rmdIncome,
+                .rothConversionIncome = figures.rothConversionIncome,
                 .metricsRelativeInflationIndex = metrics.relativeInflationIndex,
-                .irmaaAssessmentStatus = summary.irmaaAssessmentStatus,
+                .irmaaAssessmentStatus = figures.irmaaAssessmentStatus,
                 .firstEntry = static_cast<uint32_t>(entries_.size())};
-  keepOptional(record, Optional::federalMarginalOrdinary, summary.federalMarginalOrdinary);
-  keepOptional(record, Optional::federalMarginalLongTermCapitalGains, summary.federalMarginalLongTermCapitalGains);
-  keepOptional(record, Optional::federalAgi, summary.federalAgi);
-  keepOptional(record, Optional::federalCapitalGainOrLossReported, summary.federalCapitalGainOrLossReported);
-  keepOptional(record, Optional::taxableSocialSecurity, summary.taxableSocialSecurity);
-  keepOptional(record, Optional::socialSecurityTax, summary.socialSecurityTax);
+  keepOptional(record, Optional::federalMarginalOrdinary, figures.federalMarginalOrdinary);
+  keepOptional(record, Optional::federalMarginalLongTermCapitalGains, figures.federalMarginalLongTermCapitalGains);
+  keepOptional(record, Optional::federalAgi, figures.federalAgi);
+  keepOptional(record, Optional::federalCapitalGainOrLossReported, figures.federalCapitalGainOrLossReported);
+  keepOptional(record, Optional::taxableSocialSecurity, figures.taxableSocialSecurity);
+  keepOptional(record, Optional::socialSecurityTax, figures.socialSecurityTax);
   keepOptional(record, Optional::inflationAnnualRate, metrics.inflationAnnualRate);
   keepOptional(record, Optional::capitalGrowthRate, metrics.capitalGrowthRate);
   keepOptional(record, Optional::dividendYield, metrics.dividendYield);
@@ -92,31 +105,68 @@ void CompactPeriodSummaries::keep(const ProjectionPeriodSummary& summary) {
     record.additionalAssumptions = static_cast<uint32_t>(additionalAssumptions_.size());
     additionalAssumptions_.push_back(metrics.additionalAssumptions);
   }
+  records_.push_back(std::move(record));
+}
 
-  const auto add = [this](MapKind map, uint16_t key, double value, uint8_t outer = 0) {
-    entries_.push_back({.map = map, .outer = outer, .key = key, .value = value});
+void CompactPeriodSummaries::addEntry(MapKind map, uint16_t key, double value, uint8_t outer) {
+  if (records_.empty()) throw StateError("A summary entry needs a summary to belong to");
+  entries_.push_back({.map = map, .outer = outer, .key = key, .value = value});
+  ++records_.back().entryCount;
+}
+
+void CompactPeriodSummaries::addOwnerNetWorth(std::string_view owner, double value) {
+  addEntry(MapKind::networthByOwner, indexIn(owners_, owner), value);
+}
+
+void CompactPeriodSummaries::addInvestmentGrowth(EntityType type, WithdrawalAccountBucket bucket, double value) {
+  addEntry(MapKind::investmentGrowthByType, keyOf(bucket), value, static_cast<uint8_t>(type));
+}
+
+void CompactPeriodSummaries::addInvestmentGrowthType(EntityType type) {
+  addEntry(MapKind::investmentGrowthByType, noKey, 0, static_cast<uint8_t>(type));
+}
+
+void CompactPeriodSummaries::addBucketAmount(MapKind map, WithdrawalAccountBucket bucket, double value) {
+  if (!isBucketMap(map)) throw ArgumentError("Not a summary map by bucket");
+  addEntry(map, keyOf(bucket), value);
+}
+
+void CompactPeriodSummaries::addExpense(ExpenseType type, double value) {
+  addEntry(MapKind::expensesByType, keyOf(type), value);
+}
+
+void CompactPeriodSummaries::addIncome(IncomeType type, double value) {
+  addEntry(MapKind::incomeByType, keyOf(type), value);
+}
+
+void CompactPeriodSummaries::addTax(const ProjectionTaxKey& key, double value) {
+  addEntry(MapKind::taxesByType, indexIn(taxKeys_, key), value);
+}
+
+void CompactPeriodSummaries::shrinkToFit() {
+  records_.shrink_to_fit();
+  entries_.shrink_to_fit();
+}
+
+void CompactPeriodSummaries::keep(const ProjectionPeriodSummary& summary) {
+  startSummary(summary);
+  const auto addBuckets = [this](MapKind map, const BucketAmounts& amounts) {
+    for (const auto& [bucket, value] : amounts) addBucketAmount(map, bucket, value);
   };
-  const auto addBuckets = [&add](MapKind map, const BucketAmounts& amounts) {
-    for (const auto& [bucket, value] : amounts) add(map, keyOf(bucket), value);
-  };
-  for (const auto& [owner, value] : summary.networthByOwner)
-    add(MapKind::networthByOwner, indexIn(owners_, owner), value);
+  for (const auto& [owner, value] : summary.networthByOwner) addOwnerNetWorth(owner, value);
   for (const auto& [type, amounts] : summary.investmentGrowthByType) {
-    const auto outer = static_cast<uint8_t>(type);
-    if (amounts.empty()) add(MapKind::investmentGrowthByType, noKey, 0, outer);
-    for (const auto& [bucket, value] : amounts) add(MapKind::investmentGrowthByType, keyOf(bucket), value, outer);
+    if (amounts.empty()) addInvestmentGrowthType(type);
+    for (const auto& [bucket, value] : amounts) addInvestmentGrowth(type, bucket, value);
   }
   addBuckets(MapKind::cashInterestByBucket, summary.cashInterestByBucket);
   addBuckets(MapKind::bondInterestByBucket, summary.bondInterestByBucket);
   addBuckets(MapKind::bondPriceChangeByBucket, summary.bondPriceChangeByBucket);
   addBuckets(MapKind::unrealizedCapitalGainByBucket, summary.unrealizedCapitalGainByBucket);
   addBuckets(MapKind::realizedCapitalGainByBucket, summary.realizedCapitalGainByBucket);
-  for (const auto& [type, value] : summary.expensesByType) add(MapKind::expensesByType, keyOf(type), value);
+  for (const auto& [type, value] : summary.expensesByType) addExpense(type, value);
   addBuckets(MapKind::withdrawalsByType, summary.withdrawalsByType);
-  for (const auto& [type, value] : summary.incomeByType) add(MapKind::incomeByType, keyOf(type), value);
-  for (const auto& [key, value] : summary.taxesByType) add(MapKind::taxesByType, indexIn(taxKeys_, key), value);
-  record.entryCount = static_cast<uint32_t>(entries_.size()) - record.firstEntry;
-  records_.push_back(std::move(record));
+  for (const auto& [type, value] : summary.incomeByType) addIncome(type, value);
+  for (const auto& [key, value] : summary.taxesByType) addTax(key, value);
 }
 
 BucketAmounts& CompactPeriodSummaries::bucketMapOf(ProjectionPeriodSummary& summary, MapKind map) {

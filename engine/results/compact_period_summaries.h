@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/json.h"
@@ -18,19 +19,10 @@ namespace kestrova::engine {
 // in one record and the entries of all its maps in one array, keyed by small numbers (enum
 // values, or positions in the run's tables of owner ids and tax keys). A summary comes back
 // exactly as it was kept, every map in its own key order, so whatever is written from it stays
-// the same.
+// the same. A run keeps its summaries here as it goes, without building their maps: each summary
+// starts with its figures, and its map entries follow in each map's order.
 class CompactPeriodSummaries {
  public:
-  explicit CompactPeriodSummaries(const std::vector<ProjectionPeriodSummary>& summaries);
-
-  size_t size() const { return records_.size(); }
-  bool empty() const { return records_.empty(); }
-  // The summary at `index`, rebuilt; std::out_of_range past the end.
-  ProjectionPeriodSummary at(size_t index) const;
-  ProjectionPeriodSummary operator[](size_t index) const { return at(index); }
-  std::vector<ProjectionPeriodSummary> expanded() const;
-
- private:
   // The maps of a summary, in the order their entries are kept.
   enum class MapKind : uint8_t {
     networthByOwner,
@@ -45,6 +37,34 @@ class CompactPeriodSummaries {
     incomeByType,
     taxesByType,
   };
+
+  CompactPeriodSummaries() = default;
+  explicit CompactPeriodSummaries(const std::vector<ProjectionPeriodSummary>& summaries);
+
+  // Starts the next summary with the figures of `figures`; its maps are not read.
+  void startSummary(const ProjectionPeriodSummary& figures);
+  // Entries of the summary last started; StateError before any summary is started.
+  void addOwnerNetWorth(std::string_view owner, double value);
+  void addInvestmentGrowth(EntityType type, WithdrawalAccountBucket bucket, double value);
+  // A growth type whose bucket map is empty.
+  void addInvestmentGrowthType(EntityType type);
+  // `map` is one of the maps by bucket (cash interest to realized gains, withdrawals); ArgumentError
+  // for another.
+  void addBucketAmount(MapKind map, WithdrawalAccountBucket bucket, double value);
+  void addExpense(ExpenseType type, double value);
+  void addIncome(IncomeType type, double value);
+  void addTax(const ProjectionTaxKey& key, double value);
+  // Gives back the room kept for summaries yet to come.
+  void shrinkToFit();
+
+  size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  // The summary at `index`, rebuilt; std::out_of_range past the end.
+  ProjectionPeriodSummary at(size_t index) const;
+  ProjectionPeriodSummary operator[](size_t index) const { return at(index); }
+  std::vector<ProjectionPeriodSummary> expanded() const;
+
+ private:
   // One map entry; for investment growth, `outer` is the growth type and `key` the bucket, and an
   // entry with `noKey` stands for a growth type whose bucket map is empty.
   struct Entry {
@@ -94,6 +114,7 @@ class CompactPeriodSummaries {
   // The bucket map of `summary` that `map` names; withdrawalsByType for the other kinds.
   static BucketAmounts& bucketMapOf(ProjectionPeriodSummary& summary, MapKind map);
   void keep(const ProjectionPeriodSummary& summary);
+  void addEntry(MapKind map, uint16_t key, double value, uint8_t outer = 0);
   void keepOptional(Record& record, Optional which, const std::optional<double>& value);
   std::optional<double> optional(const Record& record, Optional which) const;
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/errors.h"
+
 namespace kestrova::engine {
 namespace {
 
@@ -87,6 +89,54 @@ TEST(CompactPeriodSummariesTest, SummariesComeBackAsTheyWereKept) {
   EXPECT_EQ(compact.at(0).federalAgi, 0.0);
   EXPECT_EQ(compact.at(1).investmentGrowthByType.at(EntityType::interest).size(), 0u);
   EXPECT_EQ(compact.expanded().back().toJson().dump(), kept.back().toJson().dump());
+}
+
+// A run adds each summary's entries after starting it; entries go to the summary last started.
+TEST(CompactPeriodSummariesTest, EntriesAddedOneByOneBelongToTheSummaryLastStarted) {
+  CompactPeriodSummaries kept;
+  const ProjectionPeriodSummary first = firstYear();
+  const ProjectionPeriodSummary second = secondYear();
+  kept.startSummary(first);
+  for (const auto& [owner, value] : first.networthByOwner) kept.addOwnerNetWorth(owner, value);
+  kept.startSummary(second);
+  for (const auto& [owner, value] : second.networthByOwner) kept.addOwnerNetWorth(owner, value);
+  kept.addInvestmentGrowthType(EntityType::interest);
+  kept.addInvestmentGrowth(EntityType::capitalGain, Bucket::taxable, 8.0);
+  kept.addBucketAmount(CompactPeriodSummaries::MapKind::bondInterestByBucket, Bucket::taxable, 3.0);
+  kept.addBucketAmount(CompactPeriodSummaries::MapKind::bondPriceChangeByBucket, Bucket::taxFree, -1.5);
+  kept.addBucketAmount(CompactPeriodSummaries::MapKind::unrealizedCapitalGainByBucket, Bucket::taxFree, -1.5);
+  for (const auto& [key, value] : second.taxesByType) kept.addTax(key, value);
+  kept.shrinkToFit();
+
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept.at(1).toJson().dump(), second.toJson().dump());
+  ProjectionPeriodSummary firstWithOwnersOnly = first;
+  firstWithOwnersOnly.investmentGrowthByType = {};
+  firstWithOwnersOnly.cashInterestByBucket = {};
+  firstWithOwnersOnly.realizedCapitalGainByBucket = {};
+  firstWithOwnersOnly.expensesByType = {};
+  firstWithOwnersOnly.withdrawalsByType = {};
+  firstWithOwnersOnly.incomeByType = {};
+  firstWithOwnersOnly.taxesByType = {};
+  EXPECT_EQ(kept.at(0).toJson().dump(), firstWithOwnersOnly.toJson().dump());
+}
+
+TEST(CompactPeriodSummariesTest, EntriesThatNoSummaryOrMapCanTake) {
+  CompactPeriodSummaries kept;
+  try {
+    kept.addExpense(ExpenseType::travel, 1.0);
+    ADD_FAILURE() << "an entry before any summary was kept";
+  } catch (const StateError& error) {
+    EXPECT_STREQ(error.what(), "A summary entry needs a summary to belong to");
+  }
+  kept.startSummary(yearOf(2030));
+  try {
+    kept.addBucketAmount(CompactPeriodSummaries::MapKind::expensesByType, Bucket::cash, 1.0);
+    ADD_FAILURE() << "a bucket amount went into a map by expense type";
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(), "Not a summary map by bucket");
+  }
+  EXPECT_EQ(kept.at(0).toJson().dump(), yearOf(2030).toJson().dump());
 }
 
 TEST(CompactPeriodSummariesTest, NoSummariesAndPastTheEnd) {

@@ -89,10 +89,7 @@ double PlanProjectionRun::finalNetWorth() const {
 
 double PlanProjectionRun::finalNetWorthInflationAdjusted() const {
   if (const auto* snapshot = finalSnapshot()) return snapshot->totalNetWorthInflationAdjusted();
-  if (const auto* summary = finalSummary()) {
-    const double index = summary->relativeInflationIndex;
-    return index == 0 ? summary->totalNetworth() : summary->totalNetworth() / index;
-  }
+  if (const auto* summary = finalSummary()) return summary->totalNetworthInflationAdjusted();
   return terminalNetWorthInflationAdjusted;
 }
 

@@ -125,6 +125,11 @@ double ProjectionPeriodSummary::totalNetworth() const {
   return sum(networthByOwner);
 }
 
+double ProjectionPeriodSummary::totalNetworthInflationAdjusted() const {
+  const double total = totalNetworth();
+  return relativeInflationIndex == 0 ? total : total / relativeInflationIndex;
+}
+
 double ProjectionPeriodSummary::totalIncome() const {
   return sum(incomeByType);
 }

@@ -61,6 +61,8 @@ struct ProjectionPeriodSummary {
   double rothConversionIncome = 0;
 
   double totalNetworth() const;
+  // In the money of the run's start; the nominal total when the index is 0.
+  double totalNetworthInflationAdjusted() const;
   double totalIncome() const;
   double totalExpenses() const;
   // Positive tax amounts only; credits such as tax withheld during the year are left out.

@@ -1,9 +1,12 @@
 #include "engine/results/projection_period_summary_builder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/base/text.h"
@@ -68,8 +71,10 @@ class FirstComeSums {
     }
     sums_[index] += value;
   }
-  void writeTo(OrderedMap<Key, double>& amounts) const {
-    for (size_t i = 0; i < count_; ++i) amounts[order_[i]] = sums_[static_cast<size_t>(order_[i])];
+  // Hands `take` each key and its sum, in the order the keys first came.
+  template <typename Take>
+  void forEach(const Take& take) const {
+    for (size_t i = 0; i < count_; ++i) take(order_[i], sums_[static_cast<size_t>(order_[i])]);
   }
 
  private:
@@ -98,13 +103,21 @@ class InvestmentFlowSums {
     }
   }
 
-  void writeTo(ProjectionPeriodSummary& summary) const {
-    for (size_t i = 0; i < growthTypeCount_; ++i) growth_[i].writeTo(summary.investmentGrowthByType[growthTypes_[i]]);
-    cashInterest_.writeTo(summary.cashInterestByBucket);
-    bondInterest_.writeTo(summary.bondInterestByBucket);
-    bondPriceChange_.writeTo(summary.bondPriceChangeByBucket);
-    unrealizedGain_.writeTo(summary.unrealizedCapitalGainByBucket);
-    realizedGain_.writeTo(summary.realizedCapitalGainByBucket);
+  void writeTo(CompactPeriodSummaries& kept) const {
+    using MapKind = CompactPeriodSummaries::MapKind;
+    for (size_t i = 0; i < growthTypeCount_; ++i) {
+      const EntityType type = growthTypes_[i];
+      growth_[i].forEach(
+          [&](WithdrawalAccountBucket bucket, double value) { kept.addInvestmentGrowth(type, bucket, value); });
+    }
+    const auto write = [&kept](MapKind map, const BucketSums& sums) {
+      sums.forEach([&](WithdrawalAccountBucket bucket, double value) { kept.addBucketAmount(map, bucket, value); });
+    };
+    write(MapKind::cashInterestByBucket, cashInterest_);
+    write(MapKind::bondInterestByBucket, bondInterest_);
+    write(MapKind::bondPriceChangeByBucket, bondPriceChange_);
+    write(MapKind::unrealizedCapitalGainByBucket, unrealizedGain_);
+    write(MapKind::realizedCapitalGainByBucket, realizedGain_);
   }
 
  private:
@@ -142,6 +155,29 @@ class FiguresInPlace {
   typename std::span<const Figure>::iterator next_;
   typename std::span<const Figure>::iterator end_;
 };
+
+// A period's tax amounts by key, in the order the keys first came: a handful a year.
+class TaxSums {
+ public:
+  void add(ProjectionTaxKey key, double value) {
+    auto entry = std::ranges::find(sums_, key, &std::pair<ProjectionTaxKey, double>::first);
+    if (entry == sums_.end()) entry = sums_.insert(sums_.end(), {std::move(key), 0.0});
+    entry->second += value;
+  }
+  void writeTo(CompactPeriodSummaries& kept) const {
+    for (const auto& [key, value] : sums_) kept.addTax(key, value);
+  }
+
+ private:
+  std::vector<std::pair<ProjectionTaxKey, double>> sums_;
+};
+
+std::vector<OwnerAmount> ownerAmountsOf(const OrderedMap<std::string, double>& networth) {
+  std::vector<OwnerAmount> amounts;
+  amounts.reserve(networth.size());
+  for (const auto& [owner, value] : networth) amounts.push_back({owner, value});
+  return amounts;
+}
 
 bool isInvestmentFlowType(EntityType type) {
   return type == EntityType::dividend || type == EntityType::interest || type == EntityType::capitalGain;
@@ -222,12 +258,33 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
     std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
     std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
+  std::vector<OwnerAmount> owners;
+  std::optional<std::span<const OwnerAmount>> givenOwners;
+  if (networthByOwner) {
+    owners = ownerAmountsOf(*networthByOwner);
+    givenOwners = owners;
+  }
+  CompactPeriodSummaries kept;
+  keep(kept, givenOwners, period, assumptions, derivedEntities, taxEntities, networthChange, relativeInflationIndex,
+       withdrawalAccumulator, projectedSnapshot, resolveBucket, holdingYields, resolveYieldBucket, expenseFigures,
+       incomeFigures);
+  return kept.at(0);
+}
+
+void ProjectionPeriodSummaryBuilder::keep(
+    CompactPeriodSummaries& kept, const std::optional<std::span<const OwnerAmount>>& networthByOwner,
+    const Period& period, const std::vector<FinancialAssumption>& assumptions,
+    const std::vector<EntityPtr>& derivedEntities, const std::vector<EntityPtr>& taxEntities, double networthChange,
+    double relativeInflationIndex, const OrderedMap<std::string, double>& withdrawalAccumulator,
+    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
+    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
+    std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
   if (!networthByOwner && !projectedSnapshot) {
     throw ArgumentError("A projected snapshot or owner net-worth map is required");
   }
+  // The summary's figures; its maps go straight into `kept`.
   ProjectionPeriodSummary summary{
       .period = period,
-      .networthByOwner = networthByOwner ? *networthByOwner : networthByOwnerOf(*projectedSnapshot),
       .relativeInflationIndex = relativeInflationIndex,
       .networthChange = networthChange,
       .metrics = ProjectionPeriodMetrics::fromAssumptions(assumptions, relativeInflationIndex),
@@ -268,27 +325,34 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     }
   }
   addFiguresBefore(derivedEntities.size());
-  investmentFlows.writeTo(summary);
-  expenses.writeTo(summary.expensesByType);
-  incomes.writeTo(summary.incomeByType);
 
-  for (const auto& [name, amount] : withdrawalAccumulator) {
-    if (const auto bucket = parseWithdrawalAccountBucket(name)) {
-      summary.withdrawalsByType.insertOrAssign(*bucket, amount);
-    }
-  }
-
+  TaxSums taxes;
   const FederalTaxComputationEntity* federal = nullptr;
   for (const auto& entity : taxEntities) {
     if (isa<Expense>(*entity)) {
-      summary.taxesByType[taxKeyFromId(entity->id)] += entity->value;
+      taxes.add(taxKeyFromId(entity->id), entity->value);
       summary.netTaxAmount += entity->value;
     } else if (federal == nullptr) {
       federal = dynCast<FederalTaxComputationEntity>(entity.get());
     }
   }
   if (federal != nullptr) addFederalFacts(summary, federal->fields);
-  return summary;
+
+  kept.startSummary(summary);
+  if (networthByOwner) {
+    for (const OwnerAmount& amount : *networthByOwner) kept.addOwnerNetWorth(amount.owner, amount.value);
+  } else {
+    for (const auto& [owner, value] : networthByOwnerOf(*projectedSnapshot)) kept.addOwnerNetWorth(owner, value);
+  }
+  investmentFlows.writeTo(kept);
+  expenses.forEach([&kept](ExpenseType type, double value) { kept.addExpense(type, value); });
+  for (const auto& [name, amount] : withdrawalAccumulator) {
+    if (const auto bucket = parseWithdrawalAccountBucket(name)) {
+      kept.addBucketAmount(CompactPeriodSummaries::MapKind::withdrawalsByType, *bucket, amount);
+    }
+  }
+  incomes.forEach([&kept](IncomeType type, double value) { kept.addIncome(type, value); });
+  taxes.writeTo(kept);
 }
 
 ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyFromId(std::string_view id) {

@@ -9,6 +9,8 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/period.h"
+#include "engine/results/compact_period_summaries.h"
+#include "engine/results/owner_amount.h"
 #include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
 #include "engine/results/projection_period_summary.h"
@@ -31,6 +33,16 @@ struct ProjectionPeriodSummaryBuilder {
       const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
       std::span<const PeriodHoldingYield> holdingYields = {}, const YieldBucketResolver& resolveYieldBucket = {},
       std::span<const PeriodExpenseFigure> expenseFigures = {}, std::span<const PeriodIncomeFigure> incomeFigures = {});
+  // The same summary kept as the next one of `kept`, whose maps are never built.
+  static void keep(CompactPeriodSummaries& kept, const std::optional<std::span<const OwnerAmount>>& networthByOwner,
+                   const Period& period, const std::vector<FinancialAssumption>& assumptions,
+                   const std::vector<EntityPtr>& derivedEntities, const std::vector<EntityPtr>& taxEntities,
+                   double networthChange, double relativeInflationIndex,
+                   const OrderedMap<std::string, double>& withdrawalAccumulator,
+                   const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
+                   std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
+                   std::span<const PeriodExpenseFigure> expenseFigures,
+                   std::span<const PeriodIncomeFigure> incomeFigures);
 
   // The category of a tax entity id: federal, payroll, state ("usa_state_ca_..."), local
   // ("usa_local_ny_nyc_income_tax..."), withholding, else other keeping the raw id.

@@ -1,6 +1,7 @@
 #include "engine/runner/owner_net_worth.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/runner/income_cash_pool.h"
 #include "engine/state/asset.h"
@@ -23,16 +24,13 @@ class OwnerAmounts {
         return;
       }
     }
-    amounts_.emplace_back(owner, 0.0).second += amount;
+    amounts_.push_back({owner, 0.0});
+    amounts_.back().value += amount;
   }
-  OrderedMap<std::string, double> toMap() const {
-    OrderedMap<std::string, double> map;
-    for (const auto& [key, sum] : amounts_) map.insertOrAssign(std::string(key), sum);
-    return map;
-  }
+  std::vector<OwnerAmount> take() { return std::move(amounts_); }
 
  private:
-  std::vector<std::pair<std::string_view, double>> amounts_;
+  std::vector<OwnerAmount> amounts_;
 };
 
 }  // namespace
@@ -141,6 +139,12 @@ void OwnerNetWorth::addRuntimeExtras(const RunEntities& entities) {
 }
 
 OrderedMap<std::string, double> OwnerNetWorth::of(const RunEntities& entities) {
+  OrderedMap<std::string, double> map;
+  for (const auto& [owner, value] : amounts(entities)) map.insertOrAssign(std::string(owner), value);
+  return map;
+}
+
+std::vector<OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities) {
   useNumbering(entities);
   addRuntimeExtras(entities);
   OwnerAmounts networth;
@@ -165,7 +169,7 @@ OrderedMap<std::string, double> OwnerNetWorth::of(const RunEntities& entities) {
     networth.add(shared, current ? entities.value(*held) : asset.startValue);
   }
   for (const auto& debt : startSnapshot_.debts) networth.add(shared, -debt->currentBalance);
-  return networth.toMap();
+  return networth.take();
 }
 
 }  // namespace kestrova::engine

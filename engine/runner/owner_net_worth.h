@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/ordered_map.h"
+#include "engine/results/owner_amount.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/financial_snapshot.h"
@@ -41,6 +42,8 @@ class OwnerNetWorth {
   OwnerNetWorth& operator=(const OwnerNetWorth&) = delete;
 
   OrderedMap<std::string, double> of(const RunEntities& entities);
+  // The same amounts in the same order; the owner texts live until ownership changes.
+  std::vector<OwnerAmount> amounts(const RunEntities& entities);
 
  private:
   // An id the entries may hold, with its handle once the numbering has one, and the value to

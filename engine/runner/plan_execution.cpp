@@ -168,12 +168,20 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
     priorYearEndBalances_.insertOrAssign(account->id, account->priorYearEndBalance.value_or(account->totalBalance()));
   }
   stats_.enableExecutionDiagnostics = runner_.enableExecutionDiagnostics();
-  // A summary a year; growing the vector would move every year's maps again.
-  if (emitSummaries_) {
-    const int64_t years = plan.endDate.toUtc().year() - plan.startDate.year() + 1;
-    summaries_.reserve(static_cast<size_t>(std::max<int64_t>(0, years)));
-  }
   applyInflationAdjustedValues();
+}
+
+const std::vector<ProjectionPeriodSummary>& PlanExecution::summaries() const {
+  for (size_t index = expandedSummaries_.size(); index < summaries_.size(); ++index) {
+    expandedSummaries_.push_back(summaries_.at(index));
+  }
+  return expandedSummaries_;
+}
+
+CompactPeriodSummaries PlanExecution::takeKeptSummaries() {
+  expandedSummaries_.clear();
+  summaries_.shrinkToFit();
+  return std::exchange(summaries_, {});
 }
 
 void PlanExecution::resetAutoInvestmentContexts() {

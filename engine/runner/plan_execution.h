@@ -10,6 +10,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
+#include "engine/results/compact_period_summaries.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/runner/event_schedule_cache.h"
@@ -43,9 +44,11 @@ class PlanExecution {
   // The run's entities as they stand now.
   const RunEntities& currentEntities() const { return state_.entities; }
   const std::vector<PlanProjectionSnapshot>& snapshots() const { return snapshots_; }
-  const std::vector<ProjectionPeriodSummary>& summaries() const { return summaries_; }
+  // The kept summaries with their maps, built at the first ask for each.
+  const std::vector<ProjectionPeriodSummary>& summaries() const;
+  const CompactPeriodSummaries& keptSummaries() const { return summaries_; }
   // Hands the summaries over to a caller done with the run, which keeps none after.
-  std::vector<ProjectionPeriodSummary> takeSummaries() { return std::exchange(summaries_, {}); }
+  CompactPeriodSummaries takeKeptSummaries();
   const std::vector<YearlyNetWorthPoint>& yearlyNetWorth() const { return yearlyNetWorth_; }
   const PlanExecutionStats& stats() const { return stats_; }
   // The run's memory beside its holdings.
@@ -171,7 +174,8 @@ class PlanExecution {
   };
   MicrosRange recordedTaxIndexYear_;
   std::vector<PlanProjectionSnapshot> snapshots_;
-  std::vector<ProjectionPeriodSummary> summaries_;
+  CompactPeriodSummaries summaries_;
+  mutable std::vector<ProjectionPeriodSummary> expandedSummaries_;
   std::vector<YearlyNetWorthPoint> yearlyNetWorth_;
   PlanExecutionStats stats_;
   // Scratch of the same-time merging, kept from batch to batch so that their memory is reused.

@@ -37,6 +37,30 @@ const char* const holdingsOnly = R"({
   "investmentAccounts": [{"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 100000.0,
                           "allocation": {"stock": 1.0}, "defaultFrequency": "monthly"}]})";
 
+// The summaries with their maps are built from the kept ones when asked for: an ask before the
+// run has kept any must not hide the years kept after it, and a hand-over leaves none behind.
+TEST(PlanExecutionTest, SummariesAskedForBeforeAndAfterTheRunAndHandedOver) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections{{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.02)}};
+  FinancialPlanRunner runner(planOf(2030, 2032, sections), stateOf(holdingsOnly, today), {}, std::nullopt,
+                             std::nullopt);
+  const auto execution = runner.createExecution({.emitSummaries = true});
+  EXPECT_TRUE(execution->summaries().empty());
+  execution->processAll();
+
+  ASSERT_EQ(execution->summaries().size(), 3u);
+  ASSERT_EQ(execution->keptSummaries().size(), 3u);
+  for (size_t year = 0; year < 3; ++year) {
+    EXPECT_EQ(execution->summaries()[year].period.start.year(), 2030 + static_cast<int64_t>(year));
+  }
+  const std::string lastYear = execution->summaries()[2].toJson().dump();
+  const CompactPeriodSummaries handedOver = execution->takeKeptSummaries();
+  ASSERT_EQ(handedOver.size(), 3u);
+  EXPECT_EQ(handedOver.at(2).toJson().dump(), lastYear);
+  EXPECT_TRUE(execution->keptSummaries().empty());
+  EXPECT_TRUE(execution->summaries().empty());
+}
+
 TEST(PlanExecutionTest, HoldingsOnlyPlanCompoundsYearByYearWithTheInflationIndex) {
   const DateTime today = DateTime::utc(2030, 1, 1);
   Json sections{{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.02)}};

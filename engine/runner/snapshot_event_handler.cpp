@@ -185,21 +185,24 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
   }
 
   if (inputs.keepSummaries) {
-    std::optional<OrderedMap<std::string, double>> networthByOwner;
+    std::vector<OwnerAmount> owners;
+    std::optional<std::span<const OwnerAmount>> networthByOwner;
     if (!projected) {
       if (!ownerNetWorth_) ownerNetWorth_.emplace(startSnapshot_, resolver_, ownerLookup_, snapshotHoldingIds_);
-      networthByOwner = ownerNetWorth_->of(entities);
+      owners = ownerNetWorth_->amounts(entities);
+      networthByOwner = owners;
     }
-    inputs.summaries->push_back(ProjectionPeriodSummaryBuilder::build(
-        networthByOwner, period, inputs.assumptions, derived, taxes, netWorthChange, inputs.inflationIndex,
-        *inputs.withdrawalsByBucket, projected, [this](const Entity& entity) { return resolveBucketForEntity(entity); },
+    ProjectionPeriodSummaryBuilder::keep(
+        *inputs.summaries, networthByOwner, period, inputs.assumptions, derived, taxes, netWorthChange,
+        inputs.inflationIndex, *inputs.withdrawalsByBucket, projected,
+        [this](const Entity& entity) { return resolveBucketForEntity(entity); },
         inputs.holdingYields != nullptr ? std::span<const PeriodHoldingYield>(*inputs.holdingYields)
                                         : std::span<const PeriodHoldingYield>(),
         [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); },
         inputs.expenseFigures != nullptr ? std::span<const PeriodExpenseFigure>(*inputs.expenseFigures)
                                          : std::span<const PeriodExpenseFigure>(),
         inputs.incomeFigures != nullptr ? std::span<const PeriodIncomeFigure>(*inputs.incomeFigures)
-                                        : std::span<const PeriodIncomeFigure>()));
+                                        : std::span<const PeriodIncomeFigure>());
   }
   return {endValue, period.end, std::move(projected)};
 }
@@ -216,7 +219,12 @@ std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForYie
     const PeriodHoldingYield& yield) const {
   if (yieldBuckets_.size() <= yield.holdingKey) yieldBuckets_.resize(yield.holdingKey + 1);
   std::vector<KnownYieldBucket>& known = yieldBuckets_[yield.holdingKey];
-  auto entry = std::ranges::find(known, yield.idEnding, &KnownYieldBucket::idEnding);
+  // The endings come from a few fixed texts: the same text is nearly always the same characters.
+  const auto sameEnding = [&yield](const KnownYieldBucket& bucket) {
+    return (bucket.idEnding.data() == yield.idEnding.data() && bucket.idEnding.size() == yield.idEnding.size()) ||
+           bucket.idEnding == yield.idEnding;
+  };
+  auto entry = std::ranges::find_if(known, sameEnding);
   if (entry == known.end()) entry = known.insert(known.end(), {.idEnding = yield.idEnding});
   const uint64_t revision = resolver_.tablesRevision();
   if (!entry->revision || *entry->revision != revision) {

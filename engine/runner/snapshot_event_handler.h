@@ -12,6 +12,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/results/compact_period_summaries.h"
 #include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
 #include "engine/results/plan_projection_snapshot.h"
@@ -51,7 +52,7 @@ struct PeriodCloseInputs {
   // Build the year-end financial snapshot even without detailed snapshots.
   bool captureFinancialSnapshot = false;
   std::vector<PlanProjectionSnapshot>* snapshots = nullptr;
-  std::vector<ProjectionPeriodSummary>* summaries = nullptr;
+  CompactPeriodSummaries* summaries = nullptr;
 };
 
 struct PeriodCloseResult {

@@ -110,7 +110,7 @@ struct SnapshotEventHandlerTest : ::testing::Test {
   Amounts costBasis;
   Amounts withdrawals;
   std::vector<PlanProjectionSnapshot> snapshots;
-  std::vector<ProjectionPeriodSummary> summaries;
+  CompactPeriodSummaries summaries;
 
   struct Outputs {
     bool snapshots = false;
@@ -215,7 +215,7 @@ TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen)
   for (const Year& y : years) {
     SCOPED_TRACE(y.change);
     y.apply();
-    summaries.clear();
+    summaries = {};
     handler.handleSnapshotEvent(inputsFor(run, {.summaries = true}, DateTime::utc(year++, 1, 1)));
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].networthByOwner, y.networth);

@@ -100,7 +100,7 @@ class WorkerSharedInputs {
     result.finalNetWorth = run.finalNetWorth();
     result.finalNetWorthInflationAdjusted = run.finalNetWorthInflationAdjusted();
     if (options().retainYearlyNetWorth) result.yearlyNetWorth = execution.yearlyNetWorth();
-    if (!run.summaries.empty()) result.summaries.emplace(run.summaries);
+    if (!execution.keptSummaries().empty()) result.summaries.emplace(execution.takeKeptSummaries());
     return result;
   }
 
@@ -112,7 +112,7 @@ class WorkerSharedInputs {
       result.snapshotCount = execution->periodCount();
       result.finalNetWorth = execution->currentEntities().netWorth();
       result.finalNetWorthInflationAdjusted = execution->currentEntities().inflationAdjustedNetWorth();
-      if (!execution->summaries().empty()) result.summaries.emplace(execution->summaries());
+      if (!execution->keptSummaries().empty()) result.summaries.emplace(execution->keptSummaries());
       if (options().retainYearlyNetWorth && !execution->yearlyNetWorth().empty()) {
         result.yearlyNetWorth = execution->yearlyNetWorth();
       }
@@ -156,15 +156,15 @@ class WorkerSharedInputs {
     return result;
   }
 
-  // Takes the run's summaries rather than copying every year's maps.
+  // Without the summaries' maps: the final figures come from the last summary, as a run holding
+  // its summaries would read them.
   PlanProjectionRun projectionRun(PlanExecution& execution, std::vector<AssumptionGeneratorPtr> generators) const {
     const FinancialPlan& plan = *payload_.plan;
     const auto& entities = execution.currentEntities();
-    return PlanProjectionRun{
+    PlanProjectionRun run{
         .runId = plan.id + "_" + std::to_string(DateTime::now().millisecondsSinceEpoch()),
         .baseSnapshot = runner_->startSnapshot(),
         .snapshots = execution.snapshots(),
-        .summaries = execution.takeSummaries(),
         .assumptionGenerators = std::move(generators),
         .startDate = today(),
         .endDate = runner_->plan().endDate,
@@ -176,6 +176,13 @@ class WorkerSharedInputs {
         .terminalRelativeInflationIndex = execution.inflationIndex(),
         .terminalSnapshotTime = execution.lastSnapshotTime(),
     };
+    if (const CompactPeriodSummaries& kept = execution.keptSummaries(); !kept.empty()) {
+      const ProjectionPeriodSummary last = kept.at(kept.size() - 1);
+      run.terminalPeriodCount = static_cast<int64_t>(kept.size());
+      run.terminalNetWorth = last.totalNetworth();
+      run.terminalNetWorthInflationAdjusted = last.totalNetworthInflationAdjusted();
+    }
+    return run;
   }
 
   // The reason of the first failed criterion that gives one.
