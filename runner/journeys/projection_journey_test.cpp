@@ -59,7 +59,12 @@ TEST(ProjectionJourney, PointingAtTheChartShowsTheValueOfTheYearUnderThePointer)
   ASSERT_NE(chart, nullptr);
   projectionPage(user)->ensureWidgetVisible(chart);
   user.pause(100);
-  user.hover(chart, chart->rect().center());
+  // On a loaded machine the page may still scroll, or give the chart new content, after the pointer
+  // arrives; either leaves the chart without the point under it. The user then moves the pointer a
+  // little, as this does, a pixel to and fro.
+  for (int move = 0; move < 20 && chart->tooltip().isEmpty(); ++move) {
+    user.hover(chart, chart->rect().center() + QPoint(move % 2, 0));
+  }
   user.waitUntil([&] { return !chart->tooltip().isEmpty(); }, QStringLiteral("the chart's value under the pointer"));
   EXPECT_TRUE(chart->tooltip().join(QLatin1Char(' ')).contains(QLatin1Char('$')))
       << chart->tooltip().join(' ').toStdString();
