@@ -41,17 +41,18 @@ double opacityOf(const QWidget& layer) {
 }
 
 // Lets the 150 ms fades finish, however late a loaded machine starts and runs them: waits until
-// every mark and its badge stand at the opacity `target` gives them, at most five seconds.
+// every mark and its badge stand at the opacity `target` gives them, at most five seconds. The
+// checks after it say which did not.
 void waitForFades(const AnnotatedScreenshot& picture, std::size_t marks,
                   const std::function<double(std::size_t)>& target) {
-  QTest::qWaitFor(
+  static_cast<void>(QTest::qWaitFor(
       [&] {
         for (std::size_t i = 0; i < marks; ++i) {
           if (opacityOf(picture.markBox(i)) != target(i) || opacityOf(picture.markBadge(i)) != target(i)) return false;
         }
         return true;
       },
-      5000);
+      5000));
 }
 
 struct SizedWindow : QWidget {
