@@ -59,6 +59,8 @@ SimulationWorkerPayload sharedPayload(FinancialPlanPtr plan, const CurrentFinanc
       .taxRulePackBaseDirectory = options.taxRulePackBaseDirectory,
       .historicalDatasetBaseDirectory = options.historicalDatasetBaseDirectory,
       .runAssignments = {},
+      .runClaims = {},
+      .batchIndex = 0,
       .collectExecutionDiagnostics = false,
       .runFinished = {},
       .stopToken = options.stopToken,
@@ -85,8 +87,9 @@ class RunCompletionCounter {
   int64_t completed_ = 0;
 };
 
-// Runs each batch on its own thread and gives their results in batch order. A failed batch asks
-// the others to stop; once every thread has ended, the first failure in batch order is thrown.
+// Runs each batch on its own thread, a worker that is done taking over the runs the others have
+// not started, and gives every worker's results, worker after worker. A failed batch asks the
+// others to stop; once every thread has ended, the first failure in batch order is thrown.
 std::vector<SimulationRunResult> runParallel(const SimulationWorkerPayload& shared,
                                              std::vector<std::vector<SimulationRunAssignment>> batches,
                                              const SimulationWorkerBatch& runBatch) {
@@ -94,6 +97,7 @@ std::vector<SimulationRunResult> runParallel(const SimulationWorkerPayload& shar
   const std::stop_callback forwardCallerStop(shared.stopToken, [&stopAll] { stopAll.request_stop(); });
   std::vector<std::vector<SimulationRunResult>> results(batches.size());
   std::vector<std::exception_ptr> errors(batches.size());
+  const auto claims = std::make_shared<SimulationRunClaims>(batches);
   {
     std::vector<std::jthread> workers;
     workers.reserve(batches.size());
@@ -101,6 +105,8 @@ std::vector<SimulationRunResult> runParallel(const SimulationWorkerPayload& shar
       for (size_t i = 0; i < batches.size(); ++i) {
         SimulationWorkerPayload payload = shared;
         payload.runAssignments = std::move(batches[i]);
+        payload.runClaims = claims;
+        payload.batchIndex = i;
         payload.stopToken = stopAll.get_token();
         workers.emplace_back([&results, &errors, &stopAll, &runBatch, i, payload = std::move(payload)] {
           try {

@@ -225,6 +225,36 @@ TEST_F(SimulationEngineTest, TheResultIsTheSameOnAnyNumberOfWorkers) {
   }
 }
 
+TEST_F(SimulationEngineTest, AWorkerDoneWithItsBatchTakesOverTheRunsAnotherHasNotStarted) {
+  SimulationRequest request = randomRequest(6, 1);
+  request.baseSeed = 3;
+  const Json alone = run(SimulationEngine(), request).toJson();
+  // Batch 0 (runs 0, 2 and 4) starts only once batch 1 has ended.
+  std::latch secondEnded(1);
+  std::atomic<size_t> firstMade = 0;
+  const SimulationEngine engine({.baseSeedSource = {},
+                                 .runBatch =
+                                     [&](const SimulationWorkerPayload& payload) {
+                                       if (payload.runAssignments[0].runIndex != 0) {
+                                         std::vector<SimulationRunResult> made = runSimulationWorkerBatch(payload);
+                                         secondEnded.count_down();
+                                         return made;
+                                       }
+                                       secondEnded.wait();
+                                       std::vector<SimulationRunResult> made = runSimulationWorkerBatch(payload);
+                                       firstMade = made.size();
+                                       return made;
+                                     },
+                                 .runOne = {},
+                                 .diagnosticLog = {}});
+  request.execution.parallelism = 2;
+  Json shared = run(engine, request).toJson();
+  EXPECT_EQ(firstMade, 0u);
+  // Stamped with the clock.
+  for (const char* key : {"resultId", "runDate"}) shared[key] = alone[key];
+  EXPECT_EQ(shared, alone);
+}
+
 TEST_F(SimulationEngineTest, RunsOnlyTheSelectedRunsWithTheirScenarioSeeds) {
   SimulationRequest request = randomRequest(5, 2);
   request.baseSeed = 7;

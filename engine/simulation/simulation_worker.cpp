@@ -206,11 +206,21 @@ std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorker
   const WorkerSharedInputs shared(payload);
   std::vector<SimulationRunResult> results;
   results.reserve(payload.runAssignments.size());
+  const auto make = [&](const SimulationRunAssignment& runAssignment) {
+    results.push_back(shared.run(runAssignment));
+    if (payload.runFinished) payload.runFinished();
+  };
   withSharedEventSchedule([&] {
-    for (const SimulationRunAssignment& runAssignment : payload.runAssignments) {
+    for (size_t position = 0; position < payload.runAssignments.size(); ++position) {
       if (payload.stopToken.stop_requested()) return;
-      results.push_back(shared.run(runAssignment));
-      if (payload.runFinished) payload.runFinished();
+      if (payload.runClaims && !payload.runClaims->claim(payload.batchIndex, position)) continue;
+      make(payload.runAssignments[position]);
+    }
+    if (!payload.runClaims) return;
+    while (!payload.stopToken.stop_requested()) {
+      const SimulationRunAssignment* leftover = payload.runClaims->claimLeftover(payload.batchIndex);
+      if (leftover == nullptr) return;
+      make(*leftover);
     }
   });
   return results;

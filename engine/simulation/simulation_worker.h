@@ -12,7 +12,9 @@
 namespace kestrova::engine {
 
 // Makes the payload's runs in order on the calling thread; stops before the next run when a stop
-// is requested, and calls the payload's runFinished after each run, completed or failed.
+// is requested, and calls the payload's runFinished after each run, completed or failed. With run
+// claims, it skips its runs another worker has claimed and then makes the other batches' unclaimed
+// runs, and hands back what it made in the order it made it.
 // Each run's generators are built from the payload's scenario and the run's runAssignment; a run the plan
 // runner cannot finish (its set-up included) comes back as a failed run. Throws, ending the
 // batch, for a request or scenario the runs cannot be built from: the criteria's and the combos'

@@ -11,6 +11,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/simulation_request.h"
 #include "engine/simulation/simulation_run_assignment.h"
+#include "engine/simulation/simulation_run_claims.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 
@@ -27,6 +28,10 @@ struct SimulationWorkerPayload {
   std::optional<std::string> historicalDatasetBaseDirectory;
   // The batch's runs, in the order they are made.
   std::vector<SimulationRunAssignment> runAssignments;
+  // With several workers, the claims on every batch's runs, this batch's at `batchIndex`: the
+  // worker makes only those of its runs it claims, then claims and makes the others' leftovers.
+  std::shared_ptr<SimulationRunClaims> runClaims;
+  size_t batchIndex = 0;
   bool collectExecutionDiagnostics = false;
   // Called after each finished run, completed or failed, on the worker's thread.
   std::function<void()> runFinished;

@@ -16,6 +16,7 @@
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/simulation/historical_dataset_test_support.h"
+#include "engine/simulation/simulation_run_claims.h"
 #include "engine/simulation/simulation_run_failure.h"
 
 namespace kestrova::engine {
@@ -295,6 +296,44 @@ TEST(SimulationWorkerRunTest, ASeededBatchGivesTheSameRunsAgainAndInAnySplit) {
   // The seeds matter: with a 15 % deviation no two runs end alike.
   EXPECT_NE(whole[0].finalNetWorth, whole[1].finalNetWorth);
   EXPECT_NE(whole[1].finalNetWorth, whole[2].finalNetWorth);
+}
+
+TEST(SimulationWorkerRunTest, AWorkerDoneWithItsRunsMakesTheOthersUnclaimedOnesAsTheirOwnWorkerWould) {
+  const FinancialPlan plan = livingPlan(2030, 2039);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  const auto request =
+      requestOf(scenarioOf("randomAnnualRate", {{"assumptions", {{"capitalGrowthRate", randomOf(0.05, 0.15)}}}}),
+                {{"retainRunSummaries", false}});
+  const std::vector<SimulationRunAssignment> assignments = seededAssignments(5);
+  const auto alone = runSimulationWorkerBatch(payloadOf(plan, state, request, assignments));
+
+  // Runs 0, 2 and 4 are batch 0's, 1 and 3 batch 1's; batch 0's worker has started on run 0
+  // when batch 1's worker has made its own runs.
+  const std::vector<std::vector<SimulationRunAssignment>> batches{{assignments[0], assignments[2], assignments[4]},
+                                                                  {assignments[1], assignments[3]}};
+  const auto claims = std::make_shared<SimulationRunClaims>(batches);
+  ASSERT_TRUE(claims->claim(0, 0));
+  SimulationWorkerPayload second = payloadOf(plan, state, request, batches[1]);
+  second.runClaims = claims;
+  second.batchIndex = 1;
+  const auto secondMade = runSimulationWorkerBatch(second);
+  SimulationWorkerPayload first = payloadOf(plan, state, request, batches[0]);
+  first.runClaims = claims;
+  const auto firstMade = runSimulationWorkerBatch(first);
+
+  ASSERT_EQ(secondMade.size(), 4u);
+  EXPECT_TRUE(firstMade.empty()) << "every run of batch 0 but the started one was taken";
+  // Its own runs in order, then batch 0's last first; each as the worker alone made it.
+  const std::vector<int64_t> order{1, 3, 4, 2};
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(order[i]);
+    const SimulationRunResult& expected = alone[static_cast<size_t>(order[i])];
+    EXPECT_EQ(secondMade[i].runIndex, order[i]);
+    EXPECT_EQ(secondMade[i].seed, expected.seed);
+    EXPECT_EQ(secondMade[i].finalNetWorth, expected.finalNetWorth);
+    EXPECT_EQ(secondMade[i].finalNetWorthInflationAdjusted, expected.finalNetWorthInflationAdjusted);
+    EXPECT_EQ(secondMade[i].success, expected.success);
+  }
 }
 
 TEST(SimulationWorkerRunTest, TheTerminationReasonNamesTheFirstFailedCriterion) {
