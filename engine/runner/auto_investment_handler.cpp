@@ -48,7 +48,10 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
                                                     double requestedAmount) {
   const AutoInvestment& rule = *event.investment;
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
-  if (!hasPresentTarget(run, state, rule.targetInvestmentAccountId)) return {0.0, 0.0};
+  // The target's purchase split is found once for the event, the source by its id.
+  const std::vector<AutoInvestmentTarget>* targets =
+      run.setup().autoInvestmentTargets().find(rule.targetInvestmentAccountId);
+  if (targets == nullptr || !hasPresentTarget(state, *targets)) return {0.0, 0.0};
   const std::optional<EntityHandle> source = state.entities.handleOf(rule.sourceCashEntityId);
   if (!source || basicEntityOfType(&state.entities.fields(*source), EntityType::cash) == nullptr) return {0.0, 0.0};
   const double sourceValueBefore = state.entities.value(*source);
@@ -62,14 +65,14 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   const double available = availableCashForAutoInvestment(run, state, event.time, *source);
   if (!(available > tolerance)) return {0.0, 0.0};
 
-  const double invested = transferCashToAccount(run, state, rule.targetInvestmentAccountId, event.time,
-                                                std::min(allowance.allowed, available), rule.sourceCashEntityId);
+  const double invested =
+      transferCashToTargets(state, targets, event.time, std::min(allowance.allowed, available), *source);
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
     if (const auto overflowAccount = overflowTaxableAccountFor(run, contribution->ownerId)) {
       const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, *source);
-      overflowInvested = transferCashToAccount(run, state, *overflowAccount, event.time,
-                                               std::min(allowance.overflow, stillAvailable), rule.sourceCashEntityId);
+      overflowInvested = transferCashToTargets(state, run.setup().autoInvestmentTargets().find(*overflowAccount),
+                                               event.time, std::min(allowance.overflow, stillAvailable), *source);
     }
   }
   if (invested + overflowInvested > tolerance) {

@@ -11,6 +11,8 @@
 #include "engine/runner/period_derived.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
@@ -20,6 +22,21 @@ double cashInterestRate(RunContext& run, const DateTime& instant, const TimeSpan
   const auto rate = run.assumptions().generateAssumptionByType(AssumptionKind::cashInterestRate, instant, span);
   if (!rate) throw MissingAssumptionException(AssumptionKind::cashInterestRate);
   return rate->annualRate;
+}
+
+// The treatment of the interest of the cash entry under `handle`, as resolveTaxTreatmentForDerived
+// finds it for the interest entity `makeInterest()` makes.
+template <typename MakeInterest>
+TaxTreatment interestTreatment(RunContext& run, const RunEntities& entities, EntityHandle handle,
+                               const MakeInterest& makeInterest) {
+  CashInterestTreatments& treatments = run.cashInterestTreatments();
+  if (const TaxTreatment* kept =
+          treatments.find(entities.handles(), run.entityAccountResolver().tablesRevision(), handle)) {
+    return *kept;
+  }
+  const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, makeInterest());
+  treatments.keep(handle, treatment);
+  return treatment;
 }
 
 // Books the interest of the cash entity under `handle` since `lastProcessed`, its valuation mark
@@ -49,16 +66,24 @@ void accrueCash(RunContext& run, RunState& state, EntityHandle handle, const Dat
   const bool reports = reporting == InterestReporting::report && !state.previewCopy;
   if (!reports && !state.keepDetail) return;
 
+  // The interest entity is made only where it is kept, or where its account's treatment is first
+  // asked for.
   const DerivedEntityLabels labels = DerivedEntityLabels::of(*cash);
-  const BasicEntity interest = BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth,
-                                                     Frequency::monthly, entities.fieldsSource(handle));
-  keepPeriodDerived(state, interest, start, instant);
+  const auto makeInterest = [&] {
+    return BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth, Frequency::monthly,
+                                 entities.fieldsSource(handle));
+  };
+  if (state.keepDetail) keepPeriodDerived(state, makeInterest(), start, instant);
   if (!reports) return;
-  if (const auto category = taxCategoryForDerivedRecord(interest)) {
-    const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, interest);
-    reportDerivedRecord(run, interest, *category, state.entities.id(handle), treatment, instant,
-                        run.flowBucketSlots().cashInterest(treatment));
-  }
+  const TaxTreatment treatment = interestTreatment(run, entities, handle, makeInterest);
+  run.taxProcessorManager().consumeFlow(
+      TaxableFlow::ofDerived(EntityType::interest, result.growth, treatment, PlanActionCategory::interestAccrual, {}),
+      instant,
+      [&] {
+        return TaxableRecordTexts{
+            .id = labels.id("interest"), .name = labels.name("Interest"), .generatedFromId = entities.id(handle)};
+      },
+      run.flowBucketSlots().cashInterest(treatment));
 }
 
 }  // namespace

@@ -170,6 +170,30 @@ TEST(CashInterestTest, InterestCreditedInTurnJoinsItsOwnBucketOfItsOwnYear) {
   expectBuckets(2026, yearEnd, end);
 }
 
+// The treatment of a cash entry's interest is remembered between accruals, but only while the
+// accounts stand: cash outside any account that an account takes in earns interest under the
+// account's treatment from then on.
+TEST(CashInterestTest, InterestFollowsTheAccountThatTakesItsCashIn) {
+  const auto runner = bankAndRothRunner(0.05);
+  RunState state = testing::seededRunState(*runner, false);
+  state.entities.insertOrAssign("savings", holding(EntityType::cash, "savings", 1000, Frequency::monthly));
+  state.entities.setLastValued("savings", DateTime::utc(2025, 5, 31, 23, 59, 59, 555));
+
+  advanceCashEntityTo(*runner, state, "savings", juneEnd);
+  runner->registerRuntimeHolding("savings", "roth");
+  advanceCashEntityTo(*runner, state, "savings", DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+
+  // 30 days of June outside any account, then 31 days of July inside the Roth IRA.
+  const double june = 1000 * 0.05 * 30 / 365;
+  const double july = (1000 + june) * 0.05 * 31 / 365;
+  const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(2025).records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].taxTreatment, TaxTreatment::unknown);
+  EXPECT_NEAR(records[0].amount, june, 1e-9);
+  EXPECT_EQ(records[1].taxTreatment, TaxTreatment::taxFree);
+  EXPECT_NEAR(records[1].amount, july, 1e-9);
+}
+
 TEST(CashInterestTest, MissingRateFailsTheAccrual) {
   const auto runner = bankAndRothRunner(std::nullopt);
   RunState state = testing::seededRunState(*runner, false);

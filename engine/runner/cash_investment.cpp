@@ -9,6 +9,7 @@
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
+#include "engine/state/entity_account_resolver.h"
 
 namespace kestrova::engine {
 namespace {
@@ -65,12 +66,11 @@ bool isPresent(const RunState& state, const AutoInvestmentTarget& target) {
   return state.entities.handleOf(target.targetEntityId, target.setUpHandle).has_value();
 }
 
-// presentTargets without a copy while the run still has every target's holding: then the
-// set-up's list itself, else `scratch` filled with the present ones.
-const std::vector<AutoInvestmentTarget>& presentTargetsIn(RunContext& run, const RunState& state,
-                                                          const std::string& accountId,
+// The present ones of `targets`, an account's purchase targets or null, without a copy while the
+// run still has every target's holding: then `targets` itself, else `scratch` filled with them.
+const std::vector<AutoInvestmentTarget>& presentTargetsIn(const RunState& state,
+                                                          const std::vector<AutoInvestmentTarget>* targets,
                                                           std::vector<AutoInvestmentTarget>& scratch) {
-  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
   if (targets == nullptr) return scratch;
   const auto present = [&state](const AutoInvestmentTarget& target) { return isPresent(state, target); };
   if (std::ranges::all_of(*targets, present)) return *targets;
@@ -82,39 +82,38 @@ const std::vector<AutoInvestmentTarget>& presentTargetsIn(RunContext& run, const
 
 std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId) {
   std::vector<AutoInvestmentTarget> present;
-  const std::vector<AutoInvestmentTarget>& targets = presentTargetsIn(run, state, accountId, present);
+  const std::vector<AutoInvestmentTarget>& targets =
+      presentTargetsIn(state, run.setup().autoInvestmentTargets().find(accountId), present);
   if (&targets != &present) present = targets;
   return present;
 }
 
-bool hasPresentTarget(RunContext& run, const RunState& state, const std::string& accountId) {
-  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
-  return targets != nullptr && std::ranges::any_of(*targets, [&state](const AutoInvestmentTarget& target) {
-           return isPresent(state, target);
-         });
+bool hasPresentTarget(const RunState& state, const std::vector<AutoInvestmentTarget>& targets) {
+  return std::ranges::any_of(targets,
+                             [&state](const AutoInvestmentTarget& target) { return isPresent(state, target); });
 }
 
-double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId, const DateTime& time,
-                             double amount, const std::string& sourceCashEntityId) {
+double transferCashToTargets(RunState& state, const std::vector<AutoInvestmentTarget>* targets, const DateTime& time,
+                             double amount, EntityHandle source) {
   if (!(amount > tolerance)) return 0.0;
   std::vector<AutoInvestmentTarget> scratch;
-  const std::vector<AutoInvestmentTarget>& targets = presentTargetsIn(run, state, accountId, scratch);
-  if (targets.empty()) return 0.0;
-  const std::optional<EntityHandle> source = state.entities.handleOf(sourceCashEntityId);
-  if (!source || dynCast<BasicEntity>(&state.entities.fields(*source)) == nullptr) return 0.0;
-  state.entities.setValue(*source, state.entities.value(*source) - amount);
+  const std::vector<AutoInvestmentTarget>& present = presentTargetsIn(state, targets, scratch);
+  if (present.empty()) return 0.0;
+  if (dynCast<BasicEntity>(&state.entities.fields(source)) == nullptr) return 0.0;
+  state.entities.setValue(source, state.entities.value(source) - amount);
 
-  const double invested = investIntoTargets(state, targets, time, amount);
+  const double invested = investIntoTargets(state, present, time, amount);
   const double remaining = amount - invested;
-  if (remaining > tolerance) state.entities.setValue(*source, state.entities.value(*source) + remaining);
+  if (remaining > tolerance) state.entities.setValue(source, state.entities.value(source) + remaining);
   return invested;
 }
 
 double availableSourceCash(RunContext& run, const RunState& state, EntityHandle source,
                            std::optional<double> minimumTotalCash, double reserve) {
-  return availableCashForEntity(resolveAccountIdForEntity(run, state.entities.fields(source)),
-                                run.setup().withdrawalPolicy().minimumCashByAccountId, minimumTotalCash,
-                                state.entities.value(source), totalCashValue(run, state), reserve);
+  return availableCashForEntity(
+      run.entityAccountResolver().findAccountId(state.entities.fields(source), accountSourceDepth),
+      run.setup().withdrawalPolicy().minimumCashByAccountId, minimumTotalCash, state.entities.value(source),
+      totalCashValue(run, state), reserve);
 }
 
 double autoInvestmentTaxReserve(RunContext& run, const DateTime& time) {

@@ -19,20 +19,21 @@ class RunContext;
 
 // The account's purchase targets whose holdings the run still has, in target order.
 std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId);
-// Whether the run still has a holding of any of the account's purchase targets.
-bool hasPresentTarget(RunContext& run, const RunState& state, const std::string& accountId);
+// Whether the run still has a holding of any of `targets`, an account's purchase targets.
+bool hasPresentTarget(const RunState& state, const std::vector<AutoInvestmentTarget>& targets);
 // Adds `amount` to the targets' holdings by their weights (equal shares when the weights sum to 0),
 // the last target taking the exact remainder, raising the cost basis of cash, stock and bond
 // holdings and opening short-term lots for stock and bond. Shares of 0.01 or less are skipped
 // and left to the later targets. Returns the amount added.
 double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget>& targets, const DateTime& time,
                          double amount);
-// Moves `amount` out of the source cash into the account's holdings by their fixed weights,
-// raising the cost basis of cash, stock and bond holdings and opening short-term lots for stock
-// and bond. Shares of 0.01 or less are skipped and what is left goes back to the source. Returns
-// the amount invested; 0, with nothing changed, when the account has no holding left in the run.
-double transferCashToAccount(RunContext& run, RunState& state, const std::string& accountId, const DateTime& time,
-                             double amount, const std::string& sourceCashEntityId);
+// Moves `amount` out of the cash entry `source` into the holdings of the account whose purchase
+// targets are `targets` (null for an account without holdings) by their fixed weights, raising the
+// cost basis of cash, stock and bond holdings and opening short-term lots for stock and bond. Shares
+// of 0.01 or less are skipped and what is left goes back to the source. Returns the amount
+// invested; 0, with nothing changed, when the account has no holding left in the run.
+double transferCashToTargets(RunState& state, const std::vector<AutoInvestmentTarget>* targets, const DateTime& time,
+                             double amount, EntityHandle source);
 
 // The cash of the entry `source` above its account's floor and above `minimumTotalCash` plus
 // `reserve` of the household's.

@@ -18,6 +18,12 @@ void setValue(RunState& state, const std::string& id, double value) {
   state.entities.insertOrAssign(id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
 }
 
+// Moves `amount` from the checking account's cash into the brokerage account's holdings.
+double investFromChecking(RunContext& run, RunState& state, double amount) {
+  return transferCashToTargets(state, run.setup().autoInvestmentTargets().find("brokerage"), when, amount,
+                               *state.entities.handleOf("checking_cash"));
+}
+
 TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
   const TestHousehold household{
       .cashAccounts = {cashAccount("checking", 5000)},
@@ -27,7 +33,7 @@ TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
   RunState state = seededRunState(*runner, false);
   setValue(state, "brokerage_stock_0", 5000);  // grown since the start; the split stays 60/40
 
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+  EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);
 
   EXPECT_EQ(valueOf(state, "checking_cash"), 4000.0);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 5600);
@@ -39,7 +45,7 @@ TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
 
   // A holding gone from the run takes nothing; the others share its part.
   state.entities.erase("brokerage_bond_1");
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+  EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 6600);
 }
 
@@ -53,7 +59,7 @@ TEST(CashInvestmentTest, SharesOfACentOrLessGoToTheLastTarget) {
   const auto runner = makeInvestingRunner(household);
   RunState state = seededRunState(*runner, false);
 
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 0.02, "checking_cash"), 0.02);
+  EXPECT_EQ(investFromChecking(*runner, state, 0.02), 0.02);
 
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 100);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 100);
@@ -71,12 +77,12 @@ TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
   const auto runner = makeInvestingRunner(household);
   RunState state = seededRunState(*runner, false);
 
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+  EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);
   const EntityPtr checking = *state.entities.find("checking_cash");
   const EntityPtr brokerageStock = *state.entities.find("brokerage_stock_0");
 
   const RunState earlier = state;
-  EXPECT_EQ(transferCashToAccount(*runner, state, "brokerage", when, 1000, "checking_cash"), 1000.0);
+  EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);
   EXPECT_EQ(valueOf(earlier, "checking_cash"), 4000.0);
   EXPECT_DOUBLE_EQ(valueOf(earlier, "brokerage_stock_0"), 1200);
   EXPECT_DOUBLE_EQ(valueOf(earlier, "brokerage_cash_1"), 800);

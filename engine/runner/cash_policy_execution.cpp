@@ -114,7 +114,7 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
   const std::optional<ContributionTarget> contribution = cappedContributionTargetFor(run, accountId);
   if (contribution) amount = applyAnnualContributionLimit(run, *contribution, year, amount).allowed;
   if (!(amount > tolerance)) return;
-  const double invested = transferCashToAccount(run, state, accountId, time, amount, sourceId);
+  const double invested = transferCashToTargets(state, targets, time, amount, *source);
   if (!contribution) return;
   effects.contributionUserId = contribution->ownerId;
   effects.contributionAmount = invested;

@@ -77,12 +77,18 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   for (const EntityPtr& entity : collectSnapshotEntities(startSnapshot_)) handles->add(entity);
   for (const IncomePtr& income : plan_.effectiveIncomes()) handles->add(income);
   for (const ExpensePtr& expense : plan_.expenses) handles->add(expense);
-  // The cash sums and the purchases of every auto investment find these by number, not by id.
+  // The cash sums, the purchases of every auto investment and the deposits into preferred cash find
+  // these by number, not by id.
   for (const std::string& id : accounts_.snapshotCashEntityIds) {
     snapshotCashHandles_.push_back(handles->setUpHandleOf(id));
   }
   for (auto& [accountId, targets] : autoInvestmentTargets_) {
     for (AutoInvestmentTarget& target : targets) target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
+  }
+  for (size_t type = 0; type < depositRules_.size(); ++type) {
+    for (const std::string& id : depositRules_[type].preferredCashEntityIds) {
+      preferredCashHandles_[type].push_back(handles->setUpHandleOf(id));
+    }
   }
   entityHandles_ = std::move(handles);
 }

@@ -112,6 +112,10 @@ class FinancialPlanRunner {
   const ExpenseWithdrawalPolicy& withdrawalPolicy() const { return *plan_.taxPolicy; }
   // The policies' rule for each income and expense type, resolved once for every run.
   const DepositRule& depositRuleFor(IncomeType type) const { return depositRules_[static_cast<size_t>(type)]; }
+  // The numbers of the preferred cash ids of depositRuleFor(type), in the rule's order.
+  const std::vector<SetUpHandle>& preferredCashHandlesFor(IncomeType type) const {
+    return preferredCashHandles_[static_cast<size_t>(type)];
+  }
   const WithdrawalRule& withdrawalRuleFor(ExpenseType type) const {
     return withdrawalRules_[static_cast<size_t>(type)];
   }
@@ -184,6 +188,7 @@ class FinancialPlanRunner {
   std::shared_ptr<const SetUpEntityHandles> entityHandles_;
   std::vector<SetUpHandle> snapshotCashHandles_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
+  std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   uint64_t scheduleFingerprint_ = 0;
   FlowAnnualAmounts flowAnnualAmounts_;

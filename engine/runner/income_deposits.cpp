@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,27 @@ void depositProportionally(RunContext& run, RunState& state, const std::vector<s
   depositInto(run, state, targets[last], time, amount - shared);
 }
 
+// creditCash, with `preferredCash` numbering the rule's preferred ids, or fewer: the others are
+// found by id.
+void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule,
+                      std::span<const SetUpHandle> preferredCash) {
+  if (amount <= 0) return;
+  if (!rule.allowSplitProportionally) {
+    const std::vector<std::string>& preferred = rule.preferredCashEntityIds;
+    for (size_t i = 0; i < preferred.size(); ++i) {
+      const SetUpHandle known = i < preferredCash.size() ? preferredCash[i] : SetUpHandle{};
+      const std::optional<EntityHandle> held = state.entities.handleOf(preferred[i], known);
+      if (const std::optional<EntityHandle> handle = held ? state.entities.cashHandleAt(*held) : std::nullopt) {
+        return depositInto(run, state, *handle, time, amount);
+      }
+    }
+  }
+  const std::vector<std::string> targets = depositableCashIds(state.entities, run.entityAccountResolver());
+  if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
+  if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
+  depositInto(run, state, targets.front(), time, amount);
+}
+
 void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross, double net) {
   if (state.yieldsAsFigures) {
     keepPeriodIncome(state, income, gross);
@@ -89,11 +111,10 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
                            : amountForIncomeOccurrence(run, income, event.time);
   if (std::abs(gross) < closeToZero) return 0.0;
 
-  const DepositRule& rule = run.setup().depositRuleFor(income.type);
   const double withheld = gross * income.withholdingRate.value_or(0.0);
   if (std::abs(withheld) >= closeToZero) run.taxProcessorManager().recordWithholding(event.time, withheld);
   const double net = gross - withheld;
-  creditCash(run, state, event.time, net, rule);
+  creditCash(run, state, event.time, net, income.type);
   if (state.keepDetail) appendPaidIncome(state, event, income, gross, net);
 
   const auto texts = [&income] {
@@ -114,18 +135,12 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
 }
 
 void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule) {
-  if (amount <= 0) return;
-  if (!rule.allowSplitProportionally) {
-    for (const std::string& id : rule.preferredCashEntityIds) {
-      if (const std::optional<EntityHandle> handle = state.entities.cashHandleOf(id)) {
-        return depositInto(run, state, *handle, time, amount);
-      }
-    }
-  }
-  const std::vector<std::string> targets = depositableCashIds(state.entities, run.entityAccountResolver());
-  if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
-  if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
-  depositInto(run, state, targets.front(), time, amount);
+  creditCashByRule(run, state, time, amount, rule, {});
+}
+
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, IncomeType type) {
+  creditCashByRule(run, state, time, amount, run.setup().depositRuleFor(type),
+                   run.setup().preferredCashHandlesFor(type));
 }
 
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {

@@ -19,6 +19,8 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
 // Puts `amount` into cash under `rule`, crediting each receiving entity's interest up to `time`
 // first. Opens the income cash pool with the amount when no cash accepts deposits.
 void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule);
+// The same under the set-up's rule for incomes of `type`, whose preferred cash is found by number.
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, IncomeType type);
 // Opens the shared "income_pool" cash entity at `time` with `value`, replacing any pool.
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value = 0.0);
 

@@ -193,6 +193,54 @@ TEST_F(IncomeDepositsTest, PreferredCashWinsWhileItExists) {
   }
 }
 
+// The plan's own rule finds its preferred cash by the set-up's numbers, and a number stands only
+// for what the run holds under it now: cash the run removed or replaced is passed over, and cash
+// the set-up never numbered is still found by its id.
+TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
+  const struct {
+    const char* label;
+    std::vector<std::string> preferred;
+    const char* removed;
+    const char* replacedByStock;
+    const char* receiver;
+  } cases[] = {
+      {"numbered cash", {"roth_cash", "checking_cash"}, nullptr, nullptr, "roth_cash"},
+      {"removed cash is passed over", {"roth_cash", "brokerage_cash"}, "roth_cash", nullptr, "brokerage_cash"},
+      {"cash replaced by stock is passed over",
+       {"roth_cash", "brokerage_cash"},
+       nullptr,
+       "roth_cash",
+       "brokerage_cash"},
+      {"cash the run entered itself", {"later_cash", "roth_cash"}, nullptr, nullptr, "later_cash"},
+  };
+  for (const auto& c : cases) {
+    IncomeDepositPolicy policy;
+    policy.perIncomeRules.insertOrAssign(IncomeType::salary, DepositRule{.preferredCashEntityIds = c.preferred});
+    start({account("brokerage", 100, InvestmentAccountType::taxableInvestment), account("checking", 100),
+           account("roth", 100, InvestmentAccountType::rothIRA)},
+          std::move(policy));
+    // Numbered from the set-up, as a run's own state is.
+    state_ = RunState{.entities = RunEntities(std::make_shared<EntityHandles>(runner_.setup().entityHandles()))};
+    for (const EntityPtr& entity : collectSnapshotEntities(runner_.setup().startSnapshot())) {
+      state_.entities.insertOrAssign(entity->id, entity);
+    }
+    state_.entities.insertOrAssign("later_cash",
+                                   std::make_shared<BasicEntity>(BasicEntity::cash("later_cash", "Later", 100)));
+    if (c.removed != nullptr) state_.entities.erase(c.removed);
+    if (c.replacedByStock != nullptr) {
+      state_.entities.insertOrAssign(c.replacedByStock, std::make_shared<BasicEntity>(BasicEntity::stock(
+                                                            c.replacedByStock, "Stock", 100, Frequency::monthly)));
+    }
+
+    pay(monthlyIncome(1200), incomeTime(2025, 1, 31), at(2025, 1, 1));
+
+    for (const char* id : {"brokerage_cash", "checking_cash", "roth_cash", "later_cash"}) {
+      if (c.removed != nullptr && id == std::string(c.removed)) continue;
+      EXPECT_DOUBLE_EQ(value(id), id == std::string(c.receiver) ? 200 : 100) << c.label << " " << id;
+    }
+  }
+}
+
 TEST_F(IncomeDepositsTest, ProportionalSplitFollowsTheBalances) {
   const struct {
     const char* label;

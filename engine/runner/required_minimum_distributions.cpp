@@ -143,7 +143,7 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
   }
   if (taken <= tolerance) return 0.0;
 
-  creditCash(run, state, time, taken, setup.depositRuleFor(IncomeType::customIncome));
+  creditCash(run, state, time, taken, IncomeType::customIncome);
   // Only a run that keeps the period's flows reads the cash entity.
   if (!state.keepDetail) return taken;
   const EntityPtr firstHolding = account.entities.empty() ? nullptr : account.entities.front();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/runner/cash_interest_treatments.h"
 #include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
@@ -113,6 +114,8 @@ class RunContext {
   HoldingAccounts& holdingAccounts() { return holdingAccounts_; }
   // Where the run's flow sources last booked into a tax year.
   FlowBucketSlots& flowBucketSlots() { return flowBucketSlots_; }
+  // The tax treatment of the interest of each cash entry by handle.
+  CashInterestTreatments& cashInterestTreatments() { return cashInterestTreatments_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -158,6 +161,7 @@ class RunContext {
   PreviewAccrualProfiles previewAccrualProfiles_;
   HoldingAccounts holdingAccounts_;
   FlowBucketSlots flowBucketSlots_;
+  CashInterestTreatments cashInterestTreatments_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
 };
