@@ -84,12 +84,11 @@ std::vector<const std::string*> orderedStrategyTargets(const WithdrawStrategy& s
   return targets;
 }
 
-// The index's holdings other than cash as candidates at their values in `entities` now.
-std::vector<SaleCandidate> listedNonCash(const WithdrawalIndex& index, const RunEntities& entities) {
-  std::vector<SaleCandidate> listed;
+// Lists the index's holdings other than cash in `listed` as candidates at their values in `entities` now.
+void listNonCash(const WithdrawalIndex& index, const RunEntities& entities, std::vector<SaleCandidate>& listed) {
+  listed.clear();
   listed.reserve(index.nonCashHandles().size());
   for (const EntityHandle handle : index.nonCashHandles()) listed.push_back(saleCandidate(entities, handle));
-  return listed;
 }
 
 std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
@@ -173,12 +172,18 @@ class TaxPortfolioFunding::Call {
     return holdings;
   }
 
-  // The listed holdings at `places` in the index.
-  std::vector<SaleCandidate> candidatesAt(const std::vector<size_t>& places) const {
-    std::vector<SaleCandidate> candidates;
-    candidates.reserve(places.size());
-    for (const size_t place : places) candidates.push_back(listed_[place]);
-    return candidates;
+  // The listed holdings at `places` in the index, in the funding's list of offers.
+  const std::vector<SaleCandidate>& candidatesAt(const std::vector<size_t>& places) {
+    std::vector<SaleCandidate>& offered = funding_.offered_;
+    offered.clear();
+    offered.reserve(places.size());
+    for (const size_t place : places) offered.push_back(listed_[place]);
+    return offered;
+  }
+  // The holding under `handle` alone, at its value now, in the funding's list of offers.
+  const std::vector<SaleCandidate>& candidateOf(EntityHandle handle) {
+    funding_.offered_.assign(1, saleCandidate(state_.entities, handle));
+    return funding_.offered_;
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
@@ -191,7 +196,7 @@ class TaxPortfolioFunding::Call {
         if (holding && holding->entityType() == EntityType::cash) {
           deductCashEntity(*handle, kStrategyCashEntityPayment);
         } else if (holding && rule_.allowSellNonCashIfInsufficient) {
-          sellEntities({saleCandidate(state_.entities, *handle)});
+          sellEntities(candidateOf(*handle));
         }
         continue;
       }
@@ -247,15 +252,15 @@ class TaxPortfolioFunding::Call {
                         std::optional<double> requested = std::nullopt) {
     const std::optional<EntityHandle> cash = cashEntry(ref);
     if (!cash) return;
-    // The payment may give the entry another entity.
-    const EntityPtr entity = state_.entities.fieldsSource(*cash);
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
+    // The payment may give the entry another entity; a draw is booked under the one it had.
+    const bool taxDeferred = bucketOf(*cash, state_.entities.fields(*cash)) == WithdrawalAccountBucket::taxDeferred;
+    const EntityPtr drawnFrom = taxDeferred ? state_.entities.fieldsSource(*cash) : nullptr;
     const double moved =
         withdraw_ ? withdraw_(state_.entities.id(*cash), take, description) : lowerInPlace(*cash, take);
-    if (bucketOf(*cash, *entity) == WithdrawalAccountBucket::taxDeferred)
-      recordTaxDeferredFunding(*cash, entity, moved);
+    if (taxDeferred) recordTaxDeferredFunding(*cash, drawnFrom, moved);
     if (double* basis = state_.entities.costBasis(*cash)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
   }
@@ -425,7 +430,10 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(R
                                                                                const TaxCashMove& withdraw,
                                                                                std::vector<EntityPtr>* periodDerived,
                                                                                bool allowLastResort) {
-  const auto listed = [&] { return listedNonCash(indexFor(state.entities), state.entities); };
+  const auto listed = [&]() -> const std::vector<SaleCandidate>& {
+    listNonCash(indexFor(state.entities), state.entities, listed_);
+    return listed_;
+  };
   if (healthCarePart <= 0) {
     // Nothing is listed for a payment of nothing.
     requireFinitePayment(amount, "the tax payment", time);
@@ -434,7 +442,7 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(R
                                     ExpenseType::customExpense);
   }
   const double healthCare = std::clamp(healthCarePart, 0.0, std::max(0.0, amount));
-  const std::vector<SaleCandidate> shared = listed();
+  const std::vector<SaleCandidate>& shared = listed();
   TaxFundingLiquidationResult result = deductTaxesFromPortfolio(state, time, healthCare, withdraw, periodDerived,
                                                                 allowLastResort, shared, ExpenseType::healthCare);
   result += deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort, shared,

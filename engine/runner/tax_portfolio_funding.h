@@ -120,6 +120,11 @@ class TaxPortfolioFunding {
   KeptTargetLists ownTargets_;
   KeptTargetLists* keptTargets_;
   uint64_t tablesRevision_;
+  // The holdings other than cash a payment lists, and those it offers for sale at one target; kept
+  // from one payment to the next, so that a settlement's trials and its payment list them in the
+  // storage the first one grew.
+  std::vector<SaleCandidate> listed_;
+  std::vector<SaleCandidate> offered_;
 };
 
 }  // namespace kestrova::engine

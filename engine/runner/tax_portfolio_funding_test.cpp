@@ -179,6 +179,32 @@ TEST_F(TaxPortfolioFundingTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPaym
   EXPECT_DOUBLE_EQ(valueOf("brokerage_bond"), 400);
 }
 
+// One funding pays a settlement's trials and its payment. Each payment offers the holdings at
+// their values when it starts, to both of its parts: after the health-care rule sold 500 of the
+// Roth stock, the rest still splits 1000 : 1000 (not 1000 : 500), and whatever a strategy account
+// offers stays apart from that list. The next payment lists the grown stock at 2250 : 250.
+TEST_F(TaxPortfolioFundingTest, EachPaymentOfOneFundingOffersTheHoldingsAsTheyStoodWhenItStarted) {
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
+  policy.setDefaultRule(WithdrawalRule{});
+  policy.perExpenseRules.insertOrAssign(ExpenseType::healthCare,
+                                        WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"roth"}}});
+  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+
+  const TaxFundingLiquidationResult first =
+      funding.deductSettlementFromPortfolio(state, kTaxTime, 500, 1000, TaxCashMove{}, nullptr);
+  EXPECT_DOUBLE_EQ(first.soldAmount, 1000);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 750);
+  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 250);
+
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 2250, Frequency::monthly), 1000);
+  const TaxFundingLiquidationResult second =
+      funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, TaxCashMove{}, nullptr);
+  EXPECT_DOUBLE_EQ(second.soldAmount, 500);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 1800);
+  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 200);
+}
+
 // A strategy's targets, kept from one settlement to the next, follow the gate: the IRA, closed
 // until its owner's penalty-free date on 1 January 2030, pays the second bill once it is open.
 TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlementToTheNext) {
