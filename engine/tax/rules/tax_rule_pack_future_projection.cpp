@@ -1,12 +1,10 @@
 #include "engine/tax/rules/tax_rule_pack_future_projection.h"
 
 #include <array>
-#include <cmath>
 #include <utility>
 
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
-#include "engine/base/numbers.h"
 #include "engine/tax/rules/tax_rule_reading.h"
 
 namespace kestrova::engine {
@@ -31,14 +29,6 @@ constexpr std::array<std::pair<std::string_view, Setting>, 12> settings{{
 }};
 
 }  // namespace
-
-double TaxIndexedValueProjection::scale(double amount, double factor) const {
-  const double product = amount * factor;
-  if (!(roundingIncrement > 0)) return product;
-  const double steps = product / roundingIncrement;
-  const double rounded = roundingMode == TaxProjectionRoundingMode::down ? std::floor(steps) : roundHalfAway(steps);
-  return rounded * roundingIncrement;
-}
 
 TaxIndexedValueProjection TaxIndexedValueProjection::fromJson(const Json& value, std::string_view path) {
   if (value.is_boolean() && value.get<bool>()) return {};

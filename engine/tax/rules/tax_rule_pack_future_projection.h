@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/base/enum_names.h"
 #include "engine/base/json.h"
+#include "engine/base/numbers.h"
 
 namespace kestrova::engine {
 
@@ -25,7 +27,14 @@ struct TaxIndexedValueProjection {
   TaxProjectionRoundingMode roundingMode = TaxProjectionRoundingMode::nearest;
 
   // `amount` times `factor`, rounded to the increment (halves away from zero for nearest).
-  double scale(double amount, double factor) const;
+  // Inline: a run's reindexed law scales thousands of amounts a year.
+  double scale(double amount, double factor) const {
+    const double product = amount * factor;
+    if (!(roundingIncrement > 0)) return product;
+    const double steps = product / roundingIncrement;
+    const double rounded = roundingMode == TaxProjectionRoundingMode::down ? std::floor(steps) : roundHalfAway(steps);
+    return rounded * roundingIncrement;
+  }
 
   // The value true, or an object with the optional "rounding_increment" and "rounding_mode".
   static TaxIndexedValueProjection fromJson(const Json& value, std::string_view path);

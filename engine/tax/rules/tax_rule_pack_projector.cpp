@@ -26,9 +26,8 @@ void scaleBracketsInto(std::vector<TaxBracket>& target, const std::vector<TaxBra
   }
 }
 
-TaxStatusAmountMap scaleAmountMap(TaxStatusAmountMap amounts, const Setting& setting, double factor) {
+void scaleAmountsIn(TaxStatusAmountMap& amounts, const Setting& setting, double factor) {
   for (auto& entry : amounts) entry.second = scaleOptional(entry.second, setting, factor);
-  return amounts;
 }
 
 // Scales an amount given as a constant (or not at all) into `amount` and `rule`; a rule of any
@@ -64,44 +63,44 @@ void indexFilingStatusRuleInto(TaxFilingStatusRule& target, const TaxFilingStatu
   }
 }
 
-std::shared_ptr<const AlternativeMinimumTaxRule> projectAmt(std::shared_ptr<const AlternativeMinimumTaxRule> source,
-                                                            const TaxRulePackFutureProjection& settings,
-                                                            double factor) {
+// The rule objects below are copied straight into the block they are shared from and scaled
+// there, and the source's are taken by reference: its reference counts are those of a pack that
+// the runs of every worker read.
+std::shared_ptr<const AlternativeMinimumTaxRule> projectAmt(
+    const std::shared_ptr<const AlternativeMinimumTaxRule>& source, const TaxRulePackFutureProjection& settings,
+    double factor) {
   if (!source ||
       !(settings.amtExemptionAmounts || settings.amtExemptionPhaseoutThresholds || settings.amtIncomeBrackets)) {
     return source;
   }
-  AlternativeMinimumTaxRule rule = *source;
-  rule.exemptionAmountsByStatus =
-      scaleAmountMap(std::move(rule.exemptionAmountsByStatus), settings.amtExemptionAmounts, factor);
-  rule.exemptionPhaseoutThresholdsByStatus = scaleAmountMap(std::move(rule.exemptionPhaseoutThresholdsByStatus),
-                                                            settings.amtExemptionPhaseoutThresholds, factor);
-  scaleBracketsInto(rule.incomeBrackets, source->incomeBrackets, settings.amtIncomeBrackets, factor);
-  return std::make_shared<const AlternativeMinimumTaxRule>(std::move(rule));
+  auto rule = std::make_shared<AlternativeMinimumTaxRule>(*source);
+  scaleAmountsIn(rule->exemptionAmountsByStatus, settings.amtExemptionAmounts, factor);
+  scaleAmountsIn(rule->exemptionPhaseoutThresholdsByStatus, settings.amtExemptionPhaseoutThresholds, factor);
+  scaleBracketsInto(rule->incomeBrackets, source->incomeBrackets, settings.amtIncomeBrackets, factor);
+  return rule;
 }
 
-std::shared_ptr<const QualifiedBusinessIncomeRule> projectQbi(std::shared_ptr<const QualifiedBusinessIncomeRule> source,
-                                                              const TaxRulePackFutureProjection& settings,
-                                                              double factor) {
+std::shared_ptr<const QualifiedBusinessIncomeRule> projectQbi(
+    const std::shared_ptr<const QualifiedBusinessIncomeRule>& source, const TaxRulePackFutureProjection& settings,
+    double factor) {
   if (!source || !settings.qbiTaxableIncomeThresholds) return source;
-  QualifiedBusinessIncomeRule rule = *source;
-  rule.taxableIncomeThresholdsByStatus =
-      scaleAmountMap(std::move(rule.taxableIncomeThresholdsByStatus), settings.qbiTaxableIncomeThresholds, factor);
-  return std::make_shared<const QualifiedBusinessIncomeRule>(std::move(rule));
+  auto rule = std::make_shared<QualifiedBusinessIncomeRule>(*source);
+  scaleAmountsIn(rule->taxableIncomeThresholdsByStatus, settings.qbiTaxableIncomeThresholds, factor);
+  return rule;
 }
 
-std::shared_ptr<const IrmaaRule> projectIrmaa(std::shared_ptr<const IrmaaRule> source,
+std::shared_ptr<const IrmaaRule> projectIrmaa(const std::shared_ptr<const IrmaaRule>& source,
                                               const TaxRulePackFutureProjection& settings, double factor) {
   if (!source || !(settings.irmaaThresholds || settings.irmaaSurcharges)) return source;
-  IrmaaRule rule = *source;
-  for (auto& [status, brackets] : rule.bracketsByStatus) {
+  auto rule = std::make_shared<IrmaaRule>(*source);
+  for (auto& [status, brackets] : rule->bracketsByStatus) {
     for (IrmaaBracket& bracket : brackets) {
       if (bracket.magiUpTo) bracket.magiUpTo = scaleOptional(*bracket.magiUpTo, settings.irmaaThresholds, factor);
       bracket.partBAnnual = scaleOptional(bracket.partBAnnual, settings.irmaaSurcharges, factor);
       bracket.partDAnnual = scaleOptional(bracket.partDAnnual, settings.irmaaSurcharges, factor);
     }
   }
-  return std::make_shared<const IrmaaRule>(std::move(rule));
+  return rule;
 }
 
 std::optional<RetirementContributionLimit> projectRetirementLimit(std::optional<RetirementContributionLimit> limit,
@@ -116,7 +115,7 @@ std::optional<RetirementContributionLimit> projectRetirementLimit(std::optional<
 }
 
 // The limits are scaled on first use: most households ask for one or two of them.
-std::shared_ptr<const RetirementTaxRule> projectRetirement(std::shared_ptr<const RetirementTaxRule> source,
+std::shared_ptr<const RetirementTaxRule> projectRetirement(const std::shared_ptr<const RetirementTaxRule>& source,
                                                            const TaxRulePackFutureProjection& settings, double factor) {
   if (!source || !settings.retirementContributionLimits) return source;
   return std::make_shared<const RetirementTaxRule>(
