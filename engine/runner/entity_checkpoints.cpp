@@ -280,14 +280,19 @@ class LeanAccrual {
     ++count_;
     const DerivedEntityKind& kind = slotKinds[static_cast<size_t>(slot)];
     if (state_.keepDetail) keepPeriodYield(state_, handle_, kind.type, kind.suffix, amount);
-    std::optional<TaxTreatment>& treatment = profile_.treatment(slot);
-    if (!treatment) {
-      treatment = resolveTaxTreatmentForDerived(
-          run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount,
-                                    entities_.fieldsSource(handle_)));
-    }
-    if (isSheltered(*treatment)) return;
-    recordIncome(category, kind, amount, *treatment, run_.flowBucketSlots().yield(slot, *treatment));
+    std::optional<TaxTreatment>& known = profile_.treatment(slot);
+    const TaxTreatment treatment = known ? *known : resolveTreatment(known, kind, amount);
+    if (isSheltered(treatment)) return;
+    recordIncome(category, kind, amount, treatment, run_.flowBucketSlots().yield(slot, treatment));
+  }
+
+  // The slot's treatment, worked out from its first amount and kept in `known`. Out of record,
+  // which runs for every slot at every checkpoint and mostly returns at once.
+  TaxTreatment resolveTreatment(std::optional<TaxTreatment>& known, const DerivedEntityKind& kind, double amount) {
+    known = resolveTaxTreatmentForDerived(
+        run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount,
+                                  entities_.fieldsSource(handle_)));
+    return *known;
   }
 
   void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount, TaxTreatment treatment,
@@ -411,7 +416,12 @@ int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, con
 
 int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
   RunEntities& entities = state.entities;
-  const EntityHandle handle = entities.handles().ofEntity(event.entity);
+  // A scheduled entity's number comes with its event when these entries are numbered from the
+  // same set-up.
+  const ScheduledEntityHandle& scheduled = event.entityHandle;
+  const EntityHandle handle = scheduled.setUp != nullptr && scheduled.setUp.get() == entities.handles().setUp()
+                                  ? scheduled.handle
+                                  : entities.handles().ofEntity(event.entity);
   const DateTime* lastProcessed = entities.lastValued(handle);
   const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
   const Entity& described = entities.holds(handle) ? entities.fields(handle) : *event.entity;

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/runner/account_tables.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/bond_calculator.h"
 #include "engine/runner/cash_interest.h"
+#include "engine/runner/entity_handles.h"
 #include "engine/runner/holding_test_support.h"
 #include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/stock_calculator.h"
@@ -43,9 +49,15 @@ testing::TestRun makeRunner(const testing::TestMarket& market = {}) {
 }
 
 // The run's state as a run starts it: every holding valued at its basis, with a ledger of long-held
-// value for each stock and bond.
-RunState startState(RunContext& runner, bool keepDetail) {
+// value for each stock and bond; its entries numbered from `numbering` when given.
+RunState startState(RunContext& runner, bool keepDetail,
+                    std::shared_ptr<const SetUpEntityHandles> numbering = nullptr) {
   RunState state = testing::seededRunState(runner, keepDetail);
+  if (numbering) {
+    RunEntities numbered(std::make_shared<EntityHandles>(std::move(numbering)));
+    for (const auto& [id, entity] : state.entities) numbered.insertOrAssign(id, entity);
+    state.entities = std::move(numbered);
+  }
   for (const auto& [id, entity] : state.entities) {
     state.entities.setCostBasis(id, entity->value);
     const EntityType type = entity->entityType();
@@ -165,6 +177,47 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
     if (id != "growth_stock_0") othersAfter.emplace_back(id, entity->value);
   }
   EXPECT_EQ(othersAfter, othersBefore);
+}
+
+// A number that comes with a checkpoint names the holding's entry only in entries numbered from
+// the same set-up: another set-up's number of the holding is another entry's here.
+TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
+  const auto runner = makeRunner();
+  const auto ours = std::make_shared<SetUpEntityHandles>();
+  for (const EntityPtr& entity : collectSnapshotEntities(runner->setup().startSnapshot())) ours->add(entity);
+  const EntityPtr scheduled = *startState(*runner, keepDetail(), ours).entities.find("growth_stock_0");
+  const std::optional<EntityHandle> ourNumber = ours->findEntity(scheduled.get());
+  ASSERT_TRUE(ourNumber);
+  ASSERT_NE(*ourNumber, 0u);
+  // The other set-up numbers the holding 0, the number of another entry of ours.
+  const auto other = std::make_shared<SetUpEntityHandles>();
+  other->add(scheduled);
+  const std::string& entryZero = ours->id(0);
+
+  struct Case {
+    const char* name;
+    ScheduledEntityHandle carried;
+  };
+  const Case cases[] = {
+      {"its own set-up's number", {.setUp = ours, .handle = *ourNumber}},
+      {"another set-up's number", {.setUp = other, .handle = 0}},
+      {"no number", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState state = startState(*runner, keepDetail(), ours);
+    const double entryZeroValue = state.entity(entryZero)->value;
+    EXPECT_EQ(
+        handleCheckPointEvent(*runner, state,
+                              CheckPointEvent(firstQuarterEnd, scheduled, scheduled->eventFrequency,
+                                              eventtag::checkpoint, testing::testRunStart, std::nullopt, c.carried)),
+        2);
+    EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value,
+                     expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue);
+    EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
+    EXPECT_EQ(state.entity(entryZero)->value, entryZeroValue);
+    EXPECT_EQ(state.entities.lastValued(entryZero), nullptr);
+  }
 }
 
 TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {

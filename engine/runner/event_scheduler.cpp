@@ -132,7 +132,14 @@ void EventScheduler::queueCheckpoint(const EntityPtr& entity, const DateTime& wi
   const DateTime bucketEnd = clampBucketToEnd(aggregates, firstBucketEnd, entity->endDate, windowStart, tag);
   if (!withinEntityWindow(*entity, bucketEnd)) return;
   const DateTime time = flowFiringTime(windowStart, bucketEnd, tag, aggregates);
-  queue_.add(std::make_shared<const CheckPointEvent>(time, entity, scheduled, tag, windowStart, bucketEnd));
+  ScheduledEntityHandle entityHandle;
+  if (params_.entityHandles) {
+    if (const std::optional<EntityHandle> known = params_.entityHandles->findEntity(entity.get())) {
+      entityHandle = {.setUp = params_.entityHandles, .handle = *known};
+    }
+  }
+  queue_.add(std::make_shared<const CheckPointEvent>(time, entity, scheduled, tag, windowStart, bucketEnd,
+                                                     std::move(entityHandle)));
 }
 
 void EventScheduler::queueFirstAutoInvestment(const std::shared_ptr<const AutoInvestment>& investment) {

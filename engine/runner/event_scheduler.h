@@ -34,6 +34,9 @@ struct EventSchedulerParams {
   std::vector<std::shared_ptr<const RothConversionStrategy>> rothConversionStrategies;
   DateTime startDate;
   FinancialSnapshot startSnapshot;
+  // The set-up's numbering of its entities, given to the checkpoints of the entities it numbered;
+  // none without one.
+  std::shared_ptr<const SetUpEntityHandles> entityHandles;
 };
 
 // Produces the events of one run in time order. Each recurring item has one pending event; its

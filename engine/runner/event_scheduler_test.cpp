@@ -1,10 +1,12 @@
 #include "engine/runner/event_scheduler.h"
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
+#include "engine/runner/entity_handles.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
 
@@ -185,6 +187,52 @@ TEST(EventSchedulerTest, BatchesShareOneInstant) {
   }
   EXPECT_TRUE(scheduler.moveNextBatchAtSameTime().empty());
   EXPECT_THROW(scheduler.current(), StateError);
+}
+
+// Every checkpoint of an entity the set-up numbered, its successors' too, carries that number and
+// the numbering; one of an entity it did not number, or of a schedule made without one, carries none.
+TEST(EventSchedulerTest, CheckpointsCarryTheSetUpsNumberOfTheirEntity) {
+  const EntityPtr numbered = income("A", Frequency::monthly);
+  const EntityPtr unnumbered = income("B", Frequency::monthly);
+  const auto numbering = std::make_shared<SetUpEntityHandles>();
+  // "A" gets 1, so that a number left at its default 0 shows.
+  numbering->add(income("first", Frequency::monthly));
+  numbering->add(numbered);
+  // Another entity of A's id is not A: a number stands for the very entity it was given for.
+  const EntityPtr sameIdElsewhere = income("A", Frequency::monthly);
+
+  struct Case {
+    const char* name;
+    std::shared_ptr<const SetUpEntityHandles> numbering;
+    EntityPtr entity;
+    bool carriesNumber;
+  };
+  const Case cases[] = {
+      {"a numbered entity", numbering, numbered, true},
+      {"an entity the set-up did not number", numbering, unnumbered, false},
+      {"an entity of a numbered id", numbering, sameIdElsewhere, false},
+      {"a schedule without a numbering", nullptr, numbered, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = params(2026, 3, 31);
+    p.flowEntities = {c.entity};
+    p.entityHandles = c.numbering;
+    EventScheduler scheduler(std::move(p));
+    int checkpoints = 0;
+    while (scheduler.moveNext()) {
+      if (scheduler.current()->kind() != PlanEventKind::checkPoint) continue;
+      ++checkpoints;
+      const ScheduledEntityHandle& carried = static_cast<const CheckPointEvent&>(*scheduler.current()).entityHandle;
+      if (c.carriesNumber) {
+        EXPECT_EQ(carried.setUp, numbering);
+        EXPECT_EQ(carried.handle, 1u);
+      } else {
+        EXPECT_EQ(carried.setUp, nullptr);
+      }
+    }
+    EXPECT_EQ(checkpoints, 3) << "January to March";
+  }
 }
 
 }  // namespace

@@ -55,10 +55,6 @@ double FinancialCalculator::growthPow(double base, double exponent) {
   return factor;
 }
 
-bool FinancialCalculator::isCloseToZero(double x) {
-  return std::fabs(x) < 1e-9;
-}
-
 ArgumentError FinancialCalculator::holdingArgumentError(std::string_view name, std::string_view message,
                                                         std::string_view value, std::string_view holdingId) {
   std::string text = invalidArgumentMessage(name, message, value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,7 @@ class FinancialCalculator {
   // whole units compound and the fractional remainder accrues linearly.
   static double growthPow(double base, double exponent);
   // Below 1e-9 in absolute value; false for NaN.
-  static bool isCloseToZero(double x);
+  static bool isCloseToZero(double x) { return std::fabs(x) < 1e-9; }
 
  protected:
   // `entity` when it is a holding of `type`, else null.

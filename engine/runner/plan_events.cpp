@@ -58,13 +58,16 @@ IntervalAccrualEvent::IntervalAccrualEvent(DateTime time_)
     : BaseEvent(time_, Frequency::oneTime, eventtag::intervalAccrual) {}
 
 CheckPointEvent::CheckPointEvent(DateTime time_, EntityPtr entity_, Frequency frequency_, int64_t millisecondTag_,
-                                 DateTime windowStart_, std::optional<DateTime> bucketEnd_)
+                                 DateTime windowStart_, std::optional<DateTime> bucketEnd_,
+                                 ScheduledEntityHandle entityHandle_)
     : BaseEvent(time_, frequency_, millisecondTag_, std::move(entity_)),
       windowStart(windowStart_),
-      bucketEnd(bucketEnd_) {}
+      bucketEnd(bucketEnd_),
+      entityHandle(std::move(entityHandle_)) {}
 
 EventPtr CheckPointEvent::createNextEvent(const DateTime& time_) const {
-  return std::make_shared<const CheckPointEvent>(time_, entity, frequency, millisecondTag, time, std::nullopt);
+  return std::make_shared<const CheckPointEvent>(time_, entity, frequency, millisecondTag, time, std::nullopt,
+                                                 entityHandle);
 }
 
 CashPolicyEvent::CashPolicyEvent(DateTime time_, bool surplusPhase_)

@@ -10,6 +10,7 @@
 #include "engine/base/frequency.h"
 #include "engine/plan/auto_investment.h"
 #include "engine/plan/roth_conversion_strategy.h"
+#include "engine/runner/entity_handles.h"
 #include "engine/state/entity.h"
 #include "engine/state/financial_snapshot.h"
 
@@ -126,14 +127,23 @@ class IntervalAccrualEvent final : public BaseEvent {
   EventPtr createNextEvent(const DateTime&) const override { return nullptr; }
 };
 
+// The number a set-up gave a scheduled entity, with the set-up's numbering, which the event keeps
+// alive so that no other numbering can take its address; none (no numbering) otherwise.
+struct ScheduledEntityHandle {
+  std::shared_ptr<const SetUpEntityHandles> setUp;
+  EntityHandle handle = 0;
+};
+
 // Settles one occurrence (or aggregated bucket) of a holding, asset, debt, income or expense.
 class CheckPointEvent final : public BaseEvent {
  public:
   CheckPointEvent(DateTime time, EntityPtr entity, Frequency frequency, int64_t millisecondTag, DateTime windowStart,
-                  std::optional<DateTime> bucketEnd);
+                  std::optional<DateTime> bucketEnd, ScheduledEntityHandle entityHandle = {});
   // Where the occurrence or bucket this event settles began.
   DateTime windowStart;
   std::optional<DateTime> bucketEnd;
+  // The set-up's number of `entity`: the runs numbered from that set-up find its entry by it.
+  ScheduledEntityHandle entityHandle;
   // The end of the bucket, which is the firing time unless the flow aggregates.
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
   PlanEventKind kind() const override { return PlanEventKind::checkPoint; }

@@ -158,6 +158,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
         .rothConversionStrategies = plan.rothConversionStrategies,
         .startDate = plan.startDate,
         .startSnapshot = runner_.startSnapshot(),
+        .entityHandles = runner_.entityHandles(),
     };
     scheduler_ = std::make_unique<EventScheduler>(std::move(params));
   }

@@ -17,12 +17,6 @@ std::optional<std::string_view> metadataTextView(const Json& metadata, std::stri
   return found->get_ref<const std::string&>();
 }
 
-// Sale gains are told from growth by their ids, "<holding>_capital_gain_from_sale_short_term".
-void readGainId(TaxableFlow& flow, std::string_view id) {
-  flow.isRealizedSale = id.find("_capital_gain_from_sale") != std::string_view::npos;
-  flow.isShortTerm = id.ends_with("short_term");
-}
-
 }  // namespace
 
 TaxableFlow TaxableFlow::of(const TaxableRecord& record) {
@@ -31,7 +25,7 @@ TaxableFlow TaxableFlow::of(const TaxableRecord& record) {
                    .taxTreatment = record.taxTreatment,
                    .category = record.category};
   switch (record.entityType) {
-    case EntityType::capitalGain: readGainId(flow, record.id); break;
+    case EntityType::capitalGain: flow.readGainId(record.id); break;
     case EntityType::income:
       flow.typeName = metadataTextView(record.metadata, "incomeType").value_or("");
       flow.socialSecuritySource = metadataTextView(record.metadata, "socialSecuritySourceId");
@@ -59,11 +53,9 @@ TaxableFlow TaxableFlow::ofIncome(const Income& income, double amount) {
   return flow;
 }
 
-TaxableFlow TaxableFlow::ofDerived(EntityType type, double amount, TaxTreatment treatment, PlanActionCategory category,
-                                   std::string_view id) {
-  TaxableFlow flow{.amount = amount, .entityType = type, .taxTreatment = treatment, .category = category};
-  if (type == EntityType::capitalGain) readGainId(flow, id);
-  return flow;
+void TaxableFlow::readGainId(std::string_view id) {
+  isRealizedSale = id.find("_capital_gain_from_sale") != std::string_view::npos;
+  isShortTerm = id.ends_with("short_term");
 }
 
 bool TaxableFlow::countsTowardTaxableBasis() const {

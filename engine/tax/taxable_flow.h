@@ -38,9 +38,16 @@ struct TaxableFlow {
   static TaxableFlow of(const TaxableRecord& record);
   // A paid occurrence of `income`, with the facts its record's metadata would hold.
   static TaxableFlow ofIncome(const Income& income, double amount);
-  // A flow derived from an entity with no metadata; `id` tells a sale's gain from growth.
+  // A flow derived from an entity with no metadata; `id` tells a sale's gain from growth. Inline:
+  // checkpoints make one for every yield they book.
   static TaxableFlow ofDerived(EntityType type, double amount, TaxTreatment treatment, PlanActionCategory category,
-                               std::string_view id);
+                               std::string_view id) {
+    TaxableFlow flow{.amount = amount, .entityType = type, .taxTreatment = treatment, .category = category};
+    if (type == EntityType::capitalGain) flow.readGainId(id);
+    return flow;
+  }
+  // Sale gains are told from growth by their ids, "<holding>_capital_gain_from_sale_short_term".
+  void readGainId(std::string_view id);
 
   // taxDeferred and taxFree flows count for nothing.
   bool counts() const { return taxTreatment != TaxTreatment::taxDeferred && taxTreatment != TaxTreatment::taxFree; }
