@@ -37,9 +37,10 @@ OrderedMap<std::string, double> networthByOwnerOf(const FinancialSnapshot& snaps
   return networth;
 }
 
-// The type of the nearest cash, bond or stock holding among the entity's first ancestors.
-std::optional<EntityType> sourceType(const Entity& entity) {
-  const Entity* ancestor = entity.generatedFrom.get();
+// The type of the nearest cash, bond or stock holding among `parent` and the ancestors after it,
+// the first ancestors of the entity derived from `parent`.
+std::optional<EntityType> sourceTypeFrom(const Entity* parent) {
+  const Entity* ancestor = parent;
   for (int64_t level = 1; ancestor != nullptr && level <= maxSourceAncestors;
        ancestor = ancestor->generatedFrom.get(), ++level) {
     const EntityType type = ancestor->entityType();
@@ -190,11 +191,18 @@ void addInvestmentFlows(InvestmentFlowSums& sums, const Entity& entity, const Bu
             .bucket = bucketOrTaxable(resolveBucket, entity),
             .value = entity.value,
             .saleGain = type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity.id),
-            .source = sourceType(entity)});
+            .source = sourceTypeFrom(entity.generatedFrom.get())});
 }
 
-// The holding is the yield's source. Its id marks a sale's gain exactly when the derived id would:
-// the "_" and ending added to it cannot complete the marker.
+// Whether "<holding id>_<idEnding>" marks a sale's gain. The endings in use that do not hold the
+// marker's words from their start cannot complete a marker begun in the holding's id.
+bool marksSaleGain(const PeriodHoldingYield& yield) {
+  constexpr std::string_view saleGainWords = "capital_gain_from_sale";
+  return EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id) ||
+         yield.idEnding.starts_with(saleGainWords) || EntityAccountResolver::isRealizedSaleEntityId(yield.idEnding);
+}
+
+// The holding is the parent of the entity the yield stands for.
 void addHoldingYield(InvestmentFlowSums& sums, const PeriodHoldingYield& yield,
                      const YieldBucketResolver& resolveBucket) {
   if (!isInvestmentFlowType(yield.type)) return;
@@ -202,9 +210,8 @@ void addHoldingYield(InvestmentFlowSums& sums, const PeriodHoldingYield& yield,
   sums.add({.type = yield.type,
             .bucket = bucket.value_or(WithdrawalAccountBucket::taxable),
             .value = yield.value,
-            .saleGain = yield.type == EntityType::capitalGain &&
-                        EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id),
-            .source = yield.holding->entityType()});
+            .saleGain = yield.type == EntityType::capitalGain && marksSaleGain(yield),
+            .source = sourceTypeFrom(yield.holding.get())});
 }
 
 bool isLowerAscii(char c) {
