@@ -1,6 +1,7 @@
 #include "engine/results/projection_period_summary_builder.h"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,70 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, YieldsCountInTheirPlacesAmongTheDeriv
   EXPECT_EQ(summary.bondPriceChangeByBucket, (BucketAmounts{{Bucket::taxDeferred, 0.25}}));
   EXPECT_EQ(summary.unrealizedCapitalGainByBucket.keys(), (std::vector<Bucket>{Bucket::taxable, Bucket::taxDeferred}));
   EXPECT_EQ(summary.realizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxDeferred, 16.0}}));
+}
+
+// A yield is a sale's gain when the id of the entity it stands for marks one, by its ending or by
+// its holding's id; its source is the nearest cash, bond or stock holding from the holding up.
+TEST_F(ProjectionPeriodSummaryBuilderTest, AYieldsIdAndHoldingSayWhatKindOfFlowItIs) {
+  const auto bond = shared(BasicEntity::bond("ira_bond_1", "Bond", 100, Frequency::monthly));
+  const auto stock = shared(BasicEntity::stock("brokerage_stock_0", "Stock", 100, Frequency::monthly));
+  const auto soldStock =
+      shared(BasicEntity::stock("brokerage_stock_0_capital_gain_from_sale_2", "Stock", 100, Frequency::monthly));
+  const auto bondPayout = shared(BasicEntity::dividend("ira_bond_1_payout", "Payout", 3, Frequency::monthly, bond));
+  struct Case {
+    const char* name;
+    EntityType type;
+    std::string_view idEnding;
+    EntityPtr holding;
+    double value;
+    BucketAmounts realized;
+    BucketAmounts unrealized;
+    BucketAmounts bondInterest;
+  };
+  const Case cases[] = {
+      {"a sale's short-term gain",
+       EntityType::capitalGain,
+       "capital_gain_from_sale_short_term",
+       stock,
+       7,
+       {{Bucket::taxable, 7.0}},
+       {},
+       {}},
+      {"a sale's long-term loss",
+       EntityType::capitalGain,
+       "capital_gain_from_sale_long_term",
+       stock,
+       -7,
+       {{Bucket::taxable, -7.0}},
+       {},
+       {}},
+      {"growth", EntityType::capitalGain, "capital_gain", stock, 7, {}, {{Bucket::taxable, 7.0}}, {}},
+      {"growth of a holding whose id marks a sale",
+       EntityType::capitalGain,
+       "capital_gain",
+       soldStock,
+       7,
+       {{Bucket::taxable, 7.0}},
+       {},
+       {}},
+      {"interest of a bond's payout",
+       EntityType::interest,
+       "interest",
+       bondPayout,
+       7,
+       {},
+       {},
+       {{Bucket::taxable, 7.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    yields = {{.before = 0, .type = c.type, .idEnding = c.idEnding, .value = c.value, .holding = c.holding}};
+    const auto summary = build();
+    EXPECT_EQ(summary.realizedCapitalGainByBucket, c.realized);
+    EXPECT_EQ(summary.unrealizedCapitalGainByBucket, c.unrealized);
+    EXPECT_EQ(summary.bondInterestByBucket, c.bondInterest);
+    EXPECT_TRUE(summary.cashInterestByBucket.empty());
+  }
 }
 
 TEST_F(ProjectionPeriodSummaryBuilderTest, SourcesAreSoughtSixAncestorsUp) {
