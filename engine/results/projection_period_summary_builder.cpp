@@ -37,6 +37,10 @@ OrderedMap<std::string, double> networthByOwnerOf(const FinancialSnapshot& snaps
   return networth;
 }
 
+bool isSourceType(EntityType type) {
+  return type == EntityType::cash || type == EntityType::bond || type == EntityType::stock;
+}
+
 // The type of the nearest cash, bond or stock holding among `parent` and the ancestors after it,
 // the first ancestors of the entity derived from `parent`.
 std::optional<EntityType> sourceTypeFrom(const Entity* parent) {
@@ -44,7 +48,7 @@ std::optional<EntityType> sourceTypeFrom(const Entity* parent) {
   for (int64_t level = 1; ancestor != nullptr && level <= maxSourceAncestors;
        ancestor = ancestor->generatedFrom.get(), ++level) {
     const EntityType type = ancestor->entityType();
-    if (type == EntityType::cash || type == EntityType::bond || type == EntityType::stock) return type;
+    if (isSourceType(type)) return type;
   }
   return std::nullopt;
 }
@@ -194,24 +198,25 @@ void addInvestmentFlows(InvestmentFlowSums& sums, const Entity& entity, const Bu
             .source = sourceTypeFrom(entity.generatedFrom.get())});
 }
 
-// Whether "<holding id>_<idEnding>" marks a sale's gain. The endings in use that do not hold the
-// marker's words from their start cannot complete a marker begun in the holding's id.
+// Whether "<holding id>_<idEnding>" marks a sale's gain. Apart from the sales' endings, which begin
+// with the marker's words, no ending in use holds the marker or begins with what follows one of
+// its "_" ("gain_from_sale", "from_sale", "sale"), so none completes a marker begun in the id.
 bool marksSaleGain(const PeriodHoldingYield& yield) {
   constexpr std::string_view saleGainWords = "capital_gain_from_sale";
-  return EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id) ||
-         yield.idEnding.starts_with(saleGainWords) || EntityAccountResolver::isRealizedSaleEntityId(yield.idEnding);
+  return yield.idEnding.starts_with(saleGainWords) || EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id);
 }
 
-// The holding is the parent of the entity the yield stands for.
+// The holding is the parent of the entity the yield stands for, and nearly always the source itself.
 void addHoldingYield(InvestmentFlowSums& sums, const PeriodHoldingYield& yield,
                      const YieldBucketResolver& resolveBucket) {
   if (!isInvestmentFlowType(yield.type)) return;
   const auto bucket = resolveBucket ? resolveBucket(yield) : std::nullopt;
+  const EntityType holdingType = yield.holding->entityType();
   sums.add({.type = yield.type,
             .bucket = bucket.value_or(WithdrawalAccountBucket::taxable),
             .value = yield.value,
             .saleGain = yield.type == EntityType::capitalGain && marksSaleGain(yield),
-            .source = sourceTypeFrom(yield.holding.get())});
+            .source = isSourceType(holdingType) ? std::optional(holdingType) : sourceTypeFrom(yield.holding.get())});
 }
 
 bool isLowerAscii(char c) {
