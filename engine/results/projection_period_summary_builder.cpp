@@ -266,10 +266,10 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     const std::optional<OrderedMap<std::string, double>>& networthByOwner, const Period& period,
     const std::vector<FinancialAssumption>& assumptions, const std::vector<EntityPtr>& derivedEntities,
     const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
-    const OrderedMap<std::string, double>& withdrawalAccumulator,
-    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
-    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
-    std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
+    const BucketAmounts& withdrawalAccumulator, const std::optional<FinancialSnapshot>& projectedSnapshot,
+    const BucketResolver& resolveBucket, std::span<const PeriodHoldingYield> holdingYields,
+    const YieldBucketResolver& resolveYieldBucket, std::span<const PeriodExpenseFigure> expenseFigures,
+    std::span<const PeriodIncomeFigure> incomeFigures) {
   std::vector<OwnerAmount> owners;
   std::optional<std::span<const OwnerAmount>> givenOwners;
   if (networthByOwner) {
@@ -287,7 +287,7 @@ void ProjectionPeriodSummaryBuilder::keep(
     CompactPeriodSummaries& kept, const std::optional<std::span<const OwnerAmount>>& networthByOwner,
     const Period& period, const std::vector<FinancialAssumption>& assumptions,
     const std::vector<EntityPtr>& derivedEntities, const std::vector<EntityPtr>& taxEntities, double networthChange,
-    double relativeInflationIndex, const OrderedMap<std::string, double>& withdrawalAccumulator,
+    double relativeInflationIndex, const BucketAmounts& withdrawalAccumulator,
     const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
     std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
     std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
@@ -358,10 +358,8 @@ void ProjectionPeriodSummaryBuilder::keep(
   }
   investmentFlows.writeTo(kept);
   expenses.forEach([&kept](ExpenseType type, double value) { kept.addExpense(type, value); });
-  for (const auto& [name, amount] : withdrawalAccumulator) {
-    if (const auto bucket = parseWithdrawalAccountBucket(name)) {
-      kept.addBucketAmount(CompactPeriodSummaries::MapKind::withdrawalsByType, *bucket, amount);
-    }
+  for (const auto& [bucket, amount] : withdrawalAccumulator) {
+    kept.addBucketAmount(CompactPeriodSummaries::MapKind::withdrawalsByType, bucket, amount);
   }
   incomes.forEach([&kept](IncomeType type, double value) { kept.addIncome(type, value); });
   taxes.writeTo(kept);

@@ -60,7 +60,7 @@ DebtPtr card(double balance) {
 struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   std::vector<EntityPtr> derived;
   std::vector<EntityPtr> taxes;
-  OrderedMap<std::string, double> withdrawals;
+  BucketAmounts withdrawals;
   std::unordered_map<std::string, Bucket> buckets;
 
   std::vector<PeriodHoldingYield> yields;
@@ -273,7 +273,7 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, IncomesExpensesAndWithdrawals) {
       shared(Expense(ExpenseParams{.flow = {.id = "rent", .value = 400}, .type = ExpenseType::rent})),
       shared(Expense(ExpenseParams{.flow = {.id = "rent2", .value = 100}, .type = ExpenseType::rent})),
   };
-  withdrawals = {{"taxable", 100.0}, {"brokerage", 50.0}, {"cash", 7.0}};
+  withdrawals = {{Bucket::taxable, 100.0}, {Bucket::cash, 7.0}};
   const auto summary = build();
   EXPECT_EQ(summary.incomeByType,
             (OrderedMap<IncomeType, double>{{IncomeType::salary, 1000.0}, {IncomeType::customIncome, 500.0}}));

@@ -560,7 +560,7 @@ class Waterfall {
   void addToAccumulator(const std::optional<InvestmentAccountType>& accountType, double amount) {
     const WithdrawalAccountBucket bucket =
         accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
-    (*options_.withdrawalAccumulator)[std::string(jsonName(bucket))] += amount;
+    (*options_.withdrawalAccumulator)[bucket] += amount;
   }
 
   RunContext& run_;
