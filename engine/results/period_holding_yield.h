@@ -11,9 +11,9 @@
 
 namespace kestrova::engine {
 
-// What a holding earned at one valuation, kept as the figures a summary reads by a run that makes
-// no derived entity for it. The entity it stands for is derived from `holding`, with the id
-// "<holding id>_<idEnding>".
+// What a holding earned at one valuation, or realised in one sale, kept as the figures a summary
+// reads by a run that makes no derived entity for it. The entity it stands for is derived from
+// `holding`, with the id "<holding id>_<idEnding>".
 struct PeriodHoldingYield {
   // Its place among the period's derived entities: just before the one at this index.
   size_t before = 0;
@@ -22,7 +22,7 @@ struct PeriodHoldingYield {
   // A text that lives as long as the program.
   std::string_view idEnding;
   double value = 0;
-  // The holding as valued: a cash, stock or bond holding.
+  // The holding as valued or sold.
   EntityPtr holding;
   // The same for every yield of the holding in one run, and for no other holding's.
   uint32_t holdingKey = 0;

@@ -9,6 +9,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/period.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/results/bucket_amounts.h"
 #include "engine/results/projection_period_metrics.h"
 #include "engine/results/projection_tax_key.h"
 #include "engine/state/entity.h"
@@ -16,8 +17,6 @@
 #include "engine/tax/irmaa_assessment_status.h"
 
 namespace kestrova::engine {
-
-using BucketAmounts = OrderedMap<WithdrawalAccountBucket, double>;
 
 // The tax bucket of the account an entity belongs to; none when no account is found.
 using BucketResolver = std::function<std::optional<WithdrawalAccountBucket>(const Entity&)>;

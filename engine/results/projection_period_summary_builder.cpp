@@ -37,13 +37,18 @@ OrderedMap<std::string, double> networthByOwnerOf(const FinancialSnapshot& snaps
   return networth;
 }
 
-// The type of the nearest cash, bond or stock holding among the entity's first ancestors.
-std::optional<EntityType> sourceType(const Entity& entity) {
-  const Entity* ancestor = entity.generatedFrom.get();
+bool isSourceType(EntityType type) {
+  return type == EntityType::cash || type == EntityType::bond || type == EntityType::stock;
+}
+
+// The type of the nearest cash, bond or stock holding among `parent` and the ancestors after it,
+// the first ancestors of the entity derived from `parent`.
+std::optional<EntityType> sourceTypeFrom(const Entity* parent) {
+  const Entity* ancestor = parent;
   for (int64_t level = 1; ancestor != nullptr && level <= maxSourceAncestors;
        ancestor = ancestor->generatedFrom.get(), ++level) {
     const EntityType type = ancestor->entityType();
-    if (type == EntityType::cash || type == EntityType::bond || type == EntityType::stock) return type;
+    if (isSourceType(type)) return type;
   }
   return std::nullopt;
 }
@@ -190,21 +195,28 @@ void addInvestmentFlows(InvestmentFlowSums& sums, const Entity& entity, const Bu
             .bucket = bucketOrTaxable(resolveBucket, entity),
             .value = entity.value,
             .saleGain = type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity.id),
-            .source = sourceType(entity)});
+            .source = sourceTypeFrom(entity.generatedFrom.get())});
 }
 
-// The holding is the yield's source. Its id marks a sale's gain exactly when the derived id would:
-// the "_" and ending added to it cannot complete the marker.
+// Whether "<holding id>_<idEnding>" marks a sale's gain. Apart from the sales' endings, which begin
+// with the marker's words, no ending in use holds the marker or begins with what follows one of
+// its "_" ("gain_from_sale", "from_sale", "sale"), so none completes a marker begun in the id.
+bool marksSaleGain(const PeriodHoldingYield& yield) {
+  constexpr std::string_view saleGainWords = "capital_gain_from_sale";
+  return yield.idEnding.starts_with(saleGainWords) || EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id);
+}
+
+// The holding is the parent of the entity the yield stands for, and nearly always the source itself.
 void addHoldingYield(InvestmentFlowSums& sums, const PeriodHoldingYield& yield,
                      const YieldBucketResolver& resolveBucket) {
   if (!isInvestmentFlowType(yield.type)) return;
   const auto bucket = resolveBucket ? resolveBucket(yield) : std::nullopt;
+  const EntityType holdingType = yield.holding->entityType();
   sums.add({.type = yield.type,
             .bucket = bucket.value_or(WithdrawalAccountBucket::taxable),
             .value = yield.value,
-            .saleGain = yield.type == EntityType::capitalGain &&
-                        EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id),
-            .source = yield.holding->entityType()});
+            .saleGain = yield.type == EntityType::capitalGain && marksSaleGain(yield),
+            .source = isSourceType(holdingType) ? std::optional(holdingType) : sourceTypeFrom(yield.holding.get())});
 }
 
 bool isLowerAscii(char c) {
@@ -254,10 +266,10 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     const std::optional<OrderedMap<std::string, double>>& networthByOwner, const Period& period,
     const std::vector<FinancialAssumption>& assumptions, const std::vector<EntityPtr>& derivedEntities,
     const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
-    const OrderedMap<std::string, double>& withdrawalAccumulator,
-    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
-    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
-    std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
+    const BucketAmounts& withdrawalAccumulator, const std::optional<FinancialSnapshot>& projectedSnapshot,
+    const BucketResolver& resolveBucket, std::span<const PeriodHoldingYield> holdingYields,
+    const YieldBucketResolver& resolveYieldBucket, std::span<const PeriodExpenseFigure> expenseFigures,
+    std::span<const PeriodIncomeFigure> incomeFigures) {
   std::vector<OwnerAmount> owners;
   std::optional<std::span<const OwnerAmount>> givenOwners;
   if (networthByOwner) {
@@ -275,7 +287,7 @@ void ProjectionPeriodSummaryBuilder::keep(
     CompactPeriodSummaries& kept, const std::optional<std::span<const OwnerAmount>>& networthByOwner,
     const Period& period, const std::vector<FinancialAssumption>& assumptions,
     const std::vector<EntityPtr>& derivedEntities, const std::vector<EntityPtr>& taxEntities, double networthChange,
-    double relativeInflationIndex, const OrderedMap<std::string, double>& withdrawalAccumulator,
+    double relativeInflationIndex, const BucketAmounts& withdrawalAccumulator,
     const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
     std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
     std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
@@ -346,10 +358,8 @@ void ProjectionPeriodSummaryBuilder::keep(
   }
   investmentFlows.writeTo(kept);
   expenses.forEach([&kept](ExpenseType type, double value) { kept.addExpense(type, value); });
-  for (const auto& [name, amount] : withdrawalAccumulator) {
-    if (const auto bucket = parseWithdrawalAccountBucket(name)) {
-      kept.addBucketAmount(CompactPeriodSummaries::MapKind::withdrawalsByType, *bucket, amount);
-    }
+  for (const auto& [bucket, amount] : withdrawalAccumulator) {
+    kept.addBucketAmount(CompactPeriodSummaries::MapKind::withdrawalsByType, bucket, amount);
   }
   incomes.forEach([&kept](IncomeType type, double value) { kept.addIncome(type, value); });
   taxes.writeTo(kept);

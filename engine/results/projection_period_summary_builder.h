@@ -9,6 +9,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/period.h"
+#include "engine/results/bucket_amounts.h"
 #include "engine/results/compact_period_summaries.h"
 #include "engine/results/owner_amount.h"
 #include "engine/results/period_flow_figures.h"
@@ -22,23 +23,21 @@ namespace kestrova::engine {
 // Turns one finished period of a run into its summary. Stateless; reads only its inputs.
 struct ProjectionPeriodSummaryBuilder {
   // `networthByOwner` wins when given; otherwise it is built from `projectedSnapshot`, and
-  // without either the build throws ArgumentError. `withdrawalAccumulator` is keyed by bucket
-  // name; keys that name no bucket are ignored. `holdingYields` count as the derived entities
+  // without either the build throws ArgumentError. `holdingYields` count as the derived entities
   // they stand for, each in its place among `derivedEntities`, and so do `expenseFigures` and `incomeFigures`.
   static ProjectionPeriodSummary build(
       const std::optional<OrderedMap<std::string, double>>& networthByOwner, const Period& period,
       const std::vector<FinancialAssumption>& assumptions, const std::vector<EntityPtr>& derivedEntities,
       const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
-      const OrderedMap<std::string, double>& withdrawalAccumulator,
-      const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
-      std::span<const PeriodHoldingYield> holdingYields = {}, const YieldBucketResolver& resolveYieldBucket = {},
-      std::span<const PeriodExpenseFigure> expenseFigures = {}, std::span<const PeriodIncomeFigure> incomeFigures = {});
+      const BucketAmounts& withdrawalAccumulator, const std::optional<FinancialSnapshot>& projectedSnapshot,
+      const BucketResolver& resolveBucket, std::span<const PeriodHoldingYield> holdingYields = {},
+      const YieldBucketResolver& resolveYieldBucket = {}, std::span<const PeriodExpenseFigure> expenseFigures = {},
+      std::span<const PeriodIncomeFigure> incomeFigures = {});
   // The same summary kept as the next one of `kept`, whose maps are never built.
   static void keep(CompactPeriodSummaries& kept, const std::optional<std::span<const OwnerAmount>>& networthByOwner,
                    const Period& period, const std::vector<FinancialAssumption>& assumptions,
                    const std::vector<EntityPtr>& derivedEntities, const std::vector<EntityPtr>& taxEntities,
-                   double networthChange, double relativeInflationIndex,
-                   const OrderedMap<std::string, double>& withdrawalAccumulator,
+                   double networthChange, double relativeInflationIndex, const BucketAmounts& withdrawalAccumulator,
                    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
                    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
                    std::span<const PeriodExpenseFigure> expenseFigures,

@@ -1,6 +1,7 @@
 #include "engine/results/projection_period_summary_builder.h"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ DebtPtr card(double balance) {
 struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   std::vector<EntityPtr> derived;
   std::vector<EntityPtr> taxes;
-  OrderedMap<std::string, double> withdrawals;
+  BucketAmounts withdrawals;
   std::unordered_map<std::string, Bucket> buckets;
 
   std::vector<PeriodHoldingYield> yields;
@@ -179,6 +180,70 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, YieldsCountInTheirPlacesAmongTheDeriv
   EXPECT_EQ(summary.realizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxDeferred, 16.0}}));
 }
 
+// A yield is a sale's gain when the id of the entity it stands for marks one, by its ending or by
+// its holding's id; its source is the nearest cash, bond or stock holding from the holding up.
+TEST_F(ProjectionPeriodSummaryBuilderTest, AYieldsIdAndHoldingSayWhatKindOfFlowItIs) {
+  const auto bond = shared(BasicEntity::bond("ira_bond_1", "Bond", 100, Frequency::monthly));
+  const auto stock = shared(BasicEntity::stock("brokerage_stock_0", "Stock", 100, Frequency::monthly));
+  const auto soldStock =
+      shared(BasicEntity::stock("brokerage_stock_0_capital_gain_from_sale_2", "Stock", 100, Frequency::monthly));
+  const auto bondPayout = shared(BasicEntity::dividend("ira_bond_1_payout", "Payout", 3, Frequency::monthly, bond));
+  struct Case {
+    const char* name;
+    EntityType type;
+    std::string_view idEnding;
+    EntityPtr holding;
+    double value;
+    BucketAmounts realized;
+    BucketAmounts unrealized;
+    BucketAmounts bondInterest;
+  };
+  const Case cases[] = {
+      {"a sale's short-term gain",
+       EntityType::capitalGain,
+       "capital_gain_from_sale_short_term",
+       stock,
+       7,
+       {{Bucket::taxable, 7.0}},
+       {},
+       {}},
+      {"a sale's long-term loss",
+       EntityType::capitalGain,
+       "capital_gain_from_sale_long_term",
+       stock,
+       -7,
+       {{Bucket::taxable, -7.0}},
+       {},
+       {}},
+      {"growth", EntityType::capitalGain, "capital_gain", stock, 7, {}, {{Bucket::taxable, 7.0}}, {}},
+      {"growth of a holding whose id marks a sale",
+       EntityType::capitalGain,
+       "capital_gain",
+       soldStock,
+       7,
+       {{Bucket::taxable, 7.0}},
+       {},
+       {}},
+      {"interest of a bond's payout",
+       EntityType::interest,
+       "interest",
+       bondPayout,
+       7,
+       {},
+       {},
+       {{Bucket::taxable, 7.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    yields = {{.before = 0, .type = c.type, .idEnding = c.idEnding, .value = c.value, .holding = c.holding}};
+    const auto summary = build();
+    EXPECT_EQ(summary.realizedCapitalGainByBucket, c.realized);
+    EXPECT_EQ(summary.unrealizedCapitalGainByBucket, c.unrealized);
+    EXPECT_EQ(summary.bondInterestByBucket, c.bondInterest);
+    EXPECT_TRUE(summary.cashInterestByBucket.empty());
+  }
+}
+
 TEST_F(ProjectionPeriodSummaryBuilderTest, SourcesAreSoughtSixAncestorsUp) {
   // Interest whose cash holding lies `depth` levels up a chain of other flows.
   const auto interestAtDepth = [](int depth) {
@@ -208,7 +273,7 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, IncomesExpensesAndWithdrawals) {
       shared(Expense(ExpenseParams{.flow = {.id = "rent", .value = 400}, .type = ExpenseType::rent})),
       shared(Expense(ExpenseParams{.flow = {.id = "rent2", .value = 100}, .type = ExpenseType::rent})),
   };
-  withdrawals = {{"taxable", 100.0}, {"brokerage", 50.0}, {"cash", 7.0}};
+  withdrawals = {{Bucket::taxable, 100.0}, {Bucket::cash, 7.0}};
   const auto summary = build();
   EXPECT_EQ(summary.incomeByType,
             (OrderedMap<IncomeType, double>{{IncomeType::salary, 1000.0}, {IncomeType::customIncome, 500.0}}));

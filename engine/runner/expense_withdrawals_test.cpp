@@ -40,7 +40,7 @@ class ExpenseWithdrawalsTest : public ::testing::Test {
 TEST_F(ExpenseWithdrawalsTest, PaysTheOccurrenceKeepsItAndReportsIt) {
   pay(5000);
   EXPECT_DOUBLE_EQ(valueOf(state_, "bank_cash"), 4000);
-  EXPECT_DOUBLE_EQ(*state_.withdrawalAccumulator.find("cash"), 1000);
+  EXPECT_DOUBLE_EQ(*state_.withdrawalAccumulator.find(WithdrawalAccountBucket::cash), 1000);
 
   const Entity* paid = derivedWithId(state_, "groceries");
   ASSERT_NE(paid, nullptr);

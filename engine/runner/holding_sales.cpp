@@ -41,7 +41,14 @@ BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool short
 }
 
 std::string realisedGainId(const Entity& holding, bool shortTerm) {
-  return holding.id + (shortTerm ? "_capital_gain_from_sale_short_term" : "_capital_gain_from_sale_long_term");
+  const std::string_view ending = realisedGainIdEnding(shortTerm);
+  std::string id;
+  id.reserve(holding.id.size() + 1 + ending.size());
+  return id.append(holding.id).append(1, '_').append(ending);
+}
+
+std::string_view realisedGainIdEnding(bool shortTerm) {
+  return shortTerm ? "capital_gain_from_sale_short_term" : "capital_gain_from_sale_long_term";
 }
 
 std::string realisedGainName(const Entity& holding, bool shortTerm) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,9 @@ std::shared_ptr<const Income> distributionIncome(const EntityPtr& source, std::s
 // (a loss is negative).
 BasicEntity saleCashEntity(const EntityPtr& holding, double proceeds);
 BasicEntity realisedGainEntity(const EntityPtr& holding, double gain, bool shortTerm);
-// The id and name of that gain.
+// The id and name of that gain; the id is "<holding id>_<realisedGainIdEnding(shortTerm)>".
 std::string realisedGainId(const Entity& holding, bool shortTerm);
+std::string_view realisedGainIdEnding(bool shortTerm);
 std::string realisedGainName(const Entity& holding, bool shortTerm);
 
 // Sells up to `amount` of the holding under `holding` in `state`, never more than its value:

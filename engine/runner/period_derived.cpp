@@ -1,6 +1,7 @@
 #include "engine/runner/period_derived.h"
 
 #include <memory>
+#include <string_view>
 
 namespace kestrova::engine {
 namespace {
@@ -43,11 +44,17 @@ void keepPeriodExpense(RunState& state, ExpenseType type, double value) {
 }
 
 void keepPeriodIncome(RunState& state, const Income& income, double value) {
+  // An income without a source name is neither kind, as one with an empty name.
+  keepPeriodIncome(state, income.type, income.sourceName ? std::string_view(*income.sourceName) : std::string_view(),
+                   value);
+}
+
+void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceName, double value) {
   state.periodIncomes.push_back({.before = state.periodDerived.size(),
-                                 .type = income.type,
+                                 .type = type,
                                  .value = value,
-                                 .requiredMinimumDistribution = income.sourceName == "requiredMinimumDistribution",
-                                 .rothConversion = income.sourceName == "rothConversion"});
+                                 .requiredMinimumDistribution = sourceName == "requiredMinimumDistribution",
+                                 .rothConversion = sourceName == "rothConversion"});
 }
 
 }  // namespace kestrova::engine

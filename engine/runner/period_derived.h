@@ -30,5 +30,7 @@ void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std:
 void keepPeriodExpense(RunState& state, ExpenseType type, double value);
 // The same for `income` paid at `value`.
 void keepPeriodIncome(RunState& state, const Income& income, double value);
+// The same for an income of `type` whose source is named `sourceName`.
+void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceName, double value);
 
 }  // namespace kestrova::engine

@@ -144,8 +144,8 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
   if (taken <= tolerance) return 0.0;
 
   creditCash(run, state, time, taken, IncomeType::customIncome);
-  // Only a run that keeps the period's flows reads the cash entity.
-  if (!state.keepDetail) return taken;
+  // Only a run that keeps more of the period's flows than its summary reads the cash entity.
+  if (!keepsDerivedDetails(state)) return taken;
   const EntityPtr firstHolding = account.entities.empty() ? nullptr : account.entities.front();
   const BasicEntity cash = BasicEntity::cash(
       account.id + "_required_minimum_distribution_cash_" + std::to_string(time.microsecondsSinceEpoch()),

@@ -7,6 +7,7 @@
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/plan/auto_investment.h"
+#include "engine/results/bucket_amounts.h"
 #include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
 #include "engine/runner/run_entities.h"
@@ -38,9 +39,8 @@ struct RunState {
   std::vector<PeriodExpenseFigure> periodExpenses;
   // The same for the incomes paid.
   std::vector<PeriodIncomeFigure> periodIncomes;
-  // Withdrawals of the current period by withdrawal bucket name; filled only while keepDetail
-  // holds.
-  OrderedMap<std::string, double> withdrawalAccumulator;
+  // Withdrawals of the current period by withdrawal bucket; filled only while keepDetail holds.
+  BucketAmounts withdrawalAccumulator;
   // The run keeps yearly snapshots or summaries, so handlers keep what they derive.
   bool keepDetail = false;
   // The run keeps yearly snapshots, which show the details of the tax entities as their notes.

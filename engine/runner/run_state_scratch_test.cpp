@@ -41,7 +41,7 @@ class RunStateScratchTest : public ::testing::Test {
     copy.entities.ledgerEntry("other_stock").addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 9);
     copy.entities.setLastValued("checking_cash", DateTime::utc(2030, 12, 31));
     copy.periodDerived.push_back(cash("sale", 2));
-    copy.withdrawalAccumulator.insertOrAssign("cash", 5);
+    copy.withdrawalAccumulator.insertOrAssign(WithdrawalAccountBucket::cash, 5);
     copy.keepDetail = true;
   }
 

@@ -12,6 +12,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/results/bucket_amounts.h"
 #include "engine/results/compact_period_summaries.h"
 #include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
@@ -48,7 +49,7 @@ struct PeriodCloseInputs {
   bool keepSnapshots = false;
   bool keepSummaries = false;
   // Withdrawals of the period by bucket name.
-  const OrderedMap<std::string, double>* withdrawalsByBucket = nullptr;
+  const BucketAmounts* withdrawalsByBucket = nullptr;
   // Build the year-end financial snapshot even without detailed snapshots.
   bool captureFinancialSnapshot = false;
   std::vector<PlanProjectionSnapshot>* snapshots = nullptr;

@@ -108,7 +108,7 @@ struct SnapshotEventHandlerTest : ::testing::Test {
   std::vector<EntityPtr> derived;
   std::vector<EntityPtr> taxes;
   Amounts costBasis;
-  Amounts withdrawals;
+  BucketAmounts withdrawals;
   std::vector<PlanProjectionSnapshot> snapshots;
   CompactPeriodSummaries summaries;
 

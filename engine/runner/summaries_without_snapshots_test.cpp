@@ -100,5 +100,31 @@ TEST(SummariesWithoutSnapshotsTest, CountEveryPaidExpenseInItsPlace) {
   EXPECT_GT(first.expensesByType.at(ExpenseType::healthCare), 0);
 }
 
+// Spending that sells holdings of a taxable account and of a traditional IRA, with nothing growing:
+// the taxable sales realise gains, and every draw out of the IRA is an income of the household.
+const char* const taxableThenIra = R"({
+  "investmentAccounts": [
+    {"id": "brokerage", "name": "Brokerage", "type": "taxableInvestment", "balance": 10000.0,
+     "costBasis": 4000.0, "allocation": {"stock": 1.0}},
+    {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 200000.0, "allocation": {"stock": 1.0}}]})";
+
+TEST(SummariesWithoutSnapshotsTest, CountEverySaleAndDrawOutOfAnIraInItsPlace) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({"expenses": [
+    {"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 40000.0, "frequency": "monthly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.0, 0.0, 0.0);
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(taxableThenIra, today), {}, std::nullopt,
+                             std::nullopt);
+  const auto summariesOnly = runWithoutSnapshotsComparedToOneWith(runner, 2);
+  ASSERT_TRUE(summariesOnly);
+
+  // The fixture has what it is meant to: both accounts sold from, gains realised, draws as income.
+  const ProjectionPeriodSummary& first = summariesOnly->summaries()[0];
+  EXPECT_GT(first.withdrawalsByType.at(WithdrawalAccountBucket::taxable), 0);
+  EXPECT_GT(first.withdrawalsByType.at(WithdrawalAccountBucket::taxDeferred), 0);
+  EXPECT_GT(first.realizedCapitalGainByBucket.at(WithdrawalAccountBucket::taxable), 0);
+  EXPECT_GT(first.incomeByType.at(IncomeType::customIncome), 0);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -64,7 +64,9 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
     return source->id + "_" + std::string(labels.sourceName) + "_" + std::to_string(time.microsecondsSinceEpoch());
   };
   const auto incomeName = [&] { return std::string(labels.label) + " from " + source->name; };
-  if (booking.retainPeriodDerived) {
+  if (booking.retainPeriodDerived && state.yieldsAsFigures) {
+    keepPeriodIncome(state, IncomeType::customIncome, labels.sourceName, amount);
+  } else if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(
         distributionIncome(source, incomeId(), incomeName(), amount, time, std::string(labels.sourceName)));
   }
@@ -95,9 +97,12 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
 }
 
 // Books a gain or loss of more than the tolerance; bookSale checks.
-void bookRealisedGain(RunContext& run, RunState& state, const EntityPtr& holding, TaxTreatment treatment,
-                      const DateTime& time, double gain, bool shortTerm, const SaleBooking& booking) {
-  if (booking.retainPeriodDerived) {
+void bookRealisedGain(RunContext& run, RunState& state, EntityHandle handle, const EntityPtr& holding,
+                      TaxTreatment treatment, const DateTime& time, double gain, bool shortTerm,
+                      const SaleBooking& booking) {
+  if (booking.retainPeriodDerived && state.yieldsAsFigures) {
+    keepPeriodYield(state, handle, EntityType::capitalGain, realisedGainIdEnding(shortTerm), gain);
+  } else if (booking.retainPeriodDerived) {
     state.periodDerived.push_back(stampDerivedEntity(realisedGainEntity(holding, gain, shortTerm), time, time));
   }
   if (!booking.recordTaxEffects) return;
@@ -126,10 +131,11 @@ struct HoldingAccount {
   TaxTreatment realisedGain;
 };
 
-// Books what `sale` of `holding` realised, as a sale through its map slot leaves it, and returns
-// the proceeds.
-double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, const HoldingAccount& account,
+// Books what `sale` of the holding under `handle` realised, as a sale through its map slot leaves
+// it, and returns the proceeds.
+double bookSale(RunContext& run, RunState& state, EntityHandle handle, const HoldingAccount& account,
                 const HoldingSale& sale, const DateTime& time, const SaleBooking& booking) {
+  const EntityPtr& holding = state.entities.fieldsSource(handle);
   if (sale.proceeds <= 0) return 0;
   if (account.taxDeferred) {
     recordTaxDeferredDistributionIncome(run, state, holding, account.id, time, sale.proceeds, booking);
@@ -141,7 +147,7 @@ double bookSale(RunContext& run, RunState& state, const EntityPtr& holding, cons
   for (const bool shortTerm : {true, false}) {
     const double gain = shortTerm ? sale.shortTermGain : sale.longTermGain;
     if (std::abs(gain) > tolerance) {
-      bookRealisedGain(run, state, holding, account.realisedGain, time, gain, shortTerm, booking);
+      bookRealisedGain(run, state, handle, holding, account.realisedGain, time, gain, shortTerm, booking);
     }
   }
   return sale.proceeds;
@@ -540,7 +546,7 @@ class Waterfall {
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
           const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
           const double proceeds = bookSale(
-              run_, state_, entities_.fieldsSource(handle),
+              run_, state_, handle,
               {accounts_.accountId(handle), accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
               sale, time_, options_.booking);
           recordWithdrawal(accounts_.accountType(handle), proceeds);
@@ -554,7 +560,7 @@ class Waterfall {
   void addToAccumulator(const std::optional<InvestmentAccountType>& accountType, double amount) {
     const WithdrawalAccountBucket bucket =
         accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
-    (*options_.withdrawalAccumulator)[std::string(jsonName(bucket))] += amount;
+    (*options_.withdrawalAccumulator)[bucket] += amount;
   }
 
   RunContext& run_;
@@ -590,7 +596,7 @@ double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, 
   const EntityPtr& sold = state.entities.fieldsSource(holding);
   const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *sold);
   const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *sold);
-  return bookSale(run, state, sold,
+  return bookSale(run, state, holding,
                   {accountId, HoldingAccounts::isTaxDeferredType(accountType),
                    HoldingAccounts::realisedGainTreatmentOfType(accountType)},
                   sale, time, booking);

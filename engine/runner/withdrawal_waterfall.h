@@ -10,6 +10,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
+#include "engine/results/bucket_amounts.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/entity.h"
@@ -42,8 +43,8 @@ struct WithdrawalOptions {
   // Draws from retirement accounts whatever their owners' ages.
   bool bypassRetirementAgeGate = false;
   SaleBooking booking;
-  // Adds each amount drawn under the name of its withdrawal bucket.
-  OrderedMap<std::string, double>* withdrawalAccumulator = nullptr;
+  // Adds each amount drawn under its withdrawal bucket.
+  BucketAmounts* withdrawalAccumulator = nullptr;
 };
 
 // Takes `amount` out of the household's money in `state` under `rule`: cash first, then sales of

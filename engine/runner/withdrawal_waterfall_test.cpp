@@ -19,6 +19,7 @@ namespace {
 using namespace testing;
 using T = InvestmentAccountType;
 using Mode = EarlyRetirementWithdrawalMode;
+using Bucket = WithdrawalAccountBucket;
 
 const DateTime when = DateTime::utc(2031, 3, 31, 23, 59, 59, 555);
 // 51 years old at `when`, so retirement accounts are closed to her.
@@ -26,7 +27,7 @@ const UserProfile young{"young", std::nullopt, 1980, 1};
 
 // Runs the policy's default rule for `amount` and returns the shortfall message, if any.
 std::optional<std::string> withdraw(RunContext& runner, RunState& state, double amount,
-                                    OrderedMap<std::string, double>* accumulator = nullptr) {
+                                    BucketAmounts* accumulator = nullptr) {
   const ExpenseWithdrawalPolicy& policy = runner.setup().withdrawalPolicy();
   try {
     deductByPolicy(runner, state, when, amount, policy, policy.ruleFor(ExpenseType::livingExpense),
@@ -157,7 +158,7 @@ class SaleOrderTest : public ::testing::Test {
 TEST_F(SaleOrderTest, SellsEveryBondProRataBeforeAnyStock) {
   const auto runner = makeRunner([](ExpenseWithdrawalPolicy&) {});
   RunState state = seededRunState(*runner, false);
-  OrderedMap<std::string, double> accumulator;
+  BucketAmounts accumulator;
 
   EXPECT_EQ(withdraw(*runner, state, 1200, &accumulator), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "mixed_bond_1"), 200);
@@ -168,8 +169,8 @@ TEST_F(SaleOrderTest, SellsEveryBondProRataBeforeAnyStock) {
   EXPECT_DOUBLE_EQ(valueOf(state, "mixed_bond_1"), 0);
   EXPECT_DOUBLE_EQ(valueOf(state, "bonds_bond_0"), 0);
   EXPECT_DOUBLE_EQ(valueOf(state, "mixed_stock_0"), 800);
-  EXPECT_EQ(accumulator.keys(), std::vector<std::string>{"taxable"});
-  EXPECT_DOUBLE_EQ(*accumulator.find("taxable"), 1700);
+  EXPECT_EQ(accumulator.keys(), std::vector<Bucket>{Bucket::taxable});
+  EXPECT_DOUBLE_EQ(*accumulator.find(Bucket::taxable), 1700);
 }
 
 TEST_F(SaleOrderTest, NothingIsSoldWhenTheRuleForbidsSales) {
@@ -390,7 +391,7 @@ TEST_F(GatedWithdrawalTest, BlockedModeLeavesRetirementAccountsAloneExceptPrefer
 TEST_F(GatedWithdrawalTest, PreTaxAccountsAreTheLastResortAndRothStaysClosed) {
   const auto runner = makeRunner(Mode::preTaxWithPenalty, [](ExpenseWithdrawalPolicy&) {});
   RunState state = seededRunState(*runner, false);
-  OrderedMap<std::string, double> accumulator;
+  BucketAmounts accumulator;
 
   EXPECT_EQ(withdraw(*runner, state, 1500, &accumulator), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 0);
@@ -398,10 +399,10 @@ TEST_F(GatedWithdrawalTest, PreTaxAccountsAreTheLastResortAndRothStaysClosed) {
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 0);
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_1"), 300);
   EXPECT_DOUBLE_EQ(valueOf(state, "roth_cash_0"), 1000);
-  EXPECT_EQ(accumulator.keys(), (std::vector<std::string>{"cash", "taxable", "taxDeferred"}));
-  EXPECT_DOUBLE_EQ(*accumulator.find("cash"), 300);
-  EXPECT_DOUBLE_EQ(*accumulator.find("taxable"), 500);
-  EXPECT_DOUBLE_EQ(*accumulator.find("taxDeferred"), 700);
+  EXPECT_EQ(accumulator.keys(), (std::vector<Bucket>{Bucket::cash, Bucket::taxable, Bucket::taxDeferred}));
+  EXPECT_DOUBLE_EQ(*accumulator.find(Bucket::cash), 300);
+  EXPECT_DOUBLE_EQ(*accumulator.find(Bucket::taxable), 500);
+  EXPECT_DOUBLE_EQ(*accumulator.find(Bucket::taxDeferred), 700);
 }
 
 TEST_F(GatedWithdrawalTest, AccountOrderDrawsPoolThenListedAccountsThenDeferredOnes) {
