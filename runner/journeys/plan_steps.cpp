@@ -114,18 +114,31 @@ void importExampleHousehold(Journey& user) {
 
 void chooseInDropdown(Journey& user, QComboBox* dropdown, const QString& item) {
   if (!dropdown) throw JourneyStuck("no drop-down");
-  user.click(dropdown);
   QAbstractItemView* list = dropdown->view();
-  user.waitUntil([&] { return list->isVisible(); }, QStringLiteral("the entries of a drop-down"));
-  const int row = dropdown->findText(item);
-  if (row < 0) throw JourneyStuck(("no entry " + item).toStdString());
-  const QModelIndex index = list->model()->index(row, 0);
-  list->scrollTo(index);
-  // The list ignores a release that comes within a double-click time of its opening.
-  Journey::pause(QApplication::doubleClickInterval() + 100);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-  user.waitUntil([&] { return !list->isVisible() && dropdown->currentText() == item; },
-                 QStringLiteral("\"%1\" to be chosen").arg(item));
+  const auto chosen = [&] { return !list->isVisible() && dropdown->currentText() == item; };
+  // On a loaded machine a long list may still be placing itself when the click comes, and the
+  // click misses the entry; the user then opens the list and clicks the entry again.
+  constexpr int attempts = 5;
+  for (int attempt = 1; !chosen(); ++attempt) {
+    if (!list->isVisible()) user.click(dropdown);
+    user.waitUntil([&] { return list->isVisible(); }, QStringLiteral("the entries of a drop-down"));
+    const int row = dropdown->findText(item);
+    if (row < 0) throw JourneyStuck(("no entry " + item).toStdString());
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    // The list ignores a release that comes within a double-click time of its opening.
+    Journey::pause(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    const QString what = QStringLiteral("\"%1\" to be chosen").arg(item);
+    if (attempt == attempts) {
+      user.waitUntil(chosen, what);
+      return;
+    }
+    try {
+      user.waitUntil(chosen, what, 3'000);
+    } catch (const JourneyStuck&) {
+    }
+  }
 }
 
 QPushButton* saveButton(Journey& user, const QString& form) {
