@@ -2,14 +2,11 @@
 // plan, and a question about a saved plan whose answer is written into that plan's draft.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include "app/reactive/provider_container.h"
 #include "app/state/navigation/navigation_provider.h"
@@ -48,21 +45,11 @@ void press(Journey& user, const QString& key) {
   user.click(control);
 }
 
-// Opens the drop-down and clicks the entry that reads `item`, as a user picks it.
+// Scrolls the drop-down into view, as a user scrolls to it, and picks `item` in it.
 void choose(Journey& user, QComboBox* dropdown, const QString& item) {
   ui::scrollIntoView(*dropdown);
   Journey::pause(100);
-  user.click(dropdown);
-  QAbstractItemView* list = dropdown->view();
-  user.waitUntil([&] { return list->isVisible(); }, QStringLiteral("the entries of a drop-down"));
-  const int row = dropdown->findText(item);
-  if (row < 0) throw JourneyStuck(("no entry " + item).toStdString());
-  const QModelIndex index = list->model()->index(row, 0);
-  list->scrollTo(index);
-  // The list ignores a release that comes within a double-click time of its opening.
-  Journey::pause(QApplication::doubleClickInterval() + 100);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-  user.waitUntil([&] { return !list->isVisible(); }, QStringLiteral("\"%1\" to be chosen").arg(item));
+  chooseInDropdown(user, dropdown, item);
 }
 
 void openFindAnswers(Journey& user) {
