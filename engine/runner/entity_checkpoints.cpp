@@ -218,7 +218,7 @@ class LeanAccrual {
     const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
     const bool reinvests = profile_.previewProfileReinvests;
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
-                                                             growthRate, dividendYield, valueBefore_, before_.id);
+                                                             growthRate, dividendYield, valueBefore_);
     // The valuation leaves a stock with its id, name and frequency only, both values its new one.
     // The entity as found stays alive while the new one takes its place: the labels read it.
     EntityPtr replaced;

@@ -79,7 +79,7 @@ int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, c
 StockReturnResult expectedStock(double value, const DateTime& from, const DateTime& to, bool reinvest,
                                 const testing::TestMarket& market = {}) {
   return StockCalculator::accrue(to, Frequency::quarterly, reinvest, from, computeYearFractionSpan(from, to),
-                                 *market.capitalGrowthRate, *market.dividendYield, value, "s");
+                                 *market.capitalGrowthRate, *market.dividendYield, value);
 }
 
 double simpleCashInterest(double value, double days) {

@@ -1,6 +1,8 @@
 #include "engine/runner/stock_calculator.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,106 @@ double growthFactor(double growthRate, double years) {
   return growthRate <= -1 ? 0 : rememberedPow(1 + growthRate, years);
 }
 
+// What a valuation over one stretch works out before it looks at the holding: the same for every
+// stock of one distribution period valued over that stretch at that growth rate.
+struct StockStep {
+  double periodYears = 0;
+  int64_t wholePeriods = 0;
+  // The elapsed share of the period after the whole ones; 0 when none elapsed.
+  double remainder = 0;
+  double periodFactor = 1;
+  // Read only when remainder is above 0.
+  double partialFactor = 1;
+};
+
+StockStep stockStepOf(double yearFraction, int64_t dividendDistributionMonths, const TimeSpan& span,
+                      double growthRate) {
+  StockStep step;
+  step.periodYears = static_cast<double>(dividendDistributionMonths) / 12;
+  const double periodDays = roundHalfAway(step.periodYears * 365);
+  const double periods = spanInMonths(span) / static_cast<double>(dividendDistributionMonths);
+  const double wholePeriods = std::floor(periods);
+  double partialYears = 0;
+  step.remainder = periods - wholePeriods;
+  if (step.remainder > 0) {
+    // Month counts are averages; the calendar days decide how much of the last period elapsed.
+    step.remainder = clampChecked(spanInDays(span) / periodDays - wholePeriods, 0.0, 1.0);
+    partialYears = clampChecked(yearFraction - wholePeriods * step.periodYears, 0.0, step.periodYears);
+  }
+  step.periodFactor = growthFactor(growthRate, step.periodYears);
+  step.wholePeriods = toInt64Checked(wholePeriods);
+  if (step.remainder > 0) step.partialFactor = growthFactor(growthRate, partialYears);
+  return step;
+}
+
+// The step last worked out on this thread, which the stocks valued at one checkpoint share. It
+// holds only what its inputs decide, so whichever run filled it, a result reads the same.
+struct RememberedStockStep {
+  struct Inputs {
+    int64_t toMicros = 0;
+    int64_t fromMicros = 0;
+    // No frequency has a period of 0 months, so the first step is always worked out.
+    int64_t dividendDistributionMonths = 0;
+    uint64_t unitsBits = 0;
+    uint64_t growthRateBits = 0;
+    TimeUnit unit = TimeUnit::year;
+    bool fromUtc = false;
+    bool toUtc = false;
+
+    bool operator==(const Inputs&) const = default;
+  };
+
+  Inputs inputs;
+  StockStep step;
+};
+
+thread_local RememberedStockStep rememberedStockStep;
+
+const StockStep& stockStepBetween(const DateTime& from, const DateTime& to, int64_t dividendDistributionMonths,
+                                  const TimeSpan& span, double growthRate) {
+  RememberedStockStep& remembered = rememberedStockStep;
+  // Bit for bit, so that -0 and NaN rates find only their own step.
+  const RememberedStockStep::Inputs inputs{.toMicros = to.microsecondsSinceEpoch(),
+                                           .fromMicros = from.microsecondsSinceEpoch(),
+                                           .dividendDistributionMonths = dividendDistributionMonths,
+                                           .unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),
+                                           .growthRateBits = std::bit_cast<uint64_t>(growthRate),
+                                           .unit = span.unit,
+                                           .fromUtc = from.isUtc(),
+                                           .toUtc = to.isUtc()};
+  if (remembered.inputs != inputs) {
+    const int64_t days = accrualDays(from, to);
+    const double yearFraction = days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(to.year())) : 0;
+    remembered.step = stockStepOf(yearFraction, dividendDistributionMonths, span, growthRate);
+    remembered.inputs = inputs;
+  }
+  return remembered.step;
+}
+
+// Grows `value` period by period and settles each dividend: paid out, or bought back into the
+// holding when `reinvest`.
+StockReturnResult stockReturnsOver(const StockStep& step, bool reinvest, double dividendYield, double value) {
+  StockReturnResult result{value, 0, 0};
+  // Dividends beyond rounding noise leave the holding or are bought back into it.
+  const auto settle = [&](double grown, double dividend) {
+    result.capitalGrowth += grown - result.newValue;
+    result.newValue = grown;
+    if (FinancialCalculator::isCloseToZero(dividend)) return;
+    result.dividends += dividend;
+    if (reinvest) result.newValue = grown + dividend;
+  };
+  for (int64_t i = 0; i < step.wholePeriods; ++i) {
+    const double grown = result.newValue * step.periodFactor;
+    settle(grown, grown * dividendYield * step.periodYears);
+  }
+  if (step.remainder > 0) {
+    // The partial dividend is paid on the value before the partial growth.
+    const double dividend = result.newValue * dividendYield * step.periodYears * step.remainder;
+    settle(result.newValue * step.partialFactor, dividend);
+  }
+  return result;
+}
+
 }  // namespace
 
 int64_t StockCalculator::dividendDistributionMonths(Frequency frequency) {
@@ -33,12 +135,12 @@ int64_t StockCalculator::dividendDistributionMonths(Frequency frequency) {
 }
 
 StockReturnResult StockCalculator::accrue(const DateTime& to, Frequency frequency, bool reinvest, const DateTime& from,
-                                          const TimeSpan& span, double growthRate, double dividendYield, double value,
-                                          std::string_view holdingId) {
-  const int64_t days = accrualDays(from, to);
-  const double yearFraction = days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(to.year())) : 0;
-  return computeStockReturns(yearFraction, dividendDistributionMonths(frequency), reinvest, span, growthRate,
-                             dividendYield, value, holdingId);
+                                          const TimeSpan& span, double growthRate, double dividendYield,
+                                          double value) {
+  if (!(span.numOfUnits > 0)) return {value, 0, 0};
+  // A frequency's distribution period is at least a month, so only computeStockReturns checks it.
+  return stockReturnsOver(stockStepBetween(from, to, dividendDistributionMonths(frequency), span, growthRate),
+                          reinvest, dividendYield, value);
 }
 
 StockReturnResult StockCalculator::computeStockReturns(double yearFraction, int64_t dividendDistributionMonths,
@@ -49,41 +151,8 @@ StockReturnResult StockCalculator::computeStockReturns(double yearFraction, int6
     throw holdingArgumentError("dividendDistributionMonths", "must be positive",
                                std::to_string(dividendDistributionMonths), holdingId);
   }
-
-  const double periodYears = static_cast<double>(dividendDistributionMonths) / 12;
-  const double periodDays = roundHalfAway(periodYears * 365);
-  const double periods = spanInMonths(span) / static_cast<double>(dividendDistributionMonths);
-  const double wholePeriods = std::floor(periods);
-  double remainder = periods - wholePeriods;
-  double partialYears = 0;
-  if (remainder > 0) {
-    // Month counts are averages; the calendar days decide how much of the last period elapsed.
-    remainder = clampChecked(spanInDays(span) / periodDays - wholePeriods, 0.0, 1.0);
-    partialYears = clampChecked(yearFraction - wholePeriods * periodYears, 0.0, periodYears);
-  }
-
-  StockReturnResult result{value, 0, 0};
-  // Dividends beyond rounding noise leave the holding or are bought back into it.
-  const auto settle = [&](double grown, double dividend) {
-    result.capitalGrowth += grown - result.newValue;
-    result.newValue = grown;
-    if (isCloseToZero(dividend)) return;
-    result.dividends += dividend;
-    if (reinvest) result.newValue = grown + dividend;
-  };
-
-  const double periodFactor = growthFactor(growthRate, periodYears);
-  const int64_t count = toInt64Checked(wholePeriods);
-  for (int64_t i = 0; i < count; ++i) {
-    const double grown = result.newValue * periodFactor;
-    settle(grown, grown * dividendYield * periodYears);
-  }
-  if (remainder > 0) {
-    // The partial dividend is paid on the value before the partial growth.
-    const double dividend = result.newValue * dividendYield * periodYears * remainder;
-    settle(result.newValue * growthFactor(growthRate, partialYears), dividend);
-  }
-  return result;
+  return stockReturnsOver(stockStepOf(yearFraction, dividendDistributionMonths, span, growthRate), reinvest,
+                          dividendYield, value);
 }
 
 std::vector<EntityPtr> StockCalculator::transformWithTime(const EntityPtr& entity, const TimeSpan& span,
@@ -102,7 +171,7 @@ std::vector<EntityPtr> StockCalculator::transformWithReinvestment(const EntityPt
   const double dividendYield = requiredAssumptionOfType(assumptions, AssumptionKind::dividendYield).annualRate;
   const double growthRate = requiredAssumptionOfType(assumptions, AssumptionKind::capitalGrowthRate).annualRate;
   const StockReturnResult result =
-      accrue(to, holding->eventFrequency, reinvest, from, span, growthRate, dividendYield, holding->value, holding->id);
+      accrue(to, holding->eventFrequency, reinvest, from, span, growthRate, dividendYield, holding->value);
 
   EntityPtr advanced = std::make_shared<const BasicEntity>(
       BasicEntity::stock(holding->id, holding->name, result.newValue, holding->eventFrequency));

@@ -25,12 +25,11 @@ class StockCalculator final : public FinancialCalculator {
   // frequencies, 1 for every faster one, 12 for oneTime and never.
   static int64_t dividendDistributionMonths(Frequency frequency);
 
-  // `value` of the holding `holdingId` over `span` from `from` to `to` for a holding of
-  // `frequency`; the partial period at the end is timed by the calendar days between the two
-  // instants.
+  // `value` of a holding over `span` from `from` to `to` for a holding of `frequency`; the
+  // partial period at the end is timed by the calendar days between the two instants. What does
+  // not depend on the value is worked out once for the stocks valued over one stretch in a row.
   static StockReturnResult accrue(const DateTime& to, Frequency frequency, bool reinvest, const DateTime& from,
-                                  const TimeSpan& span, double growthRate, double dividendYield, double value,
-                                  std::string_view holdingId);
+                                  const TimeSpan& span, double growthRate, double dividendYield, double value);
 
   // The arithmetic of accrue, with `yearFraction` the calendar days of the stretch over the days
   // of its final year. Throws ArgumentError, carrying the value and `holdingId`, when

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
@@ -32,7 +34,7 @@ class StockCalculatorTest : public ::testing::Test {
 
 TEST_F(StockCalculatorTest, ReinvestedQuarterlyDividendsOverAYear) {
   const StockReturnResult result =
-      StockCalculator::accrue(yearEnd, Frequency::quarterly, true, from, TimeSpan::year(), 0.07, 0.02, 1000, "s");
+      StockCalculator::accrue(yearEnd, Frequency::quarterly, true, from, TimeSpan::year(), 0.07, 0.02, 1000);
   EXPECT_EQ(fixedText(result.newValue, 4), "1091.5610");
   EXPECT_EQ(fixedText(result.dividends, 4), "21.0268");
   EXPECT_EQ(fixedText(result.capitalGrowth, 4), "70.5342");
@@ -126,7 +128,7 @@ TEST(StockReturnsTest, PartialQuarterIsTimedByCalendarDays) {
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime to = DateTime::utc(2026, 1, 30, 23, 59, 59, 998);
   const StockReturnResult result = StockCalculator::accrue(to, Frequency::quarterly, false, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000, "s");
+                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
   EXPECT_NEAR(result.dividends, 1000 * 0.02 * 0.25 * 30 / 91, 1e-12);
   EXPECT_NEAR(result.capitalGrowth, 1000 * std::pow(1.07, 30.0 / 365) - 1000, 1e-12);
   EXPECT_NEAR(result.newValue, 1000 + result.capitalGrowth, 1e-12);
@@ -136,7 +138,7 @@ TEST(StockReturnsTest, PartialGrowthDividesByTheDaysOfTheLeapYear) {
   const DateTime from = DateTime::utc(2024, 1, 1);
   const DateTime to = DateTime::utc(2024, 2, 14, 23, 59, 59, 998);
   const StockReturnResult result = StockCalculator::accrue(to, Frequency::quarterly, true, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0, 1000, "s");
+                                                           computeYearFractionSpan(from, to), 0.07, 0, 1000);
   EXPECT_NEAR(result.newValue, 1000 * std::pow(1.07, 45.0 / 366), 1e-12);
   EXPECT_EQ(result.dividends, 0);
 }
@@ -146,7 +148,7 @@ TEST(StockReturnsTest, WholeAndPartialPeriodsAcrossYears) {
   const DateTime from = DateTime::utc(2025, 1, 1);
   const DateTime to = DateTime::utc(2026, 6, 30, 23, 59, 59, 998);
   const StockReturnResult result = StockCalculator::accrue(to, Frequency::annual, true, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000, "s");
+                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
   const double afterYear = 1070 + 1070 * 0.02;
   const double partial = 181.0 / 365;
   const double partialGrown = afterYear * std::pow(1.07, partial);
@@ -159,8 +161,47 @@ TEST(StockReturnsTest, GrowthAtOrBelowTotalLossWipesTheHoldingOut) {
   for (double rate : {-1.0, -1.5}) {
     const StockReturnResult result =
         StockCalculator::accrue(DateTime::utc(2026, 12, 31, 23, 59, 59, 998), Frequency::annual, true,
-                                DateTime::utc(2026, 1, 1), TimeSpan::year(), rate, 0.02, 1000, "s");
+                                DateTime::utc(2026, 1, 1), TimeSpan::year(), rate, 0.02, 1000);
     EXPECT_EQ(result, (StockReturnResult{0, 0, -1000})) << rate;
+  }
+}
+
+TEST(StockReturnsTest, StocksValuedOverOneStretchKeepTheirOwnFigures) {
+  // Valued one after another, as the stocks of one checkpoint are: each row must read its own
+  // value, yield, payout, growth rate, period and start, whatever the rows before it shared.
+  const DateTime yearStart = DateTime::utc(2026, 1, 1);
+  const DateTime july = DateTime::utc(2026, 7, 1);
+  const DateTime yearEnd = DateTime::utc(2026, 12, 31, 23, 59, 59, 998);
+  const double halfYear = 184.0 / 365;
+  struct Case {
+    Frequency frequency;
+    DateTime from;
+    double growthRate;
+    double dividendYield;
+    double value;
+    bool reinvest;
+    StockReturnResult expected;
+  };
+  const double halfYearGrown = 1000 * std::pow(1.1, halfYear);
+  // Each row differs from the one before it in what its comment names.
+  const Case cases[] = {
+      {Frequency::annual, yearStart, 0.07, 0.02, 1000, true, {1091.4, 21.4, 70}},
+      {Frequency::annual, yearStart, 0.07, 0.04, 500, false, {535, 21.4, 35}},  // the holding
+      {Frequency::annual, yearStart, 0.07, 0, 2000, true, {2140, 0, 140}},      // the holding
+      {Frequency::annual, yearStart, 0.10, 0.02, 1000, true, {1122, 22, 100}},  // the growth rate
+      {Frequency::annual, july, 0.10, 0.02, 1000, true,                         // the start
+       {halfYearGrown + 20 * halfYear, 20 * halfYear, halfYearGrown - 1000}},
+      {Frequency::quarterly, july, 0.10, 0, 1000, true, {halfYearGrown, 0, halfYearGrown - 1000}},  // the period
+  };
+  for (const Case& c : cases) {
+    const StockReturnResult result = StockCalculator::accrue(yearEnd, c.frequency, c.reinvest, c.from,
+                                                             computeYearFractionSpan(c.from, yearEnd), c.growthRate,
+                                                             c.dividendYield, c.value);
+    const std::string row = fmt::format("{} from {} at {} and {}", c.value, c.from.toIso8601String(), c.growthRate,
+                                        c.dividendYield);
+    EXPECT_NEAR(result.newValue, c.expected.newValue, 1e-9) << row;
+    EXPECT_NEAR(result.dividends, c.expected.dividends, 1e-9) << row;
+    EXPECT_NEAR(result.capitalGrowth, c.expected.capitalGrowth, 1e-9) << row;
   }
 }
 
