@@ -202,9 +202,6 @@ class LeanAccrual {
         entities_(state.entities),
         handle_(handle),
         before_(static_cast<const BasicEntity&>(entities_.fields(handle))),
-        profile_(run.previewAccrualProfiles().profileFor(
-            entities_.sharedHandles(), handle, before_.id,
-            [&run, this] { return run.reinvestDividendsForEntity(before_.id); })),
         valueBefore_(entities_.value(handle)),
         labels_(DerivedEntityLabels::of(before_)),
         start_(start),
@@ -213,10 +210,11 @@ class LeanAccrual {
         assumptions_(assumptions) {}
 
   int64_t stock() {
+    profile_ = &profileOfHolding();
     if (valueBefore_ < 0) return 0;
     const double dividendYield = requiredAssumptionOfType(assumptions_, AssumptionKind::dividendYield).annualRate;
     const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
-    const bool reinvests = profile_.previewProfileReinvests;
+    const bool reinvests = profile_->previewProfileReinvests;
     const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
                                                              growthRate, dividendYield, valueBefore_);
     // The valuation leaves a stock with its id, name and frequency only, both values its new one.
@@ -249,6 +247,7 @@ class LeanAccrual {
   }
 
   int64_t bond() {
+    profile_ = &profileOfHolding();
     const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
     entities_.setValue(handle_, result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
@@ -263,11 +262,19 @@ class LeanAccrual {
     const CompoundResult result = CashCalculator::accrue(span_, assumptions_, valueBefore_);
     entities_.setValue(handle_, result.balance);
     run_.taxProcessorManager().forTime(time_);
+    // An account that earned nothing, such as an empty one, reports nothing and needs no profile.
+    if (FinancialCalculator::isCloseToZero(result.growth)) return count_;
+    profile_ = &profileOfHolding();
     record(PreviewDerivedSlot::cashInterest, result.growth, PlanActionCategory::interestAccrual);
     return count_;
   }
 
  private:
+  PreviewAccrualProfile& profileOfHolding() {
+    return run_.previewAccrualProfiles().profileFor(entities_.sharedHandles(), handle_, before_.id,
+                                                    [this] { return run_.reinvestDividendsForEntity(before_.id); });
+  }
+
   void settleHolding(double valueAfter, double reinvested) {
     updateHoldingLedger(state_, handle_, time_, valueBefore_, before_.id, valueAfter, reinvested);
     run_.taxProcessorManager().forTime(time_);
@@ -280,7 +287,7 @@ class LeanAccrual {
     ++count_;
     const DerivedEntityKind& kind = slotKinds[static_cast<size_t>(slot)];
     if (state_.keepDetail) keepPeriodYield(state_, handle_, kind.type, kind.suffix, amount);
-    std::optional<TaxTreatment>& known = profile_.treatment(slot);
+    std::optional<TaxTreatment>& known = profile_->treatment(slot);
     const TaxTreatment treatment = known ? *known : resolveTreatment(known, kind, amount);
     if (isSheltered(treatment)) return;
     recordIncome(category, kind, amount, treatment, run_.flowBucketSlots().yield(slot, treatment));
@@ -317,7 +324,8 @@ class LeanAccrual {
   const EntityHandle handle_;
   // The holding's entity as the valuation found it.
   const BasicEntity& before_;
-  PreviewAccrualProfile& profile_;
+  // Looked up by stock, bond and cash before anything reads it.
+  PreviewAccrualProfile* profile_ = nullptr;
   const double valueBefore_;
   const DerivedEntityLabels labels_;
   const DateTime start_;
