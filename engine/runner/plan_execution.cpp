@@ -265,7 +265,12 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, con
   size_t first = 0;
   for (const uint32_t end : *groupEnds) {
     if (terminated_) return;
-    processSameTimeGroup(std::span<const EventPtr>(batch).subspan(first, end - first));
+    // Most groups are a single event, which nothing merges.
+    if (end - first == 1) {
+      processCurrentEvent(batch[first]);
+    } else {
+      processSameTimeGroup(std::span<const EventPtr>(batch).subspan(first, end - first));
+    }
     first = end;
   }
 }
@@ -551,7 +556,7 @@ EventPtr PlanExecution::mergedEventOf(std::span<const EventPtr> group, std::span
 }
 
 void PlanExecution::processSameTimeGroup(std::span<const EventPtr> group) {
-  if (group.size() == 1 || !holdingsAllowMerging(state_)) {
+  if (!holdingsAllowMerging(state_)) {
     processInOrder(group);
   } else if (dynCast<Income>(group.front()->entity.get()) != nullptr) {
     processIncomeBatch(group);
