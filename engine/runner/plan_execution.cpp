@@ -302,7 +302,11 @@ void PlanExecution::processInOrder(std::span<const EventPtr> events) {
 
 void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
-  recordTaxInflationIndex(event->time);
+  // Most events fall in a year whose index is recorded already.
+  if (const int64_t micros = event->time.microsecondsSinceEpoch();
+      micros < recordedTaxIndexYear_.startMicros || micros >= recordedTaxIndexYear_.endMicros) {
+    recordTaxInflationIndex(event->time);
+  }
   try {
     dispatch(*event);
   } catch (const InsufficientFundsError&) {
@@ -319,8 +323,6 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
 }
 
 void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
-  const int64_t micros = time.microsecondsSinceEpoch();
-  if (micros >= recordedTaxIndexYear_.startMicros && micros < recordedTaxIndexYear_.endMicros) return;
   const int64_t year = time.toUtc().year();
   context_.settledTaxYears().recordTaxInflationIndex(year, inflationIndex_);
   // A year keeps the first index above 0 it sees: once it has one, its later events add nothing.
