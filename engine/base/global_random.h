@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/base/random_source.h"
 
@@ -13,13 +14,18 @@ class GlobalRandom {
  public:
   static GlobalRandom& instance();
 
-  RandomSource& random() { return random_; }
-  void setSeed(int64_t seed) { random_ = RandomSource(static_cast<uint64_t>(seed)); }
-  void reset() { random_ = RandomSource::unseeded(); }
+  // The source is seeded from the system's entropy at the first draw after a reset, not at the
+  // reset: a worker resets after every seeded run, and the next run sets its own seed first.
+  RandomSource& random() {
+    if (!random_) random_ = RandomSource::unseeded();
+    return *random_;
+  }
+  void setSeed(int64_t seed) { random_.emplace(static_cast<uint64_t>(seed)); }
+  void reset() { random_.reset(); }
 
  private:
-  GlobalRandom() : random_(RandomSource::unseeded()) {}
-  RandomSource random_;
+  GlobalRandom() = default;
+  std::optional<RandomSource> random_;
 };
 
 }  // namespace kestrova::engine

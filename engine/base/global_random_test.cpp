@@ -1,5 +1,6 @@
 #include "engine/base/global_random.h"
 
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,29 @@ TEST(GlobalRandomTest, EachThreadHasItsOwnSource) {
   GlobalRandom::instance().setSeed(7);
   EXPECT_EQ(GlobalRandom::instance().random().nextDouble(), first);
   GlobalRandom::instance().reset();
+}
+
+// Seeded runs follow each other on a worker: the source a run resets must not replay the last
+// seed, and a thread that never set one must not start from a fixed default.
+TEST(GlobalRandomTest, UnseededSourcesComeFromEntropy) {
+  auto& global = GlobalRandom::instance();
+  global.setSeed(42);
+  global.random().nextDouble();
+  global.reset();
+  RandomSource seeded(42);
+  const double first = seeded.nextDouble();
+  const double second = seeded.nextDouble();
+  const double afterReset = global.random().nextDouble();
+  EXPECT_NE(afterReset, first);
+  EXPECT_NE(afterReset, second);
+
+  double fresh[2] = {};
+  for (double& draw : fresh) {
+    std::thread worker([&draw] { draw = GlobalRandom::instance().random().nextDouble(); });
+    worker.join();
+  }
+  EXPECT_NE(fresh[0], fresh[1]);
+  EXPECT_NE(fresh[0], RandomSource(std::mt19937_64::default_seed).nextDouble());
 }
 
 TEST(GlobalRandomTest, DrawsStayInRange) {

@@ -74,6 +74,39 @@ TEST(NumbersTest, FixedTextRoundsExactTiesAwayFromZero) {
   EXPECT_THROW(fixedText(1, 21), RangeError);
 }
 
+// Ties, the doubles next to them and the sign of zero, where a hand-made rounding goes wrong
+// (floor(x + 0.5) gives 1 for the double just below 0.5, a truncation loses -0.0).
+TEST(NumbersTest, RoundHalfAwayAtTheEdges) {
+  struct Case {
+    double value;
+    double rounded;
+  };
+  const double belowHalf = std::nextafter(0.5, 0.0);
+  const Case cases[] = {
+      {belowHalf, 0.0},
+      {-belowHalf, -0.0},
+      {0.5, 1.0},
+      {-0.5, -1.0},
+      {1.5, 2.0},
+      {-1.5, -2.0},
+      {std::nextafter(1.5, 1.0), 1.0},
+      {-0.0, -0.0},
+      {-0.3, -0.0},
+      {123456.5, 123457.0},
+      {0x1p52 - 0.5, 0x1p52},
+      {-(0x1p52 - 0.5), -0x1p52},
+      {0x1p52 + 1, 0x1p52 + 1},
+      {1e300, 1e300},
+      {-infinity, -infinity},
+  };
+  for (const Case& c : cases) {
+    const double rounded = roundHalfAway(c.value);
+    EXPECT_EQ(rounded, c.rounded) << c.value;
+    EXPECT_EQ(std::signbit(rounded), std::signbit(c.rounded)) << c.value;
+  }
+  EXPECT_TRUE(std::isnan(roundHalfAway(nan)));
+}
+
 TEST(NumbersTest, RoundingAndCheckedConversion) {
   EXPECT_EQ(roundHalfAway(2.5), 3.0);
   EXPECT_EQ(roundHalfAway(-2.5), -3.0);

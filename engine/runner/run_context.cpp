@@ -26,6 +26,7 @@ RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccou
 RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
                        CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts)
     : setup_(setup),
+      rulePackCalculator_(dynamic_cast<const UsTaxRulePackCalculator*>(setup.defaultTaxCalculator().get())),
       keptTaxCalculators_(setup.yearTaxCalculators().lend()),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
@@ -91,9 +92,8 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
 // Yearly tax context.
 
 TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
-  const TaxCalculatorPtr& calculator = setup_.defaultTaxCalculator();
-  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
-  if (!us) return calculator;
+  const UsTaxRulePackCalculator* us = rulePackCalculator_;
+  if (!us) return setup_.defaultTaxCalculator();
   TaxYearContextFacts facts = taxYearContextFacts(us->context(), year);
   if (taxCalculatorsByYear_.empty() || year > taxCalculatorsByYear_.rbegin()->first) releaseYearsBefore(year - 1);
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
@@ -119,7 +119,7 @@ void RunContext::releaseYearsBefore(int64_t year) {
 }
 
 std::optional<double> RunContext::retirementContributionLimitFor(const std::string& userId, int64_t year) {
-  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(setup_.defaultTaxCalculator().get());
+  const UsTaxRulePackCalculator* us = rulePackCalculator_;
   if (!us) return std::nullopt;
   const TaxContext& base = us->context();
   const std::optional<UserAccountContext> household = setup_.householdLifecycle().contextForYear(year);

@@ -141,6 +141,9 @@ class RunContext {
   void releaseYearsBefore(int64_t year);
 
   const FinancialPlanRunner& setup_;
+  // The set-up's calculator when it reads the rule packs, else null: looked at once, not at
+  // every tax event.
+  const UsTaxRulePackCalculator* rulePackCalculator_;
   // Declared before everything that holds a calculator, so that the memo goes back to the set-up
   // only when this run is done with its calculators.
   YearTaxCalculatorMemos::Lease keptTaxCalculators_;

@@ -1,6 +1,8 @@
 #include "engine/tax/rules/tax_rule_pack_projector.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -63,44 +65,64 @@ void indexFilingStatusRuleInto(TaxFilingStatusRule& target, const TaxFilingStatu
   }
 }
 
-// The rule objects below are copied straight into the block they are shared from and scaled
-// there, and the source's are taken by reference: its reference counts are those of a pack that
-// the runs of every worker read.
-std::shared_ptr<const AlternativeMinimumTaxRule> projectAmt(
-    const std::shared_ptr<const AlternativeMinimumTaxRule>& source, const TaxRulePackFutureProjection& settings,
-    double factor) {
+// `source` copied into `target` to be scaled there. `target` is refilled when it is a copy made
+// here before that nobody else holds, as the rules of a refilled pack are; else the copy is made
+// straight into the block it is shared from. The source is taken by reference: its reference
+// counts are those of a pack that the runs of every worker read.
+template <typename Rule>
+Rule& copyToScale(std::shared_ptr<const Rule>& target, const std::shared_ptr<const Rule>& source) {
+  if (target && target != source && target.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // Made below, as a rule that is not const.
+    auto& rule = const_cast<Rule&>(*target);
+    rule = *source;
+    return rule;
+  }
+  auto copy = std::make_shared<Rule>(*source);
+  Rule& rule = *copy;
+  target = std::move(copy);
+  return rule;
+}
+
+void projectAmtInto(std::shared_ptr<const AlternativeMinimumTaxRule>& target,
+                    const std::shared_ptr<const AlternativeMinimumTaxRule>& source,
+                    const TaxRulePackFutureProjection& settings, double factor) {
   if (!source ||
       !(settings.amtExemptionAmounts || settings.amtExemptionPhaseoutThresholds || settings.amtIncomeBrackets)) {
-    return source;
+    target = source;
+    return;
   }
-  auto rule = std::make_shared<AlternativeMinimumTaxRule>(*source);
-  scaleAmountsIn(rule->exemptionAmountsByStatus, settings.amtExemptionAmounts, factor);
-  scaleAmountsIn(rule->exemptionPhaseoutThresholdsByStatus, settings.amtExemptionPhaseoutThresholds, factor);
-  scaleBracketsInto(rule->incomeBrackets, source->incomeBrackets, settings.amtIncomeBrackets, factor);
-  return rule;
+  AlternativeMinimumTaxRule& rule = copyToScale(target, source);
+  scaleAmountsIn(rule.exemptionAmountsByStatus, settings.amtExemptionAmounts, factor);
+  scaleAmountsIn(rule.exemptionPhaseoutThresholdsByStatus, settings.amtExemptionPhaseoutThresholds, factor);
+  scaleBracketsInto(rule.incomeBrackets, source->incomeBrackets, settings.amtIncomeBrackets, factor);
 }
 
-std::shared_ptr<const QualifiedBusinessIncomeRule> projectQbi(
-    const std::shared_ptr<const QualifiedBusinessIncomeRule>& source, const TaxRulePackFutureProjection& settings,
-    double factor) {
-  if (!source || !settings.qbiTaxableIncomeThresholds) return source;
-  auto rule = std::make_shared<QualifiedBusinessIncomeRule>(*source);
-  scaleAmountsIn(rule->taxableIncomeThresholdsByStatus, settings.qbiTaxableIncomeThresholds, factor);
-  return rule;
+void projectQbiInto(std::shared_ptr<const QualifiedBusinessIncomeRule>& target,
+                    const std::shared_ptr<const QualifiedBusinessIncomeRule>& source,
+                    const TaxRulePackFutureProjection& settings, double factor) {
+  if (!source || !settings.qbiTaxableIncomeThresholds) {
+    target = source;
+    return;
+  }
+  QualifiedBusinessIncomeRule& rule = copyToScale(target, source);
+  scaleAmountsIn(rule.taxableIncomeThresholdsByStatus, settings.qbiTaxableIncomeThresholds, factor);
 }
 
-std::shared_ptr<const IrmaaRule> projectIrmaa(const std::shared_ptr<const IrmaaRule>& source,
-                                              const TaxRulePackFutureProjection& settings, double factor) {
-  if (!source || !(settings.irmaaThresholds || settings.irmaaSurcharges)) return source;
-  auto rule = std::make_shared<IrmaaRule>(*source);
-  for (auto& [status, brackets] : rule->bracketsByStatus) {
+void projectIrmaaInto(std::shared_ptr<const IrmaaRule>& target, const std::shared_ptr<const IrmaaRule>& source,
+                      const TaxRulePackFutureProjection& settings, double factor) {
+  if (!source || !(settings.irmaaThresholds || settings.irmaaSurcharges)) {
+    target = source;
+    return;
+  }
+  IrmaaRule& rule = copyToScale(target, source);
+  for (auto& [status, brackets] : rule.bracketsByStatus) {
     for (IrmaaBracket& bracket : brackets) {
       if (bracket.magiUpTo) bracket.magiUpTo = scaleOptional(*bracket.magiUpTo, settings.irmaaThresholds, factor);
       bracket.partBAnnual = scaleOptional(bracket.partBAnnual, settings.irmaaSurcharges, factor);
       bracket.partDAnnual = scaleOptional(bracket.partDAnnual, settings.irmaaSurcharges, factor);
     }
   }
-  return rule;
 }
 
 std::optional<RetirementContributionLimit> projectRetirementLimit(std::optional<RetirementContributionLimit> limit,
@@ -131,8 +153,8 @@ void requireUsableFactor(double inflationFactor) {
   }
 }
 
-// The indexed amounts of `source` scaled into `target`, a copy of `source` or a projection of
-// it into the same year.
+// The indexed amounts of `source` scaled into `target`: a copy of `source`, a projection of it
+// into the same year, or a pack reindexed from it before that is refilled.
 void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor) {
   const TaxRulePackFutureProjection& settings = *source->unindexed->futureYearProjection;
   auto sourceStatus = source->filingStatuses.begin();
@@ -140,10 +162,67 @@ void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>
     indexFilingStatusRuleInto(entry.second, sourceStatus->second, settings, inflationFactor);
     ++sourceStatus;
   }
-  target.amt = projectAmt(source->amt, settings, inflationFactor);
-  target.qbi = projectQbi(source->qbi, settings, inflationFactor);
-  target.irmaa = projectIrmaa(source->irmaa, settings, inflationFactor);
+  projectAmtInto(target.amt, source->amt, settings, inflationFactor);
+  projectQbiInto(target.qbi, source->qbi, settings, inflationFactor);
+  projectIrmaaInto(target.irmaa, source->irmaa, settings, inflationFactor);
   target.retirement = projectRetirement(source->retirement, settings, inflationFactor);
+}
+
+// Whether `pack` has the filing statuses and brackets of `source`, so that the indexed amounts
+// of `source` can be scaled into it.
+bool sameShape(const TaxRulePack& pack, const TaxRulePack& source) {
+  if (pack.filingStatuses.size() != source.filingStatuses.size()) return false;
+  auto sourceStatus = source.filingStatuses.begin();
+  for (const auto& [status, rule] : pack.filingStatuses) {
+    const TaxFilingStatusRule& sourceRule = sourceStatus->second;
+    if (status != sourceStatus->first || rule.incomeBrackets.size() != sourceRule.incomeBrackets.size() ||
+        rule.preferentialIncomeBrackets.has_value() != sourceRule.preferentialIncomeBrackets.has_value() ||
+        (rule.preferentialIncomeBrackets &&
+         rule.preferentialIncomeBrackets->size() != sourceRule.preferentialIncomeBrackets->size())) {
+      return false;
+    }
+    ++sourceStatus;
+  }
+  return true;
+}
+
+// The packs this thread reindexed, so that a run under its own inflation refills the pack of a
+// year it has let go of instead of copying a pack's rules and freeing them again every year.
+class ReindexedPackSpares {
+ public:
+  // A pack reindexed from a projection of `source` that nobody else holds any more, or null.
+  std::shared_ptr<TaxRulePack> idleFor(const TaxRulePack& projection, const TaxRulePack& source) {
+    for (std::shared_ptr<TaxRulePack>& pack : packs_) {
+      if (pack.use_count() != 1 || pack->unindexed != projection.unindexed || !sameShape(*pack, source)) continue;
+      // The last other holder may have let go on another thread: what it read happens before
+      // the refill.
+      std::atomic_thread_fence(std::memory_order_acquire);
+      return pack;
+    }
+    return nullptr;
+  }
+
+  // Keeps `pack` in place of the oldest once full: packs that a memo holds on to stay out of
+  // the way.
+  void keep(std::shared_ptr<TaxRulePack> pack) {
+    if (packs_.size() < capacity) {
+      packs_.push_back(std::move(pack));
+      return;
+    }
+    packs_[next_] = std::move(pack);
+    next_ = (next_ + 1) % capacity;
+  }
+
+ private:
+  // Two years of a run's laws, each with a federal, a state and a local pack, and the year let go.
+  static constexpr size_t capacity = 9;
+  std::vector<std::shared_ptr<TaxRulePack>> packs_;
+  size_t next_ = 0;
+};
+
+ReindexedPackSpares& threadSpares() {
+  thread_local ReindexedPackSpares spares;
+  return spares;
 }
 
 }  // namespace
@@ -163,15 +242,25 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
                                                       const std::shared_ptr<const TaxRulePack>& source,
                                                       double inflationFactor) {
   requireUsableFactor(inflationFactor);
+  const TaxRulePack::Projection reindexing{.sourceYear = projection.projection->sourceYear,
+                                           .inflationFactor = inflationFactor};
+  ReindexedPackSpares& spares = threadSpares();
+  // Packs that share their unindexed rules are one pack and its projections: an idle pack of
+  // them differs from a copy of `projection` only in what indexPackInto sets anew.
+  if (std::shared_ptr<TaxRulePack> idle = spares.idleFor(projection, *source)) {
+    idle->year = projection.year;
+    idle->projection = reindexing;
+    indexPackInto(*idle, source, inflationFactor);
+    return idle;
+  }
   // The indexed rules are set anew: copying the projection's first would write reference counts
   // that the runs of every worker write too.
-  auto reindexed = std::make_shared<TaxRulePack>(
-      TaxRulePack{.unindexed = projection.unindexed,
-                  .year = projection.year,
-                  .filingStatuses = projection.filingStatuses,
-                  .projection = TaxRulePack::Projection{.sourceYear = projection.projection->sourceYear,
-                                                        .inflationFactor = inflationFactor}});
+  auto reindexed = std::make_shared<TaxRulePack>(TaxRulePack{.unindexed = projection.unindexed,
+                                                             .year = projection.year,
+                                                             .filingStatuses = projection.filingStatuses,
+                                                             .projection = reindexing});
   indexPackInto(*reindexed, source, inflationFactor);
+  spares.keep(reindexed);
   return reindexed;
 }
 

@@ -18,7 +18,8 @@ std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<cons
 // projectTaxRulePack(source, projection.year, inflationFactor) made from `projection`, which
 // projectTaxRulePack made from `source` into the same year at another factor: only the amounts
 // that follow inflation are scaled again, on a copy of them; what no inflation changes stays
-// shared. The same ArgumentError for the factor.
+// shared. The pack comes back refilled in place when this thread reindexed one of the same
+// source before and nobody holds it any more. The same ArgumentError for the factor.
 std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& projection,
                                                       const std::shared_ptr<const TaxRulePack>& source,
                                                       double inflationFactor);

@@ -186,6 +186,27 @@ TEST(TaxRulePackProjectorTest, AReindexedProjectionEqualsTheProjectionAtItsFacto
   EXPECT_THROW(reindexTaxRulePack(*projectTaxRulePack(plain, 2030, 1.05), plain, 0.0), ArgumentError);
 }
 
+// A run lets go of each year's law and reindexes the next: the packs let go of are refilled, so
+// every amount must be set anew, and a pack or rule someone still holds must keep its own.
+TEST(TaxRulePackProjectorTest, ReindexingAgainLeavesEveryHeldPackAndRuleAsItWas) {
+  const auto source = packOf(indexedPack());
+  const auto first = projectTaxRulePack(source, 2030, 1.05);
+  const auto held = reindexTaxRulePack(*first, source, 1.1);
+  const Json heldJson = held->toJson();
+  const auto heldAmt = reindexTaxRulePack(*first, source, 1.15)->amt;
+  const Json heldAmtJson = heldAmt->toJson();
+  for (const double factor : {1.2, 0.9, 1.3, 1.0501, 1.3}) {
+    const auto reindexed = reindexTaxRulePack(*first, source, factor);
+    EXPECT_NE(reindexed, held);
+    EXPECT_NE(reindexed->amt, heldAmt);
+    EXPECT_EQ(reindexed->toJson(), projectTaxRulePack(source, 2030, factor)->toJson()) << factor;
+    EXPECT_EQ(reindexed->metadata()["projection_inflation_factor"], factor);
+  }
+  EXPECT_EQ(held->toJson(), heldJson);
+  EXPECT_EQ(heldAmt->toJson(), heldAmtJson);
+  EXPECT_EQ(first->toJson(), projectTaxRulePack(source, 2030, 1.05)->toJson()) << "the first is untouched";
+}
+
 // A run under its own inflation copies only what inflation changes; a projection that wrote its
 // entries into the shared part would show them in the source's metadata.
 TEST(TaxRulePackProjectorTest, ProjectionsShareWhatNoInflationChanges) {
