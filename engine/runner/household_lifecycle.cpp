@@ -73,6 +73,13 @@ std::optional<UserAccountContext> HouseholdLifecycle::contextForYear(int64_t yea
   return buildContextForYear(year);
 }
 
+const std::optional<UserAccountContext>& HouseholdLifecycle::contextForYear(
+    int64_t year, std::optional<UserAccountContext>& made) const {
+  if (const std::optional<UserAccountContext>* kept = keptContextForYear(year)) return *kept;
+  made = buildContextForYear(year);
+  return made;
+}
+
 const std::optional<UserAccountContext>* HouseholdLifecycle::keptContextForYear(int64_t year) const {
   if (year >= keptFirstYear_ && static_cast<uint64_t>(year - keptFirstYear_) < keptContexts_.size()) {
     return &keptContexts_[static_cast<size_t>(year - keptFirstYear_)];

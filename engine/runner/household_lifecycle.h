@@ -39,6 +39,9 @@ class HouseholdLifecycle {
   // user passing to the transfer recipient once the primary user has died. None without a
   // household; no members and no primary user once everybody has died.
   std::optional<UserAccountContext> contextForYear(int64_t year) const;
+  // The same household, lent out as it is for a kept year; that of any other year is made in
+  // `made`, which the answer then refers to.
+  const std::optional<UserAccountContext>& contextForYear(int64_t year, std::optional<UserAccountContext>& made) const;
   // The household contextForYear gives for a kept year, lent out as it is; null for a year that
   // was not kept.
   const std::optional<UserAccountContext>* keptContextForYear(int64_t year) const;
