@@ -1,6 +1,7 @@
 #include "engine/runner/annual_contribution_limit.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/runner/cash_investment.h"
 #include "engine/runner/run_context.h"
@@ -43,9 +44,12 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
                                                    double requested) {
   const double amount = std::max(requested, 0.0);
   ContributionLimitCache& cache = run.contributionLimitCache();
-  const auto key = std::make_tuple(year, target.ownerId, target.type);
-  auto cached = cache.find(key);
-  if (cached == cache.end()) cached = cache.emplace(key, resolveContributionLimit(run, target, year)).first;
+  auto cached = cache.find(std::make_tuple(year, std::string_view(target.ownerId), target.type));
+  if (cached == cache.end()) {
+    cached =
+        cache.emplace(std::make_tuple(year, target.ownerId, target.type), resolveContributionLimit(run, target, year))
+            .first;
+  }
   if (!cached->second) return {amount, 0.0};
   const double room = std::max(0.0, *cached->second - alreadyContributed(run, target, year));
   const double allowed = std::min(amount, room);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,8 +11,9 @@
 
 namespace kestrova::engine {
 
-// By year, owner and plan kind: the annual limit, none when no limit applies.
+// By year, owner and plan kind: the annual limit, none when no limit applies. Found by a key that
+// views the owner's id, so that a look-up copies none.
 using ContributionLimitCache =
-    std::map<std::tuple<int64_t, std::string, RetirementContributionType>, std::optional<double>>;
+    std::map<std::tuple<int64_t, std::string, RetirementContributionType>, std::optional<double>, std::less<>>;
 
 }  // namespace kestrova::engine

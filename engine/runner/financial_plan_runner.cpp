@@ -182,12 +182,8 @@ TaxFilingStatus FinancialPlanRunner::filingStatusForYear(int64_t year) const {
 
 const std::optional<UserAccountContext>& FinancialPlanRunner::householdForYear(
     int64_t year, std::optional<UserAccountContext>& made) const {
-  const std::optional<UserAccountContext>* kept = householdLifecycle_->keptContextForYear(year);
-  if (kept == nullptr) {
-    made = householdLifecycle_->contextForYear(year);
-    kept = &made;
-  }
-  return *kept ? *kept : userContext_;
+  const std::optional<UserAccountContext>& household = householdLifecycle_->contextForYear(year, made);
+  return household ? household : userContext_;
 }
 
 std::shared_ptr<const RequiredMinimumDistributionRule> FinancialPlanRunner::requiredMinimumDistributionRule(

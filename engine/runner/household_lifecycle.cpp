@@ -14,25 +14,19 @@ HouseholdLifecycle::HouseholdLifecycle(std::optional<UserAccountContext> userCon
     const auto year = milestones_.maxLongevityYear(UserAccountContext{.users = {user}});
     longevityYearByUserId_.insertOrAssign(user.id, *year);
   }
+  for (const auto& user : userContext_->users) longevityYears_.push_back(longevityYearByUserId_.at(user.id));
 }
 
 bool HouseholdLifecycle::isEnabled() const {
   return userContext_ && !userContext_->users.empty();
 }
 
-int64_t HouseholdLifecycle::longevityYearOf(const UserProfile& user) const {
-  return longevityYearByUserId_.at(user.id);
-}
-
-bool HouseholdLifecycle::isAlive(const UserProfile& user, int64_t year) const {
-  return year <= longevityYearOf(user);
-}
-
 std::vector<UserProfile> HouseholdLifecycle::activeUsersForYear(int64_t year) const {
   std::vector<UserProfile> alive;
   if (!userContext_) return alive;
-  for (const auto& user : userContext_->users) {
-    if (isAlive(user, year)) alive.push_back(user);
+  const auto& users = userContext_->users;
+  for (size_t member = 0; member < users.size(); ++member) {
+    if (year <= longevityYears_[member]) alive.push_back(users[member]);
   }
   return alive;
 }
@@ -40,9 +34,10 @@ std::vector<UserProfile> HouseholdLifecycle::activeUsersForYear(int64_t year) co
 std::vector<UserProfile> HouseholdLifecycle::usersDyingBeforeYear(int64_t year) const {
   std::vector<UserProfile> dying;
   if (!userContext_) return dying;
-  for (const auto& user : userContext_->users) {
-    const int64_t longevityYear = longevityYearOf(user);
-    if (longevityYear < year && longevityYear + 1 == year) dying.push_back(user);
+  const auto& users = userContext_->users;
+  for (size_t member = 0; member < users.size(); ++member) {
+    const int64_t longevityYear = longevityYears_[member];
+    if (longevityYear < year && longevityYear + 1 == year) dying.push_back(users[member]);
   }
   return dying;
 }
@@ -50,19 +45,21 @@ std::vector<UserProfile> HouseholdLifecycle::usersDyingBeforeYear(int64_t year) 
 bool HouseholdLifecycle::isUserActive(std::string_view userId, int64_t year) const {
   if (!userContext_) return false;
   const auto& users = userContext_->users;
-  return std::any_of(users.begin(), users.end(),
-                     [&](const UserProfile& user) { return user.id == userId && isAlive(user, year); });
+  for (size_t member = 0; member < users.size(); ++member) {
+    if (users[member].id == userId && year <= longevityYears_[member]) return true;
+  }
+  return false;
 }
 
 std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t year) const {
-  const auto alive = activeUsersForYear(year);
-  if (alive.empty()) return std::nullopt;
-
-  int64_t latest = std::numeric_limits<int64_t>::min();
-  for (const auto& user : alive) latest = std::max(latest, longevityYearOf(user));
+  if (longevityYears_.empty()) return std::nullopt;
+  // Whoever has the latest longevity year is alive whenever anybody is.
+  const int64_t latest = *std::max_element(longevityYears_.begin(), longevityYears_.end());
+  if (year > latest) return std::nullopt;
+  const auto& users = userContext_->users;
   std::vector<UserProfile> candidates;
-  for (const auto& user : alive) {
-    if (longevityYearOf(user) == latest) candidates.push_back(user);
+  for (size_t member = 0; member < users.size(); ++member) {
+    if (longevityYears_[member] == latest) candidates.push_back(users[member]);
   }
 
   const auto primary = userContext_->primaryUser();
@@ -74,6 +71,13 @@ std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t 
 std::optional<UserAccountContext> HouseholdLifecycle::contextForYear(int64_t year) const {
   if (const std::optional<UserAccountContext>* kept = keptContextForYear(year)) return *kept;
   return buildContextForYear(year);
+}
+
+const std::optional<UserAccountContext>& HouseholdLifecycle::contextForYear(
+    int64_t year, std::optional<UserAccountContext>& made) const {
+  if (const std::optional<UserAccountContext>* kept = keptContextForYear(year)) return *kept;
+  made = buildContextForYear(year);
+  return made;
 }
 
 const std::optional<UserAccountContext>* HouseholdLifecycle::keptContextForYear(int64_t year) const {

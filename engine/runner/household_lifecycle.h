@@ -39,6 +39,9 @@ class HouseholdLifecycle {
   // user passing to the transfer recipient once the primary user has died. None without a
   // household; no members and no primary user once everybody has died.
   std::optional<UserAccountContext> contextForYear(int64_t year) const;
+  // The same household, lent out as it is for a kept year; that of any other year is made in
+  // `made`, which the answer then refers to.
+  const std::optional<UserAccountContext>& contextForYear(int64_t year, std::optional<UserAccountContext>& made) const;
   // The household contextForYear gives for a kept year, lent out as it is; null for a year that
   // was not kept.
   const std::optional<UserAccountContext>* keptContextForYear(int64_t year) const;
@@ -55,14 +58,14 @@ class HouseholdLifecycle {
   std::optional<int64_t> earliestBirthYear() const;
 
  private:
-  bool isAlive(const UserProfile& user, int64_t year) const;
-  int64_t longevityYearOf(const UserProfile& user) const;
   std::optional<UserAccountContext> buildContextForYear(int64_t year) const;
 
   std::optional<UserAccountContext> userContext_;
   PlanMilestones milestones_;
   // By member id in household order; a repeated id keeps the longevity year of its last member.
   OrderedMap<std::string, int64_t> longevityYearByUserId_;
+  // The same by member position, so that a look-up compares ids instead of hashing them.
+  std::vector<int64_t> longevityYears_;
   // The households of the kept years, from `keptFirstYear_` on.
   int64_t keptFirstYear_ = 0;
   std::vector<std::optional<UserAccountContext>> keptContexts_;

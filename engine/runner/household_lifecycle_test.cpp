@@ -90,6 +90,19 @@ TEST(HouseholdLifecycleTest, KeptYearsGiveTheHouseholdsOfEveryOtherYear) {
   EXPECT_EQ(kept.contextForYear(2051)->primaryUserId, "b");
 }
 
+TEST(HouseholdLifecycleTest, AKeptYearsHouseholdIsLentAndAnyOtherIsMadeInPlace) {
+  auto kept = couple();
+  kept.keepContextsForYears(2049, 2052);
+  std::optional<UserAccountContext> made;
+  EXPECT_EQ(&kept.contextForYear(2051, made), kept.keptContextForYear(2051));
+  EXPECT_FALSE(made);
+  const std::optional<UserAccountContext>& later = kept.contextForYear(2055, made);
+  EXPECT_EQ(&later, &made);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(ids(later->users), std::vector<std::string>{"b"});
+  EXPECT_EQ(later->primaryUserId, "b");
+}
+
 TEST(HouseholdLifecycleTest, RecipientOutlivesTheOthersWhileThePrimaryStaysPrimary) {
   // Both alive: the recipient is whoever lives longest, the context keeps its primary user.
   const auto lifecycle = couple();

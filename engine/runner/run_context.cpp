@@ -122,7 +122,8 @@ std::optional<double> RunContext::retirementContributionLimitFor(const std::stri
   const UsTaxRulePackCalculator* us = rulePackCalculator_;
   if (!us) return std::nullopt;
   const TaxContext& base = us->context();
-  const std::optional<UserAccountContext> household = setup_.householdLifecycle().contextForYear(year);
+  std::optional<UserAccountContext> made;
+  const std::optional<UserAccountContext>& household = setup_.householdLifecycle().contextForYear(year, made);
   const std::optional<UserAccountContext>& members = household ? household : base.userAccountContext;
   if (!members) return std::nullopt;
   const std::optional<UserProfile> owner = members->byId(userId);

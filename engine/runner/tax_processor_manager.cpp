@@ -293,7 +293,7 @@ void TaxProcessor::clear() {
   retirementDistributionTotal_ = 0;
   earlyDistributionTotal_ = 0;
   isSettled_ = false;
-  breakdownCache_.reset();
+  breakdownCache_.breakdown.reset();
   flatTaxableIncomeCache_.reset();
 }
 
@@ -458,14 +458,15 @@ UsaIncomeBreakdownPtr TaxProcessor::baseUsaIncomeBreakdown(const UsTaxRulePackCa
     }
     return true;
   };
-  if (breakdownCache_ && sameSet(breakdownCache_->nonQualifiedIds, context.nonQualifiedDividendEntityIds) &&
-      sameSet(breakdownCache_->section199aIds, context.section199aQualifiedDividendEntityIds)) {
-    return breakdownCache_->breakdown;
+  const bool sameSets = sameSet(breakdownCache_.nonQualifiedIds, context.nonQualifiedDividendEntityIds) &&
+                        sameSet(breakdownCache_.section199aIds, context.section199aQualifiedDividendEntityIds);
+  if (breakdownCache_.breakdown && sameSets) return breakdownCache_.breakdown;
+  if (!sameSets) {
+    breakdownCache_.nonQualifiedIds = context.nonQualifiedDividendEntityIds;
+    breakdownCache_.section199aIds = context.section199aQualifiedDividendEntityIds;
   }
-  breakdownCache_ = CachedUsaIncomeBreakdown{.nonQualifiedIds = context.nonQualifiedDividendEntityIds,
-                                             .section199aIds = context.section199aQualifiedDividendEntityIds,
-                                             .breakdown = buildUsaIncomeBreakdownFromRecords(context, {})};
-  return breakdownCache_->breakdown;
+  breakdownCache_.breakdown = buildUsaIncomeBreakdownFromRecords(context, {});
+  return breakdownCache_.breakdown;
 }
 
 UsaIncomeBreakdownPtr TaxProcessor::previewUsaBreakdown() {

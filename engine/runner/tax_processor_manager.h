@@ -166,7 +166,8 @@ class TaxProcessor {
 
  private:
   // The breakdown of the year's records so far, kept until the next record arrives or the
-  // calculator's dividend id sets change.
+  // calculator's dividend id sets change. The sets stay when the breakdown goes, so that they are
+  // copied only when they change.
   struct CachedUsaIncomeBreakdown {
     EntityIdSet nonQualifiedIds;
     EntityIdSet section199aIds;
@@ -197,7 +198,7 @@ class TaxProcessor {
       retirementDistributionTotal_ += distribution;
       if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
     }
-    breakdownCache_.reset();
+    breakdownCache_.breakdown.reset();
     flatTaxableIncomeCache_.reset();
   }
   // consumeFlow when the slot's place does not hold the flow's bucket.
@@ -239,7 +240,7 @@ class TaxProcessor {
   double retirementDistributionTotal_ = 0;
   double earlyDistributionTotal_ = 0;
   bool isSettled_ = false;
-  std::optional<CachedUsaIncomeBreakdown> breakdownCache_;
+  CachedUsaIncomeBreakdown breakdownCache_;
   // The flat taxable income of the year's records, kept until the next record arrives.
   std::optional<double> flatTaxableIncomeCache_;
 };

@@ -1547,6 +1547,29 @@ TEST_F(UsTaxProcessorTest, ACalculatorThatNamesDividendsKeepsTheirTexts) {
   }
 }
 
+// The year's breakdown is kept only for the dividend ids it was made with: a calculator that
+// names others, or none again, has it made anew though no record arrived in between.
+TEST_F(UsTaxProcessorTest, TheKeptBreakdownFollowsTheDividendIdsOfTheYearsCalculator) {
+  const auto unnamed = packs.calculator(testing::singleFilerContext(2030));
+  TaxContext naming = unnamed->context();
+  naming.nonQualifiedDividendEntityIds.insert("b_stock_0_dividend");
+  const auto named = packs.calculator(naming);
+  TaxProcessorManager taxes(params);
+  record(taxes, taxableDividend(1000));
+
+  const struct {
+    TaxCalculatorPtr calculator;
+    double nonQualified;
+  } calls[] = {{unnamed, 0}, {named, 1000}, {unnamed, 0}, {named, 1000}};
+  for (const auto& call : calls) {
+    calculator = call.calculator;
+    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+    ASSERT_TRUE(breakdown);
+    EXPECT_DOUBLE_EQ(breakdown->nonQualifiedDividends(), call.nonQualified);
+    EXPECT_DOUBLE_EQ(breakdown->qualifiedDividends(), 1000 - call.nonQualified);
+  }
+}
+
 // A year that kept no texts cannot tell a calculator which dividends it names: it fails rather
 // than tax them as unnamed.
 TEST_F(UsTaxProcessorTest, ACalculatorThatNamesDividendsFailsOnAYearWithoutTexts) {

@@ -13,13 +13,10 @@
 namespace kestrova::engine {
 namespace {
 
-const std::shared_ptr<const UsaAmountsById>& sharedEmptyAmounts() {
-  static const auto empty = std::make_shared<const UsaAmountsById>();
-  return empty;
-}
-
+// Null for an empty map.
 template <typename Map>
 std::shared_ptr<const Map> share(Map&& map) {
+  if (map.empty()) return nullptr;
   return std::make_shared<const Map>(std::forward<Map>(map));
 }
 
@@ -144,9 +141,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaInco
           .taxableInterest = totals.taxableInterest,
           .netInvestmentIncomeFromIncomes = totals.netInvestmentIncomeFromIncomes,
           .incomeTypeAmounts = share(std::move(totals.incomeTypeAmounts)),
-          .socialSecurityBenefitsByOwner = totals.socialSecurityBenefitsByOwner.empty()
-                                               ? sharedEmptyAmounts()
-                                               : share(std::move(totals.socialSecurityBenefitsByOwner)),
+          .socialSecurityBenefitsByOwner = share(std::move(totals.socialSecurityBenefitsByOwner)),
           .retirementDistributions = totals.retirementDistributions,
           .earlyDistributionIncome = totals.earlyDistributionIncome,
       });
@@ -167,7 +162,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdju
   fields.retirementDistributions = f_.retirementDistributions + x;
   fields.earlyDistributionIncome = f_.earlyDistributionIncome + e;
   if (x != 0) {
-    UsaIncomeTypeAmounts amounts = *f_.incomeTypeAmounts;
+    UsaIncomeTypeAmounts amounts = incomeTypeAmounts();
     amounts[IncomeType::customIncome] += x;
     fields.incomeTypeAmounts = share(std::move(amounts));
   }
@@ -175,7 +170,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdju
 }
 
 double UsaIncomeBreakdown::socialSecurityBenefits() const {
-  const double* found = f_.incomeTypeAmounts->find(IncomeType::socialSecurity);
+  const double* found = incomeTypeAmounts().find(IncomeType::socialSecurity);
   return found ? *found : 0.0;
 }
 
@@ -185,10 +180,10 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withoutSocialSecur
 
   Fields fields = f_;
   fields.ordinaryIncome = f_.ordinaryIncome - benefits;
-  UsaIncomeTypeAmounts amounts = *f_.incomeTypeAmounts;
+  UsaIncomeTypeAmounts amounts = incomeTypeAmounts();
   amounts.erase(IncomeType::socialSecurity);
   fields.incomeTypeAmounts = share(std::move(amounts));
-  fields.socialSecurityBenefitsByOwner = sharedEmptyAmounts();
+  fields.socialSecurityBenefitsByOwner = nullptr;
   return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
 }
 

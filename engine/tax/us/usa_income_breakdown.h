@@ -65,8 +65,15 @@ struct UsaSettlementAdjustments {
 // through a shared pointer: derived breakdowns share the maps they do not change, and an
 // operation that changes nothing returns the very same breakdown.
 class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdown> {
+  // Null for an empty map, so that a breakdown allocates only the maps it fills.
   template <typename Map>
   using Shared = std::shared_ptr<const Map>;
+  // The map, or one empty map of its type that every breakdown reads.
+  template <typename Map>
+  static const Map& orEmpty(const Shared<Map>& map) {
+    static const Map empty;
+    return map ? *map : empty;
+  }
 
   struct Fields {
     double ordinaryIncome = 0;
@@ -105,7 +112,7 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   static std::shared_ptr<const UsaIncomeBreakdown> fromEntities(
       const OrderedSet<std::string>& nonQualifiedDividendEntityIds, const std::vector<EntityPtr>& entities,
       const OrderedSet<std::string>& section199aQualifiedDividendEntityIds);
-  // Takes the maps of `totals` over; an empty Social Security map becomes the shared one.
+  // Takes the maps of `totals` over.
   static std::shared_ptr<const UsaIncomeBreakdown> fromTotals(UsaIncomeTotals totals);
 
   // A trial of the year's settlement: `additionalOrdinaryIncome` stands for distributions from
@@ -122,19 +129,19 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   // Wages subject to Social Security tax, in total and by source (income id) and owner.
   double earnedIncomeForSocialSecurity() const { return f_.earnedIncomeForSocialSecurity; }
   const UsaAmountsById& earnedIncomeForSocialSecurityBySource() const {
-    return *f_.earnedIncomeForSocialSecurityBySource;
+    return orEmpty(f_.earnedIncomeForSocialSecurityBySource);
   }
   const UsaAmountsById& earnedIncomeForSocialSecurityByOwner() const {
-    return *f_.earnedIncomeForSocialSecurityByOwner;
+    return orEmpty(f_.earnedIncomeForSocialSecurityByOwner);
   }
   const UsaAmountsByOwnerAndSource& earnedIncomeForSocialSecurityByOwnerAndSource() const {
-    return *f_.earnedIncomeForSocialSecurityByOwnerAndSource;
+    return orEmpty(f_.earnedIncomeForSocialSecurityByOwnerAndSource);
   }
   // Wages subject to Medicare tax, in total and by owner.
   double earnedIncomeForMedicare() const { return f_.earnedIncomeForMedicare; }
-  const UsaAmountsById& earnedIncomeForMedicareByOwner() const { return *f_.earnedIncomeForMedicareByOwner; }
+  const UsaAmountsById& earnedIncomeForMedicareByOwner() const { return orEmpty(f_.earnedIncomeForMedicareByOwner); }
   const UsaAmountsByOwnerAndSource& earnedIncomeForMedicareByOwnerAndSource() const {
-    return *f_.earnedIncomeForMedicareByOwnerAndSource;
+    return orEmpty(f_.earnedIncomeForMedicareByOwnerAndSource);
   }
   double shortTermCapitalGains() const { return f_.shortTermCapitalGains; }
   // Qualified dividends plus realised long-term gains.
@@ -145,10 +152,10 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   double taxableInterest() const { return f_.taxableInterest; }
   double netInvestmentIncomeFromIncomes() const { return f_.netInvestmentIncomeFromIncomes; }
   // Every income's amount by type, taxable or not.
-  const UsaIncomeTypeAmounts& incomeTypeAmounts() const { return *f_.incomeTypeAmounts; }
+  const UsaIncomeTypeAmounts& incomeTypeAmounts() const { return orEmpty(f_.incomeTypeAmounts); }
   // The Social Security entry of the amounts by type; 0 when there is none.
   double socialSecurityBenefits() const;
-  const UsaAmountsById& socialSecurityBenefitsByOwner() const { return *f_.socialSecurityBenefitsByOwner; }
+  const UsaAmountsById& socialSecurityBenefitsByOwner() const { return orEmpty(f_.socialSecurityBenefitsByOwner); }
   double retirementDistributions() const { return f_.retirementDistributions; }
   double earlyDistributionIncome() const { return f_.earlyDistributionIncome; }
 

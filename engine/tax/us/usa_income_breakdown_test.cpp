@@ -255,6 +255,25 @@ TEST(UsaIncomeBreakdownTest, WithoutSocialSecurityBenefitsTakesThemOutOfOrdinary
   EXPECT_EQ(zero->withoutSocialSecurityBenefits(), zero);
 }
 
+TEST(UsaIncomeBreakdownTest, AdjustingABreakdownWithoutIncomesStartsFromNoIncomeTypes) {
+  const auto interestOnly = UsaIncomeBreakdown::fromTotals({.ordinaryIncome = 200, .taxableInterest = 200});
+  const auto adjusted = interestOnly->withSettlementAdjustments(1000);
+  EXPECT_EQ(adjusted->ordinaryIncome(), 1200);
+  EXPECT_EQ(adjusted->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{T::customIncome, 1000}}));
+  EXPECT_TRUE(interestOnly->incomeTypeAmounts().empty());
+
+  const auto benefitsOnly = UsaIncomeBreakdown::fromTotals({.ordinaryIncome = 1200,
+                                                            .incomeTypeAmounts = {{T::socialSecurity, 1200}},
+                                                            .socialSecurityBenefitsByOwner = {{"u1", 1200}}});
+  const auto without = benefitsOnly->withoutSocialSecurityBenefits();
+  EXPECT_EQ(without->ordinaryIncome(), 0);
+  EXPECT_TRUE(without->incomeTypeAmounts().empty());
+  EXPECT_TRUE(without->socialSecurityBenefitsByOwner().empty());
+  EXPECT_EQ(without->socialSecurityBenefits(), 0);
+  EXPECT_EQ(without->withSettlementAdjustments(300)->incomeTypeAmounts(),
+            (UsaIncomeTypeAmounts{{T::customIncome, 300}}));
+}
+
 TEST(UsaIncomeBreakdownTest, FromTotalsKeepsItsOwnCopies) {
   UsaIncomeTotals totals{
       .earnedIncomeForMedicareByOwnerAndSource = {{"u2", {{"b", 2}, {"a", 1}}}, {"u1", {{"c", 3}}}},
