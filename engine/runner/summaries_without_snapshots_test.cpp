@@ -126,5 +126,30 @@ TEST(SummariesWithoutSnapshotsTest, CountEverySaleAndDrawOutOfAnIraInItsPlace) {
   EXPECT_GT(first.incomeByType.at(IncomeType::customIncome), 0);
 }
 
+// Cash earning interest in each bucket, with too little in checking for the month's spending: the
+// spending draws on the accounts' cash, valued as it is drawn on between its checkpoints.
+const char* const cashInEveryBucket = R"({
+  "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 1000.0}],
+  "investmentAccounts": [
+    {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 30000.0, "allocation": {"cash": 1.0}},
+    {"id": "roth", "name": "Roth", "type": "rothIRA", "balance": 20000.0, "allocation": {"cash": 1.0}}]})";
+
+TEST(SummariesWithoutSnapshotsTest, CountCashInterestInTheBucketOfItsAccount) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({"expenses": [
+    {"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 24000.0, "frequency": "monthly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.03, 0.0, 0.04);
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(cashInEveryBucket, today), {}, std::nullopt,
+                             std::nullopt);
+  const auto summariesOnly = runWithoutSnapshotsComparedToOneWith(runner, 2);
+  ASSERT_TRUE(summariesOnly);
+
+  const ProjectionPeriodSummary& first = summariesOnly->summaries()[0];
+  for (const auto bucket :
+       {WithdrawalAccountBucket::taxable, WithdrawalAccountBucket::taxDeferred, WithdrawalAccountBucket::taxFree}) {
+    EXPECT_GT(first.cashInterestByBucket.at(bucket), 0) << jsonName(bucket);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine
