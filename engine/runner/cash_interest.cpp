@@ -67,13 +67,17 @@ void accrueCash(RunContext& run, RunState& state, EntityHandle handle, const Dat
   if (!reports && !state.keepDetail) return;
 
   // The interest entity is made only where it is kept, or where its account's treatment is first
-  // asked for.
+  // asked for; a summary reads it as the cash's yield.
   const DerivedEntityLabels labels = DerivedEntityLabels::of(*cash);
   const auto makeInterest = [&] {
     return BasicEntity::interest(labels.id("interest"), labels.name("Interest"), result.growth, Frequency::monthly,
                                  entities.fieldsSource(handle));
   };
-  if (state.keepDetail) keepPeriodDerived(state, makeInterest(), start, instant);
+  if (state.keepDetail && state.yieldsAsFigures) {
+    keepPeriodYield(state, handle, EntityType::interest, "interest", result.growth);
+  } else if (state.keepDetail) {
+    keepPeriodDerived(state, makeInterest(), start, instant);
+  }
   if (!reports) return;
   const TaxTreatment treatment = interestTreatment(run, entities, handle, makeInterest);
   run.taxProcessorManager().consumeFlow(

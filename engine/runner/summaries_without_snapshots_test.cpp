@@ -6,6 +6,7 @@
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/tax/us/us_calculator_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -124,6 +125,56 @@ TEST(SummariesWithoutSnapshotsTest, CountEverySaleAndDrawOutOfAnIraInItsPlace) {
   EXPECT_GT(first.withdrawalsByType.at(WithdrawalAccountBucket::taxDeferred), 0);
   EXPECT_GT(first.realizedCapitalGainByBucket.at(WithdrawalAccountBucket::taxable), 0);
   EXPECT_GT(first.incomeByType.at(IncomeType::customIncome), 0);
+}
+
+// Cash earning interest in each bucket, with too little in checking for the month's spending: the
+// spending draws on the accounts' cash, valued as it is drawn on between its checkpoints.
+const char* const cashInEveryBucket = R"({
+  "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 1000.0}],
+  "investmentAccounts": [
+    {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 30000.0, "allocation": {"cash": 1.0}},
+    {"id": "roth", "name": "Roth", "type": "rothIRA", "balance": 20000.0, "allocation": {"cash": 1.0}}]})";
+
+TEST(SummariesWithoutSnapshotsTest, CountCashInterestInTheBucketOfItsAccount) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({"expenses": [
+    {"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 24000.0, "frequency": "monthly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.03, 0.0, 0.04);
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(cashInEveryBucket, today), {}, std::nullopt,
+                             std::nullopt);
+  const auto summariesOnly = runWithoutSnapshotsComparedToOneWith(runner, 2);
+  ASSERT_TRUE(summariesOnly);
+
+  const ProjectionPeriodSummary& first = summariesOnly->summaries()[0];
+  for (const auto bucket :
+       {WithdrawalAccountBucket::taxable, WithdrawalAccountBucket::taxDeferred, WithdrawalAccountBucket::taxFree}) {
+    EXPECT_GT(first.cashInterestByBucket.at(bucket), 0) << jsonName(bucket);
+  }
+}
+
+// Spending, and the tax on it, paid out of a traditional IRA under a federal pack of brackets:
+// each draw is income, so the draw that pays the tax raises the tax, and the settlement takes more
+// than one round.
+const char* const iraOnly = R"({
+  "investmentAccounts": [
+    {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 400000.0, "allocation": {"stock": 1.0}}]})";
+
+TEST(SummariesWithoutSnapshotsTest, KeepTheTaxesOfTheSettlementsLastRound) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  const testing::UsCalculatorFixture packs(std::vector<Json>{testing::federalPackJson(2030)});
+  Json sections = Json::parse(R"({"expenses": [
+    {"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 40000.0, "frequency": "monthly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.0, 0.0, 0.0);
+  const UserAccountContext household{.users = {{.id = "ann", .birthYear = 1965}}, .countryCode = "USA"};
+  const FinancialPlanRunnerOptions preset{.presetTaxCalculator = packs.calculator(testing::singleFilerContext(2030))};
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(iraOnly, today), PlanExecutionPrecision{},
+                             packs.path(), household, preset);
+  const auto summariesOnly = runWithoutSnapshotsComparedToOneWith(runner, 2);
+  ASSERT_TRUE(summariesOnly);
+
+  // The tax T on 40,000 of spending and on the draw of T that pays it: T = 10 % of 10,000 + 20 % of
+  // 30,000 + 30 % of T, so T = 10,000; the spending's draws alone would owe 7,000.
+  EXPECT_NEAR(summariesOnly->summaries()[0].netTaxAmount, 10000, 1);
 }
 
 }  // namespace

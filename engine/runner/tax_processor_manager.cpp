@@ -95,17 +95,27 @@ struct SettlementTaxEvaluation {
   }
 
   static SettlementTaxEvaluation of(UsTaxLiabilityQuote quote) {
-    const UsTaxLiabilityFigures& figures = quote.figures;
-    SettlementTaxEvaluation evaluation{.totalLiability = figures.totalLiability,
-                                       .irmaaSurcharge = figures.irmaaSurcharge,
-                                       .taxableOrdinaryIncome = figures.taxableOrdinaryIncome,
-                                       .federalAgi = figures.federalAgi,
-                                       .federalCapitalGainOrLoss = figures.federalCapitalGainOrLoss,
-                                       .capitalLossCarryforward = figures.capitalLossCarryforward,
-                                       .stateCapitalLossCarryforwardRegion = figures.stateCapitalLossCarryforwardRegion,
-                                       .stateCapitalLossCarryforward = figures.stateCapitalLossCarryforward};
+    SettlementTaxEvaluation evaluation = ofFigures(quote.figures);
     evaluation.quote = std::move(quote);
     return evaluation;
+  }
+
+  // A US evaluation that built its entities along with its figures.
+  static SettlementTaxEvaluation of(UsTaxCalculationResult result) {
+    SettlementTaxEvaluation evaluation = ofFigures(result.figures);
+    evaluation.taxEntities = std::move(result.entities);
+    return evaluation;
+  }
+
+  static SettlementTaxEvaluation ofFigures(const UsTaxLiabilityFigures& figures) {
+    return {.totalLiability = figures.totalLiability,
+            .irmaaSurcharge = figures.irmaaSurcharge,
+            .taxableOrdinaryIncome = figures.taxableOrdinaryIncome,
+            .federalAgi = figures.federalAgi,
+            .federalCapitalGainOrLoss = figures.federalCapitalGainOrLoss,
+            .capitalLossCarryforward = figures.capitalLossCarryforward,
+            .stateCapitalLossCarryforwardRegion = figures.stateCapitalLossCarryforwardRegion,
+            .stateCapitalLossCarryforward = figures.stateCapitalLossCarryforward};
   }
 
   static SettlementTaxEvaluation ofFlatTax(const DateTime& time, double taxableIncome) {
@@ -498,6 +508,11 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   const UsaIncomeBreakdownPtr baseBreakdown = usCalculator ? baseUsaIncomeBreakdown(*usCalculator) : nullptr;
   // Trials often repeat the funding of an earlier one; at most one entry per iteration.
   std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
+  // Read before a trial on the state sets it aside.
+  const bool keepEntityDetails = state.keepEntityDetails;
+  // A settlement kept without details builds its entities with each evaluation: the last one's
+  // are kept, and evaluating it once more would cost more than building the others' did.
+  const bool bareEntitiesKept = retainDerived && !keepEntityDetails;
 
   const auto evaluate = [&](const SettlementFundingIncome& funded, const TaxFundingLiquidationResult& liquidation) {
     if (flatTax) return SettlementTaxEvaluation::ofFlatTax(time, flatTaxableIncome(extraIncome, liquidation));
@@ -528,7 +543,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     }
     const UsTaxRulePackCalculator& quoting = contributionCalculator ? *contributionCalculator : *usCalculator;
     SettlementTaxEvaluation evaluation =
-        SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
+        bareEntitiesKept ? SettlementTaxEvaluation::of(quoting.calculateSettlementFromBreakdown(*breakdown, time))
+                         : SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
     evaluation.quotingCalculator = std::move(contributionCalculator);
     if (memoizable) memo.emplace_back(key, evaluation);
     return evaluation;
@@ -539,9 +555,6 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
   const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
-  // Read before a trial on the state sets it aside.
-  const bool keepEntityDetails = state.keepEntityDetails;
-
   std::optional<RunStateScratch::Lease> scratchLease;
 
   int iteration = 1;

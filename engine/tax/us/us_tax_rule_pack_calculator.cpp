@@ -63,6 +63,11 @@ UsTaxLiabilityQuote UsTaxRulePackCalculator::calculateSettlementQuoteFromBreakdo
   return quote;
 }
 
+UsTaxCalculationResult UsTaxRulePackCalculator::calculateSettlementFromBreakdown(const UsaIncomeBreakdown& breakdown,
+                                                                                 const DateTime& time) const {
+  return evaluate(breakdown, time, UsTaxEntityOutput::withBareEntities);
+}
+
 FederalOrdinaryBracketRoomPreview UsTaxRulePackCalculator::previewAdditionalOrdinaryIncomeToBracketTop(
     const std::shared_ptr<const UsaIncomeBreakdown>& breakdown, int64_t year, double targetRate) const {
   return federalOrdinaryBracketRoom(context_, taxYearFor(year), *breakdown, targetRate);
