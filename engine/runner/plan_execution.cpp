@@ -399,16 +399,16 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
     stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
     if (handle) state_.entities.setLastValued(*handle, event.time);
   };
-  // Only an entity of the flow's id could read its mark, and such an id has a handle: a merged
-  // flow's id, met first here, gets none.
-  const auto flowHandle = [&] { return state_.entities.handles().findEntity(event.entity); };
+  // Only an entity of the flow's id could read its mark, and such an id has a handle.
+  const auto flowHandle = [&] { return event.findEntityHandleIn(state_.entities.handles()); };
   switch (entity.kind()) {
     case EntityKind::income: {
       const auto& income = static_cast<const Income&>(entity);
       ++stats_.incomeEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::income);
-      const double deposited = handleIncomeEvent(context_, state_, event, income);
-      bookDerivedAndTime(flowHandle());
+      const std::optional<EntityHandle> handle = flowHandle();
+      const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
+      bookDerivedAndTime(handle);
       accruePendingContributions(income, deposited);
       return;
     }
@@ -576,8 +576,10 @@ void PlanExecution::processIncomeBatch(std::span<const EventPtr> events) {
                                                             .name = mergedFlowName(typeName, "income"),
                                                             .value = value,
                                                             .annualAmount = annualAmount}));
-    return std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
-                                             first.windowStart, first.settledUntil());
+    auto event = std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
+                                                   first.windowStart, first.settledUntil());
+    event->mergesFlows = true;
+    return event;
   }));
 }
 
@@ -614,8 +616,10 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
     mergedExpense->isInflationAdjusted = false;
     mergedExpense->startDate.reset();
     if (kept != nullptr) kept->expense = mergedExpense;
-    return std::make_shared<CheckPointEvent>(first.time, std::move(mergedExpense), Frequency::oneTime,
-                                             first.millisecondTag, first.windowStart, first.settledUntil());
+    auto event = std::make_shared<CheckPointEvent>(first.time, std::move(mergedExpense), Frequency::oneTime,
+                                                   first.millisecondTag, first.windowStart, first.settledUntil());
+    event->mergesFlows = true;
+    return event;
   });
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
   try {
