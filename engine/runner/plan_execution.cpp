@@ -448,8 +448,8 @@ void PlanExecution::accruePendingContributions(const Income& income, double netD
 void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
   double requested = 0.0;
   AutoInvestmentContext* context = autoInvestmentContexts_.find(event.investment->id);
-  const auto* byPercentage = dynamic_cast<const IncomePercentageAutoInvestment*>(event.investment.get());
-  if (const auto* fixed = dynamic_cast<const FixedAmountAutoInvestment*>(event.investment.get())) {
+  const auto* byPercentage = dynCast<IncomePercentageAutoInvestment>(event.investment.get());
+  if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(event.investment.get())) {
     requested = fixedAutoInvestmentRequestedAmount(context_, *fixed, event.settledUntil(), event.windowStart);
   } else if (byPercentage != nullptr && context != nullptr) {
     requested = context->pendingContribution;
