@@ -24,7 +24,7 @@ bool contains(const std::vector<T>& values, const T& value) {
 
 }  // namespace
 
-AutoInvestment::AutoInvestment(AutoInvestmentParams params)
+AutoInvestment::AutoInvestment(AutoInvestmentKind kind, AutoInvestmentParams params)
     : id(std::move(params.id)),
       name(std::move(params.name)),
       sourceCashEntityId(std::move(params.sourceCashEntityId)),
@@ -33,7 +33,8 @@ AutoInvestment::AutoInvestment(AutoInvestmentParams params)
       startDate(params.startDate),
       endDate(params.endDate),
       startAnchor(std::move(params.startAnchor)),
-      endAnchor(std::move(params.endAnchor)) {}
+      endAnchor(std::move(params.endAnchor)),
+      kind_(kind) {}
 
 bool AutoInvestment::shouldSchedule() const {
   return frequency != Frequency::never;
@@ -56,7 +57,7 @@ Json AutoInvestment::toJson() const {
 }
 
 FixedAmountAutoInvestment::FixedAmountAutoInvestment(AutoInvestmentParams common, Params params)
-    : AutoInvestment(std::move(common)),
+    : AutoInvestment(AutoInvestmentKind::fixedAmount, std::move(common)),
       amount(params.amount),
       inflationAdjusted(params.inflationAdjusted),
       inflationBaseDate(params.inflationBaseDate) {}
@@ -77,7 +78,7 @@ void FixedAmountAutoInvestment::writeKindFields(Json& json) const {
 }
 
 IncomePercentageAutoInvestment::IncomePercentageAutoInvestment(AutoInvestmentParams common, Params params)
-    : AutoInvestment(std::move(common)),
+    : AutoInvestment(AutoInvestmentKind::incomePercentage, std::move(common)),
       incomePercentage(params.incomePercentage),
       incomeSourceIds(std::move(params.incomeSourceIds)),
       incomeSourceTypes(std::move(params.incomeSourceTypes)) {}

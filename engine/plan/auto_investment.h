@@ -29,6 +29,9 @@ struct AutoInvestmentParams {
   std::optional<DateAnchor> endAnchor;
 };
 
+// The concrete class of an automatic investment, for checked down-casts without type information.
+enum class AutoInvestmentKind { fixedAmount, incomePercentage };
+
 // Buys into an investment account from a cash entity on a schedule. The plan holds its
 // investments as std::shared_ptr<const AutoInvestment> and compares them by identity.
 class AutoInvestment {
@@ -48,6 +51,7 @@ class AutoInvestment {
   std::optional<DateAnchor> startAnchor;
   std::optional<DateAnchor> endAnchor;
 
+  AutoInvestmentKind kind() const { return kind_; }
   // "fixedAmount" or "incomePercentage", also the "strategy" of the JSON object.
   virtual std::string_view strategyType() const = 0;
   // Only investments for which this holds get events.
@@ -60,12 +64,15 @@ class AutoInvestment {
                                                           std::optional<DateTime> end) const = 0;
 
  protected:
-  explicit AutoInvestment(AutoInvestmentParams params);
+  AutoInvestment(AutoInvestmentKind kind, AutoInvestmentParams params);
   AutoInvestment(const AutoInvestment&) = default;
   AutoInvestment& operator=(const AutoInvestment&) = default;
 
   // Appends the keys of the kind after the common ones.
   virtual void writeKindFields(Json& json) const = 0;
+
+ private:
+  AutoInvestmentKind kind_;
 };
 
 // Invests the same amount at every occurrence.
@@ -88,6 +95,9 @@ class FixedAmountAutoInvestment final : public AutoInvestment {
   bool inflationAdjusted = false;
   std::optional<DateTime> inflationBaseDate;
 
+  static bool classof(const AutoInvestment& investment) {
+    return investment.kind() == AutoInvestmentKind::fixedAmount;
+  }
   std::string_view strategyType() const override { return strategyName; }
   // An amount of zero or less is never scheduled.
   bool shouldSchedule() const override;
@@ -118,6 +128,9 @@ class IncomePercentageAutoInvestment final : public AutoInvestment {
   std::vector<std::string> incomeSourceIds;
   std::vector<IncomeType> incomeSourceTypes;
 
+  static bool classof(const AutoInvestment& investment) {
+    return investment.kind() == AutoInvestmentKind::incomePercentage;
+  }
   std::string_view strategyType() const override { return strategyName; }
   // Named ids win over types; with neither, every income matches.
   bool appliesToIncome(const Income& income) const;

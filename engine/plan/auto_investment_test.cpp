@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/state/casting.h"
 #include "engine/state/income.h"
 
 namespace kestrova::engine {
@@ -31,6 +34,23 @@ TEST(AutoInvestmentTest, ShouldSchedule) {
   EXPECT_FALSE(FixedAmountAutoInvestment(common(Frequency::never), {.amount = 100}).shouldSchedule());
   EXPECT_TRUE(IncomePercentageAutoInvestment(common(Frequency::annual), {.incomePercentage = 0}).shouldSchedule());
   EXPECT_FALSE(IncomePercentageAutoInvestment(common(Frequency::never), {.incomePercentage = 0.5}).shouldSchedule());
+}
+
+// Each kind casts only to itself, also as the copy withDates makes.
+TEST(AutoInvestmentTest, EachKindCastsToItselfOnly) {
+  const auto fixed = std::make_shared<const FixedAmountAutoInvestment>(common(), FixedAmountAutoInvestment::Params{
+                                                                                     .amount = 100});
+  const auto share = std::make_shared<const IncomePercentageAutoInvestment>(percentage({}, {}));
+  for (const std::shared_ptr<const AutoInvestment>& investment :
+       {std::shared_ptr<const AutoInvestment>(fixed), fixed->withDates(DateTime::utc(2030, 1, 1), std::nullopt)}) {
+    EXPECT_NE(dynCast<FixedAmountAutoInvestment>(investment.get()), nullptr);
+    EXPECT_EQ(dynCast<IncomePercentageAutoInvestment>(investment.get()), nullptr);
+  }
+  for (const std::shared_ptr<const AutoInvestment>& investment :
+       {std::shared_ptr<const AutoInvestment>(share), share->withDates(DateTime::utc(2030, 1, 1), std::nullopt)}) {
+    EXPECT_NE(dynCast<IncomePercentageAutoInvestment>(investment.get()), nullptr);
+    EXPECT_EQ(dynCast<FixedAmountAutoInvestment>(investment.get()), nullptr);
+  }
 }
 
 TEST(AutoInvestmentTest, AppliesToIncomeByIdThenTypeThenEverything) {

@@ -424,12 +424,7 @@ int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, con
 
 int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPointEvent& event) {
   RunEntities& entities = state.entities;
-  // A scheduled entity's number comes with its event when these entries are numbered from the
-  // same set-up.
-  const ScheduledEntityHandle& scheduled = event.entityHandle;
-  const EntityHandle handle = scheduled.setUp != nullptr && scheduled.setUp.get() == entities.handles().setUp()
-                                  ? scheduled.handle
-                                  : entities.handles().ofEntity(event.entity);
+  const EntityHandle handle = event.entityHandleIn(entities.handles());
   const DateTime* lastProcessed = entities.lastValued(handle);
   const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
   const Entity& described = entities.holds(handle) ? entities.fields(handle) : *event.entity;

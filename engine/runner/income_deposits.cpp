@@ -104,7 +104,8 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
 
 }  // namespace
 
-double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income) {
+double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
+                         std::optional<EntityHandle> source) {
   if (!run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, event.time.year())) return 0.0;
   const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
                            ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
@@ -125,8 +126,7 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
         .metadata = incomeRecordMetadata(income)};
   };
   const TaxableFlow flow = TaxableFlow::ofIncome(income, gross);
-  // A merged flow's id, met first here, has no handle and so no slot of its own.
-  if (const std::optional<EntityHandle> source = state.entities.handles().findEntity(event.entity)) {
+  if (source) {
     run.taxProcessorManager().consumeFlow(flow, event.time, texts, run.flowBucketSlots().income(*source));
   } else {
     run.taxProcessorManager().consumeFlow(flow, event.time, texts);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/base/date_time.h"
 #include "engine/plan/deposit_rule.h"
 #include "engine/runner/income_cash_pool.h"
@@ -13,9 +15,11 @@ namespace kestrova::engine {
 class RunContext;
 
 // Pays one occurrence (or aggregated bucket) of `income`, the entity of `event`, into cash by
-// the plan's deposit rule and reports it for tax. Returns the net amount deposited; 0.0 when
-// the owner has died or the amount is about zero.
-double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income);
+// the plan's deposit rule and reports it for tax, in the bucket slot of `source`, the handle of
+// the income's id, when it has one. Returns the net amount deposited; 0.0 when the owner has died
+// or the amount is about zero.
+double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
+                         std::optional<EntityHandle> source);
 // Puts `amount` into cash under `rule`, crediting each receiving entity's interest up to `time`
 // first. Opens the income cash pool with the amount when no cash accepts deposits.
 void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule);

@@ -62,7 +62,7 @@ class IncomeDepositsTest : public ::testing::Test {
   double pay(const std::shared_ptr<const Income>& income, const DateTime& time, const DateTime& windowStart,
              Frequency scheduled = Frequency::monthly, std::optional<DateTime> bucketEnd = std::nullopt) {
     const CheckPointEvent event(time, income, scheduled, eventtag::incomeCheckpoint, windowStart, bucketEnd);
-    return handleIncomeEvent(*runner_, state_, event, *income);
+    return handleIncomeEvent(*runner_, state_, event, *income, event.findEntityHandleIn(state_.entities.handles()));
   }
 
   double value(const std::string& id) const { return state_.entity(id)->value; }

@@ -144,10 +144,31 @@ class CheckPointEvent final : public BaseEvent {
   std::optional<DateTime> bucketEnd;
   // The set-up's number of `entity`: the runs numbered from that set-up find its entry by it.
   ScheduledEntityHandle entityHandle;
+  // The event pays flows of one time merged into one entity, whose id is made for the event: no
+  // entry has that id, so it has no handle.
+  bool mergesFlows = false;
+  // The handle of `entity`'s id among `handles`, numbered now if the id has none.
+  EntityHandle entityHandleIn(EntityHandles& handles) const {
+    const std::optional<EntityHandle> known = setUpHandleIn(handles);
+    return known ? *known : handles.ofEntity(entity);
+  }
+  // The handle of `entity`'s id among `handles`, when the id has one.
+  std::optional<EntityHandle> findEntityHandleIn(const EntityHandles& handles) const {
+    if (mergesFlows) return std::nullopt;
+    const std::optional<EntityHandle> known = setUpHandleIn(handles);
+    return known ? known : handles.findEntity(entity);
+  }
   // The end of the bucket, which is the firing time unless the flow aggregates.
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
   PlanEventKind kind() const override { return PlanEventKind::checkPoint; }
   EventPtr createNextEvent(const DateTime& time) const override;
+
+ private:
+  // The set-up's number, without a look-up, when `handles` number from the set-up that gave it.
+  std::optional<EntityHandle> setUpHandleIn(const EntityHandles& handles) const {
+    if (entityHandle.setUp == nullptr || entityHandle.setUp.get() != handles.setUp()) return std::nullopt;
+    return entityHandle.handle;
+  }
 };
 
 // A restore pass (before automatic investments) or surplus pass (after them) of the cash band.

@@ -406,16 +406,16 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
     stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
     if (handle) state_.entities.setLastValued(*handle, event.time);
   };
-  // Only an entity of the flow's id could read its mark, and such an id has a handle: a merged
-  // flow's id, met first here, gets none.
-  const auto flowHandle = [&] { return state_.entities.handles().findEntity(event.entity); };
+  // Only an entity of the flow's id could read its mark, and such an id has a handle.
+  const auto flowHandle = [&] { return event.findEntityHandleIn(state_.entities.handles()); };
   switch (entity.kind()) {
     case EntityKind::income: {
       const auto& income = static_cast<const Income&>(entity);
       ++stats_.incomeEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::income);
-      const double deposited = handleIncomeEvent(context_, state_, event, income);
-      bookDerivedAndTime(flowHandle());
+      const std::optional<EntityHandle> handle = flowHandle();
+      const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
+      bookDerivedAndTime(handle);
       accruePendingContributions(income, deposited);
       return;
     }
@@ -455,8 +455,8 @@ void PlanExecution::accruePendingContributions(const Income& income, double netD
 void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
   double requested = 0.0;
   AutoInvestmentContext* context = autoInvestmentContexts_.find(event.investment->id);
-  const auto* byPercentage = dynamic_cast<const IncomePercentageAutoInvestment*>(event.investment.get());
-  if (const auto* fixed = dynamic_cast<const FixedAmountAutoInvestment*>(event.investment.get())) {
+  const auto* byPercentage = dynCast<IncomePercentageAutoInvestment>(event.investment.get());
+  if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(event.investment.get())) {
     requested = fixedAutoInvestmentRequestedAmount(context_, *fixed, event.settledUntil(), event.windowStart);
   } else if (byPercentage != nullptr && context != nullptr) {
     requested = context->pendingContribution;
@@ -583,8 +583,10 @@ void PlanExecution::processIncomeBatch(std::span<const EventPtr> events) {
                                                             .name = mergedFlowName(typeName, "income"),
                                                             .value = value,
                                                             .annualAmount = annualAmount}));
-    return std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
-                                             first.windowStart, first.settledUntil());
+    auto event = std::make_shared<CheckPointEvent>(first.time, merged, first.frequency, first.millisecondTag,
+                                                   first.windowStart, first.settledUntil());
+    event->mergesFlows = true;
+    return event;
   }));
 }
 
@@ -621,8 +623,10 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
     mergedExpense->isInflationAdjusted = false;
     mergedExpense->startDate.reset();
     if (kept != nullptr) kept->expense = mergedExpense;
-    return std::make_shared<CheckPointEvent>(first.time, std::move(mergedExpense), Frequency::oneTime,
-                                             first.millisecondTag, first.windowStart, first.settledUntil());
+    auto event = std::make_shared<CheckPointEvent>(first.time, std::move(mergedExpense), Frequency::oneTime,
+                                                   first.millisecondTag, first.windowStart, first.settledUntil());
+    event->mergesFlows = true;
+    return event;
   });
   stats_.batchedEventsReduced += static_cast<int64_t>(events.size()) - 1;
   try {

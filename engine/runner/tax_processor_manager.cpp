@@ -333,11 +333,11 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
 void TaxProcessor::consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time,
                                                   RecordTextsMaker makeTexts, TaxableBucketSlot& slot) {
   if (isSettled_) return;
-  addToTotals(flow);
   if (!keepsTexts_ && flow.entityType == EntityType::dividend) {
     foldDividend(flow, time);
     return;
   }
+  addToTotals(flow);
   const auto textsIfKept = [&]() -> std::optional<TaxableRecordTexts> {
     if (!keepsTexts_) return std::nullopt;
     return makeTexts();
@@ -359,6 +359,7 @@ void TaxProcessor::consumeFlowLookingForItsBucket(const TaxableFlow& flow, const
 }
 
 void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
+  addToTotals(flow);
   const bool counts = flow.counts();
   size_t& place = counts ? countingDividendsPlace_ : otherDividendsPlace_;
   if (place == kNoPlace) {

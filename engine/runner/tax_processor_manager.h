@@ -207,7 +207,8 @@ class TaxProcessor {
   // The place of the bucket sum of `flow`, whose bucket code is `code`; kNoPlace when no flow
   // opened it yet.
   size_t findBucket(const TaxableFlow& flow, uint32_t code) const;
-  // Adds a dividend to the loose sum of the year's dividends that count, or of those that do not.
+  // Adds a dividend to the year's totals and to the loose sum of the year's dividends that count,
+  // or of those that do not.
   void foldDividend(const TaxableFlow& flow, const DateTime& time);
   int64_t year_;
   const TaxProcessorManagerParams* params_;

@@ -68,8 +68,8 @@ bool TaxableFlow::countsTowardTaxableBasis() const {
   }
 }
 
-double TaxableFlow::retirementDistributionAmount() const {
-  if (entityType != EntityType::income || !counts() || typeName != "customIncome") return 0;
+double TaxableFlow::incomeDistributionAmount() const {
+  if (!counts() || typeName != "customIncome") return 0;
   return sourceName && isRetirementDistributionSource(*sourceName) ? amount : 0;
 }
 

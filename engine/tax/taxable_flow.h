@@ -54,8 +54,12 @@ struct TaxableFlow {
   // A counting, finite income, dividend, interest or gain.
   bool countsTowardTaxableBasis() const;
   // The amount of a counting custom income that stands for a distribution out of a tax-deferred
-  // account; 0 for any other flow.
-  double retirementDistributionAmount() const;
+  // account; 0 for any other flow. Every flow a tax year sums asks, so other kinds answer inline.
+  double retirementDistributionAmount() const {
+    return entityType == EntityType::income ? incomeDistributionAmount() : 0;
+  }
+  // retirementDistributionAmount of a flow of an income.
+  double incomeDistributionAmount() const;
   // The bucket of the flow; none for kinds that are kept one record each.
   std::optional<TaxableAggregationKey> key() const;
   // The kinds code of the flow's bucket, as its key would give it, worked out without making
