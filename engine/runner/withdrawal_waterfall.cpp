@@ -144,12 +144,13 @@ double bookSale(RunContext& run, RunState& state, EntityHandle handle, const Hol
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
   // Most sales realise one term's gain only.
-  for (const bool shortTerm : {true, false}) {
-    const double gain = shortTerm ? sale.shortTermGain : sale.longTermGain;
+  const auto bookGain = [&](double gain, bool shortTerm) {
     if (std::abs(gain) > tolerance) {
       bookRealisedGain(run, state, handle, holding, account.realisedGain, time, gain, shortTerm, booking);
     }
-  }
+  };
+  bookGain(sale.shortTermGain, true);
+  bookGain(sale.longTermGain, false);
   return sale.proceeds;
 }
 
@@ -486,6 +487,8 @@ class Waterfall {
 
   // Draws on the cash entity of the withdrawal state at `index`; states keep their places.
   double deductCashState(size_t index, std::optional<double> requested = std::nullopt) {
+    // An empty entry gives nothing: the set-up refuses account floors below zero.
+    if (lists_.cashStates[index].balance <= tolerance) return 0;
     const EntityHandle handle = lists_.cashStates[index].handle;
     const double want = requested ? std::min(remaining_, *requested) : remaining_;
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
