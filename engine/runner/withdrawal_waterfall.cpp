@@ -510,6 +510,11 @@ class Waterfall {
 
   void deductCashEntities(const std::vector<EntityHandle>& handles) {
     if (handles.empty() || remaining_ <= 0) return;
+    // Most accounts hold one cash entry.
+    if (handles.size() == 1) {
+      deductCashState(ensureCashState(handles.front()));
+      return;
+    }
     std::vector<size_t>& drawn = lists_.drawn;
     drawn.clear();
     for (const EntityHandle handle : handles) drawn.push_back(ensureCashState(handle));
