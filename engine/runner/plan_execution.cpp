@@ -762,8 +762,13 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
     if (result->id == id) advanced = result;
   }
   const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
-  state_.entities.insertOrAssign(
-      handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = newValue(advancedHolding.value)})));
+  const double value = newValue(advancedHolding.value);
+  // Mostly nothing accrues and the holding comes back as the entry has it: only its value moves.
+  if (advanced == holding) {
+    state_.entities.setValue(handle, value);
+  } else {
+    state_.entities.insertOrAssign(handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = value})));
+  }
   state_.entities.setLastValued(handle, time);
   for (const EntityPtr& derived : results) {
     if (derived->id == id) continue;
