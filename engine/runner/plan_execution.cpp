@@ -760,8 +760,8 @@ void PlanExecution::captureRmdPriorYearEndBalances() {
 // Cash moves.
 
 template <typename NewValue>
-void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewValue newValue) {
-  const EntityHandle handle = *state_.entities.handleOf(id);
+void PlanExecution::moveCash(EntityHandle handle, const DateTime& time, NewValue newValue) {
+  const std::string& id = state_.entities.id(handle);
   const EntityPtr holding = state_.entities.entity(handle);
   const DateTime* last = state_.entities.lastValued(handle);
   const DateTime from = last != nullptr ? *last
@@ -773,8 +773,13 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
     if (result->id == id) advanced = result;
   }
   const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
-  state_.entities.insertOrAssign(
-      handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = newValue(advancedHolding.value)})));
+  const double value = newValue(advancedHolding.value);
+  // Mostly nothing accrues and the holding comes back as the entry has it: only its value moves.
+  if (advanced == holding) {
+    state_.entities.setValue(handle, value);
+  } else {
+    state_.entities.insertOrAssign(handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = value})));
+  }
   state_.entities.setLastValued(handle, time);
   for (const EntityPtr& derived : results) {
     if (derived->id == id) continue;
@@ -783,22 +788,25 @@ void PlanExecution::moveCash(const std::string& id, const DateTime& time, NewVal
   }
 }
 
-bool PlanExecution::holdsCashOrBond(const std::string& id) const {
+std::optional<EntityHandle> PlanExecution::cashOrBondHandle(const std::string& id) const {
   const std::optional<EntityHandle> handle = state_.entities.handleOf(id);
-  return handle && isHoldingOfType(state_.entities.fields(*handle), {EntityType::cash, EntityType::bond});
+  if (handle && isHoldingOfType(state_.entities.fields(*handle), {EntityType::cash, EntityType::bond})) return handle;
+  return std::nullopt;
 }
 
 double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& time, double amount) {
   if (id == incomeCashPoolId && !state_.entities.contains(id)) openIncomeCashPool(context_, state_, time);
-  if (!holdsCashOrBond(id)) return 0.0;
-  moveCash(id, time, [amount](double value) { return value + amount; });
+  const std::optional<EntityHandle> handle = cashOrBondHandle(id);
+  if (!handle) return 0.0;
+  moveCash(*handle, time, [amount](double value) { return value + amount; });
   return amount;
 }
 
 double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime& time, double amount) {
-  if (!holdsCashOrBond(id)) return 0.0;
+  const std::optional<EntityHandle> handle = cashOrBondHandle(id);
+  if (!handle) return 0.0;
   double moved = 0.0;
-  moveCash(id, time, [amount, &moved](double value) {
+  moveCash(*handle, time, [amount, &moved](double value) {
     moved = std::clamp(amount, 0.0, std::max(value, 0.0));
     return std::max(0.0, value - amount);
   });

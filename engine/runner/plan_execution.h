@@ -122,12 +122,13 @@ class PlanExecution {
   // Both return the amount actually moved: nothing for an id that is not a cash or bond holding,
   // and a withdrawal takes at most what the holding holds.
   double applyCashDeposit(const std::string& id, const DateTime& time, double amount);
-  bool holdsCashOrBond(const std::string& id) const;
+  // The entry of `id` when it is a cash or bond holding.
+  std::optional<EntityHandle> cashOrBondHandle(const std::string& id) const;
   double applyCashWithdrawal(const std::string& id, const DateTime& time, double amount);
-  // Values the cash or bond holding `id` up to `time` and sets its value to `newValue` of the
-  // advanced value.
+  // Values the cash or bond holding at `handle` up to `time` and sets its value to `newValue` of
+  // the advanced value.
   template <typename NewValue>
-  void moveCash(const std::string& id, const DateTime& time, NewValue newValue);
+  void moveCash(EntityHandle handle, const DateTime& time, NewValue newValue);
   void advanceAllAccounts(const DateTime& time);
   // Values the start snapshot's cash and the automatic-investment targets before the cash
   // policy restores its minimum.

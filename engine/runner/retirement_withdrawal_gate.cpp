@@ -59,29 +59,32 @@ DateTime RetirementWithdrawalGate::penaltyFreeDate(const UserProfile& user) {
 }
 
 bool RetirementWithdrawalGate::blocksAccount(const std::string& accountId, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
   const GatedAccount* account = gatedAccount(accountId);
   return account != nullptr && account->blocks(instant);
 }
 
 bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
-  if (gatedAccountById_.empty()) return false;
+  if (!mayBlockAt(instant)) return false;
   const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
   return accountId != nullptr && blocksAccount(*accountId, instant);
 }
 
 bool RetirementWithdrawalGate::isLastResortAccount(const std::string& accountId, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
   const GatedAccount* account = gatedAccount(accountId);
   return account != nullptr && account->lastResort && account->blocks(instant);
 }
 
 bool RetirementWithdrawalGate::isLastResortEntity(const std::string& entityId, const DateTime& instant) const {
-  if (!hasLastResortAccounts_) return false;
+  if (!hasLastResortAccounts_ || !mayBlockAt(instant)) return false;
   const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
   return accountId != nullptr && isLastResortAccount(*accountId, instant);
 }
 
 bool RetirementWithdrawalGate::chargesEarlyDistributionTax(const std::string& accountId,
                                                            const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
   const GatedAccount* account = gatedAccount(accountId);
   return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
 }
@@ -109,8 +112,15 @@ const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAcc
   return account == gatedAccountById_.end() ? nullptr : &account->second;
 }
 
+bool RetirementWithdrawalGate::mayBlockAt(const DateTime& instant) const {
+  if (gatedAccountById_.empty()) return false;
+  if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
+  return lastOpening_ && instant.isBefore(*lastOpening_);
+}
+
 void RetirementWithdrawalGate::workOutBlockedUntil() const {
   // The account opens with the first of its owners to reach the penalty-free date.
+  lastOpening_.reset();
   for (auto& [accountId, account] : gatedAccountById_) {
     account.blockedUntil.reset();
     const AccountOwnership::OwnerIds* owners = ownership_.ownerIdsById().find(accountId);
@@ -122,6 +132,9 @@ void RetirementWithdrawalGate::workOutBlockedUntil() const {
         break;
       }
       if (!account.blockedUntil || date->second.isBefore(*account.blockedUntil)) account.blockedUntil = date->second;
+    }
+    if (account.blockedUntil && (!lastOpening_ || lastOpening_->isBefore(*account.blockedUntil))) {
+      lastOpening_ = account.blockedUntil;
     }
   }
   ownershipRevision_ = ownership_.revision();

@@ -68,6 +68,8 @@ class RetirementWithdrawalGate {
 
   // The account's entry when it is under the gate, with its owners as they are now.
   const GatedAccount* gatedAccount(const std::string& accountId) const;
+  // Whether any account is blocked at `instant`: once the last one opens, no answer needs a look-up.
+  bool mayBlockAt(const DateTime& instant) const;
   void workOutBlockedUntil() const;
 
   const AccountTables& accounts_;
@@ -76,6 +78,8 @@ class RetirementWithdrawalGate {
   // Empty when the gate is open.
   mutable std::unordered_map<std::string, GatedAccount> gatedAccountById_;
   bool hasLastResortAccounts_ = false;
+  // The latest blockedUntil of the accounts; none when no account is ever blocked.
+  mutable std::optional<DateTime> lastOpening_;
   // The ownership revision blockedUntil was worked out for.
   mutable uint64_t ownershipRevision_ = 0;
 };

@@ -178,6 +178,42 @@ TEST(RetirementWithdrawalGateTest, AnswersHoldBetweenTheOpeningsAroundAnInstant)
   EXPECT_FALSE(span.holdsAt(aOpens, gate.ownershipRevision()));
 }
 
+// The account that opens last keeps blocking after the others open, up to its own instant.
+TEST(RetirementWithdrawalGateTest, EachAccountBlocksUntilItsOwnOpeningAsOthersOpen) {
+  const DateTime aOpens = DateTime::utc(2030, 1, 1);
+  const DateTime bOpens = DateTime::utc(2031, 7, 1);
+  const DateTime justBeforeB = bOpens.subtract(std::chrono::microseconds(1));
+  const GateFixture fixture({{"a_ira", T::traditionalIRA, {"a"}},
+                             {"b_roth", T::rothIRA, {"b"}},
+                             {"stranger", T::traditionalIRA, {"not-a-member"}}},
+                            EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                            {member("a", 1970, 7), member("b", 1972, 1)});
+  const RetirementWithdrawalGate& gate = fixture.gate();
+  const struct {
+    const char* name;
+    DateTime instant;
+    bool aBlocked;
+    bool bBlocked;
+  } cases[] = {
+      {"before both", DateTime::utc(2029, 6, 1), true, true},
+      {"as the first opens", aOpens, false, true},
+      {"just before the last opens", justBeforeB, false, true},
+      {"as the last opens", bOpens, false, false},
+      {"after both", DateTime::utc(2035, 1, 1), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gate.blocksAccount("a_ira", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.blocksEntity("a_ira_stock", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.isLastResortEntity("a_ira_stock", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.chargesEarlyDistributionTax("a_ira", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.blocksAccount("b_roth", c.instant), c.bBlocked);
+    EXPECT_EQ(gate.blocksEntity("b_roth_stock", c.instant), c.bBlocked);
+    EXPECT_FALSE(gate.isLastResortAccount("b_roth", c.instant));
+    EXPECT_FALSE(gate.blocksAccount("stranger", c.instant));
+  }
+}
+
 TEST(RetirementWithdrawalGateTest, AccountsWithoutKnownYoungOwnersAreOpen) {
   const std::vector<TestAccount> accounts = {
       {"ownerless", T::traditionalIRA, {}},

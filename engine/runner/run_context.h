@@ -25,6 +25,7 @@
 #include "engine/runner/settled_tax_years.h"
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
+#include "engine/runner/withdrawal_waterfall.h"
 #include "engine/runner/year_step_product_cache.h"
 #include "engine/runner/year_tax_calculators.h"
 #include "engine/tax/tax_context.h"
@@ -116,6 +117,8 @@ class RunContext {
   FlowBucketSlots& flowBucketSlots() { return flowBucketSlots_; }
   // The tax treatment of the interest of each cash entry by handle.
   CashInterestTreatments& cashInterestTreatments() { return cashInterestTreatments_; }
+  // The lists the run's withdrawals build.
+  WithdrawalLists& withdrawalLists() { return withdrawalLists_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -165,6 +168,7 @@ class RunContext {
   HoldingAccounts holdingAccounts_;
   FlowBucketSlots flowBucketSlots_;
   CashInterestTreatments cashInterestTreatments_;
+  WithdrawalLists withdrawalLists_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
 };

@@ -251,7 +251,7 @@ class TaxPortfolioFunding::Call {
   void deductCashEntity(const CashRef& ref, const std::string& description,
                         std::optional<double> requested = std::nullopt) {
     const std::optional<EntityHandle> cash = cashEntry(ref);
-    if (!cash) return;
+    if (!cash || isEmpty(*cash)) return;
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
@@ -264,6 +264,9 @@ class TaxPortfolioFunding::Call {
     if (double* basis = state_.entities.costBasis(*cash)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
   }
+
+  // An empty entry gives nothing: the set-up refuses account floors below zero.
+  bool isEmpty(EntityHandle cash) const { return state_.entities.value(cash) <= kMoneyTolerance; }
 
   double lowerInPlace(EntityHandle cash, double amount) {
     state_.entities.setValue(cash, state_.entities.value(cash) - amount);

@@ -144,46 +144,48 @@ double bookSale(RunContext& run, RunState& state, EntityHandle handle, const Hol
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
   }
   // Most sales realise one term's gain only.
-  for (const bool shortTerm : {true, false}) {
-    const double gain = shortTerm ? sale.shortTermGain : sale.longTermGain;
+  const auto bookGain = [&](double gain, bool shortTerm) {
     if (std::abs(gain) > tolerance) {
       bookRealisedGain(run, state, handle, holding, account.realisedGain, time, gain, shortTerm, booking);
     }
-  }
+  };
+  bookGain(sale.shortTermGain, true);
+  bookGain(sale.longTermGain, false);
   return sale.proceeds;
 }
 
-// What the withdrawal knows of one cash entity it has drawn on or may draw on: its handle and its
-// balance.
-struct CashWithdrawalState {
-  EntityHandle handle;
-  double balance;
-};
+}  // namespace
 
-// An account or entity id in a strategy's drawing order. It points to a string of the plan, the
-// accounts table or the run's numbering of ids, none of which change during a withdrawal; an id
-// of the accounts table names its account, else the entity it names, if any, is drawn. Kept
-// targets read their places and entities only.
-struct StrategyTarget {
-  const std::string* id;
-  // Where the id stands among the accounts table's keys; notInTable for an entity's id.
-  size_t accountPlace;
-  // The entity the id names, when known without a look-up.
-  std::optional<EntityHandle> entity;
+// The lists one withdrawal builds.
+struct WithdrawalLists::Lists {
+  // What the withdrawal knows of one cash entity it has drawn on or may draw on: its handle and
+  // its balance.
+  struct CashState {
+    EntityHandle handle;
+    double balance;
+  };
 
-  bool isAccount() const { return accountPlace != HoldingAccounts::notInTable; }
-  // Ids of the table are equal when their places are; other ids when their texts are.
-  bool sameIdAs(const StrategyTarget& other) const {
-    return isAccount() || other.isAccount() ? accountPlace == other.accountPlace : *id == *other.id;
-  }
-};
+  // An account or entity id in a strategy's drawing order. It points to a string of the plan, the
+  // accounts table or the run's numbering of ids, none of which change during a withdrawal; an id
+  // of the accounts table names its account, else the entity it names, if any, is drawn. Kept
+  // targets read their places and entities only.
+  struct Target {
+    const std::string* id;
+    // Where the id stands among the accounts table's keys; notInTable for an entity's id.
+    size_t accountPlace;
+    // The entity the id names, when known without a look-up.
+    std::optional<EntityHandle> entity;
 
-// The lists one withdrawal builds. A thread keeps them from one withdrawal to the next so that
-// the steady state allocates nothing; a withdrawal made while another is under way gets its own.
-struct WaterfallLists {
+    bool isAccount() const { return accountPlace != HoldingAccounts::notInTable; }
+    // Ids of the table are equal when their places are; other ids when their texts are.
+    bool sameIdAs(const Target& other) const {
+      return isAccount() || other.isAccount() ? accountPlace == other.accountPlace : *id == *other.id;
+    }
+  };
+
   // Accounts and entity ids in drawing order.
-  std::vector<StrategyTarget> targets;
-  std::vector<StrategyTarget> deferred;
+  std::vector<Target> targets;
+  std::vector<Target> deferred;
   // The accounts of a tax-bucket order, bucket by bucket in that order and each bucket in the
   // order of the run's accounts table, by their positions in the table: those of bucket i of the
   // order are bucketedAccounts[bucketStarts[i]] up to bucketedAccounts[bucketStarts[i + 1]].
@@ -203,26 +205,45 @@ struct WaterfallLists {
   std::vector<EntityHandle> cash;
   std::vector<EntityHandle> accountCash;
   std::vector<SaleCandidate> candidates;
-  std::vector<CashWithdrawalState> cashStates;
+  std::vector<CashState> cashStates;
   // Indexes into cashStates of one proportional draw, and what each may give.
   std::vector<size_t> drawn;
   std::vector<double> available;
 };
 
-class WaterfallListsLease {
+namespace {
+
+using WaterfallLists = WithdrawalLists::Lists;
+using CashWithdrawalState = WaterfallLists::CashState;
+using StrategyTarget = WaterfallLists::Target;
+// Lists kept by a thread from one run, or one nested withdrawal, to the next.
+using SpareWaterfallLists = ThreadSpares<WaterfallLists, 8>;
+
+// Lends a withdrawal the run's lists or, while another withdrawal holds those, lists of its own.
+class WaterfallListsLoan {
  public:
-  WaterfallListsLease() : lists_(Spares::take()) {
-    if (!lists_) lists_ = std::make_unique<WaterfallLists>();
+  explicit WaterfallListsLoan(WithdrawalLists& kept) : kept_(kept), lists_(kept.borrow()) {
+    if (lists_ != nullptr) return;
+    own_ = SpareWaterfallLists::take();
+    if (!own_) own_ = std::make_unique<WaterfallLists>();
+    lists_ = own_.get();
   }
-  ~WaterfallListsLease() { Spares::giveBack(std::move(lists_)); }
-  WaterfallListsLease(const WaterfallListsLease&) = delete;
-  WaterfallListsLease& operator=(const WaterfallListsLease&) = delete;
+  ~WaterfallListsLoan() {
+    if (own_) {
+      SpareWaterfallLists::giveBack(std::move(own_));
+    } else {
+      kept_.giveBack();
+    }
+  }
+  WaterfallListsLoan(const WaterfallListsLoan&) = delete;
+  WaterfallListsLoan& operator=(const WaterfallListsLoan&) = delete;
 
   WaterfallLists& lists() { return *lists_; }
 
  private:
-  using Spares = ThreadSpares<WaterfallLists, 8>;
-  std::unique_ptr<WaterfallLists> lists_;
+  WithdrawalLists& kept_;
+  WaterfallLists* lists_;
+  std::unique_ptr<WaterfallLists> own_;
 };
 
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
@@ -486,6 +507,8 @@ class Waterfall {
 
   // Draws on the cash entity of the withdrawal state at `index`; states keep their places.
   double deductCashState(size_t index, std::optional<double> requested = std::nullopt) {
+    // An empty entry gives nothing: the set-up refuses account floors below zero.
+    if (lists_.cashStates[index].balance <= tolerance) return 0;
     const EntityHandle handle = lists_.cashStates[index].handle;
     const double want = requested ? std::min(remaining_, *requested) : remaining_;
     const double take = std::max(0.0, std::min(want, availableCashForState(lists_.cashStates[index])));
@@ -507,6 +530,11 @@ class Waterfall {
 
   void deductCashEntities(const std::vector<EntityHandle>& handles) {
     if (handles.empty() || remaining_ <= 0) return;
+    // Most accounts hold one cash entry.
+    if (handles.size() == 1) {
+      deductCashState(ensureCashState(handles.front()));
+      return;
+    }
     std::vector<size_t>& drawn = lists_.drawn;
     drawn.clear();
     for (const EntityHandle handle : handles) drawn.push_back(ensureCashState(handle));
@@ -582,12 +610,30 @@ class Waterfall {
 
 }  // namespace
 
+WithdrawalLists::WithdrawalLists() : lists_(SpareWaterfallLists::take()) {
+  if (!lists_) lists_ = std::make_unique<Lists>();
+}
+
+WithdrawalLists::~WithdrawalLists() {
+  SpareWaterfallLists::giveBack(std::move(lists_));
+}
+
+WithdrawalLists::Lists* WithdrawalLists::borrow() {
+  if (lent_) return nullptr;
+  lent_ = true;
+  return lists_.get();
+}
+
+void WithdrawalLists::giveBack() {
+  lent_ = false;
+}
+
 void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, double amount,
                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
                     const WithdrawalOptions& options) {
   if (!(amount > 0)) return;
-  WaterfallListsLease lease;
-  Waterfall(run, state, time, amount, policy, rule, options, lease.lists()).run();
+  WaterfallListsLoan loan(run.withdrawalLists());
+  Waterfall(run, state, time, amount, policy, rule, options, loan.lists()).run();
 }
 
 double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,

@@ -47,6 +47,28 @@ struct WithdrawalOptions {
   BucketAmounts* withdrawalAccumulator = nullptr;
 };
 
+// The lists a run's withdrawals build, kept from one withdrawal to the next, and by the thread
+// from one run to the next, so that the steady state allocates nothing. Lent to one withdrawal at
+// a time: a withdrawal made while another is under way gets lists of its own.
+class WithdrawalLists {
+ public:
+  struct Lists;
+
+  WithdrawalLists();
+  ~WithdrawalLists();
+  WithdrawalLists(const WithdrawalLists&) = delete;
+  WithdrawalLists& operator=(const WithdrawalLists&) = delete;
+
+  // The lists, unless a withdrawal holds them; then none.
+  Lists* borrow();
+  // Takes back the lists borrow lent.
+  void giveBack();
+
+ private:
+  std::unique_ptr<Lists> lists_;
+  bool lent_ = false;
+};
+
 // Takes `amount` out of the household's money in `state` under `rule`: cash first, then sales of
 // holdings, within the policy's cash floors and around retirement accounts the early-withdrawal
 // gate keeps closed. Changes the entities, cost basis and holding ledgers in place and keeps
