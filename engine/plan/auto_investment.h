@@ -95,9 +95,7 @@ class FixedAmountAutoInvestment final : public AutoInvestment {
   bool inflationAdjusted = false;
   std::optional<DateTime> inflationBaseDate;
 
-  static bool classof(const AutoInvestment& investment) {
-    return investment.kind() == AutoInvestmentKind::fixedAmount;
-  }
+  static bool classof(const AutoInvestment& investment) { return investment.kind() == AutoInvestmentKind::fixedAmount; }
   std::string_view strategyType() const override { return strategyName; }
   // An amount of zero or less is never scheduled.
   bool shouldSchedule() const override;

@@ -38,8 +38,8 @@ TEST(AutoInvestmentTest, ShouldSchedule) {
 
 // Each kind casts only to itself, also as the copy withDates makes.
 TEST(AutoInvestmentTest, EachKindCastsToItselfOnly) {
-  const auto fixed = std::make_shared<const FixedAmountAutoInvestment>(common(), FixedAmountAutoInvestment::Params{
-                                                                                     .amount = 100});
+  const auto fixed =
+      std::make_shared<const FixedAmountAutoInvestment>(common(), FixedAmountAutoInvestment::Params{.amount = 100});
   const auto share = std::make_shared<const IncomePercentageAutoInvestment>(percentage({}, {}));
   for (const std::shared_ptr<const AutoInvestment>& investment :
        {std::shared_ptr<const AutoInvestment>(fixed), fixed->withDates(DateTime::utc(2030, 1, 1), std::nullopt)}) {

@@ -195,10 +195,8 @@ TEST(RetirementWithdrawalGateTest, EachAccountBlocksUntilItsOwnOpeningAsOthersOp
     bool aBlocked;
     bool bBlocked;
   } cases[] = {
-      {"before both", DateTime::utc(2029, 6, 1), true, true},
-      {"as the first opens", aOpens, false, true},
-      {"just before the last opens", justBeforeB, false, true},
-      {"as the last opens", bOpens, false, false},
+      {"before both", DateTime::utc(2029, 6, 1), true, true},   {"as the first opens", aOpens, false, true},
+      {"just before the last opens", justBeforeB, false, true}, {"as the last opens", bOpens, false, false},
       {"after both", DateTime::utc(2035, 1, 1), false, false},
   };
   for (const auto& c : cases) {

@@ -135,12 +135,11 @@ int64_t StockCalculator::dividendDistributionMonths(Frequency frequency) {
 }
 
 StockReturnResult StockCalculator::accrue(const DateTime& to, Frequency frequency, bool reinvest, const DateTime& from,
-                                          const TimeSpan& span, double growthRate, double dividendYield,
-                                          double value) {
+                                          const TimeSpan& span, double growthRate, double dividendYield, double value) {
   if (!(span.numOfUnits > 0)) return {value, 0, 0};
   // A frequency's distribution period is at least a month, so only computeStockReturns checks it.
-  return stockReturnsOver(stockStepBetween(from, to, dividendDistributionMonths(frequency), span, growthRate),
-                          reinvest, dividendYield, value);
+  return stockReturnsOver(stockStepBetween(from, to, dividendDistributionMonths(frequency), span, growthRate), reinvest,
+                          dividendYield, value);
 }
 
 StockReturnResult StockCalculator::computeStockReturns(double yearFraction, int64_t dividendDistributionMonths,

@@ -137,8 +137,8 @@ TEST(StockReturnsTest, PartialQuarterIsTimedByCalendarDays) {
 TEST(StockReturnsTest, PartialGrowthDividesByTheDaysOfTheLeapYear) {
   const DateTime from = DateTime::utc(2024, 1, 1);
   const DateTime to = DateTime::utc(2024, 2, 14, 23, 59, 59, 998);
-  const StockReturnResult result = StockCalculator::accrue(to, Frequency::quarterly, true, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0, 1000);
+  const StockReturnResult result =
+      StockCalculator::accrue(to, Frequency::quarterly, true, from, computeYearFractionSpan(from, to), 0.07, 0, 1000);
   EXPECT_NEAR(result.newValue, 1000 * std::pow(1.07, 45.0 / 366), 1e-12);
   EXPECT_EQ(result.dividends, 0);
 }
@@ -147,8 +147,8 @@ TEST(StockReturnsTest, WholeAndPartialPeriodsAcrossYears) {
   // An annual holding from Jan 1 2025 through Jun 30 2026: one year, then 181 days.
   const DateTime from = DateTime::utc(2025, 1, 1);
   const DateTime to = DateTime::utc(2026, 6, 30, 23, 59, 59, 998);
-  const StockReturnResult result = StockCalculator::accrue(to, Frequency::annual, true, from,
-                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
+  const StockReturnResult result =
+      StockCalculator::accrue(to, Frequency::annual, true, from, computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
   const double afterYear = 1070 + 1070 * 0.02;
   const double partial = 181.0 / 365;
   const double partialGrown = afterYear * std::pow(1.07, partial);
@@ -189,16 +189,21 @@ TEST(StockReturnsTest, StocksValuedOverOneStretchKeepTheirOwnFigures) {
       {Frequency::annual, yearStart, 0.07, 0.04, 500, false, {535, 21.4, 35}},  // the holding
       {Frequency::annual, yearStart, 0.07, 0, 2000, true, {2140, 0, 140}},      // the holding
       {Frequency::annual, yearStart, 0.10, 0.02, 1000, true, {1122, 22, 100}},  // the growth rate
-      {Frequency::annual, july, 0.10, 0.02, 1000, true,                         // the start
+      {Frequency::annual,
+       july,
+       0.10,
+       0.02,
+       1000,
+       true,  // the start
        {halfYearGrown + 20 * halfYear, 20 * halfYear, halfYearGrown - 1000}},
       {Frequency::quarterly, july, 0.10, 0, 1000, true, {halfYearGrown, 0, halfYearGrown - 1000}},  // the period
   };
   for (const Case& c : cases) {
-    const StockReturnResult result = StockCalculator::accrue(yearEnd, c.frequency, c.reinvest, c.from,
-                                                             computeYearFractionSpan(c.from, yearEnd), c.growthRate,
-                                                             c.dividendYield, c.value);
-    const std::string row = fmt::format("{} from {} at {} and {}", c.value, c.from.toIso8601String(), c.growthRate,
-                                        c.dividendYield);
+    const StockReturnResult result =
+        StockCalculator::accrue(yearEnd, c.frequency, c.reinvest, c.from, computeYearFractionSpan(c.from, yearEnd),
+                                c.growthRate, c.dividendYield, c.value);
+    const std::string row =
+        fmt::format("{} from {} at {} and {}", c.value, c.from.toIso8601String(), c.growthRate, c.dividendYield);
     EXPECT_NEAR(result.newValue, c.expected.newValue, 1e-9) << row;
     EXPECT_NEAR(result.dividends, c.expected.dividends, 1e-9) << row;
     EXPECT_NEAR(result.capitalGrowth, c.expected.capitalGrowth, 1e-9) << row;
