@@ -25,11 +25,28 @@ class MissingAssumptionException : public KestrovaError {
   AssumptionKind kind_;
 };
 
-// The last assumption of `kind` in the list (a later value of one kind overrides an earlier one).
-std::optional<FinancialAssumption> lastAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
-                                                        AssumptionKind kind);
+// The last assumption of `kind` in the list (a later value of one kind overrides an earlier one),
+// or null. Inline: each valuation asks for a kind or two in a list of a few.
+inline const FinancialAssumption* findLastAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
+                                                           AssumptionKind kind) {
+  for (auto assumption = assumptions.rbegin(); assumption != assumptions.rend(); ++assumption) {
+    if (assumption->kind == kind) return &*assumption;
+  }
+  return nullptr;
+}
 
-// lastAssumptionOfType, or MissingAssumptionException of `kind`.
-FinancialAssumption requiredAssumptionOfType(const std::vector<FinancialAssumption>& assumptions, AssumptionKind kind);
+// findLastAssumptionOfType, as a copy.
+inline std::optional<FinancialAssumption> lastAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
+                                                               AssumptionKind kind) {
+  const FinancialAssumption* found = findLastAssumptionOfType(assumptions, kind);
+  return found ? std::optional<FinancialAssumption>(*found) : std::nullopt;
+}
+
+// findLastAssumptionOfType, or MissingAssumptionException of `kind`.
+inline const FinancialAssumption& requiredAssumptionOfType(const std::vector<FinancialAssumption>& assumptions,
+                                                           AssumptionKind kind) {
+  if (const FinancialAssumption* found = findLastAssumptionOfType(assumptions, kind)) return *found;
+  throw MissingAssumptionException(kind);
+}
 
 }  // namespace kestrova::engine
