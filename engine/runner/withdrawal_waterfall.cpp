@@ -219,13 +219,17 @@ using StrategyTarget = WaterfallLists::Target;
 // Lists kept by a thread from one run, or one nested withdrawal, to the next.
 using SpareWaterfallLists = ThreadSpares<WaterfallLists, 8>;
 
+std::unique_ptr<WaterfallLists> spareOrNewLists() {
+  std::unique_ptr<WaterfallLists> lists = SpareWaterfallLists::take();
+  return lists ? std::move(lists) : std::make_unique<WaterfallLists>();
+}
+
 // Lends a withdrawal the run's lists or, while another withdrawal holds those, lists of its own.
 class WaterfallListsLoan {
  public:
   explicit WaterfallListsLoan(WithdrawalLists& kept) : kept_(kept), lists_(kept.borrow()) {
     if (lists_ != nullptr) return;
-    own_ = SpareWaterfallLists::take();
-    if (!own_) own_ = std::make_unique<WaterfallLists>();
+    own_ = spareOrNewLists();
     lists_ = own_.get();
   }
   ~WaterfallListsLoan() {
@@ -610,9 +614,7 @@ class Waterfall {
 
 }  // namespace
 
-WithdrawalLists::WithdrawalLists() : lists_(SpareWaterfallLists::take()) {
-  if (!lists_) lists_ = std::make_unique<Lists>();
-}
+WithdrawalLists::WithdrawalLists() : lists_(spareOrNewLists()) {}
 
 WithdrawalLists::~WithdrawalLists() {
   SpareWaterfallLists::giveBack(std::move(lists_));
