@@ -34,8 +34,12 @@ double alreadyContributed(RunContext& run, const ContributionTarget& target, int
 
 std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const std::string& accountId) {
   const InvestmentAccountPtr* account = run.accounts().investmentAccountsById.find(accountId);
-  if (account == nullptr || (*account)->type != InvestmentAccountType::traditional401k) return std::nullopt;
-  const std::vector<std::string>& owners = currentAccountOwnerIds(run, **account);
+  return cappedContributionTargetFor(run, account != nullptr ? account->get() : nullptr);
+}
+
+std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const InvestmentAccount* account) {
+  if (account == nullptr || account->type != InvestmentAccountType::traditional401k) return std::nullopt;
+  const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
   if (owners.size() != 1) return std::nullopt;
   return ContributionTarget{RetirementContributionType::traditional401k, owners.front()};
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/state/investment_account.h"
 #include "engine/tax/retirement_contribution_type.h"
 
 namespace kestrova::engine {
@@ -27,6 +28,8 @@ struct ContributionAllowance {
 // A traditional 401(k) with exactly one current owner is limited; IRAs, Roth and other employer
 // plans and joint accounts never are.
 std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const std::string& accountId);
+// The same for the account itself; none for a null one.
+std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const InvestmentAccount* account);
 // Splits `requested` (negative counts as 0) into what the year's room allows and the rest. The
 // room is the limit less what the tax context and the run already hold for the year.
 ContributionAllowance applyAnnualContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year,

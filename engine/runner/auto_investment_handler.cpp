@@ -5,6 +5,7 @@
 
 #include "engine/plan/cash_policy_evaluation.h"
 #include "engine/runner/annual_contribution_limit.h"
+#include "engine/runner/auto_investment_route.h"
 #include "engine/runner/cash_investment.h"
 #include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/entity_bookkeeping.h"
@@ -48,17 +49,19 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
                                                     double requestedAmount) {
   const AutoInvestment& rule = *event.investment;
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
-  // The target's purchase split is found once for the event, the source by its id.
-  const std::vector<AutoInvestmentTarget>* targets =
-      run.setup().autoInvestmentTargets().find(rule.targetInvestmentAccountId);
+  // The plan's own rules were routed by the set-up; any other is routed by its ids here.
+  const AutoInvestmentRoute* planned = run.setup().autoInvestmentRouteFor(rule);
+  const AutoInvestmentRoute route =
+      planned != nullptr ? *planned
+                         : routeAutoInvestment(rule, run.setup().autoInvestmentTargets(), run.accounts(), nullptr);
+  const std::vector<AutoInvestmentTarget>* targets = route.targets;
   if (targets == nullptr || !hasPresentTarget(state, *targets)) return {0.0, 0.0};
-  const std::optional<EntityHandle> source = state.entities.handleOf(rule.sourceCashEntityId);
+  const std::optional<EntityHandle> source = state.entities.handleOf(rule.sourceCashEntityId, route.source);
   if (!source || basicEntityOfType(&state.entities.fields(*source), EntityType::cash) == nullptr) return {0.0, 0.0};
   const double sourceValueBefore = state.entities.value(*source);
 
   const int64_t year = event.time.toUtc().year();
-  const std::optional<ContributionTarget> contribution =
-      cappedContributionTargetFor(run, rule.targetInvestmentAccountId);
+  const std::optional<ContributionTarget> contribution = cappedContributionTargetFor(run, route.targetAccount);
   const ContributionAllowance allowance = contribution
                                               ? applyAnnualContributionLimit(run, *contribution, year, requestedAmount)
                                               : ContributionAllowance{requestedAmount, 0.0};

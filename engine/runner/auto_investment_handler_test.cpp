@@ -198,6 +198,56 @@ TEST(AutoInvestmentHandlerTest, ContributionLimitSendsTheRestToTheOwnersTaxableA
   }
 }
 
+TEST(AutoInvestmentHandlerTest, EachRuleMovesCashBetweenItsOwnSourceAndTarget) {
+  // Two rules of the plan, routed when the runner was set up, and a copy of the second that the
+  // plan does not hold. Ann may put 2,500 more into her 401(k) this year.
+  const auto deferral = fixedInvestment(4000, "checking_cash", "k401");
+  const auto saving = fixedInvestment(2000, "savings_cash", "brokerage");
+  const auto unplanned = fixedInvestment(2000, "savings_cash", "brokerage");
+  struct Case {
+    const char* name;
+    std::shared_ptr<const AutoInvestment> rule;
+    double requested;
+    const char* goneSource;
+    double overflow;
+    double invested;
+    double checking;
+    double savings;
+    double k401;
+    double brokerage;
+  };
+  const Case cases[] = {
+      // 2,500 within the limit, the other 1,500 into Ann's taxable account.
+      {"limited plan", deferral, 4000, nullptr, 1500, 2500, 1000, 3000, 3500, 2500},
+      {"second rule", saving, 2000, nullptr, 0, 2000, 5000, 1000, 1000, 3000},
+      {"rule the plan does not hold", unplanned, 2000, nullptr, 0, 2000, 5000, 1000, 1000, 3000},
+      {"source the run no longer has", saving, 2000, "savings_cash", 0, 0, 5000, 0, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHousehold household{.cashAccounts = {cashAccount("checking", 5000), cashAccount("savings", 3000)},
+                            .investmentAccounts = {stockAccount("k401", T::traditional401k, 1000, {"ann"}),
+                                                   stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})},
+                            .users = {ann}};
+    const auto runner = makeInvestingRunner(household, {.autoInvestments = {deferral, saving}});
+    runner->contributionLimitCache().emplace(
+        std::make_tuple(2025, std::string("ann"), RetirementContributionType::traditional401k), 2500);
+    RunState state = seededRunState(*runner, false);
+    if (c.goneSource != nullptr) state.entities.erase(c.goneSource);
+
+    const auto [overflow, invested] = handleAutoInvestmentEvent(*runner, state, eventFor(c.rule), c.requested);
+
+    EXPECT_DOUBLE_EQ(overflow, c.overflow);
+    EXPECT_DOUBLE_EQ(invested, c.invested);
+    EXPECT_DOUBLE_EQ(valueOf(state, "checking_cash"), c.checking);
+    if (c.goneSource == nullptr) {
+      EXPECT_DOUBLE_EQ(valueOf(state, "savings_cash"), c.savings);
+    }
+    EXPECT_DOUBLE_EQ(valueOf(state, "k401_stock_0"), c.k401);
+    EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), c.brokerage);
+  }
+}
+
 TEST(AutoInvestmentHandlerTest, FlatCalculatorGivesNoLimit) {
   const TestHousehold household{.investmentAccounts = {stockAccount("k401", T::traditional401k, 1000, {"ann"})},
                                 .users = {ann},

@@ -90,7 +90,17 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
       preferredCashHandles_[type].push_back(handles->setUpHandleOf(id));
     }
   }
+  for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
+    autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
+  }
   entityHandles_ = std::move(handles);
+}
+
+const AutoInvestmentRoute* FinancialPlanRunner::autoInvestmentRouteFor(const AutoInvestment& rule) const {
+  for (const AutoInvestmentRoute& route : autoInvestmentRoutes_) {
+    if (route.rule == &rule) return &route;
+  }
+  return nullptr;
 }
 
 FinancialPlan FinancialPlanRunner::resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,

@@ -14,6 +14,7 @@
 #include "engine/plan/plan_execution_precision.h"
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/account_tables.h"
+#include "engine/runner/auto_investment_route.h"
 #include "engine/runner/auto_investment_target.h"
 #include "engine/runner/calculator_registry.h"
 #include "engine/runner/entity_handles.h"
@@ -104,6 +105,8 @@ class FinancialPlanRunner {
   }
   // Each investment account's purchase split, fixed from the start snapshot.
   const AutoInvestmentTargets& autoInvestmentTargets() const { return autoInvestmentTargets_; }
+  // The route of one of the plan's automatic investments; null for a rule the plan does not hold.
+  const AutoInvestmentRoute* autoInvestmentRouteFor(const AutoInvestment& rule) const;
   const HouseholdLifecycle& householdLifecycle() const { return *householdLifecycle_; }
   // The tax figures of the household of `year` as the lifecycle gives it, made once for the plan's
   // years and shared by every run; null for another year or without a household.
@@ -184,6 +187,7 @@ class FinancialPlanRunner {
   int64_t rmdRulesFirstYear_ = 0;
   std::vector<std::shared_ptr<const RequiredMinimumDistributionRule>> rmdRulesByYear_;
   AutoInvestmentTargets autoInvestmentTargets_;
+  std::vector<AutoInvestmentRoute> autoInvestmentRoutes_;
   CalculatorRegistry calculators_;
   std::shared_ptr<const SetUpEntityHandles> entityHandles_;
   std::vector<SetUpHandle> snapshotCashHandles_;
