@@ -32,16 +32,23 @@ double alreadyContributed(RunContext& run, const ContributionTarget& target, int
 
 }  // namespace
 
-std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const std::string& accountId) {
+std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const std::string& accountId) {
   const InvestmentAccountPtr* account = run.accounts().investmentAccountsById.find(accountId);
-  return cappedContributionTargetFor(run, account != nullptr ? account->get() : nullptr);
+  const ContributionTarget* target = cappedContributionTargetFor(run, account != nullptr ? account->get() : nullptr);
+  return target != nullptr ? std::optional<ContributionTarget>(*target) : std::nullopt;
 }
 
-std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const InvestmentAccount* account) {
-  if (account == nullptr || account->type != InvestmentAccountType::traditional401k) return std::nullopt;
-  const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
-  if (owners.size() != 1) return std::nullopt;
-  return ContributionTarget{RetirementContributionType::traditional401k, owners.front()};
+const ContributionTarget* cappedContributionTargetFor(RunContext& run, const InvestmentAccount* account) {
+  if (account == nullptr || account->type != InvestmentAccountType::traditional401k) return nullptr;
+  auto& known = run.contributionTargetByAccount();
+  auto found = known.find(account);
+  if (found == known.end()) {
+    const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
+    std::optional<ContributionTarget> target;
+    if (owners.size() == 1) target = ContributionTarget{RetirementContributionType::traditional401k, owners.front()};
+    found = known.emplace(account, std::move(target)).first;
+  }
+  return found->second ? &*found->second : nullptr;
 }
 
 ContributionAllowance applyAnnualContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year,

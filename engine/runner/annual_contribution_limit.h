@@ -6,18 +6,13 @@
 #include <string>
 #include <tuple>
 
+#include "engine/runner/contribution_target.h"
 #include "engine/state/investment_account.h"
 #include "engine/tax/retirement_contribution_type.h"
 
 namespace kestrova::engine {
 
 class RunContext;
-
-// A retirement plan whose yearly contributions are limited, and the one person they count for.
-struct ContributionTarget {
-  RetirementContributionType type = RetirementContributionType::traditional401k;
-  std::string ownerId;
-};
 
 // What may go into a limited plan now, and what the limit turns away.
 struct ContributionAllowance {
@@ -27,9 +22,10 @@ struct ContributionAllowance {
 
 // A traditional 401(k) with exactly one current owner is limited; IRAs, Roth and other employer
 // plans and joint accounts never are.
-std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const std::string& accountId);
-// The same for the account itself; none for a null one.
-std::optional<ContributionTarget> cappedContributionTargetFor(const RunContext& run, const InvestmentAccount* account);
+std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const std::string& accountId);
+// The same for the account itself, null for a null one; remembered until the household's next
+// transition, and valid until then.
+const ContributionTarget* cappedContributionTargetFor(RunContext& run, const InvestmentAccount* account);
 // Splits `requested` (negative counts as 0) into what the year's room allows and the rest. The
 // room is the limit less what the tax context and the run already hold for the year.
 ContributionAllowance applyAnnualContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year,

@@ -61,11 +61,11 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   const double sourceValueBefore = state.entities.value(*source);
 
   const int64_t year = event.time.toUtc().year();
-  const std::optional<ContributionTarget> contribution = cappedContributionTargetFor(run, route.targetAccount);
+  const ContributionTarget* contribution = cappedContributionTargetFor(run, route.targetAccount);
   const ContributionAllowance allowance = contribution
                                               ? applyAnnualContributionLimit(run, *contribution, year, requestedAmount)
                                               : ContributionAllowance{requestedAmount, 0.0};
-  const double available = availableCashForAutoInvestment(run, state, event.time, *source);
+  const double available = availableCashForAutoInvestment(run, state, event.time, year, *source);
   if (!(available > tolerance)) return {0.0, 0.0};
 
   const double invested =
@@ -73,7 +73,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
     if (const auto overflowAccount = overflowTaxableAccountFor(run, contribution->ownerId)) {
-      const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, *source);
+      const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, year, *source);
       overflowInvested = transferCashToTargets(state, run.setup().autoInvestmentTargets().find(*overflowAccount),
                                                event.time, std::min(allowance.overflow, stillAvailable), *source);
     }
@@ -86,14 +86,14 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   return {0.0, 0.0};
 }
 
-double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time,
+double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time, int64_t year,
                                       EntityHandle source) {
   std::optional<double> minimumTotalCash = run.setup().withdrawalPolicy().minimumTotalCash;
   if (run.setup().cashPolicyActive()) {
     const double retained = evaluateCashPolicy(run, state, time, CashPolicyPhase::retention).restoreTarget;
     minimumTotalCash = std::max(minimumTotalCash.value_or(0.0), retained);
   }
-  return availableSourceCash(run, state, source, minimumTotalCash, autoInvestmentTaxReserve(run, time));
+  return availableSourceCash(run, state, source, minimumTotalCash, autoInvestmentTaxReserve(run, year));
 }
 
 std::optional<std::string> overflowTaxableAccountFor(RunContext& run, const std::string& ownerId) {

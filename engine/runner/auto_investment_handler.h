@@ -32,8 +32,8 @@ double fixedAutoInvestmentRequestedAmount(RunContext& run, const FixedAmountAuto
 
 // What may be invested from the entry `source` now: above its account's floor, the household's floor
 // (the withdrawal policy's minimum total cash, raised to the cash policy's retained minimum while
-// that policy is active) and the year's tax reserve.
-double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time,
+// that policy is active) and the tax reserve of `time`'s year, `year` in UTC.
+double availableCashForAutoInvestment(RunContext& run, const RunState& state, const DateTime& time, int64_t year,
                                       EntityHandle source);
 // The one taxable investment account with holdings that the owner owns, else the one such
 // account nobody owns; none when there is not exactly one. Remembered per owner until the

@@ -248,6 +248,32 @@ TEST(AutoInvestmentHandlerTest, EachRuleMovesCashBetweenItsOwnSourceAndTarget) {
   }
 }
 
+TEST(AutoInvestmentHandlerTest, TheLimitFollowsTheOwnersADeathLeaves) {
+  // Ann shares the 401(k) with Carl, who lives to the end of 2025: unlimited until his death
+  // leaves her its only owner, then limited to the 2,500 of room she has in 2026.
+  const UserProfile carl{"carl", std::nullopt, 1930, 1};
+  const auto rule = fixedInvestment(4000, "checking_cash", "k401");
+  const TestHousehold household{.cashAccounts = {cashAccount("checking", 10'000)},
+                                .investmentAccounts = {stockAccount("k401", T::traditional401k, 1000, {"ann", "carl"}),
+                                                       stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})},
+                                .users = {ann, carl}};
+  const auto runner = makeInvestingRunner(household, {.autoInvestments = {rule}});
+  for (const int64_t year : {2025, 2026}) {
+    runner->contributionLimitCache().emplace(
+        std::make_tuple(year, std::string("ann"), RetirementContributionType::traditional401k), 2500);
+  }
+  RunState state = seededRunState(*runner, false);
+
+  EXPECT_EQ(handleAutoInvestmentEvent(*runner, state, eventFor(rule), 4000), std::make_pair(0.0, 4000.0));
+  runner->applyHouseholdTransition(2026);
+  const DateTime nextYear = DateTime::utc(2026, 3, 31, 23, 59, 59, 560);
+  EXPECT_EQ(handleAutoInvestmentEvent(*runner, state, eventFor(rule, nextYear), 4000), std::make_pair(1500.0, 2500.0));
+
+  EXPECT_DOUBLE_EQ(valueOf(state, "checking_cash"), 2000);
+  EXPECT_DOUBLE_EQ(valueOf(state, "k401_stock_0"), 7500);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 2500);
+}
+
 TEST(AutoInvestmentHandlerTest, FlatCalculatorGivesNoLimit) {
   const TestHousehold household{.investmentAccounts = {stockAccount("k401", T::traditional401k, 1000, {"ann"})},
                                 .users = {ann},

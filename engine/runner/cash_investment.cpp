@@ -116,8 +116,8 @@ double availableSourceCash(RunContext& run, const RunState& state, EntityHandle 
       totalCashValue(run, state), reserve);
 }
 
-double autoInvestmentTaxReserve(RunContext& run, const DateTime& time) {
-  const TaxProcessor& processor = run.taxProcessorManager().forYear(time.toUtc().year());
+double autoInvestmentTaxReserve(RunContext& run, int64_t year) {
+  const TaxProcessor& processor = run.taxProcessorManager().forYear(year);
   if (processor.isSettled()) return 0.0;
   return run.taxReserveEstimator().reserveFor(processor.taxableBasisTotal(), processor.withholdingTotal());
 }

@@ -107,9 +107,9 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
   }
   const double floor =
       std::max(run.setup().withdrawalPolicy().minimumTotalCash.value_or(0.0), evaluation.restoreTarget);
-  const double reserve = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, time);
-  double amount = std::min(evaluation.surplus, availableSourceCash(run, state, *source, floor, reserve));
   const int64_t year = time.toUtc().year();
+  const double reserve = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, year);
+  double amount = std::min(evaluation.surplus, availableSourceCash(run, state, *source, floor, reserve));
   // Surplus goes in as a monthly fixed investment would: into a limited plan only within its room.
   const std::optional<ContributionTarget> contribution = cappedContributionTargetFor(run, accountId);
   if (contribution) amount = applyAnnualContributionLimit(run, *contribution, year, amount).allowed;
@@ -136,7 +136,7 @@ CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, 
   const CashPolicyContext context{
       .totalCash = totalCashValue(run, state),
       .inflationFactor = factor,
-      .reservedCash = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, time),
+      .reservedCash = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, time.toUtc().year()),
   };
   return run.setup().cashPolicyImplementation().evaluate(policy, context);
 }

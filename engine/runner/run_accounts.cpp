@@ -27,6 +27,7 @@ void RunAccounts::registerRuntimeHolding(const std::string& entityId, const std:
 void RunAccounts::applyHouseholdTransition(const HouseholdLifecycle& lifecycle, int64_t year) {
   ownership_.applyHouseholdTransition(lifecycle, year);
   overflowAccountByOwner_.clear();
+  contributionTargetByAccount_.clear();
 }
 
 bool RunAccounts::reinvestDividendsForEntity(const std::string& entityId) const {

@@ -8,6 +8,7 @@
 #include "engine/base/ordered_set.h"
 #include "engine/runner/account_ownership.h"
 #include "engine/runner/account_tables.h"
+#include "engine/runner/contribution_target.h"
 #include "engine/runner/household_lifecycle.h"
 #include "engine/state/entity_account_resolver.h"
 
@@ -32,6 +33,11 @@ class RunAccounts {
   std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
     return overflowAccountByOwner_;
   }
+  // By investment account: whom its contributions count for under a yearly limit, or none.
+  // Emptied when owners change.
+  std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>>& contributionTargetByAccount() {
+    return contributionTargetByAccount_;
+  }
 
   // Enters a holding the run made inside `accountId` in every table that resolves accounts.
   void registerRuntimeHolding(const std::string& entityId, const std::string& accountId);
@@ -46,6 +52,7 @@ class RunAccounts {
   AccountOwnership ownership_;
   OrderedSet<std::string> runtimeCashEntityIds_;
   std::unordered_map<std::string, std::optional<std::string>> overflowAccountByOwner_;
+  std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>> contributionTargetByAccount_;
 };
 
 }  // namespace kestrova::engine

@@ -65,6 +65,9 @@ class RunContext {
   std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
     return accounts_.overflowAccountByOwner();
   }
+  std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>>& contributionTargetByAccount() {
+    return accounts_.contributionTargetByAccount();
+  }
   void registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
     accounts_.registerRuntimeHolding(entityId, accountId);
   }
