@@ -14,11 +14,16 @@ namespace {
 
 using Operands = std::span<const TaxAmountExpression>;
 
+// Constants are most of the operands of a pack's formulas: read in place, without a call.
+double operandValue(const TaxAmountExpression& operand, const TaxDerivedFacts& facts) {
+  return operand.kind == TaxAmountExpressionKind::constant ? operand.constant
+                                                           : evaluateTaxAmountExpression(operand, facts);
+}
+
 template <typename Combine>
 double foldOperands(Operands operands, const TaxDerivedFacts& facts, double initial, Combine combine) {
   double result = initial;
-  for (const TaxAmountExpression& operand : operands)
-    result = combine(result, evaluateTaxAmountExpression(operand, facts));
+  for (const TaxAmountExpression& operand : operands) result = combine(result, operandValue(operand, facts));
   return result;
 }
 
@@ -26,14 +31,14 @@ double foldOperands(Operands operands, const TaxDerivedFacts& facts, double init
 template <typename Combine>
 double foldFromFirst(Operands operands, const TaxDerivedFacts& facts, std::string_view name, Combine combine) {
   if (operands.empty()) throw StateError(std::string(name) + " expression requires at least one operand");
-  return foldOperands(operands.subspan(1), facts, evaluateTaxAmountExpression(operands.front(), facts), combine);
+  return foldOperands(operands.subspan(1), facts, operandValue(operands.front(), facts), combine);
 }
 
 // A quotient that misses a whole number by a floating-point residue counts as that number.
 double roundDown(Operands operands, const TaxDerivedFacts& facts) {
   if (operands.size() != 2) throw StateError("round_down requires a value and a positive constant increment");
-  const double value = evaluateTaxAmountExpression(operands[0], facts);
-  const double increment = evaluateTaxAmountExpression(operands[1], facts);
+  const double value = operandValue(operands[0], facts);
+  const double increment = operandValue(operands[1], facts);
   const double quotient = value / increment;
   const double nearest = roundHalfAway(quotient);
   const double whole = std::fabs(quotient - nearest) < 1e-10 ? nearest : std::floor(quotient);
@@ -87,7 +92,7 @@ double evaluateTaxAmountExpression(const TaxAmountExpression& expression, const 
       return foldOperands(operands, facts, 0, [](double a, double b) { return a + b; });
     case TaxAmountExpressionKind::subtract:
       if (operands.empty()) return 0;
-      return foldOperands(operands.subspan(1), facts, evaluateTaxAmountExpression(operands.front(), facts),
+      return foldOperands(operands.subspan(1), facts, operandValue(operands.front(), facts),
                           [](double a, double b) { return a - b; });
     case TaxAmountExpressionKind::multiply:
       return foldOperands(operands, facts, 1, [](double a, double b) { return a * b; });

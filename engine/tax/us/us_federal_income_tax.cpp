@@ -164,7 +164,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const auto addExpense = [&](std::string_view component, double amount, const Json& details) {
     if (positiveOrNan(amount)) emitExpense(component, amount, details);
   };
-  const Json jurisdiction = pack.unindexed->jurisdictionName;
+  const std::string& jurisdiction = pack.unindexed->jurisdictionName;
 
   emitExpense("income_tax", floorAtZero(computation.ordinaryTaxBeforeCredits - creditsApplied),
               detail ? Json{{"jurisdiction", jurisdiction},

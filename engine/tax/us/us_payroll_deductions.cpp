@@ -44,16 +44,19 @@ std::optional<double> medicareWithholdingThreshold(const PayrollTaxComponentRule
   return smallest;
 }
 
-// Charges wages the owner totals miss to the primary user under `key`; true when it did.
-bool chargeUnattributedWages(UsaAmountsByOwnerAndSource& wagesByOwner, double totalWages,
-                             const UsaAmountsById& wagesByOwnerTotal, const std::optional<UserProfile>& primaryUser,
-                             const char* key) {
+// The wages by owner and source with those the owner totals miss charged to the primary user
+// under `key`: the breakdown's own map when none are missed, else a copy made in `charged`.
+const UsaAmountsByOwnerAndSource& withUnattributedWages(const UsaAmountsByOwnerAndSource& wagesByOwner,
+                                                        double totalWages, const UsaAmountsById& wagesByOwnerTotal,
+                                                        const std::optional<UserProfile>& primaryUser, const char* key,
+                                                        std::optional<UsaAmountsByOwnerAndSource>& charged) {
   double attributed = 0;
   for (const auto& [owner, wages] : wagesByOwnerTotal) attributed += wages;
   const double unattributed = totalWages - attributed;
-  if (!(unattributed > 0) || !primaryUser) return false;
-  wagesByOwner[primaryUser->id][key] += unattributed;
-  return true;
+  if (!(unattributed > 0) || !primaryUser) return wagesByOwner;
+  charged = wagesByOwner;
+  (*charged)[primaryUser->id][key] += unattributed;
+  return *charged;
 }
 
 // Payroll tax each owner's wages would have had withheld.
@@ -63,16 +66,18 @@ DerivedPayrollTaxAmounts derivePayrollTaxAmountsByOwner(const std::optional<User
                                                         const PayrollTaxDeductionRule& rule,
                                                         const PayrollTaxComponentRule* socialSecurity) {
   const std::optional<UserProfile> primaryUser = household ? household->primaryUser() : std::nullopt;
-  UsaAmountsByOwnerAndSource socialSecurityWages = breakdown.earnedIncomeForSocialSecurityByOwnerAndSource();
-  UsaAmountsByOwnerAndSource medicareWages = breakdown.earnedIncomeForMedicareByOwnerAndSource();
-  DerivedPayrollTaxAmounts result;
   // Wages without an owner are charged to the primary user, the conservative choice.
-  result.conservativeOwnerFallback |= chargeUnattributedWages(
-      socialSecurityWages, breakdown.earnedIncomeForSocialSecurity(), breakdown.earnedIncomeForSocialSecurityByOwner(),
-      primaryUser, kUnresolvedSocialSecurityKey);
-  result.conservativeOwnerFallback |=
-      chargeUnattributedWages(medicareWages, breakdown.earnedIncomeForMedicare(),
-                              breakdown.earnedIncomeForMedicareByOwner(), primaryUser, kUnresolvedMedicareKey);
+  std::optional<UsaAmountsByOwnerAndSource> chargedSocialSecurityWages;
+  std::optional<UsaAmountsByOwnerAndSource> chargedMedicareWages;
+  const UsaAmountsByOwnerAndSource& socialSecurityWages =
+      withUnattributedWages(breakdown.earnedIncomeForSocialSecurityByOwnerAndSource(),
+                            breakdown.earnedIncomeForSocialSecurity(), breakdown.earnedIncomeForSocialSecurityByOwner(),
+                            primaryUser, kUnresolvedSocialSecurityKey, chargedSocialSecurityWages);
+  const UsaAmountsByOwnerAndSource& medicareWages = withUnattributedWages(
+      breakdown.earnedIncomeForMedicareByOwnerAndSource(), breakdown.earnedIncomeForMedicare(),
+      breakdown.earnedIncomeForMedicareByOwner(), primaryUser, kUnresolvedMedicareKey, chargedMedicareWages);
+  DerivedPayrollTaxAmounts result;
+  result.conservativeOwnerFallback = chargedSocialSecurityWages.has_value() || chargedMedicareWages.has_value();
 
   const PayrollTaxComponentRule* deductedSocialSecurity =
       socialSecurity && deducts(rule, PayrollTaxContributionType::socialSecurity) ? socialSecurity : nullptr;

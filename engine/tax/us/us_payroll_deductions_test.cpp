@@ -117,6 +117,25 @@ TEST(UsPayrollDeductionsTest, WagesWithoutAnOwnerFallToThePrimaryUser) {
   EXPECT_FALSE(unowned.conservativeOwnerFallback);
 }
 
+TEST(UsPayrollDeductionsTest, OnlyTheTaxWhoseWagesLackAnOwnerChargesThePrimaryUser) {
+  // Social Security wages of 10,000, all of "s"; Medicare wages of 15,000, of which 5,000 have no
+  // owner. "s" pays 620 + 145; the primary user "p" only the Medicare tax on the 5,000, 72.50.
+  UsaIncomeTotals totals;
+  totals.earnedIncomeForSocialSecurity = 10000;
+  totals.earnedIncomeForSocialSecurityByOwner = {{"s", 10000.0}};
+  totals.earnedIncomeForSocialSecurityByOwnerAndSource = {{"s", {{"job", 10000.0}}}};
+  totals.earnedIncomeForMedicare = 15000;
+  totals.earnedIncomeForMedicareByOwner = {{"s", 10000.0}};
+  totals.earnedIncomeForMedicareByOwnerAndSource = {{"s", {{"job", 10000.0}}}};
+  const auto breakdown = UsaIncomeBreakdown::fromTotals(totals);
+  const PayrollTaxDeductionComputation result =
+      PayrollRun().deduction(*breakdown, deductionRule({"social_security", "medicare"}));
+  EXPECT_DOUBLE_EQ(result.applied, 620 + 145 + 72.5);
+  EXPECT_TRUE(result.conservativeOwnerFallback);
+  // The breakdown's own maps are left as they were.
+  EXPECT_EQ(breakdown->earnedIncomeForMedicareByOwnerAndSource().size(), 1u);
+}
+
 TEST(UsPayrollDeductionsTest, ExplicitFiguresReplaceAMembersDerivedAmount) {
   const PayrollTaxContributions explicitAmounts = {
       {"s", {{PayrollTaxContributionType::socialSecurity, 1000.0}, {PayrollTaxContributionType::medicare, 300.0}}}};

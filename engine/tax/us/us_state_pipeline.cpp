@@ -1,6 +1,8 @@
 #include "engine/tax/us/us_state_pipeline.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -80,6 +82,23 @@ double resolveStartingBase(const UsaIncomeBreakdown& breakdown, const StateCapit
   return 0;
 }
 
+// Every state may name the year's distributions from tax-deferred accounts; its own values come
+// beside them. Built again only when either changes.
+const std::shared_ptr<const TaxNamedValues>& pipelineNamedValues(
+    const std::shared_ptr<const StateSpecificAdjustments>& adjustments, double retirementDistributions,
+    PipelineNamedValuesCache& cache) {
+  const auto bits = std::bit_cast<uint64_t>(retirementDistributions);
+  if (cache.values && cache.adjustments == adjustments && cache.retirementDistributionBits == bits) {
+    return cache.values;
+  }
+  TaxNamedValues namedValues = *adjustments->values;
+  namedValues.insertOrAssign("retirement_distributions", retirementDistributions);
+  cache = {.adjustments = adjustments,
+           .retirementDistributionBits = bits,
+           .values = std::make_shared<const TaxNamedValues>(std::move(namedValues))};
+  return cache.values;
+}
+
 }  // namespace
 
 const std::shared_ptr<const StateSpecificAdjustments>& StateSpecificAdjustments::none() {
@@ -149,11 +168,11 @@ TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const Ta
   return facts;
 }
 
-double applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits, const TaxDerivedFacts& facts, double& tax) {
+double applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits, TaxDerivedFacts& facts, double& tax) {
   double applied = 0;
   for (const TaxAdjustmentRule& credit : credits) {
-    double amount =
-        floorAtZero(evaluateTaxValueRule(credit.amount, facts.copyWith({.taxBeforeCurrentAdjustment = tax})));
+    facts.taxBeforeCurrentAdjustment = tax;
+    double amount = floorAtZero(evaluateTaxValueRule(credit.amount, facts));
     if (amount > 0) {
       amount = std::min(amount, tax);
       tax -= amount;
@@ -207,11 +226,7 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   facts.longTermCapitalGains = preferentialIncome;
   const std::shared_ptr<const StateSpecificAdjustments> adjustments = buildStateSpecificAdjustments(
       context, breakdown, *taxYear.federalPack, statePack, caches.stateSpecificAdjustments);
-  // Every state may name the year's distributions from tax-deferred accounts; its own values come
-  // beside them.
-  TaxNamedValues namedValues = *adjustments->values;
-  namedValues.insertOrAssign("retirement_distributions", breakdown.retirementDistributions());
-  facts.namedValues = std::make_shared<const TaxNamedValues>(std::move(namedValues));
+  facts.namedValues = pipelineNamedValues(adjustments, breakdown.retirementDistributions(), caches.namedValues);
 
   // The retirement adjustment counts among the deductions applied.
   PipelineTotals totals{.deductions = retirement};
@@ -246,8 +261,8 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   }
   // Surtaxes come after every credit and can make the tax positive again.
   for (const TaxAdjustmentRule& surtax : pipeline.surtaxes) {
-    const double amount =
-        floorAtZero(evaluateTaxValueRule(surtax.amount, facts.copyWith({.taxBeforeCurrentAdjustment = tax})));
+    facts.taxBeforeCurrentAdjustment = tax;
+    const double amount = floorAtZero(evaluateTaxValueRule(surtax.amount, facts));
     if (amount > 0) {
       tax += amount;
       totals.surtaxes += amount;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,11 +34,21 @@ struct StateSpecificAdjustmentsCache {
   std::shared_ptr<const StateSpecificAdjustments> adjustments;
 };
 
+// The named values of the last state pipeline: the state's own adjustments with the year's
+// retirement distributions beside them. The adjustments are kept so that no other object can take
+// their address; the distributions are compared bit for bit.
+struct PipelineNamedValuesCache {
+  std::shared_ptr<const StateSpecificAdjustments> adjustments;
+  uint64_t retirementDistributionBits = 0;
+  std::shared_ptr<const TaxNamedValues> values;
+};
+
 // What the state and local pipelines keep between the evaluations of one context.
 struct UsPipelineCaches {
   // The last income amounts by type, as facts share them.
   std::shared_ptr<const TaxIncomeTypeAmounts> incomeTypeAmounts;
   StateSpecificAdjustmentsCache stateSpecificAdjustments;
+  PipelineNamedValuesCache namedValues;
 };
 
 // The state's income tax by its pipeline: the starting income, then subtractions, deductions,
@@ -69,8 +80,9 @@ double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, cons
                                const std::function<void(double)>& onAmount, TaxableAdjustmentDirection direction,
                                double running);
 
-// Takes each credit, capped at what is left, off `tax`; returns the sum taken off.
-double applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits, const TaxDerivedFacts& facts, double& tax);
+// Takes each credit, capped at what is left, off `tax`; returns the sum taken off. Each credit
+// sees the tax before it as "tax_before_current_adjustment", set in `facts` itself.
+double applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits, TaxDerivedFacts& facts, double& tax);
 
 // The state's payroll-tax deduction as a named value; the shared empty one when the state
 // grants none. The last one is served again while the packs and the wage figures stay the same.

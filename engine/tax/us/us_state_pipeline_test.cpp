@@ -338,6 +338,52 @@ TEST(UsStatePipelineTest, CreditsAreCappedAtTheTaxAndSurtaxesFollowThem) {
   EXPECT_DOUBLE_EQ(notes.at("surtaxesApplied").get<double>(), 300);
 }
 
+TEST(UsStatePipelineTest, EachCreditAndSurtaxSeesTheTaxTheRulesBeforeItLeft) {
+  // A tax of 1,000; half of it is 500 off, half of the 500 left 250 off; a tenth of the 250 left
+  // adds 25, a tenth of the 275 then 27.5.
+  const auto shareOfTheTax = [](double rate) {
+    return Json{{"amount", {{"expression", {{"multiply", {rate, {{"ref", "tax_before_current_adjustment"}}}}}}}}};
+  };
+  const Json half = shareOfTheTax(0.5);
+  const Json tenth = shareOfTheTax(0.1);
+  const StateFixture fixture(statePackJson({{"state_pipeline",
+                                             {{"starting_base", "federal_agi"},
+                                              {"credits", Json::array({half, half})},
+                                              {"surtaxes", Json::array({tenth, tenth})}}}}));
+  FederalTaxComputation computation;
+  computation.federalAgi = 20000;
+  const TaxEntityCalculation result = fixture.run(coloradoContext(), wagesOnly(20000), computation);
+  EXPECT_DOUBLE_EQ(result.totalLiability, 250 + 25 + 27.5);
+  const Json notes = notesOf(result);
+  EXPECT_DOUBLE_EQ(notes.at("pipelineCreditsApplied").get<double>(), 500 + 250);
+  EXPECT_DOUBLE_EQ(notes.at("surtaxesApplied").get<double>(), 25 + 27.5);
+}
+
+TEST(UsStatePipelineTest, RetirementDistributionsAreTheEvaluationsOwnUnderSharedCaches) {
+  // One calculator and one set of caches, as a settlement's trials share them: each evaluation
+  // subtracts its own distributions from the starting income of 20,000.
+  const StateFixture fixture(statePackJson(
+      {{"state_pipeline",
+        {{"starting_base", "federal_agi"},
+         {"subtractions", Json::array({{{"amount", {{"expression", {{"ref", "retirement_distributions"}}}}}}})}}}}));
+  FederalTaxComputation computation;
+  computation.federalAgi = 20000;
+  const auto calculator = fixture.calculator(coloradoContext());
+  UsPipelineCaches caches;
+  struct Case {
+    double distributions;
+    double taxable;
+  };
+  for (const Case c : {Case{1200, 18800}, Case{3000, 17000}, Case{1200, 18800}, Case{0, 20000}}) {
+    UsaIncomeTotals totals;
+    totals.ordinaryIncome = 20000;
+    totals.retirementDistributions = c.distributions;
+    const TaxEntityCalculation result =
+        StateFixture::runWith(*calculator, UsaIncomeBreakdown::fromTotals(totals), computation, caches);
+    EXPECT_DOUBLE_EQ(result.stateTaxableIncome, c.taxable) << c.distributions;
+  }
+}
+
 TEST(UsStatePipelineTest, ZeroTaxBuildsNoExpenseAndLooksUpNoDescriptor) {
   // Without an "income_tax" descriptor only building the expense of a positive tax fails.
   Json pack = statePackJson({{"state_pipeline", {{"starting_base", "federal_agi"}}}});
