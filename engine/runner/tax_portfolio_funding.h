@@ -41,6 +41,8 @@ class TaxPortfolioFunding {
     const std::string* token = nullptr;
     bool isLookedUp = false;
     bool isAccount = false;
+    // The bucket of the account's type, under which its cash and holdings are drawn.
+    WithdrawalAccountBucket bucket = WithdrawalAccountBucket::taxable;
     // An account's cash holdings and its other holdings, as places in the index's list; null
     // without any.
     const std::vector<EntityHandle>* cash = nullptr;
