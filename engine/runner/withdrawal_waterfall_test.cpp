@@ -483,6 +483,28 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAnAccountFromTheDayItOpens) {
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 700);
 }
 
+// The accounts' entries are kept with the targets of a tax-bucket order from one withdrawal to the
+// next; a holding entered into an account in between is drawn on from then on. The stock pays 300
+// of its 1,000, then its other 700 of the next 900, and the new bond the last 200.
+TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAHoldingEnteredIntoAnAccountBetweenWithdrawals) {
+  ExpenseWithdrawalPolicy policy;
+  policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxable}};
+  const auto runner = makeWithdrawalRunner(
+      {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
+       .policy = policy});
+  RunState state = seededRunState(*runner, false);
+
+  ASSERT_EQ(withdraw(*runner, state, 300), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 700);
+  runner->entityAccountResolver().registerEntityAccount("brokerage_bond_1", "brokerage");
+  state.entities.insertOrAssign("brokerage_bond_1",
+                                holding(EntityType::bond, "brokerage_bond_1", 1000, Frequency::monthly));
+
+  ASSERT_EQ(withdraw(*runner, state, 900), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
+}
+
 // The drawing order of a tax-bucket order is kept from one withdrawal to the next on a thread; a
 // new order, or a run whose accounts table lists its accounts otherwise, must not reuse it.
 TEST(WithdrawalWaterfallTest, EachTaxBucketOrderAndAccountsTableDrawsInItsOwnOrder) {
