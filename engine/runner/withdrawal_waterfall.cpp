@@ -549,7 +549,16 @@ class Waterfall {
                                   policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
+  // Whether the cash entry under `handle` is empty and valued up to now: a draw on it then has no
+  // interest to credit first and gives nothing.
+  bool isSpentUpToNow(EntityHandle handle) const {
+    if (entities_.value(handle) > tolerance) return false;
+    const DateTime* valued = entities_.lastValued(handle);
+    return valued != nullptr && !valued->isBefore(time_);
+  }
+
   double deductCashEntity(EntityHandle handle, std::optional<double> requested = std::nullopt) {
+    if (isSpentUpToNow(handle)) return 0;
     return deductCashState(ensureCashState(handle), requested);
   }
 
@@ -580,7 +589,7 @@ class Waterfall {
     if (handles.empty() || remaining_ <= 0) return;
     // Most accounts hold one cash entry.
     if (handles.size() == 1) {
-      deductCashState(ensureCashState(handles.front()));
+      deductCashEntity(handles.front());
       return;
     }
     std::vector<size_t>& drawn = lists_.drawn;

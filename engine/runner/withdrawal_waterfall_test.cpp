@@ -505,6 +505,30 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAHoldingEnteredIntoAnAccountB
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
 }
 
+// An empty cash entry gives nothing, but one the run has not valued up to the withdrawal is valued
+// up to it first, so that its next interest runs from the withdrawal on; the stock pays the 300.
+TEST(WithdrawalWaterfallTest, AnEmptyCashEntryIsValuedUpToTheWithdrawalItPassesOver) {
+  const DateTime monthBefore = DateTime::utc(2031, 2, 28, 23, 59, 59, 555);
+  for (const DateTime& valuedAt : {when, monthBefore}) {
+    SCOPED_TRACE(valuedAt.toIso8601String());
+    ExpenseWithdrawalPolicy policy;
+    policy.withdrawStrategy =
+        ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::cash, WithdrawalAccountBucket::taxable}};
+    const auto runner = makeWithdrawalRunner(
+        {.cashAccounts = {cashAccount("bank", 0)},
+         .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
+         .policy = policy});
+    RunState state = seededRunState(*runner, false);
+    state.entities.setLastValued("bank_cash", valuedAt);
+
+    ASSERT_EQ(withdraw(*runner, state, 300), std::nullopt);
+    EXPECT_EQ(valueOf(state, "bank_cash"), 0);
+    EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 700);
+    ASSERT_NE(state.entities.lastValued("bank_cash"), nullptr);
+    EXPECT_EQ(*state.entities.lastValued("bank_cash"), when);
+  }
+}
+
 // The drawing order of a tax-bucket order is kept from one withdrawal to the next on a thread; a
 // new order, or a run whose accounts table lists its accounts otherwise, must not reuse it.
 TEST(WithdrawalWaterfallTest, EachTaxBucketOrderAndAccountsTableDrawsInItsOwnOrder) {
