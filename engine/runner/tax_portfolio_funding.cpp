@@ -390,8 +390,14 @@ TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, 
       keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
       tablesRevision_(tablesRevision) {}
 
+WithdrawalIndex& TaxPortfolioFunding::index() {
+  if (keptIndex_) return *keptIndex_;
+  if (!ownIndex_) ownIndex_.emplace();
+  return *ownIndex_;
+}
+
 const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities) {
-  WithdrawalIndex& index = keptIndex_ ? *keptIndex_ : ownIndex_;
+  WithdrawalIndex& index = this->index();
   index.refresh(entities, resolver_);
   return index;
 }
@@ -471,8 +477,8 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
                                                                           ExpenseType expenseType) {
   requireFinitePayment(amount, "the tax payment", time);
   if (amount <= 0) return {};
-  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, keptIndex_ ? *keptIndex_ : ownIndex_,
-            listed, policy_.ruleViewFor(expenseType));
+  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index(), listed,
+            policy_.ruleViewFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance) {
     // The cover may enter the income cash pool and book its interest, more than a trial takes back.
