@@ -200,9 +200,9 @@ class TaxPortfolioFunding::Call {
         }
         continue;
       }
-      if (target.cash) deductCashEntities(*target.cash, kStrategyCashAccountPayment);
+      if (target.cash) deductCashEntities(*target.cash, kStrategyCashAccountPayment, target.bucket);
       if (target.holdings && remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
-        sellEntities(candidatesAt(*target.holdings));
+        sellEntities(candidatesAt(*target.holdings), target.bucket);
       }
     }
   }
@@ -247,16 +247,20 @@ class TaxPortfolioFunding::Call {
     return cash ? maxCashWithdraw(*cash) : 0;
   }
 
+  // `accountBucket`, when given, is the bucket of the account that holds the entry.
   template <typename CashRef>
   void deductCashEntity(const CashRef& ref, const std::string& description,
-                        std::optional<double> requested = std::nullopt) {
+                        std::optional<double> requested = std::nullopt,
+                        std::optional<WithdrawalAccountBucket> accountBucket = std::nullopt) {
     const std::optional<EntityHandle> cash = cashEntry(ref);
     if (!cash || isEmpty(*cash)) return;
     const double want = requested ? std::max(0.0, std::min(remaining_, *requested)) : remaining_;
     const double take = std::max(0.0, std::min(want, maxCashWithdraw(*cash)));
     if (take <= kMoneyTolerance) return;
     // The payment may give the entry another entity; a draw is booked under the one it had.
-    const bool taxDeferred = bucketOf(*cash, state_.entities.fields(*cash)) == WithdrawalAccountBucket::taxDeferred;
+    const WithdrawalAccountBucket bucket =
+        accountBucket ? *accountBucket : bucketOf(*cash, state_.entities.fields(*cash));
+    const bool taxDeferred = bucket == WithdrawalAccountBucket::taxDeferred;
     const EntityPtr drawnFrom = taxDeferred ? state_.entities.fieldsSource(*cash) : nullptr;
     const double moved =
         withdraw_ ? withdraw_(state_.entities.id(*cash), take, description) : lowerInPlace(*cash, take);
@@ -274,12 +278,13 @@ class TaxPortfolioFunding::Call {
   }
 
   template <typename CashRef>
-  void deductCashEntities(const std::vector<CashRef>& ids, const std::string& description) {
+  void deductCashEntities(const std::vector<CashRef>& ids, const std::string& description,
+                          std::optional<WithdrawalAccountBucket> accountBucket = std::nullopt) {
     if (ids.empty() || remaining_ <= kMoneyTolerance) return;
     if (!rule_.allowUseAllCashProportionally || ids.size() == 1) {
       for (const CashRef& id : ids) {
         if (remaining_ <= kMoneyTolerance) return;
-        deductCashEntity(id, description);
+        deductCashEntity(id, description, std::nullopt, accountBucket);
       }
       return;
     }
@@ -295,21 +300,24 @@ class TaxPortfolioFunding::Call {
       const double share = i + 1 == ids.size() ? left : std::clamp(available / sum * target, 0.0, left);
       if (share <= kMoneyTolerance) continue;
       const double before = remaining_;
-      deductCashEntity(ids[i], description, share);
+      deductCashEntity(ids[i], description, share, accountBucket);
       left = std::max(0.0, left - (before - remaining_));
     }
   }
 
-  void sellEntities(const std::vector<SaleCandidate>& candidates) {
+  void sellEntities(const std::vector<SaleCandidate>& candidates,
+                    std::optional<WithdrawalAccountBucket> accountBucket = std::nullopt) {
     if (!rule_.allowSellNonCashIfInsufficient || remaining_ <= kMoneyTolerance) return;
     sellByKindInProportion(state_.entities, candidates, rule_.nonCashSellOrder, remaining_, kMoneyTolerance,
-                           [this](EntityHandle holding, double amount) { return sellEntity(holding, amount); });
+                           [this, accountBucket](EntityHandle holding, double amount) {
+                             return sellEntity(holding, amount, accountBucket);
+                           });
   }
 
   // Only stocks keep holding periods here; a bond sale counts as long-term whatever its ledger holds.
-  double sellEntity(EntityHandle handle, double amount) {
+  double sellEntity(EntityHandle handle, double amount, std::optional<WithdrawalAccountBucket> accountBucket) {
     const Entity& listed = state_.entities.fields(handle);
-    const WithdrawalAccountBucket bucket = bucketOf(handle, listed);
+    const WithdrawalAccountBucket bucket = accountBucket ? *accountBucket : bucketOf(handle, listed);
     const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, listed.entityType() == EntityType::stock);
     if (sale.proceeds <= 0) return 0;
     const EntityPtr& holding = state_.entities.fieldsSource(handle);
@@ -382,8 +390,14 @@ TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, 
       keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
       tablesRevision_(tablesRevision) {}
 
+WithdrawalIndex& TaxPortfolioFunding::index() {
+  if (keptIndex_) return *keptIndex_;
+  if (!ownIndex_) ownIndex_.emplace();
+  return *ownIndex_;
+}
+
 const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities) {
-  WithdrawalIndex& index = keptIndex_ ? *keptIndex_ : ownIndex_;
+  WithdrawalIndex& index = this->index();
   index.refresh(entities, resolver_);
   return index;
 }
@@ -421,7 +435,9 @@ const TaxPortfolioFunding::StrategyTarget& TaxPortfolioFunding::lookedUp(Strateg
                                                                          const WithdrawalIndex& index) const {
   if (!target.isLookedUp) {
     target.isLookedUp = true;
-    target.isAccount = accounts_.accountTypeById.contains(*target.token);
+    const InvestmentAccountType* type = accounts_.accountTypeById.find(*target.token);
+    target.isAccount = type != nullptr;
+    if (type) target.bucket = bucketForAccountType(*type);
     target.cash = index.cashHandlesByAccount().find(*target.token);
     target.holdings = index.nonCashByAccount().find(*target.token);
   }
@@ -461,8 +477,8 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
                                                                           ExpenseType expenseType) {
   requireFinitePayment(amount, "the tax payment", time);
   if (amount <= 0) return {};
-  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, keptIndex_ ? *keptIndex_ : ownIndex_,
-            listed, policy_.ruleViewFor(expenseType));
+  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index(), listed,
+            policy_.ruleViewFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance) {
     // The cover may enter the income cash pool and book its interest, more than a trial takes back.

@@ -41,6 +41,8 @@ class TaxPortfolioFunding {
     const std::string* token = nullptr;
     bool isLookedUp = false;
     bool isAccount = false;
+    // The bucket of the account's type, under which its cash and holdings are drawn.
+    WithdrawalAccountBucket bucket = WithdrawalAccountBucket::taxable;
     // An account's cash holdings and its other holdings, as places in the index's list; null
     // without any.
     const std::vector<EntityHandle>* cash = nullptr;
@@ -98,6 +100,8 @@ class TaxPortfolioFunding {
                                                        std::vector<EntityPtr>* periodDerived, bool allowLastResort,
                                                        const std::vector<SaleCandidate>& listed,
                                                        ExpenseType expenseType);
+  // The kept index, or else the funding's own, made at its first use.
+  WithdrawalIndex& index();
   // The index, refreshed for `entities`.
   const WithdrawalIndex& indexFor(const RunEntities& entities);
   // The targets `strategy` draws on at `time`, in order, looking into the strategy, the account
@@ -115,7 +119,7 @@ class TaxPortfolioFunding {
   EntityAccountResolver& resolver_;
   const RetirementWithdrawalGate& gate_;
   ShortfallCover coverShortfall_;
-  WithdrawalIndex ownIndex_;
+  std::optional<WithdrawalIndex> ownIndex_;
   WithdrawalIndex* keptIndex_;
   KeptTargetLists ownTargets_;
   KeptTargetLists* keptTargets_;

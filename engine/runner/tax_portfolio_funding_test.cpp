@@ -117,6 +117,38 @@ TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedg
   }
 }
 
+// A strategy that names an account draws its cash and sells its holdings under that account's
+// bucket: 600 of a 1,000 stock at a basis of 400, held long-term, gains 360 where gains are
+// taxed; a draw from the IRA, cash or not, is a tax-deferred distribution.
+TEST_F(TaxPortfolioFundingTest, AStrategyAccountDrawsUnderItsOwnBucket) {
+  struct Case {
+    const char* account;
+    BasicEntity holding;
+    double expectedLongTermGain;
+    double expectedTaxDeferred;
+  };
+  const std::vector<Case> cases{
+      {"brokerage", BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 360, 0},
+      {"roth", BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly), 0, 0},
+      {"ira", BasicEntity::stock("ira_stock", "IRA stock", 1000, Frequency::monthly), 0, 600},
+      {"ira", BasicEntity::cash("ira_cash", "IRA cash", 1000), 0, 600},
+      {"checking", BasicEntity::cash("checking_cash", "Checking", 1000), 0, 0},
+  };
+  resolver.registerEntityAccount("ira_cash", "ira");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holding.id);
+    state = RunState{};
+    hold(c.holding, 400);
+    policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{c.account}}});
+
+    const TaxFundingLiquidationResult result = pay(600);
+
+    EXPECT_DOUBLE_EQ(result.longTermGain, c.expectedLongTermGain);
+    EXPECT_EQ(result.taxDeferredAmount, c.expectedTaxDeferred);
+    EXPECT_EQ(valueOf(c.holding.id), 400);
+  }
+}
+
 TEST_F(TaxPortfolioFundingTest, TheHealthCarePartIsPaidByItsOwnRule) {
   hold(BasicEntity::cash("checking_cash", "Checking", 5000));
   hold(BasicEntity::cash("hsa_cash", "HSA", 5000));

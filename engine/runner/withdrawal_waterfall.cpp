@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -158,6 +159,12 @@ double bookSale(RunContext& run, RunState& state, EntityHandle handle, const Hol
 
 // The lists one withdrawal builds.
 struct WithdrawalLists::Lists {
+  // Entries from begin up to end of one of the lists.
+  struct HandleRange {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+  };
+
   // What the withdrawal knows of one cash entity it has drawn on or may draw on: its handle and
   // its balance.
   struct CashState {
@@ -175,6 +182,10 @@ struct WithdrawalLists::Lists {
     size_t accountPlace;
     // The entity the id names, when known without a look-up.
     std::optional<EntityHandle> entity;
+    // Where an account's cash and other holdings stand in the lists' targetCash and
+    // targetHoldings, as the targets were listed; empty for an entity's id.
+    HandleRange cash;
+    HandleRange holdings;
 
     bool isAccount() const { return accountPlace != HoldingAccounts::notInTable; }
     // Ids of the table are equal when their places are; other ids when their texts are.
@@ -186,6 +197,11 @@ struct WithdrawalLists::Lists {
   // Accounts and entity ids in drawing order.
   std::vector<Target> targets;
   std::vector<Target> deferred;
+  // The cash and the other holdings of the account targets, target by target in the entries'
+  // order: an account's entries change only when the entries are sorted again, which lists the
+  // targets anew.
+  std::vector<EntityHandle> targetCash;
+  std::vector<EntityHandle> targetHoldings;
   // The accounts of a tax-bucket order, bucket by bucket in that order and each bucket in the
   // order of the run's accounts table, by their positions in the table: those of bucket i of the
   // order are bucketedAccounts[bucketStarts[i]] up to bucketedAccounts[bucketStarts[i + 1]].
@@ -216,6 +232,7 @@ namespace {
 using WaterfallLists = WithdrawalLists::Lists;
 using CashWithdrawalState = WaterfallLists::CashState;
 using StrategyTarget = WaterfallLists::Target;
+using HandleRange = WaterfallLists::HandleRange;
 // Lists kept by a thread from one run, or one nested withdrawal, to the next.
 using SpareWaterfallLists = ThreadSpares<WaterfallLists, 8>;
 
@@ -371,11 +388,14 @@ class Waterfall {
         }
         continue;
       }
-      const auto inAccount = [this, &target](const BasicEntity&, EntityHandle handle) {
-        return accounts_.accountPlace(handle) == target.accountPlace;
-      };
-      deductCashEntities(cashWhere(inAccount));
-      if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(inAccount));
+      deductCashEntities(inRange(lists_.targetCash, target.cash));
+      if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) {
+        lists_.candidates.clear();
+        for (const EntityHandle handle : inRange(lists_.targetHoldings, target.holdings)) {
+          lists_.candidates.push_back(saleCandidate(entities_, handle));
+        }
+        sellEntities(lists_.candidates);
+      }
     }
   }
 
@@ -440,11 +460,35 @@ class Waterfall {
     }
     addCashOutsideAccounts();
     for (const StrategyTarget& target : deferred) add(target);
+    listAccountEntries();
     if (byBucket != nullptr) {
       lists_.bucketTargetsRevision = accounts_.revision();
       lists_.bucketTargetsBypassedGate = gateBypassed();
       if (!gateBypassed()) lists_.bucketTargetsGateSpan = gate_.answersAround(time_);
     }
+  }
+
+  // Sorts the cash and the other holdings of the accounts among the targets, in the entries' order.
+  void listAccountEntries() {
+    lists_.targetCash.clear();
+    lists_.targetHoldings.clear();
+    const auto listIn = [this](const std::vector<EntityHandle>& entries, size_t accountPlace,
+                               std::vector<EntityHandle>& listed) {
+      const auto begin = static_cast<uint32_t>(listed.size());
+      for (const EntityHandle handle : entries) {
+        if (accounts_.accountPlace(handle) == accountPlace) listed.push_back(handle);
+      }
+      return HandleRange{.begin = begin, .end = static_cast<uint32_t>(listed.size())};
+    };
+    for (StrategyTarget& target : lists_.targets) {
+      if (!target.isAccount()) continue;
+      target.cash = listIn(accounts_.cash(), target.accountPlace, lists_.targetCash);
+      target.holdings = listIn(accounts_.otherHoldings(), target.accountPlace, lists_.targetHoldings);
+    }
+  }
+
+  static std::span<const EntityHandle> inRange(const std::vector<EntityHandle>& entries, HandleRange range) {
+    return std::span<const EntityHandle>(entries).subspan(range.begin, range.end - range.begin);
   }
 
   bool keptBucketTargetsHold(const std::vector<WithdrawalAccountBucket>& order) const {
@@ -505,7 +549,16 @@ class Waterfall {
                                   policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
+  // Whether the cash entry under `handle` is empty and valued up to now: a draw on it then has no
+  // interest to credit first and gives nothing.
+  bool isSpentUpToNow(EntityHandle handle) const {
+    if (entities_.value(handle) > tolerance) return false;
+    const DateTime* valued = entities_.lastValued(handle);
+    return valued != nullptr && !valued->isBefore(time_);
+  }
+
   double deductCashEntity(EntityHandle handle, std::optional<double> requested = std::nullopt) {
+    if (isSpentUpToNow(handle)) return 0;
     return deductCashState(ensureCashState(handle), requested);
   }
 
@@ -532,11 +585,11 @@ class Waterfall {
     return take;
   }
 
-  void deductCashEntities(const std::vector<EntityHandle>& handles) {
+  void deductCashEntities(std::span<const EntityHandle> handles) {
     if (handles.empty() || remaining_ <= 0) return;
     // Most accounts hold one cash entry.
     if (handles.size() == 1) {
-      deductCashState(ensureCashState(handles.front()));
+      deductCashEntity(handles.front());
       return;
     }
     std::vector<size_t>& drawn = lists_.drawn;

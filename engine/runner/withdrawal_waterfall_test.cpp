@@ -483,6 +483,52 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAnAccountFromTheDayItOpens) {
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 700);
 }
 
+// The accounts' entries are kept with the targets of a tax-bucket order from one withdrawal to the
+// next; a holding entered into an account in between is drawn on from then on. The stock pays 300
+// of its 1,000, then its other 700 of the next 900, and the new bond the last 200.
+TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAHoldingEnteredIntoAnAccountBetweenWithdrawals) {
+  ExpenseWithdrawalPolicy policy;
+  policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxable}};
+  const auto runner = makeWithdrawalRunner(
+      {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
+       .policy = policy});
+  RunState state = seededRunState(*runner, false);
+
+  ASSERT_EQ(withdraw(*runner, state, 300), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 700);
+  runner->entityAccountResolver().registerEntityAccount("brokerage_bond_1", "brokerage");
+  state.entities.insertOrAssign("brokerage_bond_1",
+                                holding(EntityType::bond, "brokerage_bond_1", 1000, Frequency::monthly));
+
+  ASSERT_EQ(withdraw(*runner, state, 900), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
+}
+
+// An empty cash entry gives nothing, but one the run has not valued up to the withdrawal is valued
+// up to it first, so that its next interest runs from the withdrawal on; the stock pays the 300.
+TEST(WithdrawalWaterfallTest, AnEmptyCashEntryIsValuedUpToTheWithdrawalItPassesOver) {
+  const DateTime monthBefore = DateTime::utc(2031, 2, 28, 23, 59, 59, 555);
+  for (const DateTime& valuedAt : {when, monthBefore}) {
+    SCOPED_TRACE(valuedAt.toIso8601String());
+    ExpenseWithdrawalPolicy policy;
+    policy.withdrawStrategy =
+        ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::cash, WithdrawalAccountBucket::taxable}};
+    const auto runner = makeWithdrawalRunner(
+        {.cashAccounts = {cashAccount("bank", 0)},
+         .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
+         .policy = policy});
+    RunState state = seededRunState(*runner, false);
+    state.entities.setLastValued("bank_cash", valuedAt);
+
+    ASSERT_EQ(withdraw(*runner, state, 300), std::nullopt);
+    EXPECT_EQ(valueOf(state, "bank_cash"), 0);
+    EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 700);
+    ASSERT_NE(state.entities.lastValued("bank_cash"), nullptr);
+    EXPECT_EQ(*state.entities.lastValued("bank_cash"), when);
+  }
+}
+
 // The drawing order of a tax-bucket order is kept from one withdrawal to the next on a thread; a
 // new order, or a run whose accounts table lists its accounts otherwise, must not reuse it.
 TEST(WithdrawalWaterfallTest, EachTaxBucketOrderAndAccountsTableDrawsInItsOwnOrder) {
