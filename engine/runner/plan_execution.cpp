@@ -326,9 +326,10 @@ void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
   const int64_t year = time.toUtc().year();
   context_.settledTaxYears().recordTaxInflationIndex(year, inflationIndex_);
   // A year keeps the first index above 0 it sees: once it has one, its later events add nothing.
+  // The year's bounds from its first days alone, without building and checking two instants.
   if (inflationIndex_ > 0) {
-    recordedTaxIndexYear_ = {.startMicros = DateTime::utc(year, 1, 1).microsecondsSinceEpoch(),
-                             .endMicros = DateTime::utc(year + 1, 1, 1).microsecondsSinceEpoch()};
+    recordedTaxIndexYear_ = {.startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
+                             .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay};
   }
 }
 
