@@ -334,6 +334,15 @@ void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
 }
 
 void PlanExecution::dispatch(const BaseEvent& event) {
+  // Most events are checkpoints: they go on without the frame the other kinds' cases set up.
+  if (event.kind() == PlanEventKind::checkPoint && event.entity) {
+    processCheckPoint(static_cast<const CheckPointEvent&>(event));
+    return;
+  }
+  dispatchOtherKinds(event);
+}
+
+void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
   switch (event.kind()) {
     case PlanEventKind::intervalAccrual: advanceAllAccounts(event.time); return;
     case PlanEventKind::cashPolicy: {
@@ -349,12 +358,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
       processAutoInvestment(static_cast<const AutoInvestmentEvent&>(event));
       return;
     }
-    case PlanEventKind::checkPoint:
-      if (event.entity) {
-        processCheckPoint(static_cast<const CheckPointEvent&>(event));
-        return;
-      }
-      break;
+    case PlanEventKind::checkPoint: break;
     case PlanEventKind::inflationAdjustment: {
       ++stats_.inflationEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::inflation);
