@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/remembered_slot.h"
+
 namespace kestrova::engine {
 namespace {
 
@@ -19,17 +21,12 @@ struct Power {
 constexpr int slotBits = 8;
 thread_local std::array<Power, size_t{1} << slotBits> powers;
 
-size_t slotOf(uint64_t base, uint64_t exponent) {
-  const uint64_t mixed = (base * 0x9E3779B97F4A7C15ull) ^ (exponent * 0xC2B2AE3D27D4EB4Full);
-  return static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
-}
-
 }  // namespace
 
 double rememberedPow(double base, double exponent) {
   const auto baseBits = std::bit_cast<uint64_t>(base);
   const auto exponentBits = std::bit_cast<uint64_t>(exponent);
-  Power& power = powers[slotOf(baseBits, exponentBits)];
+  Power& power = powers[rememberedSlotOf(baseBits, exponentBits, slotBits)];
   if (power.base != baseBits || power.exponent != exponentBits) {
     power = {baseBits, exponentBits, std::pow(base, exponent)};
   }

@@ -96,9 +96,7 @@ double totalCashValue(RunContext& run, const RunState& state) {
   return total;
 }
 
-bool isOutOfFunds(const RunState& state) {
-  // A sum of values none of which is negative is not negative; this runs after every event.
-  if (!state.entities.anyValueBelowZero()) return false;
+bool holdingsOverdrawn(const RunState& state) {
   double invested = 0.0;
   for (const EntityHandle handle : state.entities.inOrder()) {
     const auto* holding = dynCast<BasicEntity>(&state.entities.fields(handle));

@@ -35,7 +35,12 @@ double accountBalance(RunContext& run, const std::string& accountId, const RunSt
 // negative.
 double totalCashValue(RunContext& run, const RunState& state);
 // The cash, stock and bond holdings sum to less than -0.01.
-bool isOutOfFunds(const RunState& state);
+bool holdingsOverdrawn(const RunState& state);
+// holdingsOverdrawn, answered without a call while no value is below zero: a sum of values none
+// of which is negative is not negative, and this runs after every event.
+inline bool isOutOfFunds(const RunState& state) {
+  return state.entities.anyValueBelowZero() && holdingsOverdrawn(state);
+}
 
 // The period's derived entities that count toward taxable income.
 std::vector<EntityPtr> filterTaxableIncomeEntities(RunContext& run, const std::vector<EntityPtr>& entities);

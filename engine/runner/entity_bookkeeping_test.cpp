@@ -83,6 +83,17 @@ TEST(OutOfFundsTest, StopsOnlyBelowMinusOneCentOfCashStocksAndBonds) {
   EXPECT_FALSE(isOutOfFunds(debtsOnly));
 }
 
+TEST(OutOfFundsTest, FollowsValuesChangedInPlace) {
+  RunState state;
+  const EntityHandle cash = state.entities.insertOrAssign("c", holding(EntityType::cash, "c", 10));
+  state.entities.insertOrAssign("s", holding(EntityType::stock, "s", 4));
+  const std::pair<double, bool> steps[] = {{-3, false}, {-5, true}, {-14.02, true}, {3, false}};
+  for (const auto& [cashValue, outOfFunds] : steps) {
+    state.entities.setValue(cash, cashValue);
+    EXPECT_EQ(isOutOfFunds(state), outOfFunds) << "cash at " << cashValue;
+  }
+}
+
 TEST_F(EntityBookkeepingTest, TaxableIncomeFollowsTheAccountsFlags) {
   const EntityPtr rothStock = *state_.entities.find("roth_stock_0");
   const EntityPtr brokerageStock = *state_.entities.find("brokerage_stock_1");

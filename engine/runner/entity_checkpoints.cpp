@@ -381,9 +381,10 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   }
 }
 
-// The checkpoint through the holding's calculator, keeping its derived entities.
-int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from, const DateTime& time,
-                      const EntityPtr& holding) {
+// The checkpoint through the holding's calculator, keeping its derived entities. Out of line: a
+// run that keeps no detail values its holdings lean, and this would give every checkpoint its frame.
+[[gnu::noinline]] int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from,
+                                        const DateTime& time, const EntityPtr& holding) {
   const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time);
   state.entities.setLastValued(handle, time);
   if (results.empty()) return 0;

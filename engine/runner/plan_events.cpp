@@ -9,8 +9,13 @@
 
 namespace kestrova::engine {
 
-BaseEvent::BaseEvent(DateTime time_, Frequency frequency_, int64_t millisecondTag_, EntityPtr entity_)
-    : time(time_), entity(std::move(entity_)), frequency(frequency_), millisecondTag(millisecondTag_) {}
+BaseEvent::BaseEvent(PlanEventKind eventKind, DateTime time_, Frequency frequency_, int64_t millisecondTag_,
+                     EntityPtr entity_)
+    : time(time_),
+      entity(std::move(entity_)),
+      frequency(frequency_),
+      millisecondTag(millisecondTag_),
+      kind_(eventKind) {}
 
 std::optional<DateTime> BaseEvent::calculateNextEventDate(const DateTime& endTime) const {
   const auto next = calculateNextRecurringEventDate(time, frequency, millisecondTag);
@@ -36,13 +41,15 @@ size_t eventHash(const BaseEvent& event) {
 }
 
 ResetAccountBalancesEvent::ResetAccountBalancesEvent(DateTime time_, FinancialSnapshot snapshot_)
-    : BaseEvent(time_, Frequency::oneTime, eventtag::resetAccountBalances), snapshot(std::move(snapshot_)) {}
+    : BaseEvent(PlanEventKind::resetAccountBalances, time_, Frequency::oneTime, eventtag::resetAccountBalances),
+      snapshot(std::move(snapshot_)) {}
 
 HouseholdTransitionEvent::HouseholdTransitionEvent(DateTime time_)
-    : BaseEvent(time_, Frequency::oneTime, eventtag::householdTransition) {}
+    : BaseEvent(PlanEventKind::householdTransition, time_, Frequency::oneTime, eventtag::householdTransition) {}
 
 RequiredMinimumDistributionEvent::RequiredMinimumDistributionEvent(DateTime time_)
-    : BaseEvent(time_, Frequency::annual, eventtag::requiredMinimumDistribution) {}
+    : BaseEvent(PlanEventKind::requiredMinimumDistribution, time_, Frequency::annual,
+                eventtag::requiredMinimumDistribution) {}
 
 std::optional<DateTime> RequiredMinimumDistributionEvent::calculateNextEventDate(const DateTime& endTime) const {
   const DateTime next = DateTime::utc(time.year() + 1, 1, 1, 0, 0, 0, millisecondTag);
@@ -55,12 +62,12 @@ EventPtr RequiredMinimumDistributionEvent::createNextEvent(const DateTime& time_
 }
 
 IntervalAccrualEvent::IntervalAccrualEvent(DateTime time_)
-    : BaseEvent(time_, Frequency::oneTime, eventtag::intervalAccrual) {}
+    : BaseEvent(PlanEventKind::intervalAccrual, time_, Frequency::oneTime, eventtag::intervalAccrual) {}
 
 CheckPointEvent::CheckPointEvent(DateTime time_, EntityPtr entity_, Frequency frequency_, int64_t millisecondTag_,
                                  DateTime windowStart_, std::optional<DateTime> bucketEnd_,
                                  ScheduledEntityHandle entityHandle_)
-    : BaseEvent(time_, frequency_, millisecondTag_, std::move(entity_)),
+    : BaseEvent(PlanEventKind::checkPoint, time_, frequency_, millisecondTag_, std::move(entity_)),
       windowStart(windowStart_),
       bucketEnd(bucketEnd_),
       entityHandle(std::move(entityHandle_)) {}
@@ -71,7 +78,8 @@ EventPtr CheckPointEvent::createNextEvent(const DateTime& time_) const {
 }
 
 CashPolicyEvent::CashPolicyEvent(DateTime time_, bool surplusPhase_)
-    : BaseEvent(time_, Frequency::monthly, surplusPhase_ ? eventtag::cashPolicySurplus : eventtag::cashPolicyRestore),
+    : BaseEvent(PlanEventKind::cashPolicy, time_, Frequency::monthly,
+                surplusPhase_ ? eventtag::cashPolicySurplus : eventtag::cashPolicyRestore),
       surplusPhase(surplusPhase_) {}
 
 EventPtr CashPolicyEvent::createNextEvent(const DateTime& time_) const {
@@ -81,7 +89,7 @@ EventPtr CashPolicyEvent::createNextEvent(const DateTime& time_) const {
 AutoInvestmentEvent::AutoInvestmentEvent(DateTime time_, std::shared_ptr<const AutoInvestment> investment_,
                                          Frequency frequency_, DateTime windowStart_,
                                          std::optional<DateTime> bucketEnd_)
-    : BaseEvent(time_, frequency_, eventtag::autoInvestment),
+    : BaseEvent(PlanEventKind::autoInvestment, time_, frequency_, eventtag::autoInvestment),
       investment(std::move(investment_)),
       windowStart(windowStart_),
       bucketEnd(bucketEnd_) {}
@@ -96,7 +104,7 @@ EventPtr AutoInvestmentEvent::createNextEvent(const DateTime& time_) const {
 
 RothConversionEvent::RothConversionEvent(DateTime time_,
                                          std::vector<std::shared_ptr<const RothConversionStrategy>> strategies_)
-    : BaseEvent(time_, Frequency::annual, eventtag::rothConversion),
+    : BaseEvent(PlanEventKind::rothConversion, time_, Frequency::annual, eventtag::rothConversion),
       strategies(std::move(strategies_)),
       year(time_.year()) {}
 
@@ -110,8 +118,8 @@ DateTime yearClosingTime(int64_t year, int64_t millisecondTag, const DateTime& e
   return end.year() == year && end.isBefore(lastDay) ? endOfDayTagged(end, millisecondTag) : lastDay;
 }
 
-YearClosingEvent::YearClosingEvent(DateTime time_, int64_t millisecondTag_)
-    : BaseEvent(time_, Frequency::annual, millisecondTag_) {}
+YearClosingEvent::YearClosingEvent(PlanEventKind eventKind, DateTime time_, int64_t millisecondTag_)
+    : BaseEvent(eventKind, time_, Frequency::annual, millisecondTag_) {}
 
 std::optional<DateTime> YearClosingEvent::calculateNextEventDate(const DateTime& endTime) const {
   const DateTime next = yearClosingTime(time.toUtc().year() + 1, millisecondTag, endTime);
@@ -119,20 +127,20 @@ std::optional<DateTime> YearClosingEvent::calculateNextEventDate(const DateTime&
   return next;
 }
 
-TaxEvent::TaxEvent(DateTime time_) : YearClosingEvent(time_, eventtag::tax) {}
+TaxEvent::TaxEvent(DateTime time_) : YearClosingEvent(PlanEventKind::tax, time_, eventtag::tax) {}
 
 EventPtr TaxEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const TaxEvent>(time_);
 }
 
 InflationAdjustmentEvent::InflationAdjustmentEvent(DateTime time_)
-    : YearClosingEvent(time_, eventtag::inflationAdjustment) {}
+    : YearClosingEvent(PlanEventKind::inflationAdjustment, time_, eventtag::inflationAdjustment) {}
 
 EventPtr InflationAdjustmentEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const InflationAdjustmentEvent>(time_);
 }
 
-SnapshotEvent::SnapshotEvent(DateTime time_) : YearClosingEvent(time_, eventtag::snapshot) {}
+SnapshotEvent::SnapshotEvent(DateTime time_) : YearClosingEvent(PlanEventKind::snapshot, time_, eventtag::snapshot) {}
 
 EventPtr SnapshotEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const SnapshotEvent>(time_);

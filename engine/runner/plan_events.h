@@ -75,7 +75,8 @@ class BaseEvent {
   Frequency frequency;
   int64_t millisecondTag;
 
-  virtual PlanEventKind kind() const = 0;
+  // Stored rather than virtual: the event loop and the schedule read it for every event.
+  PlanEventKind kind() const { return kind_; }
 
   // Orders by instant only; the queue breaks ties by insertion.
   int compareTo(const BaseEvent& other) const { return time.compareTo(other.time); }
@@ -88,7 +89,11 @@ class BaseEvent {
   bool operator==(const BaseEvent& other) const;
 
  protected:
-  BaseEvent(DateTime time, Frequency frequency, int64_t millisecondTag, EntityPtr entity = nullptr);
+  BaseEvent(PlanEventKind eventKind, DateTime time, Frequency frequency, int64_t millisecondTag,
+            EntityPtr entity = nullptr);
+
+ private:
+  PlanEventKind kind_;
 };
 
 size_t eventHash(const BaseEvent& event);
@@ -98,7 +103,6 @@ class ResetAccountBalancesEvent final : public BaseEvent {
  public:
   ResetAccountBalancesEvent(DateTime time, FinancialSnapshot snapshot);
   FinancialSnapshot snapshot;
-  PlanEventKind kind() const override { return PlanEventKind::resetAccountBalances; }
   EventPtr createNextEvent(const DateTime&) const override { return nullptr; }
 };
 
@@ -106,7 +110,6 @@ class ResetAccountBalancesEvent final : public BaseEvent {
 class HouseholdTransitionEvent final : public BaseEvent {
  public:
   explicit HouseholdTransitionEvent(DateTime time);
-  PlanEventKind kind() const override { return PlanEventKind::householdTransition; }
   EventPtr createNextEvent(const DateTime&) const override { return nullptr; }
 };
 
@@ -114,7 +117,6 @@ class HouseholdTransitionEvent final : public BaseEvent {
 class RequiredMinimumDistributionEvent final : public BaseEvent {
  public:
   explicit RequiredMinimumDistributionEvent(DateTime time);
-  PlanEventKind kind() const override { return PlanEventKind::requiredMinimumDistribution; }
   std::optional<DateTime> calculateNextEventDate(const DateTime& endTime) const override;
   EventPtr createNextEvent(const DateTime& time) const override;
 };
@@ -123,7 +125,6 @@ class RequiredMinimumDistributionEvent final : public BaseEvent {
 class IntervalAccrualEvent final : public BaseEvent {
  public:
   explicit IntervalAccrualEvent(DateTime time);
-  PlanEventKind kind() const override { return PlanEventKind::intervalAccrual; }
   EventPtr createNextEvent(const DateTime&) const override { return nullptr; }
 };
 
@@ -160,7 +161,6 @@ class CheckPointEvent final : public BaseEvent {
   }
   // The end of the bucket, which is the firing time unless the flow aggregates.
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
-  PlanEventKind kind() const override { return PlanEventKind::checkPoint; }
   EventPtr createNextEvent(const DateTime& time) const override;
 
  private:
@@ -176,7 +176,6 @@ class CashPolicyEvent final : public BaseEvent {
  public:
   CashPolicyEvent(DateTime time, bool surplusPhase);
   bool surplusPhase;
-  PlanEventKind kind() const override { return PlanEventKind::cashPolicy; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
@@ -188,7 +187,6 @@ class AutoInvestmentEvent final : public BaseEvent {
   DateTime windowStart;
   std::optional<DateTime> bucketEnd;
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
-  PlanEventKind kind() const override { return PlanEventKind::autoInvestment; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
@@ -197,7 +195,6 @@ class RothConversionEvent final : public BaseEvent {
   RothConversionEvent(DateTime time, std::vector<std::shared_ptr<const RothConversionStrategy>> strategies);
   std::vector<std::shared_ptr<const RothConversionStrategy>> strategies;
   int64_t year;
-  PlanEventKind kind() const override { return PlanEventKind::rothConversion; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
@@ -212,21 +209,19 @@ class YearClosingEvent : public BaseEvent {
   std::optional<DateTime> calculateNextEventDate(const DateTime& endTime) const final;
 
  protected:
-  YearClosingEvent(DateTime time, int64_t millisecondTag);
+  YearClosingEvent(PlanEventKind eventKind, DateTime time, int64_t millisecondTag);
 };
 
 // The year's tax is settled.
 class TaxEvent final : public YearClosingEvent {
  public:
   explicit TaxEvent(DateTime time);
-  PlanEventKind kind() const override { return PlanEventKind::tax; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
 class InflationAdjustmentEvent final : public YearClosingEvent {
  public:
   explicit InflationAdjustmentEvent(DateTime time);
-  PlanEventKind kind() const override { return PlanEventKind::inflationAdjustment; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 
@@ -234,7 +229,6 @@ class InflationAdjustmentEvent final : public YearClosingEvent {
 class SnapshotEvent final : public YearClosingEvent {
  public:
   explicit SnapshotEvent(DateTime time);
-  PlanEventKind kind() const override { return PlanEventKind::snapshot; }
   EventPtr createNextEvent(const DateTime& time) const override;
 };
 

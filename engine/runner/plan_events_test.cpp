@@ -74,6 +74,40 @@ TEST(PlanEventsTest, SuccessorsStopAtTheEnd) {
             std::nullopt);
 }
 
+TEST(PlanEventsTest, EveryEventAndItsSuccessorCarryTheirOwnKind) {
+  const DateTime time = at(2026, 3, 31, eventtag::checkpoint);
+  const DateTime later = at(2026, 4, 30, eventtag::checkpoint);
+  const auto cash = std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1));
+  const auto investment = std::make_shared<const FixedAmountAutoInvestment>(
+      AutoInvestmentParams{.id = "ai", .name = "AI"}, FixedAmountAutoInvestment::Params{.amount = 100});
+  struct Case {
+    EventPtr event;
+    PlanEventKind kind;
+  };
+  const Case cases[] = {
+      {std::make_shared<const ResetAccountBalancesEvent>(time, FinancialSnapshot{.date = time}),
+       PlanEventKind::resetAccountBalances},
+      {std::make_shared<const HouseholdTransitionEvent>(time), PlanEventKind::householdTransition},
+      {std::make_shared<const RequiredMinimumDistributionEvent>(time), PlanEventKind::requiredMinimumDistribution},
+      {std::make_shared<const IntervalAccrualEvent>(time), PlanEventKind::intervalAccrual},
+      {checkpoint(cash, time, eventtag::checkpoint), PlanEventKind::checkPoint},
+      {std::make_shared<const CashPolicyEvent>(time, true), PlanEventKind::cashPolicy},
+      {std::make_shared<const AutoInvestmentEvent>(time, investment, Frequency::monthly, time, std::nullopt),
+       PlanEventKind::autoInvestment},
+      {std::make_shared<const RothConversionEvent>(time, std::vector<std::shared_ptr<const RothConversionStrategy>>{}),
+       PlanEventKind::rothConversion},
+      {std::make_shared<const TaxEvent>(time), PlanEventKind::tax},
+      {std::make_shared<const InflationAdjustmentEvent>(time), PlanEventKind::inflationAdjustment},
+      {std::make_shared<const SnapshotEvent>(time), PlanEventKind::snapshot},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.event->kind(), c.kind) << jsonName(c.kind);
+    if (const EventPtr successor = c.event->createNextEvent(later)) {
+      EXPECT_EQ(successor->kind(), c.kind) << "successor of " << jsonName(c.kind);
+    }
+  }
+}
+
 TEST(PlanEventsTest, EqualityIgnoresTheKindsOwnFields) {
   const auto holding = std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1));
   const DateTime time = at(2026, 1, 31, 555);

@@ -326,13 +326,23 @@ void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
   const int64_t year = time.toUtc().year();
   context_.settledTaxYears().recordTaxInflationIndex(year, inflationIndex_);
   // A year keeps the first index above 0 it sees: once it has one, its later events add nothing.
+  // The year's bounds from its first days alone, without building and checking two instants.
   if (inflationIndex_ > 0) {
-    recordedTaxIndexYear_ = {.startMicros = DateTime::utc(year, 1, 1).microsecondsSinceEpoch(),
-                             .endMicros = DateTime::utc(year + 1, 1, 1).microsecondsSinceEpoch()};
+    recordedTaxIndexYear_ = {.startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
+                             .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay};
   }
 }
 
 void PlanExecution::dispatch(const BaseEvent& event) {
+  // Most events are checkpoints: they go on without the frame the other kinds' cases set up.
+  if (event.kind() == PlanEventKind::checkPoint && event.entity) {
+    processCheckPoint(static_cast<const CheckPointEvent&>(event));
+    return;
+  }
+  dispatchOtherKinds(event);
+}
+
+void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
   switch (event.kind()) {
     case PlanEventKind::intervalAccrual: advanceAllAccounts(event.time); return;
     case PlanEventKind::cashPolicy: {
@@ -348,12 +358,7 @@ void PlanExecution::dispatch(const BaseEvent& event) {
       processAutoInvestment(static_cast<const AutoInvestmentEvent&>(event));
       return;
     }
-    case PlanEventKind::checkPoint:
-      if (event.entity) {
-        processCheckPoint(static_cast<const CheckPointEvent&>(event));
-        return;
-      }
-      break;
+    case PlanEventKind::checkPoint: break;
     case PlanEventKind::inflationAdjustment: {
       ++stats_.inflationEvents;
       ScopedTimer timer(stats_, &PlanExecutionTimers::inflation);

@@ -91,6 +91,8 @@ class PlanExecution {
   // Gives the UTC year of `time` the run's inflation index as its tax index, unless it has one.
   void recordTaxInflationIndex(const DateTime& time);
   void dispatch(const BaseEvent& event);
+  // dispatch for every event but a checkpoint of an entity.
+  void dispatchOtherKinds(const BaseEvent& event);
   void processCheckPoint(const CheckPointEvent& event);
   void processAutoInvestment(const AutoInvestmentEvent& event);
   void processTax(const TaxEvent& event);

@@ -1,5 +1,6 @@
 #include "engine/runner/stock_calculator.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
 #include "engine/base/remembered_power.h"
+#include "engine/base/remembered_slot.h"
 #include "engine/plan/year_fraction.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
@@ -60,13 +62,54 @@ StockStep stockStepOf(double yearFraction, int64_t dividendDistributionMonths, c
   return step;
 }
 
-// The step last worked out on this thread, which the stocks valued at one checkpoint share. It
-// holds only what its inputs decide, so whichever run filled it, a result reads the same.
+// Steps worked out on this thread, by the exact bits of what decides them: a run's quarters come
+// back to the same few day counts. An entry holds only what its inputs decide, so whichever run
+// filled it, a result reads the same.
 struct RememberedStockStep {
+  struct Inputs {
+    uint64_t yearFractionBits = 0;
+    uint64_t unitsBits = 0;
+    uint64_t growthRateBits = 0;
+    // No frequency has a period of 0 months, so an empty entry matches no valuation.
+    int64_t dividendDistributionMonths = 0;
+    TimeUnit unit = TimeUnit::year;
+
+    bool operator==(const Inputs&) const = default;
+  };
+
+  Inputs inputs;
+  StockStep step;
+};
+
+constexpr int stockStepSlotBits = 6;
+thread_local std::array<RememberedStockStep, size_t{1} << stockStepSlotBits> rememberedStockSteps;
+
+const StockStep& stockStepOver(const DateTime& from, const DateTime& to, int64_t dividendDistributionMonths,
+                               const TimeSpan& span, double growthRate) {
+  const int64_t days = accrualDays(from, to);
+  const double yearFraction = days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(to.year())) : 0;
+  // Bit for bit, so that -0 and NaN rates find only their own step.
+  const RememberedStockStep::Inputs inputs{.yearFractionBits = std::bit_cast<uint64_t>(yearFraction),
+                                           .unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),
+                                           .growthRateBits = std::bit_cast<uint64_t>(growthRate),
+                                           .dividendDistributionMonths = dividendDistributionMonths,
+                                           .unit = span.unit};
+  RememberedStockStep& remembered =
+      rememberedStockSteps[rememberedSlotOf(inputs.yearFractionBits, inputs.growthRateBits, stockStepSlotBits)];
+  if (remembered.inputs != inputs) {
+    remembered.step = stockStepOf(yearFraction, dividendDistributionMonths, span, growthRate);
+    remembered.inputs = inputs;
+  }
+  return remembered.step;
+}
+
+// The stretch valued last on this thread, which the stocks valued at one checkpoint share: found
+// by its instants, before any day is counted.
+struct RememberedStretch {
   struct Inputs {
     int64_t toMicros = 0;
     int64_t fromMicros = 0;
-    // No frequency has a period of 0 months, so the first step is always worked out.
+    // No frequency has a period of 0 months, so the first stretch always looks its step up.
     int64_t dividendDistributionMonths = 0;
     uint64_t unitsBits = 0;
     uint64_t growthRateBits = 0;
@@ -81,24 +124,21 @@ struct RememberedStockStep {
   StockStep step;
 };
 
-thread_local RememberedStockStep rememberedStockStep;
+thread_local RememberedStretch rememberedStretch;
 
 const StockStep& stockStepBetween(const DateTime& from, const DateTime& to, int64_t dividendDistributionMonths,
                                   const TimeSpan& span, double growthRate) {
-  RememberedStockStep& remembered = rememberedStockStep;
-  // Bit for bit, so that -0 and NaN rates find only their own step.
-  const RememberedStockStep::Inputs inputs{.toMicros = to.microsecondsSinceEpoch(),
-                                           .fromMicros = from.microsecondsSinceEpoch(),
-                                           .dividendDistributionMonths = dividendDistributionMonths,
-                                           .unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),
-                                           .growthRateBits = std::bit_cast<uint64_t>(growthRate),
-                                           .unit = span.unit,
-                                           .fromUtc = from.isUtc(),
-                                           .toUtc = to.isUtc()};
+  RememberedStretch& remembered = rememberedStretch;
+  const RememberedStretch::Inputs inputs{.toMicros = to.microsecondsSinceEpoch(),
+                                         .fromMicros = from.microsecondsSinceEpoch(),
+                                         .dividendDistributionMonths = dividendDistributionMonths,
+                                         .unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),
+                                         .growthRateBits = std::bit_cast<uint64_t>(growthRate),
+                                         .unit = span.unit,
+                                         .fromUtc = from.isUtc(),
+                                         .toUtc = to.isUtc()};
   if (remembered.inputs != inputs) {
-    const int64_t days = accrualDays(from, to);
-    const double yearFraction = days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(to.year())) : 0;
-    remembered.step = stockStepOf(yearFraction, dividendDistributionMonths, span, growthRate);
+    remembered.step = stockStepOver(from, to, dividendDistributionMonths, span, growthRate);
     remembered.inputs = inputs;
   }
   return remembered.step;

@@ -27,7 +27,7 @@ class StockCalculator final : public FinancialCalculator {
 
   // `value` of a holding over `span` from `from` to `to` for a holding of `frequency`; the
   // partial period at the end is timed by the calendar days between the two instants. What does
-  // not depend on the value is worked out once for the stocks valued over one stretch in a row.
+  // not depend on the value is remembered per thread for each stretch length, rate and period.
   static StockReturnResult accrue(const DateTime& to, Frequency frequency, bool reinvest, const DateTime& from,
                                   const TimeSpan& span, double growthRate, double dividendYield, double value);
 

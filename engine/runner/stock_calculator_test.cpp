@@ -210,6 +210,40 @@ TEST(StockReturnsTest, StocksValuedOverOneStretchKeepTheirOwnFigures) {
   }
 }
 
+TEST(StockReturnsTest, StretchesValuedInTurnReadTheirOwnSteps) {
+  // A quarterly holding of 1000 without dividends, valued in this order: each row shares all but
+  // what its comment names with the row before it, and the last comes back to the first.
+  const DateTime from2025 = DateTime::utc(2025, 1, 1);
+  const DateTime to2025 = DateTime::utc(2025, 2, 14, 23, 59, 59, 998);
+  const DateTime from2024 = DateTime::utc(2024, 1, 1);
+  const DateTime to2024 = DateTime::utc(2024, 2, 14, 23, 59, 59, 998);
+  // 45 calendar days, in a year of 365 or of 366 days.
+  const TimeSpan days45{TimeUnit::year, 45.0 / 365};
+  struct Case {
+    DateTime from;
+    DateTime to;
+    TimeSpan span;
+    double growthRate;
+    double expectedValue;
+  };
+  const Case cases[] = {
+      {from2025, to2025, days45, 0.07, 1000 * std::pow(1.07, 45.0 / 365)},
+      {from2024, to2024, days45, 0.07, 1000 * std::pow(1.07, 45.0 / 366)},  // the year's length
+      {from2024, to2024, days45, 0.05, 1000 * std::pow(1.05, 45.0 / 366)},  // the growth rate
+      // The span: six months make two whole quarters.
+      {from2025, to2025, {TimeUnit::year, 0.5}, 0.07, 1000 * std::pow(1.07, 0.5)},
+      // The span's unit: half a quarter is less than a whole period, timed by the 45 days.
+      {from2025, to2025, {TimeUnit::quarter, 0.5}, 0.07, 1000 * std::pow(1.07, 45.0 / 365)},
+      {from2025, to2025, days45, 0.07, 1000 * std::pow(1.07, 45.0 / 365)},
+  };
+  for (const Case& c : cases) {
+    const StockReturnResult result =
+        StockCalculator::accrue(c.to, Frequency::quarterly, true, c.from, c.span, c.growthRate, 0, 1000);
+    EXPECT_NEAR(result.newValue, c.expectedValue, 1e-9)
+        << c.from.toIso8601String() << " over " << c.span.numOfUnits << " at " << c.growthRate;
+  }
+}
+
 TEST(StockReturnsTest, DistributionMonthsByFrequency) {
   const std::pair<Frequency, int64_t> cases[] = {
       {Frequency::annual, 12},     {Frequency::semiAnnual, 6}, {Frequency::quarterly, 3}, {Frequency::monthly, 1},
