@@ -5,6 +5,7 @@
 
 #include "engine/base/hash_combine.h"
 #include "engine/base/numbers.h"
+#include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/assumption_lookup.h"
 
 namespace kestrova::engine {
@@ -17,6 +18,10 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
   for (const AssumptionGeneratorPtr& generator : generators_) {
     byKind_[static_cast<size_t>(generator->assumptionType())] = {.generator = generator.get(),
                                                                  .constant = generator->isConstant()};
+  }
+  if (const auto* fixed = dynamic_cast<const ConstantInflationGenerator*>(
+          byKind_[static_cast<size_t>(AssumptionKind::inflation)].generator)) {
+    fixedInflationRate_ = fixed->rate();
   }
 }
 
@@ -97,6 +102,7 @@ std::optional<FinancialAssumption> RunAssumptions::inflationAssumptionForSpan(co
 }
 
 std::optional<double> RunAssumptions::inflationRateForSpan(const DateTime& time, const TimeSpan& span) {
+  if (fixedInflationRate_) return fixedInflationRate_;
   const auto assumption = inflationAssumptionForSpan(time, span);
   if (!assumption) return std::nullopt;
   return assumption->annualRate;

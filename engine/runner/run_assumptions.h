@@ -37,6 +37,8 @@ class RunAssumptions {
                                                               const TimeSpan& timeSpan);
   // The inflation value for a span ending at `time`; none without an inflation generator.
   std::optional<FinancialAssumption> inflationAssumptionForSpan(const DateTime& time, const TimeSpan& span);
+  // The annual rate of inflationAssumptionForSpan; a fixed rate is given without working out the
+  // price index that goes with it.
   std::optional<double> inflationRateForSpan(const DateTime& time, const TimeSpan& span);
 
   const std::vector<AssumptionGeneratorPtr>& generators() const { return generators_; }
@@ -79,6 +81,8 @@ class RunAssumptions {
   std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;
   bool allGeneratorsPure_;
+  // The rate of the last inflation generator when that rate is fixed.
+  std::optional<double> fixedInflationRate_;
   // By kind, indexed by its number.
   std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;

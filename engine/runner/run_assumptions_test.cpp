@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/plan/constant_assumption_generators.h"
@@ -55,6 +56,38 @@ TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
   RunAssumptions cached(plan.assumptionGenerators, true);
   cached.generateAssumptions(june, TimeSpan::month());
   EXPECT_FALSE(cached.generateAssumptionByType(AssumptionKind::inflation, june, TimeSpan::month()));
+}
+
+// The rate comes from the last inflation generator, fixed or not, before and after the base
+// date of a fixed one's index, whether or not values are remembered.
+TEST(RunAssumptionsTest, InflationRateIsTheLastInflationGeneratorsRate) {
+  const DateTime base = DateTime::utc(2026, 1, 1);
+  const auto fixed = [&base](double rate) { return std::make_shared<ConstantInflationGenerator>(rate, base); };
+  const auto varying = [](double rate) {
+    return std::make_shared<CountingGenerator>(AssumptionKind::inflation, rate, true);
+  };
+  const auto growth = std::make_shared<ConstantCapitalGrowthRateGenerator>(0.06);
+  struct Case {
+    const char* name;
+    std::vector<AssumptionGeneratorPtr> generators;
+    std::optional<double> rate;
+  };
+  const std::vector<Case> cases{
+      {"one fixed", {fixed(0.03), growth}, 0.03},
+      {"fixed after fixed", {fixed(0.03), fixed(0.05)}, 0.05},
+      {"varying after fixed", {fixed(0.03), varying(0.07), growth}, 0.07},
+      {"fixed after varying", {varying(0.07), fixed(0.03)}, 0.03},
+      {"no inflation", {growth}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (const bool cache : {false, true}) {
+      RunAssumptions assumptions(planWith(c.generators).assumptionGenerators, cache);
+      for (const DateTime& time : {DateTime::utc(2025, 12, 31), DateTime::utc(2040, 12, 31)}) {
+        EXPECT_EQ(assumptions.inflationRateForSpan(time, TimeSpan::year()), c.rate)
+            << c.name << (cache ? ", cached, " : ", uncached, ") << time.year();
+      }
+    }
+  }
 }
 
 // A dividend yield of 4 % and then a capital growth rate of 2 %.
