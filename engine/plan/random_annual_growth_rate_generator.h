@@ -35,6 +35,8 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   // kind throws when the year's rate breaks its constraint.
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return kind_; }
+  // A year's rate is drawn once.
+  bool keepsItsValues() const override { return true; }
   std::string_view generatorType() const override { return "random"; }
   // {"type": "random", "params": {"mean", "stdDev", then "minAnnualRate" and "maxAnnualRate"
   // when held}}; compounding follows from the kind and is not written.

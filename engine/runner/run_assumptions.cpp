@@ -17,7 +17,8 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
           generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
   for (const AssumptionGeneratorPtr& generator : generators_) {
     byKind_[static_cast<size_t>(generator->assumptionType())] = {.generator = generator.get(),
-                                                                 .constant = generator->isConstant()};
+                                                                 .constant = generator->isConstant(),
+                                                                 .keepsItsValues = generator->keepsItsValues()};
   }
   if (const auto* fixed = dynamic_cast<const ConstantInflationGenerator*>(
           byKind_[static_cast<size_t>(AssumptionKind::inflation)].generator)) {
@@ -81,7 +82,13 @@ const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std:
 
 std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                                             const TimeSpan& timeSpan) {
-  FinancialAssumptionGenerator* generator = byKind_[static_cast<size_t>(type)].generator;
+  KindSource& source = byKind_[static_cast<size_t>(type)];
+  FinancialAssumptionGenerator* generator = source.generator;
+  if (source.constant) {
+    if (!source.value) source.value = generator->generate(date, timeSpan);
+    return source.value;
+  }
+  if (source.keepsItsValues) return generator->generate(date, timeSpan);
   if (!cached_) {
     if (generator == nullptr) return std::nullopt;
     return generator->generate(date, timeSpan);

@@ -32,7 +32,9 @@ class RunAssumptions {
   const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
                                                               const DateTime& date, const TimeSpan& timeSpan);
   // The last generator of `type`; a remembered list for the date and span answers first,
-  // also when it lacks the kind.
+  // also when it lacks the kind. A generator that gives one value for every date and span is
+  // asked once a run, and one that keeps its values is asked straight: either answers as the
+  // remembered values would.
   std::optional<FinancialAssumption> generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                               const TimeSpan& timeSpan);
   // The inflation value for a span ending at `time`; none without an inflation generator.
@@ -66,6 +68,7 @@ class RunAssumptions {
   struct KindSource {
     FinancialAssumptionGenerator* generator = nullptr;
     bool constant = false;
+    bool keepsItsValues = false;
     std::optional<FinancialAssumption> value;
   };
   // Kinds asked for together whose generators are all constant, with their values.

@@ -5,9 +5,12 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "engine/base/global_random.h"
 #include "engine/plan/constant_assumption_generators.h"
+#include "engine/plan/random_assumption_generators.h"
 
 namespace kestrova::engine {
 namespace {
@@ -33,6 +36,21 @@ class CountingGenerator final : public FinancialAssumptionGenerator {
   double rate_;
   bool pure_;
   bool constant_;
+};
+
+// Another generator's values, left for whoever asks to remember.
+class ForgetfulGenerator final : public FinancialAssumptionGenerator {
+ public:
+  explicit ForgetfulGenerator(AssumptionGeneratorPtr inner) : inner_(std::move(inner)) {}
+
+  FinancialAssumption generate(const DateTime& date, const TimeSpan& span) override {
+    return inner_->generate(date, span);
+  }
+  AssumptionKind assumptionType() const override { return inner_->assumptionType(); }
+  bool isPure() const override { return inner_->isPure(); }
+
+ private:
+  AssumptionGeneratorPtr inner_;
 };
 
 FinancialPlan planWith(std::vector<AssumptionGeneratorPtr> generators) {
@@ -87,6 +105,53 @@ TEST(RunAssumptionsTest, InflationRateIsTheLastInflationGeneratorsRate) {
             << c.name << (cache ? ", cached, " : ", uncached, ") << time.year();
       }
     }
+  }
+}
+
+// Asked straight, random generators draw each year's rate once and in the same order as behind
+// the run's memory; a constant one asked once gives what it gives for every date.
+TEST(RunAssumptionsTest, ByTypeAsksStraightWhatTheMemoryWouldAnswer) {
+  struct Ask {
+    AssumptionKind kind;
+    DateTime date;
+    TimeSpan span;
+  };
+  const std::vector<Ask> asks{
+      {AssumptionKind::inflation, DateTime::utc(2026, 12, 31), TimeSpan::year()},
+      {AssumptionKind::capitalGrowthRate, DateTime::utc(2026, 6, 30), TimeSpan::month()},
+      {AssumptionKind::inflation, DateTime::utc(2026, 12, 31), TimeSpan::year()},
+      {AssumptionKind::cashInterestRate, DateTime::utc(2026, 3, 31), TimeSpan::month()},
+      {AssumptionKind::inflation, DateTime::utc(2027, 1, 31), TimeSpan::month()},
+      {AssumptionKind::capitalGrowthRate, DateTime::utc(2028, 5, 31), TimeSpan::month()},
+      {AssumptionKind::inflation, DateTime::utc(2026, 7, 31), TimeSpan::month()},
+      {AssumptionKind::cashInterestRate, DateTime::utc(2029, 12, 31), TimeSpan::year()},
+      {AssumptionKind::inflation, DateTime::utc(2028, 12, 31), TimeSpan::year()},
+  };
+  const DateTime listed = DateTime::utc(2027, 1, 31);
+  // Each ask's rate, from fresh generators drawing from one seed; a list is remembered first.
+  const auto rates = [&](bool cache, bool forgetful) {
+    std::vector<AssumptionGeneratorPtr> generators{std::make_shared<RandomInflationGenerator>(0.03, 0.02),
+                                                   std::make_shared<RandomCapitalGrowthRateGenerator>(0.06, 0.15),
+                                                   std::make_shared<ConstantCashInterestRateGenerator>(0.01)};
+    if (forgetful) {
+      for (AssumptionGeneratorPtr& generator : generators) generator = std::make_shared<ForgetfulGenerator>(generator);
+    }
+    GlobalRandom::instance().setSeed(7);
+    RunAssumptions assumptions(planWith(generators).assumptionGenerators, cache);
+    assumptions.generateAssumptions(listed, TimeSpan::month());
+    std::vector<double> values;
+    for (const Ask& ask : asks)
+      values.push_back(assumptions.generateAssumptionByType(ask.kind, ask.date, ask.span)->annualRate);
+    GlobalRandom::instance().reset();
+    return values;
+  };
+  for (const bool cache : {false, true}) {
+    const std::vector<double> straight = rates(cache, false);
+    EXPECT_EQ(straight, rates(cache, true)) << (cache ? "cached" : "uncached");
+    EXPECT_EQ(straight[0], straight[2]) << "one rate a year";
+    EXPECT_EQ(straight[0], straight[6]) << "one rate a year";
+    EXPECT_EQ(straight[3], 0.01);
+    EXPECT_EQ(straight[7], 0.01);
   }
 }
 
