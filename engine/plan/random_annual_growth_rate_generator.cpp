@@ -43,7 +43,22 @@ RandomAnnualGrowthRateGenerator::RandomAnnualGrowthRateGenerator(AssumptionKind 
 }
 
 FinancialAssumption RandomAnnualGrowthRateGenerator::generate(const DateTime& date, const TimeSpan&) {
-  return FinancialAssumption::ofRate(kind_, rateForYear(date.year()));
+  return FinancialAssumption::ofRate(kind_, rateForDate(date));
+}
+
+double RandomAnnualGrowthRateGenerator::rateForDate(const DateTime& date) {
+  // A run asks for many dates of one year in a row: those of the year last asked are known by
+  // their time alone, without reading the calendar or the cache.
+  const int64_t micros = date.microsecondsSinceEpoch();
+  if (date.isUtc() && micros >= lastYear_.startMicros && micros < lastYear_.endMicros) return lastYear_.rate;
+  const int64_t year = date.year();
+  const double rate = rateForYear(year);
+  if (date.isUtc()) {
+    lastYear_ = {.startMicros = DateTime::utc(year).microsecondsSinceEpoch(),
+                 .endMicros = DateTime::utc(year + 1).microsecondsSinceEpoch(),
+                 .rate = rate};
+  }
+  return rate;
 }
 
 double RandomAnnualGrowthRateGenerator::rateForYear(int64_t year) {

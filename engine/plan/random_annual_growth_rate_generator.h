@@ -43,6 +43,14 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   Json toJson() const override;
 
  private:
+  // The year last asked for in UTC, by the span of time it covers, and its rate.
+  struct LastYear {
+    int64_t startMicros = 0;
+    int64_t endMicros = 0;
+    double rate = 0;
+  };
+
+  double rateForDate(const DateTime& date);
   double rateForYear(int64_t year);
 
   AssumptionKind kind_;
@@ -52,6 +60,7 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   std::optional<double> maxAnnualRate_;
   bool compoundAnnualGrowth_;
   std::unordered_map<int64_t, double> yearCache_;
+  LastYear lastYear_;
 };
 
 }  // namespace kestrova::engine
