@@ -46,11 +46,24 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     generateAssumptionsInto(generators_, date, timeSpan, buffer_);
     return buffer_;
   }
+  // The holdings valued at one checkpoint ask for the same date and span one after another.
+  if (lastList_.values && date.microsecondsSinceEpoch() == lastList_.dateMicros && timeSpan.unit == lastList_.unit &&
+      timeSpan.numOfUnits == lastList_.numOfUnits) {
+    return *lastList_.values;
+  }
   const CacheKey key = cacheKeyOf(date, timeSpan);
-  if (const auto found = listCache_.find(key); found != listCache_.end()) return found->second;
-  std::vector<FinancialAssumption> values;
-  generateAssumptionsInto(generators_, date, timeSpan, values);
-  return listCache_.emplace(key, std::move(values)).first->second;
+  auto found = listCache_.find(key);
+  if (found == listCache_.end()) {
+    std::vector<FinancialAssumption> values;
+    generateAssumptionsInto(generators_, date, timeSpan, values);
+    found = listCache_.emplace(key, std::move(values)).first;
+  }
+  // The lists stay where they are until the run ends.
+  lastList_ = {.dateMicros = date.microsecondsSinceEpoch(),
+               .unit = timeSpan.unit,
+               .numOfUnits = timeSpan.numOfUnits,
+               .values = &found->second};
+  return found->second;
 }
 
 const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,

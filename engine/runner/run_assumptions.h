@@ -71,6 +71,13 @@ class RunAssumptions {
     bool keepsItsValues = false;
     std::optional<FinancialAssumption> value;
   };
+  // The date and span of the list last handed out, and the list.
+  struct LastList {
+    int64_t dateMicros = 0;
+    TimeUnit unit = TimeUnit::year;
+    double numOfUnits = 0;
+    const std::vector<FinancialAssumption>* values = nullptr;
+  };
   // Kinds asked for together whose generators are all constant, with their values.
   struct ConstantKinds {
     std::vector<AssumptionKind> kinds;
@@ -91,6 +98,7 @@ class RunAssumptions {
   std::vector<FinancialAssumption> buffer_;
   std::vector<ConstantKinds> constantKindSets_;
   std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash> listCache_;
+  LastList lastList_;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
 };
 

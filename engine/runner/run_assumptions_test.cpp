@@ -155,6 +155,46 @@ TEST(RunAssumptionsTest, ByTypeAsksStraightWhatTheMemoryWouldAnswer) {
   }
 }
 
+// A rate of the day of the month in per cent plus the span's units in hundredths of a per cent.
+class DateAndSpanGenerator final : public FinancialAssumptionGenerator {
+ public:
+  FinancialAssumption generate(const DateTime& date, const TimeSpan& span) override {
+    ++calls;
+    return FinancialAssumption::ofRate(AssumptionKind::capitalGrowthRate,
+                                       static_cast<double>(date.day()) / 100 + span.numOfUnits / 10000);
+  }
+  AssumptionKind assumptionType() const override { return AssumptionKind::capitalGrowthRate; }
+  bool isPure() const override { return true; }
+
+  int calls = 0;
+};
+
+// A remembered list answers only its own date and span, whichever was asked just before.
+TEST(RunAssumptionsTest, RemembersEachListForItsOwnDateAndSpan) {
+  struct Ask {
+    DateTime date;
+    TimeSpan span;
+    double rate;
+    int calls;
+  };
+  const DateTime tenth = DateTime::utc(2026, 3, 10);
+  const DateTime twentieth = DateTime::utc(2026, 3, 20);
+  const std::vector<Ask> asks{
+      {tenth, {TimeUnit::month, 1}, 0.1001, 1},    {tenth, {TimeUnit::month, 1}, 0.1001, 1},
+      {tenth, {TimeUnit::month, 2}, 0.1002, 2},    {tenth, {TimeUnit::year, 2}, 0.1002, 3},
+      {twentieth, {TimeUnit::year, 2}, 0.2002, 4}, {tenth, {TimeUnit::month, 1}, 0.1001, 4},
+      {tenth, {TimeUnit::month, 1}, 0.1001, 4},    {twentieth, {TimeUnit::year, 2}, 0.2002, 4},
+  };
+  const auto generator = std::make_shared<DateAndSpanGenerator>();
+  RunAssumptions assumptions(planWith({generator}).assumptionGenerators, true);
+  for (size_t i = 0; i < asks.size(); ++i) {
+    const std::vector<FinancialAssumption>& values = assumptions.generateAssumptions(asks[i].date, asks[i].span);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_DOUBLE_EQ(values[0].annualRate, asks[i].rate) << "ask " << i;
+    EXPECT_EQ(generator->calls, asks[i].calls) << "ask " << i;
+  }
+}
+
 // A dividend yield of 4 % and then a capital growth rate of 2 %.
 void expectDividendThenGrowth(const std::vector<FinancialAssumption>& values) {
   ASSERT_EQ(values.size(), 2u);
