@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/base/civil_days.h"
 #include "engine/base/errors.h"
 #include "engine/base/global_random.h"
 #include "engine/base/numbers.h"
@@ -54,8 +55,9 @@ double RandomAnnualGrowthRateGenerator::rateForDate(const DateTime& date) {
   const int64_t year = date.year();
   const double rate = rateForYear(year);
   if (date.isUtc()) {
-    lastYear_ = {.startMicros = DateTime::utc(year).microsecondsSinceEpoch(),
-                 .endMicros = DateTime::utc(year + 1).microsecondsSinceEpoch(),
+    // Counted in days: the last year the range holds ends beyond it.
+    lastYear_ = {.startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
+                 .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay,
                  .rate = rate};
   }
   return rate;

@@ -90,6 +90,7 @@ TEST_F(RandomAssumptionGeneratorsTest, EachDateTakesTheRateOfItsOwnYear) {
       {DateTime::utc(2025, 12, 31, 23, 59, 59, 999, 999), 2025},
       {DateTime::utc(2026, 1, 1), 2026},
       {DateTime::utc(2028, 1, 1), 2028},
+      {DateTime::utcOfEpochDay(100'000'000), 275760},
   };
   RandomInflationGenerator atEdges(0.03, 0.02);
   std::vector<double> edgeRates;
