@@ -25,6 +25,9 @@ class FinancialAssumptionGenerator {
   // Whether generate gives one value whatever the date and span, never throws and changes
   // nothing: then a caller may ask once and keep the value.
   virtual bool isConstant() const { return false; }
+  // Whether generate remembers what it gives and gives it again, or throws again, when asked for
+  // the same date and span: a memory in front of it then changes nothing, draws included.
+  virtual bool keepsItsValues() const { return false; }
 };
 
 // A generator that a plan document stores: {"type": generatorType(), "params": {...}}.

@@ -35,12 +35,22 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   // kind throws when the year's rate breaks its constraint.
   FinancialAssumption generate(const DateTime& date, const TimeSpan& timeSpan) override;
   AssumptionKind assumptionType() const override { return kind_; }
+  // A year's rate is drawn once.
+  bool keepsItsValues() const override { return true; }
   std::string_view generatorType() const override { return "random"; }
   // {"type": "random", "params": {"mean", "stdDev", then "minAnnualRate" and "maxAnnualRate"
   // when held}}; compounding follows from the kind and is not written.
   Json toJson() const override;
 
  private:
+  // The year last asked for in UTC, by the span of time it covers, and its rate.
+  struct LastYear {
+    int64_t startMicros = 0;
+    int64_t endMicros = 0;
+    double rate = 0;
+  };
+
+  double rateForDate(const DateTime& date);
   double rateForYear(int64_t year);
 
   AssumptionKind kind_;
@@ -50,6 +60,7 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   std::optional<double> maxAnnualRate_;
   bool compoundAnnualGrowth_;
   std::unordered_map<int64_t, double> yearCache_;
+  LastYear lastYear_;
 };
 
 }  // namespace kestrova::engine

@@ -76,6 +76,34 @@ TEST_F(RandomAssumptionGeneratorsTest, SeededRunsWithFreshGeneratorsRepeat) {
   EXPECT_NE(ratesFor(other, 2026, 1).front(), first.front());
 }
 
+// Dates on either side of a new year take their own year's rate, in whatever order they come;
+// each is matched with a date of the middle of its year asked of a generator drawing the same.
+TEST_F(RandomAssumptionGeneratorsTest, EachDateTakesTheRateOfItsOwnYear) {
+  struct Case {
+    DateTime date;
+    int64_t year;
+  };
+  const std::vector<Case> cases{
+      {DateTime::utc(2026, 7, 1), 2026},
+      {DateTime::utc(2027, 1, 1), 2027},
+      {DateTime::utc(2026, 12, 31, 23, 59, 59, 999, 999), 2026},
+      {DateTime::utc(2025, 12, 31, 23, 59, 59, 999, 999), 2025},
+      {DateTime::utc(2026, 1, 1), 2026},
+      {DateTime::utc(2028, 1, 1), 2028},
+      {DateTime::utcOfEpochDay(100'000'000), 275760},
+  };
+  RandomInflationGenerator atEdges(0.03, 0.02);
+  std::vector<double> edgeRates;
+  for (const Case& c : cases) edgeRates.push_back(atEdges.generate(c.date, TimeSpan::month()).annualRate);
+  GlobalRandom::instance().setSeed(42);
+  RandomInflationGenerator midYear(0.03, 0.02);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(edgeRates[i], midYear.generate(DateTime::utc(cases[i].year, 7, 1), TimeSpan::month()).annualRate)
+        << cases[i].date.toIso8601String();
+  }
+  EXPECT_NE(edgeRates[1], edgeRates[2]);
+}
+
 TEST_F(RandomAssumptionGeneratorsTest, ZeroDeviationGivesTheBoundedMeanWithoutDrawing) {
   RandomSalaryRaiseRateGenerator plain(0.02, 0.0);
   RandomCashInterestRateGenerator belowMin(-0.35, 0.0, -0.2);

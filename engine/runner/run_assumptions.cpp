@@ -5,6 +5,7 @@
 
 #include "engine/base/hash_combine.h"
 #include "engine/base/numbers.h"
+#include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/assumption_lookup.h"
 
 namespace kestrova::engine {
@@ -16,7 +17,12 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
           generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
   for (const AssumptionGeneratorPtr& generator : generators_) {
     byKind_[static_cast<size_t>(generator->assumptionType())] = {.generator = generator.get(),
-                                                                 .constant = generator->isConstant()};
+                                                                 .constant = generator->isConstant(),
+                                                                 .keepsItsValues = generator->keepsItsValues()};
+  }
+  if (const auto* fixed = dynamic_cast<const ConstantInflationGenerator*>(
+          byKind_[static_cast<size_t>(AssumptionKind::inflation)].generator)) {
+    fixedInflationRate_ = fixed->rate();
   }
 }
 
@@ -40,11 +46,24 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     generateAssumptionsInto(generators_, date, timeSpan, buffer_);
     return buffer_;
   }
+  // The holdings valued at one checkpoint ask for the same date and span one after another.
+  if (lastList_.values && date.microsecondsSinceEpoch() == lastList_.dateMicros && timeSpan.unit == lastList_.unit &&
+      timeSpan.numOfUnits == lastList_.numOfUnits) {
+    return *lastList_.values;
+  }
   const CacheKey key = cacheKeyOf(date, timeSpan);
-  if (const auto found = listCache_.find(key); found != listCache_.end()) return found->second;
-  std::vector<FinancialAssumption> values;
-  generateAssumptionsInto(generators_, date, timeSpan, values);
-  return listCache_.emplace(key, std::move(values)).first->second;
+  auto found = listCache_.find(key);
+  if (found == listCache_.end()) {
+    std::vector<FinancialAssumption> values;
+    generateAssumptionsInto(generators_, date, timeSpan, values);
+    found = listCache_.emplace(key, std::move(values)).first;
+  }
+  // The lists stay where they are until the run ends.
+  lastList_ = {.dateMicros = date.microsecondsSinceEpoch(),
+               .unit = timeSpan.unit,
+               .numOfUnits = timeSpan.numOfUnits,
+               .values = &found->second};
+  return found->second;
 }
 
 const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,
@@ -76,7 +95,13 @@ const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std:
 
 std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                                             const TimeSpan& timeSpan) {
-  FinancialAssumptionGenerator* generator = byKind_[static_cast<size_t>(type)].generator;
+  KindSource& source = byKind_[static_cast<size_t>(type)];
+  FinancialAssumptionGenerator* generator = source.generator;
+  if (source.constant) {
+    if (!source.value) source.value = generator->generate(date, timeSpan);
+    return source.value;
+  }
+  if (source.keepsItsValues) return generator->generate(date, timeSpan);
   if (!cached_) {
     if (generator == nullptr) return std::nullopt;
     return generator->generate(date, timeSpan);
@@ -97,6 +122,7 @@ std::optional<FinancialAssumption> RunAssumptions::inflationAssumptionForSpan(co
 }
 
 std::optional<double> RunAssumptions::inflationRateForSpan(const DateTime& time, const TimeSpan& span) {
+  if (fixedInflationRate_) return fixedInflationRate_;
   const auto assumption = inflationAssumptionForSpan(time, span);
   if (!assumption) return std::nullopt;
   return assumption->annualRate;

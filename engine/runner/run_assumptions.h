@@ -32,11 +32,15 @@ class RunAssumptions {
   const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
                                                               const DateTime& date, const TimeSpan& timeSpan);
   // The last generator of `type`; a remembered list for the date and span answers first,
-  // also when it lacks the kind.
+  // also when it lacks the kind. A generator that gives one value for every date and span is
+  // asked once a run, and one that keeps its values is asked straight: either answers as the
+  // remembered values would.
   std::optional<FinancialAssumption> generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                               const TimeSpan& timeSpan);
   // The inflation value for a span ending at `time`; none without an inflation generator.
   std::optional<FinancialAssumption> inflationAssumptionForSpan(const DateTime& time, const TimeSpan& span);
+  // The annual rate of inflationAssumptionForSpan; a fixed rate is given without working out the
+  // price index that goes with it.
   std::optional<double> inflationRateForSpan(const DateTime& time, const TimeSpan& span);
 
   const std::vector<AssumptionGeneratorPtr>& generators() const { return generators_; }
@@ -64,7 +68,15 @@ class RunAssumptions {
   struct KindSource {
     FinancialAssumptionGenerator* generator = nullptr;
     bool constant = false;
+    bool keepsItsValues = false;
     std::optional<FinancialAssumption> value;
+  };
+  // The date and span of the list last handed out, and the list.
+  struct LastList {
+    int64_t dateMicros = 0;
+    TimeUnit unit = TimeUnit::year;
+    double numOfUnits = 0;
+    const std::vector<FinancialAssumption>* values = nullptr;
   };
   // Kinds asked for together whose generators are all constant, with their values.
   struct ConstantKinds {
@@ -79,11 +91,14 @@ class RunAssumptions {
   std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;
   bool allGeneratorsPure_;
+  // The rate of the last inflation generator when that rate is fixed.
+  std::optional<double> fixedInflationRate_;
   // By kind, indexed by its number.
   std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;
   std::vector<ConstantKinds> constantKindSets_;
   std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash> listCache_;
+  LastList lastList_;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
 };
 

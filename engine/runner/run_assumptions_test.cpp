@@ -4,9 +4,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "engine/base/global_random.h"
 #include "engine/plan/constant_assumption_generators.h"
+#include "engine/plan/random_assumption_generators.h"
 
 namespace kestrova::engine {
 namespace {
@@ -34,6 +38,21 @@ class CountingGenerator final : public FinancialAssumptionGenerator {
   bool constant_;
 };
 
+// Another generator's values, left for whoever asks to remember.
+class ForgetfulGenerator final : public FinancialAssumptionGenerator {
+ public:
+  explicit ForgetfulGenerator(AssumptionGeneratorPtr inner) : inner_(std::move(inner)) {}
+
+  FinancialAssumption generate(const DateTime& date, const TimeSpan& span) override {
+    return inner_->generate(date, span);
+  }
+  AssumptionKind assumptionType() const override { return inner_->assumptionType(); }
+  bool isPure() const override { return inner_->isPure(); }
+
+ private:
+  AssumptionGeneratorPtr inner_;
+};
+
 FinancialPlan planWith(std::vector<AssumptionGeneratorPtr> generators) {
   return FinancialPlan::empty("p", "P", DateTime::utc(2026, 1, 1), DateTime::utc(2030, 12, 31))
       .copyWith({.assumptionGenerators = std::move(generators)});
@@ -55,6 +74,125 @@ TEST(RunAssumptionsTest, ByTypeTakesTheLaterGeneratorWithOrWithoutTheCache) {
   RunAssumptions cached(plan.assumptionGenerators, true);
   cached.generateAssumptions(june, TimeSpan::month());
   EXPECT_FALSE(cached.generateAssumptionByType(AssumptionKind::inflation, june, TimeSpan::month()));
+}
+
+// The rate comes from the last inflation generator, fixed or not, before and after the base
+// date of a fixed one's index, whether or not values are remembered.
+TEST(RunAssumptionsTest, InflationRateIsTheLastInflationGeneratorsRate) {
+  const DateTime base = DateTime::utc(2026, 1, 1);
+  const auto fixed = [&base](double rate) { return std::make_shared<ConstantInflationGenerator>(rate, base); };
+  const auto varying = [](double rate) {
+    return std::make_shared<CountingGenerator>(AssumptionKind::inflation, rate, true);
+  };
+  const auto growth = std::make_shared<ConstantCapitalGrowthRateGenerator>(0.06);
+  struct Case {
+    const char* name;
+    std::vector<AssumptionGeneratorPtr> generators;
+    std::optional<double> rate;
+  };
+  const std::vector<Case> cases{
+      {"one fixed", {fixed(0.03), growth}, 0.03},
+      {"fixed after fixed", {fixed(0.03), fixed(0.05)}, 0.05},
+      {"varying after fixed", {fixed(0.03), varying(0.07), growth}, 0.07},
+      {"fixed after varying", {varying(0.07), fixed(0.03)}, 0.03},
+      {"no inflation", {growth}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (const bool cache : {false, true}) {
+      RunAssumptions assumptions(planWith(c.generators).assumptionGenerators, cache);
+      for (const DateTime& time : {DateTime::utc(2025, 12, 31), DateTime::utc(2040, 12, 31)}) {
+        EXPECT_EQ(assumptions.inflationRateForSpan(time, TimeSpan::year()), c.rate)
+            << c.name << (cache ? ", cached, " : ", uncached, ") << time.year();
+      }
+    }
+  }
+}
+
+// Asked straight, random generators draw each year's rate once and in the same order as behind
+// the run's memory; a constant one asked once gives what it gives for every date.
+TEST(RunAssumptionsTest, ByTypeAsksStraightWhatTheMemoryWouldAnswer) {
+  struct Ask {
+    AssumptionKind kind;
+    DateTime date;
+    TimeSpan span;
+  };
+  const std::vector<Ask> asks{
+      {AssumptionKind::inflation, DateTime::utc(2026, 12, 31), TimeSpan::year()},
+      {AssumptionKind::capitalGrowthRate, DateTime::utc(2026, 6, 30), TimeSpan::month()},
+      {AssumptionKind::inflation, DateTime::utc(2026, 12, 31), TimeSpan::year()},
+      {AssumptionKind::cashInterestRate, DateTime::utc(2026, 3, 31), TimeSpan::month()},
+      {AssumptionKind::inflation, DateTime::utc(2027, 1, 31), TimeSpan::month()},
+      {AssumptionKind::capitalGrowthRate, DateTime::utc(2028, 5, 31), TimeSpan::month()},
+      {AssumptionKind::inflation, DateTime::utc(2026, 7, 31), TimeSpan::month()},
+      {AssumptionKind::cashInterestRate, DateTime::utc(2029, 12, 31), TimeSpan::year()},
+      {AssumptionKind::inflation, DateTime::utc(2028, 12, 31), TimeSpan::year()},
+  };
+  const DateTime listed = DateTime::utc(2027, 1, 31);
+  // Each ask's rate, from fresh generators drawing from one seed; a list is remembered first.
+  const auto rates = [&](bool cache, bool forgetful) {
+    std::vector<AssumptionGeneratorPtr> generators{std::make_shared<RandomInflationGenerator>(0.03, 0.02),
+                                                   std::make_shared<RandomCapitalGrowthRateGenerator>(0.06, 0.15),
+                                                   std::make_shared<ConstantCashInterestRateGenerator>(0.01)};
+    if (forgetful) {
+      for (AssumptionGeneratorPtr& generator : generators) generator = std::make_shared<ForgetfulGenerator>(generator);
+    }
+    GlobalRandom::instance().setSeed(7);
+    RunAssumptions assumptions(planWith(generators).assumptionGenerators, cache);
+    assumptions.generateAssumptions(listed, TimeSpan::month());
+    std::vector<double> values;
+    for (const Ask& ask : asks)
+      values.push_back(assumptions.generateAssumptionByType(ask.kind, ask.date, ask.span)->annualRate);
+    GlobalRandom::instance().reset();
+    return values;
+  };
+  for (const bool cache : {false, true}) {
+    const std::vector<double> straight = rates(cache, false);
+    EXPECT_EQ(straight, rates(cache, true)) << (cache ? "cached" : "uncached");
+    EXPECT_EQ(straight[0], straight[2]) << "one rate a year";
+    EXPECT_EQ(straight[0], straight[6]) << "one rate a year";
+    EXPECT_EQ(straight[3], 0.01);
+    EXPECT_EQ(straight[7], 0.01);
+  }
+}
+
+// A rate of the day of the month in per cent plus the span's units in hundredths of a per cent.
+class DateAndSpanGenerator final : public FinancialAssumptionGenerator {
+ public:
+  FinancialAssumption generate(const DateTime& date, const TimeSpan& span) override {
+    ++calls;
+    return FinancialAssumption::ofRate(AssumptionKind::capitalGrowthRate,
+                                       static_cast<double>(date.day()) / 100 + span.numOfUnits / 10000);
+  }
+  AssumptionKind assumptionType() const override { return AssumptionKind::capitalGrowthRate; }
+  bool isPure() const override { return true; }
+
+  int calls = 0;
+};
+
+// A remembered list answers only its own date and span, whichever was asked just before.
+TEST(RunAssumptionsTest, RemembersEachListForItsOwnDateAndSpan) {
+  struct Ask {
+    DateTime date;
+    TimeSpan span;
+    double rate;
+    int calls;
+  };
+  const DateTime tenth = DateTime::utc(2026, 3, 10);
+  const DateTime twentieth = DateTime::utc(2026, 3, 20);
+  const std::vector<Ask> asks{
+      {tenth, {TimeUnit::month, 1}, 0.1001, 1},    {tenth, {TimeUnit::month, 1}, 0.1001, 1},
+      {tenth, {TimeUnit::month, 2}, 0.1002, 2},    {tenth, {TimeUnit::year, 2}, 0.1002, 3},
+      {twentieth, {TimeUnit::year, 2}, 0.2002, 4}, {tenth, {TimeUnit::month, 1}, 0.1001, 4},
+      {tenth, {TimeUnit::month, 1}, 0.1001, 4},    {twentieth, {TimeUnit::year, 2}, 0.2002, 4},
+  };
+  const auto generator = std::make_shared<DateAndSpanGenerator>();
+  RunAssumptions assumptions(planWith({generator}).assumptionGenerators, true);
+  for (size_t i = 0; i < asks.size(); ++i) {
+    const std::vector<FinancialAssumption>& values = assumptions.generateAssumptions(asks[i].date, asks[i].span);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_DOUBLE_EQ(values[0].annualRate, asks[i].rate) << "ask " << i;
+    EXPECT_EQ(generator->calls, asks[i].calls) << "ask " << i;
+  }
 }
 
 // A dividend yield of 4 % and then a capital growth rate of 2 %.

@@ -11,7 +11,7 @@ std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePack(const TaxRule
                                                                    int64_t year,
                                                                    const std::optional<std::string>& regionCode,
                                                                    const std::optional<std::string>& localityCode) {
-  PackKey key{regionCode, localityCode, year};
+  PackKey key{year, regionCode, localityCode};
   {
     const std::lock_guard lock(mutex_);
     if (!folder_) folder_ = repository.baseDirectory();

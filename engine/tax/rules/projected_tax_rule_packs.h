@@ -41,7 +41,8 @@ class ProjectedTaxRulePacks {
                                                double inflationFactor);
 
  private:
-  using PackKey = std::tuple<std::optional<std::string>, std::optional<std::string>, int64_t>;
+  // The year first: most keys differ in it, and it compares without reading texts.
+  using PackKey = std::tuple<int64_t, std::optional<std::string>, std::optional<std::string>>;
   // The pack by identity: the repository hands out one object per pack for the whole process,
   // and the kept projection holds its source, so the address is never reused while kept.
   struct Key {

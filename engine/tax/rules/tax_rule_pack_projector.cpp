@@ -28,8 +28,14 @@ void scaleBracketsInto(std::vector<TaxBracket>& target, const std::vector<TaxBra
   }
 }
 
-void scaleAmountsIn(TaxStatusAmountMap& amounts, const Setting& setting, double factor) {
-  for (auto& entry : amounts) entry.second = scaleOptional(entry.second, setting, factor);
+// The amounts of `source` scaled into `target`, which has the same statuses in the same order.
+void scaleAmountsInto(TaxStatusAmountMap& target, const TaxStatusAmountMap& source, const Setting& setting,
+                      double factor) {
+  auto sourceEntry = source.begin();
+  for (auto& entry : target) {
+    entry.second = scaleOptional(sourceEntry->second, setting, factor);
+    ++sourceEntry;
+  }
 }
 
 // Scales an amount given as a constant (or not at all) into `amount` and `rule`; a rule of any
@@ -65,18 +71,40 @@ void indexFilingStatusRuleInto(TaxFilingStatusRule& target, const TaxFilingStatu
   }
 }
 
-// `source` copied into `target` to be scaled there. `target` is refilled when it is a copy made
-// here before that nobody else holds, as the rules of a refilled pack are; else the copy is made
-// straight into the block it is shared from. The source is taken by reference: its reference
-// counts are those of a pack that the runs of every worker read.
+// Whether `rule` has the statuses and brackets of `source`, so that the amounts of `source` can
+// be scaled into it.
+bool sameShape(const AlternativeMinimumTaxRule& rule, const AlternativeMinimumTaxRule& source) {
+  return rule.exemptionAmountsByStatus.size() == source.exemptionAmountsByStatus.size() &&
+         rule.exemptionPhaseoutThresholdsByStatus.size() == source.exemptionPhaseoutThresholdsByStatus.size() &&
+         rule.incomeBrackets.size() == source.incomeBrackets.size();
+}
+
+bool sameShape(const QualifiedBusinessIncomeRule& rule, const QualifiedBusinessIncomeRule& source) {
+  return rule.taxableIncomeThresholdsByStatus.size() == source.taxableIncomeThresholdsByStatus.size();
+}
+
+bool sameShape(const IrmaaRule& rule, const IrmaaRule& source) {
+  if (rule.bracketsByStatus.size() != source.bracketsByStatus.size()) return false;
+  auto sourceStatus = source.bracketsByStatus.begin();
+  for (const auto& entry : rule.bracketsByStatus) {
+    if (entry.second.size() != sourceStatus->second.size()) return false;
+    ++sourceStatus;
+  }
+  return true;
+}
+
+// The rule `source`'s amounts are scaled into. A copy made here before that nobody else holds, as
+// the rules of a refilled pack are, is taken as it is: it was copied from this very rule, since
+// packs that share their unindexed rules are one pack and its projections, and differs from it
+// only in the amounts scaled anew. Else the copy is made straight into the block it is shared
+// from. The source is taken by reference: its reference counts are those of a pack that the runs
+// of every worker read.
 template <typename Rule>
-Rule& copyToScale(std::shared_ptr<const Rule>& target, const std::shared_ptr<const Rule>& source) {
-  if (target && target != source && target.use_count() == 1) {
+Rule& ruleToScale(std::shared_ptr<const Rule>& target, const std::shared_ptr<const Rule>& source) {
+  if (target && target != source && target.use_count() == 1 && sameShape(*target, *source)) {
     std::atomic_thread_fence(std::memory_order_acquire);
     // Made below, as a rule that is not const.
-    auto& rule = const_cast<Rule&>(*target);
-    rule = *source;
-    return rule;
+    return const_cast<Rule&>(*target);
   }
   auto copy = std::make_shared<Rule>(*source);
   Rule& rule = *copy;
@@ -92,9 +120,11 @@ void projectAmtInto(std::shared_ptr<const AlternativeMinimumTaxRule>& target,
     target = source;
     return;
   }
-  AlternativeMinimumTaxRule& rule = copyToScale(target, source);
-  scaleAmountsIn(rule.exemptionAmountsByStatus, settings.amtExemptionAmounts, factor);
-  scaleAmountsIn(rule.exemptionPhaseoutThresholdsByStatus, settings.amtExemptionPhaseoutThresholds, factor);
+  AlternativeMinimumTaxRule& rule = ruleToScale(target, source);
+  scaleAmountsInto(rule.exemptionAmountsByStatus, source->exemptionAmountsByStatus, settings.amtExemptionAmounts,
+                   factor);
+  scaleAmountsInto(rule.exemptionPhaseoutThresholdsByStatus, source->exemptionPhaseoutThresholdsByStatus,
+                   settings.amtExemptionPhaseoutThresholds, factor);
   scaleBracketsInto(rule.incomeBrackets, source->incomeBrackets, settings.amtIncomeBrackets, factor);
 }
 
@@ -105,8 +135,9 @@ void projectQbiInto(std::shared_ptr<const QualifiedBusinessIncomeRule>& target,
     target = source;
     return;
   }
-  QualifiedBusinessIncomeRule& rule = copyToScale(target, source);
-  scaleAmountsIn(rule.taxableIncomeThresholdsByStatus, settings.qbiTaxableIncomeThresholds, factor);
+  QualifiedBusinessIncomeRule& rule = ruleToScale(target, source);
+  scaleAmountsInto(rule.taxableIncomeThresholdsByStatus, source->taxableIncomeThresholdsByStatus,
+                   settings.qbiTaxableIncomeThresholds, factor);
 }
 
 void projectIrmaaInto(std::shared_ptr<const IrmaaRule>& target, const std::shared_ptr<const IrmaaRule>& source,
@@ -115,13 +146,18 @@ void projectIrmaaInto(std::shared_ptr<const IrmaaRule>& target, const std::share
     target = source;
     return;
   }
-  IrmaaRule& rule = copyToScale(target, source);
-  for (auto& [status, brackets] : rule.bracketsByStatus) {
-    for (IrmaaBracket& bracket : brackets) {
-      if (bracket.magiUpTo) bracket.magiUpTo = scaleOptional(*bracket.magiUpTo, settings.irmaaThresholds, factor);
-      bracket.partBAnnual = scaleOptional(bracket.partBAnnual, settings.irmaaSurcharges, factor);
-      bracket.partDAnnual = scaleOptional(bracket.partDAnnual, settings.irmaaSurcharges, factor);
+  IrmaaRule& rule = ruleToScale(target, source);
+  auto sourceStatus = source->bracketsByStatus.begin();
+  for (auto& entry : rule.bracketsByStatus) {
+    const std::vector<IrmaaBracket>& sourceBrackets = sourceStatus->second;
+    for (size_t i = 0; i < sourceBrackets.size(); ++i) {
+      const IrmaaBracket& from = sourceBrackets[i];
+      IrmaaBracket& bracket = entry.second[i];
+      if (from.magiUpTo) bracket.magiUpTo = scaleOptional(*from.magiUpTo, settings.irmaaThresholds, factor);
+      bracket.partBAnnual = scaleOptional(from.partBAnnual, settings.irmaaSurcharges, factor);
+      bracket.partDAnnual = scaleOptional(from.partDAnnual, settings.irmaaSurcharges, factor);
     }
+    ++sourceStatus;
   }
 }
 
