@@ -11,7 +11,7 @@ uint32_t PeriodYieldSources::add(EntityHandle handle, EntityType type, std::stri
   return static_cast<uint32_t>(sources_.size() - 1);
 }
 
-void PeriodYieldSources::cutTo(size_t count) {
+void PeriodYieldSources::dropAfter(size_t count) {
   while (sources_.size() > count) {
     lastOfHandle_[sources_.back().holdingKey] = previousOfHandle_.back();
     sources_.pop_back();

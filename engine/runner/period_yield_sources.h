@@ -37,13 +37,17 @@ class PeriodYieldSources {
 
   std::span<const PeriodYieldSource> sources() const { return sources_; }
   size_t size() const { return sources_.size(); }
-  // Drops the sources made after the first `count`.
-  void cutTo(size_t count);
+  // Drops the sources made after the first `count`. Inline: every trial ends with one, and nearly
+  // always nothing to drop.
+  void cutTo(size_t count) {
+    if (sources_.size() > count) dropAfter(count);
+  }
   void clear() { cutTo(0); }
 
  private:
   // Makes the source indexOf found none for, as the last of its handle's.
   uint32_t add(EntityHandle handle, EntityType type, std::string_view idEnding, const EntityPtr& holding);
+  void dropAfter(size_t count);
 
   std::vector<PeriodYieldSource> sources_;
   // One more than the index of the source made before each source for its handle; 0 for none.
