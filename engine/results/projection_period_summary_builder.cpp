@@ -10,6 +10,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/text.h"
+#include "engine/results/holding_source_type.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/entity_account_resolver.h"
@@ -20,7 +21,6 @@
 namespace kestrova::engine {
 namespace {
 
-constexpr int64_t maxSourceAncestors = 6;
 constexpr const char* shared = "shared";
 
 // Accounts go to their single owner; joint and unowned accounts to "shared", as do asset
@@ -35,22 +35,6 @@ OrderedMap<std::string, double> networthByOwnerOf(const FinancialSnapshot& snaps
   for (const auto& asset : snapshot.assets) networth[shared] += asset->value;
   for (const auto& debt : snapshot.debts) networth[shared] -= debt->currentBalance;
   return networth;
-}
-
-bool isSourceType(EntityType type) {
-  return type == EntityType::cash || type == EntityType::bond || type == EntityType::stock;
-}
-
-// The type of the nearest cash, bond or stock holding among `parent` and the ancestors after it,
-// the first ancestors of the entity derived from `parent`.
-std::optional<EntityType> sourceTypeFrom(const Entity* parent) {
-  const Entity* ancestor = parent;
-  for (int64_t level = 1; ancestor != nullptr && level <= maxSourceAncestors;
-       ancestor = ancestor->generatedFrom.get(), ++level) {
-    const EntityType type = ancestor->entityType();
-    if (isSourceType(type)) return type;
-  }
-  return std::nullopt;
 }
 
 // One dividend, interest or capital gain: `source` is the type of the nearest cash, bond or stock
@@ -195,28 +179,36 @@ void addInvestmentFlows(InvestmentFlowSums& sums, const Entity& entity, const Bu
             .bucket = bucketOrTaxable(resolveBucket, entity),
             .value = entity.value,
             .saleGain = type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity.id),
-            .source = sourceTypeFrom(entity.generatedFrom.get())});
+            .source = holdingSourceTypeFrom(entity.generatedFrom.get())});
 }
 
-// Whether "<holding id>_<idEnding>" marks a sale's gain. Apart from the sales' endings, which begin
-// with the marker's words, no ending in use holds the marker or begins with what follows one of
-// its "_" ("gain_from_sale", "from_sale", "sale"), so none completes a marker begun in the id.
-bool marksSaleGain(const PeriodHoldingYield& yield) {
-  constexpr std::string_view saleGainWords = "capital_gain_from_sale";
-  return yield.idEnding.starts_with(saleGainWords) || EntityAccountResolver::isRealizedSaleEntityId(yield.holding->id);
-}
+// The tax buckets of a period's yield sources, each resolved at the first yield that reads it.
+class YieldSourceBuckets {
+ public:
+  YieldSourceBuckets(std::span<const PeriodYieldSource> sources, const YieldBucketResolver& resolve)
+      : sources_(sources), resolve_(resolve), buckets_(sources.size()) {}
 
-// The holding is the parent of the entity the yield stands for, and nearly always the source itself.
+  WithdrawalAccountBucket of(uint32_t source) {
+    std::optional<std::optional<WithdrawalAccountBucket>>& bucket = buckets_[source];
+    if (!bucket) bucket = resolve_ ? resolve_(sources_[source]) : std::nullopt;
+    return bucket->value_or(WithdrawalAccountBucket::taxable);
+  }
+
+ private:
+  std::span<const PeriodYieldSource> sources_;
+  const YieldBucketResolver& resolve_;
+  std::vector<std::optional<std::optional<WithdrawalAccountBucket>>> buckets_;
+};
+
 void addHoldingYield(InvestmentFlowSums& sums, const PeriodHoldingYield& yield,
-                     const YieldBucketResolver& resolveBucket) {
-  if (!isInvestmentFlowType(yield.type)) return;
-  const auto bucket = resolveBucket ? resolveBucket(yield) : std::nullopt;
-  const EntityType holdingType = yield.holding->entityType();
-  sums.add({.type = yield.type,
-            .bucket = bucket.value_or(WithdrawalAccountBucket::taxable),
+                     std::span<const PeriodYieldSource> sources, YieldSourceBuckets& buckets) {
+  const PeriodYieldSource& source = sources[yield.source];
+  if (!isInvestmentFlowType(source.type)) return;
+  sums.add({.type = source.type,
+            .bucket = buckets.of(yield.source),
             .value = yield.value,
-            .saleGain = yield.type == EntityType::capitalGain && marksSaleGain(yield),
-            .source = isSourceType(holdingType) ? std::optional(holdingType) : sourceTypeFrom(yield.holding.get())});
+            .saleGain = source.saleGain,
+            .source = source.sourceType});
 }
 
 bool isLowerAscii(char c) {
@@ -268,8 +260,8 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
     const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
     const BucketAmounts& withdrawalAccumulator, const std::optional<FinancialSnapshot>& projectedSnapshot,
     const BucketResolver& resolveBucket, std::span<const PeriodHoldingYield> holdingYields,
-    const YieldBucketResolver& resolveYieldBucket, std::span<const PeriodExpenseFigure> expenseFigures,
-    std::span<const PeriodIncomeFigure> incomeFigures) {
+    std::span<const PeriodYieldSource> yieldSources, const YieldBucketResolver& resolveYieldBucket,
+    std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
   std::vector<OwnerAmount> owners;
   std::optional<std::span<const OwnerAmount>> givenOwners;
   if (networthByOwner) {
@@ -278,8 +270,8 @@ ProjectionPeriodSummary ProjectionPeriodSummaryBuilder::build(
   }
   CompactPeriodSummaries kept;
   keep(kept, givenOwners, period, assumptions, derivedEntities, taxEntities, networthChange, relativeInflationIndex,
-       withdrawalAccumulator, projectedSnapshot, resolveBucket, holdingYields, resolveYieldBucket, expenseFigures,
-       incomeFigures);
+       withdrawalAccumulator, projectedSnapshot, resolveBucket, holdingYields, yieldSources, resolveYieldBucket,
+       expenseFigures, incomeFigures);
   return kept.at(0);
 }
 
@@ -289,8 +281,9 @@ void ProjectionPeriodSummaryBuilder::keep(
     const std::vector<EntityPtr>& derivedEntities, const std::vector<EntityPtr>& taxEntities, double networthChange,
     double relativeInflationIndex, const BucketAmounts& withdrawalAccumulator,
     const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
-    std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
-    std::span<const PeriodExpenseFigure> expenseFigures, std::span<const PeriodIncomeFigure> incomeFigures) {
+    std::span<const PeriodHoldingYield> holdingYields, std::span<const PeriodYieldSource> yieldSources,
+    const YieldBucketResolver& resolveYieldBucket, std::span<const PeriodExpenseFigure> expenseFigures,
+    std::span<const PeriodIncomeFigure> incomeFigures) {
   if (!networthByOwner && !projectedSnapshot) {
     throw ArgumentError("A projected snapshot or owner net-worth map is required");
   }
@@ -306,6 +299,7 @@ void ProjectionPeriodSummaryBuilder::keep(
   FirstComeSums<ExpenseType, expenseTypeNames.names.size()> expenses;
   FirstComeSums<IncomeType, incomeTypeNames.names.size()> incomes;
   FiguresInPlace yields(holdingYields);
+  YieldSourceBuckets yieldBuckets(yieldSources, resolveYieldBucket);
   FiguresInPlace expenseFiguresInPlace(expenseFigures);
   FiguresInPlace incomeFiguresInPlace(incomeFigures);
   const auto addIncome = [&](IncomeType type, double value, bool requiredMinimumDistribution, bool rothConversion) {
@@ -314,8 +308,9 @@ void ProjectionPeriodSummaryBuilder::keep(
     if (rothConversion) summary.rothConversionIncome += value;
   };
   const auto addFiguresBefore = [&](size_t index) {
-    yields.addBefore(
-        index, [&](const PeriodHoldingYield& yield) { addHoldingYield(investmentFlows, yield, resolveYieldBucket); });
+    yields.addBefore(index, [&](const PeriodHoldingYield& yield) {
+      addHoldingYield(investmentFlows, yield, yieldSources, yieldBuckets);
+    });
     expenseFiguresInPlace.addBefore(
         index, [&](const PeriodExpenseFigure& figure) { expenses.add(figure.type, figure.value); });
     incomeFiguresInPlace.addBefore(index, [&](const PeriodIncomeFigure& figure) {

@@ -24,23 +24,24 @@ namespace kestrova::engine {
 struct ProjectionPeriodSummaryBuilder {
   // `networthByOwner` wins when given; otherwise it is built from `projectedSnapshot`, and
   // without either the build throws ArgumentError. `holdingYields` count as the derived entities
-  // they stand for, each in its place among `derivedEntities`, and so do `expenseFigures` and `incomeFigures`.
+  // they stand for, each in its place among `derivedEntities`, and so do `expenseFigures` and `incomeFigures`;
+  // each yield's source is one of `yieldSources`, whose buckets `resolveYieldBucket` answers once a build.
   static ProjectionPeriodSummary build(
       const std::optional<OrderedMap<std::string, double>>& networthByOwner, const Period& period,
       const std::vector<FinancialAssumption>& assumptions, const std::vector<EntityPtr>& derivedEntities,
       const std::vector<EntityPtr>& taxEntities, double networthChange, double relativeInflationIndex,
       const BucketAmounts& withdrawalAccumulator, const std::optional<FinancialSnapshot>& projectedSnapshot,
       const BucketResolver& resolveBucket, std::span<const PeriodHoldingYield> holdingYields = {},
-      const YieldBucketResolver& resolveYieldBucket = {}, std::span<const PeriodExpenseFigure> expenseFigures = {},
-      std::span<const PeriodIncomeFigure> incomeFigures = {});
+      std::span<const PeriodYieldSource> yieldSources = {}, const YieldBucketResolver& resolveYieldBucket = {},
+      std::span<const PeriodExpenseFigure> expenseFigures = {}, std::span<const PeriodIncomeFigure> incomeFigures = {});
   // The same summary kept as the next one of `kept`, whose maps are never built.
   static void keep(CompactPeriodSummaries& kept, const std::optional<std::span<const OwnerAmount>>& networthByOwner,
                    const Period& period, const std::vector<FinancialAssumption>& assumptions,
                    const std::vector<EntityPtr>& derivedEntities, const std::vector<EntityPtr>& taxEntities,
                    double networthChange, double relativeInflationIndex, const BucketAmounts& withdrawalAccumulator,
                    const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
-                   std::span<const PeriodHoldingYield> holdingYields, const YieldBucketResolver& resolveYieldBucket,
-                   std::span<const PeriodExpenseFigure> expenseFigures,
+                   std::span<const PeriodHoldingYield> holdingYields, std::span<const PeriodYieldSource> yieldSources,
+                   const YieldBucketResolver& resolveYieldBucket, std::span<const PeriodExpenseFigure> expenseFigures,
                    std::span<const PeriodIncomeFigure> incomeFigures);
 
   // The category of a tax entity id: federal, payroll, state ("usa_state_ca_..."), local

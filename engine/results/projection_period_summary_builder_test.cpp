@@ -56,6 +56,15 @@ DebtPtr card(double balance) {
       DebtParams{.id = "card", .name = "Card", .value = balance, .currentBalance = balance, .originationDate = start});
 }
 
+// A yield with its own source, as the tests write one.
+struct YieldOfHolding {
+  size_t before = 0;
+  EntityType type = EntityType::interest;
+  std::string_view idEnding;
+  double value = 0;
+  EntityPtr holding;
+};
+
 // Builds a summary from entities alone; accounts are resolved by a table of entity ids.
 struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   std::vector<EntityPtr> derived;
@@ -63,7 +72,7 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
   BucketAmounts withdrawals;
   std::unordered_map<std::string, Bucket> buckets;
 
-  std::vector<PeriodHoldingYield> yields;
+  std::vector<YieldOfHolding> yields;
   std::vector<PeriodExpenseFigure> expenseFigures;
   std::vector<PeriodIncomeFigure> incomeFigures;
 
@@ -76,12 +85,19 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
       std::optional<OrderedMap<std::string, double>> networth = OrderedMap<std::string, double>{},
       std::optional<FinancialSnapshot> snapshot = std::nullopt) const {
     const BucketResolver resolve = [this](const Entity& entity) { return bucketOf(entity.id); };
-    const YieldBucketResolver resolveYield = [this](const PeriodHoldingYield& yield) {
-      return bucketOf(yield.holding->id + "_" + std::string(yield.idEnding));
+    const YieldBucketResolver resolveYield = [this](const PeriodYieldSource& source) {
+      return bucketOf(source.holding->id + "_" + std::string(source.idEnding));
     };
+    std::vector<PeriodHoldingYield> figures;
+    std::vector<PeriodYieldSource> sources;
+    for (const YieldOfHolding& yield : yields) {
+      const auto source = static_cast<uint32_t>(sources.size());
+      sources.push_back(PeriodYieldSource::of(yield.type, yield.idEnding, yield.holding, source));
+      figures.push_back({.before = yield.before, .source = source, .value = yield.value});
+    }
     return ProjectionPeriodSummaryBuilder::build(networth, period, {FinancialAssumption::inflation(0.03)}, derived,
-                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve, yields, resolveYield,
-                                                 expenseFigures, incomeFigures);
+                                                 taxes, 42, 1.03, withdrawals, snapshot, resolve, figures, sources,
+                                                 resolveYield, expenseFigures, incomeFigures);
   }
 };
 
@@ -242,6 +258,36 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, AYieldsIdAndHoldingSayWhatKindOfFlowI
     EXPECT_EQ(summary.bondInterestByBucket, c.bondInterest);
     EXPECT_TRUE(summary.cashInterestByBucket.empty());
   }
+}
+
+// Yields of one source share its type, kind and bucket, which is asked for once a build however
+// many yields read it; each yield reads its own source, in whatever order the sources come.
+TEST_F(ProjectionPeriodSummaryBuilderTest, EachYieldReadsItsOwnSourceWhoseBucketIsAskedForOnce) {
+  const auto bond = shared(BasicEntity::bond("ira_bond_1", "Bond", 100, Frequency::monthly));
+  const auto stock = shared(BasicEntity::stock("brokerage_stock_0", "Stock", 100, Frequency::monthly));
+  const std::vector<PeriodYieldSource> sources = {
+      PeriodYieldSource::of(EntityType::interest, "bond_interest", bond, 1),
+      PeriodYieldSource::of(EntityType::capitalGain, "capital_gain_from_sale_long_term", stock, 0),
+  };
+  const std::vector<PeriodHoldingYield> figures = {
+      {.before = 0, .source = 1, .value = 8},
+      {.before = 0, .source = 0, .value = 1},
+      {.before = 0, .source = 1, .value = 16},
+      {.before = 0, .source = 0, .value = 2},
+  };
+  std::vector<uint32_t> asked;
+  const YieldBucketResolver resolveYield = [&](const PeriodYieldSource& source) {
+    asked.push_back(source.holdingKey);
+    return source.holdingKey == 1 ? std::optional(Bucket::taxDeferred) : std::optional(Bucket::taxFree);
+  };
+  const auto summary = ProjectionPeriodSummaryBuilder::build(
+      OrderedMap<std::string, double>{}, period, {FinancialAssumption::inflation(0.03)}, derived, taxes, 0, 1,
+      withdrawals, std::nullopt, [](const Entity&) { return std::nullopt; }, figures, sources, resolveYield);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(summary.realizedCapitalGainByBucket, (BucketAmounts{{Bucket::taxFree, 24.0}}));
+  EXPECT_EQ(summary.bondInterestByBucket, (BucketAmounts{{Bucket::taxDeferred, 3.0}}));
+  EXPECT_EQ(summary.toJson()["investmentGrowthByType"].dump(),
+            R"({"capitalGain":{"taxFree":24.0},"interest":{"taxDeferred":3.0}})");
 }
 
 TEST_F(ProjectionPeriodSummaryBuilderTest, SourcesAreSoughtSixAncestorsUp) {

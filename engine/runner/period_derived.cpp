@@ -31,12 +31,8 @@ void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime
 }
 
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value) {
-  state.periodYields.push_back({.before = state.periodDerived.size(),
-                                .type = type,
-                                .idEnding = idEnding,
-                                .value = value,
-                                .holding = state.entities.fieldsSource(handle),
-                                .holdingKey = handle});
+  const uint32_t source = state.periodYieldSources.indexOf(handle, type, idEnding, state.entities.fieldsSource(handle));
+  state.periodYields.push_back({.before = state.periodDerived.size(), .source = source, .value = value});
 }
 
 void keepPeriodExpense(RunState& state, ExpenseType type, double value) {

@@ -10,6 +10,7 @@
 #include "engine/results/bucket_amounts.h"
 #include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
+#include "engine/runner/period_yield_sources.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
 
@@ -34,6 +35,8 @@ struct RunState {
   // The holdings' yields of the current period that the lean valuation kept as figures, in their
   // places among periodDerived; filled while keepDetail and yieldsAsFigures hold.
   std::vector<PeriodHoldingYield> periodYields;
+  // Their sources.
+  PeriodYieldSources periodYieldSources;
   // The paid expenses of the current period kept as figures, in their places among periodDerived;
   // filled while keepDetail and yieldsAsFigures hold.
   std::vector<PeriodExpenseFigure> periodExpenses;

@@ -198,7 +198,8 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
         [this](const Entity& entity) { return resolveBucketForEntity(entity); },
         inputs.holdingYields != nullptr ? std::span<const PeriodHoldingYield>(*inputs.holdingYields)
                                         : std::span<const PeriodHoldingYield>(),
-        [this](const PeriodHoldingYield& yield) { return resolveBucketForYield(yield); },
+        inputs.yieldSources != nullptr ? inputs.yieldSources->sources() : std::span<const PeriodYieldSource>(),
+        [this](const PeriodYieldSource& source) { return resolveBucketForYield(source); },
         inputs.expenseFigures != nullptr ? std::span<const PeriodExpenseFigure>(*inputs.expenseFigures)
                                          : std::span<const PeriodExpenseFigure>(),
         inputs.incomeFigures != nullptr ? std::span<const PeriodIncomeFigure>(*inputs.incomeFigures)
@@ -216,20 +217,21 @@ std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForEnt
 }
 
 std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForYield(
-    const PeriodHoldingYield& yield) const {
-  if (yieldBuckets_.size() <= yield.holdingKey) yieldBuckets_.resize(yield.holdingKey + 1);
-  std::vector<KnownYieldBucket>& known = yieldBuckets_[yield.holdingKey];
+    const PeriodYieldSource& source) const {
+  if (yieldBuckets_.size() <= source.holdingKey) yieldBuckets_.resize(source.holdingKey + 1);
+  std::vector<KnownYieldBucket>& known = yieldBuckets_[source.holdingKey];
   // The endings come from a few fixed texts: the same text is nearly always the same characters.
-  const auto sameEnding = [&yield](const KnownYieldBucket& bucket) {
-    return (bucket.idEnding.data() == yield.idEnding.data() && bucket.idEnding.size() == yield.idEnding.size()) ||
-           bucket.idEnding == yield.idEnding;
+  const auto sameEnding = [&source](const KnownYieldBucket& bucket) {
+    return (bucket.idEnding.data() == source.idEnding.data() && bucket.idEnding.size() == source.idEnding.size()) ||
+           bucket.idEnding == source.idEnding;
   };
   auto entry = std::ranges::find_if(known, sameEnding);
-  if (entry == known.end()) entry = known.insert(known.end(), {.idEnding = yield.idEnding});
+  if (entry == known.end()) entry = known.insert(known.end(), {.idEnding = source.idEnding});
   const uint64_t revision = resolver_.tablesRevision();
   if (!entry->revision || *entry->revision != revision) {
-    const BasicEntity derived(yield.type, DerivedEntityLabels::of(*yield.holding).id(yield.idEnding), "", yield.value,
-                              Frequency::monthly, yield.holding);
+    // The account is found from the entity's id and sources, never from its value.
+    const BasicEntity derived(source.type, DerivedEntityLabels::of(*source.holding).id(source.idEnding), "", 0,
+                              Frequency::monthly, source.holding);
     entry->bucket = resolveBucketForEntity(derived);
     entry->revision = revision;
   }

@@ -19,6 +19,7 @@
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/runner/owner_net_worth.h"
+#include "engine/runner/period_yield_sources.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
@@ -36,6 +37,8 @@ struct PeriodCloseInputs {
   const std::vector<EntityPtr>* taxEntities = nullptr;
   // The holdings' yields kept as figures, in their places among the derived entities; may be null.
   const std::vector<PeriodHoldingYield>* holdingYields = nullptr;
+  // Their sources; null when they are.
+  const PeriodYieldSources* yieldSources = nullptr;
   // The paid expenses kept as figures, in their places among the derived entities; may be null.
   const std::vector<PeriodExpenseFigure>* expenseFigures = nullptr;
   // The same for the paid incomes.
@@ -78,8 +81,8 @@ class SnapshotEventHandler {
   PeriodCloseResult handleSnapshotEvent(const PeriodCloseInputs& inputs) const;
   // The withdrawal bucket of the account holding `entity`, or none.
   std::optional<WithdrawalAccountBucket> resolveBucketForEntity(const Entity& entity) const;
-  // The same for the entity a holding's yield stands for.
-  std::optional<WithdrawalAccountBucket> resolveBucketForYield(const PeriodHoldingYield& yield) const;
+  // The same for the entities of a yield source.
+  std::optional<WithdrawalAccountBucket> resolveBucketForYield(const PeriodYieldSource& source) const;
 
  private:
   using EntityMap = RunEntities;

@@ -1,16 +1,23 @@
 #include "engine/tax/federal_tax_computation_entity.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace kestrova::engine {
 
 FederalTaxComputationEntity::FederalTaxComputationEntity(TaxFilingStatus filingStatus, int64_t year,
                                                          const DateTime& eventTime, FederalTaxComputationFields fields_)
     : Entity(EntityKind::federalTaxComputation), fields(std::move(fields_)) {
-  id = fmt::format("usa_federal_tax_computation_{}_{}", configKey(filingStatus), year);
-  name = fmt::format("Federal Tax Computation {}", year);
+  // A settlement that keeps its entities makes one at each evaluation: each text is allocated once.
+  constexpr std::string_view idPrefix = "usa_federal_tax_computation_";
+  constexpr std::string_view namePrefix = "Federal Tax Computation ";
+  const std::string yearText = std::to_string(year);
+  const std::string_view status = configKey(filingStatus);
+  id.reserve(idPrefix.size() + status.size() + 1 + yearText.size());
+  id.append(idPrefix).append(status).append("_").append(yearText);
+  name.reserve(namePrefix.size() + yearText.size());
+  name.append(namePrefix).append(yearText);
   eventFrequency = Frequency::annual;
   startDate = eventTime;
 }

@@ -31,5 +31,29 @@ TEST(FederalTaxComputationEntityTest, IsAnExpenseByTypeButNotByClass) {
   EXPECT_FALSE(isa<FederalTaxComputationEntity>(*expense));
 }
 
+// The id names the filing status by its key and the year in full; the name gives only the year.
+TEST(FederalTaxComputationEntityTest, IdAndNameGiveTheFilingStatusAndYear) {
+  struct Case {
+    TaxFilingStatus status;
+    int64_t year;
+    const char* id;
+    const char* name;
+  };
+  const Case cases[] = {
+      {TaxFilingStatus::single, 2026, "usa_federal_tax_computation_single_2026", "Federal Tax Computation 2026"},
+      {TaxFilingStatus::marriedFilingJointly, 2031, "usa_federal_tax_computation_married_filing_jointly_2031",
+       "Federal Tax Computation 2031"},
+      {TaxFilingStatus::headOfHousehold, 987, "usa_federal_tax_computation_head_of_household_987",
+       "Federal Tax Computation 987"},
+      {TaxFilingStatus::single, 12345, "usa_federal_tax_computation_single_12345", "Federal Tax Computation 12345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const FederalTaxComputationEntity computation(c.status, c.year, DateTime::utc(2026, 12, 31), {});
+    EXPECT_EQ(computation.id, c.id);
+    EXPECT_EQ(computation.name, c.name);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine
