@@ -757,9 +757,7 @@ void PlanExecution::adjustForInflationAt(const DateTime& time) {
 }
 
 void PlanExecution::captureRmdPriorYearEndBalances() {
-  for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
-    priorYearEndBalances_.insertOrAssign(account->id, accountBalance(context_, account->id, state_));
-  }
+  recordYearEndBalances(context_, state_, priorYearEndBalances_);
 }
 
 // Cash moves.

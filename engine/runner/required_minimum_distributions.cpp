@@ -10,6 +10,7 @@
 #include "engine/runner/account_entities_in_view.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/income_deposits.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/run_context.h"
@@ -90,6 +91,17 @@ std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup) {
     }
   }
   return first;
+}
+
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances) {
+  for (auto& [accountId, balance] : balances) balance = 0.0;
+  // One walk for all the accounts; each sums its entities in the entities' order, as accountBalance does.
+  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const std::optional<std::string>& accountId = accounts.accountId(handle);
+    if (!accountId) continue;
+    if (double* balance = balances.find(*accountId)) *balance += state.entities.value(handle);
+  }
 }
 
 void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const DateTime& time,

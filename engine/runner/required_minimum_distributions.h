@@ -23,6 +23,9 @@ using PriorYearEndBalances = OrderedMap<std::string, double>;
 // or distribution rule.
 std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup);
 
+// Sets the balance of each account `balances` lists to what its entities hold now.
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances);
+
 // Takes, on January 1, each pre-tax account's minimum for the year: its prior year-end balance
 // over the divisor of its owner's age, less what the account has paid out this year, at most
 // what it holds. Each amount is sold out of the account and deposited into the household's cash

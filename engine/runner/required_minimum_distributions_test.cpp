@@ -253,6 +253,27 @@ TEST(RequiredMinimumDistributionsTest, SellsByThePlansRuleFromTheAccountAloneAnd
   EXPECT_DOUBLE_EQ(withdrawRequiredMinimumDistributionFromAccount(*run, state, *account, newYear2025, 0.01), 0);
 }
 
+// Entries of two listed accounts, of an unlisted one and plain cash, each holding a different
+// sum: each listed account gets its own entries' sum, and a listed account holding nothing gets 0.
+TEST(RequiredMinimumDistributionsTest, YearEndBalancesSumEachListedAccountsOwnEntries) {
+  UsCalculatorFixture packs(Packs{packWithRmd()});
+  const InvestmentAccountPtr ira =
+      ownedAccount("ira", Type::traditionalIRA, {{EntityType::stock, 0.5}, {EntityType::bond, 0.5}}, 530, {"alex"});
+  const InvestmentAccountPtr plan401k =
+      ownedAccount("k401", Type::traditional401k, {{EntityType::stock, 1.0}}, 300, {"lee"});
+  const InvestmentAccountPtr roth = ownedAccount("roth", Type::rothIRA, {{EntityType::stock, 1.0}}, 70, {"alex"});
+  const TestRun run(runnerWith({roth, ira, plan401k}, household(), packs.path()));
+  const RunState state = seededRunState(*run, false);
+  PriorYearEndBalances balances{{"k401", 1}, {"ira", 2}, {"closed", 3}};
+
+  recordYearEndBalances(*run, state, balances);
+
+  EXPECT_EQ(balances.keys(), (std::vector<std::string>{"k401", "ira", "closed"}));
+  EXPECT_DOUBLE_EQ(balances.at("ira"), 530);
+  EXPECT_DOUBLE_EQ(balances.at("k401"), 300);
+  EXPECT_DOUBLE_EQ(balances.at("closed"), 0);
+}
+
 struct FirstYearCase {
   const char* name;
   std::vector<int64_t> birthYears;
