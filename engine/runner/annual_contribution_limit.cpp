@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/runner/cash_investment.h"
+#include "engine/runner/contribution_rooms.h"
 #include "engine/runner/run_context.h"
 #include "engine/tax/retirement_contribution_limit_source.h"
 
@@ -17,17 +18,43 @@ double contributedIn(const RetirementContributions& contributions, const Contrib
   return amount != nullptr ? *amount : 0.0;
 }
 
-// What the owner already put into the plan kind this year: salary deferrals the household's tax
-// context knows of, plus the run's own contributions.
-double alreadyContributed(RunContext& run, const ContributionTarget& target, int64_t year) {
-  double contributed = 0.0;
+bool isRoomOf(const ContributionRoom& room, RetirementContributionType type, const std::string& ownerId, int64_t year) {
+  return room.year == year && room.type == type && room.ownerId == ownerId;
+}
+
+// The room of `ownerId`'s plan kind in `year` among those opened, null when none is.
+ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionType type, const std::string& ownerId,
+                             int64_t year) {
+  if (known.lastUsed < known.rooms.size() && isRoomOf(known.rooms[known.lastUsed], type, ownerId, year)) {
+    return &known.rooms[known.lastUsed];
+  }
+  for (size_t i = 0; i < known.rooms.size(); ++i) {
+    if (isRoomOf(known.rooms[i], type, ownerId, year)) {
+      known.lastUsed = i;
+      return &known.rooms[i];
+    }
+  }
+  return nullptr;
+}
+
+// The year's limit, and what the owner already put into the plan kind this year: salary
+// deferrals the household's tax context knows of, plus the run's own contributions.
+ContributionRoom openRoom(RunContext& run, const ContributionTarget& target, int64_t year) {
+  ContributionLimitCache& cache = run.contributionLimitCache();
+  auto cached = cache.find(std::make_tuple(year, std::string_view(target.ownerId), target.type));
+  if (cached == cache.end()) {
+    cached =
+        cache.emplace(std::make_tuple(year, target.ownerId, target.type), resolveContributionLimit(run, target, year))
+            .first;
+  }
+  ContributionRoom room{.year = year, .type = target.type, .ownerId = target.ownerId, .limit = cached->second};
   const auto* source = run.setup().defaultTaxCalculator()->contributionLimits();
-  if (source != nullptr) contributed += contributedIn(source->context().perUserRetirementContributions, target);
+  if (source != nullptr) room.fromContext += contributedIn(source->context().perUserRetirementContributions, target);
   const auto& byYear = run.retirementContributionsByYear();
   if (const auto recorded = byYear.find(year); recorded != byYear.end()) {
-    contributed += contributedIn(recorded->second, target);
+    room.fromRun = contributedIn(recorded->second, target);
   }
-  return contributed;
+  return room;
 }
 
 }  // namespace
@@ -54,16 +81,16 @@ const ContributionTarget* cappedContributionTargetFor(RunContext& run, const Inv
 ContributionAllowance applyAnnualContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year,
                                                    double requested) {
   const double amount = std::max(requested, 0.0);
-  ContributionLimitCache& cache = run.contributionLimitCache();
-  auto cached = cache.find(std::make_tuple(year, std::string_view(target.ownerId), target.type));
-  if (cached == cache.end()) {
-    cached =
-        cache.emplace(std::make_tuple(year, target.ownerId, target.type), resolveContributionLimit(run, target, year))
-            .first;
+  ContributionRooms& known = run.contributionRooms();
+  const ContributionRoom* room = openedRoom(known, target.type, target.ownerId, year);
+  if (room == nullptr) {
+    known.rooms.push_back(openRoom(run, target, year));
+    known.lastUsed = known.rooms.size() - 1;
+    room = &known.rooms.back();
   }
-  if (!cached->second) return {amount, 0.0};
-  const double room = std::max(0.0, *cached->second - alreadyContributed(run, target, year));
-  const double allowed = std::min(amount, room);
+  if (!room->limit) return {amount, 0.0};
+  const double left = std::max(0.0, *room->limit - (room->fromContext + room->fromRun));
+  const double allowed = std::min(amount, left);
   return {allowed, amount - allowed};
 }
 
@@ -74,6 +101,9 @@ std::optional<double> resolveContributionLimit(RunContext& run, const Contributi
 void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year, double amount) {
   if (!(amount > 0.01)) return;
   run.retirementContributionsByYear()[year][ownerId][RetirementContributionType::traditional401k] += amount;
+  ContributionRoom* room =
+      openedRoom(run.contributionRooms(), RetirementContributionType::traditional401k, ownerId, year);
+  if (room != nullptr) room->fromRun += amount;
 }
 
 }  // namespace kestrova::engine

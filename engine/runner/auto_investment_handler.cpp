@@ -11,6 +11,7 @@
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
+#include "engine/runner/year_of_instant.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 
@@ -60,7 +61,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   if (!source || basicEntityOfType(&state.entities.fields(*source), EntityType::cash) == nullptr) return {0.0, 0.0};
   const double sourceValueBefore = state.entities.value(*source);
 
-  const int64_t year = event.time.toUtc().year();
+  const int64_t year = yearOf(event.time.toUtc());
   const ContributionTarget* contribution = cappedContributionTargetFor(run, route.targetAccount);
   const ContributionAllowance allowance = contribution
                                               ? applyAnnualContributionLimit(run, *contribution, year, requestedAmount)

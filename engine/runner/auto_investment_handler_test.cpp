@@ -289,6 +289,47 @@ TEST(AutoInvestmentHandlerTest, FlatCalculatorGivesNoLimit) {
   EXPECT_FALSE(runner->contributionLimitCache().begin()->second);
 }
 
+TEST(AutoInvestmentHandlerTest, EachOwnersYearKeepsItsOwnRoomAsContributionsAreRecorded) {
+  // Limits of 2,500 for Ann and 1,000 for Bob in 2025, 3,000 for Ann in 2026. Contributions are
+  // recorded before a year's room is first asked for, for one owner while the other's room was
+  // asked for last, and for an earlier year after a later one.
+  const TestHousehold household{.users = {ann, bob}};
+  const auto runner = makeInvestingRunner(household);
+  const auto limit = [&](int64_t year, const char* owner, double amount) {
+    runner->contributionLimitCache().emplace(
+        std::make_tuple(year, std::string(owner), RetirementContributionType::traditional401k), amount);
+  };
+  limit(2025, "ann", 2500);
+  limit(2025, "bob", 1000);
+  limit(2026, "ann", 3000);
+  struct Step {
+    const char* owner;
+    int64_t year;
+    double recorded;  // booked before the request
+    double requested;
+    double allowed;
+  };
+  const Step steps[] = {
+      {"ann", 2025, 500, 4000, 2000},  // 2,500 - 500
+      {"ann", 2025, 1500, 1000, 500},  // 2,500 - 2,000
+      {"bob", 2025, 0, 1500, 1000},    // Bob's own room
+      {"bob", 2025, 400, 0, 0},        // booked only
+      {"ann", 2025, 0, 1000, 500},     // still 2,500 - 2,000
+      {"ann", 2026, 0, 1000, 1000},    // a new year
+      {"ann", 2025, 500, 1000, 0},     // 2,500 - 2,500
+      {"bob", 2025, 0, 1000, 600},     // 1,000 - 400
+      {"ann", 2026, 0, 5000, 3000},    // 2025's contributions do not count for 2026
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.owner) + " " + std::to_string(step.year) + " " + std::to_string(step.requested));
+    recordRetirementContribution(*runner, step.owner, step.year, step.recorded);
+    const ContributionTarget target{RetirementContributionType::traditional401k, step.owner};
+    const ContributionAllowance allowance = applyAnnualContributionLimit(*runner, target, step.year, step.requested);
+    EXPECT_DOUBLE_EQ(allowance.allowed, step.allowed);
+    EXPECT_DOUBLE_EQ(allowance.overflow, step.requested - step.allowed);
+  }
+}
+
 TEST(AutoInvestmentHandlerTest, HouseholdTransitionForgetsOverflowAccounts) {
   const TestHousehold household{.investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})},
                                 .users = {ann}};

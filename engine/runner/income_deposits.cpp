@@ -13,6 +13,7 @@
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/run_context.h"
+#include "engine/runner/year_of_instant.h"
 #include "engine/state/basic_entity.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
@@ -106,7 +107,7 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
 
 double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
                          std::optional<EntityHandle> source) {
-  if (!run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, event.time.year())) return 0.0;
+  if (!run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, yearOf(event.time))) return 0.0;
   const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
                            ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
                            : amountForIncomeOccurrence(run, income, event.time);

@@ -11,6 +11,7 @@
 #include "engine/runner/plan_events.h"
 #include "engine/runner/recurrence.h"
 #include "engine/runner/run_context.h"
+#include "engine/runner/year_of_instant.h"
 #include "engine/runner/year_step_products.h"
 
 namespace kestrova::engine {
@@ -215,25 +216,6 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
   if (shapes.size() >= maxWindowShapes) shapes.clear();
   shapes.emplace(key, shape);
   return shape;
-}
-
-// The year of `occurrence` as year() reads it. Runs ask for many instants of one year in a row:
-// the UTC year last read answers for the instants inside it by two comparisons.
-int64_t yearOf(const DateTime& occurrence) {
-  if (!occurrence.isUtc()) return occurrence.year();
-  struct YearRange {
-    int64_t year = 0;
-    int64_t startMicros = 0;
-    int64_t endMicros = 0;
-  };
-  thread_local YearRange last;
-  const int64_t micros = occurrence.microsecondsSinceEpoch();
-  if (micros >= last.startMicros && micros < last.endMicros) return last.year;
-  const int64_t year = occurrence.year();
-  last = {.year = year,
-          .startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
-          .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay};
-  return year;
 }
 
 // The plan's own flows read the amounts the set-up prepared; the others, and the years it did not

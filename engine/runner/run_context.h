@@ -13,6 +13,7 @@
 #include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
+#include "engine/runner/contribution_rooms.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/flow_bucket_slots.h"
 #include "engine/runner/holding_accounts.h"
@@ -92,6 +93,8 @@ class RunContext {
   std::map<int64_t, RetirementContributions>& retirementContributionsByYear() { return retirementContributionsByYear_; }
   // Annual contribution limits resolved so far.
   ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
+  // The years' rooms under those limits that contributions have asked for.
+  ContributionRooms& contributionRooms() { return contributionRooms_; }
   // The calculator of one tax year: the rule-pack calculator on that year's context, or the
   // default calculator unchanged. The year's last calculator is handed out again while the
   // facts of its context are the same, so that its caches carry over; a new context takes the
@@ -163,6 +166,7 @@ class RunContext {
   // The law each tax year last had: the year's calculators under the same inflation share it.
   std::map<int64_t, std::shared_ptr<const UsTaxLaw>> lawsByYear_;
   ContributionLimitCache contributionLimitCache_;
+  ContributionRooms contributionRooms_;
   // Whether the run asks the very generators of the set-up's plan.
   bool asksThePlansAssumptions_ = false;
   YearStepProductCache inflationStepScales_;

@@ -14,6 +14,7 @@
 #include "engine/base/thread_spares.h"
 #include "engine/runner/run_state_trial.h"
 #include "engine/runner/tax_portfolio_funding.h"
+#include "engine/runner/year_of_instant.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -800,7 +801,7 @@ void TaxProcessorManager::recordTaxDeferredDistribution(const DateTime& time,
                                                         const std::optional<std::string>& accountId,
                                                         TaxDeferredDistributionKind kind, double amount) {
   if (!accountId || accountId->empty() || amount <= 0 || kind != TaxDeferredDistributionKind::rmdCreditable) return;
-  taxDeferredDistributionsByYear_[time.year()][*accountId] += amount;
+  taxDeferredDistributionsByYear_[yearOf(time)][*accountId] += amount;
 }
 
 }  // namespace kestrova::engine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/tax/retirement_contribution_type.h"
+
+namespace kestrova::engine {
+
+// One owner's limited plan kind in one year: the limit, none when no limit applies, and what
+// counts against it so far, so that each contribution reads its room without a look-up by year
+// and id. `fromRun` adds what recordRetirementContribution books for the year, as the run's
+// contributions by year hold it.
+struct ContributionRoom {
+  int64_t year = 0;
+  RetirementContributionType type = RetirementContributionType::traditional401k;
+  std::string ownerId;
+  std::optional<double> limit;
+  // Salary deferrals the household's tax context knows of, and the run's own contributions.
+  double fromContext = 0;
+  double fromRun = 0;
+};
+
+// The rooms a run has opened, and the one it used last: a year's contributions mostly go to one.
+struct ContributionRooms {
+  std::vector<ContributionRoom> rooms;
+  size_t lastUsed = 0;
+};
+
+}  // namespace kestrova::engine
