@@ -45,6 +45,21 @@ void addHoldingFlow(UsaIncomeTotals& totals, const BasicEntity& entity,
 
 }  // namespace
 
+std::shared_ptr<const UsaIncomeBreakdown::WageMaps> UsaIncomeBreakdown::shareWages(UsaIncomeTotals& totals) {
+  if (totals.earnedIncomeForSocialSecurityBySource.empty() && totals.earnedIncomeForSocialSecurityByOwner.empty() &&
+      totals.earnedIncomeForSocialSecurityByOwnerAndSource.empty() && totals.earnedIncomeForMedicareByOwner.empty() &&
+      totals.earnedIncomeForMedicareByOwnerAndSource.empty()) {
+    return nullptr;
+  }
+  auto wages = std::make_shared<WageMaps>();
+  wages->socialSecurityBySource = std::move(totals.earnedIncomeForSocialSecurityBySource);
+  wages->socialSecurityByOwner = std::move(totals.earnedIncomeForSocialSecurityByOwner);
+  wages->socialSecurityByOwnerAndSource = std::move(totals.earnedIncomeForSocialSecurityByOwnerAndSource);
+  wages->medicareByOwner = std::move(totals.earnedIncomeForMedicareByOwner);
+  wages->medicareByOwnerAndSource = std::move(totals.earnedIncomeForMedicareByOwnerAndSource);
+  return wages;
+}
+
 bool isRealizedSaleGainId(std::string_view id) {
   return id.find("_capital_gain_from_sale") != std::string_view::npos;
 }
@@ -121,30 +136,24 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
 
 std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaIncomeTotals totals) {
   return std::make_shared<const UsaIncomeBreakdown>(
-      Key{},
-      Fields{
-          .ordinaryIncome = totals.ordinaryIncome,
-          .earnedIncome = totals.earnedIncome,
-          .earnedIncomeForSocialSecurity = totals.earnedIncomeForSocialSecurity,
-          .earnedIncomeForSocialSecurityBySource = share(std::move(totals.earnedIncomeForSocialSecurityBySource)),
-          .earnedIncomeForSocialSecurityByOwner = share(std::move(totals.earnedIncomeForSocialSecurityByOwner)),
-          .earnedIncomeForSocialSecurityByOwnerAndSource =
-              share(std::move(totals.earnedIncomeForSocialSecurityByOwnerAndSource)),
-          .earnedIncomeForMedicare = totals.earnedIncomeForMedicare,
-          .earnedIncomeForMedicareByOwner = share(std::move(totals.earnedIncomeForMedicareByOwner)),
-          .earnedIncomeForMedicareByOwnerAndSource = share(std::move(totals.earnedIncomeForMedicareByOwnerAndSource)),
-          .shortTermCapitalGains = totals.shortTermCapitalGains,
-          .preferentialIncome = totals.preferentialIncome,
-          .qualifiedDividends = totals.qualifiedDividends,
-          .qualifiedSection199aDividends = totals.qualifiedSection199aDividends,
-          .nonQualifiedDividends = totals.nonQualifiedDividends,
-          .taxableInterest = totals.taxableInterest,
-          .netInvestmentIncomeFromIncomes = totals.netInvestmentIncomeFromIncomes,
-          .incomeTypeAmounts = share(std::move(totals.incomeTypeAmounts)),
-          .socialSecurityBenefitsByOwner = share(std::move(totals.socialSecurityBenefitsByOwner)),
-          .retirementDistributions = totals.retirementDistributions,
-          .earlyDistributionIncome = totals.earlyDistributionIncome,
-      });
+      Key{}, Fields{
+                 .ordinaryIncome = totals.ordinaryIncome,
+                 .earnedIncome = totals.earnedIncome,
+                 .earnedIncomeForSocialSecurity = totals.earnedIncomeForSocialSecurity,
+                 .earnedIncomeForMedicare = totals.earnedIncomeForMedicare,
+                 .wages = shareWages(totals),
+                 .shortTermCapitalGains = totals.shortTermCapitalGains,
+                 .preferentialIncome = totals.preferentialIncome,
+                 .qualifiedDividends = totals.qualifiedDividends,
+                 .qualifiedSection199aDividends = totals.qualifiedSection199aDividends,
+                 .nonQualifiedDividends = totals.nonQualifiedDividends,
+                 .taxableInterest = totals.taxableInterest,
+                 .netInvestmentIncomeFromIncomes = totals.netInvestmentIncomeFromIncomes,
+                 .incomeTypeAmounts = share(std::move(totals.incomeTypeAmounts)),
+                 .socialSecurityBenefitsByOwner = share(std::move(totals.socialSecurityBenefitsByOwner)),
+                 .retirementDistributions = totals.retirementDistributions,
+                 .earlyDistributionIncome = totals.earlyDistributionIncome,
+             });
 }
 
 std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdjustments(

@@ -75,16 +75,21 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     return map ? *map : empty;
   }
 
+  // No derived breakdown changes the wages, so they share one allocation.
+  struct WageMaps {
+    UsaAmountsById socialSecurityBySource;
+    UsaAmountsById socialSecurityByOwner;
+    UsaAmountsByOwnerAndSource socialSecurityByOwnerAndSource;
+    UsaAmountsById medicareByOwner;
+    UsaAmountsByOwnerAndSource medicareByOwnerAndSource;
+  };
+
   struct Fields {
     double ordinaryIncome = 0;
     double earnedIncome = 0;
     double earnedIncomeForSocialSecurity = 0;
-    Shared<UsaAmountsById> earnedIncomeForSocialSecurityBySource;
-    Shared<UsaAmountsById> earnedIncomeForSocialSecurityByOwner;
-    Shared<UsaAmountsByOwnerAndSource> earnedIncomeForSocialSecurityByOwnerAndSource;
     double earnedIncomeForMedicare = 0;
-    Shared<UsaAmountsById> earnedIncomeForMedicareByOwner;
-    Shared<UsaAmountsByOwnerAndSource> earnedIncomeForMedicareByOwnerAndSource;
+    Shared<WageMaps> wages;
     double shortTermCapitalGains = 0;
     double preferentialIncome = 0;
     double qualifiedDividends = 0;
@@ -129,19 +134,17 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   // Wages subject to Social Security tax, in total and by source (income id) and owner.
   double earnedIncomeForSocialSecurity() const { return f_.earnedIncomeForSocialSecurity; }
   const UsaAmountsById& earnedIncomeForSocialSecurityBySource() const {
-    return orEmpty(f_.earnedIncomeForSocialSecurityBySource);
+    return orEmpty(f_.wages).socialSecurityBySource;
   }
-  const UsaAmountsById& earnedIncomeForSocialSecurityByOwner() const {
-    return orEmpty(f_.earnedIncomeForSocialSecurityByOwner);
-  }
+  const UsaAmountsById& earnedIncomeForSocialSecurityByOwner() const { return orEmpty(f_.wages).socialSecurityByOwner; }
   const UsaAmountsByOwnerAndSource& earnedIncomeForSocialSecurityByOwnerAndSource() const {
-    return orEmpty(f_.earnedIncomeForSocialSecurityByOwnerAndSource);
+    return orEmpty(f_.wages).socialSecurityByOwnerAndSource;
   }
   // Wages subject to Medicare tax, in total and by owner.
   double earnedIncomeForMedicare() const { return f_.earnedIncomeForMedicare; }
-  const UsaAmountsById& earnedIncomeForMedicareByOwner() const { return orEmpty(f_.earnedIncomeForMedicareByOwner); }
+  const UsaAmountsById& earnedIncomeForMedicareByOwner() const { return orEmpty(f_.wages).medicareByOwner; }
   const UsaAmountsByOwnerAndSource& earnedIncomeForMedicareByOwnerAndSource() const {
-    return orEmpty(f_.earnedIncomeForMedicareByOwnerAndSource);
+    return orEmpty(f_.wages).medicareByOwnerAndSource;
   }
   double shortTermCapitalGains() const { return f_.shortTermCapitalGains; }
   // Qualified dividends plus realised long-term gains.
@@ -160,6 +163,9 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   double earlyDistributionIncome() const { return f_.earlyDistributionIncome; }
 
  private:
+  // Takes the wage maps of `totals` over; null when every one is empty.
+  static Shared<WageMaps> shareWages(UsaIncomeTotals& totals);
+
   Fields f_;
 };
 

@@ -48,6 +48,34 @@ TEST(UsaIncomeBreakdownTest, NoEntitiesGiveZeroTotalsAndEmptyMaps) {
   EXPECT_EQ(&b->socialSecurityBenefitsByOwner(), &UsaIncomeBreakdown::fromTotals({})->socialSecurityBenefitsByOwner());
 }
 
+TEST(UsaIncomeBreakdownTest, AnyOneWageMapAloneIsKept) {
+  // Each case fills one wage map only; the breakdown must keep it and leave the others empty.
+  struct Case {
+    const char* name;
+    UsaIncomeTotals totals;
+  };
+  const UsaAmountsById bySource{{"job", 70}};
+  const UsaAmountsById byOwner{{"u1", 70}};
+  const UsaAmountsByOwnerAndSource byOwnerAndSource{{"u1", {{"job", 70}}}};
+  const Case cases[] = {
+      {"social security by source", {.earnedIncomeForSocialSecurityBySource = bySource}},
+      {"social security by owner", {.earnedIncomeForSocialSecurityByOwner = byOwner}},
+      {"social security by owner and source", {.earnedIncomeForSocialSecurityByOwnerAndSource = byOwnerAndSource}},
+      {"medicare by owner", {.earnedIncomeForMedicareByOwner = byOwner}},
+      {"medicare by owner and source", {.earnedIncomeForMedicareByOwnerAndSource = byOwnerAndSource}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto b = UsaIncomeBreakdown::fromTotals(c.totals);
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityBySource(), c.totals.earnedIncomeForSocialSecurityBySource);
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwner(), c.totals.earnedIncomeForSocialSecurityByOwner);
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwnerAndSource(),
+              c.totals.earnedIncomeForSocialSecurityByOwnerAndSource);
+    EXPECT_EQ(b->earnedIncomeForMedicareByOwner(), c.totals.earnedIncomeForMedicareByOwner);
+    EXPECT_EQ(b->earnedIncomeForMedicareByOwnerAndSource(), c.totals.earnedIncomeForMedicareByOwnerAndSource);
+  }
+}
+
 TEST(UsaIncomeBreakdownTest, FromEntitiesFoldsEveryKindIntoItsFields) {
   const std::string holding = "brokerage_stock_0";
   const std::vector<EntityPtr> entities{
