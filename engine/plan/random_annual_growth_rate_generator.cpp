@@ -4,7 +4,6 @@
 #include <numbers>
 #include <string>
 
-#include "engine/base/civil_days.h"
 #include "engine/base/errors.h"
 #include "engine/base/global_random.h"
 #include "engine/base/numbers.h"
@@ -50,16 +49,10 @@ FinancialAssumption RandomAnnualGrowthRateGenerator::generate(const DateTime& da
 double RandomAnnualGrowthRateGenerator::rateForDate(const DateTime& date) {
   // A run asks for many dates of one year in a row: those of the year last asked are known by
   // their time alone, without reading the calendar or the cache.
-  const int64_t micros = date.microsecondsSinceEpoch();
-  if (date.isUtc() && micros >= lastYear_.startMicros && micros < lastYear_.endMicros) return lastYear_.rate;
+  if (date.isUtc() && lastYear_.span.contains(date.microsecondsSinceEpoch())) return lastYear_.rate;
   const int64_t year = date.year();
   const double rate = rateForYear(year);
-  if (date.isUtc()) {
-    // Counted in days: the last year the range holds ends beyond it.
-    lastYear_ = {.startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
-                 .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay,
-                 .rate = rate};
-  }
+  if (date.isUtc()) lastYear_ = {.span = utcYearSpan(year), .rate = rate};
   return rate;
 }
 

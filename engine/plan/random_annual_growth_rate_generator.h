@@ -7,6 +7,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
+#include "engine/base/utc_year_span.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/financial_assumption_generator.h"
 
@@ -45,8 +46,7 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
  private:
   // The year last asked for in UTC, by the span of time it covers, and its rate.
   struct LastYear {
-    int64_t startMicros = 0;
-    int64_t endMicros = 0;
+    UtcYearSpan span;
     double rate = 0;
   };
 

@@ -303,8 +303,7 @@ void PlanExecution::processInOrder(std::span<const EventPtr> events) {
 void PlanExecution::processCurrentEvent(const EventPtr& event) {
   ++stats_.processedEvents;
   // Most events fall in a year whose index is recorded already.
-  if (const int64_t micros = event->time.microsecondsSinceEpoch();
-      micros < recordedTaxIndexYear_.startMicros || micros >= recordedTaxIndexYear_.endMicros) {
+  if (!recordedTaxIndexYear_.contains(event->time.microsecondsSinceEpoch())) {
     recordTaxInflationIndex(event->time);
   }
   try {
@@ -326,11 +325,7 @@ void PlanExecution::recordTaxInflationIndex(const DateTime& time) {
   const int64_t year = time.toUtc().year();
   context_.settledTaxYears().recordTaxInflationIndex(year, inflationIndex_);
   // A year keeps the first index above 0 it sees: once it has one, its later events add nothing.
-  // The year's bounds from its first days alone, without building and checking two instants.
-  if (inflationIndex_ > 0) {
-    recordedTaxIndexYear_ = {.startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
-                             .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay};
-  }
+  if (inflationIndex_ > 0) recordedTaxIndexYear_ = utcYearSpan(year);
 }
 
 void PlanExecution::dispatch(const BaseEvent& event) {

@@ -10,6 +10,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
+#include "engine/base/utc_year_span.h"
 #include "engine/results/compact_period_summaries.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
@@ -171,11 +172,7 @@ class PlanExecution {
   double inflationIndex_ = 1;
   DateTime inflationIndexDate_;
   // The instants of the last year given a tax inflation index, end excluded.
-  struct MicrosRange {
-    int64_t startMicros = 0;
-    int64_t endMicros = 0;
-  };
-  MicrosRange recordedTaxIndexYear_;
+  UtcYearSpan recordedTaxIndexYear_;
   std::vector<PlanProjectionSnapshot> snapshots_;
   CompactPeriodSummaries summaries_;
   mutable std::vector<ProjectionPeriodSummary> expandedSummaries_;

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/base/civil_days.h"
 #include "engine/base/thread_spares.h"
 #include "engine/runner/run_state_trial.h"
 #include "engine/runner/tax_portfolio_funding.h"
@@ -763,8 +762,7 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   }
   TaxProcessor* processor = place->get();
   lastUsed_ = processor;
-  lastUsedUtcStart_ = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay;
-  lastUsedUtcEnd_ = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay;
+  lastUsedYear_ = utcYearSpan(year);
   return *processor;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/base/date_time.h"
 #include "engine/base/function_ref.h"
 #include "engine/base/ordered_map.h"
+#include "engine/base/utc_year_span.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/runner/account_tables.h"
 #include "engine/runner/cash_policy_booking.h"
@@ -263,7 +264,7 @@ class TaxProcessorManager {
     // A UTC time inside the last year used is placed without working out its calendar date.
     if (lastUsed_ != nullptr && time.isUtc()) {
       const int64_t micros = time.microsecondsSinceEpoch();
-      if (lastUsedUtcStart_ <= micros && micros < lastUsedUtcEnd_) return *lastUsed_;
+      if (lastUsedYear_.contains(micros)) return *lastUsed_;
     }
     return forYear(time.year());
   }
@@ -316,9 +317,7 @@ class TaxProcessorManager {
 
   // Almost every record of a stretch of the run goes to the same year.
   TaxProcessor* lastUsed_ = nullptr;
-  // The UTC microseconds of the last year used, from its first to past its last.
-  int64_t lastUsedUtcStart_ = 0;
-  int64_t lastUsedUtcEnd_ = 0;
+  UtcYearSpan lastUsedYear_;
   std::map<int64_t, OrderedMap<std::string, double>> taxDeferredDistributionsByYear_;
 };
 

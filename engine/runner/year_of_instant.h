@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/base/civil_days.h"
 #include "engine/base/date_time.h"
+#include "engine/base/utc_year_span.h"
 
 namespace kestrova::engine {
 
@@ -12,18 +12,14 @@ namespace kestrova::engine {
 // Inline: the flows that ask are hot.
 inline int64_t yearOf(const DateTime& instant) {
   if (!instant.isUtc()) return instant.year();
-  struct YearRange {
+  struct LastYear {
     int64_t year = 0;
-    int64_t startMicros = 0;
-    int64_t endMicros = 0;
+    UtcYearSpan span;
   };
-  thread_local YearRange last;
-  const int64_t micros = instant.microsecondsSinceEpoch();
-  if (micros >= last.startMicros && micros < last.endMicros) return last.year;
+  thread_local LastYear last;
+  if (last.span.contains(instant.microsecondsSinceEpoch())) return last.year;
   const int64_t year = instant.year();
-  last = {.year = year,
-          .startMicros = civil::daysFromDate(year, 1, 1) * DateTime::microsecondsPerDay,
-          .endMicros = civil::daysFromDate(year + 1, 1, 1) * DateTime::microsecondsPerDay};
+  last = {.year = year, .span = utcYearSpan(year)};
   return year;
 }
 
