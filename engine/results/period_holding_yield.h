@@ -30,6 +30,12 @@ struct PeriodYieldSource {
   static PeriodYieldSource of(EntityType type, std::string_view idEnding, EntityPtr holding, uint32_t holdingKey);
 };
 
+// Whether two id endings read the same. They come from a few fixed texts: the same text is nearly
+// always the same characters, which answer without reading them.
+inline bool sameIdEnding(std::string_view ending, std::string_view other) {
+  return (ending.data() == other.data() && ending.size() == other.size()) || ending == other;
+}
+
 // What a holding earned at one valuation, or realised in one sale, kept as the figures a summary
 // reads by a run that makes no derived entity for it.
 struct PeriodHoldingYield {

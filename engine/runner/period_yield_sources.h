@@ -19,10 +19,6 @@ class PeriodYieldSources {
   // The index of the source of `holding`, the entity under `handle`, for `type` and `idEnding` (a
   // text that lives as long as the program); made at its first yield. Inline: it runs at every yield.
   uint32_t indexOf(EntityHandle handle, EntityType type, std::string_view idEnding, const EntityPtr& holding) {
-    // The endings come from a few fixed texts: the same text is nearly always the same characters.
-    const auto sameEnding = [idEnding](std::string_view ending) {
-      return (ending.data() == idEnding.data() && ending.size() == idEnding.size()) || ending == idEnding;
-    };
     // The sources of the holding as it stands come last among its handle's, and a source holds its
     // holding, so an entity at the same address is the same holding. The search ends at a source of
     // another: a holding that comes back makes its sources again, which read the same.
@@ -30,7 +26,7 @@ class PeriodYieldSources {
     for (uint32_t next = last; next != 0; next = previousOfHandle_[next - 1]) {
       const PeriodYieldSource& source = sources_[next - 1];
       if (source.holding != holding) break;
-      if (source.type == type && sameEnding(source.idEnding)) return next - 1;
+      if (source.type == type && sameIdEnding(source.idEnding, idEnding)) return next - 1;
     }
     return add(handle, type, idEnding, holding);
   }

@@ -220,12 +220,8 @@ std::optional<WithdrawalAccountBucket> SnapshotEventHandler::resolveBucketForYie
     const PeriodYieldSource& source) const {
   if (yieldBuckets_.size() <= source.holdingKey) yieldBuckets_.resize(source.holdingKey + 1);
   std::vector<KnownYieldBucket>& known = yieldBuckets_[source.holdingKey];
-  // The endings come from a few fixed texts: the same text is nearly always the same characters.
-  const auto sameEnding = [&source](const KnownYieldBucket& bucket) {
-    return (bucket.idEnding.data() == source.idEnding.data() && bucket.idEnding.size() == source.idEnding.size()) ||
-           bucket.idEnding == source.idEnding;
-  };
-  auto entry = std::ranges::find_if(known, sameEnding);
+  auto entry = std::ranges::find_if(
+      known, [&source](const KnownYieldBucket& bucket) { return sameIdEnding(bucket.idEnding, source.idEnding); });
   if (entry == known.end()) entry = known.insert(known.end(), {.idEnding = source.idEnding});
   const uint64_t revision = resolver_.tablesRevision();
   if (!entry->revision || *entry->revision != revision) {
