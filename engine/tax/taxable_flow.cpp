@@ -1,7 +1,5 @@
 #include "engine/tax/taxable_flow.h"
 
-#include <cmath>
-
 #include "engine/base/json.h"
 #include "engine/state/income.h"
 #include "engine/state/income_meta.h"
@@ -56,16 +54,6 @@ TaxableFlow TaxableFlow::ofIncome(const Income& income, double amount) {
 void TaxableFlow::readGainId(std::string_view id) {
   isRealizedSale = id.find("_capital_gain_from_sale") != std::string_view::npos;
   isShortTerm = id.ends_with("short_term");
-}
-
-bool TaxableFlow::countsTowardTaxableBasis() const {
-  switch (entityType) {
-    case EntityType::dividend:
-    case EntityType::interest:
-    case EntityType::capitalGain:
-    case EntityType::income: return counts() && std::isfinite(amount);
-    default: return false;
-  }
 }
 
 double TaxableFlow::incomeDistributionAmount() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,8 +52,17 @@ struct TaxableFlow {
 
   // taxDeferred and taxFree flows count for nothing.
   bool counts() const { return taxTreatment != TaxTreatment::taxDeferred && taxTreatment != TaxTreatment::taxFree; }
-  // A counting, finite income, dividend, interest or gain.
-  bool countsTowardTaxableBasis() const;
+  // A counting, finite income, dividend, interest or gain. Inline: every flow of a run that
+  // tracks its taxable basis asks.
+  bool countsTowardTaxableBasis() const {
+    switch (entityType) {
+      case EntityType::dividend:
+      case EntityType::interest:
+      case EntityType::capitalGain:
+      case EntityType::income: return counts() && std::isfinite(amount);
+      default: return false;
+    }
+  }
   // The amount of a counting custom income that stands for a distribution out of a tax-deferred
   // account; 0 for any other flow. Every flow a tax year sums asks, so other kinds answer inline.
   double retirementDistributionAmount() const {
