@@ -1,10 +1,19 @@
 #include "engine/tax/taxable_sum.h"
 
+#include <string_view>
 #include <utility>
 
 #include "engine/base/errors.h"
 
 namespace kestrova::engine {
+namespace {
+
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+}  // namespace
 
 TaxableSum::TaxableSum(const TaxableFlow& flow, const TaxableAggregationKey* key, const DateTime& at,
                        std::optional<TaxableRecordTexts> recordTexts)
@@ -12,25 +21,18 @@ TaxableSum::TaxableSum(const TaxableFlow& flow, const TaxableAggregationKey* key
       entityType(flow.entityType),
       taxTreatment(flow.taxTreatment),
       category(flow.category),
+      // A bucket keeps its key's facts, which are the flow's as far as its taxes read them. Made
+      // in place: a year opens a sum for every bucket and loose flow.
+      typeName(key ? key->typeName : flow.typeName),
+      socialSecuritySource(owned(key ? key->socialSecuritySource : flow.socialSecuritySource)),
+      owner(key ? key->owner : flow.owner),
+      netInvestmentIncome(key ? key->netInvestmentIncome : flow.netInvestmentIncome),
+      isRealizedSale(key ? key->isRealizedSale : flow.isRealizedSale),
+      isShortTerm(key ? key->isShortTerm : flow.isShortTerm),
       time(at),
       kindsCode(key ? key->kindsCode() : 0),
       isBucket(key != nullptr),
-      texts(std::move(recordTexts)) {
-  // A bucket keeps its key's facts, which are the flow's as far as its taxes read them.
-  const auto keep = [this](const auto& facts) {
-    typeName = facts.typeName;
-    if (facts.socialSecuritySource) socialSecuritySource.emplace(*facts.socialSecuritySource);
-    owner = facts.owner;
-    netInvestmentIncome = facts.netInvestmentIncome;
-    isRealizedSale = facts.isRealizedSale;
-    isShortTerm = facts.isShortTerm;
-  };
-  if (key) {
-    keep(*key);
-  } else {
-    keep(flow);
-  }
-}
+      texts(std::move(recordTexts)) {}
 
 TaxableFlow TaxableSum::flow() const {
   TaxableFlow flow{.amount = amount,
