@@ -134,7 +134,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
   return fromTotals(std::move(totals));
 }
 
-std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaIncomeTotals totals) {
+std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaIncomeTotals&& totals) {
   return std::make_shared<const UsaIncomeBreakdown>(
       Key{}, Fields{
                  .ordinaryIncome = totals.ordinaryIncome,

@@ -117,8 +117,13 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   static std::shared_ptr<const UsaIncomeBreakdown> fromEntities(
       const OrderedSet<std::string>& nonQualifiedDividendEntityIds, const std::vector<EntityPtr>& entities,
       const OrderedSet<std::string>& section199aQualifiedDividendEntityIds);
-  // Takes the maps of `totals` over.
-  static std::shared_ptr<const UsaIncomeBreakdown> fromTotals(UsaIncomeTotals totals);
+  // Takes the maps of `totals` over. By reference: every tax year's settlement makes one, and
+  // an argument by value would move and destroy all of the totals' maps once more.
+  static std::shared_ptr<const UsaIncomeBreakdown> fromTotals(UsaIncomeTotals&& totals);
+  // Copies the maps of `totals`, for a caller that keeps them.
+  static std::shared_ptr<const UsaIncomeBreakdown> fromTotals(const UsaIncomeTotals& totals) {
+    return fromTotals(UsaIncomeTotals(totals));
+  }
 
   // A trial of the year's settlement: `additionalOrdinaryIncome` stands for distributions from
   // tax-deferred accounts, so it also counts as custom income and as a retirement distribution.
