@@ -111,9 +111,10 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
 
 // Keeps the long- and short-term split of the stock or bond holding `holdingId` worth
 // `valueBefore` in step with its new value `valueAfter`; reinvested income is a purchase made at
-// the checkpoint.
-void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& instant, double valueBefore,
-                         const std::string& holdingId, double valueAfter, double reinvested) {
+// the checkpoint. Inlined: the lean valuation of every holding ends here.
+[[gnu::always_inline]] inline void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& instant,
+                                                       double valueBefore, const std::string& holdingId,
+                                                       double valueAfter, double reinvested) {
   requireFiniteValue(holdingId, valueAfter, instant);
   HoldingPeriodLedger& ledger = state.entities.ledgerEntry(handle);
   ledger.revalue(instant, valueBefore, valueAfter, reinvested);
