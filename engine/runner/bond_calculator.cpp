@@ -1,10 +1,15 @@
 #include "engine/runner/bond_calculator.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
+#include "engine/base/remembered_slot.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/derived_entity_kind.h"
 
@@ -15,6 +20,39 @@ constexpr DerivedEntityKind bondInterestKind{"bond_interest", "Bond Interest", E
                                              Frequency::monthly};
 constexpr DerivedEntityKind bondPriceChangeKind{"bond_price_change", "Bond Price Change", EntityType::capitalGain,
                                                 Frequency::annual};
+
+// Interest factors worked out on this thread, by the exact bits of what decides them: a run's bonds
+// are valued over the same few stretches at the same few yields. An empty entry is the factor of
+// an empty span.
+struct RememberedInterestFactor {
+  struct Inputs {
+    uint64_t unitsBits = 0;
+    uint64_t yieldBits = 0;
+    TimeUnit unit = TimeUnit::year;
+
+    bool operator==(const Inputs&) const = default;
+  };
+
+  Inputs inputs;
+  double factor = 1;
+};
+
+constexpr int interestFactorSlotBits = 6;
+thread_local std::array<RememberedInterestFactor, size_t{1} << interestFactorSlotBits> rememberedInterestFactors;
+
+// What one unit of principal grows to at the interest yield over `span`.
+double interestFactorOver(const TimeSpan& span, double interestAnnualYield) {
+  const RememberedInterestFactor::Inputs inputs{.unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),
+                                                .yieldBits = std::bit_cast<uint64_t>(interestAnnualYield),
+                                                .unit = span.unit};
+  RememberedInterestFactor& remembered =
+      rememberedInterestFactors[rememberedSlotOf(inputs.unitsBits, inputs.yieldBits, interestFactorSlotBits)];
+  if (remembered.inputs != inputs) {
+    remembered.factor = FinancialCalculator::computeCompoundBalance(span, 1, interestAnnualYield).balance;
+    remembered.inputs = inputs;
+  }
+  return remembered.factor;
+}
 
 }  // namespace
 
@@ -43,7 +81,7 @@ BondReturnResult BondCalculator::computeBondReturns(const TimeSpan& span, double
   if (startPrincipal == 0) return {0, 0, 0};
 
   const double grown = computeCompoundBalance(span, startPrincipal, totalAnnualReturn).balance;
-  const double interestFactor = computeCompoundBalance(span, 1, interestAnnualYield).balance;
+  const double interestFactor = interestFactorOver(span, interestAnnualYield);
   const double clean = grown / interestFactor;
   return {grown, grown - clean, clean - startPrincipal};
 }

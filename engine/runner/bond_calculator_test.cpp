@@ -94,6 +94,33 @@ TEST(BondReturnsTest, EmptySpanOrPrincipalEarnsNothing) {
   EXPECT_EQ(BondCalculator::computeBondReturns(TimeSpan::year(), 0.04, 0, 0.05, "b"), (BondReturnResult{0, 0, 0}));
 }
 
+// Each case differs from the one before in one of the span's unit, its length and the interest
+// yield, so a factor kept for the case before must not be read again. 1000 at 5 % total return.
+TEST(BondReturnsTest, EachSpanAndInterestYieldGetsItsOwnInterestFactor) {
+  struct Case {
+    TimeSpan span;
+    double interestYield;
+    double grown;
+    double interestFactor;
+  };
+  const double day = 1.0 / 365;
+  const Case cases[] = {
+      {TimeSpan::year(), 0.04, 1000 * 1.05, 1.04},
+      {TimeSpan::year(), 0.02, 1000 * 1.05, 1.02},
+      // Within a month the rates accrue simply, by the day.
+      {{TimeUnit::day, 1}, 0.02, 1000 + 1000 * 0.05 * day, 1 + 0.02 * day},
+      {{TimeUnit::year, 2}, 0.02, 1000 * (1.05 * 1.05), 1.02 * 1.02},
+  };
+  for (const auto& c : cases) {
+    const BondReturnResult result = BondCalculator::computeBondReturns(c.span, c.interestYield, 1000, 0.05, "b");
+    EXPECT_DOUBLE_EQ(result.newValue, c.grown) << c.span.numOfUnits << " at " << c.interestYield;
+    EXPECT_DOUBLE_EQ(result.interest, c.grown - c.grown / c.interestFactor)
+        << c.span.numOfUnits << " at " << c.interestYield;
+    EXPECT_DOUBLE_EQ(result.priceChange, c.grown / c.interestFactor - 1000)
+        << c.span.numOfUnits << " at " << c.interestYield;
+  }
+}
+
 TEST(BondReturnsTest, ArgumentsAreCheckedInOrderBeforeAnythingElse) {
   struct Case {
     double interestYield;

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/numbers.h"
 #include "engine/plan/deposit_rule.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
@@ -35,8 +34,6 @@ namespace {
 
 // Amounts of a cent or less are not moved, reinvested or given a lot of their own.
 constexpr double tolerance = 0.01;
-// A ledger holding no more than this is dropped.
-constexpr double ledgerDepletionLimit = 0.1;
 
 constexpr DerivedEntityKind payoutKind{"cash_from_dividend", "Cash from Dividend", EntityType::cash,
                                        Frequency::monthly};
@@ -114,24 +111,14 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
 
 // Keeps the long- and short-term split of the stock or bond holding `holdingId` worth
 // `valueBefore` in step with its new value `valueAfter`; reinvested income is a purchase made at
-// the checkpoint.
-void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& instant, double valueBefore,
-                         const std::string& holdingId, double valueAfter, double reinvested) {
+// the checkpoint. Inlined: the lean valuation of every holding ends here.
+[[gnu::always_inline]] inline void updateHoldingLedger(RunState& state, EntityHandle handle, const DateTime& instant,
+                                                       double valueBefore, const std::string& holdingId,
+                                                       double valueAfter, double reinvested) {
   requireFiniteValue(holdingId, valueAfter, instant);
   HoldingPeriodLedger& ledger = state.entities.ledgerEntry(handle);
-  ledger.matureUntil(instant);
-  const double grown = maxKeepNan(valueAfter - reinvested, 0.0);
-  if (valueBefore > tolerance) {
-    ledger.scaleExisting(grown / valueBefore);
-    ledger.normalizeTo(grown);
-  } else {
-    // Nothing to scale: whatever the holding is worth now was bought now.
-    ledger.normalizeTo(0);
-    if (grown > tolerance) ledger.addAcquisition(instant, instant, grown);
-  }
-  if (reinvested > tolerance) ledger.addAcquisition(instant, instant, reinvested);
-  ledger.normalizeTo(valueAfter);
-  if (ledger.totalValue() <= ledgerDepletionLimit) state.entities.eraseLedger(handle);
+  ledger.revalue(instant, valueBefore, valueAfter, reinvested);
+  if (ledger.isDepleted()) state.entities.eraseLedger(handle);
 }
 
 // updateHoldingLedger when `before` is a stock or bond holding and `after` one of the same type.

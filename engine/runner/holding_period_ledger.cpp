@@ -88,6 +88,23 @@ void HoldingPeriodLedger::scaleExisting(double factor) {
   scaleOpenLotsAndCleanup(factor);
 }
 
+// Flattened: it runs at every valuation of every holding, and its steps are a few instructions each.
+[[gnu::flatten]] void HoldingPeriodLedger::revalue(const DateTime& instant, double valueBefore, double valueAfter,
+                                                   double reinvested) {
+  matureUntil(instant);
+  const double grown = maxKeepNan(valueAfter - reinvested, 0.0);
+  if (valueBefore > tolerance) {
+    scaleExisting(grown / valueBefore);
+    normalizeTo(grown);
+  } else {
+    // Nothing to scale: whatever the holding is worth now was bought now.
+    normalizeTo(0);
+    if (grown > tolerance) addAcquisition(instant, instant, grown);
+  }
+  if (reinvested > tolerance) addAcquisition(instant, instant, reinvested);
+  normalizeTo(valueAfter);
+}
+
 HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double amount) {
   requireFiniteAmount(amount);
   if (amount <= 0) return {};

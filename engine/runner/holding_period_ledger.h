@@ -30,6 +30,9 @@ class HoldingPeriodLedger {
   void matureUntil(const DateTime& instant);
   void normalizeTo(double target);
   void scaleExisting(double factor);
+  // The holding worth `valueBefore` is worth `valueAfter` at `instant`, `reinvested` of which it
+  // bought then: what it held grew or shrank in proportion, and the purchase is a lot of its own.
+  void revalue(const DateTime& instant, double valueBefore, double valueAfter, double reinvested);
   HoldingConsumption consume(const DateTime& instant, double amount);
 
   double longTermValue() const { return longTermValue_; }

@@ -275,6 +275,34 @@ TEST(HoldingPeriodLedgerTest, ScalingDropsOnlyTheLotsThatComeToNothing) {
   EXPECT_EQ(ledger.shortLots()[ledger.nextLotIndex() + 1].maturesAt, day(2).add(Ledger::holdingPeriod));
 }
 
+// Long-term 100 and a lot of 50 bought on day 10, worth 150 before each valuation.
+TEST(HoldingPeriodLedgerTest, RevaluingScalesWhatWasHeldAndBuysTheReinvestedPart) {
+  struct Case {
+    std::string label;
+    Ledger ledger;
+    int64_t onDay;
+    double valueBefore;
+    double valueAfter;
+    double reinvested;
+    double longAfter;
+    std::vector<double> lotsAfter;
+  };
+  const Case cases[] = {
+      // 225 of 228 grew from 150: everything held times 1.5, and a lot of 3.
+      {"rise", ledgerOf(100.0, {{50.0, 10}}), 20, 150.0, 228.0, 3.0, 150.0, {75.0, 3.0}},
+      {"fall", ledgerOf(100.0, {{50.0, 10}}), 20, 150.0, 78.0, 3.0, 50.0, {25.0, 3.0}},
+      // The lot matures on day 375, before the halving.
+      {"lot due", ledgerOf(100.0, {{50.0, 10}}), 375, 150.0, 75.0, 0.0, 75.0, {}},
+      // Worth nothing before: the grown part is a purchase too.
+      {"from nothing", Ledger(), 5, 0.0, 40.0, 10.0, 0.0, {30.0, 10.0}},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger = c.ledger;
+    ledger.revalue(day(c.onDay), c.valueBefore, c.valueAfter, c.reinvested);
+    expectState(ledger, c.longAfter, c.lotsAfter, c.label);
+  }
+}
+
 TEST(HoldingPeriodLedgerTest, UsedUpLotsAreCompactedAtSixteenOrHalfTheList) {
   struct Case {
     int lots;

@@ -397,8 +397,40 @@ void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
                    event.time.toIso8601String());
 }
 
+namespace {
+
+// Incomes, expenses and assets with a loan or an appreciation are the plan's flows; the
+// checkpoint of any other entity values it as a holding.
+bool isFlow(const Entity& entity) {
+  switch (entity.kind()) {
+    case EntityKind::income:
+    case EntityKind::expense: return true;
+    case EntityKind::asset: {
+      const auto& asset = static_cast<const Asset&>(entity);
+      return asset.loan || asset.appreciationRate;
+    }
+    case EntityKind::basic:
+    case EntityKind::debt:
+    case EntityKind::federalTaxComputation: return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   ++stats_.checkpointEvents;
+  if (isFlow(*event.entity)) {
+    processFlowCheckPoint(event);
+    return;
+  }
+  ++stats_.entityCheckpointEvents;
+  ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
+  stats_.derivedEntities += handleCheckPointEvent(context_, state_, event);
+}
+
+// Out of line: most checkpoints value holdings, and this would give each of them its frame.
+[[gnu::noinline]] void PlanExecution::processFlowCheckPoint(const CheckPointEvent& event) {
   const Entity& entity = *event.entity;
   const size_t derivedBefore = state_.periodDerived.size();
   // Counts the event's derived entities and marks the entity of `handle`, if any, valued now.
@@ -408,38 +440,23 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   };
   // Only an entity of the flow's id could read its mark, and such an id has a handle.
   const auto flowHandle = [&] { return event.findEntityHandleIn(state_.entities.handles()); };
-  switch (entity.kind()) {
-    case EntityKind::income: {
-      const auto& income = static_cast<const Income&>(entity);
-      ++stats_.incomeEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::income);
-      const std::optional<EntityHandle> handle = flowHandle();
-      const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
-      bookDerivedAndTime(handle);
-      accruePendingContributions(income, deposited);
-      return;
-    }
-    case EntityKind::expense: {
-      ++stats_.expenseEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-      handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
-      bookDerivedAndTime(flowHandle());
-      return;
-    }
-    case EntityKind::asset: {
-      const auto& asset = static_cast<const Asset&>(entity);
-      if (!asset.loan && !asset.appreciationRate) break;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-      bookDerivedAndTime(handleAssetEvent(context_, state_, event, asset));
-      return;
-    }
-    case EntityKind::basic:
-    case EntityKind::debt:
-    case EntityKind::federalTaxComputation: break;
+  if (entity.kind() == EntityKind::income) {
+    const auto& income = static_cast<const Income&>(entity);
+    ++stats_.incomeEvents;
+    ScopedTimer timer(stats_, &PlanExecutionTimers::income);
+    const std::optional<EntityHandle> handle = flowHandle();
+    const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
+    bookDerivedAndTime(handle);
+    accruePendingContributions(income, deposited);
+  } else if (entity.kind() == EntityKind::expense) {
+    ++stats_.expenseEvents;
+    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
+    handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
+    bookDerivedAndTime(flowHandle());
+  } else {
+    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
+    bookDerivedAndTime(handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity)));
   }
-  ++stats_.entityCheckpointEvents;
-  ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
-  stats_.derivedEntities += handleCheckPointEvent(context_, state_, event);
 }
 
 void PlanExecution::accruePendingContributions(const Income& income, double netDeposit) {

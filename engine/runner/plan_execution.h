@@ -95,6 +95,8 @@ class PlanExecution {
   // dispatch for every event but a checkpoint of an entity.
   void dispatchOtherKinds(const BaseEvent& event);
   void processCheckPoint(const CheckPointEvent& event);
+  // processCheckPoint for an income, an expense, or an asset with a loan or an appreciation.
+  void processFlowCheckPoint(const CheckPointEvent& event);
   void processAutoInvestment(const AutoInvestmentEvent& event);
   void processTax(const TaxEvent& event);
   void terminateDueToInsufficientFunds(const DateTime& time);
