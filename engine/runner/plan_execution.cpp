@@ -871,7 +871,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .derivedEntities = &state_.periodDerived,
       .taxEntities = &state_.periodTaxEntities,
       .holdingYields = &state_.periodYields,
-      .yieldSources = &state_.periodYieldSources,
+      .yieldSources = &state_.yieldSources,
       .expenseFigures = &state_.periodExpenses,
       .incomeFigures = &state_.periodIncomes,
       .periodStart = periodStart_,
@@ -891,7 +891,6 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
   state_.periodYields.clear();
-  state_.periodYieldSources.clear();
   state_.periodExpenses.clear();
   state_.periodIncomes.clear();
   state_.withdrawalAccumulator.clear();
