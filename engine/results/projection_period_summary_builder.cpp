@@ -167,6 +167,9 @@ class FiguresInPlace {
 // A period's tax amounts by key, in the order the keys first came: a handful a year.
 class TaxSums {
  public:
+  // Room for `entities` keys, as many as the period has tax entities at most.
+  explicit TaxSums(size_t entities) { sums_.reserve(entities); }
+
   void add(ProjectionTaxKey key, double value) {
     auto entry = std::ranges::find(sums_, key, &std::pair<ProjectionTaxKey, double>::first);
     if (entry == sums_.end()) entry = sums_.insert(sums_.end(), {std::move(key), 0.0});
@@ -355,7 +358,7 @@ void ProjectionPeriodSummaryBuilder::keep(
   }
   addFiguresBefore(derivedEntities.size());
 
-  TaxSums taxes;
+  TaxSums taxes(taxEntities.size());
   const FederalTaxComputationEntity* federal = nullptr;
   for (const auto& entity : taxEntities) {
     if (isa<Expense>(*entity)) {
