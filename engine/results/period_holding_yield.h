@@ -41,7 +41,7 @@ inline bool sameIdEnding(std::string_view ending, std::string_view other) {
 struct PeriodHoldingYield {
   // Its place among the period's derived entities: just before the one at this index.
   size_t before = 0;
-  // Its source's place among the period's yield sources.
+  // Its source's place among the run's yield sources.
   uint32_t source = 0;
   double value = 0;
 };

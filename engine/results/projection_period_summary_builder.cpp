@@ -79,17 +79,36 @@ using BucketSums = FirstComeSums<WithdrawalAccountBucket, withdrawalAccountBucke
 // and the interest and price change of cash and bond holdings.
 class InvestmentFlowSums {
  public:
-  void add(const InvestmentFlow& flow) {
-    const auto [type, bucket, value, saleGain, source] = flow;
-    growthOf(type).add(bucket, value);
-    if (type == EntityType::capitalGain) (saleGain ? realizedGain_ : unrealizedGain_).add(bucket, value);
+  // The sums a flow of `type` from a holding of type `source` counts toward: its growth first,
+  // then its gain and its interest or price change.
+  struct Targets {
+    std::array<BucketSums*, 3> sums{};
+  };
+
+  Targets targetsOf(EntityType type, bool saleGain, std::optional<EntityType> source) {
+    Targets targets;
+    size_t count = 0;
+    targets.sums[count++] = &growthOf(type);
+    if (type == EntityType::capitalGain) targets.sums[count++] = saleGain ? &realizedGain_ : &unrealizedGain_;
     if (type == EntityType::interest && source == EntityType::cash) {
-      cashInterest_.add(bucket, value);
+      targets.sums[count] = &cashInterest_;
     } else if (type == EntityType::interest && source == EntityType::bond) {
-      bondInterest_.add(bucket, value);
+      targets.sums[count] = &bondInterest_;
     } else if (type == EntityType::capitalGain && source == EntityType::bond && !saleGain) {
-      bondPriceChange_.add(bucket, value);
+      targets.sums[count] = &bondPriceChange_;
     }
+    return targets;
+  }
+
+  static void addTo(const Targets& targets, WithdrawalAccountBucket bucket, double value) {
+    for (BucketSums* sums : targets.sums) {
+      if (sums == nullptr) return;
+      sums->add(bucket, value);
+    }
+  }
+
+  void add(const InvestmentFlow& flow) {
+    addTo(targetsOf(flow.type, flow.saleGain, flow.source), flow.bucket, flow.value);
   }
 
   void writeTo(CompactPeriodSummaries& kept) const {
@@ -148,6 +167,9 @@ class FiguresInPlace {
 // A period's tax amounts by key, in the order the keys first came: a handful a year.
 class TaxSums {
  public:
+  // Room for `entities` keys, as many as the period has tax entities at most.
+  explicit TaxSums(size_t entities) { sums_.reserve(entities); }
+
   void add(ProjectionTaxKey key, double value) {
     auto entry = std::ranges::find(sums_, key, &std::pair<ProjectionTaxKey, double>::first);
     if (entry == sums_.end()) entry = sums_.insert(sums_.end(), {std::move(key), 0.0});
@@ -182,34 +204,39 @@ void addInvestmentFlows(InvestmentFlowSums& sums, const Entity& entity, const Bu
             .source = holdingSourceTypeFrom(entity.generatedFrom.get())});
 }
 
-// The tax buckets of a period's yield sources, each resolved at the first yield that reads it.
-class YieldSourceBuckets {
+// Where the yields of each yield source count, worked out at the first yield that reads the source:
+// its tax bucket and the sums of `flows` it adds to.
+class YieldSourceTargets {
  public:
-  YieldSourceBuckets(std::span<const PeriodYieldSource> sources, const YieldBucketResolver& resolve)
-      : sources_(sources), resolve_(resolve), buckets_(sources.size()) {}
+  YieldSourceTargets(std::span<const PeriodYieldSource> sources, const YieldBucketResolver& resolve,
+                     InvestmentFlowSums& flows)
+      : sources_(sources), resolve_(resolve), flows_(flows), targets_(sources.size()) {}
 
-  WithdrawalAccountBucket of(uint32_t source) {
-    std::optional<std::optional<WithdrawalAccountBucket>>& bucket = buckets_[source];
-    if (!bucket) bucket = resolve_ ? resolve_(sources_[source]) : std::nullopt;
-    return bucket->value_or(WithdrawalAccountBucket::taxable);
+  void add(const PeriodHoldingYield& yield) {
+    std::optional<Target>& target = targets_[yield.source];
+    if (!target) target = targetOf(sources_[yield.source]);
+    InvestmentFlowSums::addTo(target->sums, target->bucket, yield.value);
   }
 
  private:
+  struct Target {
+    InvestmentFlowSums::Targets sums;
+    WithdrawalAccountBucket bucket = WithdrawalAccountBucket::taxable;
+  };
+
+  // A source of a type that is no investment flow adds to no sum.
+  Target targetOf(const PeriodYieldSource& source) {
+    if (!isInvestmentFlowType(source.type)) return {};
+    const std::optional<WithdrawalAccountBucket> bucket = resolve_ ? resolve_(source) : std::nullopt;
+    return {.sums = flows_.targetsOf(source.type, source.saleGain, source.sourceType),
+            .bucket = bucket.value_or(WithdrawalAccountBucket::taxable)};
+  }
+
   std::span<const PeriodYieldSource> sources_;
   const YieldBucketResolver& resolve_;
-  std::vector<std::optional<std::optional<WithdrawalAccountBucket>>> buckets_;
+  InvestmentFlowSums& flows_;
+  std::vector<std::optional<Target>> targets_;
 };
-
-void addHoldingYield(InvestmentFlowSums& sums, const PeriodHoldingYield& yield,
-                     std::span<const PeriodYieldSource> sources, YieldSourceBuckets& buckets) {
-  const PeriodYieldSource& source = sources[yield.source];
-  if (!isInvestmentFlowType(source.type)) return;
-  sums.add({.type = source.type,
-            .bucket = buckets.of(yield.source),
-            .value = yield.value,
-            .saleGain = source.saleGain,
-            .source = source.sourceType});
-}
 
 bool isLowerAscii(char c) {
   return c >= 'a' && c <= 'z';
@@ -299,7 +326,7 @@ void ProjectionPeriodSummaryBuilder::keep(
   FirstComeSums<ExpenseType, expenseTypeNames.names.size()> expenses;
   FirstComeSums<IncomeType, incomeTypeNames.names.size()> incomes;
   FiguresInPlace yields(holdingYields);
-  YieldSourceBuckets yieldBuckets(yieldSources, resolveYieldBucket);
+  YieldSourceTargets yieldTargets(yieldSources, resolveYieldBucket, investmentFlows);
   FiguresInPlace expenseFiguresInPlace(expenseFigures);
   FiguresInPlace incomeFiguresInPlace(incomeFigures);
   const auto addIncome = [&](IncomeType type, double value, bool requiredMinimumDistribution, bool rothConversion) {
@@ -308,9 +335,7 @@ void ProjectionPeriodSummaryBuilder::keep(
     if (rothConversion) summary.rothConversionIncome += value;
   };
   const auto addFiguresBefore = [&](size_t index) {
-    yields.addBefore(index, [&](const PeriodHoldingYield& yield) {
-      addHoldingYield(investmentFlows, yield, yieldSources, yieldBuckets);
-    });
+    yields.addBefore(index, [&](const PeriodHoldingYield& yield) { yieldTargets.add(yield); });
     expenseFiguresInPlace.addBefore(
         index, [&](const PeriodExpenseFigure& figure) { expenses.add(figure.type, figure.value); });
     incomeFiguresInPlace.addBefore(index, [&](const PeriodIncomeFigure& figure) {
@@ -333,7 +358,7 @@ void ProjectionPeriodSummaryBuilder::keep(
   }
   addFiguresBefore(derivedEntities.size());
 
-  TaxSums taxes;
+  TaxSums taxes(taxEntities.size());
   const FederalTaxComputationEntity* federal = nullptr;
   for (const auto& entity : taxEntities) {
     if (isa<Expense>(*entity)) {

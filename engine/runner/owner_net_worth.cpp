@@ -14,9 +14,11 @@ namespace {
 
 constexpr std::string_view shared = "shared";
 
-// Amounts by owner key in the order the keys first came.
+// Amounts by owner key in the order the keys first came, made afresh in `amounts`.
 class OwnerAmounts {
  public:
+  explicit OwnerAmounts(std::vector<OwnerAmount>& amounts) : amounts_(amounts) { amounts_.clear(); }
+
   void add(std::string_view owner, double amount) {
     for (auto& [key, sum] : amounts_) {
       if (key == owner) {
@@ -27,10 +29,9 @@ class OwnerAmounts {
     amounts_.push_back({owner, 0.0});
     amounts_.back().value += amount;
   }
-  std::vector<OwnerAmount> take() { return std::move(amounts_); }
 
  private:
-  std::vector<OwnerAmount> amounts_;
+  std::vector<OwnerAmount>& amounts_;
 };
 
 }  // namespace
@@ -144,10 +145,10 @@ OrderedMap<std::string, double> OwnerNetWorth::of(const RunEntities& entities) {
   return map;
 }
 
-std::vector<OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities) {
+std::span<const OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities) {
   useNumbering(entities);
   addRuntimeExtras(entities);
-  OwnerAmounts networth;
+  OwnerAmounts networth(amounts_);
   for (Account& account : accounts_) {
     double amount = 0;
     if (account.cashOnly) {
@@ -169,7 +170,7 @@ std::vector<OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities) {
     networth.add(shared, current ? entities.value(*held) : asset.startValue);
   }
   for (const auto& debt : startSnapshot_.debts) networth.add(shared, -debt->currentBalance);
-  return networth.take();
+  return amounts_;
 }
 
 }  // namespace kestrova::engine

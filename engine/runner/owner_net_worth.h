@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,8 +43,9 @@ class OwnerNetWorth {
   OwnerNetWorth& operator=(const OwnerNetWorth&) = delete;
 
   OrderedMap<std::string, double> of(const RunEntities& entities);
-  // The same amounts in the same order; the owner texts live until ownership changes.
-  std::vector<OwnerAmount> amounts(const RunEntities& entities);
+  // The same amounts in the same order, kept until the next call; the owner texts live until
+  // ownership changes.
+  std::span<const OwnerAmount> amounts(const RunEntities& entities);
 
  private:
   // An id the entries may hold, with its handle once the numbering has one, and the value to
@@ -99,6 +101,8 @@ class OwnerNetWorth {
   std::shared_ptr<const EntityHandles> numbering_;
   std::vector<KnownHandle> knownHandles_;
   std::vector<TypeAmounts> extras_;
+  // The last amounts, whose room the next year end reuses.
+  std::vector<OwnerAmount> amounts_;
 };
 
 }  // namespace kestrova::engine

@@ -31,7 +31,7 @@ void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime
 }
 
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value) {
-  const uint32_t source = state.periodYieldSources.indexOf(handle, type, idEnding, state.entities.fieldsSource(handle));
+  const uint32_t source = state.yieldSources.indexOf(handle, type, idEnding, state.entities.fieldsSource(handle));
   state.periodYields.push_back({.before = state.periodDerived.size(), .source = source, .value = value});
 }
 

@@ -12,8 +12,8 @@
 
 namespace kestrova::engine {
 
-// The sources of a period's yields, one per holding as valued or sold, type and id ending, found
-// by the holding's handle: a yield then keeps only its place, its source's index and its value.
+// The sources of a run's yields, one per holding as valued or sold, type and id ending, found by
+// the holding's handle: a yield then keeps only its place, its source's index and its value.
 class PeriodYieldSources {
  public:
   // The index of the source of `holding`, the entity under `handle`, for `type` and `idEnding` (a

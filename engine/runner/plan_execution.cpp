@@ -888,7 +888,7 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .derivedEntities = &state_.periodDerived,
       .taxEntities = &state_.periodTaxEntities,
       .holdingYields = &state_.periodYields,
-      .yieldSources = &state_.periodYieldSources,
+      .yieldSources = &state_.yieldSources,
       .expenseFigures = &state_.periodExpenses,
       .incomeFigures = &state_.periodIncomes,
       .periodStart = periodStart_,
@@ -908,7 +908,6 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
   state_.periodYields.clear();
-  state_.periodYieldSources.clear();
   state_.periodExpenses.clear();
   state_.periodIncomes.clear();
   state_.withdrawalAccumulator.clear();

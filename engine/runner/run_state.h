@@ -35,8 +35,8 @@ struct RunState {
   // The holdings' yields of the current period that the lean valuation kept as figures, in their
   // places among periodDerived; filled while keepDetail and yieldsAsFigures hold.
   std::vector<PeriodHoldingYield> periodYields;
-  // Their sources.
-  PeriodYieldSources periodYieldSources;
+  // Their sources, kept for the whole run: a holding's sources serve its yields of every year.
+  PeriodYieldSources yieldSources;
   // The paid expenses of the current period kept as figures, in their places among periodDerived;
   // filled while keepDetail and yieldsAsFigures hold.
   std::vector<PeriodExpenseFigure> periodExpenses;

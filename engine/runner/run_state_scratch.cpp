@@ -20,7 +20,7 @@ RunStateScratch::Lease::~Lease() {
   copy_->periodDerived.clear();
   copy_->periodTaxEntities.clear();
   copy_->periodYields.clear();
-  copy_->periodYieldSources.clear();
+  copy_->yieldSources.clear();
   copy_->periodExpenses.clear();
   copy_->periodIncomes.clear();
   owner_.spares_.push_back(std::move(copy_));
@@ -34,7 +34,7 @@ RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool withAccrual
   copy.periodDerived.clear();
   copy.periodTaxEntities.clear();
   copy.periodYields.clear();
-  copy.periodYieldSources.clear();
+  copy.yieldSources.clear();
   copy.periodExpenses.clear();
   copy.periodIncomes.clear();
   copy.withdrawalAccumulator.clear();

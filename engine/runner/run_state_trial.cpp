@@ -17,7 +17,7 @@ RunStateTrial::RunStateTrial(RunState& state, EntityTrialLog& log, bool previewC
       before_{.periodDerived = state.periodDerived.size(),
               .periodTaxEntities = state.periodTaxEntities.size(),
               .periodYields = state.periodYields.size(),
-              .periodYieldSources = state.periodYieldSources.size(),
+              .yieldSources = state.yieldSources.size(),
               .periodExpenses = state.periodExpenses.size(),
               .periodIncomes = state.periodIncomes.size(),
               .keepDetail = state.keepDetail,
@@ -35,7 +35,7 @@ RunStateTrial::~RunStateTrial() {
   cutTo(state_.periodDerived, before_.periodDerived);
   cutTo(state_.periodTaxEntities, before_.periodTaxEntities);
   cutTo(state_.periodYields, before_.periodYields);
-  state_.periodYieldSources.cutTo(before_.periodYieldSources);
+  state_.yieldSources.cutTo(before_.yieldSources);
   cutTo(state_.periodExpenses, before_.periodExpenses);
   cutTo(state_.periodIncomes, before_.periodIncomes);
   state_.keepDetail = before_.keepDetail;

@@ -26,7 +26,7 @@ class RunStateTrial {
     size_t periodDerived = 0;
     size_t periodTaxEntities = 0;
     size_t periodYields = 0;
-    size_t periodYieldSources = 0;
+    size_t yieldSources = 0;
     size_t periodExpenses = 0;
     size_t periodIncomes = 0;
     bool keepDetail = false;

@@ -185,12 +185,10 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
   }
 
   if (inputs.keepSummaries) {
-    std::vector<OwnerAmount> owners;
     std::optional<std::span<const OwnerAmount>> networthByOwner;
     if (!projected) {
       if (!ownerNetWorth_) ownerNetWorth_.emplace(startSnapshot_, resolver_, ownerLookup_, snapshotHoldingIds_);
-      owners = ownerNetWorth_->amounts(entities);
-      networthByOwner = owners;
+      networthByOwner = ownerNetWorth_->amounts(entities);
     }
     ProjectionPeriodSummaryBuilder::keep(
         *inputs.summaries, networthByOwner, period, inputs.assumptions, derived, taxes, netWorthChange,

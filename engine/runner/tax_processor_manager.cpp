@@ -511,11 +511,13 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
   // Read before a trial on the state sets it aside.
   const bool keepEntityDetails = state.keepEntityDetails;
-  // A settlement kept without details builds its entities with each evaluation: the last one's
-  // are kept, and evaluating it once more would cost more than building the others' did.
+  // A settlement kept without details keeps the entities of its last evaluation. Most end at their
+  // first, which builds them along with its figures; a later one is evaluated once more for them
+  // only when it is the last, which costs less than building them at every round.
   const bool bareEntitiesKept = retainDerived && !keepEntityDetails;
 
-  const auto evaluate = [&](const SettlementFundingIncome& funded, const TaxFundingLiquidationResult& liquidation) {
+  const auto evaluate = [&](const SettlementFundingIncome& funded, const TaxFundingLiquidationResult& liquidation,
+                            bool withBareEntities) {
     if (flatTax) return SettlementTaxEvaluation::ofFlatTax(time, flatTaxableIncome(extraIncome, liquidation));
     if (!usCalculator) {
       std::vector<TaxableRecord> all = supplements;
@@ -544,14 +546,14 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     }
     const UsTaxRulePackCalculator& quoting = contributionCalculator ? *contributionCalculator : *usCalculator;
     SettlementTaxEvaluation evaluation =
-        bareEntitiesKept ? SettlementTaxEvaluation::of(quoting.calculateSettlementFromBreakdown(*breakdown, time))
+        withBareEntities ? SettlementTaxEvaluation::of(quoting.calculateSettlementFromBreakdown(*breakdown, time))
                          : SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
     evaluation.quotingCalculator = std::move(contributionCalculator);
     if (memoizable) memo.emplace_back(key, evaluation);
     return evaluation;
   };
 
-  SettlementTaxEvaluation current = evaluate({}, {});
+  SettlementTaxEvaluation current = evaluate({}, {}, bareEntitiesKept);
   const double firstSurcharge = current.irmaaSurcharge;
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
@@ -666,7 +668,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
       return finish(current, amountToPay, 0, {}, estimate);
     }
 
-    current = evaluate(funded, fundingResult);
+    current = evaluate(funded, fundingResult, false);
     recomputed = current.totalLiability;
     if (sameToTheCent(recomputed, estimate)) {
       const double refund =
