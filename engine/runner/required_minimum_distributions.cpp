@@ -139,20 +139,26 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
                                                       double amount) {
   if (amount <= tolerance) return 0.0;
   const FinancialPlanRunner& setup = run.setup();
-  double taken = 0.0;
-  {
+  const double before = accountBalance(run, account.id, state);
+  // Made once: a policy holds lists, and a run draws each year from every eligible account.
+  static const ExpenseWithdrawalPolicy noPolicy;
+  static const WithdrawalRule noRule;
+  const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
+  const double unfunded = drawOnAccount(run, state, time, amount, noPolicy, rule, account.id,
+                                        {.booking = {.distribution = {.label = "Required Minimum Distribution",
+                                                                      .sourceName = "requiredMinimumDistribution"},
+                                                     .retainPeriodDerived = state.keepDetail}});
+  double after = 0.0;
+  if (unfunded > tolerance) {
+    // Covered with the account's entries alone in sight, as they were drawn on: the pool then
+    // counts toward what the account gave.
     const AccountEntitiesInView view(run, state, account.id);
-    const double before = view.balance();
-    // Made once: a policy holds lists, and a run draws each year from every eligible account.
-    static const ExpenseWithdrawalPolicy noPolicy;
-    static const WithdrawalRule noRule;
-    const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
-    deductByPolicy(run, state, time, amount, noPolicy, rule,
-                   {.booking = {.distribution = {.label = "Required Minimum Distribution",
-                                                 .sourceName = "requiredMinimumDistribution"},
-                                .retainPeriodDerived = state.keepDetail}});
-    taken = std::clamp(before - view.balance(), 0.0, amount);
+    coverShortfall(run, state, time, amount, unfunded, rule);
+    after = view.balance();
+  } else {
+    after = accountBalance(run, account.id, state);
   }
+  const double taken = std::clamp(before - after, 0.0, amount);
   if (taken <= tolerance) return 0.0;
 
   creditCash(run, state, time, taken, IncomeType::customIncome);
