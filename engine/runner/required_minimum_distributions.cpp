@@ -104,42 +104,13 @@ void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndB
   }
 }
 
-void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const DateTime& time,
-                                       const PriorYearEndBalances& priorYearEndBalances) {
-  const FinancialPlanRunner& setup = run.setup();
-  const int64_t year = time.toUtc().year();
-  std::optional<UserAccountContext> made;
-  const std::optional<DistributionRules> rules = distributionRulesForYear(setup, year, made);
-  if (!rules) return;
-  for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
-    const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
-    if (category == nullptr) continue;
-    const std::optional<UserProfile> owner = ownerOf(run, *account, rules->household);
-    if (!owner) continue;
-    const std::optional<int64_t> startAge = category->startAgeForBirthYear(owner->birthYear);
-    // The birth month plays no part: the year a member turns the start age is the first year.
-    const int64_t age = owner->ageAtYearEnd(year);
-    if (!startAge || age < *startAge) continue;
-    const std::optional<double> divisor = rules->rule->uniformLifetimeDivisorForAge(age);
-    if (!divisor) continue;
+namespace {
 
-    const double currentBalance = accountBalance(run, account->id, state);
-    const double* priorBalance = priorYearEndBalances.find(account->id);
-    const double base = priorBalance ? *priorBalance : currentBalance;
-    if (base <= tolerance) continue;
-    const double shortfall = std::max(0.0, base / *divisor - distributedThisYear(run, year, account->id));
-    if (shortfall <= tolerance) continue;
-    const double requested = std::min(shortfall, currentBalance);
-    if (requested > tolerance) withdrawRequiredMinimumDistributionFromAccount(run, state, *account, time, requested);
-  }
-}
-
-double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState& state,
-                                                      const InvestmentAccount& account, const DateTime& time,
-                                                      double amount) {
-  if (amount <= tolerance) return 0.0;
+// withdrawRequiredMinimumDistributionFromAccount of more than 0.01 from an account whose entries
+// hold `before`.
+double drawFromAccountHolding(RunContext& run, RunState& state, const InvestmentAccount& account, const DateTime& time,
+                              double amount, double before) {
   const FinancialPlanRunner& setup = run.setup();
-  const double before = accountBalance(run, account.id, state);
   // Made once: a policy holds lists, and a run draws each year from every eligible account.
   static const ExpenseWithdrawalPolicy noPolicy;
   static const WithdrawalRule noRule;
@@ -170,6 +141,46 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
       "Cash from Required Minimum Distribution for " + account.name, taken, Frequency::oneTime, firstHolding);
   state.periodDerived.push_back(stampDerivedEntity(cash, time, time));
   return taken;
+}
+
+}  // namespace
+
+void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const DateTime& time,
+                                       const PriorYearEndBalances& priorYearEndBalances) {
+  const FinancialPlanRunner& setup = run.setup();
+  const int64_t year = time.toUtc().year();
+  std::optional<UserAccountContext> made;
+  const std::optional<DistributionRules> rules = distributionRulesForYear(setup, year, made);
+  if (!rules) return;
+  for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
+    const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
+    if (category == nullptr) continue;
+    const std::optional<UserProfile> owner = ownerOf(run, *account, rules->household);
+    if (!owner) continue;
+    const std::optional<int64_t> startAge = category->startAgeForBirthYear(owner->birthYear);
+    // The birth month plays no part: the year a member turns the start age is the first year.
+    const int64_t age = owner->ageAtYearEnd(year);
+    if (!startAge || age < *startAge) continue;
+    const std::optional<double> divisor = rules->rule->uniformLifetimeDivisorForAge(age);
+    if (!divisor) continue;
+
+    const double currentBalance = accountBalance(run, account->id, state);
+    const double* priorBalance = priorYearEndBalances.find(account->id);
+    const double base = priorBalance ? *priorBalance : currentBalance;
+    if (base <= tolerance) continue;
+    const double shortfall = std::max(0.0, base / *divisor - distributedThisYear(run, year, account->id));
+    if (shortfall <= tolerance) continue;
+    const double requested = std::min(shortfall, currentBalance);
+    // The balance as the draw would measure it: nothing has changed since.
+    if (requested > tolerance) drawFromAccountHolding(run, state, *account, time, requested, currentBalance);
+  }
+}
+
+double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState& state,
+                                                      const InvestmentAccount& account, const DateTime& time,
+                                                      double amount) {
+  if (amount <= tolerance) return 0.0;
+  return drawFromAccountHolding(run, state, account, time, amount, accountBalance(run, account.id, state));
 }
 
 void diagnoseRequiredMinimumDistributionShortfalls(const RunContext& run, const DateTime& time) {
