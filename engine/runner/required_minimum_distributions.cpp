@@ -104,6 +104,47 @@ void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndB
   }
 }
 
+namespace {
+
+// withdrawRequiredMinimumDistributionFromAccount of more than 0.01 from an account whose entries
+// hold `before`.
+double drawFromAccountHolding(RunContext& run, RunState& state, const InvestmentAccount& account, const DateTime& time,
+                              double amount, double before) {
+  const FinancialPlanRunner& setup = run.setup();
+  // Made once: a policy holds lists, and a run draws each year from every eligible account.
+  static const ExpenseWithdrawalPolicy noPolicy;
+  static const WithdrawalRule noRule;
+  const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
+  const double unfunded = drawOnAccount(run, state, time, amount, noPolicy, rule, account.id,
+                                        {.booking = {.distribution = {.label = "Required Minimum Distribution",
+                                                                      .sourceName = "requiredMinimumDistribution"},
+                                                     .retainPeriodDerived = state.keepDetail}});
+  double after = 0.0;
+  if (unfunded > tolerance) {
+    // Covered with the account's entries alone in sight, as they were drawn on: the pool then
+    // counts toward what the account gave.
+    const AccountEntitiesInView view(run, state, account.id);
+    coverShortfall(run, state, time, amount, unfunded, rule);
+    after = view.balance();
+  } else {
+    after = accountBalance(run, account.id, state);
+  }
+  const double taken = std::clamp(before - after, 0.0, amount);
+  if (taken <= tolerance) return 0.0;
+
+  creditCash(run, state, time, taken, IncomeType::customIncome);
+  // Only a run that keeps more of the period's flows than its summary reads the cash entity.
+  if (!keepsDerivedDetails(state)) return taken;
+  const EntityPtr firstHolding = account.entities.empty() ? nullptr : account.entities.front();
+  const BasicEntity cash = BasicEntity::cash(
+      account.id + "_required_minimum_distribution_cash_" + std::to_string(time.microsecondsSinceEpoch()),
+      "Cash from Required Minimum Distribution for " + account.name, taken, Frequency::oneTime, firstHolding);
+  state.periodDerived.push_back(stampDerivedEntity(cash, time, time));
+  return taken;
+}
+
+}  // namespace
+
 void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const DateTime& time,
                                        const PriorYearEndBalances& priorYearEndBalances) {
   const FinancialPlanRunner& setup = run.setup();
@@ -130,7 +171,8 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
     const double shortfall = std::max(0.0, base / *divisor - distributedThisYear(run, year, account->id));
     if (shortfall <= tolerance) continue;
     const double requested = std::min(shortfall, currentBalance);
-    if (requested > tolerance) withdrawRequiredMinimumDistributionFromAccount(run, state, *account, time, requested);
+    // The balance as the draw would measure it: nothing has changed since.
+    if (requested > tolerance) drawFromAccountHolding(run, state, *account, time, requested, currentBalance);
   }
 }
 
@@ -138,32 +180,7 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
                                                       const InvestmentAccount& account, const DateTime& time,
                                                       double amount) {
   if (amount <= tolerance) return 0.0;
-  const FinancialPlanRunner& setup = run.setup();
-  double taken = 0.0;
-  {
-    const AccountEntitiesInView view(run, state, account.id);
-    const double before = view.balance();
-    // Made once: a policy holds lists, and a run draws each year from every eligible account.
-    static const ExpenseWithdrawalPolicy noPolicy;
-    static const WithdrawalRule noRule;
-    const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
-    deductByPolicy(run, state, time, amount, noPolicy, rule,
-                   {.booking = {.distribution = {.label = "Required Minimum Distribution",
-                                                 .sourceName = "requiredMinimumDistribution"},
-                                .retainPeriodDerived = state.keepDetail}});
-    taken = std::clamp(before - view.balance(), 0.0, amount);
-  }
-  if (taken <= tolerance) return 0.0;
-
-  creditCash(run, state, time, taken, IncomeType::customIncome);
-  // Only a run that keeps more of the period's flows than its summary reads the cash entity.
-  if (!keepsDerivedDetails(state)) return taken;
-  const EntityPtr firstHolding = account.entities.empty() ? nullptr : account.entities.front();
-  const BasicEntity cash = BasicEntity::cash(
-      account.id + "_required_minimum_distribution_cash_" + std::to_string(time.microsecondsSinceEpoch()),
-      "Cash from Required Minimum Distribution for " + account.name, taken, Frequency::oneTime, firstHolding);
-  state.periodDerived.push_back(stampDerivedEntity(cash, time, time));
-  return taken;
+  return drawFromAccountHolding(run, state, account, time, amount, accountBalance(run, account.id, state));
 }
 
 void diagnoseRequiredMinimumDistributionShortfalls(const RunContext& run, const DateTime& time) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/runner/withdrawal_test_support.h"
@@ -251,6 +252,53 @@ TEST(RequiredMinimumDistributionsTest, SellsByThePlansRuleFromTheAccountAloneAnd
   EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 1000);
   EXPECT_DOUBLE_EQ(valueOf(state, "savings_cash"), 20);
   EXPECT_DOUBLE_EQ(withdrawRequiredMinimumDistributionFromAccount(*run, state, *account, newYear2025, 0.01), 0);
+}
+
+// Whatever the plan's rule names first, a distribution comes out of its own account: not out of
+// the preferred cash of the bank, nor out of another pre-tax account ahead of it in the order.
+TEST(RequiredMinimumDistributionsTest, DrawsOnItsAccountAloneWhateverTheRuleNamesFirst) {
+  UsCalculatorFixture packs(Packs{packWithRmd()});
+  const char* rules[] = {
+      R"({"preferredCashEntityIds": ["bank_cash"]})",
+      R"({"withdrawStrategy": {"type": "byAccountOrder", "orderedIds": ["bank_cash", "other", "ira"]}})",
+      R"({"withdrawStrategy": {"type": "byAccountOrder", "orderedIds": ["other_stock_0", "ira"]}})",
+      R"({"withdrawStrategy": {"type": "byTaxBucket", "bucketOrder": ["cash", "taxDeferred"]}})",
+  };
+  for (const char* rule : rules) {
+    SCOPED_TRACE(rule);
+    const InvestmentAccountPtr account = ira(Type::traditionalIRA, 530);
+    const InvestmentAccountPtr other =
+        ownedAccount("other", Type::traditionalIRA, {{EntityType::stock, 1.0}}, 400, {"alex"});
+    const Json sections = {{"rmdWithdrawalRule", Json::parse(rule)}};
+    const TestRun run(runnerWith({other, account}, household(), packs.path(), sections));
+    RunState state = seededRunState(*run, false);
+
+    EXPECT_DOUBLE_EQ(withdrawRequiredMinimumDistributionFromAccount(*run, state, *account, newYear2025, 20), 20);
+
+    EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_0"), 510);
+    EXPECT_DOUBLE_EQ(valueOf(state, "other_stock_0"), 400);
+    // Where custom income goes.
+    EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 1020);
+  }
+}
+
+// A rule that sells nothing leaves the whole distribution unfunded; after today no cash pool
+// covers it, and the run stops with what was asked and what was left.
+TEST(RequiredMinimumDistributionsTest, ADistributionItsRuleCannotFundFailsWithTheAmountLeft) {
+  UsCalculatorFixture packs(Packs{packWithRmd()});
+  const InvestmentAccountPtr account = ira(Type::traditionalIRA, 530);
+  const Json sections = Json::parse(R"({"rmdWithdrawalRule": {"allowSellNonCashIfInsufficient": false}})");
+  const TestRun run(runnerWith({account}, household(), packs.path(), sections));
+  RunState state = seededRunState(*run, false);
+  try {
+    withdrawRequiredMinimumDistributionFromAccount(*run, state, *account, newYear2025, 20);
+    ADD_FAILURE() << "an unfunded distribution passed";
+  } catch (const InsufficientFundsError& error) {
+    EXPECT_DOUBLE_EQ(error.requested(), 20);
+    EXPECT_DOUBLE_EQ(error.remaining(), 20);
+  }
+  EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_0"), 530);
+  EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 1000);
 }
 
 // Entries of two listed accounts, of an unlisted one and plain cash, each holding a different

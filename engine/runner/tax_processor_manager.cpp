@@ -499,9 +499,9 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
                                                             double additionalOrdinaryIncome,
                                                             const TaxCalculatorPtr& calculatorOverride, RunState* own) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
-  const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
-  // Neither kind derives from the other, and a failing cast walks the whole hierarchy.
-  const bool flatTax = !usCalculator && dynamic_cast<const SimpleFlatTaxCalculator*>(calculator.get()) != nullptr;
+  const TaxCalculatorKind::Kind kind = previewCalculatorKind_.of(*calculator);
+  const UsTaxRulePackCalculator* usCalculator = kind.rulePack;
+  const bool flatTax = kind.flat;
   const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
   // Only a calculator of the entity interface is handed the extra income as a record.
   std::vector<TaxableRecord> supplements;

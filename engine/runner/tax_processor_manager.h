@@ -21,6 +21,7 @@
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/run_state_scratch.h"
+#include "engine/runner/tax_calculator_kind.h"
 #include "engine/runner/tax_cash_move.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/runner/withdrawal_index.h"
@@ -245,6 +246,8 @@ class TaxProcessor {
   CachedUsaIncomeBreakdown breakdownCache_;
   // The flat taxable income of the year's records, kept until the next record arrives.
   std::optional<double> flatTaxableIncomeCache_;
+  // The kind of the calculator the last preview priced with.
+  TaxCalculatorKind previewCalculatorKind_;
 };
 
 // One tax processor per calendar year of a run, made on first use.

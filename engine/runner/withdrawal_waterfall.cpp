@@ -217,6 +217,10 @@ struct WithdrawalLists::Lists {
   uint64_t bucketTargetsRevision = 0;
   bool bucketTargetsBypassedGate = false;
   RetirementWithdrawalGate::AnswerSpan bucketTargetsGateSpan;
+  // The cash and the other holdings of the one account a draw on one account sees, in the
+  // entries' order.
+  std::vector<EntityHandle> oneAccountCash;
+  std::vector<EntityHandle> oneAccountHoldings;
   // Cash entities to draw on.
   std::vector<EntityHandle> cash;
   std::vector<EntityHandle> accountCash;
@@ -267,13 +271,68 @@ class WaterfallListsLoan {
   std::unique_ptr<WaterfallLists> own_;
 };
 
+// What a waterfall sees of the run's entries: every one, and a shortfall it covers itself.
+class EveryEntry {
+ public:
+  static constexpr bool leavesShortfall = false;
+
+  explicit EveryEntry(const HoldingAccounts& accounts) : accounts_(accounts) {}
+  const std::vector<EntityHandle>& cash() const { return accounts_.cash(); }
+  const std::vector<EntityHandle>& otherHoldings() const { return accounts_.otherHoldings(); }
+  bool sees(EntityHandle) const { return true; }
+
+ private:
+  const HoldingAccounts& accounts_;
+};
+
+// Only the entries held in one account, as if they were the run's only entries; a shortfall is
+// left to the caller. Lists them in `lists`.
+class OneAccountsEntries {
+ public:
+  static constexpr bool leavesShortfall = true;
+
+  OneAccountsEntries(const HoldingAccounts& accounts, const OrderedMap<std::string, InvestmentAccountType>& table,
+                     const std::string& accountId, WaterfallLists& lists)
+      : accounts_(accounts),
+        accountId_(accountId),
+        place_(HoldingAccounts::placeIn(table, accountId)),
+        cash_(listSeen(accounts.cash(), lists.oneAccountCash)),
+        otherHoldings_(listSeen(accounts.otherHoldings(), lists.oneAccountHoldings)) {}
+  const std::vector<EntityHandle>& cash() const { return cash_; }
+  const std::vector<EntityHandle>& otherHoldings() const { return otherHoldings_; }
+  bool sees(EntityHandle handle) const {
+    // Accounts outside the table share its place, so their ids tell them apart.
+    return accounts_.accountPlace(handle) == place_ &&
+           (place_ != HoldingAccounts::notInTable || accounts_.accountId(handle) == accountId_);
+  }
+
+ private:
+  const std::vector<EntityHandle>& listSeen(const std::vector<EntityHandle>& entries,
+                                            std::vector<EntityHandle>& seen) const {
+    seen.clear();
+    for (const EntityHandle handle : entries) {
+      if (sees(handle)) seen.push_back(handle);
+    }
+    return seen;
+  }
+
+  const HoldingAccounts& accounts_;
+  const std::string& accountId_;
+  size_t place_;
+  const std::vector<EntityHandle>& cash_;
+  const std::vector<EntityHandle>& otherHoldings_;
+};
+
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
-// entities touched so far, named by their handles.
+// entities touched so far, named by their handles. It sees the entries `Sight` shows it.
+template <typename Sight>
 class Waterfall {
  public:
+  // `sight(accounts, lists)` makes the sight of the entries from their accounts.
+  template <typename MakeSight>
   Waterfall(RunContext& run, RunState& state, const DateTime& time, double amount,
             const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const WithdrawalOptions& options,
-            WaterfallLists& lists)
+            WaterfallLists& lists, const MakeSight& sight)
       : run_(run),
         state_(state),
         time_(time),
@@ -285,25 +344,29 @@ class Waterfall {
         accounts_(run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(),
                                                      run.accounts().accountTypeById)),
         lists_(lists),
+        sight_(sight(accounts_, lists_)),
         requested_(amount),
         remaining_(amount) {
     lists_.cashStates.clear();
   }
 
-  void run() {
+  // Returns what a sight that leaves a shortfall leaves unfunded.
+  double run() {
     requireFinitePayment(requested_, "the expense withdrawal", time_);
     if (rule_.withdrawStrategy) {
       runStrategyOrder(*rule_.withdrawStrategy);
     } else {
       runLegacyOrder();
     }
-    if (remaining_ <= tolerance) return;
-    if (!coverReplayedShortfall(run_, state_, time_, remaining_)) {
-      throw InsufficientFundsError("expense withdrawal", requested_, remaining_, time_.toUtc(),
-                                   strategyName(rule_.withdrawStrategy));
+    if (remaining_ <= tolerance) return 0;
+    if constexpr (Sight::leavesShortfall) {
+      return remaining_;
+    } else {
+      coverShortfall(run_, state_, time_, requested_, remaining_, rule_);
+      // The pool may be new to the entries.
+      recordWithdrawal(accountTypeForEntity(run_, entities_.fields(*entities_.handleOf(incomeCashPoolId))), remaining_);
+      return 0;
     }
-    // The pool may be new to the entries.
-    recordWithdrawal(accountTypeForEntity(run_, entities_.fields(*entities_.handleOf(incomeCashPoolId))), remaining_);
   }
 
  private:
@@ -319,7 +382,7 @@ class Waterfall {
   // entities' order. A withdrawal changes the values of entities, never their kinds.
   template <typename Keep, typename Visit>
   void forEachCashWhere(const Keep& keep, const Visit& visit) const {
-    for (const EntityHandle handle : accounts_.cash()) {
+    for (const EntityHandle handle : sight_.cash()) {
       if (keep(heldAt(handle), handle)) visit(handle);
     }
   }
@@ -333,7 +396,7 @@ class Waterfall {
   template <typename Keep>
   const std::vector<SaleCandidate>& nonCashWhere(const Keep& keep) {
     lists_.candidates.clear();
-    for (const EntityHandle handle : accounts_.otherHoldings()) {
+    for (const EntityHandle handle : sight_.otherHoldings()) {
       if (keep(heldAt(handle), handle)) lists_.candidates.push_back(saleCandidate(entities_, handle));
     }
     return lists_.candidates;
@@ -342,7 +405,8 @@ class Waterfall {
   void runLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
       if (remaining_ <= tolerance) break;
-      if (const std::optional<EntityHandle> handle = entities_.cashHandleOf(id)) deductCashEntity(*handle);
+      const std::optional<EntityHandle> handle = entities_.cashHandleOf(id);
+      if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
     const auto allowed = [this](const BasicEntity& entity, EntityHandle) { return isAllowed(entity.id); };
     if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
@@ -378,7 +442,7 @@ class Waterfall {
       if (remaining_ <= tolerance) break;
       if (!target.isAccount()) {
         const std::optional<EntityHandle> handle = target.entity ? target.entity : entities_.handleOf(*target.id);
-        if (!handle) continue;
+        if (!handle || !sight_.sees(*handle)) continue;
         const Entity& entity = entities_.fields(*handle);
         if (basicEntityOfType(&entity, EntityType::cash)) {
           deductCashEntity(*handle);
@@ -403,7 +467,9 @@ class Waterfall {
   // behind everything, the pre-tax accounts kept for last while their owners are young.
   void orderStrategyTargets(const WithdrawStrategy& strategy) {
     const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy);
-    if (byBucket != nullptr && keptBucketTargetsHold(byBucket->bucketOrder)) return;
+    // Targets listed from one account's entries hold for no other draw.
+    const bool keepsTargets = byBucket != nullptr && !Sight::leavesShortfall;
+    if (keepsTargets && keptBucketTargetsHold(byBucket->bucketOrder)) return;
     lists_.bucketTargetsRevision = 0;
     const std::optional<DateTime> time = gateBypassed() ? std::nullopt : std::optional<DateTime>(time_);
     std::vector<StrategyTarget>& targets = lists_.targets;
@@ -461,7 +527,7 @@ class Waterfall {
     addCashOutsideAccounts();
     for (const StrategyTarget& target : deferred) add(target);
     listAccountEntries();
-    if (byBucket != nullptr) {
+    if (keepsTargets) {
       lists_.bucketTargetsRevision = accounts_.revision();
       lists_.bucketTargetsBypassedGate = gateBypassed();
       if (!gateBypassed()) lists_.bucketTargetsGateSpan = gate_.answersAround(time_);
@@ -482,8 +548,8 @@ class Waterfall {
     };
     for (StrategyTarget& target : lists_.targets) {
       if (!target.isAccount()) continue;
-      target.cash = listIn(accounts_.cash(), target.accountPlace, lists_.targetCash);
-      target.holdings = listIn(accounts_.otherHoldings(), target.accountPlace, lists_.targetHoldings);
+      target.cash = listIn(sight_.cash(), target.accountPlace, lists_.targetCash);
+      target.holdings = listIn(sight_.otherHoldings(), target.accountPlace, lists_.targetHoldings);
     }
   }
 
@@ -522,7 +588,7 @@ class Waterfall {
   double ensureTotalCashValue() {
     if (!totalCash_) {
       double total = 0.0;
-      for (const EntityHandle handle : accounts_.cash()) total += entities_.value(handle);
+      for (const EntityHandle handle : sight_.cash()) total += entities_.value(handle);
       totalCash_ = total;
     }
     return *totalCash_;
@@ -660,6 +726,8 @@ class Waterfall {
   // overdraws the income cash pool.
   const HoldingAccounts& accounts_;
   WaterfallLists& lists_;
+  // The cash and the other holdings the waterfall sees, in the entries' order.
+  Sight sight_;
   double requested_;
   double remaining_;
   std::optional<double> totalCash_;
@@ -688,7 +756,27 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
                     const WithdrawalOptions& options) {
   if (!(amount > 0)) return;
   WaterfallListsLoan loan(run.withdrawalLists());
-  Waterfall(run, state, time, amount, policy, rule, options, loan.lists()).run();
+  const auto everyEntry = [](const HoldingAccounts& accounts, WaterfallLists&) { return EveryEntry(accounts); };
+  Waterfall<EveryEntry>(run, state, time, amount, policy, rule, options, loan.lists(), everyEntry).run();
+}
+
+double drawOnAccount(RunContext& run, RunState& state, const DateTime& time, double amount,
+                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const std::string& accountId,
+                     const WithdrawalOptions& options) {
+  if (!(amount > 0)) return 0;
+  WaterfallListsLoan loan(run.withdrawalLists());
+  const auto oneAccount = [&](const HoldingAccounts& accounts, WaterfallLists& lists) {
+    return OneAccountsEntries(accounts, run.accounts().accountTypeById, accountId, lists);
+  };
+  return Waterfall<OneAccountsEntries>(run, state, time, amount, policy, rule, options, loan.lists(), oneAccount).run();
+}
+
+void coverShortfall(RunContext& run, RunState& state, const DateTime& time, double requested, double unfunded,
+                    const WithdrawalRule& rule) {
+  if (!coverReplayedShortfall(run, state, time, unfunded)) {
+    throw InsufficientFundsError("expense withdrawal", requested, unfunded, time.toUtc(),
+                                 strategyName(rule.withdrawStrategy));
+  }
 }
 
 double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,
