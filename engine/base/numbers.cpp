@@ -113,17 +113,6 @@ std::string fixedText(double value, int fractionDigits) {
   return text;
 }
 
-double roundHalfAway(double value) {
-  // The C library's round() is a call of its own; a run's law rounds thousands of amounts a
-  // year. From 2^52 on every double is whole, and NaN and infinities fail the test as well.
-  if (!(std::fabs(value) < 0x1p52)) return value;
-  const double whole = static_cast<double>(static_cast<int64_t>(value));
-  const double fraction = value - whole;  // exact: both lie within one of each other
-  const double rounded = fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
-  // -0.3 rounds to -0.0, as round() gives it.
-  return std::copysign(rounded, value);
-}
-
 int64_t toInt64Checked(double value) {
   if (std::isnan(value) || std::isinf(value)) {
     throw UnsupportedError("Infinity or NaN toInt");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -16,8 +17,17 @@ std::string doubleText(double value);
 // Magnitudes from 1e21 fall back to doubleText.
 std::string fixedText(double value, int fractionDigits);
 
-// Rounds half away from zero (2.5 gives 3, -2.5 gives -3).
-double roundHalfAway(double value);
+// Rounds half away from zero (2.5 gives 3, -2.5 gives -3). Inline and without the C library's
+// round(), which is a call of its own: a run's law rounds thousands of amounts a year.
+inline double roundHalfAway(double value) {
+  // From 2^52 on every double is whole, and NaN and infinities fail the test as well.
+  if (!(std::fabs(value) < 0x1p52)) return value;
+  const double whole = static_cast<double>(static_cast<int64_t>(value));
+  const double fraction = value - whole;  // exact: both lie within one of each other
+  const double rounded = fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+  // -0.3 rounds to -0.0, as round() gives it.
+  return std::copysign(rounded, value);
+}
 
 // The whole part of `value` as an integer; NaN, infinities and values outside the int64 range
 // throw UnsupportedError instead of being undefined.

@@ -1,7 +1,5 @@
 #include "engine/plan/financial_assumption.h"
 
-#include <cmath>
-
 #include "engine/base/errors.h"
 
 namespace kestrova::engine {
@@ -14,17 +12,7 @@ FinancialAssumption FinancialAssumption::dividendReinvestFlag(bool isReinvested)
   return {AssumptionKind::dividendReinvestFlag, 0.0, 1.0, isReinvested};
 }
 
-bool FinancialAssumption::isValidRate(AssumptionKind kind, double annualRate) {
-  switch (kind) {
-    case AssumptionKind::bondYield: return std::isfinite(annualRate) && annualRate > -1.0;
-    case AssumptionKind::bondInterestYield: return std::isfinite(annualRate) && annualRate >= 0.0;
-    case AssumptionKind::dividendReinvestFlag: return false;
-    default: return true;
-  }
-}
-
-FinancialAssumption FinancialAssumption::ofRate(AssumptionKind kind, double annualRate) {
-  if (isValidRate(kind, annualRate)) return {kind, annualRate, 1.0, false};
+void FinancialAssumption::throwInvalidRate(AssumptionKind kind) {
   switch (kind) {
     case AssumptionKind::bondYield:
       throw ArgumentError("Bond total return must be finite and greater than -100%.", "annualRate");

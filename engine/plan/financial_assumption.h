@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -73,9 +74,22 @@ struct FinancialAssumption {
   }
   static FinancialAssumption dividendReinvestFlag(bool isReinvested);
   // The value of a rate kind, with the kind's constraint checked (inflation gets index 1.0).
-  static FinancialAssumption ofRate(AssumptionKind kind, double annualRate);
+  // Inline: generators give one at every ask, thousands a run.
+  static FinancialAssumption ofRate(AssumptionKind kind, double annualRate) {
+    if (!isValidRate(kind, annualRate)) throwInvalidRate(kind);
+    return {kind, annualRate, 1.0, false};
+  }
   // Whether ofRate accepts `annualRate` for `kind`.
-  static bool isValidRate(AssumptionKind kind, double annualRate);
+  static bool isValidRate(AssumptionKind kind, double annualRate) {
+    switch (kind) {
+      case AssumptionKind::bondYield: return std::isfinite(annualRate) && annualRate > -1.0;
+      case AssumptionKind::bondInterestYield: return std::isfinite(annualRate) && annualRate >= 0.0;
+      case AssumptionKind::dividendReinvestFlag: return false;
+      default: return true;
+    }
+  }
+  // The ArgumentError of ofRate for a rate of `kind` that isValidRate refuses.
+  [[noreturn]] static void throwInvalidRate(AssumptionKind kind);
 
   std::string_view name() const { return assumptionKindNames[static_cast<size_t>(kind)].name; }
   std::string_view typeName() const { return assumptionTypeName(kind); }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/base/civil_days.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/replayed_shortfall.h"
@@ -174,7 +175,9 @@ TaxYearContextFacts RunContext::taxYearContextFacts(const TaxContext& base, int6
 }
 
 void RunContext::addTaxInflationFacts(TaxYearContextFacts& facts) {
-  facts.taxInflationRate = assumptions_.inflationRateForSpan(DateTime::utc(facts.year, 12, 31), TimeSpan::year());
+  // Counted in days: DateTime::utc normalizes its fields in wide arithmetic, at every tax year.
+  const DateTime yearEnd = DateTime::utcOfEpochDay(civil::daysFromDate(facts.year, 12, 31));
+  facts.taxInflationRate = assumptions_.inflationRateForSpan(yearEnd, TimeSpan::year());
   facts.taxInflationBaseYear = setup_.taxRulePackCurrentYear();
   const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(facts.year);
   const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/plan/financial_assumption_generator.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/tax/temp_rule_pack_folder.h"
@@ -129,6 +134,33 @@ TEST(RunContextTest, AYearsCalculatorIsReusedOnlyWhileItsFactsStayTheSame) {
   EXPECT_EQ(contributionOf(contextOf(settled).perUserRetirementContributions.at("sam"),
                            RetirementContributionType::traditional401k),
             5000.0);
+}
+
+// An inflation rate for whatever instant is asked, which keeps the instants and spans asked.
+class RecordingInflationGenerator final : public FinancialAssumptionGenerator {
+ public:
+  FinancialAssumption generate(const DateTime& date, const TimeSpan& span) override {
+    asked.emplace_back(date, span);
+    return FinancialAssumption::ofRate(AssumptionKind::inflation, 0.025);
+  }
+  AssumptionKind assumptionType() const override { return AssumptionKind::inflation; }
+
+  std::vector<std::pair<DateTime, TimeSpan>> asked;
+};
+
+TEST(RunContextTest, AYearsTaxInflationRateIsTheRateOfTheYearsLastDay) {
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040));
+  const TaxContext base = TaxContext::fromUserAccountContext(couple());
+  // 2028 has a leap day and 2100 has none: a year's last day lies no fixed number of days after
+  // its first.
+  for (const int64_t year : {2026, 2028, 2100}) {
+    const auto inflation = std::make_shared<RecordingInflationGenerator>();
+    RunContext run(setup, {inflation});
+    EXPECT_EQ(run.buildYearSpecificTaxContext(base, year).taxInflationRate, 0.025) << year;
+    ASSERT_EQ(inflation->asked.size(), 1u) << year;
+    EXPECT_EQ(inflation->asked[0].first, DateTime::utc(year, 12, 31)) << year;
+    EXPECT_TRUE(inflation->asked[0].second == TimeSpan::year()) << year;
+  }
 }
 
 TEST(RunContextTest, TheSetUpCountsTheAgesOfEachYearsLivingHousehold) {

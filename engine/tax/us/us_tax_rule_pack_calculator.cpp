@@ -23,7 +23,7 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePack
       law_(std::make_shared<const UsTaxLaw>(std::move(repository), std::move(projectedPacks),
                                             context_.taxInflation())) {}
 
-UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law,
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext&& context, std::shared_ptr<const UsTaxLaw> law,
                                                  std::shared_ptr<const UsHouseholdYear> householdYear)
     : context_(std::move(context)), law_(std::move(law)), householdYear_(std::move(householdYear)) {
   if (law_->inflation() != context_.taxInflation()) {

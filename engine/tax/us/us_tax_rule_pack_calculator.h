@@ -36,8 +36,9 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   // A calculator of `context` under `law` when `context` has the law's inflation, since the
   // projection of a pack depends on nothing else; else under a new law of the same repository
   // and shared packs. `householdYear`, when given, holds the figures of the context's household
-  // in its year, which the calculator then reads instead of working them out.
-  UsTaxRulePackCalculator(TaxContext context, std::shared_ptr<const UsTaxLaw> law,
+  // in its year, which the calculator then reads instead of working them out. `context` is taken
+  // as an rvalue: runs make one of these every tax year, and a context taken by value moves twice.
+  UsTaxRulePackCalculator(TaxContext&& context, std::shared_ptr<const UsTaxLaw> law,
                           std::shared_ptr<const UsHouseholdYear> householdYear = nullptr);
 
   const TaxContext& context() const override { return context_; }
