@@ -21,13 +21,12 @@ namespace {
 // Amounts within a cent of zero are not moved.
 constexpr double tolerance = 0.01;
 
+// The plan's own rules read the amounts the set-up prepared; the others, and the years it did not
+// prepare, are worked out.
 double amountForFixedAutoInvestmentOccurrence(RunContext& run, const FixedAmountAutoInvestment& rule,
                                               const DateTime& occurrence) {
-  const AnnualAmountTerms terms{.annualAmount = rule.amount,
-                                .startDate = rule.startDate,
-                                .inflationBaseDate = rule.inflationBaseDate,
-                                .isInflationAdjusted = rule.inflationAdjusted};
-  return growthAdjustedAnnualAmount(run, terms, occurrence);
+  if (const double* prepared = run.preparedAnnualAmount(rule, yearOf(occurrence))) return *prepared;
+  return growthAdjustedAnnualAmount(run, AnnualAmountTerms::of(rule), occurrence);
 }
 
 }  // namespace

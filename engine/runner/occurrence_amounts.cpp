@@ -266,6 +266,13 @@ AnnualAmountTerms AnnualAmountTerms::of(const FlowEntity& flow) {
   return {flow.annualAmount, flow.annualGrowthRate, flow.startDate, flow.inflationBaseDate, flow.isInflationAdjusted};
 }
 
+AnnualAmountTerms AnnualAmountTerms::of(const FixedAmountAutoInvestment& rule) {
+  return {.annualAmount = rule.amount,
+          .startDate = rule.startDate,
+          .inflationBaseDate = rule.inflationBaseDate,
+          .isInflationAdjusted = rule.inflationAdjusted};
+}
+
 bool shouldAggregateRecurring(const FinancialPlanRunner& setup, Frequency flowFrequency, Frequency scheduledFrequency) {
   return RecurrenceCalendar::aggregatesOccurrences(setup.precision(), flowFrequency, scheduledFrequency);
 }

@@ -115,6 +115,10 @@ class RunContext {
   const double* preparedAnnualAmount(const FlowEntity& flow, int64_t year) const {
     return setup_.flowAnnualAmounts().find(flow, year, asksThePlansAssumptions_);
   }
+  // The same for one of the plan's fixed-amount automatic investments.
+  const double* preparedAnnualAmount(const FixedAmountAutoInvestment& rule, int64_t year) const {
+    return setup_.flowAnnualAmounts().find(rule, year, asksThePlansAssumptions_);
+  }
   // The lean checkpoint valuation's profiles by holding id.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
   // The accounts of the entries of a run's entities by handle.
