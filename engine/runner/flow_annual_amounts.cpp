@@ -32,19 +32,19 @@ FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlanRunner& setup) {
   const int64_t lastYear = plan.endDate.toUtc().year() + 1;
 
   FlowAnnualAmounts prepared;
-  const auto keep = [&](const auto& source) {
+  const auto keep = [&](auto& bySource, const auto& source) {
     const AnnualAmountTerms terms = AnnualAmountTerms::of(source);
     if (!changesFromYearToYear(terms) || (terms.isInflationAdjusted && !inflationIsFixed)) return;
     Amounts amounts{.followsInflation = terms.isInflationAdjusted, .firstYear = firstYear, .byYear = {}};
     for (int64_t year = firstYear; year <= lastYear; ++year) {
       amounts.byYear.push_back(annualAmountInYear(factors, terms, year));
     }
-    prepared.bySource_.insert_or_assign(&source, std::move(amounts));
+    bySource.insert_or_assign(&source, std::move(amounts));
   };
-  for (const IncomePtr& income : plan.incomes) keep(*income);
-  for (const ExpensePtr& expense : plan.expenses) keep(*expense);
+  for (const IncomePtr& income : plan.incomes) keep(prepared.byFlow_, *income);
+  for (const ExpensePtr& expense : plan.expenses) keep(prepared.byFlow_, *expense);
   for (const AutoInvestmentPtr& investment : plan.autoInvestments) {
-    if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(investment.get())) keep(*fixed);
+    if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(investment.get())) keep(prepared.byRule_, *fixed);
   }
   return prepared;
 }

@@ -23,11 +23,12 @@ class FlowAnnualAmounts {
   // The annual amount of `flow` in `year`; none for a flow or year not prepared, or for a flow
   // that follows inflation when the run does not ask the plan's own assumptions.
   const double* find(const FlowEntity& flow, int64_t year, bool runAsksThePlansAssumptions) const {
-    return findFor(&flow, year, runAsksThePlansAssumptions);
+    return findIn(byFlow_, &flow, year, runAsksThePlansAssumptions);
   }
-  // The same for one of the plan's fixed-amount automatic investments.
+  // The same for one of the plan's fixed-amount automatic investments. Their amounts change only
+  // with inflation: a run that asks other assumptions is told so without a look-up.
   const double* find(const FixedAmountAutoInvestment& rule, int64_t year, bool runAsksThePlansAssumptions) const {
-    return findFor(&rule, year, runAsksThePlansAssumptions);
+    return runAsksThePlansAssumptions ? findIn(byRule_, &rule, year, true) : nullptr;
   }
 
  private:
@@ -36,10 +37,16 @@ class FlowAnnualAmounts {
     int64_t firstYear = 0;
     std::vector<double> byYear;
   };
+  // A small map of pointers is searched element by element: flows and rules keep a map each, so
+  // that neither lengthens the other's search.
+  template <typename Source>
+  using AmountsBy = std::unordered_map<const Source*, Amounts>;
 
-  const double* findFor(const void* source, int64_t year, bool runAsksThePlansAssumptions) const {
-    const auto found = bySource_.find(source);
-    if (found == bySource_.end()) return nullptr;
+  template <typename Source>
+  static const double* findIn(const AmountsBy<Source>& bySource, const Source* source, int64_t year,
+                              bool runAsksThePlansAssumptions) {
+    const auto found = bySource.find(source);
+    if (found == bySource.end()) return nullptr;
     const Amounts& amounts = found->second;
     if (amounts.followsInflation && !runAsksThePlansAssumptions) return nullptr;
     const int64_t index = year - amounts.firstYear;
@@ -48,7 +55,8 @@ class FlowAnnualAmounts {
   }
 
   // By the flow and rule objects of the set-up's plan, which every run's events carry.
-  std::unordered_map<const void*, Amounts> bySource_;
+  AmountsBy<FlowEntity> byFlow_;
+  AmountsBy<FixedAmountAutoInvestment> byRule_;
 };
 
 }  // namespace kestrova::engine

@@ -266,13 +266,6 @@ AnnualAmountTerms AnnualAmountTerms::of(const FlowEntity& flow) {
   return {flow.annualAmount, flow.annualGrowthRate, flow.startDate, flow.inflationBaseDate, flow.isInflationAdjusted};
 }
 
-AnnualAmountTerms AnnualAmountTerms::of(const FixedAmountAutoInvestment& rule) {
-  return {.annualAmount = rule.amount,
-          .startDate = rule.startDate,
-          .inflationBaseDate = rule.inflationBaseDate,
-          .isInflationAdjusted = rule.inflationAdjusted};
-}
-
 bool shouldAggregateRecurring(const FinancialPlanRunner& setup, Frequency flowFrequency, Frequency scheduledFrequency) {
   return RecurrenceCalendar::aggregatesOccurrences(setup.precision(), flowFrequency, scheduledFrequency);
 }
@@ -296,7 +289,7 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
 }
 
 double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms, const DateTime& occurrence) {
-  return annualAmountInYear(run.annualAmountFactors(), terms, occurrence.year());
+  return annualAmountInYear(run.annualAmountFactors(), terms, yearOf(occurrence));
 }
 
 double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted, double amount,

@@ -29,7 +29,13 @@ struct AnnualAmountTerms {
 
   static AnnualAmountTerms of(const FlowEntity& flow);
   // A fixed-amount automatic investment's amount per occurrence, which never grows at a rate.
-  static AnnualAmountTerms of(const FixedAmountAutoInvestment& rule);
+  // Inline: a run asks for every occurrence's.
+  static AnnualAmountTerms of(const FixedAmountAutoInvestment& rule) {
+    return {.annualAmount = rule.amount,
+            .startDate = rule.startDate,
+            .inflationBaseDate = rule.inflationBaseDate,
+            .isInflationAdjusted = rule.inflationAdjusted};
+  }
 };
 
 // In interval precision, a flow scheduled at a coarser frequency than its own is paid as the
