@@ -34,10 +34,16 @@ FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlanRunner& setup) {
   FlowAnnualAmounts prepared;
   const auto keep = [&](auto& bySource, const auto& source) {
     const AnnualAmountTerms terms = AnnualAmountTerms::of(source);
-    if (!changesFromYearToYear(terms) || (terms.isInflationAdjusted && !inflationIsFixed)) return;
-    Amounts amounts{.followsInflation = terms.isInflationAdjusted, .firstYear = firstYear, .byYear = {}};
-    for (int64_t year = firstYear; year <= lastYear; ++year) {
-      amounts.byYear.push_back(annualAmountInYear(factors, terms, year));
+    if (!changesFromYearToYear(terms)) return;
+    Amounts amounts{.followsInflation = terms.isInflationAdjusted,
+                    .firstYear = firstYear,
+                    .yearCount = lastYear - firstYear + 1,
+                    .byYear = {},
+                    .slot = prepared.slotCount_++};
+    if (!terms.isInflationAdjusted || inflationIsFixed) {
+      for (int64_t year = firstYear; year <= lastYear; ++year) {
+        amounts.byYear.push_back(annualAmountInYear(factors, terms, year));
+      }
     }
     bySource.insert_or_assign(&source, std::move(amounts));
   };

@@ -218,12 +218,13 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
   return shape;
 }
 
-// The plan's own flows read the amounts the set-up prepared; the others, and the years it did not
-// prepare, are worked out.
+// The plan's own flows read the amounts the set-up prepared or the run kept; the others are
+// worked out.
 double annualAmountAt(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
   const int64_t year = yearOf(occurrence);
-  if (const double* prepared = run.preparedAnnualAmount(flow, year)) return *prepared;
-  return annualAmountInYear(run.annualAmountFactors(), AnnualAmountTerms::of(flow), year);
+  return run.annualAmounts().amountOf(flow, year, [&run, &flow, year] {
+    return annualAmountInYear(run.annualAmountFactors(), AnnualAmountTerms::of(flow), year);
+  });
 }
 
 double perOccurrenceAmount(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
