@@ -21,13 +21,13 @@ namespace {
 // Amounts within a cent of zero are not moved.
 constexpr double tolerance = 0.01;
 
+// The plan's own rules read the amounts the set-up prepared or the run kept; the others are
+// worked out.
 double amountForFixedAutoInvestmentOccurrence(RunContext& run, const FixedAmountAutoInvestment& rule,
                                               const DateTime& occurrence) {
-  const AnnualAmountTerms terms{.annualAmount = rule.amount,
-                                .startDate = rule.startDate,
-                                .inflationBaseDate = rule.inflationBaseDate,
-                                .isInflationAdjusted = rule.inflationAdjusted};
-  return growthAdjustedAnnualAmount(run, terms, occurrence);
+  return run.annualAmounts().amountOf(rule, yearOf(occurrence), [&run, &rule, &occurrence] {
+    return growthAdjustedAnnualAmount(run, AnnualAmountTerms::of(rule), occurrence);
+  });
 }
 
 }  // namespace

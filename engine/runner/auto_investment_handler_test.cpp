@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -49,6 +50,38 @@ TEST(AutoInvestmentHandlerTest, FixedAmountFollowsInflationFromJanuaryAndSumsInt
   EXPECT_NEAR(fixedAutoInvestmentRequestedAmount(*quarterly, *rule, DateTime::utc(2026, 2, 28, 23, 59, 59, 560),
                                                  DateTime::utc(2025, 11, 30, 23, 59, 59, 560)),
               500.0 + 2 * 515.0, 1e-9);
+}
+
+TEST(AutoInvestmentHandlerTest, PlanRulesInvestTheAmountOfTheirRunsOwnInflation) {
+  const auto rule = fixedInvestment(500, "checking_cash", "brokerage", true);
+  const TestHousehold household{.cashAccounts = {cashAccount("checking", 1000)}};
+  const auto onMild = makeInvestingRunner(household, {.autoInvestments = {rule}, .inflation = 0.03});
+  const auto onSteep = makeInvestingRunner(household, {.autoInvestments = {rule}, .inflation = 0.05});
+  RunContext steepRunOnMild(onMild.setup(), onSteep.setup().plan().assumptionGenerators);
+  FixedAmountAutoInvestment copied = *rule;
+  copied.amount = 1000;
+
+  const struct {
+    const char* label;
+    RunContext& run;
+    const FixedAmountAutoInvestment& rule;
+    DateTime occurrence;
+    double expected;
+  } cases[] = {
+      {"plan's inflation, first year", *onMild, *rule, DateTime::utc(2025, 3, 31, 23, 59, 59, 560), 500},
+      {"plan's inflation", *onMild, *rule, DateTime::utc(2027, 3, 31, 23, 59, 59, 560), 500 * 1.03 * 1.03},
+      {"the plan's last year", *onMild, *rule, DateTime::utc(2040, 12, 31, 23, 59, 59, 560), 500 * std::pow(1.03, 15)},
+      {"a year after the plan", *onMild, *rule, DateTime::utc(2043, 3, 31, 23, 59, 59, 560), 500 * std::pow(1.03, 18)},
+      {"another set-up sharing the rule", *onSteep, *rule, DateTime::utc(2027, 3, 31, 23, 59, 59, 560),
+       500 * 1.05 * 1.05},
+      {"a run with its own inflation", steepRunOnMild, *rule, DateTime::utc(2027, 3, 31, 23, 59, 59, 560),
+       500 * 1.05 * 1.05},
+      {"a copy of the rule", *onMild, copied, DateTime::utc(2027, 3, 31, 23, 59, 59, 560), 1000 * 1.03 * 1.03},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(fixedAutoInvestmentRequestedAmount(c.run, c.rule, c.occurrence, c.occurrence), c.expected, 1e-6)
+        << c.label;
+  }
 }
 
 TEST(AutoInvestmentHandlerTest, InvestsOnlyCashThatFloorsPolicyAndTaxReserveLeaveFree) {

@@ -6,6 +6,7 @@
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/year_step_product_cache.h"
+#include "engine/state/casting.h"
 
 namespace kestrova::engine {
 
@@ -31,17 +32,26 @@ FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlanRunner& setup) {
   const int64_t lastYear = plan.endDate.toUtc().year() + 1;
 
   FlowAnnualAmounts prepared;
-  const auto keep = [&](const FlowEntity& flow) {
-    const AnnualAmountTerms terms = AnnualAmountTerms::of(flow);
-    if (!changesFromYearToYear(terms) || (terms.isInflationAdjusted && !inflationIsFixed)) return;
-    Amounts amounts{.followsInflation = terms.isInflationAdjusted, .firstYear = firstYear, .byYear = {}};
-    for (int64_t year = firstYear; year <= lastYear; ++year) {
-      amounts.byYear.push_back(annualAmountInYear(factors, terms, year));
+  const auto keep = [&](auto& bySource, const auto& source) {
+    const AnnualAmountTerms terms = AnnualAmountTerms::of(source);
+    if (!changesFromYearToYear(terms)) return;
+    Amounts amounts{.followsInflation = terms.isInflationAdjusted,
+                    .firstYear = firstYear,
+                    .yearCount = lastYear - firstYear + 1,
+                    .byYear = {},
+                    .slot = prepared.slotCount_++};
+    if (!terms.isInflationAdjusted || inflationIsFixed) {
+      for (int64_t year = firstYear; year <= lastYear; ++year) {
+        amounts.byYear.push_back(annualAmountInYear(factors, terms, year));
+      }
     }
-    prepared.byFlow_.insert_or_assign(&flow, std::move(amounts));
+    bySource.insert_or_assign(&source, std::move(amounts));
   };
-  for (const IncomePtr& income : plan.incomes) keep(*income);
-  for (const ExpensePtr& expense : plan.expenses) keep(*expense);
+  for (const IncomePtr& income : plan.incomes) keep(prepared.byFlow_, *income);
+  for (const ExpensePtr& expense : plan.expenses) keep(prepared.byFlow_, *expense);
+  for (const AutoInvestmentPtr& investment : plan.autoInvestments) {
+    if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(investment.get())) keep(prepared.byRule_, *fixed);
+  }
   return prepared;
 }
 

@@ -218,12 +218,13 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
   return shape;
 }
 
-// The plan's own flows read the amounts the set-up prepared; the others, and the years it did not
-// prepare, are worked out.
+// The plan's own flows read the amounts the set-up prepared or the run kept; the others are
+// worked out.
 double annualAmountAt(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
   const int64_t year = yearOf(occurrence);
-  if (const double* prepared = run.preparedAnnualAmount(flow, year)) return *prepared;
-  return annualAmountInYear(run.annualAmountFactors(), AnnualAmountTerms::of(flow), year);
+  return run.annualAmounts().amountOf(flow, year, [&run, &flow, year] {
+    return annualAmountInYear(run.annualAmountFactors(), AnnualAmountTerms::of(flow), year);
+  });
 }
 
 double perOccurrenceAmount(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
@@ -289,7 +290,7 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
 }
 
 double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms, const DateTime& occurrence) {
-  return annualAmountInYear(run.annualAmountFactors(), terms, occurrence.year());
+  return annualAmountInYear(run.annualAmountFactors(), terms, yearOf(occurrence));
 }
 
 double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted, double amount,

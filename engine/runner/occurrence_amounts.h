@@ -6,6 +6,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/frequency.h"
+#include "engine/plan/auto_investment.h"
 #include "engine/state/expense.h"
 #include "engine/state/flow_entity.h"
 #include "engine/state/income.h"
@@ -27,6 +28,14 @@ struct AnnualAmountTerms {
   bool isInflationAdjusted = false;
 
   static AnnualAmountTerms of(const FlowEntity& flow);
+  // A fixed-amount automatic investment's amount per occurrence, which never grows at a rate.
+  // Inline: a run asks for every occurrence's.
+  static AnnualAmountTerms of(const FixedAmountAutoInvestment& rule) {
+    return {.annualAmount = rule.amount,
+            .startDate = rule.startDate,
+            .inflationBaseDate = rule.inflationBaseDate,
+            .isInflationAdjusted = rule.inflationAdjusted};
+  }
 };
 
 // In interval precision, a flow scheduled at a coarser frequency than its own is paid as the

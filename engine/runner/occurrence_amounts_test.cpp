@@ -484,6 +484,46 @@ TEST_F(OccurrenceAmountsTest, PlanFlowsPayTheAmountOfTheirRunsOwnInflationAndTer
   }
 }
 
+TEST_F(OccurrenceAmountsTest, ARunOnItsOwnInflationKeepsEachFlowsAmountOfEachYearApart) {
+  Expense rent = expense(Frequency::monthly, 12000);
+  rent.isInflationAdjusted = true;
+  Expense care = expense(Frequency::monthly, 24000);
+  care.id = "care";
+  care.isInflationAdjusted = true;
+  const auto inflationAt = [](double rate) {
+    return std::vector<AssumptionGeneratorPtr>{std::make_shared<ConstantInflationGenerator>(rate, at(2025, 1, 1))};
+  };
+  const FinancialPlan plan =
+      planWith(inflationAt(0.02))
+          .copyWith({.expenses = std::vector<ExpensePtr>{std::make_shared<const Expense>(rent),
+                                                         std::make_shared<const Expense>(care)}});
+  auto setUp = runnerFor(plan);
+  RunContext ownInflation(setUp.setup(), inflationAt(0.05));
+  const Expense& planRent = *plan.expenses[0];
+  const Expense& planCare = *plan.expenses[1];
+
+  // Asked across flows and years out of order, and again: each flow's year has its own amount.
+  const struct {
+    const char* label;
+    const Expense& flow;
+    DateTime occurrence;
+    double expected;
+  } cases[] = {
+      {"rent, 2027", planRent, occurrence(2027, 3, 31), 1000 * 1.05 * 1.05},
+      {"care, same year", planCare, occurrence(2027, 4, 30), 2000 * 1.05 * 1.05},
+      {"rent, a year before", planRent, occurrence(2026, 3, 31), 1000 * 1.05},
+      {"rent, 2027 again", planRent, occurrence(2027, 6, 30), 1000 * 1.05 * 1.05},
+      {"care, the first year", planCare, occurrence(2025, 1, 31), 2000},
+      {"care, the plan's last year", planCare, occurrence(2040, 12, 31), 2000 * std::pow(1.05, 15)},
+      {"care, after the plan", planCare, occurrence(2045, 1, 31), 2000 * std::pow(1.05, 20)},
+      {"care, 2027 again", planCare, occurrence(2027, 9, 30), 2000 * 1.05 * 1.05},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(amountForExpenseOccurrence(ownInflation, c.flow, c.occurrence, Frequency::monthly), c.expected, 1e-6)
+        << c.label;
+  }
+}
+
 TEST_F(OccurrenceAmountsTest, AggregatesOnlyInIntervalPrecisionForAnotherRecurringFrequency) {
   auto real = runnerFor(planWith({}));
   auto interval = runnerFor(planWith({}), PlanExecutionPrecision::interval(3));

@@ -33,13 +33,12 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       retirementGate_(gateOf(setup, accounts_)),
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
       settledTaxYears_(setup.plan().irmaaMagiHistory),
+      annualAmounts_(setup.flowAnnualAmounts(), assumptions_.generators() == setup.plan().assumptionGenerators),
       taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement), keepsRecordTexts)),
       snapshotHandler_(setup.startSnapshot(), accounts_.resolver(),
                        [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {
                          return accounts_.ownership().ownerIdsForAccount(accountId);
-                       }) {
-  asksThePlansAssumptions_ = assumptions_.generators() == setup.plan().assumptionGenerators;
-}
+                       }) {}
 
 TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement,
                                                          bool keepsRecordTexts) {

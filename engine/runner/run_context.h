@@ -21,6 +21,7 @@
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_accounts.h"
+#include "engine/runner/run_annual_amounts.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/settled_tax_years.h"
@@ -110,11 +111,9 @@ class RunContext {
   // The flows' inflation factors by anchor and growth factors by anchor and rate, as this run
   // works them out.
   AnnualAmountFactors annualAmountFactors() { return {setup_, assumptions_, inflationStepScales_, growthStepFactors_}; }
-  // The annual amount of one of the plan's own flows in `year` that the set-up prepared for this
-  // run's assumptions; none when it has none.
-  const double* preparedAnnualAmount(const FlowEntity& flow, int64_t year) const {
-    return setup_.flowAnnualAmounts().find(flow, year, asksThePlansAssumptions_);
-  }
+  // The annual amounts of the plan's own flows and rules: those the set-up prepared for this
+  // run's assumptions, and those the run worked out so far.
+  RunAnnualAmounts& annualAmounts() { return annualAmounts_; }
   // The lean checkpoint valuation's profiles by holding id.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
   // The accounts of the entries of a run's entities by handle.
@@ -167,8 +166,8 @@ class RunContext {
   std::map<int64_t, std::shared_ptr<const UsTaxLaw>> lawsByYear_;
   ContributionLimitCache contributionLimitCache_;
   ContributionRooms contributionRooms_;
-  // Whether the run asks the very generators of the set-up's plan.
-  bool asksThePlansAssumptions_ = false;
+  // Serves the set-up's amounts only when the run asks the very generators of the set-up's plan.
+  RunAnnualAmounts annualAmounts_;
   YearStepProductCache inflationStepScales_;
   YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;
