@@ -140,7 +140,16 @@ void CompactPeriodSummaries::addIncome(IncomeType type, double value) {
 }
 
 void CompactPeriodSummaries::addTax(const ProjectionTaxKey& key, double value) {
-  addEntry(MapKind::taxesByType, indexIn(taxKeys_, key), value);
+  addTaxAt(taxKeyPosition(key), value);
+}
+
+uint16_t CompactPeriodSummaries::taxKeyPosition(const ProjectionTaxKey& key) {
+  return indexIn(taxKeys_, key);
+}
+
+void CompactPeriodSummaries::addTaxAt(uint16_t position, double value) {
+  if (position >= taxKeys_.size()) throw RangeError("No tax key at this position of the run's table");
+  addEntry(MapKind::taxesByType, position, value);
 }
 
 void CompactPeriodSummaries::shrinkToFit() {

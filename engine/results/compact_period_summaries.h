@@ -54,6 +54,11 @@ class CompactPeriodSummaries {
   void addExpense(ExpenseType type, double value);
   void addIncome(IncomeType type, double value);
   void addTax(const ProjectionTaxKey& key, double value);
+  // The position of `key` in the run's table of tax keys, added when new: a run that sums a
+  // period's taxes by key compares positions rather than keys.
+  uint16_t taxKeyPosition(const ProjectionTaxKey& key);
+  // An entry under the key at `position` in that table; RangeError for a position it does not hold.
+  void addTaxAt(uint16_t position, double value);
   // Gives back the room kept for summaries yet to come.
   void shrinkToFit();
 

@@ -121,6 +121,39 @@ TEST(CompactPeriodSummariesTest, EntriesAddedOneByOneBelongToTheSummaryLastStart
   EXPECT_EQ(kept.at(0).toJson().dump(), firstWithOwnersOnly.toJson().dump());
 }
 
+// A run sums a period's taxes by their keys' positions in its table; each position must read back
+// as its own key, an equal key built apart must find the same position, and keys by value and by
+// position share one table.
+TEST(CompactPeriodSummariesTest, TaxesAddedByPositionReadBackUnderTheirKeys) {
+  CompactPeriodSummaries kept;
+  const ProjectionTaxKey newYork{Tax::stateIncome, "NY"};
+  const ProjectionTaxKey niit{Tax::other, std::nullopt, "usa_federal_niit_2030"};
+  const uint16_t newYorkPosition = kept.taxKeyPosition(newYork);
+  const uint16_t niitPosition = kept.taxKeyPosition(niit);
+  EXPECT_NE(niitPosition, newYorkPosition);
+  EXPECT_EQ(kept.taxKeyPosition(ProjectionTaxKey{Tax::stateIncome, "NY"}), newYorkPosition);
+
+  kept.startSummary(yearOf(2030));
+  kept.addTaxAt(niitPosition, 4.0);
+  kept.addTaxAt(newYorkPosition, 12.0);
+  kept.startSummary(yearOf(2031));
+  kept.addTax({Tax::federalIncome}, 120.0);
+  kept.addTaxAt(newYorkPosition, 1.0);
+
+  ProjectionPeriodSummary first = yearOf(2030);
+  first.taxesByType = {{niit, 4.0}, {newYork, 12.0}};
+  ProjectionPeriodSummary second = yearOf(2031);
+  second.taxesByType = {{{Tax::federalIncome}, 120.0}, {newYork, 1.0}};
+  EXPECT_EQ(kept.at(0).toJson().dump(), first.toJson().dump());
+  EXPECT_EQ(kept.at(1).toJson().dump(), second.toJson().dump());
+  try {
+    kept.addTaxAt(3, 1.0);
+    ADD_FAILURE() << "a tax went in under a position with no key";
+  } catch (const RangeError& error) {
+    EXPECT_STREQ(error.what(), "No tax key at this position of the run's table");
+  }
+}
+
 TEST(CompactPeriodSummariesTest, EntriesThatNoSummaryOrMapCanTake) {
   CompactPeriodSummaries kept;
   try {

@@ -164,23 +164,24 @@ class FiguresInPlace {
   typename std::span<const Figure>::iterator end_;
 };
 
-// A period's tax amounts by key, in the order the keys first came: a handful a year.
+// A period's tax amounts by key, in the order the keys first came: a handful a year. Keys are
+// their positions in the run's table of tax keys, so no key is compared or copied here.
 class TaxSums {
  public:
   // Room for `entities` keys, as many as the period has tax entities at most.
   explicit TaxSums(size_t entities) { sums_.reserve(entities); }
 
-  void add(ProjectionTaxKey key, double value) {
-    auto entry = std::ranges::find(sums_, key, &std::pair<ProjectionTaxKey, double>::first);
-    if (entry == sums_.end()) entry = sums_.insert(sums_.end(), {std::move(key), 0.0});
+  void add(uint16_t keyPosition, double value) {
+    auto entry = std::ranges::find(sums_, keyPosition, &std::pair<uint16_t, double>::first);
+    if (entry == sums_.end()) entry = sums_.insert(sums_.end(), {keyPosition, 0.0});
     entry->second += value;
   }
   void writeTo(CompactPeriodSummaries& kept) const {
-    for (const auto& [key, value] : sums_) kept.addTax(key, value);
+    for (const auto& [keyPosition, value] : sums_) kept.addTaxAt(keyPosition, value);
   }
 
  private:
-  std::vector<std::pair<ProjectionTaxKey, double>> sums_;
+  std::vector<std::pair<uint16_t, double>> sums_;
 };
 
 std::vector<OwnerAmount> ownerAmountsOf(const OrderedMap<std::string, double>& networth) {
@@ -362,7 +363,7 @@ void ProjectionPeriodSummaryBuilder::keep(
   const FederalTaxComputationEntity* federal = nullptr;
   for (const auto& entity : taxEntities) {
     if (isa<Expense>(*entity)) {
-      taxes.add(taxKeyFromId(entity->id), entity->value);
+      taxes.add(kept.taxKeyPosition(taxKeyFromId(entity->id)), entity->value);
       summary.netTaxAmount += entity->value;
     } else if (federal == nullptr) {
       federal = dynCast<FederalTaxComputationEntity>(entity.get());
