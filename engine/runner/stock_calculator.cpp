@@ -11,12 +11,12 @@
 #include "engine/base/numbers.h"
 #include "engine/base/remembered_power.h"
 #include "engine/base/remembered_slot.h"
-#include "engine/base/utc_year_span.h"
 #include "engine/plan/year_fraction.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/derived_entity_kind.h"
 #include "engine/runner/span_length.h"
+#include "engine/runner/year_of_instant.h"
 
 namespace kestrova::engine {
 namespace {
@@ -85,30 +85,10 @@ struct RememberedStockStep {
 constexpr int stockStepSlotBits = 6;
 thread_local std::array<RememberedStockStep, size_t{1} << stockStepSlotBits> rememberedStockSteps;
 
-// The UTC year of the stock valued last on this thread and its length in days: a run values its
-// stocks many times within one year, and two comparisons place an instant in it without a calendar.
-struct RememberedYear {
-  UtcYearSpan span;
-  int64_t days = 0;
-};
-
-thread_local RememberedYear rememberedYear;
-
-// daysInYear(to.year()).
-int64_t daysInYearOf(const DateTime& to) {
-  if (!to.isUtc()) return daysInYear(to.year());
-  RememberedYear& remembered = rememberedYear;
-  if (!remembered.span.contains(to.microsecondsSinceEpoch())) {
-    const int64_t year = to.year();
-    remembered = {.span = utcYearSpan(year), .days = daysInYear(year)};
-  }
-  return remembered.days;
-}
-
 const StockStep& stockStepOver(const DateTime& from, const DateTime& to, int64_t dividendDistributionMonths,
                                const TimeSpan& span, double growthRate) {
   const int64_t days = accrualDays(from, to);
-  const double yearFraction = days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYearOf(to)) : 0;
+  const double yearFraction = days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(yearOf(to))) : 0;
   // Bit for bit, so that -0 and NaN rates find only their own step.
   const RememberedStockStep::Inputs inputs{.yearFractionBits = std::bit_cast<uint64_t>(yearFraction),
                                            .unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),
