@@ -19,6 +19,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), exitChannel_(std:
   });
 }
 
+MainWindow::~MainWindow() {
+  // The screens inside unregister from this window as they go: they must go while it is still whole,
+  // not from QWidget's destructor, after this class's members are gone.
+  delete centralWidget();
+}
+
 void MainWindow::addListener(ui::WindowEventListener* listener) {
   if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
 }

@@ -16,6 +16,7 @@ class MainWindow : public QMainWindow, public ui::WindowCloseController {
 
  public:
   explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   bool terminationApproved() const { return terminationApproved_; }
   bool preventClose() const { return preventClose_; }

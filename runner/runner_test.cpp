@@ -56,6 +56,20 @@ TEST(MainWindowTest, InterceptedCloseOnlyTellsTheListeners) {
   EXPECT_EQ(listener.closes, 1);
 }
 
+TEST(MainWindowTest, ItsScreensAreDestroyedWhileTheWindowIsStillWhole) {
+  // The shell, inside the central widget, unregisters from the window in its destructor.
+  struct Screen : QWidget {
+    bool* windowWhole;
+    explicit Screen(bool* whole) : windowWhole(whole) {}
+    ~Screen() override { *windowWhole = qobject_cast<MainWindow*>(window()) != nullptr; }
+  };
+  bool windowWhole = false;
+  auto* window = new MainWindow;
+  window->setCentralWidget(new Screen(&windowWhole));
+  delete window;
+  EXPECT_TRUE(windowWhole);
+}
+
 TEST(TerminationDecisionTest, QuitWaitsForApproval) {
   EXPECT_EQ(applicationShouldTerminate({}), TerminationReply::terminateNow);
   QWidget other;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
@@ -62,9 +63,10 @@ TEST(DashboardJourney, TheDashboardComparesEveryPlanAndHistoryChartsTheRecordedD
     EXPECT_EQ(card->summary().currentNetWorth, QStringLiteral("$1.09M"));
   }
 
-  // A card opens its plan.
+  // A card opens its plan; leaving the Dashboard deletes its page.
+  const QPointer<ui::DashboardPage> dashboard = page;
   user.click(page->planCards().back());
-  user.waitUntil([&] { return !page->isVisible(); }, QStringLiteral("the plan to open"));
+  user.waitUntil([&] { return !dashboard || !dashboard->isVisible(); }, QStringLiteral("the plan to open"));
 
   user.press(QStringLiteral("History"));
   user.waitFor<QLabel>(QStringLiteral("Latest net worth"));
