@@ -20,9 +20,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), exitChannel_(std:
 }
 
 MainWindow::~MainWindow() {
-  // The screens inside unregister from this window as they go: they must go while it is still whole,
-  // not from QWidget's destructor, after this class's members are gone.
-  delete centralWidget();
+  // What the window holds may unregister from it as it goes (the shell does): it must go while the
+  // window is still whole, not from QObject's destructor, after this class's members are gone.
+  QList<QPointer<QObject>> held;
+  for (QObject* child : children()) {
+    if (child != layout()) held.append(child);
+  }
+  for (const QPointer<QObject>& child : held) delete child.data();
 }
 
 void MainWindow::addListener(ui::WindowEventListener* listener) {

@@ -56,18 +56,27 @@ TEST(MainWindowTest, InterceptedCloseOnlyTellsTheListeners) {
   EXPECT_EQ(listener.closes, 1);
 }
 
-TEST(MainWindowTest, ItsScreensAreDestroyedWhileTheWindowIsStillWhole) {
-  // The shell, inside the central widget, unregisters from the window in its destructor.
+TEST(MainWindowTest, WhatItHoldsIsDestroyedWhileTheWindowIsStillWhole) {
+  // The shell unregisters from the window in its destructor, from inside the central widget or as
+  // a child of the window itself.
   struct Screen : QWidget {
     bool* windowWhole;
     explicit Screen(bool* whole) : windowWhole(whole) {}
     ~Screen() override { *windowWhole = qobject_cast<MainWindow*>(window()) != nullptr; }
   };
-  bool windowWhole = false;
+  struct Controller : QObject {
+    bool* windowWhole;
+    Controller(bool* whole, QObject* window) : QObject(window), windowWhole(whole) {}
+    ~Controller() override { *windowWhole = qobject_cast<MainWindow*>(parent()) != nullptr; }
+  };
+  bool screenSawWindow = false;
+  bool controllerSawWindow = false;
   auto* window = new MainWindow;
-  window->setCentralWidget(new Screen(&windowWhole));
+  window->setCentralWidget(new Screen(&screenSawWindow));
+  new Controller(&controllerSawWindow, window);
   delete window;
-  EXPECT_TRUE(windowWhole);
+  EXPECT_TRUE(screenSawWindow);
+  EXPECT_TRUE(controllerSawWindow);
 }
 
 TEST(TerminationDecisionTest, QuitWaitsForApproval) {
