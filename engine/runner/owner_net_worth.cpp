@@ -53,8 +53,13 @@ double OwnerNetWorth::TypeAmounts::sum() const {
 }
 
 OwnerNetWorth::OwnerNetWorth(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver,
-                             const OwnerLookup& owners, const std::unordered_set<std::string>& startHoldingIds)
-    : startSnapshot_(startSnapshot), resolver_(resolver), owners_(owners), startHoldingIds_(startHoldingIds) {
+                             const OwnerLookup& owners, const std::unordered_set<std::string>& startHoldingIds,
+                             const OwnersRevision& ownersRevision)
+    : startSnapshot_(startSnapshot),
+      resolver_(resolver),
+      owners_(owners),
+      ownersRevision_(ownersRevision),
+      startHoldingIds_(startHoldingIds) {
   const auto cashAccount = [](const std::string& id, double balance) {
     Account account{.id = &id, .cashOnly = true};
     account.entries.push_back({.id = id + "_cash", .startValue = balance});
@@ -145,9 +150,20 @@ OrderedMap<std::string, double> OwnerNetWorth::of(const RunEntities& entities) {
   return map;
 }
 
+void OwnerNetWorth::readOwnersWhenChanged() {
+  const std::optional<uint64_t> revision = ownersRevision_ ? std::optional(ownersRevision_()) : std::nullopt;
+  if (revision && ownersRead_ == revision) return;
+  for (Account& account : accounts_) {
+    const std::vector<std::string>& owners = owners_(*account.id);
+    account.ownerKey = owners.size() == 1 ? std::string_view(owners.front()) : shared;
+  }
+  ownersRead_ = revision;
+}
+
 std::span<const OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities) {
   useNumbering(entities);
   addRuntimeExtras(entities);
+  readOwnersWhenChanged();
   OwnerAmounts networth(amounts_);
   for (Account& account : accounts_) {
     double amount = 0;
@@ -158,8 +174,7 @@ std::span<const OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities)
       for (Entry& holding : account.entries) holdings += valueOf(holding, entities);
       amount = extras_[account.extrasSlot].sum() + holdings;
     }
-    const std::vector<std::string>& owners = owners_(*account.id);
-    networth.add(owners.size() == 1 ? std::string_view(owners.front()) : shared, amount);
+    networth.add(account.ownerKey, amount);
   }
   if (const std::optional<EntityHandle> pool = heldHandle(pool_, entities)) {
     networth.add(shared, entities.value(*pool));

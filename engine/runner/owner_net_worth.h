@@ -33,11 +33,15 @@ class OwnerNetWorth {
  public:
   // The account's current owners; the list lives until ownership changes.
   using OwnerLookup = std::function<const std::vector<std::string>&(const std::string& accountId)>;
+  // A number that changes whenever the lookup's answers may: while it stays, each account's owners
+  // are read once.
+  using OwnersRevision = std::function<uint64_t()>;
 
-  // The start snapshot, `resolver` and `owners` outlive this; `startHoldingIds` are the ids of the
-  // start snapshot's holdings.
+  // The start snapshot, `resolver`, `owners` and `ownersRevision` outlive this; `startHoldingIds`
+  // are the ids of the start snapshot's holdings. Without `ownersRevision` the owners are read at
+  // every year end.
   OwnerNetWorth(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver, const OwnerLookup& owners,
-                const std::unordered_set<std::string>& startHoldingIds);
+                const std::unordered_set<std::string>& startHoldingIds, const OwnersRevision& ownersRevision = {});
   // It keeps references to what its owner holds.
   OwnerNetWorth(const OwnerNetWorth&) = delete;
   OwnerNetWorth& operator=(const OwnerNetWorth&) = delete;
@@ -63,6 +67,8 @@ class OwnerNetWorth {
     std::vector<Entry> entries;
     // The slot of a summary account's run-made holdings.
     uint32_t extrasSlot = 0;
+    // Its single owner, or "shared"; read at the revision of `ownersRead_`.
+    std::string_view ownerKey;
   };
   // What a handle's id is known to be: a start holding, or a holding the run made whose account
   // (a summary account's slot, or none) holds for one revision of the resolver's tables.
@@ -86,10 +92,15 @@ class OwnerNetWorth {
   static double valueOf(Entry& entry, const RunEntities& entities);
   const std::optional<uint32_t>& extrasSlotOf(EntityHandle handle, const RunEntities& entities);
   void addRuntimeExtras(const RunEntities& entities);
+  // Reads each account's owner key again unless the owners' revision is the one last read.
+  void readOwnersWhenChanged();
 
   const FinancialSnapshot& startSnapshot_;
   EntityAccountResolver& resolver_;
   const OwnerLookup& owners_;
+  const OwnersRevision& ownersRevision_;
+  // The owners' revision the accounts' owner keys were read at; none before the first read.
+  std::optional<uint64_t> ownersRead_;
   const std::unordered_set<std::string>& startHoldingIds_;
   // The start snapshot's investment accounts, then its cash accounts.
   std::vector<Account> accounts_;

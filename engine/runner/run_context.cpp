@@ -35,10 +35,12 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       settledTaxYears_(setup.plan().irmaaMagiHistory),
       annualAmounts_(setup.flowAnnualAmounts(), assumptions_.generators() == setup.plan().assumptionGenerators),
       taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement), keepsRecordTexts)),
-      snapshotHandler_(setup.startSnapshot(), accounts_.resolver(),
-                       [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {
-                         return accounts_.ownership().ownerIdsForAccount(accountId);
-                       }) {}
+      snapshotHandler_(
+          setup.startSnapshot(), accounts_.resolver(),
+          [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {
+            return accounts_.ownership().ownerIdsForAccount(accountId);
+          },
+          [this] { return accounts_.ownership().revision(); }) {}
 
 TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement,
                                                          bool keepsRecordTexts) {

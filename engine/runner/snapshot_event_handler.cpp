@@ -138,8 +138,11 @@ InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& accou
 }  // namespace
 
 SnapshotEventHandler::SnapshotEventHandler(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver,
-                                           OwnerLookup ownerLookup)
-    : startSnapshot_(startSnapshot), resolver_(resolver), ownerLookup_(std::move(ownerLookup)) {
+                                           OwnerLookup ownerLookup, OwnersRevision ownersRevision)
+    : startSnapshot_(startSnapshot),
+      resolver_(resolver),
+      ownerLookup_(std::move(ownerLookup)),
+      ownersRevision_(std::move(ownersRevision)) {
   for (const auto& account : startSnapshot_.investmentAccounts) {
     for (const auto& holding : account->entities) snapshotHoldingIds_.insert(holding->id);
   }
@@ -187,7 +190,8 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
   if (inputs.keepSummaries) {
     std::optional<std::span<const OwnerAmount>> networthByOwner;
     if (!projected) {
-      if (!ownerNetWorth_) ownerNetWorth_.emplace(startSnapshot_, resolver_, ownerLookup_, snapshotHoldingIds_);
+      if (!ownerNetWorth_)
+        ownerNetWorth_.emplace(startSnapshot_, resolver_, ownerLookup_, snapshotHoldingIds_, ownersRevision_);
       networthByOwner = ownerNetWorth_->amounts(entities);
     }
     ProjectionPeriodSummaryBuilder::keep(

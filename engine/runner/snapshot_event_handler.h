@@ -72,11 +72,12 @@ struct PeriodCloseResult {
 class SnapshotEventHandler {
  public:
   using OwnerLookup = OwnerNetWorth::OwnerLookup;
+  using OwnersRevision = OwnerNetWorth::OwnersRevision;
 
-  // The start snapshot belongs to the runner's set-up, `resolver` and the owner lookup to the run;
-  // all of them outlive the handler.
-  SnapshotEventHandler(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver,
-                       OwnerLookup ownerLookup);
+  // The start snapshot belongs to the runner's set-up, `resolver`, the owner lookup and its
+  // revision to the run; all of them outlive the handler.
+  SnapshotEventHandler(const FinancialSnapshot& startSnapshot, EntityAccountResolver& resolver, OwnerLookup ownerLookup,
+                       OwnersRevision ownersRevision = {});
 
   PeriodCloseResult handleSnapshotEvent(const PeriodCloseInputs& inputs) const;
   // The withdrawal bucket of the account holding `entity`, or none.
@@ -96,6 +97,7 @@ class SnapshotEventHandler {
   const FinancialSnapshot& startSnapshot_;
   EntityAccountResolver& resolver_;
   OwnerLookup ownerLookup_;
+  OwnersRevision ownersRevision_;
   std::unordered_set<std::string> snapshotHoldingIds_;
   // The bucket of a holding's yields of one id ending, by holding key. The resolver remembers its
   // answer for an entity id until a holding is entered, which changes its tables' revision, and

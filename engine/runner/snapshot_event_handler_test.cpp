@@ -222,6 +222,50 @@ TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen)
   }
 }
 
+// With a revision for the owners, a year end reads each account's owners again only when the
+// revision moved, as a death moves it.
+TEST_F(SnapshotEventHandlerTest, OwnersAreReadAgainWhenTheirRevisionMoves) {
+  uint64_t revision = 7;
+  int lookups = 0;
+  const SnapshotEventHandler::OwnerLookup countedLookup =
+      [&](const std::string& accountId) -> const std::vector<std::string>& {
+    ++lookups;
+    return lookupOwners(accountId);
+  };
+  const SnapshotEventHandler handler(start, resolver, countedLookup, [&] { return revision; });
+  RunEntities run;
+  for (const auto& [id, entity] : entities) run.insertOrAssign(id, entity);
+  const Amounts asBegun{{"shared", 12000 + 500 + 220000 - 2000}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}};
+  struct Year {
+    const char* change;
+    std::function<void()> apply;
+    Amounts networth;
+    // Of the four accounts' owners, over the run so far.
+    int lookups;
+  };
+  const Year years[] = {
+      {"as the run began", [] {}, asBegun, 4},
+      {"nobody died", [] {}, asBegun, 4},
+      {"the joint account passed to u1 at a death",
+       [&] {
+         owners["joint"] = {"u1"};
+         ++revision;
+       },
+       {{"u1", 12000 + 1200}, {"u2", 3300 + 2000 + 350}, {"shared", 500 + 220000 - 2000}},
+       8},
+  };
+  int64_t year = 2027;
+  for (const Year& y : years) {
+    SCOPED_TRACE(y.change);
+    y.apply();
+    summaries = {};
+    handler.handleSnapshotEvent(inputsFor(run, {.summaries = true}, DateTime::utc(year++, 1, 1)));
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].networthByOwner, y.networth);
+    EXPECT_EQ(lookups, y.lookups);
+  }
+}
+
 TEST_F(SnapshotEventHandlerTest, RuntimeHoldingsAboveOneCentJoinTheirAccountFirst) {
   entities.insertOrAssign("joint_payout_tiny", cash("joint_payout_tiny", 0.005));
   entities.insertOrAssign("joint_payout", cash("joint_payout", 0.02));
