@@ -95,6 +95,8 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
       }
     }
   }
+  // A candidate's trial or copy drops its period's lists unread: it keeps no income or gain.
+  const bool records = taxEffects == ConversionTaxEffects::record;
   // Made once: a policy holds lists, and candidates draw many times a year.
   static const ExpenseWithdrawalPolicy noPolicy;
   static const WithdrawalRule noRule;
@@ -102,7 +104,8 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
       drawOnAccountAlone(run, state, time, take, noPolicy, noRule, account.id,
                          {.bypassRetirementAgeGate = true,
                           .booking = {.distribution = {.label = "Roth IRA Conversion", .sourceName = "rothConversion"},
-                                      .recordTaxEffects = taxEffects == ConversionTaxEffects::record}});
+                                      .recordTaxEffects = records,
+                                      .retainPeriodDerived = records}});
   return std::clamp(before - after, 0.0, amount);
 }
 
