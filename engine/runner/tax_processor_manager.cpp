@@ -480,10 +480,11 @@ UsaIncomeBreakdownPtr TaxProcessor::baseUsaIncomeBreakdown(const UsTaxRulePackCa
   return breakdownCache_.breakdown;
 }
 
-UsaIncomeBreakdownPtr TaxProcessor::previewUsaBreakdown() {
-  const TaxCalculatorPtr calculator = this->calculator();
-  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
-  return us ? baseUsaIncomeBreakdown(*us) : nullptr;
+UsaBreakdownPreview TaxProcessor::usaBreakdownPreview() {
+  auto us = std::dynamic_pointer_cast<const UsTaxRulePackCalculator>(calculator());
+  if (!us) return {};
+  UsaIncomeBreakdownPtr breakdown = baseUsaIncomeBreakdown(*us);
+  return {.calculator = std::move(us), .breakdown = std::move(breakdown)};
 }
 
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
@@ -798,9 +799,10 @@ EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
   return *resolvers_.back();
 }
 
-UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
+UsaBreakdownPreview TaxProcessorManager::usaBreakdownPreview(int64_t year) {
   const auto found = placeOfYear(year);
-  return found == processors_.end() || (*found)->year() != year ? nullptr : (*found)->previewUsaBreakdown();
+  return found == processors_.end() || (*found)->year() != year ? UsaBreakdownPreview{}
+                                                                : (*found)->usaBreakdownPreview();
 }
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {
