@@ -7,7 +7,6 @@
 
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
-#include "engine/runner/account_entities_in_view.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/holding_accounts.h"
@@ -115,20 +114,10 @@ double drawFromAccountHolding(RunContext& run, RunState& state, const Investment
   static const ExpenseWithdrawalPolicy noPolicy;
   static const WithdrawalRule noRule;
   const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
-  const double unfunded = drawOnAccount(run, state, time, amount, noPolicy, rule, account.id,
-                                        {.booking = {.distribution = {.label = "Required Minimum Distribution",
-                                                                      .sourceName = "requiredMinimumDistribution"},
-                                                     .retainPeriodDerived = state.keepDetail}});
-  double after = 0.0;
-  if (unfunded > tolerance) {
-    // Covered with the account's entries alone in sight, as they were drawn on: the pool then
-    // counts toward what the account gave.
-    const AccountEntitiesInView view(run, state, account.id);
-    coverShortfall(run, state, time, amount, unfunded, rule);
-    after = view.balance();
-  } else {
-    after = accountBalance(run, account.id, state);
-  }
+  const double after = drawOnAccountAlone(run, state, time, amount, noPolicy, rule, account.id,
+                                          {.booking = {.distribution = {.label = "Required Minimum Distribution",
+                                                                        .sourceName = "requiredMinimumDistribution"},
+                                                       .retainPeriodDerived = state.keepDetail}});
   const double taken = std::clamp(before - after, 0.0, amount);
   if (taken <= tolerance) return 0.0;
 

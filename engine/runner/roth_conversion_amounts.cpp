@@ -162,13 +162,10 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state,
                                                const FillBracketRothConversion& strategy,
                                                const ValidatedRothConversion& conversion) {
   const int64_t year = time.toUtc().year();
-  const UsaIncomeBreakdownPtr breakdown = run.taxProcessorManager().previewUsaBreakdown(year);
-  if (!breakdown) return {};
-  const TaxCalculatorPtr calculator = run.taxProcessorManager().calculatorFor(year);
-  const auto* usCalculator = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
-  if (usCalculator == nullptr) return {};
+  const UsaBreakdownPreview preview = run.taxProcessorManager().usaBreakdownPreview(year);
+  if (!preview.breakdown) return {};
   const FederalOrdinaryBracketRoomPreview room =
-      usCalculator->previewAdditionalOrdinaryIncomeToBracketTop(breakdown, year, strategy.targetTopRate);
+      preview.calculator->previewAdditionalOrdinaryIncomeToBracketTop(preview.breakdown, year, strategy.targetTopRate);
   if (!room.projectedTargetBracketCeiling) return {};
   const bool openTop = std::isinf(*room.projectedTargetBracketCeiling);
   const double ceiling = std::floor(*room.projectedTargetBracketCeiling);
@@ -176,7 +173,7 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state,
       resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
   if (maximum < 1) return {};
 
-  RothCandidateEvaluator evaluator(run, state, time, conversion, calculator);
+  RothCandidateEvaluator evaluator(run, state, time, conversion, preview.calculator);
   const auto settlementOf = [&](int64_t candidate) -> const TaxSettlementPreview& {
     return evaluator.evaluate(candidate).settlement;
   };

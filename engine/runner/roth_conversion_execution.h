@@ -22,8 +22,8 @@ struct ValidatedRothConversion {
   std::vector<AutoInvestmentTarget> rothTargets;
 };
 
-// Whether a conversion's draws reach the year's tax processor: a candidate tried on copies of the
-// run's state reports nothing.
+// Whether a conversion's draws reach the year's tax processor and the period's derived incomes
+// and gains: a candidate tried on copies of the run's state reports and keeps nothing.
 enum class ConversionTaxEffects { record, ignore };
 
 // At the year's conversion event, the first strategy active in the year converts its amount

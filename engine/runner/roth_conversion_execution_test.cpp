@@ -134,6 +134,39 @@ TEST(RothConversionExecutionTest, EachDrawIsTaxableConversionIncomeWithoutThePen
   }
 }
 
+// A draw made for the conversion books its income and keeps it for the period; a candidate's draw
+// takes the same out of the account alone and books and keeps nothing.
+TEST(RothConversionExecutionTest, ACandidatesDrawTakesWhatTheConversionsDoesAndBooksAndKeepsNothing) {
+  struct DrawCase {
+    const char* name;
+    ConversionTaxEffects taxEffects;
+    size_t records;
+    bool keepsIncome;
+  };
+  const DrawCase cases[] = {
+      {"the conversion", ConversionTaxEffects::record, 1, true},
+      {"a candidate", ConversionTaxEffects::ignore, 0, false},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestRun run(conversionRun(twoIrasAndARoth()));
+    RunState state = seededRunState(*run, false);
+    const size_t derivedBefore = state.periodDerived.size();
+    const InvestmentAccount& ira = **run->accounts().investmentAccountsById.find("ira");
+
+    // 1,200 of the IRA's 3,000; the bank, which a withdrawal draws on first, and the 401(k) give nothing.
+    EXPECT_NEAR(withdrawFromAccountForConversion(*run, state, ira, conversionTime2025, 1200, c.taxEffects), 1200, 1e-9);
+    EXPECT_NEAR(valueOf(state, "ira_stock_0"), 1800, 1e-9);
+    EXPECT_NEAR(valueOf(state, "k401_stock_0"), 2000, 1e-9);
+    EXPECT_NEAR(valueOf(state, "bank_cash"), 100'000, 1e-9);
+    EXPECT_EQ(conversionRecords(run).size(), c.records);
+    EXPECT_EQ(derivedWithId(state, "ira_stock_0_rothConversion_" + microsText) != nullptr, c.keepsIncome);
+    if (!c.keepsIncome) {
+      EXPECT_EQ(state.periodDerived.size(), derivedBefore);
+    }
+  }
+}
+
 struct StrategyPickCase {
   const char* name;
   std::vector<std::shared_ptr<const RothConversionStrategy>> strategies;

@@ -480,10 +480,11 @@ UsaIncomeBreakdownPtr TaxProcessor::baseUsaIncomeBreakdown(const UsTaxRulePackCa
   return breakdownCache_.breakdown;
 }
 
-UsaIncomeBreakdownPtr TaxProcessor::previewUsaBreakdown() {
-  const TaxCalculatorPtr calculator = this->calculator();
-  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
-  return us ? baseUsaIncomeBreakdown(*us) : nullptr;
+UsaBreakdownPreview TaxProcessor::usaBreakdownPreview() {
+  auto us = std::dynamic_pointer_cast<const UsTaxRulePackCalculator>(calculator());
+  if (!us) return {};
+  UsaIncomeBreakdownPtr breakdown = baseUsaIncomeBreakdown(*us);
+  return {.calculator = std::move(us), .breakdown = std::move(breakdown)};
 }
 
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
@@ -507,8 +508,17 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   std::vector<TaxableRecord> supplements;
   if (extraIncome > 0 && !usCalculator && !flatTax) supplements.push_back(additionalIncomeRecord(time, extraIncome));
   const UsaIncomeBreakdownPtr baseBreakdown = usCalculator ? baseUsaIncomeBreakdown(*usCalculator) : nullptr;
-  // Trials often repeat the funding of an earlier one; at most one entry per iteration.
+  // Trials often repeat the funding of an earlier one; at most one entry per iteration. The
+  // evaluation under way stays in `current` alone, known by `currentKey`, and moves to the memo
+  // only when another takes its place, so that a new evaluation is never copied.
   std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
+  std::optional<UsaSettlementTaxInput> currentKey;
+  // Where `current` lives once the first evaluation has made it.
+  SettlementTaxEvaluation* held = nullptr;
+  const auto setAsideCurrent = [&](std::optional<UsaSettlementTaxInput> nextKey) {
+    if (currentKey) memo.emplace_back(*currentKey, std::move(*held));
+    currentKey = nextKey;
+  };
   // Read before a trial on the state sets it aside.
   const bool keepEntityDetails = state.keepEntityDetails;
   // A settlement kept without details keeps the entities of its last evaluation. Most end at their
@@ -532,8 +542,12 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
                                     .longTermGain = funded.longTermGain};
     const bool memoizable = funded.contribution == 0;
     if (memoizable) {
+      if (currentKey == key) return *held;
       for (const auto& [input, evaluation] : memo) {
-        if (input == key) return evaluation;
+        if (input != key) continue;
+        SettlementTaxEvaluation repeated = evaluation;
+        setAsideCurrent(std::nullopt);
+        return repeated;
       }
     }
     const UsaIncomeBreakdownPtr breakdown = baseBreakdown->withSettlementAdjustments(
@@ -549,11 +563,12 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
         withBareEntities ? SettlementTaxEvaluation::of(quoting.calculateSettlementFromBreakdown(*breakdown, time))
                          : SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
     evaluation.quotingCalculator = std::move(contributionCalculator);
-    if (memoizable) memo.emplace_back(key, evaluation);
+    setAsideCurrent(memoizable ? std::optional(key) : std::nullopt);
     return evaluation;
   };
 
   SettlementTaxEvaluation current = evaluate({}, {}, bareEntitiesKept);
+  held = &current;
   const double firstSurcharge = current.irmaaSurcharge;
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
@@ -784,9 +799,10 @@ EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
   return *resolvers_.back();
 }
 
-UsaIncomeBreakdownPtr TaxProcessorManager::previewUsaBreakdown(int64_t year) {
+UsaBreakdownPreview TaxProcessorManager::usaBreakdownPreview(int64_t year) {
   const auto found = placeOfYear(year);
-  return found == processors_.end() || (*found)->year() != year ? nullptr : (*found)->previewUsaBreakdown();
+  return found == processors_.end() || (*found)->year() != year ? UsaBreakdownPreview{}
+                                                                : (*found)->usaBreakdownPreview();
 }
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {

@@ -49,6 +49,13 @@ using RecordTextsMaker = FunctionRef<TaxableRecordTexts()>;
 class UsTaxRulePackCalculator;
 
 // What settling one tax year gives back to the run.
+// The year's US calculator and the income of the year's records so far as it sees it; both null
+// when the year's calculator is another one.
+struct UsaBreakdownPreview {
+  std::shared_ptr<const UsTaxRulePackCalculator> calculator;
+  UsaIncomeBreakdownPtr breakdown;
+};
+
 struct TaxEventProcessingResult {
   // The year's tax entities; empty unless the run keeps detail.
   std::vector<EntityPtr> taxEntities;
@@ -149,9 +156,7 @@ class TaxProcessor {
                                          const TaxCalculatorPtr& calculatorOverride = nullptr, RunState* own = nullptr);
   // The year's calculator, asked anew on every use.
   TaxCalculatorPtr calculator() const;
-  // The income of the year's records so far as the US calculator sees it; null when the year's
-  // calculator is another one.
-  UsaIncomeBreakdownPtr previewUsaBreakdown();
+  UsaBreakdownPreview usaBreakdownPreview();
 
   // The sum of the year's taxable income, dividend, interest and gain records; kept only when the
   // run tracks its taxable basis.
@@ -284,9 +289,10 @@ class TaxProcessorManager {
   void recordTaxDeferredDistribution(const DateTime& time, const std::optional<std::string>& accountId,
                                      TaxDeferredDistributionKind kind, double amount);
   TaxCalculatorPtr calculatorFor(int64_t year) const { return params_.calculatorForYear(year); }
-  // The year's US breakdown so far; null without records, withholding or a query for the year,
-  // or when its calculator is not the US one. Makes no processor.
-  UsaIncomeBreakdownPtr previewUsaBreakdown(int64_t year);
+  // The year's US calculator and breakdown so far; both null without records, withholding or a
+  // query for the year, or when its calculator is not the US one. Makes no processor.
+  UsaBreakdownPreview usaBreakdownPreview(int64_t year);
+  UsaIncomeBreakdownPtr previewUsaBreakdown(int64_t year) { return usaBreakdownPreview(year).breakdown; }
   const TaxCalculatorPtr& defaultCalculator() const { return params_.defaultCalculator; }
   // The working copies of the run's holdings that previews and conversion candidates share.
   RunStateScratch& scratch() { return scratch_; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/thread_spares.h"
+#include "engine/runner/account_entities_in_view.h"
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/cash_interest.h"
@@ -52,6 +53,16 @@ bool isHolding(const Entity& entity) {
 std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
   if (!strategy) return "legacy";
   return std::visit([](const auto& kind) { return std::string(kind.typeName); }, *strategy);
+}
+
+// Covers `unfunded` of a withdrawal of `requested` under `rule`: out of the income cash pool while
+// the payment is dated in the replayed past, else throws InsufficientFundsError.
+void coverShortfall(RunContext& run, RunState& state, const DateTime& time, double requested, double unfunded,
+                    const WithdrawalRule& rule) {
+  if (!coverReplayedShortfall(run, state, time, unfunded)) {
+    throw InsufficientFundsError("expense withdrawal", requested, unfunded, time.toUtc(),
+                                 strategyName(rule.withdrawStrategy));
+  }
 }
 
 // A draw out of a tax-deferred account: a one-time income of the household, reported as taxable
@@ -760,23 +771,23 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
   Waterfall<EveryEntry>(run, state, time, amount, policy, rule, options, loan.lists(), everyEntry).run();
 }
 
-double drawOnAccount(RunContext& run, RunState& state, const DateTime& time, double amount,
-                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const std::string& accountId,
-                     const WithdrawalOptions& options) {
-  if (!(amount > 0)) return 0;
-  WaterfallListsLoan loan(run.withdrawalLists());
-  const auto oneAccount = [&](const HoldingAccounts& accounts, WaterfallLists& lists) {
-    return OneAccountsEntries(accounts, run.accounts().accountTypeById, accountId, lists);
-  };
-  return Waterfall<OneAccountsEntries>(run, state, time, amount, policy, rule, options, loan.lists(), oneAccount).run();
-}
-
-void coverShortfall(RunContext& run, RunState& state, const DateTime& time, double requested, double unfunded,
-                    const WithdrawalRule& rule) {
-  if (!coverReplayedShortfall(run, state, time, unfunded)) {
-    throw InsufficientFundsError("expense withdrawal", requested, unfunded, time.toUtc(),
-                                 strategyName(rule.withdrawStrategy));
+double drawOnAccountAlone(RunContext& run, RunState& state, const DateTime& time, double amount,
+                          const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
+                          const std::string& accountId, const WithdrawalOptions& options) {
+  double unfunded = 0;
+  if (amount > 0) {
+    WaterfallListsLoan loan(run.withdrawalLists());
+    const auto oneAccount = [&](const HoldingAccounts& accounts, WaterfallLists& lists) {
+      return OneAccountsEntries(accounts, run.accounts().accountTypeById, accountId, lists);
+    };
+    unfunded =
+        Waterfall<OneAccountsEntries>(run, state, time, amount, policy, rule, options, loan.lists(), oneAccount).run();
   }
+  if (unfunded <= tolerance) return accountBalance(run, accountId, state);
+  // The account's entries alone in sight, as they were drawn on.
+  const AccountEntitiesInView view(run, state, accountId);
+  coverShortfall(run, state, time, amount, unfunded, rule);
+  return view.balance();
 }
 
 double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,

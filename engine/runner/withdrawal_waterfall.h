@@ -79,19 +79,14 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
                     const WithdrawalOptions& options = {});
 
-// Draws `amount` as deductByPolicy does, but on the entries held in the account `accountId`
-// only, as if they were the run's only entries, and returns what it leaves unfunded when that is
-// more than 0.01, else 0: neither covered nor thrown, so that the caller can cover it
-// (coverShortfall) in sight of those entries only.
-double drawOnAccount(RunContext& run, RunState& state, const DateTime& time, double amount,
-                     const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule, const std::string& accountId,
-                     const WithdrawalOptions& options = {});
-
-// Covers `unfunded` of a withdrawal of `requested` under `rule` as deductByPolicy does: out of the
-// income cash pool while the payment is dated in the replayed past, else throws
-// InsufficientFundsError.
-void coverShortfall(RunContext& run, RunState& state, const DateTime& time, double requested, double unfunded,
-                    const WithdrawalRule& rule);
+// Draws `amount` as deductByPolicy does, but on the entries held in the account `accountId` only,
+// as if they were the run's only entries, and returns the account's balance after. What it leaves
+// unfunded beyond 0.01 is covered with those entries alone in sight: out of the income cash pool
+// while the payment is dated in the replayed past, which then counts toward the balance, else
+// throws InsufficientFundsError.
+double drawOnAccountAlone(RunContext& run, RunState& state, const DateTime& time, double amount,
+                          const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
+                          const std::string& accountId, const WithdrawalOptions& options = {});
 
 // Sells up to `amount` of the holding under `holding` in `state` at `time` and returns the
 // proceeds, which go to no cash entity: lowers its value, cost basis and holding-period ledger,

@@ -15,6 +15,8 @@ inline std::string normalizedCode(std::string_view code) {
 
 // Whether a country code names the United States: "US" or "USA", in any case, blanks around it.
 inline bool isUnitedStatesCode(std::string_view code) {
+  // Most codes are written in the normal form already; those need no normalized copy.
+  if (code == "US" || code == "USA") return true;
   const std::string normalized = normalizedCode(code);
   return normalized == "US" || normalized == "USA";
 }
