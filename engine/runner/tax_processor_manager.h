@@ -48,7 +48,6 @@ class RetirementWithdrawalGate;
 using RecordTextsMaker = FunctionRef<TaxableRecordTexts()>;
 class UsTaxRulePackCalculator;
 
-// What settling one tax year gives back to the run.
 // The year's US calculator and the income of the year's records so far as it sees it; both null
 // when the year's calculator is another one.
 struct UsaBreakdownPreview {
@@ -56,6 +55,7 @@ struct UsaBreakdownPreview {
   UsaIncomeBreakdownPtr breakdown;
 };
 
+// What settling one tax year gives back to the run.
 struct TaxEventProcessingResult {
   // The year's tax entities; empty unless the run keeps detail.
   std::vector<EntityPtr> taxEntities;
