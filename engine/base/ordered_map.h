@@ -1,9 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,11 +41,31 @@ struct KeyRevision {
   }
 };
 
+// The index's hash and equality: for string keys they take views as well, so that a view finds
+// its key without a key being built.
+template <typename K, typename Hash>
+struct Index {
+  using type = std::unordered_map<K, size_t, Hash>;
+};
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+template <>
+struct Index<std::string, std::hash<std::string>> {
+  using type = std::unordered_map<std::string, size_t, StringHash, std::equal_to<>>;
+};
+
 }  // namespace ordered_map_detail
 
-// A map that iterates in insertion order. Assigning to an existing key keeps its place.
+// A map that iterates in insertion order. Assigning to an existing key keeps its place. A map of
+// string keys also looks up, and adds, by a view of a key.
 template <typename K, typename V, typename Hash = std::hash<K>>
 class OrderedMap {
+  // A view that stands for a key: a std::string_view for string keys.
+  template <typename View>
+  static constexpr bool isKeyView = std::same_as<K, std::string>&& std::same_as<View, std::string_view>;
+
  public:
   using value_type = std::pair<K, V>;
   using iterator = typename std::vector<value_type>::iterator;
@@ -51,10 +75,24 @@ class OrderedMap {
   OrderedMap(std::initializer_list<value_type> entries) {
     for (const auto& [key, value] : entries) insertOrAssign(key, value);
   }
+  OrderedMap(const OrderedMap& other)
+      : entries_(other.entries_),
+        index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr),
+        keyRevision_(other.keyRevision_) {}
+  OrderedMap& operator=(const OrderedMap& other) {
+    if (this != &other) *this = OrderedMap(other);
+    return *this;
+  }
+  OrderedMap(OrderedMap&&) noexcept = default;
+  OrderedMap& operator=(OrderedMap&&) noexcept = default;
+  ~OrderedMap() = default;
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   bool contains(const K& key) const { return positionOf(key) != absent; }
+  template <typename View>
+  requires isKeyView<View>
+  bool contains(const View& key) const { return positionOf(key) != absent; }
 
   // Names the keys and their order: it changes whenever a key is added or removed and at no other
   // time, a copy keeps it, and two maps of one revision hold the same keys in the same order.
@@ -66,14 +104,13 @@ class OrderedMap {
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
 
-  const V* find(const K& key) const {
-    const size_t position = positionOf(key);
-    return position == absent ? nullptr : &entries_[position].second;
-  }
-  V* find(const K& key) {
-    const size_t position = positionOf(key);
-    return position == absent ? nullptr : &entries_[position].second;
-  }
+  const V* find(const K& key) const { return valueAt(positionOf(key)); }
+  V* find(const K& key) { return valueAt(positionOf(key)); }
+  template <typename View>
+  requires isKeyView<View>
+  const V* find(const View& key) const { return valueAt(positionOf(key)); }
+  template <typename View>
+  requires isKeyView<View> V* find(const View& key) { return valueAt(positionOf(key)); }
 
   const V& at(const K& key) const {
     if (const V* value = find(key)) return *value;
@@ -81,19 +118,9 @@ class OrderedMap {
   }
 
   // The value of `key`, inserted default-constructed at the end when absent.
-  V& operator[](const K& key) {
-    if (V* value = find(key)) return *value;
-    entries_.emplace_back(key, V{});
-    if (indexed()) {
-      if (index_.empty()) {
-        reindexFrom(0);
-      } else {
-        index_.emplace(key, entries_.size() - 1);
-      }
-    }
-    keyRevision_.value = ordered_map_detail::freshKeyRevision();
-    return entries_.back().second;
-  }
+  V& operator[](const K& key) { return valueOrAdded(key); }
+  template <typename View>
+  requires isKeyView<View> V& operator[](const View& key) { return valueOrAdded(key); }
 
   void insertOrAssign(const K& key, V value) { (*this)[key] = std::move(value); }
 
@@ -102,12 +129,13 @@ class OrderedMap {
   bool erase(const K& key) {
     const size_t position = positionOf(key);
     if (position == absent) return false;
-    if (indexed()) index_.erase(key);
+    // `key` may be the erased entry's own key: unindexed before the entry goes.
+    if (index_) index_->erase(key);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     if (indexed()) {
       reindexFrom(position);
     } else {
-      index_.clear();
+      index_.reset();
     }
     keyRevision_.value = ordered_map_detail::freshKeyRevision();
     return true;
@@ -115,7 +143,7 @@ class OrderedMap {
 
   void clear() {
     entries_.clear();
-    index_.clear();
+    index_.reset();
     keyRevision_.value = 0;
   }
 
@@ -129,6 +157,8 @@ class OrderedMap {
   bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
  private:
+  using Index = typename ordered_map_detail::Index<K, Hash>::type;
+
   // Up to this many keys a look-up scans the entries, which costs less than hashing the key and
   // spares small maps (most of them) the index's memory.
   static constexpr size_t scannedSize = 8;
@@ -136,10 +166,11 @@ class OrderedMap {
 
   bool indexed() const { return entries_.size() > scannedSize; }
 
-  size_t positionOf(const K& key) const {
-    if (indexed()) {
-      const auto it = index_.find(key);
-      return it == index_.end() ? absent : it->second;
+  template <typename Key>
+  size_t positionOf(const Key& key) const {
+    if (index_) {
+      const auto it = index_->find(key);
+      return it == index_->end() ? absent : it->second;
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].first == key) return i;
@@ -147,13 +178,33 @@ class OrderedMap {
     return absent;
   }
 
+  const V* valueAt(size_t position) const { return position == absent ? nullptr : &entries_[position].second; }
+  V* valueAt(size_t position) { return position == absent ? nullptr : &entries_[position].second; }
+
+  template <typename Key>
+  V& valueOrAdded(const Key& key) {
+    if (V* value = find(key)) return *value;
+    entries_.emplace_back(K(key), V{});
+    if (indexed()) {
+      if (!index_) {
+        index_ = std::make_unique<Index>();
+        reindexFrom(0);
+      } else {
+        index_->emplace(entries_.back().first, entries_.size() - 1);
+      }
+    }
+    keyRevision_.value = ordered_map_detail::freshKeyRevision();
+    return entries_.back().second;
+  }
+
   void reindexFrom(size_t position) {
-    for (size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    for (size_t i = position; i < entries_.size(); ++i) (*index_)[entries_[i].first] = i;
   }
 
   std::vector<value_type> entries_;
-  // Each key's position, kept only while the map holds more than `scannedSize` keys.
-  std::unordered_map<K, size_t, Hash> index_;
+  // Each key's position, kept only while the map holds more than `scannedSize` keys: an empty or
+  // small map makes, moves and destroys no index.
+  std::unique_ptr<Index> index_;
   // Every map without keys has revision 0.
   ordered_map_detail::KeyRevision keyRevision_;
 };

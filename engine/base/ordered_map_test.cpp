@@ -1,6 +1,7 @@
 #include "engine/base/ordered_map.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,67 @@ TEST(OrderedMapTest, FindsEveryKeyAtItsPlaceAsTheMapGrowsAndShrinksAcrossSizes) 
   std::vector<std::string> reversed;
   for (int i = keyCount - 1; i >= 0; --i) reversed.push_back("k" + std::to_string(i));
   holdsExactly(reversed);
+}
+
+// A view looks up as its key does on either side of the switch to the index, and adding by a view
+// appends the key; the views point into a buffer of their own, so a look-up that compared
+// addresses or kept the view would miss.
+TEST(OrderedMapTest, FindsAndAddsByAViewOfTheKeyBothScannedAndIndexed) {
+  for (const int keyCount : {1, 8, 9, 20}) {
+    SCOPED_TRACE(keyCount);
+    OrderedMap<std::string, int> map;
+    for (int i = 0; i < keyCount; ++i) map["k" + std::to_string(i)] = i;
+    for (int i = 0; i < keyCount; ++i) {
+      const std::string text = "k" + std::to_string(i);
+      const std::string_view view = text;
+      ASSERT_EQ(map.find(view), map.find(text));
+      EXPECT_TRUE(map.contains(view));
+    }
+    std::string added = "added";
+    const std::string_view addedView = added;
+    EXPECT_FALSE(map.contains(addedView));
+    EXPECT_EQ(map.find(addedView), nullptr);
+    map[addedView] = -1;
+    added = "other";  // the map holds a key of its own
+    EXPECT_EQ(map.keys().back(), "added");
+    EXPECT_EQ(map.at("added"), -1);
+    EXPECT_EQ(map.size(), static_cast<size_t>(keyCount) + 1);
+    map[std::string_view("added")] += 5;
+    EXPECT_EQ(map.at("added"), 4);
+    EXPECT_EQ(map.size(), static_cast<size_t>(keyCount) + 1);
+  }
+}
+
+// A copy has an index of its own: changing the copy leaves the original finding every key at its
+// place, and the other way round.
+TEST(OrderedMapTest, CopiesAreIndependentOnBothSidesOfTheIndex) {
+  for (const int keyCount : {3, 12}) {
+    SCOPED_TRACE(keyCount);
+    OrderedMap<std::string, int> original;
+    for (int i = 0; i < keyCount; ++i) original["k" + std::to_string(i)] = i;
+    OrderedMap<std::string, int> copy = original;
+    copy.erase("k0");
+    copy["new"] = 100;
+    OrderedMap<std::string, int> assigned;
+    assigned["old"] = 1;
+    assigned = original;
+    original.erase("k1");
+
+    EXPECT_EQ(*copy.find("k1"), 1);
+    EXPECT_EQ(copy.find("k0"), nullptr);
+    EXPECT_EQ(original.find("new"), nullptr);
+    EXPECT_EQ(*original.find("k0"), 0);
+    EXPECT_EQ(original.find("k1"), nullptr);
+    EXPECT_EQ(assigned.find("old"), nullptr);
+    EXPECT_EQ(*assigned.find("k1"), 1);
+    for (int i = 2; i < keyCount; ++i) {
+      const std::string key = "k" + std::to_string(i);
+      EXPECT_EQ(*original.find(key), i) << key;
+      EXPECT_EQ(*copy.find(key), i) << key;
+      EXPECT_EQ(*assigned.find(key), i) << key;
+      EXPECT_EQ(copy.find(key), &copy.begin()[i - 1].second) << key;
+    }
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ bool isRealizedSaleGainId(std::string_view id) {
   return id.find("_capital_gain_from_sale") != std::string_view::npos;
 }
 
-void UsaIncomeTotals::addIncome(IncomeType type, double amount, const std::string& sourceId, const std::string& owner,
+void UsaIncomeTotals::addIncome(IncomeType type, double amount, std::string_view sourceId, std::string_view owner,
                                 std::optional<bool> netInvestmentIncome) {
   const IncomeMeta& meta = IncomeMetaRegistry::getMeta(type);
   const bool owned = !owner.empty();
@@ -124,7 +124,8 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
   for (const EntityPtr& entity : entities) {
     if (const auto* income = dynCast<Income>(entity.get())) {
       if (income->value == 0 || std::abs(income->value) < 1e-9) continue;
-      totals.addIncome(income->type, income->value, income->id, income->ownerId.value_or(""),
+      totals.addIncome(income->type, income->value, income->id,
+                       income->ownerId ? std::string_view(*income->ownerId) : std::string_view(),
                        income->isNetInvestmentIncome);
       if (isRetirementDistribution(*income)) totals.retirementDistributions += income->value;
     } else if (const auto* holding = dynCast<BasicEntity>(entity.get())) {

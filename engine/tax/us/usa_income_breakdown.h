@@ -46,7 +46,7 @@ struct UsaIncomeTotals {
   // One income amount: `sourceId` names the wages subject to Social Security tax, `owner` may
   // be empty, and `netInvestmentIncome` overrides the type's own flag. Retirement distributions
   // are the caller's to count. Throws ArgumentError for a type without metadata.
-  void addIncome(IncomeType type, double amount, const std::string& sourceId, const std::string& owner,
+  void addIncome(IncomeType type, double amount, std::string_view sourceId, std::string_view owner,
                  std::optional<bool> netInvestmentIncome);
   void addInterest(double amount);
   void addDividend(double amount, bool nonQualified, bool section199a);

@@ -1,6 +1,8 @@
 #include "engine/tax/us/usa_income_record_fold.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/state/income_meta.h"
@@ -31,13 +33,20 @@ void UsaIncomeRecordFold::add(const TaxableFlow& flow, FunctionRef<std::string()
       return;
     case EntityType::income: {
       const IncomeType type = parseIncomeType(flow.typeName).value_or(IncomeType::customIncome);
-      // Only earned incomes are told apart by their source.
+      // Only earned incomes are told apart by their source; the id is built only when the flow
+      // names no source.
       const IncomeMeta& meta = IncomeMetaRegistry::getMeta(type);
-      std::string source;
+      std::string builtSource;
+      std::string_view source;
       if (meta.isSocialSecurityEarnedIncome || meta.isMedicareEarnedIncome) {
-        source = flow.socialSecuritySource ? std::string(*flow.socialSecuritySource) : id();
+        if (flow.socialSecuritySource) {
+          source = *flow.socialSecuritySource;
+        } else {
+          builtSource = id();
+          source = builtSource;
+        }
       }
-      totals_.addIncome(type, amount, source, std::string(flow.owner), flow.netInvestmentIncome);
+      totals_.addIncome(type, amount, source, flow.owner, flow.netInvestmentIncome);
       return;
     }
     default: return;
