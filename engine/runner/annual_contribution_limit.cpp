@@ -28,7 +28,8 @@ ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionTyp
   if (known.lastUsed < known.rooms.size() && isRoomOf(known.rooms[known.lastUsed], type, ownerId, year)) {
     return &known.rooms[known.lastUsed];
   }
-  for (size_t i = 0; i < known.rooms.size(); ++i) {
+  // Newest first: the rooms of the year a run is in were opened last.
+  for (size_t i = known.rooms.size(); i-- > 0;) {
     if (isRoomOf(known.rooms[i], type, ownerId, year)) {
       known.lastUsed = i;
       return &known.rooms[i];
@@ -100,10 +101,15 @@ std::optional<double> resolveContributionLimit(RunContext& run, const Contributi
 
 void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year, double amount) {
   if (!(amount > 0.01)) return;
-  run.retirementContributionsByYear()[year][ownerId][RetirementContributionType::traditional401k] += amount;
-  ContributionRoom* room =
-      openedRoom(run.contributionRooms(), RetirementContributionType::traditional401k, ownerId, year);
-  if (room != nullptr) room->fromRun += amount;
+  constexpr RetirementContributionType type = RetirementContributionType::traditional401k;
+  ContributionRoom* room = openedRoom(run.contributionRooms(), type, ownerId, year);
+  if (room == nullptr) {
+    run.retirementContributionsByYear()[year][ownerId][type] += amount;
+    return;
+  }
+  if (room->booked == nullptr) room->booked = &run.retirementContributionsByYear()[year];
+  (*room->booked)[ownerId][type] += amount;
+  room->fromRun += amount;
 }
 
 }  // namespace kestrova::engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/tax/retirement_contribution_type.h"
+#include "engine/tax/tax_context.h"
 
 namespace kestrova::engine {
 
@@ -22,9 +23,13 @@ struct ContributionRoom {
   // Salary deferrals the household's tax context knows of, and the run's own contributions.
   double fromContext = 0;
   double fromRun = 0;
+  // The run's contributions of the room's year, once it has booked some through the room: the
+  // year's entry of the run's contributions by year, which stays put while the run lasts.
+  RetirementContributions* booked = nullptr;
 };
 
-// The rooms a run has opened, and the one it used last: a year's contributions mostly go to one.
+// The rooms a run has opened, oldest first, and the one it used last: a year's contributions
+// mostly go to one.
 struct ContributionRooms {
   std::vector<ContributionRoom> rooms;
   size_t lastUsed = 0;
