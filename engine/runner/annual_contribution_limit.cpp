@@ -1,6 +1,7 @@
 #include "engine/runner/annual_contribution_limit.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "engine/runner/cash_investment.h"
@@ -28,8 +29,7 @@ ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionTyp
   if (known.lastUsed < known.rooms.size() && isRoomOf(known.rooms[known.lastUsed], type, ownerId, year)) {
     return &known.rooms[known.lastUsed];
   }
-  // Newest first: the rooms of the year a run is in were opened last.
-  for (size_t i = known.rooms.size(); i-- > 0;) {
+  for (size_t i = 0; i < known.rooms.size(); ++i) {
     if (isRoomOf(known.rooms[i], type, ownerId, year)) {
       known.lastUsed = i;
       return &known.rooms[i];
@@ -107,8 +107,15 @@ void recordRetirementContribution(RunContext& run, const std::string& ownerId, i
     run.retirementContributionsByYear()[year][ownerId][type] += amount;
     return;
   }
-  if (room->booked == nullptr) room->booked = &run.retirementContributionsByYear()[year];
-  (*room->booked)[ownerId][type] += amount;
+  if (room->booked == nullptr) {
+    RetirementContributions& booked = run.retirementContributionsByYear()[year];
+    booked[ownerId];
+    const auto owner =
+        std::find_if(booked.begin(), booked.end(), [&](const auto& entry) { return entry.first == ownerId; });
+    room->booked = &booked;
+    room->ownerPlace = static_cast<size_t>(owner - booked.begin());
+  }
+  (room->booked->begin() + static_cast<std::ptrdiff_t>(room->ownerPlace))->second[type] += amount;
   room->fromRun += amount;
 }
 

@@ -23,13 +23,14 @@ struct ContributionRoom {
   // Salary deferrals the household's tax context knows of, and the run's own contributions.
   double fromContext = 0;
   double fromRun = 0;
-  // The run's contributions of the room's year, once it has booked some through the room: the
-  // year's entry of the run's contributions by year, which stays put while the run lasts.
+  // Where the run books the room's contributions, once it has through the room: the year's entry
+  // of the run's contributions by year, which stays put while the run lasts, and the owner's
+  // place in it, which no later owner moves.
   RetirementContributions* booked = nullptr;
+  size_t ownerPlace = 0;
 };
 
-// The rooms a run has opened, oldest first, and the one it used last: a year's contributions
-// mostly go to one.
+// The rooms a run has opened, and the one it used last: a year's contributions mostly go to one.
 struct ContributionRooms {
   std::vector<ContributionRoom> rooms;
   size_t lastUsed = 0;
