@@ -94,13 +94,22 @@ std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup) {
 }
 
 void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances) {
-  for (auto& [accountId, balance] : balances) balance = 0.0;
+  // Each account's balance by its place in the accounts table, which holds every account an entry
+  // can be held in: an account outside it holds none.
+  const OrderedMap<std::string, InvestmentAccountType>& table = run.accounts().accountTypeById;
+  std::vector<double*> balanceAtPlace(table.size(), nullptr);
+  for (auto& [accountId, balance] : balances) {
+    balance = 0.0;
+    const size_t place = HoldingAccounts::placeIn(table, accountId);
+    if (place != HoldingAccounts::notInTable) balanceAtPlace[place] = &balance;
+  }
   // One walk for all the accounts; each sums its entities in the entities' order, as accountBalance does.
-  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), table);
   for (const EntityHandle handle : state.entities.inOrder()) {
-    const std::optional<std::string>& accountId = accounts.accountId(handle);
-    if (!accountId) continue;
-    if (double* balance = balances.find(*accountId)) *balance += state.entities.value(handle);
+    const size_t place = accounts.accountPlace(handle);
+    if (place == HoldingAccounts::notInTable) continue;
+    if (double* balance = balanceAtPlace[place]) *balance += state.entities.value(handle);
   }
 }
 
