@@ -57,12 +57,11 @@ const RequiredMinimumDistributionCategoryRule* categoryFor(const RequiredMinimum
 }
 
 // A single listed owner owns the account; a joint or unowned account counts as the primary
-// member's. None when that owner is not a member of the household.
-std::optional<UserProfile> ownerOf(RunContext& run, const InvestmentAccount& account,
-                                   const UserAccountContext& household) {
+// member's. Null when that owner is not a member of the household, whose member it lends.
+const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, const UserAccountContext& household) {
   const std::vector<std::string>& owners = run.accountOwnership().ownerIdsForAccount(account.id);
-  if (owners.size() != 1) return household.primaryUser();
-  return household.byId(owners.front());
+  if (owners.size() != 1) return household.primaryUserIn();
+  return household.byIdIn(owners.front());
 }
 
 double distributedThisYear(RunContext& run, int64_t year, const std::string& accountId) {
@@ -164,8 +163,8 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
   for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
     const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
     if (category == nullptr) continue;
-    const std::optional<UserProfile> owner = ownerOf(run, *account, rules->household);
-    if (!owner) continue;
+    const UserProfile* owner = ownerOf(run, *account, rules->household);
+    if (owner == nullptr) continue;
     const std::optional<int64_t> startAge = category->startAgeForBirthYear(owner->birthYear);
     // The birth month plays no part: the year a member turns the start age is the first year.
     const int64_t age = owner->ageAtYearEnd(year);
