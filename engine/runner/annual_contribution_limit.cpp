@@ -1,6 +1,7 @@
 #include "engine/runner/annual_contribution_limit.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "engine/runner/cash_investment.h"
@@ -100,10 +101,22 @@ std::optional<double> resolveContributionLimit(RunContext& run, const Contributi
 
 void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year, double amount) {
   if (!(amount > 0.01)) return;
-  run.retirementContributionsByYear()[year][ownerId][RetirementContributionType::traditional401k] += amount;
-  ContributionRoom* room =
-      openedRoom(run.contributionRooms(), RetirementContributionType::traditional401k, ownerId, year);
-  if (room != nullptr) room->fromRun += amount;
+  constexpr RetirementContributionType type = RetirementContributionType::traditional401k;
+  ContributionRoom* room = openedRoom(run.contributionRooms(), type, ownerId, year);
+  if (room == nullptr) {
+    run.retirementContributionsByYear()[year][ownerId][type] += amount;
+    return;
+  }
+  if (room->booked == nullptr) {
+    RetirementContributions& booked = run.retirementContributionsByYear()[year];
+    booked[ownerId];
+    const auto owner =
+        std::find_if(booked.begin(), booked.end(), [&](const auto& entry) { return entry.first == ownerId; });
+    room->booked = &booked;
+    room->ownerPlace = static_cast<size_t>(owner - booked.begin());
+  }
+  (room->booked->begin() + static_cast<std::ptrdiff_t>(room->ownerPlace))->second[type] += amount;
+  room->fromRun += amount;
 }
 
 }  // namespace kestrova::engine

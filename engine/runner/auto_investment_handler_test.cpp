@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/auto_investment_test_support.h"
@@ -361,6 +364,45 @@ TEST(AutoInvestmentHandlerTest, EachOwnersYearKeepsItsOwnRoomAsContributionsAreR
     EXPECT_DOUBLE_EQ(allowance.allowed, step.allowed);
     EXPECT_DOUBLE_EQ(allowance.overflow, step.requested - step.allowed);
   }
+}
+
+TEST(AutoInvestmentHandlerTest, EachYearBooksItsOwnersInTheOrderTheyFirstContributed) {
+  // Rooms for Ann and Bob in 2025 are opened Ann first; Bob contributes first. Ann's 2026 room
+  // opens before she books more for 2025, and Bob books for 2026 without a room.
+  const TestHousehold household{.users = {ann, bob}};
+  const auto runner = makeInvestingRunner(household);
+  for (const auto& [year, owner] :
+       {std::pair<int64_t, std::string>{2025, "ann"}, {2025, "bob"}, {2026, "ann"}, {2026, "bob"}}) {
+    runner->contributionLimitCache().emplace(std::make_tuple(year, owner, RetirementContributionType::traditional401k),
+                                             2500.0);
+  }
+  const auto request = [&](const char* owner, int64_t year) {
+    const ContributionTarget target{RetirementContributionType::traditional401k, owner};
+    return applyAnnualContributionLimit(*runner, target, year, 5000).allowed;
+  };
+  request("ann", 2025);
+  request("bob", 2025);
+  recordRetirementContribution(*runner, "bob", 2025, 300);
+  recordRetirementContribution(*runner, "ann", 2025, 200);
+  request("ann", 2026);
+  recordRetirementContribution(*runner, "ann", 2026, 100);
+  recordRetirementContribution(*runner, "ann", 2025, 50);
+  recordRetirementContribution(*runner, "bob", 2026, 40);
+
+  using Booked = std::vector<std::pair<std::string, double>>;
+  const auto booked = [&](int64_t year) {
+    Booked amounts;
+    for (const auto& [owner, byType] : runner->retirementContributionsByYear().at(year)) {
+      amounts.emplace_back(owner, byType.at(RetirementContributionType::traditional401k));
+    }
+    return amounts;
+  };
+  EXPECT_EQ(booked(2025), (Booked{{"bob", 300}, {"ann", 250}}));
+  EXPECT_EQ(booked(2026), (Booked{{"ann", 100}, {"bob", 40}}));
+  EXPECT_EQ(request("ann", 2025), 2250.0);
+  EXPECT_EQ(request("bob", 2025), 2200.0);
+  EXPECT_EQ(request("ann", 2026), 2400.0);
+  EXPECT_EQ(request("bob", 2026), 2460.0);
 }
 
 TEST(AutoInvestmentHandlerTest, HouseholdTransitionForgetsOverflowAccounts) {

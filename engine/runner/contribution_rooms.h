@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/tax/retirement_contribution_type.h"
+#include "engine/tax/tax_context.h"
 
 namespace kestrova::engine {
 
@@ -22,6 +23,11 @@ struct ContributionRoom {
   // Salary deferrals the household's tax context knows of, and the run's own contributions.
   double fromContext = 0;
   double fromRun = 0;
+  // Where the run books the room's contributions, once it has through the room: the year's entry
+  // of the run's contributions by year, which stays put while the run lasts, and the owner's
+  // place in it, which no later owner moves.
+  RetirementContributions* booked = nullptr;
+  size_t ownerPlace = 0;
 };
 
 // The rooms a run has opened, and the one it used last: a year's contributions mostly go to one.

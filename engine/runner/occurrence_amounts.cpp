@@ -182,6 +182,21 @@ struct RecurringWindowKeyHash {
   }
 };
 
+// A monthly recurrence's window from its anchor, for counting loan instalments.
+struct MonthlyWindowKey {
+  int64_t anchor;
+  int64_t windowStart;
+  int64_t windowEnd;
+  bool operator==(const MonthlyWindowKey&) const = default;
+};
+
+struct MonthlyWindowKeyHash {
+  size_t operator()(const MonthlyWindowKey& key) const {
+    const std::hash<int64_t> hash;
+    return (hash(key.anchor) * 31 + hash(key.windowStart)) * 31 + hash(key.windowEnd);
+  }
+};
+
 std::optional<int64_t> micros(const std::optional<DateTime>& instant) {
   if (!instant) return std::nullopt;
   return instant->microsecondsSinceEpoch();
@@ -367,10 +382,18 @@ std::vector<DateTime> occurrenceTimesInWindow(const DateTime& anchor, const std:
 }
 
 int64_t occurrenceCountInWindow(const DateTime& anchor, const DateTime& windowStart, const DateTime& windowEnd) {
-  // The window's shape remembers the count; the starts it is given play no part in it.
-  return recurringWindowShape(anchor, std::nullopt, Frequency::monthly, eventtag::checkpoint, windowStart, windowEnd,
-                              std::nullopt, anchor)
-      .occurrenceCount;
+  // Shared by every runner of the thread, like the windows' shapes; the three instants are every
+  // input of the count.
+  thread_local std::unordered_map<MonthlyWindowKey, int64_t, MonthlyWindowKeyHash> counts;
+  const MonthlyWindowKey key{anchor.microsecondsSinceEpoch(), windowStart.microsecondsSinceEpoch(),
+                             windowEnd.microsecondsSinceEpoch()};
+  if (const auto found = counts.find(key); found != counts.end()) return found->second;
+  const auto count = static_cast<int64_t>(
+      occurrenceTimesInWindow(anchor, std::nullopt, Frequency::monthly, eventtag::checkpoint, windowStart, windowEnd)
+          .size());
+  if (counts.size() >= maxWindowShapes) counts.clear();
+  counts.emplace(key, count);
+  return count;
 }
 
 double applyPartialPeriodProration(const DateTime& planStart, const std::optional<DateTime>& flowStart,

@@ -56,12 +56,11 @@ const RequiredMinimumDistributionCategoryRule* categoryFor(const RequiredMinimum
 }
 
 // A single listed owner owns the account; a joint or unowned account counts as the primary
-// member's. None when that owner is not a member of the household.
-std::optional<UserProfile> ownerOf(RunContext& run, const InvestmentAccount& account,
-                                   const UserAccountContext& household) {
+// member's. Null when that owner is not a member of the household, whose member it lends.
+const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, const UserAccountContext& household) {
   const std::vector<std::string>& owners = run.accountOwnership().ownerIdsForAccount(account.id);
-  if (owners.size() != 1) return household.primaryUser();
-  return household.byId(owners.front());
+  if (owners.size() != 1) return household.primaryUserIn();
+  return household.byIdIn(owners.front());
 }
 
 double distributedThisYear(RunContext& run, int64_t year, const std::string& accountId) {
@@ -93,13 +92,22 @@ std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup) {
 }
 
 void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances) {
-  for (auto& [accountId, balance] : balances) balance = 0.0;
+  // Each account's balance by its place in the accounts table, which holds every account an entry
+  // can be held in: an account outside it holds none.
+  const OrderedMap<std::string, InvestmentAccountType>& table = run.accounts().accountTypeById;
+  std::vector<double*> balanceAtPlace(table.size(), nullptr);
+  for (auto& [accountId, balance] : balances) {
+    balance = 0.0;
+    const size_t place = HoldingAccounts::placeIn(table, accountId);
+    if (place != HoldingAccounts::notInTable) balanceAtPlace[place] = &balance;
+  }
   // One walk for all the accounts; each sums its entities in the entities' order, as accountBalance does.
-  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), table);
   for (const EntityHandle handle : state.entities.inOrder()) {
-    const std::optional<std::string>& accountId = accounts.accountId(handle);
-    if (!accountId) continue;
-    if (double* balance = balances.find(*accountId)) *balance += state.entities.value(handle);
+    const size_t place = accounts.accountPlace(handle);
+    if (place == HoldingAccounts::notInTable) continue;
+    if (double* balance = balanceAtPlace[place]) *balance += state.entities.value(handle);
   }
 }
 
@@ -144,8 +152,8 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
   for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
     const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
     if (category == nullptr) continue;
-    const std::optional<UserProfile> owner = ownerOf(run, *account, rules->household);
-    if (!owner) continue;
+    const UserProfile* owner = ownerOf(run, *account, rules->household);
+    if (owner == nullptr) continue;
     const std::optional<int64_t> startAge = category->startAgeForBirthYear(owner->birthYear);
     // The birth month plays no part: the year a member turns the start age is the first year.
     const int64_t age = owner->ageAtYearEnd(year);

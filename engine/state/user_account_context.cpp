@@ -19,15 +19,25 @@ const UserProfile* findUser(const std::vector<UserProfile>& users, std::string_v
 }  // namespace
 
 std::optional<UserProfile> UserAccountContext::primaryUser() const {
-  if (users.empty()) return std::nullopt;
-  const UserProfile* named = primaryUserId ? findUser(users, *primaryUserId) : nullptr;
-  return named != nullptr ? *named : users.front();
+  const UserProfile* primary = primaryUserIn();
+  if (primary == nullptr) return std::nullopt;
+  return *primary;
 }
 
 std::optional<UserProfile> UserAccountContext::byId(std::string_view userId) const {
-  const UserProfile* user = findUser(users, userId);
+  const UserProfile* user = byIdIn(userId);
   if (user == nullptr) return std::nullopt;
   return *user;
+}
+
+const UserProfile* UserAccountContext::primaryUserIn() const {
+  if (users.empty()) return nullptr;
+  const UserProfile* named = primaryUserId ? findUser(users, *primaryUserId) : nullptr;
+  return named != nullptr ? named : &users.front();
+}
+
+const UserProfile* UserAccountContext::byIdIn(std::string_view userId) const {
+  return findUser(users, userId);
 }
 
 std::string UserAccountContext::displayNameFor(std::string_view userId) const {

@@ -27,6 +27,9 @@ struct UserAccountContext {
   std::optional<UserProfile> primaryUser() const;
   // The first member with this id.
   std::optional<UserProfile> byId(std::string_view userId) const;
+  // The same two, lent from `users` instead of copied; null for none.
+  const UserProfile* primaryUserIn() const;
+  const UserProfile* byIdIn(std::string_view userId) const;
   // The member's displayName, or the id itself when no member has it.
   std::string displayNameFor(std::string_view userId) const;
   // single below two members, marriedFilingJointly otherwise; head of household is never derived.
