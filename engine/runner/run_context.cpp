@@ -103,12 +103,11 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   if (!last.calculator) {
     std::optional<UserAccountContext> made;
     const std::optional<UserAccountContext>& yearsHousehold = setup_.householdLifecycle().contextForYear(year, made);
-    TaxContext context = taxContextForYear(us->context(), facts, yearsHousehold);
-    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, context.taxInflation());
+    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(us->context(), facts));
     // The context's household is the lifecycle's of the year exactly when the lifecycle has one.
     std::shared_ptr<const UsHouseholdYear> household = yearsHousehold ? setup_.householdTaxYear(year) : nullptr;
-    last.calculator =
-        std::make_shared<const UsTaxRulePackCalculator>(std::move(context), std::move(law), std::move(household));
+    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(us->context(), facts, yearsHousehold,
+                                                                      std::move(law), std::move(household));
     kept.keep(facts, last.calculator);
   }
   last.facts = std::move(facts);
