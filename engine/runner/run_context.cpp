@@ -103,12 +103,13 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
   last.calculator = kept.find(facts);
   if (!last.calculator) {
-    TaxContext context = taxContextForYear(us->context(), facts);
-    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, context.taxInflation());
-    // The context's household is the lifecycle's of the year exactly when the facts name one.
-    std::shared_ptr<const UsHouseholdYear> household = facts.household ? setup_.householdTaxYear(year) : nullptr;
-    last.calculator =
-        std::make_shared<const UsTaxRulePackCalculator>(std::move(context), std::move(law), std::move(household));
+    std::optional<UserAccountContext> made;
+    const std::optional<UserAccountContext>& yearsHousehold = setup_.householdLifecycle().contextForYear(year, made);
+    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(us->context(), facts));
+    // The context's household is the lifecycle's of the year exactly when the lifecycle has one.
+    std::shared_ptr<const UsHouseholdYear> household = yearsHousehold ? setup_.householdTaxYear(year) : nullptr;
+    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(us->context(), facts, yearsHousehold,
+                                                                      std::move(law), std::move(household));
     kept.keep(facts, last.calculator);
   }
   last.facts = std::move(facts);
@@ -154,12 +155,13 @@ const std::shared_ptr<const UsTaxLaw>& RunContext::lawForYear(const UsTaxRulePac
 }
 
 TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64_t year) {
-  return taxContextForYear(base, taxYearContextFacts(base, year));
+  std::optional<UserAccountContext> made;
+  return taxContextForYear(base, taxYearContextFacts(base, year),
+                           setup_.householdLifecycle().contextForYear(year, made));
 }
 
 TaxYearContextFacts RunContext::taxYearContextFacts(const TaxContext& base, int64_t year) {
   TaxYearContextFacts facts{.year = year,
-                            .household = setup_.householdLifecycle().contextForYear(year),
                             .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year),
                             .capitalLossCarryforward = settledTaxYears_.capitalLossCarryforwardFor(year),
                             .stateCapitalLossCarryforward = settledTaxYears_.stateCapitalLossCarryforwardFor(year)};

@@ -136,6 +136,33 @@ TEST(RunContextTest, AYearsCalculatorIsReusedOnlyWhileItsFactsStayTheSame) {
             5000.0);
 }
 
+// A year's facts leave the household out: each calculator must still carry its own year's
+// household, also when a later run takes it from the set-up's memo.
+TEST(RunContextTest, AYearsCalculatorCarriesTheHouseholdOfItsYear) {
+  const TempRulePackFolder packs;
+  packs.writeManifest(R"({"current_year": 2026, "jurisdictions": [], "local_jurisdictions": []})");
+  // Alex lives through 2031; 2025 lies before the plan, where the set-up kept no household.
+  const Json sections = Json::parse(R"({"milestones": {"users": [{"userId": "alex", "longevityAge": 91}]}})");
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040, sections), couple(), packs.path());
+  struct Case {
+    int64_t year;
+    size_t members;
+    TaxFilingStatus status;
+  };
+  const Case cases[] = {{2031, 2, TaxFilingStatus::marriedFilingJointly},
+                        {2032, 1, TaxFilingStatus::single},
+                        {2025, 2, TaxFilingStatus::marriedFilingJointly}};
+  for (const char* run : {"first run", "later run"}) {
+    RunContext context(setup, setup.plan().assumptionGenerators);
+    for (const Case& c : cases) {
+      const TaxContext& year = contextOf(context.resolveTaxCalculatorForYear(c.year));
+      ASSERT_TRUE(year.userAccountContext) << run << " " << c.year;
+      EXPECT_EQ(year.userAccountContext->users.size(), c.members) << run << " " << c.year;
+      EXPECT_EQ(year.filingStatus, c.status) << run << " " << c.year;
+    }
+  }
+}
+
 // An inflation rate for whatever instant is asked, which keeps the instants and spans asked.
 class RecordingInflationGenerator final : public FinancialAssumptionGenerator {
  public:

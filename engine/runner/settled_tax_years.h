@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +38,23 @@ class SettledTaxYears {
   std::optional<double> taxInflationIndexFor(int64_t year) const;
 
  private:
-  std::map<int64_t, IrmaaLookback> federalMagiByYear_;
-  std::map<int64_t, CapitalLossCarryforward> capitalLossCarryforwardByYear_;
-  std::map<int64_t, StateCapitalLossCarryforward> stateCapitalLossCarryforwardByYear_;
-  std::map<int64_t, double> taxInflationIndexByYear_;
+  // What one year settled.
+  struct SettledYear {
+    int64_t year = 0;
+    std::optional<IrmaaLookback> federalMagi;
+    std::optional<CapitalLossCarryforward> capitalLossCarryforward;
+    std::optional<StateCapitalLossCarryforward> stateCapitalLossCarryforward;
+    std::optional<double> taxInflationIndex;
+  };
+
+  // The year's entry, or null.
+  const SettledYear* find(int64_t year) const;
+  // The year's entry, made empty in its place when there is none.
+  SettledYear& entryFor(int64_t year);
+
+  // Ascending by year. A run asks every tax event about the latest years, so a look-up scans
+  // from the end: a few entries instead of a tree's nodes.
+  std::vector<SettledYear> years_;
 };
 
 }  // namespace kestrova::engine

@@ -9,7 +9,7 @@ TaxCalculatorPtr YearTaxCalculatorMemo::find(const TaxYearContextFacts& facts) c
   if (year == byYear_.end()) return nullptr;
   for (const Kept& kept : year->second) {
     // Runs under random inflation differ in the factor: compared first, it spares comparing the
-    // household of every calculator kept for the year.
+    // rest of every calculator kept for the year.
     if (kept.facts.taxInflationFactor == facts.taxInflationFactor && kept.facts == facts) return kept.calculator;
   }
   return nullptr;

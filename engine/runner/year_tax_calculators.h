@@ -14,7 +14,8 @@ namespace kestrova::engine {
 
 // Tax-year calculators by the facts of their context, kept from one run of a set-up to the next:
 // a run that meets the facts of an earlier run takes that calculator, caches and all, instead of
-// building the year's law again. A calculator's caches grow as it is used, so one run at a time
+// building the year's law again. The facts need not name the household: the set-up fixes it for
+// each year, alike for all its runs. A calculator's caches grow as it is used, so one run at a time
 // uses a memo. It keeps at most `capacity` calculators, so that runs whose facts differ each time
 // (random markets) build the rest themselves and memory stays bounded.
 class YearTaxCalculatorMemo {

@@ -2,13 +2,14 @@
 
 namespace kestrova::engine {
 
-TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts) {
+TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts,
+                             const std::optional<UserAccountContext>& household) {
   // Set field by field on one copy of the base: a patch would copy the household and the
   // contributions twice more for every tax year.
   TaxContext context = base;
   context.taxYear = facts.year;
   context.residency = base.residency.normalized();
-  if (facts.household) context.userAccountContext = facts.household;
+  if (household) context.userAccountContext = household;
   context.filingStatus = filingStatusForHousehold(context.userAccountContext, base.filingStatus);
   if (facts.retirementContributions) context.perUserRetirementContributions = *facts.retirementContributions;
   const TaxInflation inflation = taxInflationForYear(base, facts);

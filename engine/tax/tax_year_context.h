@@ -10,12 +10,11 @@
 
 namespace kestrova::engine {
 
-// What one tax year's context takes from the household of the year and the years before it.
-// A field left empty keeps the base context's value, except the look-back, which is exactly the
-// one given.
+// What one tax year's context takes from the years before it and from the run's assumptions;
+// the year's household comes apart, as a plan's set-up fixes it for each year. A field left empty
+// keeps the base context's value, except the look-back, which is exactly the one given.
 struct TaxYearContextFacts {
   int64_t year = 0;
-  std::optional<UserAccountContext> household;
   std::optional<IrmaaLookback> irmaaLookback;
   std::optional<CapitalLossCarryforward> capitalLossCarryforward;
   std::optional<StateCapitalLossCarryforward> stateCapitalLossCarryforward;
@@ -27,9 +26,10 @@ struct TaxYearContextFacts {
   bool operator==(const TaxYearContextFacts&) const = default;
 };
 
-// `base` for the year of `facts`, with its residency normalized and the filing status of the
-// year's household.
-TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts);
+// `base` for the year of `facts`, with its residency normalized, the year's `household` (none
+// keeps the base's) and that household's filing status.
+TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts,
+                             const std::optional<UserAccountContext>& household = std::nullopt);
 
 // The inflation of taxContextForYear(base, facts): what the facts give, else the base's.
 TaxInflation taxInflationForYear(const TaxContext& base, const TaxYearContextFacts& facts);

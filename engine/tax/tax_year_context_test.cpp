@@ -49,13 +49,14 @@ TEST(TaxYearContextTest, TheYearsFactsReplaceTheBaseOnlyWhereGivenButTheLookBack
 
   // The year's household has lost a member, so the couple's status gives way.
   const TaxContext full =
-      taxContextForYear(base, {.year = 2027,
-                               .household = householdOf(1),
-                               .irmaaLookback = IrmaaLookback{TaxFilingStatus::single, 90000, 2025},
-                               .capitalLossCarryforward = CapitalLossCarryforward{.longTerm = 0, .shortTerm = 200},
-                               .taxInflationRate = 0.02,
-                               .taxInflationFactor = 1.1,
-                               .taxInflationBaseYear = 2025});
+      taxContextForYear(base,
+                        {.year = 2027,
+                         .irmaaLookback = IrmaaLookback{TaxFilingStatus::single, 90000, 2025},
+                         .capitalLossCarryforward = CapitalLossCarryforward{.longTerm = 0, .shortTerm = 200},
+                         .taxInflationRate = 0.02,
+                         .taxInflationFactor = 1.1,
+                         .taxInflationBaseYear = 2025},
+                        householdOf(1));
   EXPECT_EQ(full.filingStatus, TaxFilingStatus::single);
   ASSERT_TRUE(full.userAccountContext);
   EXPECT_EQ(full.userAccountContext->users.size(), 1u);

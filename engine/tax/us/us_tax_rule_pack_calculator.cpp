@@ -26,6 +26,20 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePack
 UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext&& context, std::shared_ptr<const UsTaxLaw> law,
                                                  std::shared_ptr<const UsHouseholdYear> householdYear)
     : context_(std::move(context)), law_(std::move(law)), householdYear_(std::move(householdYear)) {
+  keepLawOfContextInflation();
+}
+
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(const TaxContext& base, const TaxYearContextFacts& facts,
+                                                 const std::optional<UserAccountContext>& household,
+                                                 std::shared_ptr<const UsTaxLaw> law,
+                                                 std::shared_ptr<const UsHouseholdYear> householdYear)
+    : context_(taxContextForYear(base, facts, household)),
+      law_(std::move(law)),
+      householdYear_(std::move(householdYear)) {
+  keepLawOfContextInflation();
+}
+
+void UsTaxRulePackCalculator::keepLawOfContextInflation() {
   if (law_->inflation() != context_.taxInflation()) {
     law_ = std::make_shared<const UsTaxLaw>(law_->repository(), law_->projectedPacks(), context_.taxInflation());
   }

@@ -14,6 +14,7 @@
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_rule_pack_repository.h"
+#include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_household_year.h"
 #include "engine/tax/us/us_tax_calculator_caches.h"
 #include "engine/tax/us/us_tax_computation_types.h"
@@ -40,6 +41,11 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   // as an rvalue: runs make one of these every tax year, and a context taken by value moves twice.
   UsTaxRulePackCalculator(TaxContext&& context, std::shared_ptr<const UsTaxLaw> law,
                           std::shared_ptr<const UsHouseholdYear> householdYear = nullptr);
+  // The same of the context taxContextForYear(base, facts, household), made in place: a run
+  // under random inflation makes one or two of these every tax year.
+  UsTaxRulePackCalculator(const TaxContext& base, const TaxYearContextFacts& facts,
+                          const std::optional<UserAccountContext>& household, std::shared_ptr<const UsTaxLaw> law,
+                          std::shared_ptr<const UsHouseholdYear> householdYear);
 
   const TaxContext& context() const override { return context_; }
   const std::shared_ptr<const UsTaxLaw>& law() const { return law_; }
@@ -68,6 +74,8 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
       const std::optional<std::string>& localityCode = std::nullopt) const;
 
  private:
+  // Takes a law of the context's inflation in place of one of another inflation.
+  void keepLawOfContextInflation();
   UsTaxCalculationResult evaluate(const UsaIncomeBreakdown& breakdown, const DateTime& time,
                                   UsTaxEntityOutput output) const;
   // The year's pack and household figures, built on first use.

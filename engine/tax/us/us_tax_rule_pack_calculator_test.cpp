@@ -197,6 +197,32 @@ TEST(UsTaxRulePackCalculatorTest, ACalculatorUnderAnotherCalculatorsLawTakesItsP
   EXPECT_NEAR(*otherInflation.retirementContributionLimitFor(40, 2027), 20000 * 1.44, 1e-6);
 }
 
+// A year's calculator made in place from the base, the year's facts and household: the context
+// taxContextForYear gives, under a law of the facts' inflation whatever law it is handed.
+TEST(UsTaxRulePackCalculatorTest, AYearsCalculatorHasTheYearsContextAndTheLawOfItsInflation) {
+  Json projected = federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 20000}}}}}});
+  projected["future_year_projection"] = {{"retirement_contribution_limits", true}};
+  UsCalculatorFixture fixture(std::vector<Json>{projected});
+  TaxContext base = singleFilerContext(2025).copyWith({.filingStatus = TaxFilingStatus::marriedFilingJointly});
+  base.residency = {" us "};
+  const UsTaxRulePackCalculator tenPercent(base.copyWith({.taxInflationRate = 0.1}),
+                                           TaxRulePackRepository(fixture.path()));
+  const std::optional<UserAccountContext> widow = UserAccountContext{.users = {{.id = "sam", .birthYear = 1960}}};
+  const TaxYearContextFacts facts{
+      .year = 2027, .capitalLossCarryforward = CapitalLossCarryforward{.longTerm = 300}, .taxInflationRate = 0.2};
+
+  const UsTaxRulePackCalculator year(base, facts, widow, tenPercent.law(), nullptr);
+  const TaxContext expected = taxContextForYear(base, facts, widow);
+  EXPECT_EQ(year.context().taxYear, 2027);
+  EXPECT_EQ(year.context().residency.countryCode, "US");
+  EXPECT_EQ(year.context().userAccountContext, widow);
+  EXPECT_EQ(year.context().filingStatus, TaxFilingStatus::single);
+  EXPECT_EQ(year.context().capitalLossCarryforward, expected.capitalLossCarryforward);
+  EXPECT_EQ(year.context().taxInflation(), expected.taxInflation());
+  EXPECT_EQ(year.law()->inflation(), expected.taxInflation());
+  EXPECT_NEAR(*year.retirementContributionLimitFor(40, 2027), 20000 * 1.44, 1e-6);
+}
+
 TEST(UsTaxRulePackCalculatorTest, ContributionLimitsAreReachedThroughTheTaxCalculatorInterface) {
   UsCalculatorFixture fixture(
       std::vector<Json>{federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 23500}}}}}})});
