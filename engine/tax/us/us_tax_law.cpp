@@ -17,12 +17,10 @@ std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const
   };
   UsRulePackKey key{upper(regionCode), upper(localityCode), year};
   if (auto found = packs_.find(key); found != packs_.end()) return found->second;
-  auto pack = projectedPacks_->rulePack(repository_, year, regionCode, localityCode);
-  if (pack->year < year && pack->unindexed->futureYearProjection) {
-    pack = projectedPacks_->projected(pack, year, inflation_.factorBetween(pack->year, year));
-  }
-  packs_.emplace(std::move(key), pack);
-  return pack;
+  auto pack = projectedPacks_->rulePackInYear(repository_, year, regionCode, localityCode, [&](int64_t packYear) {
+    return inflation_.factorBetween(packYear, year);
+  });
+  return packs_.emplace(std::move(key), std::move(pack)).first->second;
 }
 
 std::optional<double> UsTaxLaw::retirementContributionLimitFor(int64_t age, int64_t year) const {
