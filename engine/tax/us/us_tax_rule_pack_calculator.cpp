@@ -27,7 +27,7 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext&& context, std::shar
                                                  std::shared_ptr<const UsHouseholdYear> householdYear)
     : context_(std::move(context)), law_(std::move(law)), householdYear_(std::move(householdYear)) {
   if (law_->inflation() != context_.taxInflation()) {
-    law_ = std::make_shared<const UsTaxLaw>(law_->repository(), law_->projectedPacks(), context_.taxInflation());
+    law_ = std::make_shared<const UsTaxLaw>(law_->sources(), context_.taxInflation());
   }
 }
 
