@@ -149,9 +149,14 @@ const std::shared_ptr<const UsTaxLaw>& RunContext::lawForYear(const UsTaxRulePac
   if (const TaxCalculatorPtr kept = keptTaxCalculators_.memo().findForYear(year, sameInflation)) {
     law = static_cast<const UsTaxRulePackCalculator&>(*kept).law();
   } else {
-    law = std::make_shared<const UsTaxLaw>(household.repository(), household.projectedPacks(), inflation);
+    law = std::make_shared<const UsTaxLaw>(lawSources(household), inflation);
   }
   return law;
+}
+
+const std::shared_ptr<const UsTaxLaw::Sources>& RunContext::lawSources(const UsTaxRulePackCalculator& household) {
+  if (!lawSources_) lawSources_ = std::make_shared<const UsTaxLaw::Sources>(*household.law()->sources());
+  return lawSources_;
 }
 
 TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64_t year) {

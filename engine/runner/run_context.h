@@ -142,6 +142,8 @@ class RunContext {
   // repository and shared packs.
   const std::shared_ptr<const UsTaxLaw>& lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
                                                     const TaxInflation& inflation);
+  // The sources of `household`'s law, copied once for the laws this run makes.
+  const std::shared_ptr<const UsTaxLaw::Sources>& lawSources(const UsTaxRulePackCalculator& household);
   // Lets go of the calculators and laws of the years before `year`. A run moves on year by year
   // and only the year before the newest still settles, so a run under its own inflation holds two
   // years' laws, not every year's: with several workers each run's memory then stays within its
@@ -164,6 +166,7 @@ class RunContext {
   std::map<int64_t, YearTaxCalculator> taxCalculatorsByYear_;
   // The law each tax year last had: the year's calculators under the same inflation share it.
   std::map<int64_t, std::shared_ptr<const UsTaxLaw>> lawsByYear_;
+  std::shared_ptr<const UsTaxLaw::Sources> lawSources_;
   ContributionLimitCache contributionLimitCache_;
   ContributionRooms contributionRooms_;
   // Serves the set-up's amounts only when the run asks the very generators of the set-up's plan.

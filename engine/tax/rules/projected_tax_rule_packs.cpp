@@ -1,5 +1,6 @@
 #include "engine/tax/rules/projected_tax_rule_packs.h"
 
+#include <atomic>
 #include <bit>
 #include <utility>
 
@@ -7,16 +8,51 @@
 
 namespace kestrova::engine {
 
+struct ProjectedTaxRulePacks::ThreadView {
+  uint64_t owner = 0;
+  // Seen full under the lock: `kept_` no longer changes and is read without it.
+  bool keptFull = false;
+  std::map<PackKey, const std::shared_ptr<const TaxRulePack>*> packs;
+  std::map<std::pair<const TaxRulePack*, int64_t>, const TaxRulePack*> firstProjections;
+};
+
+namespace {
+
+std::atomic<uint64_t> lastSerial{0};
+
+}  // namespace
+
+ProjectedTaxRulePacks::ProjectedTaxRulePacks(size_t capacity) : serial_(++lastSerial), capacity_(capacity) {}
+
+ProjectedTaxRulePacks::ThreadView& ProjectedTaxRulePacks::viewOfThisThread() const {
+  thread_local ThreadView view;
+  if (view.owner != serial_) view = ThreadView{.owner = serial_};
+  return view;
+}
+
 std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePack(const TaxRulePackRepository& repository,
                                                                    int64_t year,
                                                                    const std::optional<std::string>& regionCode,
                                                                    const std::optional<std::string>& localityCode) {
-  PackKey key{year, regionCode, localityCode};
+  const PackKey key{year, regionCode, localityCode};
+  if (const auto* kept = keptPack(repository, key, viewOfThisThread())) return *kept;
+  return repository.getRulePack(year, regionCode, localityCode);
+}
+
+const std::shared_ptr<const TaxRulePack>* ProjectedTaxRulePacks::keptPack(const TaxRulePackRepository& repository,
+                                                                          const PackKey& key, ThreadView& view) {
+  const auto& [year, regionCode, localityCode] = key;
+  // The folder is set before the first pack is kept and never changes after.
+  if (!view.packs.empty() && *folder_ == repository.baseDirectory()) {
+    if (const auto seen = view.packs.find(key); seen != view.packs.end()) return seen->second;
+  }
   {
     const std::lock_guard lock(mutex_);
     if (!folder_) folder_ = repository.baseDirectory();
-    if (*folder_ != repository.baseDirectory()) return repository.getRulePack(year, regionCode, localityCode);
-    if (const auto found = packs_.find(key); found != packs_.end()) return found->second;
+    if (*folder_ != repository.baseDirectory()) return nullptr;
+    if (const auto found = packs_.find(key); found != packs_.end()) {
+      return view.packs.emplace(key, &found->second).first->second;
+    }
   }
   // Read outside the lock, which the repository takes its own for.
   std::shared_ptr<const TaxRulePack> original = repository.getRulePack(year, regionCode, localityCode);
@@ -26,23 +62,54 @@ std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePack(const TaxRule
     auto own = std::make_shared<const TaxRulePack>(original->withOwnRuleObjects());
     copy = copies_.emplace(original.get(), Copy{original, std::move(own)}).first;
   }
-  return packs_.try_emplace(std::move(key), copy->second.copy).first->second;
+  return view.packs.emplace(key, &packs_.try_emplace(key, copy->second.copy).first->second).first->second;
 }
 
 std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::shared_ptr<const TaxRulePack>& pack,
                                                                     int64_t targetYear, double inflationFactor) {
+  return projected(pack, targetYear, inflationFactor, viewOfThisThread());
+}
+
+std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePackInYear(const TaxRulePackRepository& repository,
+                                                                         int64_t year,
+                                                                         const std::optional<std::string>& regionCode,
+                                                                         const std::optional<std::string>& localityCode,
+                                                                         FunctionRef<double(int64_t)> factorFrom) {
+  ThreadView& view = viewOfThisThread();
+  const std::shared_ptr<const TaxRulePack>* kept = keptPack(repository, PackKey{year, regionCode, localityCode}, view);
+  std::shared_ptr<const TaxRulePack> unkept;
+  if (!kept) {
+    unkept = repository.getRulePack(year, regionCode, localityCode);
+    kept = &unkept;
+  }
+  const std::shared_ptr<const TaxRulePack>& pack = *kept;
+  if (pack->year >= year || !pack->unindexed->futureYearProjection) return pack;
+  return projected(pack, year, factorFrom(pack->year), view);
+}
+
+std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::shared_ptr<const TaxRulePack>& pack,
+                                                                    int64_t targetYear, double inflationFactor,
+                                                                    ThreadView& view) {
   if (pack->year >= targetYear || !pack->unindexed->futureYearProjection)
     return projectTaxRulePack(pack, targetYear, inflationFactor);
   const Key key{pack.get(), targetYear, std::bit_cast<uint64_t>(inflationFactor)};
-  std::shared_ptr<const TaxRulePack> first;
+  if (view.keptFull) {
+    if (const auto found = kept_.find(key); found != kept_.end()) return found->second.projection;
+    if (const auto seen = view.firstProjections.find({pack.get(), targetYear}); seen != view.firstProjections.end()) {
+      return reindexTaxRulePack(*seen->second, pack, inflationFactor);
+    }
+  }
+  const TaxRulePack* first = nullptr;
   bool full = false;
   {
     const std::lock_guard lock(mutex_);
     if (const auto found = kept_.find(key); found != kept_.end()) return found->second.projection;
     if (const auto found = firstProjections_.find({pack.get(), targetYear}); found != firstProjections_.end()) {
-      first = found->second.projection;
+      first = found->second.projection.get();
+      view.firstProjections.emplace(found->first, first);
     }
     full = kept_.size() >= capacity_;
+    view.keptFull = full;
   }
   // Projected outside the lock: another thread may project the same pack meanwhile, and the
   // first one kept wins; both projections are equal.

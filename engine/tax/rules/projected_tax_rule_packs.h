@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/base/function_ref.h"
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
@@ -27,7 +28,7 @@ namespace kestrova::engine {
 // the rest themselves and memory stays bounded.
 class ProjectedTaxRulePacks {
  public:
-  explicit ProjectedTaxRulePacks(size_t capacity = 256) : capacity_(capacity) {}
+  explicit ProjectedTaxRulePacks(size_t capacity = 256);
 
   // repository.getRulePack(year, regionCode, localityCode), as a copy of the pack kept here. Only
   // one folder's packs are kept: those of the first repository asked; another's come straight
@@ -39,6 +40,15 @@ class ProjectedTaxRulePacks {
   // projectTaxRulePack(pack, targetYear, inflationFactor), kept or taken from what is kept.
   std::shared_ptr<const TaxRulePack> projected(const std::shared_ptr<const TaxRulePack>& pack, int64_t targetYear,
                                                double inflationFactor);
+
+  // rulePack(repository, year, regionCode, localityCode), carried into `year` by projected() at
+  // the factor `factorFrom(pack's year)` when the pack is older and follows inflation. Once a
+  // thread has asked for a pack and year and what is kept is full, its asks take no lock and
+  // write no reference count that another thread's asks write.
+  std::shared_ptr<const TaxRulePack> rulePackInYear(const TaxRulePackRepository& repository, int64_t year,
+                                                    const std::optional<std::string>& regionCode,
+                                                    const std::optional<std::string>& localityCode,
+                                                    FunctionRef<double(int64_t)> factorFrom);
 
  private:
   // The year first: most keys differ in it, and it compares without reading texts.
@@ -62,7 +72,20 @@ class ProjectedTaxRulePacks {
     std::shared_ptr<const TaxRulePack> original;
     std::shared_ptr<const TaxRulePack> copy;
   };
+  // What one thread has found here before, pointing into the maps below, whose entries never
+  // change nor go while this object lives.
+  struct ThreadView;
 
+  // The view of the calling thread, emptied when it last viewed another object.
+  ThreadView& viewOfThisThread() const;
+  // The kept copy of the pack, or null for another folder's pack.
+  const std::shared_ptr<const TaxRulePack>* keptPack(const TaxRulePackRepository& repository, const PackKey& key,
+                                                     ThreadView& view);
+  std::shared_ptr<const TaxRulePack> projected(const std::shared_ptr<const TaxRulePack>& pack, int64_t targetYear,
+                                               double inflationFactor, ThreadView& view);
+
+  // Tells the views of this object from those of one that lived at the same address before.
+  uint64_t serial_;
   size_t capacity_;
   std::mutex mutex_;
   std::optional<std::string> folder_;

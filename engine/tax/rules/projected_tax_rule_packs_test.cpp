@@ -12,13 +12,17 @@
 namespace kestrova::engine {
 namespace {
 
-// One bracket boundary, indexed to the nearest 50.
-std::shared_ptr<const TaxRulePack> packOf2025() {
-  return std::make_shared<const TaxRulePack>(TaxRulePack::fromJson(Json::parse(R"({
-    "country": "US", "jurisdiction_name": "United States", "year": 2025, "kind": "federal",
-    "filing_statuses": {"single": {"income_brackets": [{"up_to": 10000, "rate": 0.1}, {"rate": 0.3}]}},
+// A 2025 federal pack with one bracket boundary at `top`, indexed to the nearest 50.
+std::string indexedPackText(int top) {
+  return R"({"country": "US", "jurisdiction_name": "United States", "year": 2025, "kind": "federal",
+    "filing_statuses": {"single": {"income_brackets": [{"up_to": )" +
+         std::to_string(top) + R"(, "rate": 0.1}, {"rate": 0.3}]}},
     "expense_descriptors": {"income_tax": {"label": "Federal income tax", "id_prefix": "federal_income_tax"}},
-    "future_year_projection": {"income_brackets": {"rounding_increment": 50}}})")));
+    "future_year_projection": {"income_brackets": {"rounding_increment": 50}}})";
+}
+
+std::shared_ptr<const TaxRulePack> packOf2025() {
+  return std::make_shared<const TaxRulePack>(TaxRulePack::fromJson(Json::parse(indexedPackText(10000))));
 }
 
 double firstBracketTop(const TaxRulePack& pack) {
@@ -116,6 +120,55 @@ TEST(ProjectedTaxRulePacksTest, ThreadsAskingAtOnceGetOneProjection) {
   }
   for (const auto& result : seen) EXPECT_EQ(result, seen.front());
   EXPECT_EQ(firstBracketTop(*seen.front()), 10300);
+}
+
+// What a thread has found before serves its later asks: each must still be the kept pack
+// carried into the year at its own factor, also once nothing more is kept.
+TEST(ProjectedTaxRulePacksTest, APackInAYearIsTheKeptPackCarriedAtItsFactor) {
+  const TempRulePackFolder folder;
+  folder.writeFile("us/federal/2025.json", indexedPackText(10000));
+  const TaxRulePackRepository repository(folder.path());
+  ProjectedTaxRulePacks packs(1);
+  const auto source = packs.rulePack(repository, 2025, std::nullopt, std::nullopt);
+  std::vector<int64_t> askedFrom;
+  const auto inYear = [&](int64_t year, double factor) {
+    return packs.rulePackInYear(repository, year, std::nullopt, std::nullopt, [&](int64_t packYear) {
+      askedFrom.push_back(packYear);
+      return factor;
+    });
+  };
+  EXPECT_EQ(inYear(2025, 2.0), source) << "the pack's own year";
+  EXPECT_TRUE(askedFrom.empty());
+  const auto kept = inYear(2027, 1.05);
+  EXPECT_EQ(askedFrom, std::vector<int64_t>{2025});
+  struct Case {
+    double factor;
+    double top;
+  };
+  // 10000 x the factor to the nearest 50; the second round reads what the first found.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : {Case{1.1, 11000}, Case{1.2, 12000}, Case{1.05, 10500}}) {
+      const auto pack = inYear(2027, c.factor);
+      EXPECT_EQ(pack->year, 2027);
+      EXPECT_EQ(firstBracketTop(*pack), c.top) << round << " " << c.factor;
+      EXPECT_EQ(pack == kept, c.factor == 1.05) << round << " " << c.factor;
+    }
+  }
+  EXPECT_EQ(firstBracketTop(*inYear(2030, 1.3)), 13000) << "a year not seen before";
+}
+
+// A thread's earlier finds belong to the object it asked: one made later, even in the same
+// place, reads its own folder.
+TEST(ProjectedTaxRulePacksTest, ANewObjectReadsNothingAnEarlierOneFound) {
+  for (const int top : {10000, 20000}) {
+    const TempRulePackFolder folder;
+    folder.writeFile("us/federal/2025.json", indexedPackText(top));
+    const TaxRulePackRepository repository(folder.path());
+    ProjectedTaxRulePacks packs(0);
+    const auto pack = packs.rulePackInYear(repository, 2026, std::nullopt, std::nullopt, [](int64_t) { return 1.0; });
+    EXPECT_EQ(firstBracketTop(*pack), top);
+    EXPECT_EQ(firstBracketTop(*packs.rulePack(repository, 2025, std::nullopt, std::nullopt)), top);
+  }
 }
 
 }  // namespace

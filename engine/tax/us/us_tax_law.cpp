@@ -8,7 +8,10 @@ namespace kestrova::engine {
 
 UsTaxLaw::UsTaxLaw(TaxRulePackRepository repository, std::shared_ptr<ProjectedTaxRulePacks> projectedPacks,
                    TaxInflation inflation)
-    : repository_(std::move(repository)), projectedPacks_(std::move(projectedPacks)), inflation_(inflation) {}
+    : UsTaxLaw(std::make_shared<const Sources>(Sources{std::move(repository), std::move(projectedPacks)}), inflation) {}
+
+UsTaxLaw::UsTaxLaw(std::shared_ptr<const Sources> sources, TaxInflation inflation)
+    : sources_(std::move(sources)), inflation_(inflation) {}
 
 std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const std::optional<std::string>& regionCode,
                                                              const std::optional<std::string>& localityCode) const {
@@ -17,12 +20,10 @@ std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const
   };
   UsRulePackKey key{upper(regionCode), upper(localityCode), year};
   if (auto found = packs_.find(key); found != packs_.end()) return found->second;
-  auto pack = projectedPacks_->rulePack(repository_, year, regionCode, localityCode);
-  if (pack->year < year && pack->unindexed->futureYearProjection) {
-    pack = projectedPacks_->projected(pack, year, inflation_.factorBetween(pack->year, year));
-  }
-  packs_.emplace(std::move(key), pack);
-  return pack;
+  auto pack = sources_->projectedPacks->rulePackInYear(
+      sources_->repository, year, regionCode, localityCode,
+      [&](int64_t packYear) { return inflation_.factorBetween(packYear, year); });
+  return packs_.emplace(std::move(key), std::move(pack)).first->second;
 }
 
 std::optional<double> UsTaxLaw::retirementContributionLimitFor(int64_t age, int64_t year) const {

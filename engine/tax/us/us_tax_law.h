@@ -23,12 +23,22 @@ using UsRulePackKey = std::tuple<std::optional<std::string>, std::optional<std::
 // or contributions, may share one law; a law and its calculators belong to one thread at a time.
 class UsTaxLaw {
  public:
-  // Laws of other runs and inflations may share `projectedPacks`.
+  // Where a law's packs come from. Laws of other runs and inflations may share the sources, or
+  // only their projected packs.
+  struct Sources {
+    TaxRulePackRepository repository;
+    std::shared_ptr<ProjectedTaxRulePacks> projectedPacks;
+  };
+
   UsTaxLaw(TaxRulePackRepository repository, std::shared_ptr<ProjectedTaxRulePacks> projectedPacks,
            TaxInflation inflation);
+  // A run makes a law each year: sharing one copy of the sources copies no folder name and
+  // writes no reference count of the projected packs, which every worker's laws hold.
+  UsTaxLaw(std::shared_ptr<const Sources> sources, TaxInflation inflation);
 
-  const TaxRulePackRepository& repository() const { return repository_; }
-  const std::shared_ptr<ProjectedTaxRulePacks>& projectedPacks() const { return projectedPacks_; }
+  const std::shared_ptr<const Sources>& sources() const { return sources_; }
+  const TaxRulePackRepository& repository() const { return sources_->repository; }
+  const std::shared_ptr<ProjectedTaxRulePacks>& projectedPacks() const { return sources_->projectedPacks; }
   const TaxInflation& inflation() const { return inflation_; }
 
   // The pack of a jurisdiction and year, carried into the year when it is older.
@@ -40,8 +50,7 @@ class UsTaxLaw {
   std::optional<double> retirementContributionLimitFor(int64_t age, int64_t year) const;
 
  private:
-  TaxRulePackRepository repository_;
-  std::shared_ptr<ProjectedTaxRulePacks> projectedPacks_;
+  std::shared_ptr<const Sources> sources_;
   TaxInflation inflation_;
   // Entries are added and never removed.
   mutable std::map<UsRulePackKey, std::shared_ptr<const TaxRulePack>> packs_;

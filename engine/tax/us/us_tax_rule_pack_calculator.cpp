@@ -41,7 +41,7 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(const TaxContext& base, const T
 
 void UsTaxRulePackCalculator::keepLawOfContextInflation() {
   if (law_->inflation() != context_.taxInflation()) {
-    law_ = std::make_shared<const UsTaxLaw>(law_->repository(), law_->projectedPacks(), context_.taxInflation());
+    law_ = std::make_shared<const UsTaxLaw>(law_->sources(), context_.taxInflation());
   }
 }
 
