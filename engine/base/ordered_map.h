@@ -56,30 +56,6 @@ struct Index<std::string, std::hash<std::string>> {
   using type = std::unordered_map<std::string, size_t, StringHash, std::equal_to<>>;
 };
 
-// An index behind a pointer, made only when needed; a copy of the map copies it.
-template <typename Index>
-class IndexPtr {
- public:
-  IndexPtr() = default;
-  IndexPtr(const IndexPtr& other) : index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
-  IndexPtr& operator=(const IndexPtr& other) {
-    if (this != &other) index_ = other.index_ ? std::make_unique<Index>(*other.index_) : nullptr;
-    return *this;
-  }
-  IndexPtr(IndexPtr&&) noexcept = default;
-  IndexPtr& operator=(IndexPtr&&) noexcept = default;
-  ~IndexPtr() = default;
-
-  explicit operator bool() const { return index_ != nullptr; }
-  Index* operator->() const { return index_.get(); }
-  Index& operator*() const { return *index_; }
-  void make() { index_ = std::make_unique<Index>(); }
-  void reset() { index_.reset(); }
-
- private:
-  ordered_map_detail::IndexPtr<Index> index_;
-};
-
 }  // namespace ordered_map_detail
 
 // A map that iterates in insertion order. Assigning to an existing key keeps its place. A map of
@@ -99,6 +75,17 @@ class OrderedMap {
   OrderedMap(std::initializer_list<value_type> entries) {
     for (const auto& [key, value] : entries) insertOrAssign(key, value);
   }
+  OrderedMap(const OrderedMap& other)
+      : entries_(other.entries_),
+        index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr),
+        keyRevision_(other.keyRevision_) {}
+  OrderedMap& operator=(const OrderedMap& other) {
+    if (this != &other) *this = OrderedMap(other);
+    return *this;
+  }
+  OrderedMap(OrderedMap&&) noexcept = default;
+  OrderedMap& operator=(OrderedMap&&) noexcept = default;
+  ~OrderedMap() = default;
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -200,7 +187,7 @@ class OrderedMap {
     entries_.emplace_back(K(key), V{});
     if (indexed()) {
       if (!index_) {
-        index_.make();
+        index_ = std::make_unique<Index>();
         reindexFrom(0);
       } else {
         index_->emplace(entries_.back().first, entries_.size() - 1);
@@ -217,7 +204,7 @@ class OrderedMap {
   std::vector<value_type> entries_;
   // Each key's position, kept only while the map holds more than `scannedSize` keys: an empty or
   // small map makes, moves and destroys no index.
-  ordered_map_detail::IndexPtr<Index> index_;
+  std::unique_ptr<Index> index_;
   // Every map without keys has revision 0.
   ordered_map_detail::KeyRevision keyRevision_;
 };

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "app/workers/completer.h"
@@ -44,7 +45,9 @@ class SpawnedSolverRunHandle final : public SolverRunHandle {
     thread_ = std::jthread([this, args = std::move(args), entry = std::move(entry), token = token_] {
       try {
         entry(args, token, [this](SolverWorkerMessage message) {
-          post([this, message = std::move(message)] { receive(message); });
+          // Held by pointer: moving the message itself into the queued call makes GCC 12 warn,
+          // falsely, of a member maybe used uninitialized.
+          post([this, message = std::make_shared<const SolverWorkerMessage>(std::move(message))] { receive(*message); });
         });
       } catch (...) {
         post([this, error = std::current_exception()] { fail(error); });
