@@ -47,7 +47,8 @@ class SpawnedSolverRunHandle final : public SolverRunHandle {
         entry(args, token, [this](SolverWorkerMessage message) {
           // Held by pointer: moving the message itself into the queued call makes GCC 12 warn,
           // falsely, of a member maybe used uninitialized.
-          post([this, message = std::make_shared<const SolverWorkerMessage>(std::move(message))] { receive(*message); });
+          post(
+              [this, message = std::make_shared<const SolverWorkerMessage>(std::move(message))] { receive(*message); });
         });
       } catch (...) {
         post([this, error = std::current_exception()] { fail(error); });
