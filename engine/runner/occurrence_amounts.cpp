@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/base/civil_days.h"
+#include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/runner/plan_events.h"
@@ -193,7 +194,7 @@ struct MonthlyWindowKey {
 struct MonthlyWindowKeyHash {
   size_t operator()(const MonthlyWindowKey& key) const {
     const std::hash<int64_t> hash;
-    return (hash(key.anchor) * 31 + hash(key.windowStart)) * 31 + hash(key.windowEnd);
+    return hashCombine(hashCombine(hash(key.anchor), hash(key.windowStart)), hash(key.windowEnd));
   }
 };
 
