@@ -292,7 +292,6 @@ class TaxProcessorManager {
   // The year's US calculator and breakdown so far; both null without records, withholding or a
   // query for the year, or when its calculator is not the US one. Makes no processor.
   UsaBreakdownPreview usaBreakdownPreview(int64_t year);
-  UsaIncomeBreakdownPtr previewUsaBreakdown(int64_t year) { return usaBreakdownPreview(year).breakdown; }
   const TaxCalculatorPtr& defaultCalculator() const { return params_.defaultCalculator; }
   // The working copies of the run's holdings that previews and conversion candidates share.
   RunStateScratch& scratch() { return scratch_; }

@@ -1464,16 +1464,16 @@ TEST_F(UsTaxProcessorTest, TheYearsRecordsBecomeTheBreakdownUntilTheNextRecord) 
   record(salary(1000));
   TaxProcessorManager& taxes = manager();
 
-  const UsaIncomeBreakdownPtr first = taxes.previewUsaBreakdown(2030);
+  const UsaIncomeBreakdownPtr first = taxes.usaBreakdownPreview(2030).breakdown;
   ASSERT_TRUE(first);
   EXPECT_DOUBLE_EQ(first->ordinaryIncome(), 2000);
-  EXPECT_EQ(taxes.previewUsaBreakdown(2030), first);  // kept while nothing arrives
+  EXPECT_EQ(taxes.usaBreakdownPreview(2030).breakdown, first);  // kept while nothing arrives
   record(salary(500));
-  EXPECT_DOUBLE_EQ(taxes.previewUsaBreakdown(2030)->ordinaryIncome(), 2500);
-  EXPECT_FALSE(taxes.previewUsaBreakdown(2031));  // no record, no processor
+  EXPECT_DOUBLE_EQ(taxes.usaBreakdownPreview(2030).breakdown->ordinaryIncome(), 2500);
+  EXPECT_FALSE(taxes.usaBreakdownPreview(2031).breakdown);  // no record, no processor
 
   calculator = SimpleFlatTaxCalculator::shared();
-  EXPECT_FALSE(taxes.previewUsaBreakdown(2030));
+  EXPECT_FALSE(taxes.usaBreakdownPreview(2030).breakdown);
 }
 
 // Without texts the breakdown still tells the wages' owner and source, the flagged investment
@@ -1489,7 +1489,7 @@ TEST_F(UsTaxProcessorTest, AYearWithoutTextsBreaksItsIncomeDownAsItsRecordsWould
     record(taxes, taxableGain(4000, "h_capital_gain_from_sale_short_term"));
     record(taxes, taxableGain(7000, "h_capital_gain_2030"));
 
-    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
 
     ASSERT_TRUE(breakdown);
     EXPECT_DOUBLE_EQ(breakdown->ordinaryIncome(), 20000 + 3000 + 4000);
@@ -1517,7 +1517,7 @@ TEST_F(UsTaxProcessorTest, AYearWithoutTextsLeavesTinyDividendsOutOfItsBreakdown
     record(taxes, dividendOf(500, TaxTreatment::taxDeferred));
     record(taxes, dividendOf(250, TaxTreatment::unknown));
 
-    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
 
     ASSERT_TRUE(breakdown);
     EXPECT_EQ(breakdown->qualifiedDividends(), 1250);
@@ -1538,7 +1538,7 @@ TEST_F(UsTaxProcessorTest, ACalculatorThatNamesDividendsKeepsTheirTexts) {
     TaxProcessorManager taxes(params);
     record(taxes, taxableDividend(1000));
 
-    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
 
     ASSERT_TRUE(breakdown);
     EXPECT_DOUBLE_EQ(breakdown->nonQualifiedDividends(), named ? 1000 : 0);
@@ -1563,7 +1563,7 @@ TEST_F(UsTaxProcessorTest, TheKeptBreakdownFollowsTheDividendIdsOfTheYearsCalcul
   } calls[] = {{unnamed, 0}, {named, 1000}, {unnamed, 0}, {named, 1000}};
   for (const auto& call : calls) {
     calculator = call.calculator;
-    const UsaIncomeBreakdownPtr breakdown = taxes.previewUsaBreakdown(2030);
+    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
     ASSERT_TRUE(breakdown);
     EXPECT_DOUBLE_EQ(breakdown->nonQualifiedDividends(), call.nonQualified);
     EXPECT_DOUBLE_EQ(breakdown->qualifiedDividends(), 1000 - call.nonQualified);
@@ -1587,12 +1587,12 @@ TEST_F(UsTaxProcessorTest, ALaterRunDoesNotSeeTheBreakdownAnEarlierRunOnTheThrea
   {
     TaxProcessorManager earlier(params);
     earlier.consumeAction(RecordPeriodIncome(salary(50000)), DateTime::utc(2030, 6, 30));
-    ASSERT_DOUBLE_EQ(earlier.previewUsaBreakdown(2030)->ordinaryIncome(), 50000);
+    ASSERT_DOUBLE_EQ(earlier.usaBreakdownPreview(2030).breakdown->ordinaryIncome(), 50000);
   }
   TaxProcessorManager later(params);
   later.recordWithholding(DateTime::utc(2030, 6, 30), 100);  // opens the year without a record
 
-  EXPECT_DOUBLE_EQ(later.previewUsaBreakdown(2030)->ordinaryIncome(), 0);
+  EXPECT_DOUBLE_EQ(later.usaBreakdownPreview(2030).breakdown->ordinaryIncome(), 0);
 }
 
 TEST_F(UsTaxProcessorTest, AnEarlyDistributionThatPaysTheTaxOwesTheAdditionalTax) {
