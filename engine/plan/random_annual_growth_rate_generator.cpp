@@ -1,5 +1,6 @@
 #include "engine/plan/random_annual_growth_rate_generator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -57,7 +58,11 @@ double RandomAnnualGrowthRateGenerator::rateForDate(const DateTime& date) {
 }
 
 double RandomAnnualGrowthRateGenerator::rateForYear(int64_t year) {
-  if (const auto cached = yearCache_.find(year); cached != yearCache_.end()) return cached->second;
+  constexpr size_t yearsUsually = 64;
+  if (rateByYear_.capacity() == 0) rateByYear_.reserve(yearsUsually);
+  const auto place = std::lower_bound(rateByYear_.begin(), rateByYear_.end(), year,
+                                      [](const std::pair<int64_t, double>& kept, int64_t y) { return kept.first < y; });
+  if (place != rateByYear_.end() && place->first == year) return place->second;
 
   double rate = mean_;
   if (stdDev_ != 0.0) {
@@ -69,7 +74,7 @@ double RandomAnnualGrowthRateGenerator::rateForYear(int64_t year) {
   } else if (maxAnnualRate_ && rate > *maxAnnualRate_) {
     rate = *maxAnnualRate_;
   }
-  yearCache_.emplace(year, rate);
+  rateByYear_.insert(place, {year, rate});
   return rate;
 }
 

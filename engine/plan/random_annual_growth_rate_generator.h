@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
@@ -59,7 +60,9 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   std::optional<double> minAnnualRate_;
   std::optional<double> maxAnnualRate_;
   bool compoundAnnualGrowth_;
-  std::unordered_map<int64_t, double> yearCache_;
+  // The rates drawn so far, by year in ascending order: a run asks for a few dozen years, mostly
+  // in order, so a short vector holds them where a hash map allocated a node for each.
+  std::vector<std::pair<int64_t, double>> rateByYear_;
   LastYear lastYear_;
 };
 
