@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -32,8 +31,9 @@ struct MergedGroupEvent {
   // nothing but the stored schedule holds it; none for a merged income.
   std::shared_ptr<Expense> expense;
 };
-// By the group's first event, which the stored schedule keeps alive.
-using MergedGroupEvents = std::unordered_map<const BaseEvent*, MergedGroupEvent>;
+// By the group's place among the stored schedule's groups of two or more events, in the order a
+// run replays them: every replay meets the same groups in the same order.
+using MergedGroupEvents = std::vector<MergedGroupEvent>;
 
 // What a run's schedule depends on besides dates and precision: the plan, the start state and
 // the household, hashed from their canonical forms. Assumptions are left out: they never move

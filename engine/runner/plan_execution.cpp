@@ -269,6 +269,7 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, con
     if (end - first == 1) {
       processCurrentEvent(batch[first]);
     } else {
+      mergedGroupPlace_ = nextMergedGroupPlace_++;
       processSameTimeGroup(std::span<const EventPtr>(batch).subspan(first, end - first));
     }
     first = end;
@@ -561,7 +562,8 @@ InsufficientFundsError failedPaymentAmongMerged(const InsufficientFundsError& me
 template <typename Build>
 EventPtr PlanExecution::mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build) {
   if (mergedGroupEvents_ == nullptr) return build(nullptr);
-  MergedGroupEvent& kept = (*mergedGroupEvents_)[group.front().get()];
+  if (mergedGroupEvents_->size() <= mergedGroupPlace_) mergedGroupEvents_->resize(mergedGroupPlace_ + 1);
+  MergedGroupEvent& kept = (*mergedGroupEvents_)[mergedGroupPlace_];
   if (kept.groupSize != group.size()) {
     kept = MergedGroupEvent{.groupSize = group.size()};
   }

@@ -162,6 +162,9 @@ class PlanExecution {
   const SameTimeGroups* cachedGroups_ = nullptr;
   // The merged events of the cached batches' groups; none unless they are the stored schedule.
   MergedGroupEvents* mergedGroupEvents_ = nullptr;
+  // The place in mergedGroupEvents_ of the group being paid, and of the next one.
+  size_t mergedGroupPlace_ = 0;
+  size_t nextMergedGroupPlace_ = 0;
   // The schedule this run drained for sharing, and its groups; it replays from its own copy.
   EventBatches drainedBatches_;
   SameTimeGroups drainedGroups_;

@@ -133,6 +133,14 @@ TEST(PlanExecutionTest, SameTimeFlowsMergeOnlyInBatchMode) {
   }
 }
 
+// The runs made while it lives replay the schedule the first of them drains.
+struct SharingSchedules {
+  SharingSchedules() { EventScheduleCache::beginSharing(); }
+  ~SharingSchedules() { EventScheduleCache::endSharing(); }
+  SharingSchedules(const SharingSchedules&) = delete;
+  SharingSchedules& operator=(const SharingSchedules&) = delete;
+};
+
 // Runs replaying a worker's shared schedule hand each other the payment of a merged group only
 // for the amounts it was made for: a run under other inflation pays its own amounts, and the next
 // run under the plan's inflation its own again.
@@ -164,16 +172,36 @@ TEST(PlanExecutionTest, ReplayedRunsPayTheirMergedExpensesAtTheirOwnInflation) {
   // Twelve months a year of two merged pensions and two merged expenses.
   ASSERT_EQ(Json::parse(planInflation)[0], 5 * 12 * 2);
 
-  struct SharingSchedules {
-    SharingSchedules() { EventScheduleCache::beginSharing(); }
-    ~SharingSchedules() { EventScheduleCache::endSharing(); }
-  };
   std::vector<std::string> replayed;
   {
     const SharingSchedules sharing;
     for (const bool steep : {false, false, true, false}) replayed.push_back(figuresOf(steep));
   }
   EXPECT_EQ(replayed, (std::vector<std::string>{planInflation, planInflation, steepInflation, planInflation}));
+}
+
+// Every month's merged payment is for the same amounts, so only the group's own place tells a
+// replaying run which kept payment is this month's: the checking account's 5,000 pays four
+// months of 600 and 600 and leaves 200 for the fifth, in May, however many runs replayed before.
+TEST(PlanExecutionTest, ReplayedRunsPayEachMergedGroupOfEqualAmountsAtItsOwnTime) {
+  Json sections = Json::parse(R"({
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 7200.0, "frequency": "monthly"},
+                 {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 7200.0, "frequency": "monthly"}]})");
+  const FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, DateTime::utc(2030, 1, 1)), {},
+                                   std::nullopt, std::nullopt);
+  const SharingSchedules sharing;
+  for (int run = 0; run < 3; ++run) {
+    const auto execution = runner.createExecution({.emitYearlyNetWorth = true});
+    try {
+      execution->processAll();
+      ADD_FAILURE() << "run " << run << " paid every month";
+    } catch (const InsufficientFundsError& error) {
+      EXPECT_EQ(error.eventTime().toUtc().month(), 5) << "run " << run;
+      EXPECT_NEAR(error.funded(), 200.0, 1e-9) << "run " << run;
+    }
+    EXPECT_EQ(execution->replaysSharedSchedule(), run > 0);
+    EXPECT_EQ(execution->stats().batchedEventsReduced, 5) << "run " << run;
+  }
 }
 
 TEST(PlanExecutionTest, IncomeSetsAsideItsPercentageForAutomaticInvestmentEvenBelowOnePercent) {

@@ -5,10 +5,18 @@
 
 #include "engine/base/hash_combine.h"
 #include "engine/base/numbers.h"
+#include "engine/base/thread_spares.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/assumption_lookup.h"
 
 namespace kestrova::engine {
+
+namespace {
+
+// Two, for a run that makes another one on its thread while it lasts.
+constexpr size_t keptListCaches = 2;
+
+}  // namespace
 
 RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached)
     : generators_(std::move(generators)),
@@ -24,6 +32,18 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
           byKind_[static_cast<size_t>(AssumptionKind::inflation)].generator)) {
     fixedInflationRate_ = fixed->rate();
   }
+  if (!cached_) return;
+  listCache_ = ThreadSpares<ListCache, keptListCaches>::take();
+  if (!listCache_) {
+    listCache_ = std::make_unique<ListCache>();
+    return;
+  }
+  spareLists_.reserve(listCache_->size());
+  while (!listCache_->empty()) spareLists_.push_back(listCache_->extract(listCache_->begin()));
+}
+
+RunAssumptions::~RunAssumptions() {
+  if (listCache_) ThreadSpares<ListCache, keptListCaches>::giveBack(std::move(listCache_));
 }
 
 RunAssumptions::CacheKey RunAssumptions::cacheKeyOf(const DateTime& date, const TimeSpan& timeSpan) {
@@ -52,18 +72,28 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     return *lastList_.values;
   }
   const CacheKey key = cacheKeyOf(date, timeSpan);
-  auto found = listCache_.find(key);
-  if (found == listCache_.end()) {
-    std::vector<FinancialAssumption> values;
-    generateAssumptionsInto(generators_, date, timeSpan, values);
-    found = listCache_.emplace(key, std::move(values)).first;
-  }
+  auto found = listCache_->find(key);
+  if (found == listCache_->end()) found = rememberList(key, date, timeSpan);
   // The lists stay where they are until the run ends.
   lastList_ = {.dateMicros = date.microsecondsSinceEpoch(),
                .unit = timeSpan.unit,
                .numOfUnits = timeSpan.numOfUnits,
                .values = &found->second};
   return found->second;
+}
+
+RunAssumptions::ListCache::iterator RunAssumptions::rememberList(const CacheKey& key, const DateTime& date,
+                                                                 const TimeSpan& timeSpan) {
+  if (spareLists_.empty()) {
+    std::vector<FinancialAssumption> values;
+    generateAssumptionsInto(generators_, date, timeSpan, values);
+    return listCache_->emplace(key, std::move(values)).first;
+  }
+  ListCache::node_type entry = std::move(spareLists_.back());
+  spareLists_.pop_back();
+  entry.key() = key;
+  generateAssumptionsInto(generators_, date, timeSpan, entry.mapped());
+  return listCache_->insert(std::move(entry)).position;
 }
 
 const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,
@@ -107,7 +137,8 @@ std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(Assu
     return generator->generate(date, timeSpan);
   }
   const CacheKey key = cacheKeyOf(date, timeSpan);
-  if (const auto list = listCache_.find(key); list != listCache_.end()) return lastAssumptionOfType(list->second, type);
+  if (const auto list = listCache_->find(key); list != listCache_->end())
+    return lastAssumptionOfType(list->second, type);
   const TypedCacheKey typedKey{type, key};
   if (const auto found = typedCache_.find(typedKey); found != typedCache_.end()) return found->second;
   if (generator == nullptr) return std::nullopt;

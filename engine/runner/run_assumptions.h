@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -21,6 +22,10 @@ namespace kestrova::engine {
 class RunAssumptions {
  public:
   RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached);
+  // Leaves the remembered lists' storage to the thread's next run.
+  ~RunAssumptions();
+  RunAssumptions(const RunAssumptions&) = delete;
+  RunAssumptions& operator=(const RunAssumptions&) = delete;
 
   // Every generator's value, in generator order. Uncached, the list lives in a buffer of the run
   // that the next call of this or assumptionsForKinds overwrites.
@@ -63,6 +68,7 @@ class RunAssumptions {
     size_t operator()(const CacheKey& key) const;
     size_t operator()(const TypedCacheKey& key) const;
   };
+  using ListCache = std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash>;
   // The last generator of one kind, and its value once asked when it is the same for every date
   // and span.
   struct KindSource {
@@ -87,6 +93,9 @@ class RunAssumptions {
   // Each kind of holding asks for one set of kinds; more sets than this are not kept.
   static constexpr size_t maxConstantKindSets = 8;
   static CacheKey cacheKeyOf(const DateTime& date, const TimeSpan& timeSpan);
+  // Every generator's value for the date and span, remembered under `key` in a spare entry when
+  // there is one.
+  ListCache::iterator rememberList(const CacheKey& key, const DateTime& date, const TimeSpan& timeSpan);
 
   std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;
@@ -97,7 +106,10 @@ class RunAssumptions {
   std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;
   std::vector<ConstantKinds> constantKindSets_;
-  std::unordered_map<CacheKey, std::vector<FinancialAssumption>, CacheKeyHash> listCache_;
+  // Every run of a simulation remembers about as many lists, each a map entry and a vector: a
+  // run takes over the map an earlier run on the thread left, and its entries as spares.
+  std::unique_ptr<ListCache> listCache_;
+  std::vector<ListCache::node_type> spareLists_;
   LastList lastList_;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
 };

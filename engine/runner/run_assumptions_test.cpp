@@ -204,6 +204,35 @@ void expectDividendThenGrowth(const std::vector<FinancialAssumption>& values) {
   EXPECT_EQ(values[1].annualRate, 0.02);
 }
 
+// A run takes over the storage of the lists an earlier run on the thread remembered: what it
+// remembers are its own generator's values, one list for each date and span, asked once.
+TEST(RunAssumptionsTest, ALaterRunRemembersItsOwnValuesWhereAnEarlierRunsListsWere) {
+  const DateTime june = DateTime::utc(2026, 6, 30);
+  const DateTime july = DateTime::utc(2026, 7, 31);
+  {
+    RunAssumptions earlier(
+        planWith({std::make_shared<CountingGenerator>(AssumptionKind::inflation, 0.02, true),
+                  std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.07, true)})
+            .assumptionGenerators,
+        true);
+    earlier.generateAssumptions(june, TimeSpan::month());
+    earlier.generateAssumptions(july, TimeSpan::year());
+  }
+  const auto generator = std::make_shared<CountingGenerator>(AssumptionKind::inflation, 0.05, true);
+  RunAssumptions later(planWith({generator}).assumptionGenerators, true);
+  const std::array<std::pair<DateTime, TimeSpan>, 3> asks{
+      {{july, TimeSpan::year()}, {june, TimeSpan::month()}, {june, TimeSpan::year()}}};
+  for (int round = 0; round < 2; ++round) {
+    for (size_t ask = 0; ask < asks.size(); ++ask) {
+      const std::vector<FinancialAssumption>& values = later.generateAssumptions(asks[ask].first, asks[ask].second);
+      ASSERT_EQ(values.size(), 1u);
+      EXPECT_DOUBLE_EQ(values[0].annualRate, 0.05);
+      // The first round asks the generator for each date and span, the second for none.
+      EXPECT_EQ(generator->calls, round == 0 ? static_cast<int>(ask) + 1 : 3) << "round " << round << ", ask " << ask;
+    }
+  }
+}
+
 // Pure generators that nobody reads are left out; the value of a kind stays its last generator's.
 TEST(RunAssumptionsTest, ForKindsAsksOnlyTheLastPureGeneratorOfEachKind) {
   const auto firstGrowth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.01, true);

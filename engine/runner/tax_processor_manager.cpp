@@ -1,7 +1,6 @@
 #include "engine/runner/tax_processor_manager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -253,10 +252,10 @@ int64_t timed(bool enabled, Work&& work) {
 }
 
 // Every reset of every processor's sums takes a stamp no other sums had, so that a bucket slot
-// placed in one year's sums is never taken for a place in another's.
+// placed in one year's sums is never taken for a place in another's. Taken from the thread's own
+// count: a counter of the process would be written by every worker's runs.
 uint64_t newSumsStamp() {
-  static std::atomic<uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
+  return ordered_map_detail::freshKeyRevision();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -512,6 +513,37 @@ TEST_F(TaxProcessorTest, ABucketSlotOnlySaysWhereToLookFirst) {
   const std::vector<TaxableRecord> settled = manager().forYear(2030).records();
   ASSERT_EQ(settled.size(), 1u);
   EXPECT_EQ(settled[0].amount, 90);
+}
+
+// Runs on two new threads start their counts alike, and the later one has its debt where the
+// earlier one left its slot at the rent: the slot is still no place in the later run's sums.
+TEST_F(TaxProcessorTest, ASlotKeptFromARunOnAnotherThreadIsNoPlaceInTheLaterRunsSums) {
+  const auto expense = [](std::string_view type, double amount) {
+    return TaxableFlow{.amount = amount,
+                       .entityType = EntityType::expense,
+                       .taxTreatment = TaxTreatment::taxable,
+                       .category = PlanActionCategory::expense,
+                       .typeName = type};
+  };
+  const auto texts = [] { return TaxableRecordTexts{.id = "flow", .name = "Flow"}; };
+  const DateTime time = DateTime::utc(2030, 6, 30);
+  TaxableBucketSlot rentSlot;
+  std::unique_ptr<TaxProcessorManager> later;
+  std::thread([&] {
+    TaxProcessorManager earlier(params);
+    earlier.consumeFlow(expense("rent", 90), time, texts, rentSlot);
+  }).join();
+  std::thread([&] {
+    later = std::make_unique<TaxProcessorManager>(params);
+    TaxableBucketSlot debtSlot;
+    later->consumeFlow(expense("debt", 2), time, texts, debtSlot);
+    later->consumeFlow(expense("rent", 7), time, texts, rentSlot);
+  }).join();
+  std::vector<std::pair<std::string, double>> idsAndAmounts;
+  for (const TaxableRecord& r : later->forYear(2030).records()) idsAndAmounts.emplace_back(r.id, r.amount);
+  const std::vector<std::pair<std::string, double>> expected{{"agg_expense_taxable_debt", 2},
+                                                             {"agg_expense_taxable_rent", 7}};
+  EXPECT_EQ(idsAndAmounts, expected);
 }
 
 // Two keys that differ in one field alone keep their own buckets, whichever field it is and
