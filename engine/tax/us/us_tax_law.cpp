@@ -10,8 +10,8 @@ UsTaxLaw::UsTaxLaw(TaxRulePackRepository repository, std::shared_ptr<ProjectedTa
                    TaxInflation inflation)
     : UsTaxLaw(std::make_shared<const Sources>(Sources{std::move(repository), std::move(projectedPacks)}), inflation) {}
 
-UsTaxLaw::UsTaxLaw(std::shared_ptr<const Sources> sources, TaxInflation inflation)
-    : sources_(std::move(sources)), inflation_(inflation) {}
+UsTaxLaw::UsTaxLaw(std::shared_ptr<const Sources> sources, TaxInflation inflation, TaxFilingStatusSet filingStatuses)
+    : sources_(std::move(sources)), inflation_(inflation), filingStatuses_(filingStatuses) {}
 
 std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const std::optional<std::string>& regionCode,
                                                              const std::optional<std::string>& localityCode) const {
@@ -22,7 +22,7 @@ std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const
   if (auto found = packs_.find(key); found != packs_.end()) return found->second;
   auto pack = sources_->projectedPacks->rulePackInYear(
       sources_->repository, year, regionCode, localityCode,
-      [&](int64_t packYear) { return inflation_.factorBetween(packYear, year); });
+      [&](int64_t packYear) { return inflation_.factorBetween(packYear, year); }, filingStatuses_);
   return packs_.emplace(std::move(key), std::move(pack)).first->second;
 }
 
