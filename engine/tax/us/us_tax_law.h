@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "engine/state/tax_filing_status_set.h"
 #include "engine/tax/rules/projected_tax_rule_packs.h"
@@ -14,9 +13,6 @@
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
-
-// A rule pack's region and locality, both upper case, and year.
-using UsRulePackKey = std::tuple<std::optional<std::string>, std::optional<std::string>, int64_t>;
 
 // The law the United States calculators read under one inflation: a repository's packs, each
 // carried into its year at that inflation on first use and kept. What a pack becomes depends on
@@ -59,8 +55,16 @@ class UsTaxLaw {
   std::shared_ptr<const Sources> sources_;
   TaxInflation inflation_;
   TaxFilingStatusSet filingStatuses_;
-  // Entries are added and never removed.
-  mutable std::map<UsRulePackKey, std::shared_ptr<const TaxRulePack>> packs_;
+  // A pack carried into its year, with the codes it was first asked by.
+  struct CarriedPack {
+    int64_t year;
+    std::optional<std::string> regionCode;
+    std::optional<std::string> localityCode;
+    std::shared_ptr<const TaxRulePack> pack;
+  };
+  // Entries are added and never removed. A law carries a pack or two for each of its one or two
+  // years: a list searched in place spares a map's node and upper-cased copies of the codes.
+  mutable std::vector<CarriedPack> packs_;
 };
 
 }  // namespace kestrova::engine

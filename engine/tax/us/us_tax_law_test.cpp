@@ -62,6 +62,23 @@ TEST(UsTaxLawTest, ALawKeepsEachPackItCarriedIntoAYear) {
   EXPECT_EQ(law.rulePackForYear(2028)->year, 2028);
 }
 
+// A law keeps a pack by its year and codes, which name a jurisdiction in any case: asked again
+// in another case it hands back the pack it carried, and never another jurisdiction's.
+TEST(UsTaxLawTest, ALawFindsThePackItCarriedByCodesInAnyCase) {
+  const Json indexed = {{"future_year_projection", {{"income_brackets", true}}}};
+  const UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025, indexed)});
+  fixture.writeFile("us/state/ca/2025.json", testing::statePackJson("CA", 2025, indexed));
+  // Nothing kept by the shared packs: each projection would be a new pack.
+  const UsTaxLaw law(TaxRulePackRepository(fixture.path()), std::make_shared<ProjectedTaxRulePacks>(0), {.rate = 0.1});
+  const auto state = law.rulePackForYear(2027, std::string("ca"));
+  EXPECT_EQ(state->jurisdictionKey().storageKey(), "US-CA");
+  for (const char* code : {"CA", "Ca", "ca"}) EXPECT_EQ(law.rulePackForYear(2027, std::string(code)), state) << code;
+  const auto federal = law.rulePackForYear(2027);
+  EXPECT_NE(federal, state);
+  EXPECT_EQ(law.rulePackForYear(2027), federal);
+  EXPECT_NE(law.rulePackForYear(2028, std::string("CA")), state);
+}
+
 // Calculators of one run's year share its law, whatever else their contexts hold: a pack one of
 // them carries into the year after the other was made serves both.
 TEST(UsTaxLawTest, CalculatorsUnderOneLawShareThePacksEitherCarries) {
