@@ -167,23 +167,27 @@ TEST(ProjectedTaxRulePacksTest, OnlyAProjectionThatIsNotKeptLeavesOutStatusesNot
       Json::parse(R"({"income_brackets": [{"up_to": 20000, "rate": 0.1}, {"rate": 0.3}]})");
   folder.writeFile("us/federal/2025.json", twoStatuses.dump());
   const TaxRulePackRepository repository(folder.path());
-  ProjectedTaxRulePacks packs(1);
+  ProjectedTaxRulePacks packs(2);
   const TaxFilingStatusSet single(TaxFilingStatus::single);
   const auto inYear = [&](double factor, TaxFilingStatusSet statuses) {
     return packs.rulePackInYear(
         repository, 2027, std::nullopt, std::nullopt, [&](int64_t) { return factor; }, statuses);
   };
-  const auto kept = inYear(1.05, single);
   const auto jointTop = [](const TaxRulePack& pack) {
     return *pack.ruleFor(TaxFilingStatus::marriedFilingJointly).incomeBrackets.front().upTo;
   };
-  EXPECT_EQ(jointTop(*kept), 21000) << "20000 x 1.05, kept for every reader";
+  // The first projection into the year, and one reindexed from it, both kept for every reader.
+  const auto kept = inYear(1.05, single);
+  EXPECT_EQ(jointTop(*kept), 21000) << "20000 x 1.05";
+  const auto reindexed = inYear(1.1, single);
+  EXPECT_EQ(jointTop(*reindexed), 22000) << "20000 x 1.1";
   EXPECT_EQ(inYear(1.05, TaxFilingStatusSet(TaxFilingStatus::marriedFilingJointly)), kept);
+  EXPECT_EQ(inYear(1.1, TaxFilingStatusSet::all()), reindexed);
 
-  const auto unkept = inYear(1.1, single);
-  EXPECT_EQ(firstBracketTop(*unkept), 11000);
+  const auto unkept = inYear(1.2, single);
+  EXPECT_EQ(firstBracketTop(*unkept), 12000);
   EXPECT_THROW(unkept->ruleFor(TaxFilingStatus::marriedFilingJointly), StateError);
-  EXPECT_EQ(jointTop(*inYear(1.1, TaxFilingStatusSet::all())), 22000);
+  EXPECT_EQ(jointTop(*inYear(1.2, TaxFilingStatusSet::all())), 24000);
   EXPECT_EQ(jointTop(*kept), 21000) << "the kept pack is untouched";
 }
 
