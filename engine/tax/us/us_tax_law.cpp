@@ -34,6 +34,8 @@ std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const
   auto pack = sources_->projectedPacks->rulePackInYear(
       sources_->repository, year, regionCode, localityCode,
       [&](int64_t packYear) { return inflation_.factorBetween(packYear, year); }, filingStatuses_);
+  // Room for the federal, state and local pack of a run's year at once.
+  if (packs_.empty()) packs_.reserve(3);
   return packs_.emplace_back(CarriedPack{year, regionCode, localityCode, std::move(pack)}).pack;
 }
 
