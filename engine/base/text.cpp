@@ -1,9 +1,14 @@
 #include "engine/base/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kestrova::engine {
 namespace {
+
+char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool isWhiteSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -58,10 +63,13 @@ std::string trim(std::string_view text) {
 
 std::string toUpperAscii(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = upperAscii(c);
   return result;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view other) {
+  return std::equal(text.begin(), text.end(), other.begin(), other.end(),
+                    [](char a, char b) { return upperAscii(a) == upperAscii(b); });
 }
 
 }  // namespace kestrova::engine

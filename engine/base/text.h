@@ -12,4 +12,7 @@ std::string trim(std::string_view text);
 // `text` with ASCII letters upper-cased; other characters are kept.
 std::string toUpperAscii(std::string_view text);
 
+// Whether toUpperAscii(text) == toUpperAscii(other), without making either.
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view other);
+
 }  // namespace kestrova::engine

@@ -105,7 +105,8 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   if (!last.calculator) {
     std::optional<UserAccountContext> made;
     const std::optional<UserAccountContext>& yearsHousehold = setup_.householdLifecycle().contextForYear(year, made);
-    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(us->context(), facts));
+    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(us->context(), facts),
+                                                     filingStatusesReadInYear(us->context(), facts, yearsHousehold));
     // The context's household is the lifecycle's of the year exactly when the lifecycle has one.
     std::shared_ptr<const UsHouseholdYear> household = yearsHousehold ? setup_.householdTaxYear(year) : nullptr;
     last.calculator = std::make_shared<const UsTaxRulePackCalculator>(us->context(), facts, yearsHousehold,
@@ -131,25 +132,31 @@ std::optional<double> RunContext::retirementContributionLimitFor(const std::stri
   if (!members) return std::nullopt;
   const std::optional<UserProfile> owner = members->byId(userId);
   if (!owner) return std::nullopt;
-  TaxYearContextFacts inflationFacts{.year = year};
-  addTaxInflationFacts(inflationFacts);
-  const std::shared_ptr<const UsTaxLaw>& law = lawForYear(*us, year, taxInflationForYear(base, inflationFacts));
+  // With the look-back the year's calculators read, so that they can share the law made here.
+  TaxYearContextFacts lawFacts{.year = year, .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year)};
+  addTaxInflationFacts(lawFacts);
+  const std::shared_ptr<const UsTaxLaw>& law =
+      lawForYear(*us, year, taxInflationForYear(base, lawFacts), filingStatusesReadInYear(base, lawFacts, household));
   return law->retirementContributionLimitFor(owner->ageAtYearEnd(year), year);
 }
 
 const std::shared_ptr<const UsTaxLaw>& RunContext::lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
-                                                              const TaxInflation& inflation) {
+                                                              const TaxInflation& inflation,
+                                                              TaxFilingStatusSet filingStatuses) {
+  const auto serves = [&](const UsTaxLaw& law) {
+    return law.inflation() == inflation && law.filingStatuses().containsAll(filingStatuses);
+  };
   std::shared_ptr<const UsTaxLaw>& law = lawsByYear_[year];
-  if (law && law->inflation() == inflation) return law;
+  if (law && serves(*law)) return law;
   // An earlier run's calculator of the year under the same inflation has carried its packs; the
   // memo keeps only calculators of the rule packs.
-  const auto sameInflation = [&inflation](const TaxCalculator& calculator) {
-    return static_cast<const UsTaxRulePackCalculator&>(calculator).law()->inflation() == inflation;
+  const auto servingLaw = [&serves](const TaxCalculator& calculator) {
+    return serves(*static_cast<const UsTaxRulePackCalculator&>(calculator).law());
   };
-  if (const TaxCalculatorPtr kept = keptTaxCalculators_.memo().findForYear(year, sameInflation)) {
+  if (const TaxCalculatorPtr kept = keptTaxCalculators_.memo().findForYear(year, servingLaw)) {
     law = static_cast<const UsTaxRulePackCalculator&>(*kept).law();
   } else {
-    law = std::make_shared<const UsTaxLaw>(lawSources(household), inflation);
+    law = std::make_shared<const UsTaxLaw>(lawSources(household), inflation, filingStatuses);
   }
   return law;
 }

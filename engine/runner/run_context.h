@@ -137,11 +137,12 @@ class RunContext {
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
   // The inflation facts of `year`: its rate, the rule packs' base year and the factor once known.
   void addTaxInflationFacts(TaxYearContextFacts& facts);
-  // The year's law when it has `inflation`, else one that becomes the year's: the law of a
-  // calculator the memo keeps for the year under `inflation`, or a new one of `household`'s
-  // repository and shared packs.
+  // The year's law when it has `inflation` and the rules of `filingStatuses`, else one that
+  // becomes the year's: the law of such a calculator the memo keeps for the year, or a new one of
+  // `household`'s repository and shared packs for those statuses, which a run under its own
+  // inflation then scales alone.
   const std::shared_ptr<const UsTaxLaw>& lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
-                                                    const TaxInflation& inflation);
+                                                    const TaxInflation& inflation, TaxFilingStatusSet filingStatuses);
   // The sources of `household`'s law, copied once for the laws this run makes.
   const std::shared_ptr<const UsTaxLaw::Sources>& lawSources(const UsTaxRulePackCalculator& household);
   // Lets go of the calculators and laws of the years before `year`. A run moves on year by year

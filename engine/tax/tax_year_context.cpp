@@ -1,6 +1,14 @@
 #include "engine/tax/tax_year_context.h"
 
 namespace kestrova::engine {
+namespace {
+
+TaxFilingStatusSet withLookback(TaxFilingStatus status, const std::optional<IrmaaLookback>& lookback) {
+  const TaxFilingStatusSet statuses(status);
+  return lookback ? statuses.with(lookback->filingStatus) : statuses;
+}
+
+}  // namespace
 
 TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts,
                              const std::optional<UserAccountContext>& household) {
@@ -33,6 +41,17 @@ TaxFilingStatus filingStatusForHousehold(const std::optional<UserAccountContext>
     return TaxFilingStatus::single;
   }
   return status;
+}
+
+TaxFilingStatusSet filingStatusesReadBy(const TaxContext& context) {
+  return withLookback(context.filingStatus, context.irmaaLookback);
+}
+
+TaxFilingStatusSet filingStatusesReadInYear(const TaxContext& base, const TaxYearContextFacts& facts,
+                                            const std::optional<UserAccountContext>& household) {
+  const TaxFilingStatus status =
+      filingStatusForHousehold(household ? household : base.userAccountContext, base.filingStatus);
+  return withLookback(status, facts.irmaaLookback);
 }
 
 }  // namespace kestrova::engine

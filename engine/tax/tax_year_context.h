@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/state/tax_filing_status.h"
+#include "engine/state/tax_filing_status_set.h"
 #include "engine/state/user_account_context.h"
 #include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/tax_context.h"
@@ -37,5 +38,12 @@ TaxInflation taxInflationForYear(const TaxContext& base, const TaxYearContextFac
 // The status a household files under: single for a one-member household whose status would be
 // married filing jointly, else `status`.
 TaxFilingStatus filingStatusForHousehold(const std::optional<UserAccountContext>& household, TaxFilingStatus status);
+
+// The filing statuses whose rules a calculator of `context` reads: the context's own and its
+// look-back's.
+TaxFilingStatusSet filingStatusesReadBy(const TaxContext& context);
+// filingStatusesReadBy(taxContextForYear(base, facts, household)), without making the context.
+TaxFilingStatusSet filingStatusesReadInYear(const TaxContext& base, const TaxYearContextFacts& facts,
+                                            const std::optional<UserAccountContext>& household = std::nullopt);
 
 }  // namespace kestrova::engine

@@ -93,5 +93,38 @@ TEST(TaxYearContextTest, TheYearsInflationIsTheOneItsContextCarries) {
   }
 }
 
+// A run picks the law of a year by the statuses its calculators will read: a survivor's year reads
+// the survivor's status and the couple's look-back.
+TEST(TaxYearContextTest, TheStatusesReadInAYearAreThoseItsContextReads) {
+  const TaxFilingStatusSet single(TaxFilingStatus::single);
+  const TaxFilingStatusSet joint(TaxFilingStatus::marriedFilingJointly);
+  const IrmaaLookback jointLookback{TaxFilingStatus::marriedFilingJointly, 250000, 2028};
+  const IrmaaLookback singleLookback{TaxFilingStatus::single, 90000, 2028};
+  struct Case {
+    const char* name;
+    TaxFilingStatus baseStatus;
+    std::optional<UserAccountContext> household;
+    std::optional<IrmaaLookback> lookback;
+    TaxFilingStatusSet expected;
+  };
+  const Case cases[] = {
+      {"a couple", TaxFilingStatus::marriedFilingJointly, householdOf(2), jointLookback, joint},
+      {"the year of a death", TaxFilingStatus::marriedFilingJointly, householdOf(1), jointLookback,
+       single.with(TaxFilingStatus::marriedFilingJointly)},
+      {"a survivor without a look-back", TaxFilingStatus::marriedFilingJointly, householdOf(1), std::nullopt, single},
+      {"the base's household", TaxFilingStatus::marriedFilingJointly, std::nullopt, singleLookback,
+       joint.with(TaxFilingStatus::single)},
+      {"a head of household", TaxFilingStatus::headOfHousehold, householdOf(1), std::nullopt,
+       TaxFilingStatusSet(TaxFilingStatus::headOfHousehold)},
+  };
+  for (const Case& c : cases) {
+    TaxContext base = TaxContext::fromUserAccountContext(householdOf(2));
+    base.filingStatus = c.baseStatus;
+    const TaxYearContextFacts facts{.year = 2030, .irmaaLookback = c.lookback};
+    EXPECT_EQ(filingStatusesReadInYear(base, facts, c.household), c.expected) << c.name;
+    EXPECT_EQ(filingStatusesReadBy(taxContextForYear(base, facts, c.household)), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -67,14 +67,15 @@ const std::shared_ptr<const TaxRulePack>* ProjectedTaxRulePacks::keptPack(const 
 
 std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::shared_ptr<const TaxRulePack>& pack,
                                                                     int64_t targetYear, double inflationFactor) {
-  return projected(pack, targetYear, inflationFactor, viewOfThisThread());
+  return projected(pack, targetYear, inflationFactor, viewOfThisThread(), TaxFilingStatusSet::all());
 }
 
 std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePackInYear(const TaxRulePackRepository& repository,
                                                                          int64_t year,
                                                                          const std::optional<std::string>& regionCode,
                                                                          const std::optional<std::string>& localityCode,
-                                                                         FunctionRef<double(int64_t)> factorFrom) {
+                                                                         FunctionRef<double(int64_t)> factorFrom,
+                                                                         TaxFilingStatusSet statuses) {
   ThreadView& view = viewOfThisThread();
   const std::shared_ptr<const TaxRulePack>* kept = keptPack(repository, PackKey{year, regionCode, localityCode}, view);
   std::shared_ptr<const TaxRulePack> unkept;
@@ -84,19 +85,19 @@ std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::rulePackInYear(const T
   }
   const std::shared_ptr<const TaxRulePack>& pack = *kept;
   if (pack->year >= year || !pack->unindexed->futureYearProjection) return pack;
-  return projected(pack, year, factorFrom(pack->year), view);
+  return projected(pack, year, factorFrom(pack->year), view, statuses);
 }
 
 std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::shared_ptr<const TaxRulePack>& pack,
                                                                     int64_t targetYear, double inflationFactor,
-                                                                    ThreadView& view) {
+                                                                    ThreadView& view, TaxFilingStatusSet statuses) {
   if (pack->year >= targetYear || !pack->unindexed->futureYearProjection)
     return projectTaxRulePack(pack, targetYear, inflationFactor);
   const Key key{pack.get(), targetYear, std::bit_cast<uint64_t>(inflationFactor)};
   if (view.keptFull) {
     if (const auto found = kept_.find(key); found != kept_.end()) return found->second.projection;
     if (const auto seen = view.firstProjections.find({pack.get(), targetYear}); seen != view.firstProjections.end()) {
-      return reindexTaxRulePack(*seen->second, pack, inflationFactor);
+      return reindexTaxRulePack(*seen->second, pack, inflationFactor, statuses);
     }
   }
   const TaxRulePack* first = nullptr;
@@ -114,7 +115,8 @@ std::shared_ptr<const TaxRulePack> ProjectedTaxRulePacks::projected(const std::s
   // Projected outside the lock: another thread may project the same pack meanwhile, and the
   // first one kept wins; both projections are equal.
   std::shared_ptr<const TaxRulePack> projection =
-      first ? reindexTaxRulePack(*first, pack, inflationFactor) : projectTaxRulePack(pack, targetYear, inflationFactor);
+      first ? reindexTaxRulePack(*first, pack, inflationFactor, full ? statuses : TaxFilingStatusSet::all())
+            : projectTaxRulePack(pack, targetYear, inflationFactor);
   // Nothing more to keep, and what is kept only grows: runs whose inflation differs each time
   // take the lock once per projection, not twice.
   if (first && full) return projection;

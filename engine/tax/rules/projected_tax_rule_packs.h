@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/base/function_ref.h"
+#include "engine/state/tax_filing_status_set.h"
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
@@ -42,13 +43,16 @@ class ProjectedTaxRulePacks {
                                                double inflationFactor);
 
   // rulePack(repository, year, regionCode, localityCode), carried into `year` by projected() at
-  // the factor `factorFrom(pack's year)` when the pack is older and follows inflation. Once a
-  // thread has asked for a pack and year and what is kept is full, its asks take no lock and
-  // write no reference count that another thread's asks write.
+  // the factor `factorFrom(pack's year)` when the pack is older and follows inflation. Its reader
+  // reads the rules of `statuses` only: a projection made for this ask alone, once what is kept
+  // is full, is reindexed for them (reindexTaxRulePack). Once a thread has asked for a pack and
+  // year and what is kept is full, its asks take no lock and write no reference count that
+  // another thread's asks write.
   std::shared_ptr<const TaxRulePack> rulePackInYear(const TaxRulePackRepository& repository, int64_t year,
                                                     const std::optional<std::string>& regionCode,
                                                     const std::optional<std::string>& localityCode,
-                                                    FunctionRef<double(int64_t)> factorFrom);
+                                                    FunctionRef<double(int64_t)> factorFrom,
+                                                    TaxFilingStatusSet statuses = TaxFilingStatusSet::all());
 
  private:
   // The year first: most keys differ in it, and it compares without reading texts.
@@ -81,8 +85,9 @@ class ProjectedTaxRulePacks {
   // The kept copy of the pack, or null for another folder's pack.
   const std::shared_ptr<const TaxRulePack>* keptPack(const TaxRulePackRepository& repository, const PackKey& key,
                                                      ThreadView& view);
+  // What is kept serves every reader: only a projection that is not kept is made for `statuses`.
   std::shared_ptr<const TaxRulePack> projected(const std::shared_ptr<const TaxRulePack>& pack, int64_t targetYear,
-                                               double inflationFactor, ThreadView& view);
+                                               double inflationFactor, ThreadView& view, TaxFilingStatusSet statuses);
 
   // Tells the views of this object from those of one that lived at the same address before.
   uint64_t serial_;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/tax/tax_configuration_error.h"
 #include "engine/tax/temp_rule_pack_folder.h"
 
@@ -155,6 +156,39 @@ TEST(ProjectedTaxRulePacksTest, APackInAYearIsTheKeptPackCarriedAtItsFactor) {
     }
   }
   EXPECT_EQ(firstBracketTop(*inYear(2030, 1.3)), 13000) << "a year not seen before";
+}
+
+// What is kept serves readers of every status; only a projection made for one ask alone, once
+// nothing more is kept, may leave out the statuses its reader does not read.
+TEST(ProjectedTaxRulePacksTest, OnlyAProjectionThatIsNotKeptLeavesOutStatusesNotRead) {
+  const TempRulePackFolder folder;
+  Json twoStatuses = Json::parse(indexedPackText(10000));
+  twoStatuses["filing_statuses"]["married_filing_jointly"] =
+      Json::parse(R"({"income_brackets": [{"up_to": 20000, "rate": 0.1}, {"rate": 0.3}]})");
+  folder.writeFile("us/federal/2025.json", twoStatuses.dump());
+  const TaxRulePackRepository repository(folder.path());
+  ProjectedTaxRulePacks packs(2);
+  const TaxFilingStatusSet single(TaxFilingStatus::single);
+  const auto inYear = [&](double factor, TaxFilingStatusSet statuses) {
+    return packs.rulePackInYear(
+        repository, 2027, std::nullopt, std::nullopt, [&](int64_t) { return factor; }, statuses);
+  };
+  const auto jointTop = [](const TaxRulePack& pack) {
+    return *pack.ruleFor(TaxFilingStatus::marriedFilingJointly).incomeBrackets.front().upTo;
+  };
+  // The first projection into the year, and one reindexed from it, both kept for every reader.
+  const auto kept = inYear(1.05, single);
+  EXPECT_EQ(jointTop(*kept), 21000) << "20000 x 1.05";
+  const auto reindexed = inYear(1.1, single);
+  EXPECT_EQ(jointTop(*reindexed), 22000) << "20000 x 1.1";
+  EXPECT_EQ(inYear(1.05, TaxFilingStatusSet(TaxFilingStatus::marriedFilingJointly)), kept);
+  EXPECT_EQ(inYear(1.1, TaxFilingStatusSet::all()), reindexed);
+
+  const auto unkept = inYear(1.2, single);
+  EXPECT_EQ(firstBracketTop(*unkept), 12000);
+  EXPECT_THROW(unkept->ruleFor(TaxFilingStatus::marriedFilingJointly), StateError);
+  EXPECT_EQ(jointTop(*inYear(1.2, TaxFilingStatusSet::all())), 24000);
+  EXPECT_EQ(jointTop(*kept), 21000) << "the kept pack is untouched";
 }
 
 // A thread's earlier finds belong to the object it asked: one made later, even in the same

@@ -1,5 +1,6 @@
 #include "engine/tax/rules/tax_rule_pack_projector.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +14,53 @@ namespace kestrova::engine {
 namespace {
 
 using Setting = std::optional<TaxIndexedValueProjection>;
+template <typename Value>
+using ByStatus = OrderedMap<TaxFilingStatus, Value>;
+
+// Calls `scale(target's value, source's value)` for each entry of `source` whose status is one of
+// `statuses`: `target` holds those entries of `source`, in the same order.
+template <typename Value, typename Scale>
+void scaleEntriesInto(ByStatus<Value>& target, const ByStatus<Value>& source, TaxFilingStatusSet statuses,
+                      Scale scale) {
+  auto targetEntry = target.begin();
+  for (const auto& [status, value] : source) {
+    if (!statuses.contains(status)) continue;
+    scale(targetEntry->second, value);
+    ++targetEntry;
+  }
+}
+
+// The entries of `source` whose status is one of `statuses`, in its order.
+template <typename Value>
+ByStatus<Value> entriesOf(const ByStatus<Value>& source, TaxFilingStatusSet statuses) {
+  if (statuses == TaxFilingStatusSet::all()) return source;
+  ByStatus<Value> entries;
+  for (const auto& [status, value] : source) {
+    if (statuses.contains(status)) entries.insertOrAssign(status, value);
+  }
+  return entries;
+}
+
+// Whether `target` holds exactly the entries of `source` whose status is one of `statuses`, in
+// its order, each of the shape of the source's as `sameShape` tells.
+template <typename Value, typename SameShape>
+bool holdsEntriesOf(const ByStatus<Value>& target, const ByStatus<Value>& source, TaxFilingStatusSet statuses,
+                    SameShape sameShape) {
+  auto targetEntry = target.begin();
+  for (const auto& [status, value] : source) {
+    if (!statuses.contains(status)) continue;
+    if (targetEntry == target.end() || targetEntry->first != status || !sameShape(targetEntry->second, value)) {
+      return false;
+    }
+    ++targetEntry;
+  }
+  return targetEntry == target.end();
+}
+
+template <typename Value>
+bool holdsEntriesOf(const ByStatus<Value>& target, const ByStatus<Value>& source, TaxFilingStatusSet statuses) {
+  return holdsEntriesOf(target, source, statuses, [](const Value&, const Value&) { return true; });
+}
 
 // The amount scaled under `setting`; unchanged without one.
 double scaleOptional(double amount, const Setting& setting, double factor) {
@@ -28,14 +76,11 @@ void scaleBracketsInto(std::vector<TaxBracket>& target, const std::vector<TaxBra
   }
 }
 
-// The amounts of `source` scaled into `target`, which has the same statuses in the same order.
-void scaleAmountsInto(TaxStatusAmountMap& target, const TaxStatusAmountMap& source, const Setting& setting,
-                      double factor) {
-  auto sourceEntry = source.begin();
-  for (auto& entry : target) {
-    entry.second = scaleOptional(sourceEntry->second, setting, factor);
-    ++sourceEntry;
-  }
+// The amounts of `statuses` in `source` scaled into `target`, which holds those of its entries.
+void scaleAmountsInto(TaxStatusAmountMap& target, const TaxStatusAmountMap& source, TaxFilingStatusSet statuses,
+                      const Setting& setting, double factor) {
+  scaleEntriesInto(target, source, statuses,
+                   [&](double& amount, double from) { amount = scaleOptional(from, setting, factor); });
 }
 
 // Scales an amount given as a constant (or not at all) into `amount` and `rule`; a rule of any
@@ -71,42 +116,58 @@ void indexFilingStatusRuleInto(TaxFilingStatusRule& target, const TaxFilingStatu
   }
 }
 
-// Whether `rule` has the statuses and brackets of `source`, so that the amounts of `source` can
-// be scaled into it.
-bool sameShape(const AlternativeMinimumTaxRule& rule, const AlternativeMinimumTaxRule& source) {
-  return rule.exemptionAmountsByStatus.size() == source.exemptionAmountsByStatus.size() &&
-         rule.exemptionPhaseoutThresholdsByStatus.size() == source.exemptionPhaseoutThresholdsByStatus.size() &&
+// Whether `rule` has the brackets of `source` and its amounts of `statuses`, so that those
+// amounts of `source` can be scaled into it.
+bool sameShape(const AlternativeMinimumTaxRule& rule, const AlternativeMinimumTaxRule& source,
+               TaxFilingStatusSet statuses) {
+  return holdsEntriesOf(rule.exemptionAmountsByStatus, source.exemptionAmountsByStatus, statuses) &&
+         holdsEntriesOf(rule.exemptionPhaseoutThresholdsByStatus, source.exemptionPhaseoutThresholdsByStatus,
+                        statuses) &&
          rule.incomeBrackets.size() == source.incomeBrackets.size();
 }
 
-bool sameShape(const QualifiedBusinessIncomeRule& rule, const QualifiedBusinessIncomeRule& source) {
-  return rule.taxableIncomeThresholdsByStatus.size() == source.taxableIncomeThresholdsByStatus.size();
+bool sameShape(const QualifiedBusinessIncomeRule& rule, const QualifiedBusinessIncomeRule& source,
+               TaxFilingStatusSet statuses) {
+  return holdsEntriesOf(rule.taxableIncomeThresholdsByStatus, source.taxableIncomeThresholdsByStatus, statuses);
 }
 
-bool sameShape(const IrmaaRule& rule, const IrmaaRule& source) {
-  if (rule.bracketsByStatus.size() != source.bracketsByStatus.size()) return false;
-  auto sourceStatus = source.bracketsByStatus.begin();
-  for (const auto& entry : rule.bracketsByStatus) {
-    if (entry.second.size() != sourceStatus->second.size()) return false;
-    ++sourceStatus;
-  }
-  return true;
+bool sameShape(const IrmaaRule& rule, const IrmaaRule& source, TaxFilingStatusSet statuses) {
+  return holdsEntriesOf(rule.bracketsByStatus, source.bracketsByStatus, statuses,
+                        [](const std::vector<IrmaaBracket>& brackets, const std::vector<IrmaaBracket>& from) {
+                          return brackets.size() == from.size();
+                        });
 }
 
-// The rule `source`'s amounts are scaled into. A copy made here before that nobody else holds, as
-// the rules of a refilled pack are, is taken as it is: it was copied from this very rule, since
-// packs that share their unindexed rules are one pack and its projections, and differs from it
-// only in the amounts scaled anew. Else the copy is made straight into the block it is shared
-// from. The source is taken by reference: its reference counts are those of a pack that the runs
-// of every worker read.
+// The indexed amounts of other statuses than `statuses` left out of a copy of a rule.
+void keepOnly(AlternativeMinimumTaxRule& rule, TaxFilingStatusSet statuses) {
+  rule.exemptionAmountsByStatus = entriesOf(rule.exemptionAmountsByStatus, statuses);
+  rule.exemptionPhaseoutThresholdsByStatus = entriesOf(rule.exemptionPhaseoutThresholdsByStatus, statuses);
+}
+
+void keepOnly(QualifiedBusinessIncomeRule& rule, TaxFilingStatusSet statuses) {
+  rule.taxableIncomeThresholdsByStatus = entriesOf(rule.taxableIncomeThresholdsByStatus, statuses);
+}
+
+void keepOnly(IrmaaRule& rule, TaxFilingStatusSet statuses) {
+  rule.bracketsByStatus = entriesOf(rule.bracketsByStatus, statuses);
+}
+
+// The rule `source`'s amounts of `statuses` are scaled into. A copy made here before that nobody
+// else holds, as the rules of a refilled pack are, is taken as it is when it holds the amounts of
+// the same statuses: it was copied from this very rule, since packs that share their unindexed
+// rules are one pack and its projections, and differs from it only in the amounts scaled anew.
+// Else the copy is made straight into the block it is shared from. The source is taken by
+// reference: its reference counts are those of a pack that the runs of every worker read.
 template <typename Rule>
-Rule& ruleToScale(std::shared_ptr<const Rule>& target, const std::shared_ptr<const Rule>& source) {
-  if (target && target != source && target.use_count() == 1 && sameShape(*target, *source)) {
+Rule& ruleToScale(std::shared_ptr<const Rule>& target, const std::shared_ptr<const Rule>& source,
+                  TaxFilingStatusSet statuses) {
+  if (target && target != source && target.use_count() == 1 && sameShape(*target, *source, statuses)) {
     std::atomic_thread_fence(std::memory_order_acquire);
     // Made below, as a rule that is not const.
     return const_cast<Rule&>(*target);
   }
   auto copy = std::make_shared<Rule>(*source);
+  keepOnly(*copy, statuses);
   Rule& rule = *copy;
   target = std::move(copy);
   return rule;
@@ -114,51 +175,51 @@ Rule& ruleToScale(std::shared_ptr<const Rule>& target, const std::shared_ptr<con
 
 void projectAmtInto(std::shared_ptr<const AlternativeMinimumTaxRule>& target,
                     const std::shared_ptr<const AlternativeMinimumTaxRule>& source,
-                    const TaxRulePackFutureProjection& settings, double factor) {
+                    const TaxRulePackFutureProjection& settings, double factor, TaxFilingStatusSet statuses) {
   if (!source ||
       !(settings.amtExemptionAmounts || settings.amtExemptionPhaseoutThresholds || settings.amtIncomeBrackets)) {
     target = source;
     return;
   }
-  AlternativeMinimumTaxRule& rule = ruleToScale(target, source);
-  scaleAmountsInto(rule.exemptionAmountsByStatus, source->exemptionAmountsByStatus, settings.amtExemptionAmounts,
-                   factor);
-  scaleAmountsInto(rule.exemptionPhaseoutThresholdsByStatus, source->exemptionPhaseoutThresholdsByStatus,
+  AlternativeMinimumTaxRule& rule = ruleToScale(target, source, statuses);
+  scaleAmountsInto(rule.exemptionAmountsByStatus, source->exemptionAmountsByStatus, statuses,
+                   settings.amtExemptionAmounts, factor);
+  scaleAmountsInto(rule.exemptionPhaseoutThresholdsByStatus, source->exemptionPhaseoutThresholdsByStatus, statuses,
                    settings.amtExemptionPhaseoutThresholds, factor);
   scaleBracketsInto(rule.incomeBrackets, source->incomeBrackets, settings.amtIncomeBrackets, factor);
 }
 
 void projectQbiInto(std::shared_ptr<const QualifiedBusinessIncomeRule>& target,
                     const std::shared_ptr<const QualifiedBusinessIncomeRule>& source,
-                    const TaxRulePackFutureProjection& settings, double factor) {
+                    const TaxRulePackFutureProjection& settings, double factor, TaxFilingStatusSet statuses) {
   if (!source || !settings.qbiTaxableIncomeThresholds) {
     target = source;
     return;
   }
-  QualifiedBusinessIncomeRule& rule = ruleToScale(target, source);
-  scaleAmountsInto(rule.taxableIncomeThresholdsByStatus, source->taxableIncomeThresholdsByStatus,
+  QualifiedBusinessIncomeRule& rule = ruleToScale(target, source, statuses);
+  scaleAmountsInto(rule.taxableIncomeThresholdsByStatus, source->taxableIncomeThresholdsByStatus, statuses,
                    settings.qbiTaxableIncomeThresholds, factor);
 }
 
 void projectIrmaaInto(std::shared_ptr<const IrmaaRule>& target, const std::shared_ptr<const IrmaaRule>& source,
-                      const TaxRulePackFutureProjection& settings, double factor) {
+                      const TaxRulePackFutureProjection& settings, double factor, TaxFilingStatusSet statuses) {
   if (!source || !(settings.irmaaThresholds || settings.irmaaSurcharges)) {
     target = source;
     return;
   }
-  IrmaaRule& rule = ruleToScale(target, source);
-  auto sourceStatus = source->bracketsByStatus.begin();
-  for (auto& entry : rule.bracketsByStatus) {
-    const std::vector<IrmaaBracket>& sourceBrackets = sourceStatus->second;
-    for (size_t i = 0; i < sourceBrackets.size(); ++i) {
-      const IrmaaBracket& from = sourceBrackets[i];
-      IrmaaBracket& bracket = entry.second[i];
-      if (from.magiUpTo) bracket.magiUpTo = scaleOptional(*from.magiUpTo, settings.irmaaThresholds, factor);
-      bracket.partBAnnual = scaleOptional(from.partBAnnual, settings.irmaaSurcharges, factor);
-      bracket.partDAnnual = scaleOptional(from.partDAnnual, settings.irmaaSurcharges, factor);
-    }
-    ++sourceStatus;
-  }
+  IrmaaRule& rule = ruleToScale(target, source, statuses);
+  scaleEntriesInto(rule.bracketsByStatus, source->bracketsByStatus, statuses,
+                   [&](std::vector<IrmaaBracket>& brackets, const std::vector<IrmaaBracket>& sourceBrackets) {
+                     for (size_t i = 0; i < sourceBrackets.size(); ++i) {
+                       const IrmaaBracket& from = sourceBrackets[i];
+                       IrmaaBracket& bracket = brackets[i];
+                       if (from.magiUpTo) {
+                         bracket.magiUpTo = scaleOptional(*from.magiUpTo, settings.irmaaThresholds, factor);
+                       }
+                       bracket.partBAnnual = scaleOptional(from.partBAnnual, settings.irmaaSurcharges, factor);
+                       bracket.partDAnnual = scaleOptional(from.partDAnnual, settings.irmaaSurcharges, factor);
+                     }
+                   });
 }
 
 std::optional<RetirementContributionLimit> projectRetirementLimit(std::optional<RetirementContributionLimit> limit,
@@ -189,47 +250,50 @@ void requireUsableFactor(double inflationFactor) {
   }
 }
 
-// The indexed amounts of `source` scaled into `target`: a copy of `source`, a projection of it
-// into the same year, or a pack reindexed from it before that is refilled.
-void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor) {
+// The indexed amounts of `statuses` and those of no status in `source` scaled into `target`: a
+// copy of `source` for every status, a projection of it into the same year, or a pack reindexed
+// from it before that is refilled, each holding the rules of `statuses` only.
+void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor,
+                   TaxFilingStatusSet statuses) {
   const TaxRulePackFutureProjection& settings = *source->unindexed->futureYearProjection;
-  auto sourceStatus = source->filingStatuses.begin();
-  for (auto& entry : target.filingStatuses) {
-    indexFilingStatusRuleInto(entry.second, sourceStatus->second, settings, inflationFactor);
-    ++sourceStatus;
-  }
-  projectAmtInto(target.amt, source->amt, settings, inflationFactor);
-  projectQbiInto(target.qbi, source->qbi, settings, inflationFactor);
-  projectIrmaaInto(target.irmaa, source->irmaa, settings, inflationFactor);
+  scaleEntriesInto(target.filingStatuses, source->filingStatuses, statuses,
+                   [&](TaxFilingStatusRule& rule, const TaxFilingStatusRule& from) {
+                     indexFilingStatusRuleInto(rule, from, settings, inflationFactor);
+                   });
+  projectAmtInto(target.amt, source->amt, settings, inflationFactor, statuses);
+  projectQbiInto(target.qbi, source->qbi, settings, inflationFactor, statuses);
+  projectIrmaaInto(target.irmaa, source->irmaa, settings, inflationFactor, statuses);
   target.retirement = projectRetirement(source->retirement, settings, inflationFactor);
 }
 
-// Whether `pack` has the filing statuses and brackets of `source`, so that the indexed amounts
-// of `source` can be scaled into it.
-bool sameShape(const TaxRulePack& pack, const TaxRulePack& source) {
-  if (pack.filingStatuses.size() != source.filingStatuses.size()) return false;
-  auto sourceStatus = source.filingStatuses.begin();
-  for (const auto& [status, rule] : pack.filingStatuses) {
-    const TaxFilingStatusRule& sourceRule = sourceStatus->second;
-    if (status != sourceStatus->first || rule.incomeBrackets.size() != sourceRule.incomeBrackets.size() ||
-        rule.preferentialIncomeBrackets.has_value() != sourceRule.preferentialIncomeBrackets.has_value() ||
-        (rule.preferentialIncomeBrackets &&
-         rule.preferentialIncomeBrackets->size() != sourceRule.preferentialIncomeBrackets->size())) {
-      return false;
-    }
-    ++sourceStatus;
-  }
-  return true;
+// Whether `pack` has the rules of `statuses` in `source` with their brackets, so that their
+// indexed amounts can be scaled into it.
+bool sameShape(const TaxRulePack& pack, const TaxRulePack& source, TaxFilingStatusSet statuses) {
+  return holdsEntriesOf(pack.filingStatuses, source.filingStatuses, statuses,
+                        [](const TaxFilingStatusRule& rule, const TaxFilingStatusRule& from) {
+                          return rule.incomeBrackets.size() == from.incomeBrackets.size() &&
+                                 rule.preferentialIncomeBrackets.has_value() ==
+                                     from.preferentialIncomeBrackets.has_value() &&
+                                 (!rule.preferentialIncomeBrackets ||
+                                  rule.preferentialIncomeBrackets->size() == from.preferentialIncomeBrackets->size());
+                        });
 }
 
 // The packs this thread reindexed, so that a run under its own inflation refills the pack of a
-// year it has let go of instead of copying a pack's rules and freeing them again every year.
+// year it has let go of instead of copying a pack's rules and freeing them again every year. Kept
+// apart by the statuses they were reindexed for: a couple's run reads the couple's statuses, then
+// the survivor's with the couple's look-back, then the survivor's, and the next run the couple's
+// again.
 class ReindexedPackSpares {
  public:
-  // A pack reindexed from a projection of `source` that nobody else holds any more, or null.
-  std::shared_ptr<TaxRulePack> idleFor(const TaxRulePack& projection, const TaxRulePack& source) {
-    for (std::shared_ptr<TaxRulePack>& pack : packs_) {
-      if (pack.use_count() != 1 || pack->unindexed != projection.unindexed || !sameShape(*pack, source)) continue;
+  // A pack reindexed from a projection of `source` for `statuses` that nobody else holds any
+  // more, or null.
+  std::shared_ptr<TaxRulePack> idleFor(const TaxRulePack& projection, const TaxRulePack& source,
+                                       TaxFilingStatusSet statuses) {
+    for (std::shared_ptr<TaxRulePack>& pack : spares_[statuses.index()].packs) {
+      if (pack.use_count() != 1 || pack->unindexed != projection.unindexed || !sameShape(*pack, source, statuses)) {
+        continue;
+      }
       // The last other holder may have let go on another thread: what it read happens before
       // the refill.
       std::atomic_thread_fence(std::memory_order_acquire);
@@ -238,22 +302,27 @@ class ReindexedPackSpares {
     return nullptr;
   }
 
-  // Keeps `pack` in place of the oldest once full: packs that a memo holds on to stay out of
-  // the way.
-  void keep(std::shared_ptr<TaxRulePack> pack) {
-    if (packs_.size() < capacity) {
-      packs_.push_back(std::move(pack));
+  // Keeps `pack`, reindexed for `statuses`, in place of the oldest of them once full: packs that
+  // a memo holds on to stay out of the way.
+  void keep(std::shared_ptr<TaxRulePack> pack, TaxFilingStatusSet statuses) {
+    Spares& spares = spares_[statuses.index()];
+    if (spares.packs.size() < capacity) {
+      spares.packs.push_back(std::move(pack));
       return;
     }
-    packs_[next_] = std::move(pack);
-    next_ = (next_ + 1) % capacity;
+    spares.packs[spares.next] = std::move(pack);
+    spares.next = (spares.next + 1) % capacity;
   }
 
  private:
+  struct Spares {
+    std::vector<std::shared_ptr<TaxRulePack>> packs;
+    size_t next = 0;
+  };
+
   // Two years of a run's laws, each with a federal, a state and a local pack, and the year let go.
   static constexpr size_t capacity = 9;
-  std::vector<std::shared_ptr<TaxRulePack>> packs_;
-  size_t next_ = 0;
+  std::array<Spares, TaxFilingStatusSet::count> spares_;
 };
 
 ReindexedPackSpares& threadSpares() {
@@ -269,34 +338,35 @@ std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<cons
   if (pack->year >= targetYear || !pack->unindexed->futureYearProjection) return pack;
   auto projected = std::make_shared<TaxRulePack>(*pack);
   projected->year = targetYear;
-  indexPackInto(*projected, pack, inflationFactor);
+  indexPackInto(*projected, pack, inflationFactor, TaxFilingStatusSet::all());
   projected->projection = TaxRulePack::Projection{.sourceYear = pack->year, .inflationFactor = inflationFactor};
   return projected;
 }
 
 std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& projection,
                                                       const std::shared_ptr<const TaxRulePack>& source,
-                                                      double inflationFactor) {
+                                                      double inflationFactor, TaxFilingStatusSet statuses) {
   requireUsableFactor(inflationFactor);
   const TaxRulePack::Projection reindexing{.sourceYear = projection.projection->sourceYear,
                                            .inflationFactor = inflationFactor};
   ReindexedPackSpares& spares = threadSpares();
   // Packs that share their unindexed rules are one pack and its projections: an idle pack of
   // them differs from a copy of `projection` only in what indexPackInto sets anew.
-  if (std::shared_ptr<TaxRulePack> idle = spares.idleFor(projection, *source)) {
+  if (std::shared_ptr<TaxRulePack> idle = spares.idleFor(projection, *source, statuses)) {
     idle->year = projection.year;
     idle->projection = reindexing;
-    indexPackInto(*idle, source, inflationFactor);
+    indexPackInto(*idle, source, inflationFactor, statuses);
     return idle;
   }
   // The indexed rules are set anew: copying the projection's first would write reference counts
   // that the runs of every worker write too.
-  auto reindexed = std::make_shared<TaxRulePack>(TaxRulePack{.unindexed = projection.unindexed,
-                                                             .year = projection.year,
-                                                             .filingStatuses = projection.filingStatuses,
-                                                             .projection = reindexing});
-  indexPackInto(*reindexed, source, inflationFactor);
-  spares.keep(reindexed);
+  auto reindexed =
+      std::make_shared<TaxRulePack>(TaxRulePack{.unindexed = projection.unindexed,
+                                                .year = projection.year,
+                                                .filingStatuses = entriesOf(projection.filingStatuses, statuses),
+                                                .projection = reindexing});
+  indexPackInto(*reindexed, source, inflationFactor, statuses);
+  spares.keep(reindexed, statuses);
   return reindexed;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/state/tax_filing_status_set.h"
 #include "engine/tax/rules/tax_rule_pack.h"
 
 namespace kestrova::engine {
@@ -16,12 +17,16 @@ std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<cons
                                                       int64_t targetYear, double inflationFactor);
 
 // projectTaxRulePack(source, projection.year, inflationFactor) made from `projection`, which
-// projectTaxRulePack made from `source` into the same year at another factor: only the amounts
-// that follow inflation are scaled again, on a copy of them; what no inflation changes stays
-// shared. The pack comes back refilled in place when this thread reindexed one of the same
-// source before and nobody holds it any more. The same ArgumentError for the factor.
+// projectTaxRulePack made from `source` into the same year at another factor, for readers of
+// `statuses` only: only the amounts that follow inflation are scaled again, on a copy of them,
+// and of the amounts by filing status only those of `statuses`; the rules and amounts of other
+// statuses are left out (ruleFor throws for them as for any status a pack lacks). What no
+// inflation changes stays shared. The pack comes back refilled in place when this thread
+// reindexed one of the same source for the same statuses before and nobody holds it any more.
+// The same ArgumentError for the factor.
 std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& projection,
                                                       const std::shared_ptr<const TaxRulePack>& source,
-                                                      double inflationFactor);
+                                                      double inflationFactor,
+                                                      TaxFilingStatusSet statuses = TaxFilingStatusSet::all());
 
 }  // namespace kestrova::engine

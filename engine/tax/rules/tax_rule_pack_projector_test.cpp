@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/base/errors.h"
@@ -218,6 +219,73 @@ TEST(TaxRulePackProjectorTest, ProjectionsShareWhatNoInflationChanges) {
   EXPECT_TRUE(source->metadata().empty());
   EXPECT_EQ(first->metadata()["projection_inflation_factor"], 1.05) << "the first is untouched";
   EXPECT_EQ(again->metadata()["projection_source_year"], 2030);
+}
+
+// indexedPack() with amounts of its own for a couple in every rule that has them by status, so
+// that an amount scaled into another status's place shows.
+Json indexedPackForTwoStatuses() {
+  Json json = indexedPack();
+  json["amt"]["exemption_amounts_by_status"]["married_filing_jointly"] = 137000;
+  json["amt"]["exemption_phaseout_thresholds_by_status"]["married_filing_jointly"] = 1252700;
+  json["irmaa"]["brackets_by_status"]["married_filing_jointly"] = Json::parse(
+      R"([{"magi_up_to": 206000, "part_b_annual": 0, "part_d_annual": 0},
+          {"magi_up_to": 258000, "part_b_annual": 900, "part_d_annual": 160},
+          {"part_b_annual": 6000, "part_d_annual": 1100}])");
+  json["qbi"]["taxable_income_thresholds_by_status"]["married_filing_jointly"] = 394600;
+  return json;
+}
+
+// The parts of a pack's document that hold a rule or amount of `status`, or null where it has none.
+Json partsOf(const Json& pack, const std::string& status) {
+  const auto valueOf = [&](const Json& object) { return object.contains(status) ? object[status] : Json(); };
+  return Json{{"filing_status", valueOf(pack["filing_statuses"])},
+              {"amt_exemption", valueOf(pack["amt"]["exemption_amounts_by_status"])},
+              {"amt_threshold", valueOf(pack["amt"]["exemption_phaseout_thresholds_by_status"])},
+              {"irmaa", valueOf(pack["irmaa"]["brackets_by_status"])},
+              {"qbi_threshold", valueOf(pack["qbi"]["taxable_income_thresholds_by_status"])}};
+}
+
+// A pack reindexed for the readers of some statuses holds their rules as the projection at its
+// factor has them, and no rule of another status. Each round reindexes for other statuses than
+// the one before, so a refilled pack of the wrong statuses, or amounts scaled into another
+// status's place, would show.
+TEST(TaxRulePackProjectorTest, APackReindexedForSomeStatusesHoldsTheirRulesOnly) {
+  const auto source = packOf(indexedPackForTwoStatuses());
+  const auto first = projectTaxRulePack(source, 2030, 1.05);
+  const TaxFilingStatusSet single(TaxFilingStatus::single);
+  const TaxFilingStatusSet joint(TaxFilingStatus::marriedFilingJointly);
+  struct Case {
+    TaxFilingStatusSet statuses;
+    double factor;
+  };
+  const Case cases[] = {{single, 1.1},
+                        {joint, 1.2},
+                        {TaxFilingStatusSet::all(), 0.9},
+                        {joint, 1.3},
+                        {single.with(TaxFilingStatus::marriedFilingJointly), 1.15},
+                        {single, 1.25}};
+  for (const Case& c : cases) {
+    const auto reindexed = reindexTaxRulePack(*first, source, c.factor, c.statuses);
+    const auto projected = projectTaxRulePack(source, 2030, c.factor);
+    const Json json = reindexed->toJson();
+    const Json expected = projected->toJson();
+    for (const TaxFilingStatus status : {TaxFilingStatus::single, TaxFilingStatus::marriedFilingJointly}) {
+      const std::string key(configKey(status));
+      if (c.statuses.contains(status)) {
+        EXPECT_EQ(partsOf(json, key), partsOf(expected, key)) << key << " at " << c.factor;
+      } else {
+        EXPECT_THROW(reindexed->ruleFor(status), StateError) << key << " at " << c.factor;
+        const Json parts = partsOf(json, key);
+        for (const auto& part : parts.items()) EXPECT_TRUE(part.value().is_null()) << key << " " << part.key();
+      }
+    }
+    // What no status owns is the projection's.
+    EXPECT_EQ(json["amt"]["income_brackets"], expected["amt"]["income_brackets"]) << c.factor;
+    EXPECT_EQ(json["qbi"]["phase_in_ranges_by_status"], expected["qbi"]["phase_in_ranges_by_status"]) << c.factor;
+    EXPECT_EQ(reindexed->retirement->traditional401k()->limit, projected->retirement->traditional401k()->limit);
+    EXPECT_EQ(reindexed->metadata(), projected->metadata()) << c.factor;
+  }
+  EXPECT_EQ(first->toJson(), projectTaxRulePack(source, 2030, 1.05)->toJson()) << "the first is untouched";
 }
 
 TEST(TaxRulePackProjectorTest, AProjectedPackCanBeProjectedAgain) {

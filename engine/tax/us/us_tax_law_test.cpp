@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/base/errors.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 
 namespace kestrova::engine {
@@ -61,6 +62,23 @@ TEST(UsTaxLawTest, ALawKeepsEachPackItCarriedIntoAYear) {
   EXPECT_EQ(law.rulePackForYear(2028)->year, 2028);
 }
 
+// A law keeps a pack by its year and codes, which name a jurisdiction in any case: asked again
+// in another case it hands back the pack it carried, and never another jurisdiction's.
+TEST(UsTaxLawTest, ALawFindsThePackItCarriedByCodesInAnyCase) {
+  const Json indexed = {{"future_year_projection", {{"income_brackets", true}}}};
+  const UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025, indexed)});
+  fixture.writeFile("us/state/ca/2025.json", testing::statePackJson("CA", 2025, indexed));
+  // Nothing kept by the shared packs: each projection would be a new pack.
+  const UsTaxLaw law(TaxRulePackRepository(fixture.path()), std::make_shared<ProjectedTaxRulePacks>(0), {.rate = 0.1});
+  const auto state = law.rulePackForYear(2027, std::string("ca"));
+  EXPECT_EQ(state->jurisdictionKey().storageKey(), "US-CA");
+  for (const char* code : {"CA", "Ca", "ca"}) EXPECT_EQ(law.rulePackForYear(2027, std::string(code)), state) << code;
+  const auto federal = law.rulePackForYear(2027);
+  EXPECT_NE(federal, state);
+  EXPECT_EQ(law.rulePackForYear(2027), federal);
+  EXPECT_NE(law.rulePackForYear(2028, std::string("CA")), state);
+}
+
 // Calculators of one run's year share its law, whatever else their contexts hold: a pack one of
 // them carries into the year after the other was made serves both.
 TEST(UsTaxLawTest, CalculatorsUnderOneLawShareThePacksEitherCarries) {
@@ -79,6 +97,60 @@ TEST(UsTaxLawTest, CalculatorsUnderOneLawShareThePacksEitherCarries) {
   EXPECT_NE(other.law(), first.law());
   EXPECT_EQ(other.law()->inflation(), (TaxInflation{.rate = 0.2}));
   EXPECT_NEAR(*other.retirementContributionLimitFor(40, 2027), 20000 * 1.44, 1e-6);
+}
+
+// A law made for the readers of some statuses carries packs that may hold no others: a
+// calculator reads under it only when it reads none of those, and else under a law of its own.
+TEST(UsTaxLawTest, ACalculatorReadsOnlyUnderALawOfEveryStatusItReads) {
+  Json pack = federalPackJson(
+      2025,
+      {{"irmaa",
+        {{"lookback_years", 2},
+         {"eligibility_age", 65},
+         {"brackets_by_status",
+          {{"single", Json::array({{{"magi_up_to", 100000}, {"part_b_annual", 0}, {"part_d_annual", 0}},
+                                   {{"part_b_annual", 1000}, {"part_d_annual", 100}}})},
+           {"married_filing_jointly", Json::array({{{"magi_up_to", 200000}, {"part_b_annual", 0}, {"part_d_annual", 0}},
+                                                   {{"part_b_annual", 2000}, {"part_d_annual", 200}}})}}}}},
+       {"future_year_projection", {{"income_brackets", true}, {"irmaa_thresholds", true}}}});
+  const UsCalculatorFixture fixture(std::vector<Json>{pack});
+  // Nothing kept: a pack projected at another factor than the first is carried for its law alone.
+  const auto sources = std::make_shared<const UsTaxLaw::Sources>(
+      UsTaxLaw::Sources{TaxRulePackRepository(fixture.path()), std::make_shared<ProjectedTaxRulePacks>(0)});
+  UsTaxLaw(sources, {.rate = 0.1}).rulePackForYear(2027);
+
+  const TaxFilingStatusSet single(TaxFilingStatus::single);
+  const auto singleLaw = std::make_shared<const UsTaxLaw>(sources, TaxInflation{.rate = 0.2}, single);
+  EXPECT_THROW(singleLaw->rulePackForYear(2027)->ruleFor(TaxFilingStatus::marriedFilingJointly), StateError);
+
+  struct Case {
+    const char* name;
+    TaxFilingStatus status;
+    std::optional<TaxFilingStatus> lookbackStatus;
+    bool sharesTheLaw;
+  };
+  const Case cases[] = {
+      {"single", TaxFilingStatus::single, std::nullopt, true},
+      {"single with a single look-back", TaxFilingStatus::single, TaxFilingStatus::single, true},
+      {"a couple", TaxFilingStatus::marriedFilingJointly, std::nullopt, false},
+      {"single with a couple's look-back", TaxFilingStatus::single, TaxFilingStatus::marriedFilingJointly, false},
+  };
+  for (const Case& c : cases) {
+    TaxContext context = testing::singleFilerContext(2027).copyWith({.taxInflationRate = 0.2});
+    context.filingStatus = c.status;
+    if (c.lookbackStatus) context.irmaaLookback = IrmaaLookback{*c.lookbackStatus, 150000, 2025};
+    const UsTaxRulePackCalculator calculator(std::move(context), singleLaw);
+    EXPECT_EQ(calculator.law() == singleLaw, c.sharesTheLaw) << c.name;
+    const auto carried = calculator.rulePackForYear(2027);
+    EXPECT_NO_THROW(carried->ruleFor(c.status)) << c.name;
+    if (c.lookbackStatus) {
+      // 100,000 or 200,000 x 1.2^2.
+      const auto* brackets = carried->irmaa->bracketsByStatus.find(*c.lookbackStatus);
+      ASSERT_TRUE(brackets) << c.name;
+      EXPECT_NEAR(*brackets->front().magiUpTo, *c.lookbackStatus == TaxFilingStatus::single ? 144000 : 288000, 1e-6)
+          << c.name;
+    }
+  }
 }
 
 }  // namespace

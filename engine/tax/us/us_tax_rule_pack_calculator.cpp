@@ -26,7 +26,7 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext context, TaxRulePack
 UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext&& context, std::shared_ptr<const UsTaxLaw> law,
                                                  std::shared_ptr<const UsHouseholdYear> householdYear)
     : context_(std::move(context)), law_(std::move(law)), householdYear_(std::move(householdYear)) {
-  keepLawOfContextInflation();
+  keepLawOfContext();
 }
 
 UsTaxRulePackCalculator::UsTaxRulePackCalculator(const TaxContext& base, const TaxYearContextFacts& facts,
@@ -36,11 +36,12 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(const TaxContext& base, const T
     : context_(taxContextForYear(base, facts, household)),
       law_(std::move(law)),
       householdYear_(std::move(householdYear)) {
-  keepLawOfContextInflation();
+  keepLawOfContext();
 }
 
-void UsTaxRulePackCalculator::keepLawOfContextInflation() {
-  if (law_->inflation() != context_.taxInflation()) {
+void UsTaxRulePackCalculator::keepLawOfContext() {
+  if (law_->inflation() != context_.taxInflation() ||
+      !law_->filingStatuses().containsAll(filingStatusesReadBy(context_))) {
     law_ = std::make_shared<const UsTaxLaw>(law_->sources(), context_.taxInflation());
   }
 }

@@ -35,10 +35,10 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
       TaxContext context, TaxRulePackRepository repository,
       std::shared_ptr<ProjectedTaxRulePacks> projectedPacks = std::make_shared<ProjectedTaxRulePacks>());
   // A calculator of `context` under `law` when `context` has the law's inflation, since the
-  // projection of a pack depends on nothing else; else under a new law of the same repository
-  // and shared packs. `householdYear`, when given, holds the figures of the context's household
-  // in its year, which the calculator then reads instead of working them out. `context` is taken
-  // as an rvalue: runs make one of these every tax year, and a context taken by value moves twice.
+  // projection of a pack depends on nothing else, and reads no filing status the law leaves out;
+  // else under a new law of the same repository and shared packs. `householdYear`, when given, holds the figures of the
+  // context's household in its year, which the calculator then reads instead of working them out. `context` is taken as
+  // an rvalue: runs make one of these every tax year, and a context taken by value moves twice.
   UsTaxRulePackCalculator(TaxContext&& context, std::shared_ptr<const UsTaxLaw> law,
                           std::shared_ptr<const UsHouseholdYear> householdYear = nullptr);
   // The same of the context taxContextForYear(base, facts, household), made in place: a run
@@ -74,8 +74,9 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
       const std::optional<std::string>& localityCode = std::nullopt) const;
 
  private:
-  // Takes a law of the context's inflation in place of one of another inflation.
-  void keepLawOfContextInflation();
+  // Takes a law of the context's inflation for every filing status in place of one of another
+  // inflation or one that leaves out a status the context reads.
+  void keepLawOfContext();
   UsTaxCalculationResult evaluate(const UsaIncomeBreakdown& breakdown, const DateTime& time,
                                   UsTaxEntityOutput output) const;
   // The year's pack and household figures, built on first use.
