@@ -45,8 +45,7 @@ constexpr std::string_view expenseDistributionSource = "taxDeferredWithdrawal";
 // Moves money into a Roth account, so it does not count toward a required minimum.
 constexpr std::string_view rothConversionSource = "rothConversion";
 
-bool isHolding(const Entity& entity) {
-  const EntityType type = entity.entityType();
+bool isHolding(EntityType type) {
   return type == EntityType::stock || type == EntityType::bond;
 }
 
@@ -709,7 +708,9 @@ class Waterfall {
     if (candidates.empty() || !rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
-          const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
+          // A holding's type read without a virtual call: every withdrawal sells.
+          const HoldingSale sale =
+              sellFromHolding(state_, handle, time_, amount, isHolding(heldAt(handle).BasicEntity::meta().type));
           const double proceeds = bookSale(run_, state_, handle,
                                            {accounts_.accountId(handle), accounts_.accountPlace(handle),
                                             accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
@@ -795,7 +796,8 @@ double drawOnAccountAlone(RunContext& run, RunState& state, const DateTime& time
 
 double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,
                         const SaleBooking& booking) {
-  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding)));
+  const HoldingSale sale =
+      sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding).entityType()));
   const EntityPtr& sold = state.entities.fieldsSource(holding);
   const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *sold);
   const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *sold);
