@@ -41,6 +41,26 @@ TEST_F(EntityBookkeepingTest, AccountBalanceSumsTheAccountsEntities) {
   EXPECT_DOUBLE_EQ(accountBalance(*runner_, "nowhere", state_), 0);
 }
 
+// Each account sums its own entries, and a holding the run makes inside an account counts there
+// once the run enters it, though every balance was worked out before.
+TEST_F(EntityBookkeepingTest, AccountBalanceFollowsTheHoldingsTheRunMakesInAccounts) {
+  struct Row {
+    const char* accountId;
+    double before;
+    double after;
+  };
+  const Row rows[] = {
+      {"bank", 100, 100}, {"hsa", 500, 500}, {"roth", 400, 400 + 60}, {"brokerage", 1000, 1000}, {"nowhere", 0, 0},
+  };
+  for (const Row& row : rows)
+    EXPECT_DOUBLE_EQ(accountBalance(*runner_, row.accountId, state_), row.before) << row.accountId;
+
+  state_.entities.insertOrAssign("roth_bond_run", holding(EntityType::bond, "roth_bond_run", 60));
+  runner_->registerRuntimeHolding("roth_bond_run", "roth");
+  for (const Row& row : rows)
+    EXPECT_DOUBLE_EQ(accountBalance(*runner_, row.accountId, state_), row.after) << row.accountId;
+}
+
 TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), 100 + 250);
 

@@ -62,9 +62,12 @@ struct SaleCandidate {
   double value;
 };
 
-// The candidate the entry under `handle` makes now.
+// The candidate the entry under `handle` makes now. A plain holding's type is read without a
+// virtual call: every withdrawal lists its candidates.
 inline SaleCandidate saleCandidate(const RunEntities& entities, EntityHandle handle) {
-  return {handle, entities.fields(handle).entityType(), entities.value(handle)};
+  const Entity& fields = entities.fields(handle);
+  const auto* holding = dynCast<BasicEntity>(&fields);
+  return {handle, holding != nullptr ? holding->BasicEntity::meta().type : fields.entityType(), entities.value(handle)};
 }
 
 // Sells `candidates` kind by kind in `sellOrder`, each kind in proportion to the values the

@@ -63,6 +63,25 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
   }
 }
 
+// A candidate takes its entry's kind and current value, for a plain holding as for an entity of
+// another class.
+TEST(SaleCandidateTest, ListsTheEntrysKindAndValue) {
+  RunEntities entities;
+  const EntityHandle bond = entities.insertOrAssign(
+      "bond", std::make_shared<BasicEntity>(EntityType::bond, "bond", "Bond", 40, Frequency::quarterly));
+  const EntityHandle income =
+      entities.insertOrAssign("draw", distributionIncome(nullptr, "draw", "Draw", 70, when, "x"));
+  entities.setValue(bond, 25);
+
+  const SaleCandidate ofBond = saleCandidate(entities, bond);
+  EXPECT_EQ(ofBond.handle, bond);
+  EXPECT_EQ(ofBond.type, EntityType::bond);
+  EXPECT_EQ(ofBond.value, 25);
+  const SaleCandidate ofIncome = saleCandidate(entities, income);
+  EXPECT_EQ(ofIncome.type, EntityType::income);
+  EXPECT_EQ(ofIncome.value, 70);
+}
+
 // A sale finds the basis and ledger by the holding's handle, whatever the other holdings hold.
 TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   RunState state;

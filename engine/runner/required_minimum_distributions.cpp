@@ -63,12 +63,12 @@ const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, co
   return household.byIdIn(owners.front());
 }
 
-double distributedThisYear(RunContext& run, int64_t year, const std::string& accountId) {
-  const auto& byYear = run.taxProcessorManager().taxDeferredDistributionsByYear();
-  const auto found = byYear.find(year);
-  if (found == byYear.end()) return 0.0;
-  const double* distributed = found->second.find(accountId);
-  return distributed ? *distributed : 0.0;
+// What the account has paid out toward its minimum in `year`. A draw from an account without an
+// id is credited to none.
+double distributedThisYear(RunContext& run, int64_t year, const InvestmentAccount& account) {
+  if (account.id.empty()) return 0.0;
+  const size_t place = HoldingAccounts::placeIn(run.accounts().accountTypeById, account.id);
+  return run.taxProcessorManager().creditableDistributions().distributed(year, place);
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
     const double* priorBalance = priorYearEndBalances.find(account->id);
     const double base = priorBalance ? *priorBalance : currentBalance;
     if (base <= tolerance) continue;
-    const double shortfall = std::max(0.0, base / *divisor - distributedThisYear(run, year, account->id));
+    const double shortfall = std::max(0.0, base / *divisor - distributedThisYear(run, year, *account));
     if (shortfall <= tolerance) continue;
     const double requested = std::min(shortfall, currentBalance);
     // The balance as the draw would measure it: nothing has changed since.

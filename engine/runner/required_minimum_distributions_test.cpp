@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
@@ -63,6 +65,11 @@ std::unique_ptr<FinancialPlanRunner> runnerWith(std::vector<InvestmentAccountPtr
 
 InvestmentAccountPtr ira(Type type, double balance, std::vector<std::string> owners = {"alex"}) {
   return ownedAccount("ira", type, {{EntityType::stock, 1.0}}, balance, std::move(owners));
+}
+
+// Where the account "ira" stands among the keys of the run's accounts table.
+size_t iraPlace(const RunContext& run) {
+  return HoldingAccounts::placeIn(run.accounts().accountTypeById, "ira");
 }
 
 struct EarlierDistribution {
@@ -148,8 +155,8 @@ TEST(RequiredMinimumDistributionsTest, TakesThePriorYearEndBalanceOverTheOwnersD
     const TestRun run(runnerWith({ira(c.type, c.balance, c.owners)}, household(c.countryCode), packs.path()));
     RunState state = seededRunState(*run, false);
     if (c.earlier) {
-      run->taxProcessorManager().recordTaxDeferredDistribution(DateTime::utc(2025, 1, 1), "ira", c.earlier->kind,
-                                                               c.earlier->amount);
+      run->taxProcessorManager().recordTaxDeferredDistribution(DateTime::utc(2025, 1, 1), iraPlace(*run),
+                                                               c.earlier->kind, c.earlier->amount);
     }
     PriorYearEndBalances prior;
     if (c.priorYearEnd) prior.insertOrAssign("ira", *c.priorYearEnd);
@@ -160,9 +167,7 @@ TEST(RequiredMinimumDistributionsTest, TakesThePriorYearEndBalanceOverTheOwnersD
     EXPECT_NEAR(valueOf(state, "bank_cash"), 1000 + c.taken, 1e-9);
     const double earlierCreditable =
         c.earlier && c.earlier->kind == TaxDeferredDistributionKind::rmdCreditable ? c.earlier->amount : 0.0;
-    const auto& distributed = run->taxProcessorManager().taxDeferredDistributionsByYear();
-    const double total =
-        distributed.contains(2025) && distributed.at(2025).find("ira") ? *distributed.at(2025).find("ira") : 0.0;
+    const double total = run->taxProcessorManager().creditableDistributions().distributed(2025, iraPlace(*run));
     EXPECT_NEAR(total, earlierCreditable + c.taken, 1e-9);
   }
 }

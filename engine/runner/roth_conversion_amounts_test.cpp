@@ -151,7 +151,7 @@ TEST_F(EffectiveRateTest, PricingCandidatesLeavesTheRunAsItWas) {
   EXPECT_EQ(state_.entities.ledgerCount(), before.entities.ledgerCount());
   EXPECT_EQ(state_.periodDerived.size(), before.periodDerived.size());
   EXPECT_EQ(run_->taxProcessorManager().forYear(2025).records().size(), recordsBefore);
-  EXPECT_TRUE(run_->taxProcessorManager().taxDeferredDistributionsByYear().empty());
+  EXPECT_TRUE(run_->taxProcessorManager().creditableDistributions().sums().empty());
 }
 
 // The candidates are carried out on the run's own state and taken back: every value, basis, mark

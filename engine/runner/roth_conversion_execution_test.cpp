@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/runner/creditable_distributions.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/roth_conversion_test_support.h"
 #include "engine/runner/run_entities_test_support.h"
@@ -119,7 +121,9 @@ TEST(RothConversionExecutionTest, EachDrawIsTaxableConversionIncomeWithoutThePen
   EXPECT_EQ(records[0].metadataText("incomeType"), "customIncome");
   EXPECT_FALSE(records[0].metadataFlag("earlyDistribution").has_value());
   EXPECT_DOUBLE_EQ(run->taxProcessorManager().forYear(2025).earlyDistributionTotal(), 0);
-  EXPECT_FALSE(run->taxProcessorManager().taxDeferredDistributionsByYear().contains(2025));
+  const auto& credited = run->taxProcessorManager().creditableDistributions().sums();
+  EXPECT_TRUE(std::none_of(credited.begin(), credited.end(),
+                           [](const CreditableDistributions::Sum& sum) { return sum.year == 2025; }));
 
   // One income per holding drawn, kept for the period's conversion income even by a run that
   // keeps no detail.

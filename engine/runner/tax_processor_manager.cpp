@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/thread_spares.h"
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/run_state_trial.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/runner/year_of_instant.h"
@@ -812,11 +813,13 @@ void TaxProcessorManager::recordWithholding(const DateTime& time, double amount)
   forTime(time).recordWithholding(amount);
 }
 
-void TaxProcessorManager::recordTaxDeferredDistribution(const DateTime& time,
-                                                        const std::optional<std::string>& accountId,
+void TaxProcessorManager::recordTaxDeferredDistribution(const DateTime& time, size_t accountPlace,
                                                         TaxDeferredDistributionKind kind, double amount) {
-  if (!accountId || accountId->empty() || amount <= 0 || kind != TaxDeferredDistributionKind::rmdCreditable) return;
-  taxDeferredDistributionsByYear_[yearOf(time)][*accountId] += amount;
+  if (accountPlace == HoldingAccounts::notInTable || amount <= 0 ||
+      kind != TaxDeferredDistributionKind::rmdCreditable) {
+    return;
+  }
+  creditableDistributions_.add(yearOf(time), accountPlace, amount);
 }
 
 }  // namespace kestrova::engine

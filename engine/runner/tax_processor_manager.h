@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/runner/account_tables.h"
 #include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
+#include "engine/runner/creditable_distributions.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/run_state.h"
@@ -285,9 +285,10 @@ class TaxProcessorManager {
     forTime(time).consumeFlow(flow, time, makeTexts, slot);
   }
   void recordWithholding(const DateTime& time, double amount);
-  // Totals rmdCreditable distributions by year and account; anything else is ignored.
-  void recordTaxDeferredDistribution(const DateTime& time, const std::optional<std::string>& accountId,
-                                     TaxDeferredDistributionKind kind, double amount);
+  // Totals rmdCreditable distributions by year and by the account's place among the keys of the
+  // run's accounts table; anything else, and a draw from outside the table, is ignored.
+  void recordTaxDeferredDistribution(const DateTime& time, size_t accountPlace, TaxDeferredDistributionKind kind,
+                                     double amount);
   TaxCalculatorPtr calculatorFor(int64_t year) const { return params_.calculatorForYear(year); }
   // The year's US calculator and breakdown so far; both null without records, withholding or a
   // query for the year, or when its calculator is not the US one. Makes no processor.
@@ -295,10 +296,8 @@ class TaxProcessorManager {
   const TaxCalculatorPtr& defaultCalculator() const { return params_.defaultCalculator; }
   // The working copies of the run's holdings that previews and conversion candidates share.
   RunStateScratch& scratch() { return scratch_; }
-  // By year and account: what counts as distributed toward the year's required minimum.
-  const std::map<int64_t, OrderedMap<std::string, double>>& taxDeferredDistributionsByYear() const {
-    return taxDeferredDistributionsByYear_;
-  }
+  // By year and account place: what counts as distributed toward the year's required minimum.
+  const CreditableDistributions& creditableDistributions() const { return creditableDistributions_; }
 
  private:
   // Where the processor of `year` is, or would go, among the processors.
@@ -326,7 +325,7 @@ class TaxProcessorManager {
   // Almost every record of a stretch of the run goes to the same year.
   TaxProcessor* lastUsed_ = nullptr;
   UtcYearSpan lastUsedYear_;
-  std::map<int64_t, OrderedMap<std::string, double>> taxDeferredDistributionsByYear_;
+  CreditableDistributions creditableDistributions_;
 };
 
 }  // namespace kestrova::engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/runner/account_ownership.h"
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_entities_test_support.h"
@@ -903,17 +905,20 @@ TEST_F(TaxProcessorTest, FlowsFoldAsTheirRecordsAndMakeTextsOnlyForRecordsKept) 
 
 TEST_F(TaxProcessorTest, OnlyCreditableDistributionsToAnAccountAreTotalled) {
   const DateTime time = DateTime::utc(2031, 3, 1);
-  manager().recordTaxDeferredDistribution(time, "ira", TaxDeferredDistributionKind::rmdCreditable, 500);
-  manager().recordTaxDeferredDistribution(time, "ira", TaxDeferredDistributionKind::rmdCreditable, 250);
-  manager().recordTaxDeferredDistribution(time, "ira", TaxDeferredDistributionKind::rothConversion, 900);
-  manager().recordTaxDeferredDistribution(time, "", TaxDeferredDistributionKind::rmdCreditable, 900);
-  manager().recordTaxDeferredDistribution(time, std::nullopt, TaxDeferredDistributionKind::rmdCreditable, 900);
-  manager().recordTaxDeferredDistribution(time, "ira", TaxDeferredDistributionKind::rmdCreditable, 0);
+  // The account at place 1 of the accounts table.
+  constexpr size_t ira = 1;
+  manager().recordTaxDeferredDistribution(time, ira, TaxDeferredDistributionKind::rmdCreditable, 500);
+  manager().recordTaxDeferredDistribution(time, ira, TaxDeferredDistributionKind::rmdCreditable, 250);
+  manager().recordTaxDeferredDistribution(time, ira, TaxDeferredDistributionKind::rothConversion, 900);
+  manager().recordTaxDeferredDistribution(time, HoldingAccounts::notInTable, TaxDeferredDistributionKind::rmdCreditable,
+                                          900);
+  manager().recordTaxDeferredDistribution(time, ira, TaxDeferredDistributionKind::rmdCreditable, 0);
 
-  const auto& byYear = manager().taxDeferredDistributionsByYear();
-  ASSERT_EQ(byYear.size(), 1u);
-  EXPECT_EQ(byYear.at(2031).size(), 1u);
-  EXPECT_EQ(byYear.at(2031).at("ira"), 750);
+  const std::vector<CreditableDistributions::Sum>& sums = manager().creditableDistributions().sums();
+  ASSERT_EQ(sums.size(), 1u);
+  EXPECT_EQ(sums[0].year, 2031);
+  EXPECT_EQ(sums[0].accountPlace, ira);
+  EXPECT_EQ(sums[0].amount, 750);
 }
 
 TEST_F(TaxProcessorTest, HandsTheCalculatorOneTimeEntitiesOfTheCountingRecords) {

@@ -45,8 +45,7 @@ constexpr std::string_view expenseDistributionSource = "taxDeferredWithdrawal";
 // Moves money into a Roth account, so it does not count toward a required minimum.
 constexpr std::string_view rothConversionSource = "rothConversion";
 
-bool isHolding(const Entity& entity) {
-  const EntityType type = entity.entityType();
+bool isHolding(EntityType type) {
   return type == EntityType::stock || type == EntityType::bond;
 }
 
@@ -66,10 +65,11 @@ void coverShortfall(RunContext& run, RunState& state, const DateTime& time, doub
 }
 
 // A draw out of a tax-deferred account: a one-time income of the household, reported as taxable
-// and, unless it moves money into a Roth account, counted toward the year's required minimum.
+// and, unless it moves money into a Roth account, counted toward the year's required minimum of
+// the account, which stands at `accountPlace` among the keys of the run's accounts table.
 void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const EntityPtr& source,
-                                         const std::optional<std::string>& accountId, const DateTime& time,
-                                         double amount, const SaleBooking& booking) {
+                                         const std::optional<std::string>& accountId, size_t accountPlace,
+                                         const DateTime& time, double amount, const SaleBooking& booking) {
   if (amount <= tolerance) return;
   const DistributionLabels& labels = booking.distribution;
   const auto incomeId = [&] {
@@ -105,7 +105,7 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
       run.flowBucketSlots().distributions);
   const auto kind = labels.sourceName == rothConversionSource ? TaxDeferredDistributionKind::rothConversion
                                                               : TaxDeferredDistributionKind::rmdCreditable;
-  run.taxProcessorManager().recordTaxDeferredDistribution(time, accountId, kind, amount);
+  run.taxProcessorManager().recordTaxDeferredDistribution(time, accountPlace, kind, amount);
 }
 
 // Books a gain or loss of more than the tolerance; bookSale checks.
@@ -135,10 +135,12 @@ void bookRealisedGain(RunContext& run, RunState& state, EntityHandle handle, con
       run.flowBucketSlots().realisedGain(treatment, shortTerm));
 }
 
-// The account a holding is in, by id as resolveAccountIdForEntity finds it, and how its type
-// (as accountTypeForEntity finds it) taxes a sale.
+// The account a holding is in, by id as resolveAccountIdForEntity finds it and by its place among
+// the keys of the run's accounts table, and how its type (as accountTypeForEntity finds it) taxes
+// a sale.
 struct HoldingAccount {
   const std::optional<std::string>& id;
+  size_t place;
   bool taxDeferred;
   TaxTreatment realisedGain;
 };
@@ -150,7 +152,7 @@ double bookSale(RunContext& run, RunState& state, EntityHandle handle, const Hol
   const EntityPtr& holding = state.entities.fieldsSource(handle);
   if (sale.proceeds <= 0) return 0;
   if (account.taxDeferred) {
-    recordTaxDeferredDistributionIncome(run, state, holding, account.id, time, sale.proceeds, booking);
+    recordTaxDeferredDistributionIncome(run, state, holding, account.id, account.place, time, sale.proceeds, booking);
   }
   if (booking.retainPeriodDerived && keepsDerivedDetails(state)) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
@@ -657,7 +659,7 @@ class Waterfall {
     recordWithdrawal(accounts_.accountType(handle), take);
     if (accounts_.isTaxDeferred(handle)) {
       recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), accounts_.accountId(handle),
-                                          time_, take, options_.booking);
+                                          accounts_.accountPlace(handle), time_, take, options_.booking);
     }
     return take;
   }
@@ -706,11 +708,13 @@ class Waterfall {
     if (candidates.empty() || !rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
-          const HoldingSale sale = sellFromHolding(state_, handle, time_, amount, isHolding(entities_.fields(handle)));
-          const double proceeds = bookSale(
-              run_, state_, handle,
-              {accounts_.accountId(handle), accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
-              sale, time_, options_.booking);
+          // A holding's type read without a virtual call: every withdrawal sells.
+          const HoldingSale sale =
+              sellFromHolding(state_, handle, time_, amount, isHolding(heldAt(handle).BasicEntity::meta().type));
+          const double proceeds = bookSale(run_, state_, handle,
+                                           {accounts_.accountId(handle), accounts_.accountPlace(handle),
+                                            accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
+                                           sale, time_, options_.booking);
           recordWithdrawal(accounts_.accountType(handle), proceeds);
           return proceeds;
         });
@@ -792,12 +796,15 @@ double drawOnAccountAlone(RunContext& run, RunState& state, const DateTime& time
 
 double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, const DateTime& time, double amount,
                         const SaleBooking& booking) {
-  const HoldingSale sale = sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding)));
+  const HoldingSale sale =
+      sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding).entityType()));
   const EntityPtr& sold = state.entities.fieldsSource(holding);
   const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *sold);
   const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *sold);
+  const size_t accountPlace =
+      accountId ? HoldingAccounts::placeIn(run.accounts().accountTypeById, *accountId) : HoldingAccounts::notInTable;
   return bookSale(run, state, holding,
-                  {accountId, HoldingAccounts::isTaxDeferredType(accountType),
+                  {accountId, accountPlace, HoldingAccounts::isTaxDeferredType(accountType),
                    HoldingAccounts::realisedGainTreatmentOfType(accountType)},
                   sale, time, booking);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/withdrawal_test_support.h"
@@ -350,7 +351,9 @@ TEST(WithdrawalWaterfallTest, CashFromATraditionalIraIsADistributionPenalisedOnl
     TaxProcessor& year = runner->taxProcessorManager().forYear(2031);
     EXPECT_DOUBLE_EQ(year.retirementDistributionTotal(), 800);
     EXPECT_DOUBLE_EQ(year.earlyDistributionTotal(), mode == Mode::preTaxWithPenalty ? 800 : 0);
-    EXPECT_DOUBLE_EQ(*runner->taxProcessorManager().taxDeferredDistributionsByYear().at(2031).find("ira"), 800);
+    EXPECT_DOUBLE_EQ(runner->taxProcessorManager().creditableDistributions().distributed(
+                         2031, HoldingAccounts::placeIn(runner->accounts().accountTypeById, "ira")),
+                     800);
   }
 }
 
