@@ -172,6 +172,22 @@ TEST(RequiredMinimumDistributionsTest, TakesThePriorYearEndBalanceOverTheOwnersD
   }
 }
 
+// An account without an id is credited with none of its draws: its whole minimum is taken.
+TEST(RequiredMinimumDistributionsTest, AnAccountWithoutAnIdIsCreditedWithNoEarlierDraw) {
+  UsCalculatorFixture packs(Packs{packWithRmd()});
+  const TestRun run(runnerWith({ownedAccount("", Type::traditionalIRA, {{EntityType::stock, 1.0}}, 530, {"alex"})},
+                               household(), packs.path()));
+  RunState state = seededRunState(*run, false);
+  const size_t place = HoldingAccounts::placeIn(run->accounts().accountTypeById, "");
+  run->taxProcessorManager().recordTaxDeferredDistribution(DateTime::utc(2025, 1, 1), place,
+                                                           TaxDeferredDistributionKind::rmdCreditable, 20);
+
+  applyRequiredMinimumDistributions(*run, state, newYear2025, PriorYearEndBalances{});
+
+  // 530 over 26.5, none of it covered by the 20 drawn before.
+  EXPECT_NEAR(valueOf(state, "bank_cash"), 1000 + 20, 1e-9);
+}
+
 TEST(RequiredMinimumDistributionsTest, TheDistributionIsTaxableIncomeAndLeavesACashRecord) {
   UsCalculatorFixture packs(Packs{packWithRmd()});
   const TestRun run(runnerWith({ira(Type::traditionalIRA, 530)}, household(), packs.path()));
