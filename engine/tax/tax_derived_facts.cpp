@@ -75,6 +75,7 @@ double TaxDerivedFacts::resolveNumericReference(const std::string& name) const {
     return ageCountAtLeast(*age);
   }
   if (text.starts_with(taxComponentPrefix)) return resolveTaxComponent(text.substr(taxComponentPrefix.size()));
+  if (retirementDistributions && text == "retirement_distributions") return *retirementDistributions;
   if (namedValues) {
     if (const double* value = namedValues->find(name)) return *value;
   }
