@@ -41,7 +41,9 @@ struct PipelineTotals {
   double credits = 0;
   double socialSecurityCredit = 0;
   double surtaxes = 0;
-  Json classDetails = Json::object();  // filled only when the entities carry their details
+  // Null until filled, which it is only when the entities carry their details: an empty object
+  // would cost an allocation at every evaluation.
+  Json classDetails;
 };
 
 // The tax of the income classes and of the residual at the base rate, into `totals`.
