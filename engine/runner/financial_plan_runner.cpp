@@ -57,6 +57,8 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   accounts_ = AccountTables::fromSnapshot(startSnapshot_);
   accountOwnership_ = AccountOwnership(startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts);
   defaultTaxCalculator_ = resolveTaxCalculator();
+  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(defaultTaxCalculator_.get());
+  defaultFilingStatus_ = us ? us->context().filingStatus : TaxFilingStatus::single;
   rmdEligibleInvestmentAccounts_ = engine::rmdEligibleInvestmentAccounts(startSnapshot_);
   if (!rmdEligibleInvestmentAccounts_.empty() && userContext_ && isUnitedStatesCode(userContext_->countryCode)) {
     keepRequiredMinimumDistributionRules(plan_.startDate.toUtc().year(), plan_.endDate.toUtc().year());
@@ -184,10 +186,8 @@ int64_t FinancialPlanRunner::taxRulePackCurrentYear() const {
 }
 
 TaxFilingStatus FinancialPlanRunner::filingStatusForYear(int64_t year) const {
-  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(defaultTaxCalculator_.get());
   std::optional<UserAccountContext> made;
-  return filingStatusForHousehold(householdForYear(year, made),
-                                  us ? us->context().filingStatus : TaxFilingStatus::single);
+  return filingStatusForHousehold(householdForYear(year, made), defaultFilingStatus_);
 }
 
 const std::optional<UserAccountContext>& FinancialPlanRunner::householdForYear(

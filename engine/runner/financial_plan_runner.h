@@ -179,6 +179,9 @@ class FinancialPlanRunner {
   AccountTables accounts_;
   AccountOwnership accountOwnership_;
   TaxCalculatorPtr defaultTaxCalculator_;
+  // The filing status of the default calculator's context (single unless it is the rule-pack
+  // one), before a year's household changes it; read at every settlement.
+  TaxFilingStatus defaultFilingStatus_ = TaxFilingStatus::single;
   // Shared by the runs, which may run on several threads; each run has a memo to itself.
   mutable YearTaxCalculatorMemos yearTaxCalculators_;
   std::vector<InvestmentAccountPtr> rmdEligibleInvestmentAccounts_;

@@ -185,6 +185,37 @@ TEST(FinancialPlanRunnerTest, HouseholdOfAYearFollowsTheDeathsInsideAndOutsideTh
   EXPECT_FALSE(made);
 }
 
+// The year's filing status (the one a settled year's income-related premium lookback keeps):
+// married filing jointly under the rule-pack calculator while both members live, single once Alex
+// has died at the end of 2035; the flat calculator of a household outside the United States
+// keeps no status of its own and reads single.
+TEST(FinancialPlanRunnerTest, FilingStatusOfAYearFollowsTheCalculatorAndTheDeaths) {
+  const auto coupleIn = [](const char* country) {
+    Json json = Json::parse(R"json({
+      "users": [{"id": "alex", "birthYear": 1940, "birthMonth": 5}, {"id": "sam", "birthYear": 1962, "birthMonth": 9}],
+      "primaryUserId": "alex", "stateCode": "CA"})json");
+    json["countryCode"] = country;
+    return UserAccountContext::fromJson(json);
+  };
+  const auto inUnitedStates = runnerWith(planOf(2026, 2040), {}, coupleIn("USA"), KESTROVA_RULE_PACKS);
+  const auto inCanada = runnerWith(planOf(2026, 2040), {}, coupleIn("CAN"), KESTROVA_RULE_PACKS);
+  const struct {
+    const FinancialPlanRunner& runner;
+    int64_t year;
+    TaxFilingStatus status;
+  } cases[] = {
+      {inUnitedStates, 2026, TaxFilingStatus::marriedFilingJointly},
+      {inUnitedStates, 2035, TaxFilingStatus::marriedFilingJointly},
+      {inUnitedStates, 2036, TaxFilingStatus::single},
+      {inUnitedStates, 2041, TaxFilingStatus::single},
+      {inCanada, 2026, TaxFilingStatus::single},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.runner.filingStatusForYear(c.year), c.status) << c.year << (&c.runner == &inCanada ? " CAN" : " USA");
+  }
+  EXPECT_EQ(runnerWith(planOf(2026, 2040)).filingStatusForYear(2030), TaxFilingStatus::single);
+}
+
 // A simulation run brings its own market: its generators, not the set-up plan's, price every
 // period, the tax inflation included.
 TEST(FinancialPlanRunnerTest, ARunsOwnGeneratorsReplaceThePlans) {

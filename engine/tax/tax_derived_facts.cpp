@@ -1,6 +1,9 @@
 #include "engine/tax/tax_derived_facts.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
@@ -20,7 +23,7 @@ struct FixedFact {
 
 using Facts = TaxDerivedFacts;
 
-// A linear scan over a constant table: no allocation and no map per lookup.
+// A constant table: no allocation and no map per look-up.
 constexpr std::array<FixedFact, 19> fixedFacts{{
     {"filing_status", [](const Facts& f) { return static_cast<double>(f.filingStatus); }},
     {"ordinary_income", [](const Facts& f) { return f.ordinaryIncome; }},
@@ -48,6 +51,38 @@ constexpr std::array<FixedFact, 19> fixedFacts{{
      }},
 }};
 
+constexpr size_t longestFactName = [] {
+  size_t longest = 0;
+  for (const FixedFact& fact : fixedFacts) longest = std::max(longest, fact.name.size());
+  return longest;
+}();
+
+// The positions in `fixedFacts` of the names of each length, then -1s: a look-up compares the
+// few names of its length (three at most) instead of scanning the table. A fourth name of one
+// length makes the table no constant and fails the build.
+using NamesOfOneLength = std::array<int8_t, 3>;
+constexpr std::array<NamesOfOneLength, longestFactName + 1> factsByNameLength = [] {
+  std::array<NamesOfOneLength, longestFactName + 1> byLength{};
+  for (NamesOfOneLength& names : byLength) names.fill(-1);
+  for (size_t position = 0; position < fixedFacts.size(); ++position) {
+    NamesOfOneLength& names = byLength[fixedFacts[position].name.size()];
+    size_t free = 0;
+    while (names[free] >= 0) ++free;
+    names[free] = static_cast<int8_t>(position);
+  }
+  return byLength;
+}();
+
+const FixedFact* fixedFactNamed(std::string_view name) {
+  if (name.size() >= factsByNameLength.size()) return nullptr;
+  for (const int8_t position : factsByNameLength[name.size()]) {
+    if (position < 0) break;
+    const FixedFact& fact = fixedFacts[static_cast<size_t>(position)];
+    if (fact.name == name) return &fact;
+  }
+  return nullptr;
+}
+
 std::string quoted(std::string_view text) {
   std::string result = "\"";
   result += text;
@@ -64,23 +99,25 @@ TaxComponentSelector taxComponentSelectorFromConfigKey(std::string_view key) {
 
 double TaxDerivedFacts::resolveNumericReference(const std::string& name) const {
   const std::string_view text = name;
-  if (text.starts_with(incomeTypePrefix)) {
-    const std::string_view key = text.substr(incomeTypePrefix.size());
-    if (key.empty()) throw StateError("income_type reference requires a non-empty key");
-    return incomeTypeAmount(key);
+  // Every prefix ends in a colon, which no other name holds.
+  if (text.find(':') != std::string_view::npos) {
+    if (text.starts_with(incomeTypePrefix)) {
+      const std::string_view key = text.substr(incomeTypePrefix.size());
+      if (key.empty()) throw StateError("income_type reference requires a non-empty key");
+      return incomeTypeAmount(key);
+    }
+    if (text.starts_with(ageCountPrefix)) {
+      const auto age = parseIntegerText(text.substr(ageCountPrefix.size()));
+      if (!age || *age < 0) throw StateError("Invalid age_count_at_least reference " + quoted(text));
+      return ageCountAtLeast(*age);
+    }
+    if (text.starts_with(taxComponentPrefix)) return resolveTaxComponent(text.substr(taxComponentPrefix.size()));
   }
-  if (text.starts_with(ageCountPrefix)) {
-    const auto age = parseIntegerText(text.substr(ageCountPrefix.size()));
-    if (!age || *age < 0) throw StateError("Invalid age_count_at_least reference " + quoted(text));
-    return ageCountAtLeast(*age);
-  }
-  if (text.starts_with(taxComponentPrefix)) return resolveTaxComponent(text.substr(taxComponentPrefix.size()));
-  if (namedValues) {
+  if (retirementDistributions && text == "retirement_distributions") return *retirementDistributions;
+  if (namedValues && !namedValues->empty()) {
     if (const double* value = namedValues->find(name)) return *value;
   }
-  for (const FixedFact& fact : fixedFacts) {
-    if (fact.name == text) return fact.read(*this);
-  }
+  if (const FixedFact* fact = fixedFactNamed(text)) return fact->read(*this);
   throw StateError("Unsupported tax expression reference " + quoted(text));
 }
 

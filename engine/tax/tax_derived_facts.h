@@ -55,13 +55,16 @@ struct TaxDerivedFacts {
   // Values a pack may name that are no field here ("payroll_tax_deduction"); they shadow the
   // fixed names.
   std::shared_ptr<const TaxNamedValues> namedValues;
+  // The year's distributions from tax-deferred accounts, named "retirement_distributions" ahead
+  // of the named values; none where the computation supplies none.
+  std::optional<double> retirementDistributions;
   double stateStartingIncome = 0;
   double taxableIncomeBeforeCurrentRule = 0;
   double taxBeforeCurrentAdjustment = 0;
 
   // The number a reference name stands for: the "income_type:", "age_count_at_least:" and
-  // "tax_component:" forms, then a named value, then the fixed names. StateError for a
-  // malformed prefixed form and for a name nothing supplies.
+  // "tax_component:" forms, then the retirement distributions, a named value, the fixed names.
+  // StateError for a malformed prefixed form and for a name nothing supplies.
   double resolveNumericReference(const std::string& name) const;
   // The amount of the component a config key names; StateError for an unknown key.
   double resolveTaxComponent(std::string_view key) const;

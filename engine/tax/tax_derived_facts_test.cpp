@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/errors.h"
@@ -132,6 +133,42 @@ TEST(TaxDerivedFactsTest, UnresolvableReferencesFailWithTheirMessages) {
       ADD_FAILURE() << c.name;
     } catch (const StateError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+// A computation that supplies the year's distributions answers "retirement_distributions" with
+// them, even as zero and even beside a named value of that name; without them the name is a named
+// value's or nothing's.
+TEST(TaxDerivedFactsTest, RetirementDistributionsComeFromTheComputationAheadOfTheNamedValues) {
+  struct Case {
+    const char* label;
+    const char* name;
+    std::optional<double> supplied;
+    std::optional<double> named;
+    std::optional<double> value;  // none: unsupported
+  };
+  for (const Case& c : {
+           Case{"supplied", "retirement_distributions", 1200.0, std::nullopt, 1200.0},
+           Case{"supplied as zero", "retirement_distributions", 0.0, 999.0, 0.0},
+           Case{"supplied beside a named value", "retirement_distributions", 1200.0, 999.0, 1200.0},
+           Case{"named only", "retirement_distributions", std::nullopt, 999.0, 999.0},
+           Case{"neither", "retirement_distributions", std::nullopt, std::nullopt, std::nullopt},
+           Case{"another name", "retirement_distribution", 1200.0, std::nullopt, std::nullopt},
+       }) {
+    TaxDerivedFacts facts;
+    facts.retirementDistributions = c.supplied;
+    if (c.named) facts.namedValues = std::make_shared<const TaxNamedValues>(TaxNamedValues{{c.name, *c.named}});
+    if (c.value) {
+      EXPECT_EQ(facts.resolveNumericReference(c.name), *c.value) << c.label;
+      continue;
+    }
+    try {
+      facts.resolveNumericReference(c.name);
+      ADD_FAILURE() << c.label;
+    } catch (const StateError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("Unsupported tax expression reference \"") + c.name + "\"")
+          << c.label;
     }
   }
 }

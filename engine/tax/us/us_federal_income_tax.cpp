@@ -70,10 +70,17 @@ FederalTaxComputationFields computationEntityFields(const FederalTaxComputation&
   };
 }
 
-}  // namespace
+// What the taxes of a federal computation read beside its incomes.
+struct FederalTaxBases {
+  const TaxFilingStatusRule* rule = nullptr;
+  // Qualified dividends and the net long-term gain, floored at zero.
+  double preferentialPool = 0;
+};
 
-FederalTaxComputation computeFederalComputation(const TaxContext& context, const UsTaxYear& taxYear,
-                                                const UsaIncomeBreakdown& breakdown) {
+// Fills the incomes of `c` (its adjustments, AGI, deductions, taxable incomes, capital and Social
+// Security figures) and leaves its taxes unset: the room left in a bracket needs no more.
+FederalTaxBases computeFederalIncomes(const TaxContext& context, const UsTaxYear& taxYear,
+                                      const UsaIncomeBreakdown& breakdown, FederalTaxComputation& c) {
   const TaxRulePack& pack = *taxYear.federalPack;
   const TaxFilingStatusRule& rule = pack.ruleFor(context.filingStatus);
   const NetCapitalResult net = netCapitalGainOrLoss(context.capitalLossCarryforward, pack, breakdown);
@@ -86,7 +93,6 @@ FederalTaxComputation computeFederalComputation(const TaxContext& context, const
   }
   const double excluded = inclusion ? benefits - inclusion->taxableAmount : 0.0;
 
-  FederalTaxComputation c;
   c.adjustments = adjustments;
   const double nonCapital = floorAtZero(breakdown.ordinaryIncome() - excluded - net.shortTermCapitalGains);
   c.federalAgi = floorAtZero(nonCapital + breakdown.qualifiedDividends() + net.netCapitalGainOrLoss - adjustments);
@@ -104,6 +110,30 @@ FederalTaxComputation computeFederalComputation(const TaxContext& context, const
   pool = floorAtZero(pool);
   c.taxablePreferentialIncome = std::min(c.federalTaxableIncome, pool);
   c.taxableOrdinaryIncome = floorAtZero(c.federalTaxableIncome - c.taxablePreferentialIncome);
+
+  c.capitalLossApplied = net.capitalLossApplied;
+  c.federalCapitalGainOrLoss = net.netCapitalGainOrLoss;
+  c.netLongTermCapitalGainOrLoss = net.netLongTermCapitalGain - net.longTermLossApplied;
+  c.shortTermCapitalGains = net.shortTermCapitalGains;
+  c.netLongTermCapitalGain = net.netLongTermCapitalGain;
+  c.capitalLossCarryforward = net.capitalLossCarryforward;
+  c.socialSecurityBenefits = benefits;
+  if (inclusion) {
+    c.socialSecurityProvisionalIncome = inclusion->provisionalIncome;
+    c.taxableSocialSecurity = inclusion->taxableAmount;
+  }
+  return {.rule = &rule, .preferentialPool = pool};
+}
+
+}  // namespace
+
+FederalTaxComputation computeFederalComputation(const TaxContext& context, const UsTaxYear& taxYear,
+                                                const UsaIncomeBreakdown& breakdown) {
+  const TaxRulePack& pack = *taxYear.federalPack;
+  FederalTaxComputation c;
+  const FederalTaxBases bases = computeFederalIncomes(context, taxYear, breakdown, c);
+  const TaxFilingStatusRule& rule = *bases.rule;
+  const double pool = bases.preferentialPool;
 
   c.ordinaryTaxBeforeCredits = computeProgressiveTax(rule.incomeBrackets, c.taxableOrdinaryIncome);
   c.marginalOrdinaryRate = findMarginalRate(rule.incomeBrackets, c.taxableOrdinaryIncome);
@@ -123,18 +153,6 @@ FederalTaxComputation computeFederalComputation(const TaxContext& context, const
   c.alternativeMinimumTax =
       computeAlternativeMinimumTax(context.filingStatus, pack, rule, c.federalAgi, pool, c.qbiDeduction,
                                    c.regularTaxBeforeCredits, c.taxableOrdinaryIncome);
-
-  c.capitalLossApplied = net.capitalLossApplied;
-  c.federalCapitalGainOrLoss = net.netCapitalGainOrLoss;
-  c.netLongTermCapitalGainOrLoss = net.netLongTermCapitalGain - net.longTermLossApplied;
-  c.shortTermCapitalGains = net.shortTermCapitalGains;
-  c.netLongTermCapitalGain = net.netLongTermCapitalGain;
-  c.capitalLossCarryforward = net.capitalLossCarryforward;
-  c.socialSecurityBenefits = benefits;
-  if (inclusion) {
-    c.socialSecurityProvisionalIncome = inclusion->provisionalIncome;
-    c.taxableSocialSecurity = inclusion->taxableAmount;
-  }
   return c;
 }
 
@@ -297,7 +315,12 @@ double socialSecurityAttributableTax(const TaxContext& context, const UsTaxYear&
 FederalOrdinaryBracketRoomPreview federalOrdinaryBracketRoom(const TaxContext& context, const UsTaxYear& taxYear,
                                                              const UsaIncomeBreakdown& breakdown, double targetRate) {
   const TaxFilingStatusRule& rule = taxYear.federalPack->ruleFor(context.filingStatus);
-  const double current = computeFederalComputation(context, taxYear, breakdown).taxableOrdinaryIncome;
+  const auto taxableOrdinaryOf = [&](const UsaIncomeBreakdown& incomes) {
+    FederalTaxComputation computation;
+    computeFederalIncomes(context, taxYear, incomes, computation);
+    return computation.taxableOrdinaryIncome;
+  };
+  const double current = taxableOrdinaryOf(breakdown);
 
   const auto bracket = std::find_if(rule.incomeBrackets.begin(), rule.incomeBrackets.end(),
                                     [&](const TaxBracket& b) { return std::abs(b.rate - targetRate) < 1e-9; });
@@ -308,8 +331,7 @@ FederalOrdinaryBracketRoomPreview federalOrdinaryBracketRoom(const TaxContext& c
   if (current >= ceiling) return {targetRate, current, ceiling, 0.0};
 
   const auto taxableOrdinaryWith = [&](double extra) {
-    const auto adjusted = breakdown.withSettlementAdjustments(extra);
-    return computeFederalComputation(context, taxYear, *adjusted).taxableOrdinaryIncome;
+    return taxableOrdinaryOf(*breakdown.withSettlementAdjustments(extra));
   };
   constexpr double minimumStep = 0.0001;
 

@@ -52,9 +52,8 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
     facts->shortTermCapitalGains = breakdown.shortTermCapitalGains();
     facts->longTermCapitalGains = breakdown.preferentialIncome();
     facts->namedValues = std::make_shared<const TaxNamedValues>(
-        TaxNamedValues{{"state_taxable_income", state.stateTaxableIncome},
-                       {"state_income_tax", state.stateIncomeTax},
-                       {"retirement_distributions", breakdown.retirementDistributions()}});
+        TaxNamedValues{{"state_taxable_income", state.stateTaxableIncome}, {"state_income_tax", state.stateIncomeTax}});
+    facts->retirementDistributions = breakdown.retirementDistributions();
     taxable = applyTaxableAdjustments(
         pipeline.subtractions, *facts, [&](double amount) { subtractions += amount; },
         TaxableAdjustmentDirection::subtract, taxable);

@@ -1,7 +1,6 @@
 #include "engine/tax/us/us_state_pipeline.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,7 +41,9 @@ struct PipelineTotals {
   double credits = 0;
   double socialSecurityCredit = 0;
   double surtaxes = 0;
-  Json classDetails = Json::object();  // filled only when the entities carry their details
+  // Null until filled, which it is only when the entities carry their details: an empty object
+  // would cost an allocation at every evaluation.
+  Json classDetails;
 };
 
 // The tax of the income classes and of the residual at the base rate, into `totals`.
@@ -80,23 +81,6 @@ double resolveStartingBase(const UsaIncomeBreakdown& breakdown, const StateCapit
     case TaxBaseSource::preferentialIncomeOnly: return statePreferentialIncome(breakdown, capital);
   }
   return 0;
-}
-
-// Every state may name the year's distributions from tax-deferred accounts; its own values come
-// beside them. Built again only when either changes.
-const std::shared_ptr<const TaxNamedValues>& pipelineNamedValues(
-    const std::shared_ptr<const StateSpecificAdjustments>& adjustments, double retirementDistributions,
-    PipelineNamedValuesCache& cache) {
-  const auto bits = std::bit_cast<uint64_t>(retirementDistributions);
-  if (cache.values && cache.adjustments == adjustments && cache.retirementDistributionBits == bits) {
-    return cache.values;
-  }
-  TaxNamedValues namedValues = *adjustments->values;
-  namedValues.insertOrAssign("retirement_distributions", retirementDistributions);
-  cache = {.adjustments = adjustments,
-           .retirementDistributionBits = bits,
-           .values = std::make_shared<const TaxNamedValues>(std::move(namedValues))};
-  return cache.values;
 }
 
 }  // namespace
@@ -226,7 +210,9 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   facts.longTermCapitalGains = preferentialIncome;
   const std::shared_ptr<const StateSpecificAdjustments> adjustments = buildStateSpecificAdjustments(
       context, breakdown, *taxYear.federalPack, statePack, caches.stateSpecificAdjustments);
-  facts.namedValues = pipelineNamedValues(adjustments, breakdown.retirementDistributions(), caches.namedValues);
+  facts.namedValues = adjustments->values;
+  // Every state's rules may name the year's distributions from tax-deferred accounts.
+  facts.retirementDistributions = breakdown.retirementDistributions();
 
   // The retirement adjustment counts among the deductions applied.
   PipelineTotals totals{.deductions = retirement};

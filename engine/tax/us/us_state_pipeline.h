@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,21 +33,11 @@ struct StateSpecificAdjustmentsCache {
   std::shared_ptr<const StateSpecificAdjustments> adjustments;
 };
 
-// The named values of the last state pipeline: the state's own adjustments with the year's
-// retirement distributions beside them. The adjustments are kept so that no other object can take
-// their address; the distributions are compared bit for bit.
-struct PipelineNamedValuesCache {
-  std::shared_ptr<const StateSpecificAdjustments> adjustments;
-  uint64_t retirementDistributionBits = 0;
-  std::shared_ptr<const TaxNamedValues> values;
-};
-
 // What the state and local pipelines keep between the evaluations of one context.
 struct UsPipelineCaches {
   // The last income amounts by type, as facts share them.
   std::shared_ptr<const TaxIncomeTypeAmounts> incomeTypeAmounts;
   StateSpecificAdjustmentsCache stateSpecificAdjustments;
-  PipelineNamedValuesCache namedValues;
 };
 
 // The state's income tax by its pipeline: the starting income, then subtractions, deductions,

@@ -451,6 +451,55 @@ TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay)
   EXPECT_DOUBLE_EQ(*other->values->find("payroll_tax_deduction"), 3100);
 }
 
+TEST(UsStatePipelineTest, RetirementDistributionsAndThePayrollTaxDeductionStayApartUnderSharedCaches) {
+  // The 6.2 % Social Security rate and the 2025 wage base (Social Security Administration, 2025
+  // COLA fact sheet). One set of caches, as a settlement's trials share them: each evaluation
+  // subtracts its own wages' deduction and its own distributions from the federal AGI of 60,000,
+  // whether the wages are those of the evaluation before or new ones.
+  const Json federalPayroll = {{"payroll", {{"social_security", {{"rate", 0.062}, {"wage_base", 176100}}}}}};
+  const auto subtractionOf = [](const char* name) { return Json{{"amount", {{"expression", {{"ref", name}}}}}}; };
+  const StateFixture fixture(
+      statePackJson(
+          {{"payroll_tax_deduction", {{"components", Json::array({"social_security"})}, {"cap_per_person", 5000}}},
+           {"state_pipeline",
+            {{"starting_base", "federal_agi"},
+             {"subtractions",
+              Json::array({subtractionOf("payroll_tax_deduction"), subtractionOf("retirement_distributions")})}}}}),
+      federalPayroll);
+  const auto breakdownOf = [](double wages) {
+    UsaIncomeTotals totals;
+    totals.ordinaryIncome = wages;
+    totals.earnedIncome = wages;
+    totals.earnedIncomeForSocialSecurity = wages;
+    totals.earnedIncomeForSocialSecurityByOwner = {{"a", wages}};
+    totals.earnedIncomeForSocialSecurityByOwnerAndSource = {{"a", {{"job", wages}}}};
+    return UsaIncomeBreakdown::fromTotals(totals);
+  };
+  const auto higherWages = breakdownOf(50000);
+  const auto lowerWages = breakdownOf(20000);
+  FederalTaxComputation computation;
+  computation.federalAgi = 60000;
+  const auto calculator = fixture.calculator(coloradoContext());
+  UsPipelineCaches caches;
+  struct Case {
+    const UsaIncomeBreakdownPtr& wages;
+    double distributions;
+    double taxable;
+  };
+  // 6.2 % of 50,000 is 3,100; of 20,000, 1,240. A trial keeps the wages' maps and adds the
+  // distributions.
+  const Case cases[] = {
+      {higherWages, 1200, 60000 - 3100 - 1200}, {higherWages, 3000, 60000 - 3100 - 3000},
+      {lowerWages, 3000, 60000 - 1240 - 3000},  {lowerWages, 0, 60000 - 1240},
+      {higherWages, 1200, 60000 - 3100 - 1200},
+  };
+  for (const Case& c : cases) {
+    const auto breakdown = c.wages->withSettlementAdjustments(c.distributions);
+    const TaxEntityCalculation result = StateFixture::runWith(*calculator, breakdown, computation, caches);
+    EXPECT_DOUBLE_EQ(result.stateTaxableIncome, c.taxable) << c.distributions;
+  }
+}
+
 TEST(UsStatePipelineTest, StatesWithoutAnEnabledPayrollTaxDeductionShareTheEmptyAdjustments) {
   for (const Json& extra :
        {Json::object(),

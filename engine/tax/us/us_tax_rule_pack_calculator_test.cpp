@@ -295,5 +295,28 @@ TEST(UsTaxRulePackCalculatorTest, BracketRoomPreview) {
   EXPECT_EQ(full.bracketRoom, 0);
 }
 
+// Benefits of 20,000 beside 20,000 of other income: provisional income 30,000, so 2,500 of the
+// benefits are taxable and the taxable ordinary income is 22,500. Past 34,000 of provisional
+// income each extra dollar makes 0.85 more of the benefits taxable (IRS Publication 915,
+// worksheet 1), so the 20 % bracket's top of 40,000 is reached at
+// 20,000 + E + 4,500 + 0.85 (E - 4,000) = 40,000, E = 18,900 / 1.85.
+TEST(UsTaxRulePackCalculatorTest, BracketRoomCountsTheBenefitsTheExtraIncomeMakesTaxable) {
+  const Json taxability = {{"social_security_taxability",
+                            {{"tier1_thresholds_by_status", {{"single", 25000}}},
+                             {"tier2_thresholds_by_status", {{"single", 34000}}},
+                             {"tier1_inclusion_rate", 0.5},
+                             {"tier2_inclusion_rate", 0.85}}}};
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025, taxability)});
+  auto calculator = fixture.calculator(singleFilerContext(2025));
+  UsaIncomeTotals totals = ordinary(40000);
+  totals.incomeTypeAmounts.insertOrAssign(IncomeType::socialSecurity, 20000.0);
+  const auto current = breakdownOf(totals);
+
+  const auto room = calculator->previewAdditionalOrdinaryIncomeToBracketTop(current, 2025, 0.2);
+  EXPECT_DOUBLE_EQ(room.currentTaxableOrdinaryIncome, 22500);
+  EXPECT_EQ(room.projectedTargetBracketCeiling, 40000);
+  EXPECT_NEAR(room.bracketRoom, 18900 / 1.85, 0.001);
+}
+
 }  // namespace
 }  // namespace kestrova::engine
