@@ -4,8 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/results/projection_period_summary_builder.h"
-
 namespace kestrova::engine {
 namespace {
 
@@ -56,7 +54,8 @@ void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceN
                                  .rothConversion = sourceName == "rothConversion"});
 }
 
-void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, UsTaxExpenseFigures figures) {
+void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, TaxKeyPositions& keyPositions,
+                     UsTaxExpenseFigures figures) {
   if (figures.federalComputation && !state.periodFederalComputation) {
     state.periodFederalComputation = {.before = state.periodTaxEntities.size(),
                                       .fields = std::move(*figures.federalComputation)};
@@ -66,10 +65,9 @@ void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, UsTaxEx
       keepPeriodExpense(state, expense.type, expense.amount);
       continue;
     }
-    state.periodTaxes.push_back(
-        {.before = state.periodTaxEntities.size(),
-         .keyPosition = summaries.taxKeyPosition(ProjectionPeriodSummaryBuilder::taxKeyOf(expense)),
-         .value = expense.amount});
+    state.periodTaxes.push_back({.before = state.periodTaxEntities.size(),
+                                 .keyPosition = keyPositions.positionOf(summaries, expense),
+                                 .value = expense.amount});
   }
 }
 

@@ -507,7 +507,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
   }
   stats_.taxRecords += static_cast<int64_t>(result.taxEntities.size() + result.taxExpenseFigures.entityCount());
   if (keepDetail()) {
-    keepPeriodTaxes(state_, summaries_, std::move(result.taxExpenseFigures));
+    keepPeriodTaxes(state_, summaries_, taxKeyPositions_, std::move(result.taxExpenseFigures));
     for (const EntityPtr& taxEntity : result.taxEntities) {
       const auto* expense = dynCast<Expense>(taxEntity.get());
       (expense && expense->type == ExpenseType::healthCare ? state_.periodDerived : state_.periodTaxEntities)
