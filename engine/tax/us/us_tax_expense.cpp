@@ -13,7 +13,7 @@ namespace kestrova::engine {
 
 EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus, int64_t year,
                        double amount, const Json& details, const DateTime& time, ExpenseType type) {
-  const TaxExpenseDescriptor& descriptor = pack.descriptorFor(std::string(component));
+  const TaxExpenseDescriptor& descriptor = pack.descriptorFor(component);
   const std::string yearText = std::to_string(year);
   // Settlements that keep their entities make several a year: the name is allocated once.
   std::string name;
@@ -44,7 +44,7 @@ void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluat
     step.entities.push_back(usTaxExpense(pack, component, filingStatus, year, amount, details, evaluation.time, type));
     return;
   }
-  step.expenseFigures.expenses.push_back({.idPrefix = pack.descriptorFor(std::string(component)).idPrefix,
+  step.expenseFigures.expenses.push_back({.idPrefix = pack.descriptorFor(component).idPrefix,
                                           .filingStatus = filingStatus,
                                           .year = year,
                                           .amount = amount,
