@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/tax/federal_tax_computation_entity.h"
 
@@ -19,7 +20,7 @@ struct PeriodTaxFigure {
 // The fields of a federal computation kept in place of its entity, placed as a tax figure is.
 struct PeriodFederalComputation {
   size_t before = 0;
-  FederalTaxComputationFields fields;
+  std::shared_ptr<const FederalTaxComputationFields> fields;
 };
 
 }  // namespace kestrova::engine

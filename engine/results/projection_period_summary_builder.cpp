@@ -371,7 +371,7 @@ void ProjectionPeriodSummaryBuilder::keep(
     taxFiguresInPlace.addBefore(index,
                                 [&](const PeriodTaxFigure& figure) { addTax(figure.keyPosition, figure.value); });
     if (federal == nullptr && federalComputation != nullptr && federalComputation->before <= index) {
-      federal = &federalComputation->fields;
+      federal = federalComputation->fields.get();
     }
   };
   for (size_t index = 0; index < taxEntities.size(); ++index) {

@@ -437,8 +437,10 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, TaxFiguresCountInTheirPlacesAmongTheT
     const std::vector<PeriodTaxFigure> figures = {{.before = 0, .keyPosition = state, .value = 0.1},
                                                   {.before = 1, .keyPosition = federal, .value = 7},
                                                   {.before = 3, .keyPosition = state, .value = 0.3}};
-    PeriodFederalComputation computation{.before = c.federalBefore};
-    computation.fields.federalAgi = 1000;
+    FederalTaxComputationFields figureFields;
+    figureFields.federalAgi = 1000;
+    const PeriodFederalComputation computation{
+        .before = c.federalBefore, .fields = std::make_shared<const FederalTaxComputationFields>(figureFields)};
     keep(kept, figures, &computation);
     const ProjectionPeriodSummary summary = kept.at(0);
 

@@ -58,7 +58,7 @@ void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, TaxKeyP
                      UsTaxExpenseFigures figures) {
   if (figures.federalComputation && !state.periodFederalComputation) {
     state.periodFederalComputation = {.before = state.periodTaxEntities.size(),
-                                      .fields = std::move(*figures.federalComputation)};
+                                      .fields = std::move(figures.federalComputation)};
   }
   for (const UsTaxExpenseFigure& expense : figures.expenses) {
     if (expense.type == ExpenseType::healthCare) {

@@ -36,7 +36,7 @@ struct RunState {
   std::vector<EntityPtr> periodTaxEntities;
   // The tax expenses of the current period kept as figures, in their places among
   // periodTaxEntities, and the first federal computation kept so; filled while keepDetail and
-  // yieldsAsFigures hold.
+  // yieldsAsFigures hold, by the run's tax events alone: no trial or preview's copy has them.
   std::vector<PeriodTaxFigure> periodTaxes;
   std::optional<PeriodFederalComputation> periodFederalComputation;
   // The holdings' yields of the current period that the lean valuation kept as figures, in their

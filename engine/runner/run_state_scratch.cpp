@@ -19,8 +19,6 @@ RunStateScratch::Lease::~Lease() {
   copy_->entities.clear();
   copy_->periodDerived.clear();
   copy_->periodTaxEntities.clear();
-  copy_->periodTaxes.clear();
-  copy_->periodFederalComputation.reset();
   copy_->periodYields.clear();
   copy_->yieldSources.clear();
   copy_->periodExpenses.clear();
@@ -35,8 +33,6 @@ RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool withAccrual
   if (!withAccrualMarks) copy.entities.clearMarks();
   copy.periodDerived.clear();
   copy.periodTaxEntities.clear();
-  copy.periodTaxes.clear();
-  copy.periodFederalComputation.reset();
   copy.periodYields.clear();
   copy.yieldSources.clear();
   copy.periodExpenses.clear();

@@ -16,8 +16,6 @@ RunStateTrial::RunStateTrial(RunState& state, EntityTrialLog& log, bool previewC
     : state_(state),
       before_{.periodDerived = state.periodDerived.size(),
               .periodTaxEntities = state.periodTaxEntities.size(),
-              .periodTaxes = state.periodTaxes.size(),
-              .periodFederalComputation = state.periodFederalComputation.has_value(),
               .periodYields = state.periodYields.size(),
               .yieldSources = state.yieldSources.size(),
               .periodExpenses = state.periodExpenses.size(),
@@ -36,8 +34,6 @@ RunStateTrial::RunStateTrial(RunState& state, EntityTrialLog& log, bool previewC
 RunStateTrial::~RunStateTrial() {
   cutTo(state_.periodDerived, before_.periodDerived);
   cutTo(state_.periodTaxEntities, before_.periodTaxEntities);
-  cutTo(state_.periodTaxes, before_.periodTaxes);
-  if (!before_.periodFederalComputation) state_.periodFederalComputation.reset();
   cutTo(state_.periodYields, before_.periodYields);
   state_.yieldSources.cutTo(before_.yieldSources);
   cutTo(state_.periodExpenses, before_.periodExpenses);

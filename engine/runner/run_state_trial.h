@@ -25,8 +25,6 @@ class RunStateTrial {
   struct Before {
     size_t periodDerived = 0;
     size_t periodTaxEntities = 0;
-    size_t periodTaxes = 0;
-    bool periodFederalComputation = false;
     size_t periodYields = 0;
     size_t yieldSources = 0;
     size_t periodExpenses = 0;

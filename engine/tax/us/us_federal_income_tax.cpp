@@ -155,7 +155,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const auto emitExpense = [&](std::string_view component, double amount, const Json& details,
                                ExpenseType type = ExpenseType::customExpense) {
     federal.totalLiability += amount;
-    keepUsTaxExpense(federal, evaluation, pack, component, amount, details, type);
+    if (evaluation.keepsExpenses()) keepUsTaxExpense(federal, evaluation, pack, component, amount, details, type);
   };
   const auto addExpense = [&](std::string_view component, double amount, const Json& details) {
     if (positiveOrNan(amount)) emitExpense(component, amount, details);
@@ -189,7 +189,8 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
       federal.entities.push_back(std::make_shared<FederalTaxComputationEntity>(context.filingStatus, year,
                                                                                evaluation.time, std::move(fields)));
     } else {
-      federal.expenseFigures.federalComputation = std::move(fields);
+      federal.expenseFigures.federalComputation =
+          std::make_shared<const FederalTaxComputationFields>(std::move(fields));
     }
   }
 

@@ -113,6 +113,7 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
   const double tax = earlyDistributions * rate;
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
+  if (!evaluation.keepsExpenses()) return result;
   Json notes;
   if (evaluation.buildsDetails()) {
     notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},

@@ -37,7 +37,6 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
 
 void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
                       std::string_view component, double amount, const Json& details, ExpenseType type) {
-  if (!evaluation.keepsExpenses()) return;
   const TaxFilingStatus filingStatus = evaluation.context.filingStatus;
   const int64_t year = evaluation.taxYear.year;
   if (evaluation.buildsEntities()) {

@@ -28,9 +28,9 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
                        double amount, const Json& details, const DateTime& time,
                        ExpenseType type = ExpenseType::customExpense);
 
-// Keeps the expense of `component` at `amount` in `step` as `evaluation` asks: usTaxExpense's
-// entity for the evaluation's filing status, year and time (with `details` as notes when it
-// builds them), its figure, or nothing. The descriptor's absence fails alike in the first two.
+// Keeps the expense of `component` at `amount` in `step` as `evaluation`, which keeps expenses,
+// asks: usTaxExpense's entity for the evaluation's filing status, year and time (with `details`
+// as notes when it builds them), or its figure. The descriptor's absence fails alike in both.
 void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
                       std::string_view component, double amount, const Json& details,
                       ExpenseType type = ExpenseType::customExpense);

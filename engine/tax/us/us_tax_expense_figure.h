@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +30,11 @@ struct UsTaxExpenseFigure {
 };
 
 // A year's tax expenses as figures, in the order their entities would come, and the fields of
-// the federal computation entity that would come among them.
+// the federal computation entity that would come among them (held apart: every evaluation and
+// settlement preview carries these figures, nearly always without the fields).
 struct UsTaxExpenseFigures {
   std::vector<UsTaxExpenseFigure> expenses;
-  std::optional<FederalTaxComputationFields> federalComputation;
+  std::shared_ptr<const FederalTaxComputationFields> federalComputation;
 
   // How many entities the figures stand for.
   size_t entityCount() const { return expenses.size() + (federalComputation ? 1 : 0); }

@@ -13,7 +13,7 @@ namespace {
 
 template <typename T>
 void append(std::vector<T>& list, const std::vector<T>& more) {
-  list.insert(list.end(), more.begin(), more.end());
+  if (!more.empty()) list.insert(list.end(), more.begin(), more.end());
 }
 
 // A step's entities or expense figures after those of the steps before it.
