@@ -311,7 +311,8 @@ void ProjectionPeriodSummaryBuilder::keep(
     const std::optional<FinancialSnapshot>& projectedSnapshot, const BucketResolver& resolveBucket,
     std::span<const PeriodHoldingYield> holdingYields, std::span<const PeriodYieldSource> yieldSources,
     const YieldBucketResolver& resolveYieldBucket, std::span<const PeriodExpenseFigure> expenseFigures,
-    std::span<const PeriodIncomeFigure> incomeFigures) {
+    std::span<const PeriodIncomeFigure> incomeFigures, std::span<const PeriodTaxFigure> taxFigures,
+    const PeriodFederalComputation* federalComputation) {
   if (!networthByOwner && !projectedSnapshot) {
     throw ArgumentError("A projected snapshot or owner net-worth map is required");
   }
@@ -359,17 +360,31 @@ void ProjectionPeriodSummaryBuilder::keep(
   }
   addFiguresBefore(derivedEntities.size());
 
-  TaxSums taxes(taxEntities.size());
-  const FederalTaxComputationEntity* federal = nullptr;
-  for (const auto& entity : taxEntities) {
-    if (isa<Expense>(*entity)) {
-      taxes.add(kept.taxKeyPosition(taxKeyFromId(entity->id)), entity->value);
-      summary.netTaxAmount += entity->value;
+  TaxSums taxes(taxEntities.size() + taxFigures.size());
+  FiguresInPlace taxFiguresInPlace(taxFigures);
+  const FederalTaxComputationFields* federal = nullptr;
+  const auto addTax = [&](uint16_t keyPosition, double value) {
+    taxes.add(keyPosition, value);
+    summary.netTaxAmount += value;
+  };
+  const auto addTaxFiguresBefore = [&](size_t index) {
+    taxFiguresInPlace.addBefore(index,
+                                [&](const PeriodTaxFigure& figure) { addTax(figure.keyPosition, figure.value); });
+    if (federal == nullptr && federalComputation != nullptr && federalComputation->before <= index) {
+      federal = federalComputation->fields.get();
+    }
+  };
+  for (size_t index = 0; index < taxEntities.size(); ++index) {
+    addTaxFiguresBefore(index);
+    const Entity& entity = *taxEntities[index];
+    if (isa<Expense>(entity)) {
+      addTax(kept.taxKeyPosition(taxKeyFromId(entity.id)), entity.value);
     } else if (federal == nullptr) {
-      federal = dynCast<FederalTaxComputationEntity>(entity.get());
+      if (const auto* computation = dynCast<FederalTaxComputationEntity>(&entity)) federal = &computation->fields;
     }
   }
-  if (federal != nullptr) addFederalFacts(summary, federal->fields);
+  addTaxFiguresBefore(taxEntities.size());
+  if (federal != nullptr) addFederalFacts(summary, *federal);
 
   kept.startSummary(summary);
   if (networthByOwner) {
@@ -413,6 +428,10 @@ ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyFromId(std::string_view i
   }
   if (id.find("withholding") != std::string_view::npos) return {ProjectionTaxCategory::withholding};
   return {ProjectionTaxCategory::other, std::nullopt, std::string(id)};
+}
+
+ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyOf(const UsTaxExpenseFigure& figure) {
+  return taxKeyFromId(figure.id());
 }
 
 }  // namespace kestrova::engine

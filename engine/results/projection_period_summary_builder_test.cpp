@@ -1,6 +1,7 @@
 #include "engine/results/projection_period_summary_builder.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -98,6 +99,16 @@ struct ProjectionPeriodSummaryBuilderTest : ::testing::Test {
     return ProjectionPeriodSummaryBuilder::build(networth, period, {FinancialAssumption::inflation(0.03)}, derived,
                                                  taxes, 42, 1.03, withdrawals, snapshot, resolve, figures, sources,
                                                  resolveYield, expenseFigures, incomeFigures);
+  }
+
+  // Keeps the summary as the next one of `kept`, with `taxFigures` and `federalComputation` among
+  // the tax entities; no yield, and no owner's net worth.
+  void keep(CompactPeriodSummaries& kept, std::span<const PeriodTaxFigure> taxFigures,
+            const PeriodFederalComputation* federalComputation) const {
+    const BucketResolver resolve = [this](const Entity& entity) { return bucketOf(entity.id); };
+    ProjectionPeriodSummaryBuilder::keep(
+        kept, std::span<const OwnerAmount>(), period, {FinancialAssumption::inflation(0.03)}, derived, taxes, 42, 1.03,
+        withdrawals, std::nullopt, resolve, {}, {}, {}, expenseFigures, incomeFigures, taxFigures, federalComputation);
   }
 };
 
@@ -400,6 +411,48 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, TaxesByCategoryAndFederalFacts) {
   EXPECT_EQ(summary.socialSecurityTax, 1870);
   EXPECT_DOUBLE_EQ(summary.irmaaCharge, 840);
   EXPECT_EQ(summary.irmaaAssessmentStatus, IrmaaAssessmentStatus::charged);
+}
+
+// Kept tax figures count where their entities would have stood, under the keys of their places in
+// the run's table: the state's 0.1 before its 0.2 before its 0.3, the federal tax after the first
+// entity. Of two federal computations, the one placed first gives the facts.
+TEST_F(ProjectionPeriodSummaryBuilderTest, TaxFiguresCountInTheirPlacesAmongTheTaxEntities) {
+  FederalTaxComputationFields entityFields;
+  entityFields.federalAgi = 2000;
+  taxes = {
+      shared(Expense(ExpenseParams{.flow = {.id = "usa_state_ca_income_tax_single_2026", .value = 0.2}})),
+      shared(FederalTaxComputationEntity(TaxFilingStatus::single, 2026, start, entityFields)),
+      shared(Expense(ExpenseParams{.flow = {.id = "tax_withholding_credit_2026", .value = -5}})),
+  };
+  struct Case {
+    const char* name;
+    size_t federalBefore;
+    double federalAgi;
+  };
+  for (const Case& c : {Case{"figure placed before the entity", 1, 1000}, Case{"entity first", 2, 2000}}) {
+    SCOPED_TRACE(c.name);
+    CompactPeriodSummaries kept;
+    const uint16_t state = kept.taxKeyPosition({ProjectionTaxCategory::stateIncome, "CA"});
+    const uint16_t federal = kept.taxKeyPosition({ProjectionTaxCategory::federalIncome});
+    const std::vector<PeriodTaxFigure> figures = {{.before = 0, .keyPosition = state, .value = 0.1},
+                                                  {.before = 1, .keyPosition = federal, .value = 7},
+                                                  {.before = 3, .keyPosition = state, .value = 0.3}};
+    FederalTaxComputationFields figureFields;
+    figureFields.federalAgi = 1000;
+    const PeriodFederalComputation computation{
+        .before = c.federalBefore, .fields = std::make_shared<const FederalTaxComputationFields>(figureFields)};
+    keep(kept, figures, &computation);
+    const ProjectionPeriodSummary summary = kept.at(0);
+
+    const double stateInOrder = (0.1 + 0.2) + 0.3;
+    ASSERT_NE(stateInOrder, 0.6);
+    EXPECT_EQ(summary.taxesByType,
+              (OrderedMap<ProjectionTaxKey, double>{{{ProjectionTaxCategory::stateIncome, "CA"}, stateInOrder},
+                                                    {{ProjectionTaxCategory::federalIncome}, 7.0},
+                                                    {{ProjectionTaxCategory::withholding}, -5.0}}));
+    EXPECT_EQ(summary.netTaxAmount, (((0.1 + 0.2) + 7) - 5) + 0.3);
+    EXPECT_EQ(summary.federalAgi, c.federalAgi);
+  }
 }
 
 TEST_F(ProjectionPeriodSummaryBuilderTest, WithoutAFederalComputationThereAreNoFederalFacts) {

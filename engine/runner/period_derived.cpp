@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace kestrova::engine {
 namespace {
@@ -51,6 +52,23 @@ void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceN
                                  .value = value,
                                  .requiredMinimumDistribution = sourceName == "requiredMinimumDistribution",
                                  .rothConversion = sourceName == "rothConversion"});
+}
+
+void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, TaxKeyPositions& keyPositions,
+                     UsTaxExpenseFigures figures) {
+  if (figures.federalComputation && !state.periodFederalComputation) {
+    state.periodFederalComputation = {.before = state.periodTaxEntities.size(),
+                                      .fields = std::move(figures.federalComputation)};
+  }
+  for (const UsTaxExpenseFigure& expense : figures.expenses) {
+    if (expense.type == ExpenseType::healthCare) {
+      keepPeriodExpense(state, expense.type, expense.amount);
+      continue;
+    }
+    state.periodTaxes.push_back({.before = state.periodTaxEntities.size(),
+                                 .keyPosition = keyPositions.positionOf(summaries, expense),
+                                 .value = expense.amount});
+  }
 }
 
 }  // namespace kestrova::engine

@@ -3,9 +3,12 @@
 #include <string_view>
 
 #include "engine/base/date_time.h"
+#include "engine/results/compact_period_summaries.h"
+#include "engine/results/tax_key_positions.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/income.h"
+#include "engine/tax/us/us_tax_expense_figure.h"
 
 namespace kestrova::engine {
 
@@ -32,5 +35,10 @@ void keepPeriodExpense(RunState& state, ExpenseType type, double value);
 void keepPeriodIncome(RunState& state, const Income& income, double value);
 // The same for an income of `type` whose source is named `sourceName`.
 void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceName, double value);
+// Keeps what a summary reads of a year's tax expenses kept as figures, their keys placed in
+// `summaries`' table by `keyPositions`: the health care ones among the period's paid expenses, as
+// their entities would be, the others and the federal computation among the period's tax entities.
+void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, TaxKeyPositions& keyPositions,
+                     UsTaxExpenseFigures figures);
 
 }  // namespace kestrova::engine

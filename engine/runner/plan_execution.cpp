@@ -496,7 +496,7 @@ void PlanExecution::processTax(const TaxEvent& event) {
   const TaxCashMove withdraw = [this, &event](const std::string& id, double amount, const std::string&) {
     return applyCashWithdrawal(id, event.time, amount);
   };
-  const TaxEventProcessingResult result = processor.handleTaxEvent(event, state_, deposit, withdraw);
+  TaxEventProcessingResult result = processor.handleTaxEvent(event, state_, deposit, withdraw);
   SettledTaxYears& settled = context_.settledTaxYears();
   // Only a year with a federal income figure keeps its filing status, which takes a copy of the household.
   if (result.federalMagi) settled.recordFederalMagi(year, result.federalMagi, runner_.filingStatusForYear(year));
@@ -506,14 +506,15 @@ void PlanExecution::processTax(const TaxEvent& event) {
   if (runner_.cashPolicyActive() && !runner_.cashPolicyRequiresSettlement()) {
     executeCashPolicy(context_, state_, event.time, CashPolicyPhase::settlement, {.keepPeriodDerived = false});
   }
+  stats_.taxRecords += static_cast<int64_t>(result.taxEntities.size() + result.taxExpenseFigures.entityCount());
   if (keepDetail()) {
+    keepPeriodTaxes(state_, summaries_, taxKeyPositions_, std::move(result.taxExpenseFigures));
     for (const EntityPtr& taxEntity : result.taxEntities) {
       const auto* expense = dynCast<Expense>(taxEntity.get());
       (expense && expense->type == ExpenseType::healthCare ? state_.periodDerived : state_.periodTaxEntities)
           .push_back(taxEntity);
     }
   }
-  stats_.taxRecords += static_cast<int64_t>(result.taxEntities.size());
   stats_.addMicros(&PlanExecutionTimers::taxInput, result.inputMicros);
   stats_.addMicros(&PlanExecutionTimers::taxCalculation, result.calculationMicros);
   stats_.addMicros(&PlanExecutionTimers::taxFunding, result.fundingMicros);
@@ -889,6 +890,8 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
       .entities = &state_.entities,
       .derivedEntities = &state_.periodDerived,
       .taxEntities = &state_.periodTaxEntities,
+      .taxFigures = &state_.periodTaxes,
+      .federalComputation = state_.periodFederalComputation ? &*state_.periodFederalComputation : nullptr,
       .holdingYields = &state_.periodYields,
       .yieldSources = &state_.yieldSources,
       .expenseFigures = &state_.periodExpenses,
@@ -909,6 +912,8 @@ void PlanExecution::closePeriod(const DateTime& snapshotTime) {
   periodStartNetWorth_ = result.endValue;
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
+  state_.periodTaxes.clear();
+  state_.periodFederalComputation.reset();
   state_.periodYields.clear();
   state_.periodExpenses.clear();
   state_.periodIncomes.clear();
@@ -936,6 +941,8 @@ void PlanExecution::rolloverOutputlessPeriod(const DateTime& time) {
   periodStartNetWorth_ = state_.entities.netWorth();
   state_.periodDerived.clear();
   state_.periodTaxEntities.clear();
+  state_.periodTaxes.clear();
+  state_.periodFederalComputation.reset();
   state_.withdrawalAccumulator.clear();
   ++periodCount_;
   terminalSnapshotTime_ = time;

@@ -14,6 +14,7 @@
 #include "engine/results/compact_period_summaries.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
+#include "engine/results/tax_key_positions.h"
 #include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/event_scheduler.h"
 #include "engine/runner/plan_events.h"
@@ -180,6 +181,8 @@ class PlanExecution {
   UtcYearSpan recordedTaxIndexYear_;
   std::vector<PlanProjectionSnapshot> snapshots_;
   CompactPeriodSummaries summaries_;
+  // Where the keys of the tax figures stand in the table of summaries_.
+  TaxKeyPositions taxKeyPositions_;
   mutable std::vector<ProjectionPeriodSummary> expandedSummaries_;
   std::vector<YearlyNetWorthPoint> yearlyNetWorth_;
   PlanExecutionStats stats_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/results/bucket_amounts.h"
 #include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
+#include "engine/results/period_tax_figures.h"
 #include "engine/runner/period_yield_sources.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity.h"
@@ -32,6 +34,11 @@ struct RunState {
   // holds.
   std::vector<EntityPtr> periodDerived;
   std::vector<EntityPtr> periodTaxEntities;
+  // The tax expenses of the current period kept as figures, in their places among
+  // periodTaxEntities, and the first federal computation kept so; filled while keepDetail and
+  // yieldsAsFigures hold, by the run's tax events alone: no trial or preview's copy has them.
+  std::vector<PeriodTaxFigure> periodTaxes;
+  std::optional<PeriodFederalComputation> periodFederalComputation;
   // The holdings' yields of the current period that the lean valuation kept as figures, in their
   // places among periodDerived; filled while keepDetail and yieldsAsFigures hold.
   std::vector<PeriodHoldingYield> periodYields;

@@ -205,7 +205,10 @@ PeriodCloseResult SnapshotEventHandler::handleSnapshotEvent(const PeriodCloseInp
         inputs.expenseFigures != nullptr ? std::span<const PeriodExpenseFigure>(*inputs.expenseFigures)
                                          : std::span<const PeriodExpenseFigure>(),
         inputs.incomeFigures != nullptr ? std::span<const PeriodIncomeFigure>(*inputs.incomeFigures)
-                                        : std::span<const PeriodIncomeFigure>());
+                                        : std::span<const PeriodIncomeFigure>(),
+        inputs.taxFigures != nullptr ? std::span<const PeriodTaxFigure>(*inputs.taxFigures)
+                                     : std::span<const PeriodTaxFigure>(),
+        inputs.federalComputation);
   }
   return {endValue, period.end, std::move(projected)};
 }

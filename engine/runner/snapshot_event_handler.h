@@ -16,6 +16,7 @@
 #include "engine/results/compact_period_summaries.h"
 #include "engine/results/period_flow_figures.h"
 #include "engine/results/period_holding_yield.h"
+#include "engine/results/period_tax_figures.h"
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/runner/owner_net_worth.h"
@@ -35,6 +36,10 @@ struct PeriodCloseInputs {
   const RunEntities* entities = nullptr;
   const std::vector<EntityPtr>* derivedEntities = nullptr;
   const std::vector<EntityPtr>* taxEntities = nullptr;
+  // The tax expenses and the federal computation kept as figures, in their places among the tax
+  // entities; may be null.
+  const std::vector<PeriodTaxFigure>* taxFigures = nullptr;
+  const PeriodFederalComputation* federalComputation = nullptr;
   // The holdings' yields kept as figures, in their places among the derived entities; may be null.
   const std::vector<PeriodHoldingYield>* holdingYields = nullptr;
   // Their sources; null when they are.

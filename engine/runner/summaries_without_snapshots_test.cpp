@@ -177,5 +177,30 @@ TEST(SummariesWithoutSnapshotsTest, KeepTheTaxesOfTheSettlementsLastRound) {
   EXPECT_NEAR(summariesOnly->summaries()[0].netTaxAmount, 10000, 1);
 }
 
+// The same under a federal and a state pack: each year's federal and state income taxes, and the
+// federal computation's facts.
+TEST(SummariesWithoutSnapshotsTest, KeepTheFederalAndStateTaxesAndTheFederalFacts) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  const testing::UsCalculatorFixture packs(std::vector<Json>{testing::federalPackJson(2030)});
+  packs.writeFile("us/state/co/2030.json", testing::statePackJson("CO", 2030));
+  Json sections = Json::parse(R"({"expenses": [
+    {"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 40000.0, "frequency": "monthly"}]})");
+  sections["assumptions"] = testing::constantAssumptions(0.0, 0.0, 0.0);
+  const UserAccountContext household{.users = {{.id = "ann", .birthYear = 1965}}, .countryCode = "USA"};
+  const TaxContext colorado(TaxFilingStatus::single, TaxResidency{"US", "CO"}, 2030);
+  const FinancialPlanRunnerOptions preset{.presetTaxCalculator = packs.calculator(colorado)};
+  FinancialPlanRunner runner(planOf(2030, 2031, sections), stateOf(iraOnly, today), PlanExecutionPrecision{},
+                             packs.path(), household, preset);
+  const auto summariesOnly = runWithoutSnapshotsComparedToOneWith(runner, 2);
+  ASSERT_TRUE(summariesOnly);
+
+  // The fixture has what it is meant to: both taxes in each year, and the federal facts.
+  for (const ProjectionPeriodSummary& summary : summariesOnly->summaries()) {
+    EXPECT_GT(summary.taxesByType.at({ProjectionTaxCategory::federalIncome}), 0);
+    EXPECT_GT(summary.taxesByType.at({ProjectionTaxCategory::stateIncome, "CO"}), 0);
+    EXPECT_GT(summary.federalAgi.value_or(0), 40000);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine

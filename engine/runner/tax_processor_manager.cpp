@@ -69,6 +69,8 @@ struct SettlementTaxEvaluation {
   CapitalLossCarryforward stateCapitalLossCarryforward;
   // The tax entities of a calculator's entity interface; a US quote builds them on request.
   std::optional<std::vector<EntityPtr>> taxEntities;
+  // A US evaluation's expenses kept as figures along with its own figures.
+  std::optional<UsTaxExpenseFigures> expenseFigures;
   std::optional<UsTaxLiabilityQuote> quote;
   // The flat tax's time and taxable income, from which its entity is made on request.
   std::optional<std::pair<DateTime, double>> flatQuote;
@@ -100,10 +102,14 @@ struct SettlementTaxEvaluation {
     return evaluation;
   }
 
-  // A US evaluation that built its entities along with its figures.
-  static SettlementTaxEvaluation of(UsTaxCalculationResult result) {
+  // A US evaluation that built its entities, or kept its expenses as figures, along with its figures.
+  static SettlementTaxEvaluation of(UsTaxCalculationResult result, UsTaxEntityOutput output) {
     SettlementTaxEvaluation evaluation = ofFigures(result.figures);
-    evaluation.taxEntities = std::move(result.entities);
+    if (output == UsTaxEntityOutput::withExpenseFigures) {
+      evaluation.expenseFigures = std::move(result.expenseFigures);
+    } else {
+      evaluation.taxEntities = std::move(result.entities);
+    }
     return evaluation;
   }
 
@@ -124,19 +130,32 @@ struct SettlementTaxEvaluation {
     return evaluation;
   }
 
-  // The tax entities, which must add up to the liability to the cent; a US quote's carry their
-  // details only when asked.
+  // The tax entities; a US quote's carry their details only when asked.
   std::vector<EntityPtr> materialize(int64_t year, bool withDetails) const {
     std::vector<EntityPtr> entities = taxEntities ? *taxEntities
                                       : quote     ? quote->materialize(withDetails)
                                                   : SimpleFlatTaxCalculator::taxOn(flatQuote->first, flatQuote->second);
     double sum = 0;
     for (const EntityPtr& entity : entities) sum += entity->value;
-    if (std::round(sum * 100) != std::round(totalLiability * 100)) {
+    requireLiability(sum, year);
+    return entities;
+  }
+
+  // The same for a US evaluation's expenses as figures, moved out of the evaluation.
+  UsTaxExpenseFigures takeExpenseFigures(int64_t year) {
+    UsTaxExpenseFigures figures = expenseFigures ? std::move(*expenseFigures) : quote->materializeFigures();
+    double sum = 0;
+    for (const UsTaxExpenseFigure& expense : figures.expenses) sum += expense.amount;
+    requireLiability(sum, year);
+    return figures;
+  }
+
+  // What was materialized must add up to the liability to the cent.
+  void requireLiability(double materializedSum, int64_t year) const {
+    if (std::round(materializedSum * 100) != std::round(totalLiability * 100)) {
       throw StateError("Tax settlement liability quote did not match its materialized result for " +
                        std::to_string(year) + ".");
     }
-    return entities;
   }
 };
 
@@ -521,13 +540,17 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   };
   // Read before a trial on the state sets it aside.
   const bool keepEntityDetails = state.keepEntityDetails;
-  // A settlement kept without details keeps the entities of its last evaluation. Most end at their
-  // first, which builds them along with its figures; a later one is evaluated once more for them
-  // only when it is the last, which costs less than building them at every round.
-  const bool bareEntitiesKept = retainDerived && !keepEntityDetails;
+  // A run that keeps only what summaries read keeps a US settlement's expenses as figures.
+  const bool expenseFiguresKept = retainDerived && state.yieldsAsFigures && usCalculator != nullptr;
+  // A settlement kept without details keeps the entities (or figures) of its last evaluation. Most
+  // end at their first, which builds them along with its figures; a later one is evaluated once
+  // more for them only when it is the last, which costs less than building them at every round.
+  const UsTaxEntityOutput firstOutput = !retainDerived || keepEntityDetails ? UsTaxEntityOutput::figuresOnly
+                                        : expenseFiguresKept                ? UsTaxEntityOutput::withExpenseFigures
+                                                                            : UsTaxEntityOutput::withBareEntities;
 
   const auto evaluate = [&](const SettlementFundingIncome& funded, const TaxFundingLiquidationResult& liquidation,
-                            bool withBareEntities) {
+                            UsTaxEntityOutput output) {
     if (flatTax) return SettlementTaxEvaluation::ofFlatTax(time, flatTaxableIncome(extraIncome, liquidation));
     if (!usCalculator) {
       std::vector<TaxableRecord> all = supplements;
@@ -560,14 +583,15 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     }
     const UsTaxRulePackCalculator& quoting = contributionCalculator ? *contributionCalculator : *usCalculator;
     SettlementTaxEvaluation evaluation =
-        withBareEntities ? SettlementTaxEvaluation::of(quoting.calculateSettlementFromBreakdown(*breakdown, time))
-                         : SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
+        output != UsTaxEntityOutput::figuresOnly
+            ? SettlementTaxEvaluation::of(quoting.calculateSettlementFromBreakdown(*breakdown, time, output), output)
+            : SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
     evaluation.quotingCalculator = std::move(contributionCalculator);
     setAsideCurrent(memoizable ? std::optional(key) : std::nullopt);
     return evaluation;
   };
 
-  SettlementTaxEvaluation current = evaluate({}, {}, bareEntitiesKept);
+  SettlementTaxEvaluation current = evaluate({}, {}, firstOutput);
   held = &current;
   const double firstSurcharge = current.irmaaSurcharge;
   // Extra income is priced against the accounts open anyway.
@@ -580,10 +604,14 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   double previousEstimate = withholdingTotal_;
   double previousResidual = current.totalLiability - withholdingTotal_;
   double recomputed = current.totalLiability;
-  const auto finish = [&](const SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
+  const auto finish = [&](SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
                           const TaxFundingLiquidationResult& fundingResult, double totalLiability) {
     TaxSettlementPreview preview;
-    if (retainDerived) preview.taxEntities = evaluation.materialize(year_, keepEntityDetails);
+    if (expenseFiguresKept) {
+      preview.taxExpenseFigures = evaluation.takeExpenseFigures(year_);
+    } else if (retainDerived) {
+      preview.taxEntities = evaluation.materialize(year_, keepEntityDetails);
+    }
     preview.totalLiability = totalLiability;
     preview.irmaaSurcharge = evaluation.irmaaSurcharge;
     preview.amountToPay = amountToPay;
@@ -683,7 +711,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
       return finish(current, amountToPay, 0, {}, estimate);
     }
 
-    current = evaluate(funded, fundingResult, false);
+    current = evaluate(funded, fundingResult, UsTaxEntityOutput::figuresOnly);
     recomputed = current.totalLiability;
     if (sameToTheCent(recomputed, estimate)) {
       const double refund =
@@ -737,7 +765,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
     }
   });
   if (state.keepDetail) {
-    result.taxEntities = preview.taxEntities;
+    result.taxEntities = std::move(preview.taxEntities);
+    result.taxExpenseFigures = std::move(preview.taxExpenseFigures);
     if (EntityPtr credit = buildWithholdingCredit(
             time, year_, std::max(0.0, preview.totalLiability - preview.irmaaSurcharge), withholdingTotal_)) {
       result.taxEntities.push_back(std::move(credit));

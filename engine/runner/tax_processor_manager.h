@@ -59,6 +59,9 @@ struct UsaBreakdownPreview {
 struct TaxEventProcessingResult {
   // The year's tax entities; empty unless the run keeps detail.
   std::vector<EntityPtr> taxEntities;
+  // Those of a US calculator as figures, for a run that keeps only what summaries read; they come
+  // before the entities.
+  UsTaxExpenseFigures taxExpenseFigures;
   std::optional<double> federalMagi;
   std::optional<std::string> stateCarryforwardRegionCode;
   CapitalLossCarryforward stateCarryforward;

@@ -229,10 +229,10 @@ const TaxFilingStatusRule& TaxRulePack::ruleFor(TaxFilingStatus status) const {
                    jurisdictionKey().storageKey() + " " + yearText(year));
 }
 
-const TaxExpenseDescriptor& TaxRulePack::descriptorFor(const std::string& component) const {
+const TaxExpenseDescriptor& TaxRulePack::descriptorFor(std::string_view component) const {
   if (const TaxExpenseDescriptor* descriptor = unindexed->expenseDescriptors.find(component)) return *descriptor;
-  throw StateError("No expense descriptor for component \"" + component + "\" in " + jurisdictionKey().storageKey() +
-                   " " + yearText(year));
+  throw StateError("No expense descriptor for component \"" + std::string(component) + "\" in " +
+                   jurisdictionKey().storageKey() + " " + yearText(year));
 }
 
 TaxRulePack TaxRulePack::withOwnRuleObjects() const {

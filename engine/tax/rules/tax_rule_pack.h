@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/json.h"
@@ -79,7 +80,7 @@ struct TaxRulePack {
   // StateError when the pack has no rule for the status.
   const TaxFilingStatusRule& ruleFor(TaxFilingStatus status) const;
   // StateError when the pack has no descriptor for the component.
-  const TaxExpenseDescriptor& descriptorFor(const std::string& component) const;
+  const TaxExpenseDescriptor& descriptorFor(std::string_view component) const;
 
   static TaxRulePack fromJson(const Json& object);
   Json toJson() const;

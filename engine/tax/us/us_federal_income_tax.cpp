@@ -162,7 +162,6 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const FederalTaxComputation& computation = evaluation.computation;
   const TaxRulePack& pack = *evaluation.taxYear.federalPack;
   const int64_t year = evaluation.taxYear.year;
-  const bool build = evaluation.buildsEntities();
   const bool detail = evaluation.buildsDetails();
   const FederalDependentCredits credits = computeFederalDependentCredits(pack, computation.federalAgi);
   // Dependants are never recorded, so no credit is ever applied.
@@ -174,10 +173,7 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const auto emitExpense = [&](std::string_view component, double amount, const Json& details,
                                ExpenseType type = ExpenseType::customExpense) {
     federal.totalLiability += amount;
-    if (build) {
-      federal.entities.push_back(
-          usTaxExpense(pack, component, context.filingStatus, year, amount, details, evaluation.time, type));
-    }
+    if (evaluation.keepsExpenses()) keepUsTaxExpense(federal, evaluation, pack, component, amount, details, type);
   };
   const auto addExpense = [&](std::string_view component, double amount, const Json& details) {
     if (positiveOrNan(amount)) emitExpense(component, amount, details);
@@ -204,10 +200,16 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
                             {"federalAgi", computation.federalAgi},
                             {"federalTaxableIncome", computation.federalTaxableIncome}}
                      : Json());
-  if (build) {
+  if (evaluation.keepsExpenses()) {
     const double attributable = socialSecurityAttributableTax(context, evaluation.taxYear, breakdown, computation);
-    federal.entities.push_back(std::make_shared<FederalTaxComputationEntity>(
-        context.filingStatus, year, evaluation.time, computationEntityFields(computation, attributable, assessment)));
+    FederalTaxComputationFields fields = computationEntityFields(computation, attributable, assessment);
+    if (evaluation.buildsEntities()) {
+      federal.entities.push_back(std::make_shared<FederalTaxComputationEntity>(context.filingStatus, year,
+                                                                               evaluation.time, std::move(fields)));
+    } else {
+      federal.expenseFigures.federalComputation =
+          std::make_shared<const FederalTaxComputationFields>(std::move(fields));
+    }
   }
 
   const double preferentialTax = floorAtZero(computation.preferentialTaxBeforeCredits - preferentialCreditsApplied);

@@ -71,7 +71,7 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
 
   TaxEntityCalculation result;
   result.totalLiability = tax;
-  if (!evaluation.buildsEntities()) return result;
+  if (!evaluation.keepsExpenses()) return result;
   Json notes;
   if (evaluation.buildsDetails()) {
     const auto localityCode = localPack.jurisdictionKey().qualifiedLocalityCode();
@@ -89,8 +89,7 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
              {"stateIncomeTax", state.stateIncomeTax},
              {"federalAgi", computation.federalAgi}};
   }
-  result.entities.push_back(usTaxExpense(localPack, "income_tax", evaluation.context.filingStatus,
-                                         evaluation.taxYear.year, tax, notes, evaluation.time));
+  keepUsTaxExpense(result, evaluation, localPack, "income_tax", tax, notes);
   return result;
 }
 

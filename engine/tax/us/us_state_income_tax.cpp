@@ -78,7 +78,7 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
   if (tax <= 0) return result;
   result.totalLiability = tax;
   result.stateIncomeTax = tax;
-  if (!evaluation.buildsEntities()) return result;
+  if (!evaluation.keepsExpenses()) return result;
 
   Json notes;
   if (evaluation.buildsDetails()) {
@@ -100,8 +100,7 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
     if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
     if (socialSecurity.credit > 0) notes["socialSecurityCredit"] = socialSecurity.credit;
   }
-  result.entities.push_back(
-      usTaxExpense(statePack, "income_tax", context.filingStatus, taxYear.year, tax, notes, evaluation.time));
+  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
   return result;
 }
 
@@ -114,16 +113,14 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
   const double tax = earlyDistributions * rate;
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
-  if (evaluation.buildsEntities()) {
-    Json notes;
-    if (evaluation.buildsDetails()) {
-      notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-               {"rate", rate},
-               {"earlyDistributions", earlyDistributions}};
-    }
-    result.entities.push_back(usTaxExpense(statePack, "early_distribution_tax", evaluation.context.filingStatus,
-                                           evaluation.taxYear.year, tax, notes, evaluation.time));
+  if (!evaluation.keepsExpenses()) return result;
+  Json notes;
+  if (evaluation.buildsDetails()) {
+    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
+             {"rate", rate},
+             {"earlyDistributions", earlyDistributions}};
   }
+  keepUsTaxExpense(result, evaluation, statePack, "early_distribution_tax", tax, notes);
   return result;
 }
 

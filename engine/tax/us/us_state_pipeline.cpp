@@ -262,7 +262,7 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
   result.stateIncomeTax = tax;
-  if (!evaluation.buildsEntities()) return result;
+  if (!evaluation.keepsExpenses()) return result;
 
   Json notes;
   if (evaluation.buildsDetails()) {
@@ -291,8 +291,7 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
     notes["federalAgi"] = computation.federalAgi;
     notes["federalTaxableIncome"] = computation.federalTaxableIncome;
   }
-  result.entities.push_back(
-      usTaxExpense(statePack, "income_tax", context.filingStatus, taxYear.year, tax, notes, evaluation.time));
+  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
   return result;
 }
 
@@ -332,7 +331,7 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
   if (tax <= 0) return result;
   result.totalLiability = tax;
   result.stateIncomeTax = tax;
-  if (!evaluation.buildsEntities()) return result;
+  if (!evaluation.keepsExpenses()) return result;
 
   Json notes;
   if (evaluation.buildsDetails()) {
@@ -345,8 +344,7 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
              {"incomeTaxBeforeCredit", incomeTax},
              {"capitalGainsIncomeTaxCredit", credit}};
   }
-  result.entities.push_back(
-      usTaxExpense(statePack, "income_tax", context.filingStatus, year, tax, notes, evaluation.time));
+  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
   return result;
 }
 

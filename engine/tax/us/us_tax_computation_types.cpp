@@ -4,6 +4,14 @@
 
 namespace kestrova::engine {
 
+std::vector<EntityPtr> UsTaxLiabilityQuote::materialize(bool withDetails) const {
+  return build(withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities).entities;
+}
+
+UsTaxExpenseFigures UsTaxLiabilityQuote::materializeFigures() const {
+  return build(UsTaxEntityOutput::withExpenseFigures).expenseFigures;
+}
+
 int64_t IrmaaCoverage::totalCoveredMonths() const {
   int64_t total = 0;
   for (const auto& [userId, months] : monthsByUser) total += months;

@@ -12,6 +12,8 @@
 #include "engine/state/tax_filing_status.h"
 #include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/irmaa_assessment_status.h"
+#include "engine/tax/us/us_tax_entity_output.h"
+#include "engine/tax/us/us_tax_expense_figure.h"
 
 // The intermediate figures of the United States calculator. Plain values: a calculator builds
 // them for one breakdown and year and hands them between its federal, state and local steps.
@@ -81,8 +83,9 @@ struct FederalTaxComputation {
 // The result of the federal, the state or the local step.
 struct TaxEntityCalculation {
   double totalLiability = 0;
-  double irmaaSurcharge = 0;        // federal only
-  std::vector<EntityPtr> entities;  // empty when entities are not built
+  double irmaaSurcharge = 0;           // federal only
+  std::vector<EntityPtr> entities;     // empty when entities are not built
+  UsTaxExpenseFigures expenseFigures;  // empty unless expenses are kept as figures
   CapitalLossCarryforward stateCapitalLossCarryforward;
   double stateTaxableIncome = 0;
   double stateIncomeTax = 0;
@@ -103,15 +106,18 @@ struct UsTaxLiabilityFigures {
 struct UsTaxCalculationResult {
   UsTaxLiabilityFigures figures;
   std::vector<EntityPtr> entities;
+  UsTaxExpenseFigures expenseFigures;
 };
 
 // The figures of an evaluation without its entities; materialize() evaluates again with
-// entities built, on every call, with their details as notes or without.
+// entities built, on every call, with their details as notes or without, and
+// materializeFigures() with the expenses kept as figures.
 struct UsTaxLiabilityQuote {
   UsTaxLiabilityFigures figures;
-  std::function<std::vector<EntityPtr>(bool withDetails)> build;
+  std::function<UsTaxCalculationResult(UsTaxEntityOutput output)> build;
 
-  std::vector<EntityPtr> materialize(bool withDetails) const { return build(withDetails); }
+  std::vector<EntityPtr> materialize(bool withDetails) const;
+  UsTaxExpenseFigures materializeFigures() const;
 };
 
 // Months each household member counts for Medicare in a year.

@@ -3,15 +3,11 @@
 #include "engine/base/date_time.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/us/us_tax_computation_types.h"
+#include "engine/tax/us/us_tax_entity_output.h"
 #include "engine/tax/us/us_tax_year.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
 namespace kestrova::engine {
-
-// Whether an evaluation builds the tax entities or only adds up the figures, as a settlement's
-// trials do; and whether the entities carry their details as notes, which only a result that
-// shows the entities themselves keeps.
-enum class UsTaxEntityOutput { figuresOnly, withBareEntities, withEntities };
 
 // One evaluation as the steps after the federal computation read it: the context and its tax
 // year, the income with its federal figures, and the tax event the expenses start at.
@@ -23,7 +19,9 @@ struct UsTaxEvaluation {
   const DateTime& time;
   UsTaxEntityOutput output;
 
-  bool buildsEntities() const { return output != UsTaxEntityOutput::figuresOnly; }
+  // Whether each expense is kept, as an entity or as a figure.
+  bool keepsExpenses() const { return output != UsTaxEntityOutput::figuresOnly; }
+  bool buildsEntities() const { return keepsExpenses() && output != UsTaxEntityOutput::withExpenseFigures; }
   bool buildsDetails() const { return output == UsTaxEntityOutput::withEntities; }
 };
 

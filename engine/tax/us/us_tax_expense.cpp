@@ -7,21 +7,21 @@
 #include <utility>
 
 #include "engine/state/expense.h"
+#include "engine/tax/us/us_tax_expense_figure.h"
 
 namespace kestrova::engine {
 
 EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus, int64_t year,
                        double amount, const Json& details, const DateTime& time, ExpenseType type) {
-  const TaxExpenseDescriptor& descriptor = pack.descriptorFor(std::string(component));
+  const TaxExpenseDescriptor& descriptor = pack.descriptorFor(component);
   const std::string yearText = std::to_string(year);
-  const std::string_view status = configKey(filingStatus);
-  // Settlements that keep their entities make several a year: each text is allocated once.
-  std::string id;
-  id.reserve(descriptor.idPrefix.size() + status.size() + yearText.size() + 2);
-  id.append(descriptor.idPrefix).append("_").append(status).append("_").append(yearText);
+  // Settlements that keep their entities make several a year: the name is allocated once.
   std::string name;
   name.reserve(descriptor.label.size() + yearText.size() + 1);
   name.append(descriptor.label).append(" ").append(yearText);
+  // Made before the parameters, so that building them throws nowhere (GCC 12 warns otherwise).
+  std::string id = usTaxExpenseId(descriptor.idPrefix, filingStatus, year);
+  std::optional<std::string> notes = details.is_null() ? std::nullopt : std::optional<std::string>(details.dump());
   return std::make_shared<Expense>(ExpenseParams{
       .flow = {.id = std::move(id),
                .name = std::move(name),
@@ -31,8 +31,23 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
                .inflationAdjustedValue = amount,
                .startDate = time},
       .type = type,
-      .notes = details.is_null() ? std::nullopt : std::optional<std::string>(details.dump()),
+      .notes = std::move(notes),
   });
+}
+
+void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
+                      std::string_view component, double amount, const Json& details, ExpenseType type) {
+  const TaxFilingStatus filingStatus = evaluation.context.filingStatus;
+  const int64_t year = evaluation.taxYear.year;
+  if (evaluation.buildsEntities()) {
+    step.entities.push_back(usTaxExpense(pack, component, filingStatus, year, amount, details, evaluation.time, type));
+    return;
+  }
+  step.expenseFigures.expenses.push_back({.idPrefix = pack.descriptorFor(component).idPrefix,
+                                          .filingStatus = filingStatus,
+                                          .year = year,
+                                          .amount = amount,
+                                          .type = type});
 }
 
 }  // namespace kestrova::engine

@@ -10,6 +10,8 @@
 #include "engine/state/income_type.h"
 #include "engine/state/tax_filing_status.h"
 #include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/us/us_tax_computation_types.h"
+#include "engine/tax/us/us_tax_evaluation.h"
 
 namespace kestrova::engine {
 
@@ -25,5 +27,12 @@ inline bool positiveOrNan(double value) {
 EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxFilingStatus filingStatus, int64_t year,
                        double amount, const Json& details, const DateTime& time,
                        ExpenseType type = ExpenseType::customExpense);
+
+// Keeps the expense of `component` at `amount` in `step` as `evaluation`, which keeps expenses,
+// asks: usTaxExpense's entity for the evaluation's filing status, year and time (with `details`
+// as notes when it builds them), or its figure. The descriptor's absence fails alike in both.
+void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
+                      std::string_view component, double amount, const Json& details,
+                      ExpenseType type = ExpenseType::customExpense);
 
 }  // namespace kestrova::engine

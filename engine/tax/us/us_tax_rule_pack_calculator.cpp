@@ -11,8 +11,15 @@
 namespace kestrova::engine {
 namespace {
 
-void append(std::vector<EntityPtr>& entities, const std::vector<EntityPtr>& more) {
-  entities.insert(entities.end(), more.begin(), more.end());
+template <typename T>
+void append(std::vector<T>& list, const std::vector<T>& more) {
+  if (!more.empty()) list.insert(list.end(), more.begin(), more.end());
+}
+
+// A step's entities or expense figures after those of the steps before it.
+void append(UsTaxCalculationResult& result, const TaxEntityCalculation& step) {
+  append(result.entities, step.entities);
+  append(result.expenseFigures.expenses, step.expenseFigures.expenses);
 }
 
 }  // namespace
@@ -70,17 +77,16 @@ UsTaxLiabilityQuote UsTaxRulePackCalculator::calculateSettlementQuoteFromBreakdo
     std::shared_ptr<const UsaIncomeBreakdown> breakdown, const DateTime& time) const {
   UsTaxLiabilityQuote quote{.figures = evaluate(*breakdown, time, UsTaxEntityOutput::figuresOnly).figures, .build = {}};
   // The quote is read while its calculator lives (one settlement of one year).
-  quote.build = [this, breakdown = std::move(breakdown), time](bool withDetails) {
-    return evaluate(*breakdown, time,
-                    withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities)
-        .entities;
+  quote.build = [this, breakdown = std::move(breakdown), time](UsTaxEntityOutput output) {
+    return evaluate(*breakdown, time, output);
   };
   return quote;
 }
 
 UsTaxCalculationResult UsTaxRulePackCalculator::calculateSettlementFromBreakdown(const UsaIncomeBreakdown& breakdown,
-                                                                                 const DateTime& time) const {
-  return evaluate(breakdown, time, UsTaxEntityOutput::withBareEntities);
+                                                                                 const DateTime& time,
+                                                                                 UsTaxEntityOutput output) const {
+  return evaluate(breakdown, time, output);
 }
 
 FederalOrdinaryBracketRoomPreview UsTaxRulePackCalculator::previewAdditionalOrdinaryIncomeToBracketTop(
@@ -129,6 +135,7 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdow
               .capitalLossCarryforward = computation.capitalLossCarryforward,
           },
       .entities = std::move(federal.entities),
+      .expenseFigures = std::move(federal.expenseFigures),
   };
   const auto& regionCode = context_.residency.regionCode;
   if (!regionCode || regionCode->empty()) return result;
@@ -139,19 +146,19 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdow
   figures.totalLiability += state.totalLiability;
   const TaxEntityCalculation earlyDistributions = calculateStateEarlyDistributionTax(evaluation, statePack);
   figures.totalLiability += earlyDistributions.totalLiability;
-  append(result.entities, earlyDistributions.entities);
+  append(result, earlyDistributions);
   figures.stateCapitalLossCarryforward = state.stateCapitalLossCarryforward;
   if (statePack.unindexed->stateCapitalLoss && statePack.unindexed->region) {
     figures.stateCapitalLossCarryforwardRegion = toUpperAscii(*statePack.unindexed->region);
   }
-  append(result.entities, state.entities);
+  append(result, state);
 
   const auto localKey = context_.localJurisdictionKey();
   if (localKey && isLocalJurisdictionSupported(law_->repository(), *localKey, caches_.localJurisdictionSupported)) {
     const auto localPack = rulePackForYear(taxYear.year, localKey->region(), localKey->locality());
     const TaxEntityCalculation local =
         calculateLocal(evaluation, *localPack, state, caches_.pipelines.incomeTypeAmounts);
-    append(result.entities, local.entities);
+    append(result, local);
     figures.totalLiability += local.totalLiability;
   }
   return result;

@@ -58,10 +58,12 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   // The figures without building entities: the settlement loop's fast path.
   UsTaxLiabilityQuote calculateSettlementQuoteFromBreakdown(std::shared_ptr<const UsaIncomeBreakdown> breakdown,
                                                             const DateTime& time) const;
-  // The same figures with the entities built, without their details, in the same evaluation: for
-  // a settlement that keeps its entities and would otherwise evaluate its quote again.
-  UsTaxCalculationResult calculateSettlementFromBreakdown(const UsaIncomeBreakdown& breakdown,
-                                                          const DateTime& time) const;
+  // The same figures with the entities built, without their details, or the expenses kept as
+  // figures, in the same evaluation: for a settlement that keeps them and would otherwise
+  // evaluate its quote again.
+  UsTaxCalculationResult calculateSettlementFromBreakdown(
+      const UsaIncomeBreakdown& breakdown, const DateTime& time,
+      UsTaxEntityOutput output = UsTaxEntityOutput::withBareEntities) const;
 
   // How much more ordinary income fits below the top of the federal bracket of `targetRate`.
   FederalOrdinaryBracketRoomPreview previewAdditionalOrdinaryIncomeToBracketTop(

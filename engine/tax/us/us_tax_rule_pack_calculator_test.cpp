@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/errors.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
@@ -268,6 +269,63 @@ TEST(UsTaxRulePackCalculatorTest, BareEntitiesDifferFromDetailedOnesOnlyInTheirN
     EXPECT_FALSE(dynCast<Expense>(bare[i].get())->notes.has_value());
   }
   EXPECT_EQ(expenses, 1);
+}
+
+// Kept as figures, a settlement's expenses are its bare entities one for one: their ids, amounts
+// and types, federal and state; the federal computation's fields come in place of its entity.
+TEST(UsTaxRulePackCalculatorTest, ExpenseFiguresStandForTheBareEntitiesOneForOne) {
+  UsCalculatorFixture fixture(std::vector<Json>{federalPackJson(2025)});
+  fixture.writeFile("us/state/co/2025.json", testing::statePackJson("CO", 2025));
+  const auto calculator = fixture.calculator(TaxContext(TaxFilingStatus::single, TaxResidency{"US", "CO"}, 2025));
+  const auto breakdown = breakdownOf(ordinary(50000));
+  const UsTaxCalculationResult bare = calculator->calculateSettlementFromBreakdown(*breakdown, taxEvent);
+  const UsTaxCalculationResult kept =
+      calculator->calculateSettlementFromBreakdown(*breakdown, taxEvent, UsTaxEntityOutput::withExpenseFigures);
+  const UsTaxExpenseFigures quoted =
+      calculator->calculateSettlementQuoteFromBreakdown(breakdown, taxEvent).materializeFigures();
+  EXPECT_TRUE(kept.entities.empty());
+  EXPECT_EQ(kept.figures.totalLiability, bare.figures.totalLiability);
+
+  for (const UsTaxExpenseFigures* figures : {&kept.expenseFigures, &quoted}) {
+    ASSERT_EQ(figures->entityCount(), bare.entities.size());
+    ASSERT_TRUE(figures->federalComputation);
+    size_t next = 0;
+    for (const EntityPtr& entity : bare.entities) {
+      if (const auto* computation = dynCast<FederalTaxComputationEntity>(entity.get())) {
+        EXPECT_EQ(figures->federalComputation->federalAgi, computation->fields.federalAgi);
+        EXPECT_EQ(figures->federalComputation->taxableOrdinaryIncome, computation->fields.taxableOrdinaryIncome);
+        EXPECT_EQ(figures->federalComputation->marginalOrdinaryRate, computation->fields.marginalOrdinaryRate);
+        continue;
+      }
+      const UsTaxExpenseFigure& figure = figures->expenses.at(next++);
+      EXPECT_EQ(figure.id(), entity->id);
+      EXPECT_EQ(figure.amount, entity->value);
+      EXPECT_EQ(figure.type, dynCast<Expense>(entity.get())->type);
+    }
+  }
+  // 10 % of 10,000, 20 % of 30,000 and 30 % of 10,000; the state's tax follows the federal one.
+  ASSERT_EQ(kept.expenseFigures.expenses.size(), 2u);
+  EXPECT_EQ(kept.expenseFigures.expenses[0].id(), "usa_federal_income_tax_single_2025");
+  EXPECT_DOUBLE_EQ(kept.expenseFigures.expenses[0].amount, 10000);
+  EXPECT_EQ(kept.expenseFigures.expenses[1].id(), "usa_state_co_income_tax_single_2025");
+  EXPECT_EQ(kept.expenseFigures.federalComputation->federalAgi, 50000);
+}
+
+// A pack without the descriptor of a component it taxes fails the same way whether the expense is
+// built or kept as a figure.
+TEST(UsTaxRulePackCalculatorTest, AMissingDescriptorFailsAlikeForEntitiesAndFigures) {
+  UsCalculatorFixture fixture(
+      std::vector<Json>{federalPackJson(2025, {{"expense_descriptors", {{"income_tax", nullptr}}}})});
+  const auto calculator = fixture.calculator(singleFilerContext(2025));
+  const auto breakdown = breakdownOf(ordinary(50000));
+  for (const UsTaxEntityOutput output : {UsTaxEntityOutput::withBareEntities, UsTaxEntityOutput::withExpenseFigures}) {
+    try {
+      calculator->calculateSettlementFromBreakdown(*breakdown, taxEvent, output);
+      ADD_FAILURE() << "no error for output " << static_cast<int>(output);
+    } catch (const StateError& error) {
+      EXPECT_EQ(std::string(error.what()), "No expense descriptor for component \"income_tax\" in US 2025");
+    }
+  }
 }
 
 TEST(UsTaxRulePackCalculatorTest, BracketRoomPreview) {

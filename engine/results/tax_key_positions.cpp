@@ -1,0 +1,20 @@
+#include "engine/results/tax_key_positions.h"
+
+#include "engine/results/projection_period_summary_builder.h"
+
+namespace kestrova::engine {
+
+uint16_t TaxKeyPositions::positionOf(CompactPeriodSummaries& summaries, const UsTaxExpenseFigure& figure) {
+  for (const Known& known : known_) {
+    if (known.filingStatus == figure.filingStatus && known.idPrefix == figure.idPrefix) return known.position;
+  }
+  const ProjectionTaxKey key = ProjectionPeriodSummaryBuilder::taxKeyOf(figure);
+  const uint16_t position = summaries.taxKeyPosition(key);
+  if (key.category != ProjectionTaxCategory::other) {
+    known_.push_back(
+        {.idPrefix = std::string(figure.idPrefix), .filingStatus = figure.filingStatus, .position = position});
+  }
+  return position;
+}
+
+}  // namespace kestrova::engine
