@@ -52,8 +52,12 @@ class HouseholdLifecycle {
   // takes effect; ascending, without duplicates.
   std::vector<int64_t> transitionYearsBetween(int64_t startYear, int64_t endYear) const;
   // Whether an income with this owner pays in `year`. While a household is present, an
-  // income owned by somebody who is not a member never pays.
-  bool isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const;
+  // income owned by somebody who is not a member never pays. Inline: every paid income asks.
+  bool isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const {
+    if (!ownerId || longevityYears_.empty()) return true;
+    const int64_t* longevityYear = longevityYearByUserId_.find(*ownerId);
+    return longevityYear != nullptr && year <= *longevityYear;
+  }
   // The earliest birth year among the members; none without members.
   std::optional<int64_t> earliestBirthYear() const;
 

@@ -215,6 +215,10 @@ TEST(HouseholdLifecycleTest, RepeatedMemberIdSharesTheLastMembersLongevityYear) 
   const HouseholdLifecycle lifecycle(household({member("a", 1950), member("a", 1960)}, "a"), {});
   EXPECT_EQ(ids(lifecycle.activeUsersForYear(2046)), (std::vector<std::string>{"a", "a"}));
   EXPECT_EQ(lifecycle.transitionYearsBetween(2000, 2100), std::vector<int64_t>{2056});
+  // The incomes of the id pay through 1960 + 95, not only through the first member's 2045.
+  EXPECT_TRUE(lifecycle.isOwnedIncomeActive("a", 2046));
+  EXPECT_TRUE(lifecycle.isOwnedIncomeActive("a", 2055));
+  EXPECT_FALSE(lifecycle.isOwnedIncomeActive("a", 2056));
 }
 
 TEST(HouseholdLifecycleTest, ExtremeYearsNeitherOverflowNorWrap) {
