@@ -24,13 +24,12 @@ namespace {
 
 constexpr double closeToZero = 1e-9;
 
+// `handle` holds cash: every caller found it among the cash entries.
 void depositInto(RunContext& run, RunState& state, EntityHandle handle, const DateTime& time, double amount) {
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
   advanceCashEntityTo(run, state, handle, time);
-  if (basicEntityOfType(&state.entities.fields(handle), EntityType::cash) != nullptr) {
-    state.entities.setValue(handle, state.entities.value(handle) + amount);
-  }
+  state.entities.setValue(handle, state.entities.value(handle) + amount);
 }
 
 void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
