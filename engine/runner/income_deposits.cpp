@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -85,6 +87,20 @@ void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, do
   depositInto(run, state, targets.front(), time, amount);
 }
 
+// Whether `income`, which `event` pays, pays in the event's year by its owner's life: the set-up's
+// table answers for the incomes it scheduled.
+bool paysInEventYear(RunContext& run, const CheckPointEvent& event, const Income& income) {
+  const FinancialPlanRunner& setup = run.setup();
+  const int64_t year = yearOf(event.time);
+  if (event.entityHandle.setUp == setup.entityHandles()) {
+    if (const std::optional<bool> pays =
+            setup.incomePayingYears().paysInYear(event.entityHandle.handle, income, year)) {
+      return *pays;
+    }
+  }
+  return setup.householdLifecycle().isOwnedIncomeActive(income.ownerId, year);
+}
+
 void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross, double net) {
   if (state.yieldsAsFigures) {
     keepPeriodIncome(state, income, gross);
@@ -106,7 +122,7 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
 
 double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
                          std::optional<EntityHandle> source) {
-  if (!run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, yearOf(event.time))) return 0.0;
+  if (!paysInEventYear(run, event, income)) return 0.0;
   const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
                            ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
                            : amountForIncomeOccurrence(run, income, event.time);
