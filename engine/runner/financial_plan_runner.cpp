@@ -94,7 +94,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
   }
-  incomePayingYears_ = IncomePayingYears(*handles, incomes, *householdLifecycle_);
+  setUpIncomes_ = SetUpIncomes(*handles, incomes, *householdLifecycle_);
   entityHandles_ = std::move(handles);
 }
 

@@ -87,18 +87,12 @@ void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, do
   depositInto(run, state, targets.front(), time, amount);
 }
 
-// Whether `income`, which `event` pays, pays in the event's year by its owner's life: the set-up's
-// table answers for the incomes it scheduled.
-bool paysInEventYear(RunContext& run, const CheckPointEvent& event, const Income& income) {
+// The set-up's entry of `income`, which `event` pays; null for an income the set-up did not
+// schedule.
+const SetUpIncomes::Entry* setUpEntryOf(RunContext& run, const CheckPointEvent& event, const Income& income) {
   const FinancialPlanRunner& setup = run.setup();
-  const int64_t year = yearOf(event.time);
-  if (event.entityHandle.setUp == setup.entityHandles()) {
-    if (const std::optional<bool> pays =
-            setup.incomePayingYears().paysInYear(event.entityHandle.handle, income, year)) {
-      return *pays;
-    }
-  }
-  return setup.householdLifecycle().isOwnedIncomeActive(income.ownerId, year);
+  if (event.entityHandle.setUp != setup.entityHandles()) return nullptr;
+  return setup.setUpIncomes().find(event.entityHandle.handle, income);
 }
 
 void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross, double net) {
@@ -122,7 +116,12 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
 
 double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
                          std::optional<EntityHandle> source) {
-  if (!paysInEventYear(run, event, income)) return 0.0;
+  const SetUpIncomes::Entry* scheduled = setUpEntryOf(run, event, income);
+  const int64_t year = yearOf(event.time);
+  if (!(scheduled != nullptr ? scheduled->paysIn(year)
+                             : run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, year))) {
+    return 0.0;
+  }
   const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
                            ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
                            : amountForIncomeOccurrence(run, income, event.time);
@@ -141,7 +140,8 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
         .generatedFromId = income.generatedFrom ? std::optional<std::string>(income.generatedFrom->id) : std::nullopt,
         .metadata = incomeRecordMetadata(income)};
   };
-  const TaxableFlow flow = TaxableFlow::ofIncome(income, gross);
+  TaxableFlow flow = scheduled != nullptr ? scheduled->flow : TaxableFlow::ofIncome(income, gross);
+  flow.amount = gross;
   if (source) {
     run.taxProcessorManager().consumeFlow(flow, event.time, texts, run.flowBucketSlots().income(*source));
   } else {

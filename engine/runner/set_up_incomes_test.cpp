@@ -1,4 +1,4 @@
-#include "engine/runner/income_paying_years.h"
+#include "engine/runner/set_up_incomes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@ HouseholdLifecycle coupleLivingTo2050And2058() {
       PlanMilestones{});
 }
 
-TEST(IncomePayingYearsTest, EachNumberedIncomePaysThroughItsOwnersLongevityYear) {
+TEST(SetUpIncomesTest, EachNumberedIncomePaysThroughItsOwnersLongevityYear) {
   const IncomePtr ofA = salaryIncome("pay_a", "a");
   const IncomePtr ofB = salaryIncome("pay_b", "b");
   const IncomePtr unowned = salaryIncome("pay", std::nullopt);
   const IncomePtr ofStranger = salaryIncome("pay_x", "stranger");
   SetUpEntityHandles handles;
   for (const IncomePtr& income : {ofA, ofB, unowned, ofStranger}) handles.add(income);
-  const IncomePayingYears years(handles, {ofA, ofB, unowned, ofStranger}, coupleLivingTo2050And2058());
+  const SetUpIncomes incomes(handles, {ofA, ofB, unowned, ofStranger}, coupleLivingTo2050And2058());
   const struct {
     const IncomePtr& income;
     int64_t year;
@@ -42,23 +42,44 @@ TEST(IncomePayingYearsTest, EachNumberedIncomePaysThroughItsOwnersLongevityYear)
       {ofB, 2059, false}, {unowned, 2200, true}, {ofStranger, 2030, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(years.paysInYear(*handles.find(c.income->id), *c.income, c.year), c.pays)
-        << c.income->id << " " << c.year;
+    const SetUpIncomes::Entry* entry = incomes.find(*handles.find(c.income->id), *c.income);
+    ASSERT_NE(entry, nullptr) << c.income->id;
+    EXPECT_EQ(entry->paysIn(c.year), c.pays) << c.income->id << " " << c.year;
+  }
+}
+
+// Each entry reports its own income's facts: the owner and the Social Security source of a salary
+// are that income's, looked up in it.
+TEST(SetUpIncomesTest, EachEntryHoldsTheFlowOfItsOwnIncome) {
+  const IncomePtr ofA = salaryIncome("pay_a", "a");
+  const IncomePtr ofB = salaryIncome("pay_b", "b");
+  SetUpEntityHandles handles;
+  handles.add(ofA);
+  handles.add(ofB);
+  const SetUpIncomes incomes(handles, {ofA, ofB}, coupleLivingTo2050And2058());
+  for (const IncomePtr& income : {ofA, ofB}) {
+    const TaxableFlow& flow = incomes.find(*handles.find(income->id), *income)->flow;
+    EXPECT_EQ(flow.owner, *income->ownerId);
+    EXPECT_EQ(flow.owner.data(), income->ownerId->data());
+    EXPECT_EQ(flow.socialSecuritySource, income->id);
+    EXPECT_EQ(flow.typeName, "salary");
+    EXPECT_EQ(flow.amount, 0);
   }
 }
 
 // An income the table does not hold under the number, such as another income of the same id, is
-// left to the lifecycle: its owner may be another. So is a number past the table.
-TEST(IncomePayingYearsTest, OnlyTheVeryIncomeNumberedIsAnswered) {
+// left to be worked out as it is paid: its owner may be another. So is a number past the table.
+TEST(SetUpIncomesTest, OnlyTheVeryIncomeNumberedIsFound) {
   const IncomePtr ofA = salaryIncome("pay", "a");
   const IncomePtr sameIdOfB = salaryIncome("pay", "b");
   SetUpEntityHandles handles;
   handles.add(ofA);
-  const IncomePayingYears years(handles, {ofA}, coupleLivingTo2050And2058());
+  const SetUpIncomes incomes(handles, {ofA}, coupleLivingTo2050And2058());
   const EntityHandle handle = *handles.find("pay");
-  EXPECT_EQ(years.paysInYear(handle, *ofA, 2051), false);
-  EXPECT_EQ(years.paysInYear(handle, *sameIdOfB, 2051), std::nullopt);
-  EXPECT_EQ(years.paysInYear(handle + 1, *ofA, 2051), std::nullopt);
+  ASSERT_NE(incomes.find(handle, *ofA), nullptr);
+  EXPECT_FALSE(incomes.find(handle, *ofA)->paysIn(2051));
+  EXPECT_EQ(incomes.find(handle, *sameIdOfB), nullptr);
+  EXPECT_EQ(incomes.find(handle + 1, *ofA), nullptr);
 }
 
 }  // namespace
