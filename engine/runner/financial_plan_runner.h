@@ -20,6 +20,7 @@
 #include "engine/runner/entity_handles.h"
 #include "engine/runner/flow_annual_amounts.h"
 #include "engine/runner/household_lifecycle.h"
+#include "engine/runner/set_up_incomes.h"
 #include "engine/runner/year_tax_calculators.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/income_type.h"
@@ -108,6 +109,8 @@ class FinancialPlanRunner {
   // The route of one of the plan's automatic investments; null for a rule the plan does not hold.
   const AutoInvestmentRoute* autoInvestmentRouteFor(const AutoInvestment& rule) const;
   const HouseholdLifecycle& householdLifecycle() const { return *householdLifecycle_; }
+  // What each of the plan's incomes pays and reports, by its number in entityHandles().
+  const SetUpIncomes& setUpIncomes() const { return setUpIncomes_; }
   // The tax figures of the household of `year` as the lifecycle gives it, made once for the plan's
   // years and shared by every run; null for another year or without a household.
   std::shared_ptr<const UsHouseholdYear> householdTaxYear(int64_t year) const;
@@ -193,6 +196,7 @@ class FinancialPlanRunner {
   std::vector<AutoInvestmentRoute> autoInvestmentRoutes_;
   CalculatorRegistry calculators_;
   std::shared_ptr<const SetUpEntityHandles> entityHandles_;
+  SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;

@@ -115,11 +115,6 @@ std::vector<int64_t> HouseholdLifecycle::transitionYearsBetween(int64_t startYea
   return years;
 }
 
-bool HouseholdLifecycle::isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const {
-  if (!ownerId || !isEnabled()) return true;
-  return isUserActive(*ownerId, year);
-}
-
 std::optional<int64_t> HouseholdLifecycle::earliestBirthYear() const {
   if (!isEnabled()) return std::nullopt;
   const auto& users = userContext_->users;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,9 +52,19 @@ class HouseholdLifecycle {
   // The years from `startYear` to `endYear` inclusive on whose January 1 some member's death
   // takes effect; ascending, without duplicates.
   std::vector<int64_t> transitionYearsBetween(int64_t startYear, int64_t endYear) const;
-  // Whether an income with this owner pays in `year`. While a household is present, an
-  // income owned by somebody who is not a member never pays.
-  bool isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const;
+  // The last year an income with this owner pays: the owner's longevity year, or the last year
+  // there is for an income without an owner or a run without a household. None while a
+  // household is present and the owner is not a member: such an income never pays.
+  std::optional<int64_t> lastYearOwnedIncomePays(const std::optional<std::string>& ownerId) const {
+    if (!ownerId || longevityYears_.empty()) return std::numeric_limits<int64_t>::max();
+    const int64_t* longevityYear = longevityYearByUserId_.find(*ownerId);
+    return longevityYear != nullptr ? std::optional<int64_t>(*longevityYear) : std::nullopt;
+  }
+  // Whether an income with this owner pays in `year`, by lastYearOwnedIncomePays.
+  bool isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const {
+    const std::optional<int64_t> lastYear = lastYearOwnedIncomePays(ownerId);
+    return lastYear && year <= *lastYear;
+  }
   // The earliest birth year among the members; none without members.
   std::optional<int64_t> earliestBirthYear() const;
 

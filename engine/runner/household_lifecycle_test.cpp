@@ -189,6 +189,27 @@ TEST(HouseholdLifecycleTest, OwnedIncomePaysWhileItsOwnerLives) {
   EXPECT_FALSE(lifecycle.isUserActive("stranger", 2030));
 }
 
+TEST(HouseholdLifecycleTest, AnOwnedIncomePaysThroughItsOwnersLongevityYear) {
+  constexpr int64_t always = std::numeric_limits<int64_t>::max();
+  const struct {
+    const char* label;
+    std::optional<UserAccountContext> userContext;
+    std::optional<std::string> ownerId;
+    std::optional<int64_t> lastYear;
+  } cases[] = {
+      {"member", household({member("a", 1955), member("b", 1963)}, "a"), "a", 2050},
+      {"second member", household({member("a", 1955), member("b", 1963)}, "a"), "b", 2058},
+      {"no owner", household({member("a", 1955)}, "a"), std::nullopt, always},
+      {"not a member", household({member("a", 1955)}, "a"), "stranger", std::nullopt},
+      {"no household", std::nullopt, "a", always},
+      {"no members", household({}, "a"), "a", always},
+  };
+  for (const auto& c : cases) {
+    const HouseholdLifecycle lifecycle(c.userContext, PlanMilestones{});
+    EXPECT_EQ(lifecycle.lastYearOwnedIncomePays(c.ownerId), c.lastYear) << c.label;
+  }
+}
+
 TEST(HouseholdLifecycleTest, TransitionYearsAreDistinctSortedAndInclusive) {
   // Longevity years 2050, 2040, 2050, 2030 in household order.
   const HouseholdLifecycle lifecycle(
@@ -215,6 +236,10 @@ TEST(HouseholdLifecycleTest, RepeatedMemberIdSharesTheLastMembersLongevityYear) 
   const HouseholdLifecycle lifecycle(household({member("a", 1950), member("a", 1960)}, "a"), {});
   EXPECT_EQ(ids(lifecycle.activeUsersForYear(2046)), (std::vector<std::string>{"a", "a"}));
   EXPECT_EQ(lifecycle.transitionYearsBetween(2000, 2100), std::vector<int64_t>{2056});
+  // The incomes of the id pay through 1960 + 95, not only through the first member's 2045.
+  EXPECT_TRUE(lifecycle.isOwnedIncomeActive("a", 2046));
+  EXPECT_TRUE(lifecycle.isOwnedIncomeActive("a", 2055));
+  EXPECT_FALSE(lifecycle.isOwnedIncomeActive("a", 2056));
 }
 
 TEST(HouseholdLifecycleTest, ExtremeYearsNeitherOverflowNorWrap) {

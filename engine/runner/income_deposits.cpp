@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,13 +26,12 @@ namespace {
 
 constexpr double closeToZero = 1e-9;
 
+// `handle` holds cash: every caller found it among the cash entries.
 void depositInto(RunContext& run, RunState& state, EntityHandle handle, const DateTime& time, double amount) {
   if (amount <= 0) return;
   // Interest up to the deposit is credited on the old balance.
   advanceCashEntityTo(run, state, handle, time);
-  if (basicEntityOfType(&state.entities.fields(handle), EntityType::cash) != nullptr) {
-    state.entities.setValue(handle, state.entities.value(handle) + amount);
-  }
+  state.entities.setValue(handle, state.entities.value(handle) + amount);
 }
 
 void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
@@ -86,6 +87,14 @@ void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, do
   depositInto(run, state, targets.front(), time, amount);
 }
 
+// The set-up's entry of `income`, which `event` pays; null for an income the set-up did not
+// schedule.
+const SetUpIncomes::Entry* setUpEntryOf(RunContext& run, const CheckPointEvent& event, const Income& income) {
+  const FinancialPlanRunner& setup = run.setup();
+  if (event.entityHandle.setUp != setup.entityHandles()) return nullptr;
+  return setup.setUpIncomes().find(event.entityHandle.handle, income);
+}
+
 void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross, double net) {
   if (state.yieldsAsFigures) {
     keepPeriodIncome(state, income, gross);
@@ -107,7 +116,12 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
 
 double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
                          std::optional<EntityHandle> source) {
-  if (!run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, yearOf(event.time))) return 0.0;
+  const SetUpIncomes::Entry* scheduled = setUpEntryOf(run, event, income);
+  const int64_t year = yearOf(event.time);
+  if (!(scheduled != nullptr ? scheduled->paysIn(year)
+                             : run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, year))) {
+    return 0.0;
+  }
   const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
                            ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
                            : amountForIncomeOccurrence(run, income, event.time);
@@ -126,7 +140,8 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
         .generatedFromId = income.generatedFrom ? std::optional<std::string>(income.generatedFrom->id) : std::nullopt,
         .metadata = incomeRecordMetadata(income)};
   };
-  const TaxableFlow flow = TaxableFlow::ofIncome(income, gross);
+  TaxableFlow flow = scheduled != nullptr ? scheduled->flow : TaxableFlow::ofIncome(income, gross);
+  flow.amount = gross;
   if (source) {
     run.taxProcessorManager().consumeFlow(flow, event.time, texts, run.flowBucketSlots().income(*source));
   } else {

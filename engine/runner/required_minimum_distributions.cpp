@@ -52,7 +52,7 @@ std::optional<DistributionRules> distributionRulesForYear(const FinancialPlanRun
 const RequiredMinimumDistributionCategoryRule* categoryFor(const RequiredMinimumDistributionRule& rule,
                                                            const InvestmentAccount& account) {
   const std::optional<std::string_view> category = InvestmentAccountMetaRegistry::getMeta(account.type).rmdCategory;
-  return category ? rule.categories.find(std::string(*category)) : nullptr;
+  return category ? rule.categories.find(*category) : nullptr;
 }
 
 // A single listed owner owns the account; a joint or unowned account counts as the primary
