@@ -2,7 +2,10 @@
 
 #include "engine/base/errors.h"
 #include "engine/state/asset.h"
+#include "engine/state/basic_entity.h"
 #include "engine/state/debt.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
 #include "engine/state/state_json.h"
 
 namespace kestrova::engine {
@@ -296,6 +299,28 @@ TEST(DebtTest, CopyWithReplacesOnlyBaseFields) {
   EXPECT_EQ(copy.eventFrequency, Frequency::weekly);
   EXPECT_EQ(copy.currentBalance, 1500);
   EXPECT_EQ(copy.toJson()["originationDate"], debt.toJson()["originationDate"]);
+}
+
+// The type a run reads off an entity's kind is the type of the entity's own description.
+TEST(EntityTypeTest, EachKindAnswersTheTypeOfItsMeta) {
+  const Asset asset(house(std::nullopt));
+  const Debt debt(creditCard());
+  const Income income(IncomeParams{.flow = {.id = "i", .name = "Pay"}, .type = IncomeType::salary});
+  const Expense expense(ExpenseParams{.flow = {.id = "e", .name = "Rent"}, .type = ExpenseType::rent});
+  const BasicEntity stock = BasicEntity::stock("s", "Fund", 10, Frequency::monthly);
+  const struct {
+    const Entity& entity;
+    EntityType type;
+  } cases[] = {{asset, EntityType::asset},
+               {debt, EntityType::debt},
+               {income, EntityType::income},
+               {expense, EntityType::expense},
+               {stock, EntityType::stock}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity.id);
+    EXPECT_EQ(c.entity.entityType(), c.type);
+    EXPECT_EQ(c.entity.entityType(), c.entity.meta().type);
+  }
 }
 
 TEST(AssetMetaRegistryTest, RowsGiveDefaultGrowth) {

@@ -41,7 +41,19 @@ class Entity {
 
   EntityKind kind() const { return kind_; }
   virtual EntityMeta meta() const = 0;
-  EntityType entityType() const { return meta().type; }
+  // Read from the kind where it settles the type: a run asks for every entity's type at every
+  // checkpoint, and the virtual meta() builds a description too.
+  EntityType entityType() const {
+    switch (kind_) {
+      case EntityKind::income: return EntityType::income;
+      case EntityKind::expense: return EntityType::expense;
+      case EntityKind::asset: return EntityType::asset;
+      case EntityKind::debt: return EntityType::debt;
+      case EntityKind::basic:
+      case EntityKind::federalTaxComputation: break;
+    }
+    return meta().type;
+  }
   // A copy of the same concrete kind, for changing a field that every kind shares.
   virtual std::shared_ptr<Entity> clone() const = 0;
 
