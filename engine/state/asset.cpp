@@ -8,7 +8,7 @@
 namespace kestrova::engine {
 
 Asset::Asset(AssetParams p)
-    : Entity(EntityKind::asset),
+    : Entity(EntityKind::asset, EntityType::asset),
       assetType(p.assetType),
       purchaseDate(p.purchaseDate),
       purchasePrice(p.purchasePrice),

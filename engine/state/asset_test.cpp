@@ -301,7 +301,7 @@ TEST(DebtTest, CopyWithReplacesOnlyBaseFields) {
   EXPECT_EQ(copy.toJson()["originationDate"], debt.toJson()["originationDate"]);
 }
 
-// The type a run reads off an entity's kind is the type of the entity's own description.
+// The type an entity keeps for a run's look-ups is the type of its own description.
 TEST(EntityTypeTest, EachKindAnswersTheTypeOfItsMeta) {
   const Asset asset(house(std::nullopt));
   const Debt debt(creditCard());

@@ -8,7 +8,7 @@
 namespace kestrova::engine {
 
 Debt::Debt(DebtParams p)
-    : Entity(EntityKind::debt),
+    : Entity(EntityKind::debt, EntityType::debt),
       debtType(p.debtType),
       originalPrincipal(p.originalPrincipal),
       currentBalance(p.currentBalance),

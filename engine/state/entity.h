@@ -41,19 +41,9 @@ class Entity {
 
   EntityKind kind() const { return kind_; }
   virtual EntityMeta meta() const = 0;
-  // Read from the kind where it settles the type: a run asks for every entity's type at every
-  // checkpoint, and the virtual meta() builds a description too.
-  EntityType entityType() const {
-    switch (kind_) {
-      case EntityKind::income: return EntityType::income;
-      case EntityKind::expense: return EntityType::expense;
-      case EntityKind::asset: return EntityType::asset;
-      case EntityKind::debt: return EntityType::debt;
-      case EntityKind::basic:
-      case EntityKind::federalTaxComputation: break;
-    }
-    return meta().type;
-  }
+  // Kept apart from meta(): a run asks for every entity's type at every checkpoint, and the
+  // virtual meta() builds a description too.
+  EntityType entityType() const { return type_; }
   // A copy of the same concrete kind, for changing a field that every kind shares.
   virtual std::shared_ptr<Entity> clone() const = 0;
 
@@ -62,12 +52,14 @@ class Entity {
   bool operator==(const Entity& other) const;
 
  protected:
-  explicit Entity(EntityKind kind) : kind_(kind) {}
+  Entity(EntityKind kind, EntityType type) : kind_(kind), type_(type) {}
   Entity(const Entity&) = default;
   Entity& operator=(const Entity&) = default;
 
  private:
   EntityKind kind_;
+  // The type of meta().
+  EntityType type_;
 };
 
 // An entity's share of a net worth: `amount` (its value or inflation-adjusted value), taken off

@@ -5,7 +5,7 @@
 namespace kestrova::engine {
 
 Expense::Expense(ExpenseParams p)
-    : FlowEntity(EntityKind::expense, std::move(p.flow)),
+    : FlowEntity(EntityKind::expense, EntityType::expense, std::move(p.flow)),
       type(p.type),
       paymentDay(p.paymentDay),
       vendorName(std::move(p.vendorName)),

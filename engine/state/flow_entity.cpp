@@ -4,8 +4,8 @@
 
 namespace kestrova::engine {
 
-FlowEntity::FlowEntity(EntityKind kind, FlowParams flow)
-    : Entity(kind),
+FlowEntity::FlowEntity(EntityKind kind, EntityType type, FlowParams flow)
+    : Entity(kind, type),
       annualAmount(flow.annualAmount),
       ownerId(std::move(flow.ownerId)),
       annualGrowthRate(flow.annualGrowthRate),

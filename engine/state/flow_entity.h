@@ -47,7 +47,7 @@ class FlowEntity : public Entity {
   }
 
  protected:
-  FlowEntity(EntityKind kind, FlowParams flow);
+  FlowEntity(EntityKind kind, EntityType type, FlowParams flow);
 
   void applyPatch(const FlowPatch& patch);
 };

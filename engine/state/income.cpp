@@ -5,7 +5,7 @@
 namespace kestrova::engine {
 
 Income::Income(IncomeParams p)
-    : FlowEntity(EntityKind::income, std::move(p.flow)),
+    : FlowEntity(EntityKind::income, EntityType::income, std::move(p.flow)),
       type(p.type),
       withholdingRate(p.withholdingRate),
       sourceName(std::move(p.sourceName)),

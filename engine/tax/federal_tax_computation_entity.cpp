@@ -8,7 +8,7 @@ namespace kestrova::engine {
 
 FederalTaxComputationEntity::FederalTaxComputationEntity(TaxFilingStatus filingStatus, int64_t year,
                                                          const DateTime& eventTime, FederalTaxComputationFields fields_)
-    : Entity(EntityKind::federalTaxComputation), fields(std::move(fields_)) {
+    : Entity(EntityKind::federalTaxComputation, EntityType::expense), fields(std::move(fields_)) {
   // A settlement that keeps its entities makes one at each evaluation: each text is allocated once.
   constexpr std::string_view idPrefix = "usa_federal_tax_computation_";
   constexpr std::string_view namePrefix = "Federal Tax Computation ";
