@@ -37,17 +37,11 @@ bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
   }
 }
 
-// The holding's type without a virtual call: the checks below run over every entity after every
-// event.
-EntityType holdingType(const BasicEntity& holding) {
-  return holding.BasicEntity::meta().type;
-}
-
 }  // namespace
 
 const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type) {
   const auto* basic = dynCast<BasicEntity>(entity);
-  return basic != nullptr && holdingType(*basic) == type ? basic : nullptr;
+  return basic != nullptr && basic->entityType() == type ? basic : nullptr;
 }
 
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity) {
@@ -112,7 +106,7 @@ bool holdingsOverdrawn(const RunState& state) {
   for (const EntityHandle handle : state.entities.inOrder()) {
     const auto* holding = dynCast<BasicEntity>(&state.entities.fields(handle));
     if (holding == nullptr) continue;
-    const EntityType type = holdingType(*holding);
+    const EntityType type = holding->entityType();
     if (type == EntityType::cash || type == EntityType::stock || type == EntityType::bond) {
       invested += state.entities.value(handle);
     }

@@ -62,12 +62,9 @@ struct SaleCandidate {
   double value;
 };
 
-// The candidate the entry under `handle` makes now. A plain holding's type is read without a
-// virtual call: every withdrawal lists its candidates.
+// The candidate the entry under `handle` makes now.
 inline SaleCandidate saleCandidate(const RunEntities& entities, EntityHandle handle) {
-  const Entity& fields = entities.fields(handle);
-  const auto* holding = dynCast<BasicEntity>(&fields);
-  return {handle, holding != nullptr ? holding->BasicEntity::meta().type : fields.entityType(), entities.value(handle)};
+  return {handle, entities.fields(handle).entityType(), entities.value(handle)};
 }
 
 // Sells `candidates` kind by kind in `sellOrder`, each kind in proportion to the values the

@@ -708,9 +708,8 @@ class Waterfall {
     if (candidates.empty() || !rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {
-          // A holding's type read without a virtual call: every withdrawal sells.
           const HoldingSale sale =
-              sellFromHolding(state_, handle, time_, amount, isHolding(heldAt(handle).BasicEntity::meta().type));
+              sellFromHolding(state_, handle, time_, amount, isHolding(heldAt(handle).entityType()));
           const double proceeds = bookSale(run_, state_, handle,
                                            {accounts_.accountId(handle), accounts_.accountPlace(handle),
                                             accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
