@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,7 +73,7 @@ inline SaleCandidate saleCandidate(const RunEntities& entities, EntityHandle han
 // up to an amount of the holding under `handle` in `entities` and returns the proceeds, which
 // lower `remaining`. A sale adds no entity to `entities` and removes none.
 template <typename Sell>
-void sellByKindInProportion(const RunEntities& entities, const std::vector<SaleCandidate>& candidates,
+void sellByKindInProportion(const RunEntities& entities, std::span<const SaleCandidate> candidates,
                             const std::vector<EntityType>& sellOrder, double& remaining, double stopAt, Sell&& sell) {
   for (const EntityType kind : sellOrder) {
     if (kind == EntityType::cash || remaining <= holdingSaleTolerance) continue;

@@ -212,9 +212,10 @@ struct WithdrawalLists::Lists {
   std::vector<Target> deferred;
   // The cash and the other holdings of the account targets, target by target in the entries'
   // order: an account's entries change only when the entries are sorted again, which lists the
-  // targets anew.
+  // targets anew. The holdings stand as sale candidates of the kinds they were listed with, which
+  // no entry changes unsorted, and take their values anew when offered.
   std::vector<EntityHandle> targetCash;
-  std::vector<EntityHandle> targetHoldings;
+  std::vector<SaleCandidate> targetHoldings;
   // The accounts of a tax-bucket order, bucket by bucket in that order and each bucket in the
   // order of the run's accounts table, by their positions in the table: those of bucket i of the
   // order are bucketedAccounts[bucketStarts[i]] up to bucketedAccounts[bucketStarts[i + 1]].
@@ -467,11 +468,9 @@ class Waterfall {
       }
       deductCashEntities(inRange(lists_.targetCash, target.cash));
       if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) {
-        lists_.candidates.clear();
-        for (const EntityHandle handle : inRange(lists_.targetHoldings, target.holdings)) {
-          lists_.candidates.push_back(saleCandidate(entities_, handle));
-        }
-        sellEntities(lists_.candidates);
+        const std::span<SaleCandidate> holdings = inRange(lists_.targetHoldings, target.holdings);
+        for (SaleCandidate& holding : holdings) holding.value = entities_.value(holding.handle);
+        sellEntities(holdings);
       }
     }
   }
@@ -551,23 +550,26 @@ class Waterfall {
   void listAccountEntries() {
     lists_.targetCash.clear();
     lists_.targetHoldings.clear();
-    const auto listIn = [this](const std::vector<EntityHandle>& entries, size_t accountPlace,
-                               std::vector<EntityHandle>& listed) {
+    const auto listIn = [this](const std::vector<EntityHandle>& entries, size_t accountPlace, auto& listed,
+                               const auto& entry) {
       const auto begin = static_cast<uint32_t>(listed.size());
       for (const EntityHandle handle : entries) {
-        if (accounts_.accountPlace(handle) == accountPlace) listed.push_back(handle);
+        if (accounts_.accountPlace(handle) == accountPlace) listed.push_back(entry(handle));
       }
       return HandleRange{.begin = begin, .end = static_cast<uint32_t>(listed.size())};
     };
+    const auto asHandle = [](EntityHandle handle) { return handle; };
+    const auto asCandidate = [this](EntityHandle handle) { return saleCandidate(entities_, handle); };
     for (StrategyTarget& target : lists_.targets) {
       if (!target.isAccount()) continue;
-      target.cash = listIn(sight_.cash(), target.accountPlace, lists_.targetCash);
-      target.holdings = listIn(sight_.otherHoldings(), target.accountPlace, lists_.targetHoldings);
+      target.cash = listIn(sight_.cash(), target.accountPlace, lists_.targetCash, asHandle);
+      target.holdings = listIn(sight_.otherHoldings(), target.accountPlace, lists_.targetHoldings, asCandidate);
     }
   }
 
-  static std::span<const EntityHandle> inRange(const std::vector<EntityHandle>& entries, HandleRange range) {
-    return std::span<const EntityHandle>(entries).subspan(range.begin, range.end - range.begin);
+  template <typename Entry>
+  static std::span<Entry> inRange(std::vector<Entry>& entries, HandleRange range) {
+    return std::span<Entry>(entries).subspan(range.begin, range.end - range.begin);
   }
 
   bool keptBucketTargetsHold(const std::vector<WithdrawalAccountBucket>& order) const {
@@ -704,7 +706,7 @@ class Waterfall {
   }
 
   // Sells the candidates kind by kind in the rule's order, each kind pro rata by value.
-  void sellEntities(const std::vector<SaleCandidate>& candidates) {
+  void sellEntities(std::span<const SaleCandidate> candidates) {
     if (candidates.empty() || !rule_.allowSellNonCashIfInsufficient || remaining_ <= tolerance) return;
     sellByKindInProportion(
         entities_, candidates, rule_.nonCashSellOrder, remaining_, 0, [this](EntityHandle handle, double amount) {

@@ -508,6 +508,31 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAHoldingEnteredIntoAnAccountB
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
 }
 
+// The accounts' entries are kept with the targets of a tax-bucket order from one withdrawal to the
+// next, but each withdrawal shares its sale among them by their values as they stand then. The
+// stocks of 1,000 each pay 100 each of the first 200; after the first grows to 1,800, they pay
+// 1,800 / 2,700 and 900 / 2,700 of the next 270: 180 and 90.
+TEST(WithdrawalWaterfallTest, TaxBucketOrderSellsKeptHoldingsInProportionToTheirValuesAtEachWithdrawal) {
+  ExpenseWithdrawalPolicy policy;
+  policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxable}};
+  const auto runner = makeWithdrawalRunner(
+      {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
+       .policy = policy});
+  RunState state = seededRunState(*runner, false);
+  runner->entityAccountResolver().registerEntityAccount("brokerage_stock_1", "brokerage");
+  state.entities.insertOrAssign("brokerage_stock_1",
+                                holding(EntityType::stock, "brokerage_stock_1", 1000, Frequency::monthly));
+
+  ASSERT_EQ(withdraw(*runner, state, 200), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 900);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_1"), 900);
+  state.entities.setValue(*state.entities.handleOf("brokerage_stock_0"), 1800);
+
+  ASSERT_EQ(withdraw(*runner, state, 270), std::nullopt);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 1620);
+  EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_1"), 810);
+}
+
 // An empty cash entry gives nothing, but one the run has not valued up to the withdrawal is valued
 // up to it first, so that its next interest runs from the withdrawal on; the stock pays the 300.
 TEST(WithdrawalWaterfallTest, AnEmptyCashEntryIsValuedUpToTheWithdrawalItPassesOver) {
