@@ -269,7 +269,7 @@ class WaterfallListsLoan {
   }
   ~WaterfallListsLoan() {
     if (own_) {
-      SpareWaterfallLists::giveBack(std::move(own_));
+      giveBackOwnLists();
     } else {
       kept_.giveBack();
     }
@@ -280,6 +280,10 @@ class WaterfallListsLoan {
   WaterfallLists& lists() { return *lists_; }
 
  private:
+  // Out of line: few withdrawals have lists of their own, and freeing lists would give every loan
+  // its frame.
+  [[gnu::noinline]] void giveBackOwnLists() { SpareWaterfallLists::giveBack(std::move(own_)); }
+
   WithdrawalLists& kept_;
   WaterfallLists* lists_;
   std::unique_ptr<WaterfallLists> own_;
