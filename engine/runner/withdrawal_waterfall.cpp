@@ -677,6 +677,12 @@ class Waterfall {
       deductCashEntity(handles.front());
       return;
     }
+    deductSeveralCashEntities(handles);
+  }
+
+  // deductCashEntities of two entries or more. Out of line, so that a draw on an account's one cash
+  // entry, as most are, is made without this function's frame.
+  [[gnu::noinline]] void deductSeveralCashEntities(std::span<const EntityHandle> handles) {
     std::vector<size_t>& drawn = lists_.drawn;
     drawn.clear();
     for (const EntityHandle handle : handles) drawn.push_back(ensureCashState(handle));
