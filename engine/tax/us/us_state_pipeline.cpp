@@ -355,13 +355,12 @@ std::shared_ptr<const TaxIncomeTypeAmounts> namedIncomeTypeAmounts(const UsaInco
   return last;
 }
 
-double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, const TaxDerivedFacts& facts,
-                               const std::function<void(double)>& onAmount, TaxableAdjustmentDirection direction,
+double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, TaxDerivedFacts& facts,
+                               FunctionRef<void(double)> onAmount, TaxableAdjustmentDirection direction,
                                double running) {
   for (const TaxAdjustmentRule& rule : rules) {
-    const double amount = evaluateTaxValueRule(
-        rule.amount,
-        facts.copyWith({.taxableIncomeBeforeCurrentRule = running, .taxBeforeCurrentAdjustment = std::nullopt}));
+    facts.taxableIncomeBeforeCurrentRule = running;
+    const double amount = evaluateTaxValueRule(rule.amount, facts);
     running = floorAtZero(direction == TaxableAdjustmentDirection::subtract ? running - amount : running + amount);
     // The full amount, even when the running amount could absorb less.
     onAmount(amount);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "engine/base/function_ref.h"
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_derived_facts.h"
@@ -64,9 +64,10 @@ std::shared_ptr<const TaxIncomeTypeAmounts> namedIncomeTypeAmounts(const UsaInco
 enum class TaxableAdjustmentDirection { subtract, add };
 
 // Applies each rule's amount to the running amount (floored at 0) and hands the full amount to
-// `onAmount`; returns the final running amount.
-double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, const TaxDerivedFacts& facts,
-                               const std::function<void(double)>& onAmount, TaxableAdjustmentDirection direction,
+// `onAmount`; returns the final running amount. Each rule sees the running amount before it as
+// "taxable_income_before_current_rule", set in `facts` itself.
+double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, TaxDerivedFacts& facts,
+                               FunctionRef<void(double)> onAmount, TaxableAdjustmentDirection direction,
                                double running);
 
 // Takes each credit, capped at what is left, off `tax`; returns the sum taken off. Each credit

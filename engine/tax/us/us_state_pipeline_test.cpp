@@ -582,17 +582,16 @@ TEST(UsStatePipelineTest, TaxableAdjustmentsRunOverTheRunningAmount) {
   const auto adjustments = parseAdjustmentList(&rules, "subtractions");
   std::vector<double> seen;
   const auto record = [&](double amount) { seen.push_back(amount); };
+  TaxDerivedFacts facts;
 
   // 10,000 - 3,000 = 7,000; half of it is 3,500; the last rule floors the amount at 0 yet
   // reports its full 10,000.
-  EXPECT_DOUBLE_EQ(
-      applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record, TaxableAdjustmentDirection::subtract, 10000), 0);
+  EXPECT_DOUBLE_EQ(applyTaxableAdjustments(adjustments, facts, record, TaxableAdjustmentDirection::subtract, 10000), 0);
   EXPECT_EQ(seen, (std::vector<double>{3000, 3500, 10000}));
 
   seen.clear();
-  EXPECT_DOUBLE_EQ(
-      applyTaxableAdjustments(adjustments, TaxDerivedFacts{}, record, TaxableAdjustmentDirection::add, 1000),
-      1000 + 3000 + 2000 + 10000);
+  EXPECT_DOUBLE_EQ(applyTaxableAdjustments(adjustments, facts, record, TaxableAdjustmentDirection::add, 1000),
+                   1000 + 3000 + 2000 + 10000);
   EXPECT_EQ(seen, (std::vector<double>{3000, 2000, 10000}));
 }
 

@@ -1,5 +1,6 @@
 #include "engine/tax/us/usa_income_breakdown.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,12 @@
 
 namespace kestrova::engine {
 namespace {
+
+static_assert(std::ranges::all_of(incomeMetaRows,
+                                  [](const IncomeMeta& meta) {
+                                    return meta.isSocialSecurityEarnedIncome == meta.isMedicareEarnedIncome;
+                                  }),
+              "addIncome keeps one set of wage maps by owner for both payroll taxes");
 
 // Null for an empty map.
 template <typename Map>
@@ -57,6 +64,7 @@ std::shared_ptr<const UsaIncomeBreakdown::WageMaps> UsaIncomeBreakdown::shareWag
   wages->socialSecurityByOwnerAndSource = std::move(totals.earnedIncomeForSocialSecurityByOwnerAndSource);
   wages->medicareByOwner = std::move(totals.earnedIncomeForMedicareByOwner);
   wages->medicareByOwnerAndSource = std::move(totals.earnedIncomeForMedicareByOwnerAndSource);
+  wages->medicareByOwnerIsSocialSecurity = totals.medicareWagesByOwnerAreSocialSecurityWages;
   return wages;
 }
 
@@ -74,12 +82,17 @@ void UsaIncomeTotals::addIncome(IncomeType type, double amount, std::string_view
     earnedIncomeForSocialSecurityBySource[sourceId] += amount;
     earnedIncomeForSocialSecurity += amount;
     if (owned) {
+      if (!medicareWagesByOwnerAreSocialSecurityWages) {
+        medicareWagesByOwnerAreSocialSecurityWages =
+            earnedIncomeForSocialSecurityByOwner.empty() && earnedIncomeForSocialSecurityByOwnerAndSource.empty() &&
+            earnedIncomeForMedicareByOwner.empty() && earnedIncomeForMedicareByOwnerAndSource.empty();
+      }
       earnedIncomeForSocialSecurityByOwner[owner] += amount;
       earnedIncomeForSocialSecurityByOwnerAndSource[owner][sourceId] += amount;
     }
   }
   if (meta.isMedicareEarnedIncome) {
-    if (owned) {
+    if (owned && !medicareWagesByOwnerAreSocialSecurityWages) {
       earnedIncomeForMedicareByOwner[owner] += amount;
       earnedIncomeForMedicareByOwnerAndSource[owner][sourceId] += amount;
     }

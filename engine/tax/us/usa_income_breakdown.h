@@ -31,6 +31,10 @@ struct UsaIncomeTotals {
   double earnedIncomeForMedicare = 0;
   UsaAmountsById earnedIncomeForMedicareByOwner;
   UsaAmountsByOwnerAndSource earnedIncomeForMedicareByOwnerAndSource;
+  // The two Medicare maps by owner are left empty and stand for the Social Security ones. Set by
+  // addIncome when it adds an owned wage to totals without wages by owner: each type owes both
+  // payroll taxes or neither, so from then on the maps would only be copies of each other.
+  bool medicareWagesByOwnerAreSocialSecurityWages = false;
   double shortTermCapitalGains = 0;
   double preferentialIncome = 0;
   double qualifiedDividends = 0;
@@ -82,6 +86,8 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     UsaAmountsByOwnerAndSource socialSecurityByOwnerAndSource;
     UsaAmountsById medicareByOwner;
     UsaAmountsByOwnerAndSource medicareByOwnerAndSource;
+    // The totals' medicareWagesByOwnerAreSocialSecurityWages.
+    bool medicareByOwnerIsSocialSecurity = false;
   };
 
   struct Fields {
@@ -147,9 +153,14 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   }
   // Wages subject to Medicare tax, in total and by owner.
   double earnedIncomeForMedicare() const { return f_.earnedIncomeForMedicare; }
-  const UsaAmountsById& earnedIncomeForMedicareByOwner() const { return orEmpty(f_.wages).medicareByOwner; }
+  const UsaAmountsById& earnedIncomeForMedicareByOwner() const {
+    const WageMaps& wages = orEmpty(f_.wages);
+    return wages.medicareByOwnerIsSocialSecurity ? wages.socialSecurityByOwner : wages.medicareByOwner;
+  }
   const UsaAmountsByOwnerAndSource& earnedIncomeForMedicareByOwnerAndSource() const {
-    return orEmpty(f_.wages).medicareByOwnerAndSource;
+    const WageMaps& wages = orEmpty(f_.wages);
+    return wages.medicareByOwnerIsSocialSecurity ? wages.socialSecurityByOwnerAndSource
+                                                 : wages.medicareByOwnerAndSource;
   }
   double shortTermCapitalGains() const { return f_.shortTermCapitalGains; }
   // Qualified dividends plus realised long-term gains.

@@ -320,5 +320,50 @@ TEST(UsaIncomeBreakdownTest, FromTotalsKeepsItsOwnCopies) {
   EXPECT_EQ(b->socialSecurityBenefitsByOwner(), (UsaAmountsById{{"u1", 9}}));
 }
 
+TEST(UsaIncomeBreakdownTest, WagesAddedAfterWageMapsFilledByHandKeepTheTwoTaxesApart) {
+  // Each case starts from one wage map filled by hand, then adds a salary of 50 for u1 from "job";
+  // the Medicare maps must hold what was filled in them and the salary, nothing of the others.
+  struct Case {
+    const char* name;
+    UsaIncomeTotals start;
+    UsaAmountsById socialSecurityByOwner;
+    UsaAmountsById medicareByOwner;
+    UsaAmountsByOwnerAndSource medicareByOwnerAndSource;
+  };
+  const UsaAmountsByOwnerAndSource salaryOnly{{"u1", {{"job", 50}}}};
+  const Case cases[] = {
+      {"nothing", {}, {{"u1", 50}}, {{"u1", 50}}, salaryOnly},
+      {"social security by owner",
+       {.earnedIncomeForSocialSecurityByOwner = {{"u0", 100}}},
+       {{"u0", 100}, {"u1", 50}},
+       {{"u1", 50}},
+       salaryOnly},
+      {"social security by owner and source",
+       {.earnedIncomeForSocialSecurityByOwnerAndSource = {{"u0", {{"x", 100}}}}},
+       {{"u1", 50}},
+       {{"u1", 50}},
+       salaryOnly},
+      {"medicare by owner",
+       {.earnedIncomeForMedicareByOwner = {{"u0", 7}}},
+       {{"u1", 50}},
+       {{"u0", 7}, {"u1", 50}},
+       salaryOnly},
+      {"medicare by owner and source",
+       {.earnedIncomeForMedicareByOwnerAndSource = {{"u0", {{"x", 7}}}}},
+       {{"u1", 50}},
+       {{"u1", 50}},
+       {{"u0", {{"x", 7}}}, {"u1", {{"job", 50}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UsaIncomeTotals totals = c.start;
+    totals.addIncome(T::salary, 50, "job", "u1", std::nullopt);
+    const auto b = UsaIncomeBreakdown::fromTotals(std::move(totals));
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwner(), c.socialSecurityByOwner);
+    EXPECT_EQ(b->earnedIncomeForMedicareByOwner(), c.medicareByOwner);
+    EXPECT_EQ(b->earnedIncomeForMedicareByOwnerAndSource(), c.medicareByOwnerAndSource);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine
