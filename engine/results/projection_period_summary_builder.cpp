@@ -52,13 +52,14 @@ struct InvestmentFlow {
 template <typename Key, size_t keyCount>
 class FirstComeSums {
  public:
-  void add(Key key, double value) {
+  // Returns the sum's cell: later amounts of the key may go straight into it.
+  double& add(Key key, double value) {
     const auto index = static_cast<size_t>(key);
     if (!touched_[index]) {
       touched_[index] = true;
       order_[count_++] = key;
     }
-    sums_[index] += value;
+    return sums_[index] += value;
   }
   // Hands `take` each key and its sum, in the order the keys first came.
   template <typename Take>
@@ -84,6 +85,11 @@ class InvestmentFlowSums {
   struct Targets {
     std::array<BucketSums*, 3> sums{};
   };
+  // The cells of a target's sums under one bucket, in the same order.
+  struct Cells {
+    std::array<double*, 3> cells{};
+    size_t count = 0;
+  };
 
   Targets targetsOf(EntityType type, bool saleGain, std::optional<EntityType> source) {
     Targets targets;
@@ -100,11 +106,14 @@ class InvestmentFlowSums {
     return targets;
   }
 
-  static void addTo(const Targets& targets, WithdrawalAccountBucket bucket, double value) {
+  // Returns the cells the value went into.
+  static Cells addTo(const Targets& targets, WithdrawalAccountBucket bucket, double value) {
+    Cells cells;
     for (BucketSums* sums : targets.sums) {
-      if (sums == nullptr) return;
-      sums->add(bucket, value);
+      if (sums == nullptr) break;
+      cells.cells[cells.count++] = &sums->add(bucket, value);
     }
+    return cells;
   }
 
   void add(const InvestmentFlow& flow) {
@@ -206,17 +215,22 @@ void addInvestmentFlows(InvestmentFlowSums& sums, const Entity& entity, const Bu
 }
 
 // Where the yields of each yield source count, worked out at the first yield that reads the source:
-// its tax bucket and the sums of `flows` it adds to.
+// its tax bucket and the sums of `flows` it adds to. That first yield puts the sums' keys in their
+// order, so the later ones go straight into the cells it went into.
 class YieldSourceTargets {
  public:
   YieldSourceTargets(std::span<const PeriodYieldSource> sources, const YieldBucketResolver& resolve,
                      InvestmentFlowSums& flows)
-      : sources_(sources), resolve_(resolve), flows_(flows), targets_(sources.size()) {}
+      : sources_(sources), resolve_(resolve), flows_(flows), cells_(sources.size()) {}
 
   void add(const PeriodHoldingYield& yield) {
-    std::optional<Target>& target = targets_[yield.source];
-    if (!target) target = targetOf(sources_[yield.source]);
-    InvestmentFlowSums::addTo(target->sums, target->bucket, yield.value);
+    std::optional<InvestmentFlowSums::Cells>& cells = cells_[yield.source];
+    if (!cells) {
+      const Target target = targetOf(sources_[yield.source]);
+      cells = InvestmentFlowSums::addTo(target.sums, target.bucket, yield.value);
+      return;
+    }
+    for (size_t i = 0; i < cells->count; ++i) *cells->cells[i] += yield.value;
   }
 
  private:
@@ -236,7 +250,7 @@ class YieldSourceTargets {
   std::span<const PeriodYieldSource> sources_;
   const YieldBucketResolver& resolve_;
   InvestmentFlowSums& flows_;
-  std::vector<std::optional<Target>> targets_;
+  std::vector<std::optional<InvestmentFlowSums::Cells>> cells_;
 };
 
 bool isLowerAscii(char c) {

@@ -301,6 +301,32 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, EachYieldReadsItsOwnSourceWhoseBucket
             R"({"capitalGain":{"taxFree":24.0},"interest":{"taxDeferred":3.0}})");
 }
 
+// Two cash holdings of one bucket: their interest adds up yield by yield, (1 + 1e16) + 2 = 1e16 + 2,
+// since 1e16 + 1 rounds back to 1e16; holding by holding, (1 + 2) + 1e16 rounds to 1e16 + 4, and
+// without the holding's later yield the sum would stay 1e16.
+TEST_F(ProjectionPeriodSummaryBuilderTest, YieldsOfSourcesSharingABucketAddUpInTheOrderTheyCame) {
+  const auto savings = shared(BasicEntity::cash("brokerage_cash_0", "Cash", 100));
+  const auto checking = shared(BasicEntity::cash("brokerage_cash_1", "Cash", 100));
+  const std::vector<PeriodYieldSource> sources = {
+      PeriodYieldSource::of(EntityType::interest, "interest", savings, 0),
+      PeriodYieldSource::of(EntityType::interest, "interest", checking, 1),
+  };
+  const std::vector<PeriodHoldingYield> figures = {
+      {.source = 0, .value = 1},
+      {.source = 1, .value = 1e16},
+      {.source = 0, .value = 2},
+  };
+  const YieldBucketResolver taxable = [](const PeriodYieldSource&) { return std::optional(Bucket::taxable); };
+  constexpr double inOrder = 1e16 + 2;
+  ASSERT_NE((1.0 + 2.0) + 1e16, inOrder);
+  const auto summary = ProjectionPeriodSummaryBuilder::build(
+      OrderedMap<std::string, double>{}, period, {FinancialAssumption::inflation(0.03)}, derived, taxes, 0, 1,
+      withdrawals, std::nullopt, [](const Entity&) { return std::nullopt; }, figures, sources, taxable);
+  EXPECT_EQ(summary.cashInterestByBucket, (BucketAmounts{{Bucket::taxable, inOrder}}));
+  EXPECT_EQ(summary.investmentGrowthByType,
+            (OrderedMap<EntityType, BucketAmounts>{{EntityType::interest, BucketAmounts{{Bucket::taxable, inOrder}}}}));
+}
+
 TEST_F(ProjectionPeriodSummaryBuilderTest, SourcesAreSoughtSixAncestorsUp) {
   // Interest whose cash holding lies `depth` levels up a chain of other flows.
   const auto interestAtDepth = [](int depth) {

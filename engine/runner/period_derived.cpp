@@ -3,9 +3,27 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kestrova::engine {
 namespace {
+
+// Appends `figure`, growing the list out of line so that the common append stays short: a run
+// keeping summaries appends a figure at every yield and paid flow. The growth uses emplace_back, as a
+// push_back shared with the common append would be called there instead of inlined.
+template <typename Figure>
+[[gnu::noinline]] void appendGrowing(std::vector<Figure>& figures, const Figure& figure) {
+  figures.emplace_back(figure);
+}
+
+template <typename Figure>
+void append(std::vector<Figure>& figures, const Figure& figure) {
+  if (figures.size() == figures.capacity()) {
+    appendGrowing(figures, figure);
+  } else {
+    figures.push_back(figure);
+  }
+}
 
 std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, const DateTime& to) {
   const std::shared_ptr<Entity> dated = entity.clone();
@@ -33,11 +51,11 @@ void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime
 
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value) {
   const uint32_t source = state.yieldSources.indexOf(handle, type, idEnding, state.entities.fieldsSource(handle));
-  state.periodYields.push_back({.before = state.periodDerived.size(), .source = source, .value = value});
+  append(state.periodYields, {.before = state.periodDerived.size(), .source = source, .value = value});
 }
 
 void keepPeriodExpense(RunState& state, ExpenseType type, double value) {
-  state.periodExpenses.push_back({.before = state.periodDerived.size(), .type = type, .value = value});
+  append(state.periodExpenses, {.before = state.periodDerived.size(), .type = type, .value = value});
 }
 
 void keepPeriodIncome(RunState& state, const Income& income, double value) {
@@ -47,11 +65,11 @@ void keepPeriodIncome(RunState& state, const Income& income, double value) {
 }
 
 void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceName, double value) {
-  state.periodIncomes.push_back({.before = state.periodDerived.size(),
-                                 .type = type,
-                                 .value = value,
-                                 .requiredMinimumDistribution = sourceName == "requiredMinimumDistribution",
-                                 .rothConversion = sourceName == "rothConversion"});
+  append(state.periodIncomes, {.before = state.periodDerived.size(),
+                               .type = type,
+                               .value = value,
+                               .requiredMinimumDistribution = sourceName == "requiredMinimumDistribution",
+                               .rothConversion = sourceName == "rothConversion"});
 }
 
 void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, TaxKeyPositions& keyPositions,
