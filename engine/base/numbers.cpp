@@ -162,18 +162,4 @@ int64_t clampChecked(int64_t value, int64_t lower, int64_t upper) {
   return value < lower ? lower : (value > upper ? upper : value);
 }
 
-double minKeepNan(double a, double b) {
-  if (std::isnan(a)) return a;
-  if (std::isnan(b)) return b;
-  if (a == b) return std::signbit(a) ? a : b;
-  return a < b ? a : b;
-}
-
-double maxKeepNan(double a, double b) {
-  if (std::isnan(a)) return a;
-  if (std::isnan(b)) return b;
-  if (a == b) return std::signbit(a) ? b : a;
-  return a > b ? a : b;
-}
-
 }  // namespace kestrova::engine

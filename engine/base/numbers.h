@@ -48,9 +48,20 @@ double clampChecked(double value, double lower, double upper);
 int64_t clampChecked(int64_t value, int64_t lower, int64_t upper);
 
 // Minimum and maximum that return NaN when either argument is NaN, and prefer -0.0 (min) or
-// 0.0 (max) between zeros of both signs.
-double minKeepNan(double a, double b);
-double maxKeepNan(double a, double b);
+// 0.0 (max) between zeros of both signs. Inline: valuations, sales and the law take them by the
+// thousand a run.
+inline double minKeepNan(double a, double b) {
+  if (std::isnan(a)) return a;
+  if (std::isnan(b)) return b;
+  if (a == b) return std::signbit(a) ? a : b;
+  return a < b ? a : b;
+}
+inline double maxKeepNan(double a, double b) {
+  if (std::isnan(a)) return a;
+  if (std::isnan(b)) return b;
+  if (a == b) return std::signbit(a) ? b : a;
+  return a > b ? a : b;
+}
 // max(0, value) that keeps NaN, so a broken figure shows instead of vanishing.
 inline double floorAtZero(double value) {
   return value < 0 ? 0.0 : value;

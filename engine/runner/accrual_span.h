@@ -22,13 +22,11 @@ inline bool isMidnightToTheMillisecond(int64_t microsecondOfDay) {
 inline int64_t accrualDays(const DateTime& from, const DateTime& to) {
   using accrual_span_detail::isMidnightToTheMillisecond;
   if (from.isUtc() && to.isUtc()) {
-    // A UTC day and its microseconds come from one division, as epochDay and microsecondOfDay
-    // work them out.
-    const int64_t fromMicros = from.microsecondsSinceEpoch();
-    const int64_t fromDay = civil::floorDivPositive(fromMicros, DateTime::microsecondsPerDay);
-    const bool midnight = isMidnightToTheMillisecond(fromMicros - fromDay * DateTime::microsecondsPerDay);
-    const int64_t toDay = civil::floorDivPositive(to.microsecondsSinceEpoch(), DateTime::microsecondsPerDay);
-    return toDay + 1 - (fromDay + (midnight ? 0 : 1));
+    // In UTC the first accrual day is the one after the day of the instant a millisecond before
+    // `from`: one division for each end.
+    const int64_t beforeStart = civil::floorDivPositive(
+        from.microsecondsSinceEpoch() - DateTime::microsecondsPerMillisecond, DateTime::microsecondsPerDay);
+    return civil::floorDivPositive(to.microsecondsSinceEpoch(), DateTime::microsecondsPerDay) - beforeStart;
   }
   const int64_t startDay = from.epochDay() + (isMidnightToTheMillisecond(from.microsecondOfDay()) ? 0 : 1);
   return to.epochDay() + 1 - startDay;

@@ -25,6 +25,7 @@ TEST(AccrualSpanTest, YearFractionSpanBetweenInstants) {
       {DateTime::utc(2026, 3, 1), DateTime::utc(2026, 3, 1, 0, 0, 0, 500), 1.0 / 365},
       // Microseconds past midnight still start on that day; a millisecond past starts the next.
       {DateTime::utc(2026, 3, 1, 0, 0, 0, 0, 1), DateTime::utc(2026, 3, 1, 23, 59, 59, 998), 1.0 / 365},
+      {DateTime::utc(2026, 3, 1, 0, 0, 0, 0, 999), DateTime::utc(2026, 3, 1, 23, 59, 59, 998), 1.0 / 365},
       {DateTime::utc(2026, 3, 1, 0, 0, 0, 1), DateTime::utc(2026, 3, 1, 23, 59, 59, 998), 0.0},
       // A later instant read in a zone west of UTC can fall on an earlier day: no span, not one below 0.
       {DateTime::utc(2026, 3, 2, 1), DateTime::utc(2026, 3, 2, 3).toLocal(), 0.0},

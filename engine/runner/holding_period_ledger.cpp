@@ -12,7 +12,6 @@ namespace {
 
 // Amounts at or below a cent count as nothing.
 constexpr double tolerance = 0.01;
-constexpr double depletionLimit = 0.1;
 // A used-up prefix this long is always dropped, however many lots remain open.
 constexpr std::size_t compactionCount = 16;
 
@@ -114,10 +113,6 @@ HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double 
   const double shortTermPart = deductFromShort(amount - longTermPart);
   cleanupNearZeroValues();
   return {shortTermPart, longTermPart};
-}
-
-bool HoldingPeriodLedger::isDepleted() const {
-  return totalValue() <= depletionLimit;
 }
 
 void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {

@@ -38,13 +38,17 @@ class HoldingPeriodLedger {
   double longTermValue() const { return longTermValue_; }
   double shortTermValue() const { return shortTermValue_; }
   double totalValue() const { return longTermValue_ + shortTermValue_; }
-  bool isDepleted() const;
+  // Inline: checked after every valuation of every holding.
+  bool isDepleted() const { return totalValue() <= depletionLimit; }
 
   // All lots kept, including the used-up ones before nextLotIndex() that await compaction.
   const std::vector<ShortLot>& shortLots() const { return shortLots_; }
   std::size_t nextLotIndex() const { return nextLotIndex_; }
 
  private:
+  // A ledger holding no more than this is done with.
+  static constexpr double depletionLimit = 0.1;
+
   void insertShortLot(const ShortLot& lot);
   double deductFromShort(double amount);
   void cleanupZeroLots();

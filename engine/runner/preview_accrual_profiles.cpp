@@ -7,9 +7,9 @@ PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& hol
   return byHoldingId_.emplace(holdingId, PreviewAccrualProfile{.previewProfileReinvests = reinvests()}).first->second;
 }
 
-PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::shared_ptr<EntityHandles>& table,
-                                                          EntityHandle handle, const std::string& holdingId,
-                                                          FunctionRef<bool()> reinvests) {
+PreviewAccrualProfile& PreviewAccrualProfiles::firstProfileFor(const std::shared_ptr<EntityHandles>& table,
+                                                               EntityHandle handle, const std::string& holdingId,
+                                                               FunctionRef<bool()> reinvests) {
   if (table != byHandleTable_) {
     byHandleTable_ = table;
     byHandle_.clear();

@@ -32,10 +32,18 @@ class PreviewAccrualProfiles {
   // The holding's profile, made with `reinvests()` on first use.
   PreviewAccrualProfile& profileFor(const std::string& holdingId, FunctionRef<bool()> reinvests);
   // The same, found by the holding's handle in `table` once the holding has been seen under it.
+  // Inline: every checkpoint of every holding asks, and all but the first find it at once.
   PreviewAccrualProfile& profileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
-                                    const std::string& holdingId, FunctionRef<bool()> reinvests);
+                                    const std::string& holdingId, FunctionRef<bool()> reinvests) {
+    if (table == byHandleTable_ && handle < byHandle_.size() && byHandle_[handle] != nullptr) return *byHandle_[handle];
+    return firstProfileFor(table, handle, holdingId, reinvests);
+  }
 
  private:
+  // profileFor of a holding not yet seen under its handle in `table`.
+  PreviewAccrualProfile& firstProfileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
+                                         const std::string& holdingId, FunctionRef<bool()> reinvests);
+
   std::unordered_map<std::string, PreviewAccrualProfile> byHoldingId_;
   // The profiles by handle in byHandleTable_, which is kept so that no other table takes its
   // address; a look-up in another table starts them afresh.
