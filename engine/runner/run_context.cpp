@@ -196,7 +196,10 @@ void RunContext::addTaxInflationFacts(TaxYearContextFacts& facts) {
   facts.taxInflationRate = assumptions_.inflationRateForSpan(yearEnd, TimeSpan::year());
   facts.taxInflationBaseYear = setup_.taxRulePackCurrentYear();
   const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(facts.year);
-  const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
+  if (!packYearInflationIndex_) {
+    packYearInflationIndex_ = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
+  }
+  const std::optional<double>& indexOfCurrent = packYearInflationIndex_;
   if (indexOfYear && indexOfCurrent && *indexOfCurrent > 0) facts.taxInflationFactor = *indexOfYear / *indexOfCurrent;
 }
 

@@ -163,6 +163,9 @@ class RunContext {
   RetirementWithdrawalGate retirementGate_;
   RunAssumptions assumptions_;
   SettledTaxYears settledTaxYears_;
+  // The run's inflation index in the rule packs' current year once settled: a year keeps its
+  // first index, and finding it scans every year settled since.
+  std::optional<double> packYearInflationIndex_;
   TaxReserveEstimator taxReserveEstimator_;
   std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
   YearSlots<YearTaxCalculator> taxCalculatorsByYear_;
