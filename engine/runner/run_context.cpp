@@ -97,7 +97,8 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   const UsTaxRulePackCalculator* us = rulePackCalculator_;
   if (!us) return setup_.defaultTaxCalculator();
   TaxYearContextFacts facts = taxYearContextFacts(us->context(), year);
-  if (taxCalculatorsByYear_.empty() || year > taxCalculatorsByYear_.rbegin()->first) releaseYearsBefore(year - 1);
+  const std::optional<int64_t> latestYear = taxCalculatorsByYear_.latestYear();
+  if (!latestYear || year > *latestYear) releaseYearsBefore(year - 1);
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
   if (last.calculator && last.facts == facts) return last.calculator;
   YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
@@ -118,8 +119,8 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
 }
 
 void RunContext::releaseYearsBefore(int64_t year) {
-  taxCalculatorsByYear_.erase(taxCalculatorsByYear_.begin(), taxCalculatorsByYear_.lower_bound(year));
-  lawsByYear_.erase(lawsByYear_.begin(), lawsByYear_.lower_bound(year));
+  taxCalculatorsByYear_.eraseBefore(year);
+  lawsByYear_.eraseBefore(year);
 }
 
 std::optional<double> RunContext::retirementContributionLimitFor(const std::string& userId, int64_t year) {
@@ -195,7 +196,10 @@ void RunContext::addTaxInflationFacts(TaxYearContextFacts& facts) {
   facts.taxInflationRate = assumptions_.inflationRateForSpan(yearEnd, TimeSpan::year());
   facts.taxInflationBaseYear = setup_.taxRulePackCurrentYear();
   const std::optional<double> indexOfYear = settledTaxYears_.taxInflationIndexFor(facts.year);
-  const std::optional<double> indexOfCurrent = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
+  if (!packYearInflationIndex_) {
+    packYearInflationIndex_ = settledTaxYears_.taxInflationIndexFor(*facts.taxInflationBaseYear);
+  }
+  const std::optional<double>& indexOfCurrent = packYearInflationIndex_;
   if (indexOfYear && indexOfCurrent && *indexOfCurrent > 0) facts.taxInflationFactor = *indexOfYear / *indexOfCurrent;
 }
 

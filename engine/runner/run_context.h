@@ -28,6 +28,7 @@
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
 #include "engine/runner/withdrawal_waterfall.h"
+#include "engine/runner/year_slots.h"
 #include "engine/runner/year_step_product_cache.h"
 #include "engine/runner/year_tax_calculators.h"
 #include "engine/tax/tax_context.h"
@@ -162,11 +163,14 @@ class RunContext {
   RetirementWithdrawalGate retirementGate_;
   RunAssumptions assumptions_;
   SettledTaxYears settledTaxYears_;
+  // The run's inflation index in the rule packs' current year once settled: a year keeps its
+  // first index, and finding it scans every year settled since.
+  std::optional<double> packYearInflationIndex_;
   TaxReserveEstimator taxReserveEstimator_;
   std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
-  std::map<int64_t, YearTaxCalculator> taxCalculatorsByYear_;
+  YearSlots<YearTaxCalculator> taxCalculatorsByYear_;
   // The law each tax year last had: the year's calculators under the same inflation share it.
-  std::map<int64_t, std::shared_ptr<const UsTaxLaw>> lawsByYear_;
+  YearSlots<std::shared_ptr<const UsTaxLaw>> lawsByYear_;
   std::shared_ptr<const UsTaxLaw::Sources> lawSources_;
   ContributionLimitCache contributionLimitCache_;
   ContributionRooms contributionRooms_;

@@ -190,6 +190,32 @@ TEST(RunContextTest, AYearsTaxInflationRateIsTheRateOfTheYearsLastDay) {
   }
 }
 
+// A year's factor is the run's index in the year over its index in the rule packs' current year,
+// from the first year the run has settled both.
+TEST(RunContextTest, AYearsTaxInflationFactorWaitsForBothIndices) {
+  const TempRulePackFolder packs;
+  packs.writeManifest(R"({"current_year": 2027, "jurisdictions": [], "local_jurisdictions": []})");
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040), couple(), packs.path());
+  const TaxContext base = TaxContext::fromUserAccountContext(couple());
+  RunContext run(setup, setup.plan().assumptionGenerators);
+  struct Case {
+    int64_t settledYear;
+    double index;
+    int64_t askedYear;
+    std::optional<double> factor;
+  };
+  // Over the index of 2027, 1.0, each index is its own factor.
+  const Case cases[] = {{2026, 0.5, 2026, std::nullopt},
+                        {2027, 1.0, 2027, 1.0},
+                        {2028, 1.03, 2028, 1.03},
+                        {2029, 1.0609, 2029, 1.0609},
+                        {2030, 1.092727, 2028, 1.03}};
+  for (const Case& c : cases) {
+    run.settledTaxYears().recordTaxInflationIndex(c.settledYear, c.index);
+    EXPECT_EQ(run.buildYearSpecificTaxContext(base, c.askedYear).taxInflationFactor, c.factor) << c.askedYear;
+  }
+}
+
 TEST(RunContextTest, TheSetUpCountsTheAgesOfEachYearsLivingHousehold) {
   // Alex (born 1940) lives through 2031, the year he turns 91; Sam (born 1945) outlives the plan.
   const Json sections = Json::parse(R"({"milestones": {"users": [{"userId": "alex", "longevityAge": 91}]}})");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/base/function_ref.h"
@@ -65,7 +66,10 @@ class ProjectedTaxRulePacks {
     // The factor's bits, so that equal keys mean the very same factor.
     uint64_t factorBits;
 
-    auto operator<=>(const Key&) const = default;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const;
   };
   struct Kept {
     std::shared_ptr<const TaxRulePack> source;
@@ -97,7 +101,8 @@ class ProjectedTaxRulePacks {
   std::map<PackKey, std::shared_ptr<const TaxRulePack>> packs_;
   // By the repository's pack, which serves several years when later years have no file of their own.
   std::map<const TaxRulePack*, Copy> copies_;
-  std::map<Key, Kept> kept_;
+  // Read without the lock once full, when nothing is added any more.
+  std::unordered_map<Key, Kept, KeyHash> kept_;
   // The first projection of each pack into each year, whatever its factor.
   std::map<std::pair<const TaxRulePack*, int64_t>, Kept> firstProjections_;
 };

@@ -158,6 +158,36 @@ TEST(ProjectedTaxRulePacksTest, APackInAYearIsTheKeptPackCarriedAtItsFactor) {
   EXPECT_EQ(firstBracketTop(*inYear(2030, 1.3)), 13000) << "a year not seen before";
 }
 
+// A thread finds a year's federal and state packs and their first projections side by side: each
+// later ask must be carried from its own pack, also once nothing more is kept.
+TEST(ProjectedTaxRulePacksTest, EachPackOfAYearIsCarriedFromItself) {
+  const TempRulePackFolder folder;
+  folder.writeFile("us/federal/2025.json", indexedPackText(10000));
+  Json state = Json::parse(indexedPackText(20000));
+  state["region"] = "CA";
+  state["kind"] = "state";
+  state["jurisdiction_name"] = "California";
+  folder.writeFile("us/state/ca/2025.json", state.dump());
+  const TaxRulePackRepository repository(folder.path());
+  ProjectedTaxRulePacks packs(1);
+  struct Case {
+    std::optional<std::string> region;
+    double factor;
+    std::string jurisdiction;
+    double top;
+  };
+  // The top times the factor to the nearest 50; the second round reads what the first found.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : {Case{std::nullopt, 1.05, "United States", 10500}, Case{"CA", 1.05, "California", 21000},
+                          Case{std::nullopt, 1.1, "United States", 11000}, Case{"CA", 1.2, "California", 24000}}) {
+      const auto pack =
+          packs.rulePackInYear(repository, 2027, c.region, std::nullopt, [&](int64_t) { return c.factor; });
+      EXPECT_EQ(pack->unindexed->jurisdictionName, c.jurisdiction) << round << " " << c.factor;
+      EXPECT_EQ(firstBracketTop(*pack), c.top) << round << " " << c.jurisdiction << " " << c.factor;
+    }
+  }
+}
+
 // What is kept serves readers of every status; only a projection made for one ask alone, once
 // nothing more is kept, may leave out the statuses its reader does not read.
 TEST(ProjectedTaxRulePacksTest, OnlyAProjectionThatIsNotKeptLeavesOutStatusesNotRead) {

@@ -60,7 +60,7 @@ FederalTaxComputationFields computationEntityFields(const FederalTaxComputation&
       .socialSecurityAttributableTax = socialSecurityAttributableTax,
       .irmaaSurcharge = assessment.annualSurcharge,
       .irmaaStatus = assessment.status,
-      .coveredMonthsByUser = assessment.coveredMonthsByUser,
+      .coveredMonthsByUser = assessment.coverage->monthsByUser,
       .totalCoveredMonths = assessment.totalCoveredMonths,
       .coverageAssumed = true,
       .magiYear = assessment.magiYear,

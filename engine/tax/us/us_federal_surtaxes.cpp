@@ -122,7 +122,7 @@ const IrmaaAssessment& assessIrmaa(const TaxContext& context, const TaxRulePack&
 
   const IrmaaCoverage& coverage = irmaaCoverage(context.userAccountContext, year, rule.eligibilityAge, cache);
   IrmaaAssessment assessment;
-  assessment.coveredMonthsByUser = coverage.monthsByUser;
+  assessment.coverage = &coverage;
   assessment.totalCoveredMonths = coverage.totalCoveredMonths();
   const auto& lookback = context.irmaaLookback;
   if (assessment.totalCoveredMonths < 1) {

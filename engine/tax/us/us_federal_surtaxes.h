@@ -34,8 +34,16 @@ void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, doubl
                                 const FederalTaxComputation& computation, const TaxRulePack& pack, bool withDetails);
 
 // The Medicare coverage of one household by year and eligibility age, and its surcharge
-// assessments by year; entries are never removed.
+// assessments by year; entries are never removed. Not copied: the assessments point into the
+// coverage.
 struct IrmaaCache {
+  IrmaaCache() = default;
+  IrmaaCache(const IrmaaCache&) = delete;
+  IrmaaCache& operator=(const IrmaaCache&) = delete;
+  // A map's nodes move with it.
+  IrmaaCache(IrmaaCache&&) = default;
+  IrmaaCache& operator=(IrmaaCache&&) = default;
+
   std::map<std::pair<int64_t, int64_t>, IrmaaCoverage> coverage;
   std::map<int64_t, IrmaaAssessment> assessments;
 };

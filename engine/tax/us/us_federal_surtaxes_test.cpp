@@ -181,7 +181,7 @@ TEST(UsFederalSurtaxesTest, IrmaaStatusFollowsCoverageLookbackAndBracket) {
   IrmaaCache cache;
   const IrmaaAssessment& none = assessIrmaa(withoutRule.context(), withoutRule.pack(), kYear, cache);
   EXPECT_EQ(none.status, IrmaaAssessmentStatus::notEligible);
-  EXPECT_TRUE(none.coveredMonthsByUser.empty());
+  EXPECT_TRUE(none.coverage->monthsByUser.empty());
   EXPECT_EQ(none.details().dump(), R"({"coveredMonthsByUser":{},"totalCoveredMonths":0,"coverageAssumed":true})");
 }
 
@@ -200,6 +200,25 @@ TEST(UsFederalSurtaxesTest, SurchargeIsPerEnrolleeTimesCoveredMonths) {
             R"("partBAnnualPerEnrollee":1000.0,"partDAnnualPerEnrollee":200.0,)"
             R"("coveredMonthsByUser":{"ann":12,"bob":6},"totalCoveredMonths":18,"coverageAssumed":true})");
   EXPECT_EQ(&assessIrmaa(single.context(), single.pack(), kYear, cache), &assessment) << "cached per year";
+}
+
+// Each year's assessment details its own year's coverage, also once a later year's is kept beside
+// it. The months as in CoverageStartsTheMonthAfterTheEligibilityBirthday.
+TEST(UsFederalSurtaxesTest, EachYearsAssessmentDetailsItsOwnCoverage) {
+  const Surtaxes surtaxes(kSurtaxRules, {member("ann", 1960, 3), member("cy", 1961, 1)});
+  IrmaaCache cache;
+  const IrmaaAssessment& first = assessIrmaa(surtaxes.context(), surtaxes.pack(), 2025, cache);
+  const IrmaaAssessment& second = assessIrmaa(surtaxes.context(), surtaxes.pack(), 2026, cache);
+  struct Case {
+    const IrmaaAssessment* assessment;
+    std::string months;
+    int64_t total;
+  };
+  for (const Case& c : {Case{&first, R"({"ann":10,"cy":0})", 10}, Case{&second, R"({"ann":12,"cy":12})", 24}}) {
+    const Json details = c.assessment->details();
+    EXPECT_EQ(details["coveredMonthsByUser"].dump(), c.months) << c.total;
+    EXPECT_EQ(details["totalCoveredMonths"], c.total);
+  }
 }
 
 TEST(UsFederalSurtaxesTest, NetInvestmentIncomeTaxIsOnTheSmallerOfIncomeAndExcessMagi) {

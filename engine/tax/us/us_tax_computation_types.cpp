@@ -18,6 +18,11 @@ int64_t IrmaaCoverage::totalCoveredMonths() const {
   return total;
 }
 
+const IrmaaCoverage& IrmaaCoverage::none() {
+  static const IrmaaCoverage nobody;
+  return nobody;
+}
+
 Json IrmaaAssessment::details() const {
   Json json = Json::object();
   if (jurisdiction) json["jurisdiction"] = *jurisdiction;
@@ -30,7 +35,7 @@ Json IrmaaAssessment::details() const {
   if (partBAnnualPerEnrollee) json["partBAnnualPerEnrollee"] = *partBAnnualPerEnrollee;
   if (partDAnnualPerEnrollee) json["partDAnnualPerEnrollee"] = *partDAnnualPerEnrollee;
   Json months = Json::object();
-  for (const auto& [userId, count] : coveredMonthsByUser) months[userId] = count;
+  for (const auto& [userId, count] : coverage->monthsByUser) months[userId] = count;
   json["coveredMonthsByUser"] = std::move(months);
   json["totalCoveredMonths"] = totalCoveredMonths;
   json["coverageAssumed"] = true;

@@ -124,12 +124,17 @@ struct UsTaxLiabilityQuote {
 struct IrmaaCoverage {
   OrderedMap<std::string, int64_t> monthsByUser;
   int64_t totalCoveredMonths() const;
+
+  // The coverage of nobody.
+  static const IrmaaCoverage& none();
 };
 
 struct IrmaaAssessment {
   IrmaaAssessmentStatus status = IrmaaAssessmentStatus::notEligible;
   double annualSurcharge = 0;
-  OrderedMap<std::string, int64_t> coveredMonthsByUser;
+  // The coverage it was assessed on, lent by whoever keeps both: a run's calculators assess
+  // every year anew and read the months by member only for details.
+  const IrmaaCoverage* coverage = &IrmaaCoverage::none();
   int64_t totalCoveredMonths = 0;
   std::optional<double> magi;
   std::optional<int64_t> magiYear;
