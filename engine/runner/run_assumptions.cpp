@@ -22,7 +22,10 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
     : generators_(std::move(generators)),
       cached_(cached),
       allGeneratorsPure_(std::ranges::all_of(
-          generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
+          generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })),
+      listsByYear_(cached && std::ranges::all_of(generators_, [](const AssumptionGeneratorPtr& generator) {
+                     return generator->keepsOneValueAYear();
+                   })) {
   for (const AssumptionGeneratorPtr& generator : generators_) {
     byKind_[static_cast<size_t>(generator->assumptionType())] = {.generator = generator.get(),
                                                                  .constant = generator->isConstant(),
@@ -66,6 +69,7 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     generateAssumptionsInto(generators_, date, timeSpan, buffer_);
     return buffer_;
   }
+  if (listsByYear_ && date.isUtc()) return yearListFor(date, timeSpan);
   // The holdings valued at one checkpoint ask for the same date and span one after another.
   if (lastList_.values && date.microsecondsSinceEpoch() == lastList_.dateMicros && timeSpan.unit == lastList_.unit &&
       timeSpan.numOfUnits == lastList_.numOfUnits) {
@@ -94,6 +98,24 @@ RunAssumptions::ListCache::iterator RunAssumptions::rememberList(const CacheKey&
   entry.key() = key;
   generateAssumptionsInto(generators_, date, timeSpan, entry.mapped());
   return listCache_->insert(std::move(entry)).position;
+}
+
+const std::vector<FinancialAssumption>& RunAssumptions::yearListFor(const DateTime& date, const TimeSpan& timeSpan) {
+  const int64_t micros = date.microsecondsSinceEpoch();
+  for (size_t i = 0; i < yearLists_.size(); ++i) {
+    if (yearLists_[i].year.contains(micros)) {
+      newerYearList_ = i;
+      return yearLists_[i].values;
+    }
+  }
+  const size_t older = 1 - newerYearList_;
+  YearList& list = yearLists_[older];
+  // Held by no year while the generators are asked: one that throws leaves no list behind.
+  list.year = {};
+  generateAssumptionsInto(generators_, date, timeSpan, list.values);
+  list.year = utcYearSpan(date.year());
+  newerYearList_ = older;
+  return list.values;
 }
 
 const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,

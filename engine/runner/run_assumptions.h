@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/base/utc_year_span.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/plan/time_span.h"
@@ -28,7 +29,8 @@ class RunAssumptions {
   RunAssumptions& operator=(const RunAssumptions&) = delete;
 
   // Every generator's value, in generator order. Uncached, the list lives in a buffer of the run
-  // that the next call of this or assumptionsForKinds overwrites.
+  // that the next call of this or assumptionsForKinds overwrites. Cached with generators that each
+  // keep one value a year, a UTC date's list is its year's, kept until two other years are asked.
   const std::vector<FinancialAssumption>& generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
   // Enough values to look up the last one of each of `kinds` as generateAssumptions would give
   // it: when every generator is pure, only the last generator of each kind is asked, into
@@ -84,6 +86,11 @@ class RunAssumptions {
     double numOfUnits = 0;
     const std::vector<FinancialAssumption>* values = nullptr;
   };
+  // The values of every generator for the UTC dates of one year; none until they are all given.
+  struct YearList {
+    UtcYearSpan year;
+    std::vector<FinancialAssumption> values;
+  };
   // Kinds asked for together whose generators are all constant, with their values.
   struct ConstantKinds {
     std::vector<AssumptionKind> kinds;
@@ -96,10 +103,15 @@ class RunAssumptions {
   // Every generator's value for the date and span, remembered under `key` in a spare entry when
   // there is one.
   ListCache::iterator rememberList(const CacheKey& key, const DateTime& date, const TimeSpan& timeSpan);
+  // The list of the UTC date's year: one of the two years asked last, else generated in place of
+  // the one of them asked longer ago.
+  const std::vector<FinancialAssumption>& yearListFor(const DateTime& date, const TimeSpan& timeSpan);
 
   std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;
   bool allGeneratorsPure_;
+  // Cached, and every generator keeps one value a year.
+  bool listsByYear_;
   // The rate of the last inflation generator when that rate is fixed.
   std::optional<double> fixedInflationRate_;
   // By kind, indexed by its number.
@@ -111,6 +123,9 @@ class RunAssumptions {
   std::unique_ptr<ListCache> listCache_;
   std::vector<ListCache::node_type> spareLists_;
   LastList lastList_;
+  // A run moves from year to year, and back across a year's end: two years serve it.
+  std::array<YearList, 2> yearLists_;
+  size_t newerYearList_ = 0;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
 };
 
