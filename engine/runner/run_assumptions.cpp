@@ -69,7 +69,8 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     generateAssumptionsInto(generators_, date, timeSpan, buffer_);
     return buffer_;
   }
-  if (listsByYear_ && date.isUtc()) return yearListFor(date, timeSpan);
+  if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return *kept;
+  if (listsByYear_ && date.isUtc()) return newYearList(date, timeSpan);
   // The holdings valued at one checkpoint ask for the same date and span one after another.
   if (lastList_.values && date.microsecondsSinceEpoch() == lastList_.dateMicros && timeSpan.unit == lastList_.unit &&
       timeSpan.numOfUnits == lastList_.numOfUnits) {
@@ -100,14 +101,7 @@ RunAssumptions::ListCache::iterator RunAssumptions::rememberList(const CacheKey&
   return listCache_->insert(std::move(entry)).position;
 }
 
-const std::vector<FinancialAssumption>& RunAssumptions::yearListFor(const DateTime& date, const TimeSpan& timeSpan) {
-  const int64_t micros = date.microsecondsSinceEpoch();
-  for (size_t i = 0; i < yearLists_.size(); ++i) {
-    if (yearLists_[i].year.contains(micros)) {
-      newerYearList_ = i;
-      return yearLists_[i].values;
-    }
-  }
+const std::vector<FinancialAssumption>& RunAssumptions::newYearList(const DateTime& date, const TimeSpan& timeSpan) {
   const size_t older = 1 - newerYearList_;
   YearList& list = yearLists_[older];
   // Held by no year while the generators are asked: one that throws leaves no list behind.
@@ -118,9 +112,8 @@ const std::vector<FinancialAssumption>& RunAssumptions::yearListFor(const DateTi
   return list.values;
 }
 
-const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,
-                                                                            const DateTime& date,
-                                                                            const TimeSpan& timeSpan) {
+const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(std::span<const AssumptionKind> kinds,
+                                                                      const DateTime& date, const TimeSpan& timeSpan) {
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
   for (const ConstantKinds& constant : constantKindSets_) {
     if (std::ranges::equal(constant.kinds, kinds)) return constant.values;
@@ -153,6 +146,7 @@ std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(Assu
     if (!source.value) source.value = generator->generate(date, timeSpan);
     return source.value;
   }
+  if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return lastAssumptionOfType(*kept, type);
   if (source.keepsItsValues) return generator->generate(date, timeSpan);
   if (!cached_) {
     if (generator == nullptr) return std::nullopt;

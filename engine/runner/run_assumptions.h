@@ -36,12 +36,16 @@ class RunAssumptions {
   // it: when every generator is pure, only the last generator of each kind is asked, into
   // the run's buffer, and a constant one only once a run; otherwise generateAssumptions. Kinds
   // whose generators are all constant get a list of their own, kept for the rest of the run.
+  // Inline: every valuation of a holding asks, and a kept list of the year answers nearly all.
   const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
-                                                              const DateTime& date, const TimeSpan& timeSpan);
-  // The last generator of `type`; a remembered list for the date and span answers first,
-  // also when it lacks the kind. A generator that gives one value for every date and span is
-  // asked once a run, and one that keeps its values is asked straight: either answers as the
-  // remembered values would.
+                                                              const DateTime& date, const TimeSpan& timeSpan) {
+    if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return *kept;
+    return askedForKinds(kinds, date, timeSpan);
+  }
+  // The last generator of `type`; a remembered list for the date and span, or of the date's
+  // year, answers first, also when it lacks the kind. A generator that gives one value for every
+  // date and span is asked once a run, and one that keeps its values is asked straight: either
+  // answers as the remembered values would.
   std::optional<FinancialAssumption> generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                               const TimeSpan& timeSpan);
   // The inflation value for a span ending at `time`; none without an inflation generator.
@@ -103,9 +107,24 @@ class RunAssumptions {
   // Every generator's value for the date and span, remembered under `key` in a spare entry when
   // there is one.
   ListCache::iterator rememberList(const CacheKey& key, const DateTime& date, const TimeSpan& timeSpan);
-  // The list of the UTC date's year: one of the two years asked last, else generated in place of
-  // the one of them asked longer ago.
-  const std::vector<FinancialAssumption>& yearListFor(const DateTime& date, const TimeSpan& timeSpan);
+  // The list of the UTC date's year when one of the two years asked last is that year.
+  const std::vector<FinancialAssumption>* keptYearList(const DateTime& date) {
+    if (!listsByYear_ || !date.isUtc()) return nullptr;
+    const int64_t micros = date.microsecondsSinceEpoch();
+    for (size_t i = 0; i < yearLists_.size(); ++i) {
+      if (yearLists_[i].year.contains(micros)) {
+        newerYearList_ = i;
+        return &yearLists_[i].values;
+      }
+    }
+    return nullptr;
+  }
+  // The list of a UTC date's year that neither of the two years asked last is, generated in place
+  // of the one of them asked longer ago.
+  const std::vector<FinancialAssumption>& newYearList(const DateTime& date, const TimeSpan& timeSpan);
+  // assumptionsForKinds when no kept list of the year answers.
+  const std::vector<FinancialAssumption>& askedForKinds(std::span<const AssumptionKind> kinds, const DateTime& date,
+                                                        const TimeSpan& timeSpan);
 
   std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;

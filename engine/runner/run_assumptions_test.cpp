@@ -341,8 +341,9 @@ TEST(RunAssumptionsTest, ListsOfAYearAreThoseOfEachDateAndSpan) {
       {DateTime::utc(2029, 12, 31), TimeSpan::year()},
       {DateTime::utc(2028, 2, 29), TimeSpan::month()},
   };
-  // Every value of every list, from fresh generators drawing from one seed; a bond yield rate of
-  // 2028 is asked straight after the second list, before any list of 2028.
+  // Every value of every list, from fresh generators drawing from one seed; after the second
+  // list, a rate of a year whose list is kept and a bond yield rate of 2028, before any list of
+  // 2028, are asked straight.
   const auto values = [&](bool forgetful) {
     std::vector<AssumptionGeneratorPtr> generators{std::make_shared<RandomInflationGenerator>(0.03, 0.02),
                                                    std::make_shared<ConstantCashInterestRateGenerator>(0.01),
@@ -359,6 +360,10 @@ TEST(RunAssumptionsTest, ListsOfAYearAreThoseOfEachDateAndSpan) {
         rates.push_back(value.annualRate);
       }
       if (i == 1) {
+        rates.push_back(assumptions
+                            .generateAssumptionByType(AssumptionKind::capitalGrowthRate, DateTime::utc(2026, 3, 31),
+                                                      TimeSpan::quarter())
+                            ->annualRate);
         rates.push_back(
             assumptions
                 .generateAssumptionByType(AssumptionKind::bondYield, DateTime::utc(2028, 6, 30), TimeSpan::month())
@@ -369,7 +374,7 @@ TEST(RunAssumptionsTest, ListsOfAYearAreThoseOfEachDateAndSpan) {
     return rates;
   };
   const std::vector<double> byYear = values(false);
-  ASSERT_EQ(byYear.size(), 4 * asks.size() + 1);
+  ASSERT_EQ(byYear.size(), 4 * asks.size() + 2);
   EXPECT_EQ(byYear, values(true));
   // The inflation rates of 2026 and 2027 differ: a list of the wrong year would show.
   EXPECT_NE(byYear[0], byYear[4]);
