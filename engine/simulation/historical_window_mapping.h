@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/base/civil_days.h"
 #include "engine/base/date_time.h"
 #include "engine/plan/time_span.h"
 #include "engine/simulation/historical_path.h"
@@ -21,7 +22,10 @@ struct HistoricalWindow {
 class HistoricalWindowMapping {
  public:
   HistoricalWindowMapping(std::shared_ptr<HistoricalPath> path, const DateTime& startDate)
-      : path_(std::move(path)), startDate_(startDate) {}
+      : path_(std::move(path)),
+        startDate_(startDate),
+        startCalendarDate_(startDate.calendarDate()),
+        anchorCalendarDate_(path_->anchorDate().calendarDate()) {}
 
   // The path months of the period of length `timeSpan` that ends at `date`: the months from the
   // plan's start month to the date's month give its last path month; a whole number of years n
@@ -34,6 +38,10 @@ class HistoricalWindowMapping {
  private:
   std::shared_ptr<HistoricalPath> path_;
   DateTime startDate_;
+  // The calendar dates of the plan's start and of the path's anchor month, read once: every
+  // period's window counts months from both.
+  civil::Date startCalendarDate_;
+  civil::Date anchorCalendarDate_;
 };
 
 // The span in years: quarters are 1/4, months 1/12 and days 1/365 of a year.
