@@ -141,6 +141,42 @@ TEST(HistoricalPerformanceGeneratorsTest, AWindowWithoutDividendYieldsTakesTheFa
   EXPECT_NEAR(stocks.generate(date, TimeSpan::year()).annualRate, std::pow(1.01 / (1 + 0.015 / 12), 12) - 1, 1e-12);
 }
 
+// A generator asked for period after period gives each the yield a generator asked for that
+// period alone gives: asks that share their date or their span with the one before still get
+// their own period's yield. The yield of 2001's month m is m %.
+TEST(HistoricalPerformanceGeneratorsTest, EachPeriodGetsItsOwnDividendYield) {
+  const TempHistoricalDatasetFolder temp;
+  std::string text = "YYYY-MM,sp500,sp500_dividend_yield\n";
+  for (int month = 1; month <= 12; ++month) {
+    text += "2001-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + ",0," +
+            std::to_string(month / 100.0) + "\n";
+  }
+  temp.writePerformance(text);
+  const auto path = pathInOneBlock(12);
+  struct Ask {
+    DateTime date;
+    TimeSpan span;
+  };
+  const std::vector<Ask> asks{
+      {DateTime::utc(2030, 12, 31), TimeSpan::year()},    {DateTime::utc(2030, 12, 31), TimeSpan::month()},
+      {DateTime::utc(2030, 11, 30), TimeSpan::month()},   {DateTime::utc(2030, 11, 30), TimeSpan::quarter()},
+      {DateTime::utc(2030, 11, 30), TimeSpan::quarter()}, {DateTime::utc(2030, 12, 31), TimeSpan::year()},
+  };
+  HistoricalDividendYieldGenerator asked(path, planStart, 0.0, temp.folder());
+  std::vector<double> yields;
+  for (const Ask& ask : asks) {
+    const double yield = asked.generate(ask.date, ask.span).annualRate;
+    HistoricalDividendYieldGenerator alone(path, planStart, 0.0, temp.folder());
+    EXPECT_EQ(yield, alone.generate(ask.date, ask.span).annualRate)
+        << ask.date.toIso8601String() << " " << ask.span.toString();
+    yields.push_back(yield);
+  }
+  // Twelve months sample each month of 2001 once: (1 + ... + 12) / 12 %.
+  EXPECT_NEAR(yields[0], 0.065, 1e-15);
+  // Each ask's period differs from the one before, so a yield kept too long would show.
+  for (size_t i = 1; i < 4; ++i) EXPECT_NE(yields[i], yields[i - 1]) << "ask " << i;
+}
+
 TEST(HistoricalPerformanceGeneratorsTest, RefusesAMixThatWouldSilentlyEarnNothing) {
   const TempHistoricalDatasetFolder temp;
   temp.writePerformance("YYYY-MM,sp500,bond_10y,t_bill\n2001-01,0.01,,\n2001-02,,0.02,\n");
