@@ -64,6 +64,23 @@ TEST(HistoricalWindowMappingTest, CoversTheHistoricalMonthsThatAPeriodTouches) {
   }
 }
 
+// Generators of one path that count from different plan starts each get their own window of a
+// period, asked one after the other.
+TEST(HistoricalWindowMappingTest, EachPlanStartGetsItsOwnWindowOnASharedPath) {
+  const auto path = pathOnOneMonth(january2001);
+  const HistoricalWindowMapping fromPlanStart(path, planStart);
+  const HistoricalWindowMapping fromAYearLater(path, DateTime::utc(2031, 1, 1));
+  const DateTime end = DateTime::utc(2031, 12, 31);
+  for (int round = 0; round < 2; ++round) {
+    const HistoricalWindow first = fromPlanStart.historicalWindow(end, TimeSpan::year());
+    EXPECT_EQ(first.startK, 12) << "round " << round;
+    EXPECT_EQ(first.endK, 23) << "round " << round;
+    const HistoricalWindow later = fromAYearLater.historicalWindow(end, TimeSpan::year());
+    EXPECT_EQ(later.startK, 0) << "round " << round;
+    EXPECT_EQ(later.endK, 11) << "round " << round;
+  }
+}
+
 // January to December 2001: the stock return is 10 % in May and 0 otherwise, the bond return
 // 1 % in August, the dividend yield 2 % every month.
 void writeOneYearOfReturns(const TempHistoricalDatasetFolder& temp) {

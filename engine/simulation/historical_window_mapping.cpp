@@ -1,6 +1,7 @@
 #include "engine/simulation/historical_window_mapping.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/base/numbers.h"
 
@@ -43,6 +44,22 @@ double spanInYears(const TimeSpan& timeSpan) {
 }
 
 HistoricalWindow HistoricalWindowMapping::historicalWindow(const DateTime& date, const TimeSpan& timeSpan) const {
+  std::optional<HistoricalPath::KeptWindow>& kept = path_->keptWindow();
+  if (!kept || kept->dateMicros != date.microsecondsSinceEpoch() || kept->dateIsUtc != date.isUtc() ||
+      kept->unit != timeSpan.unit || kept->numOfUnits != timeSpan.numOfUnits ||
+      kept->startMicros != startDate_.microsecondsSinceEpoch() || kept->startIsUtc != startDate_.isUtc()) {
+    kept = HistoricalPath::KeptWindow{.dateMicros = date.microsecondsSinceEpoch(),
+                                      .dateIsUtc = date.isUtc(),
+                                      .unit = timeSpan.unit,
+                                      .numOfUnits = timeSpan.numOfUnits,
+                                      .startMicros = startDate_.microsecondsSinceEpoch(),
+                                      .startIsUtc = startDate_.isUtc(),
+                                      .window = workedOutWindow(date, timeSpan)};
+  }
+  return kept->window;
+}
+
+HistoricalWindow HistoricalWindowMapping::workedOutWindow(const DateTime& date, const TimeSpan& timeSpan) const {
   const int64_t endMonths = elapsedMonths(startCalendarDate_, date.calendarDate());
   // The last day of the historical month of path month endMonths - 1.
   const DateTime periodEnd =

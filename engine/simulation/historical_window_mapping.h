@@ -10,12 +10,6 @@
 
 namespace kestrova::engine {
 
-// The path months a period of the plan maps to.
-struct HistoricalWindow {
-  int64_t startK;
-  int64_t endK;
-};
-
 // The window arithmetic the historical generators share: a period of the plan that ends at a date
 // is laid onto the historical calendar from the path's anchor month and measured there, so that a
 // period covers every historical month that its length touches.
@@ -30,12 +24,16 @@ class HistoricalWindowMapping {
   // The path months of the period of length `timeSpan` that ends at `date`: the months from the
   // plan's start month to the date's month give its last path month; a whole number of years n
   // covers exactly 12n months, any other span the historical months that its days touch.
+  // The generators of a run ask for the same periods in turn: the window the path keeps answers
+  // all but the first.
   HistoricalWindow historicalWindow(const DateTime& date, const TimeSpan& timeSpan) const;
 
   HistoricalPath& path() const { return *path_; }
   const DateTime& startDate() const { return startDate_; }
 
  private:
+  HistoricalWindow workedOutWindow(const DateTime& date, const TimeSpan& timeSpan) const;
+
   std::shared_ptr<HistoricalPath> path_;
   DateTime startDate_;
   // The calendar dates of the plan's start and of the path's anchor month, read once: every
