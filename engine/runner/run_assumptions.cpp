@@ -16,6 +16,12 @@ namespace {
 // Two, for a run that makes another one on its thread while it lasts.
 constexpr size_t keptListCaches = 2;
 
+uint32_t kindBits(std::span<const AssumptionKind> kinds) {
+  uint32_t bits = 0;
+  for (const AssumptionKind kind : kinds) bits |= 1U << static_cast<unsigned>(kind);
+  return bits;
+}
+
 }  // namespace
 
 RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached)
@@ -115,8 +121,9 @@ const std::vector<FinancialAssumption>& RunAssumptions::newYearList(const DateTi
 const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(std::span<const AssumptionKind> kinds,
                                                                       const DateTime& date, const TimeSpan& timeSpan) {
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
+  const uint32_t askedKinds = kindBits(kinds);
   for (const ConstantKinds& constant : constantKindSets_) {
-    if (std::ranges::equal(constant.kinds, kinds)) return constant.values;
+    if (constant.kinds == askedKinds) return constant.values;
   }
   buffer_.clear();
   bool allConstant = true;
@@ -134,7 +141,7 @@ const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(std::span<
   if (!allConstant || constantKindSets_.size() >= maxConstantKindSets) return buffer_;
   // Room for every set at once: a list handed out keeps its address.
   if (constantKindSets_.empty()) constantKindSets_.reserve(maxConstantKindSets);
-  constantKindSets_.push_back({.kinds = {kinds.begin(), kinds.end()}, .values = buffer_});
+  constantKindSets_.push_back({.kinds = askedKinds, .values = buffer_});
   return constantKindSets_.back().values;
 }
 

@@ -97,7 +97,8 @@ class RunAssumptions {
   };
   // Kinds asked for together whose generators are all constant, with their values.
   struct ConstantKinds {
-    std::vector<AssumptionKind> kinds;
+    // A bit for each kind: the values answer the look-ups of those kinds in any order.
+    uint32_t kinds;
     std::vector<FinancialAssumption> values;
   };
   static constexpr size_t kindCount = static_cast<size_t>(AssumptionKind::dividendReinvestFlag) + 1;

@@ -305,6 +305,27 @@ TEST(RunAssumptionsTest, ForKindsKeepsEachSetOfConstantKindsApart) {
   EXPECT_EQ(bond->calls, 4);
 }
 
+// Sets of constant kinds that share a kind each keep their own values; a set asked in another
+// order reads the values of the same set.
+TEST(RunAssumptionsTest, ForKindsTellsSetsOfConstantKindsByTheirKinds) {
+  const auto growth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.02, true, true);
+  const auto dividend = std::make_shared<CountingGenerator>(AssumptionKind::dividendYield, 0.04, true, true);
+  const auto bond = std::make_shared<CountingGenerator>(AssumptionKind::bondYield, 0.05, true, true);
+  RunAssumptions assumptions(planWith({growth, dividend, bond}).assumptionGenerators, false);
+  constexpr std::array stockKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+  constexpr std::array bondKinds{AssumptionKind::dividendYield, AssumptionKind::bondYield};
+  constexpr std::array stockKindsTheOtherWay{AssumptionKind::capitalGrowthRate, AssumptionKind::dividendYield};
+  const DateTime june = DateTime::utc(2026, 6, 30);
+  expectDividendThenGrowth(assumptions.assumptionsForKinds(stockKinds, june, TimeSpan::month()));
+  const std::vector<FinancialAssumption>& bondValues =
+      assumptions.assumptionsForKinds(bondKinds, june, TimeSpan::month());
+  ASSERT_EQ(bondValues.size(), 2u);
+  EXPECT_EQ(bondValues[0].kind, AssumptionKind::dividendYield);
+  EXPECT_EQ(bondValues[1].kind, AssumptionKind::bondYield);
+  EXPECT_EQ(bondValues[1].annualRate, 0.05);
+  expectDividendThenGrowth(assumptions.assumptionsForKinds(stockKindsTheOtherWay, june, TimeSpan::month()));
+}
+
 // One generator that may draw from a random source: every generator is asked, in plan order, as
 // often as before.
 TEST(RunAssumptionsTest, ForKindsAsksEveryGeneratorWhenOneIsNotPure) {
