@@ -75,8 +75,10 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     generateAssumptionsInto(generators_, date, timeSpan, buffer_);
     return buffer_;
   }
-  if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return *kept;
-  if (listsByYear_ && date.isUtc()) return newYearList(date, timeSpan);
+  if (listsByYear_ && date.isUtc()) {
+    const std::vector<FinancialAssumption>* kept = keptYearList(date);
+    return kept != nullptr ? *kept : newYearList(date, timeSpan);
+  }
   // The holdings valued at one checkpoint ask for the same date and span one after another.
   if (lastList_.values && date.microsecondsSinceEpoch() == lastList_.dateMicros && timeSpan.unit == lastList_.unit &&
       timeSpan.numOfUnits == lastList_.numOfUnits) {
