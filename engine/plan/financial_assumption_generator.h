@@ -28,6 +28,9 @@ class FinancialAssumptionGenerator {
   // Whether generate remembers what it gives and gives it again, or throws again, when asked for
   // the same date and span: a memory in front of it then changes nothing, draws included.
   virtual bool keepsItsValues() const { return false; }
+  // Whether generate gives every UTC date of one calendar year the same value whatever the span,
+  // and gives it again, or throws again, at every ask: then a caller may ask once a year.
+  virtual bool keepsOneValueAYear() const { return isConstant(); }
 };
 
 // A generator that a plan document stores: {"type": generatorType(), "params": {...}}.

@@ -39,6 +39,7 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   AssumptionKind assumptionType() const override { return kind_; }
   // A year's rate is drawn once.
   bool keepsItsValues() const override { return true; }
+  bool keepsOneValueAYear() const override { return true; }
   std::string_view generatorType() const override { return "random"; }
   // {"type": "random", "params": {"mean", "stdDev", then "minAnnualRate" and "maxAnnualRate"
   // when held}}; compounding follows from the kind and is not written.

@@ -16,13 +16,22 @@ namespace {
 // Two, for a run that makes another one on its thread while it lasts.
 constexpr size_t keptListCaches = 2;
 
+uint32_t kindBits(std::span<const AssumptionKind> kinds) {
+  uint32_t bits = 0;
+  for (const AssumptionKind kind : kinds) bits |= 1U << static_cast<unsigned>(kind);
+  return bits;
+}
+
 }  // namespace
 
 RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached)
     : generators_(std::move(generators)),
       cached_(cached),
       allGeneratorsPure_(std::ranges::all_of(
-          generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })) {
+          generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })),
+      listsByYear_(cached && std::ranges::all_of(generators_, [](const AssumptionGeneratorPtr& generator) {
+                     return generator->keepsOneValueAYear();
+                   })) {
   for (const AssumptionGeneratorPtr& generator : generators_) {
     byKind_[static_cast<size_t>(generator->assumptionType())] = {.generator = generator.get(),
                                                                  .constant = generator->isConstant(),
@@ -66,6 +75,10 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     generateAssumptionsInto(generators_, date, timeSpan, buffer_);
     return buffer_;
   }
+  if (listsByYear_ && date.isUtc()) {
+    const std::vector<FinancialAssumption>* kept = keptYearList(date);
+    return kept != nullptr ? *kept : newYearList(date, timeSpan);
+  }
   // The holdings valued at one checkpoint ask for the same date and span one after another.
   if (lastList_.values && date.microsecondsSinceEpoch() == lastList_.dateMicros && timeSpan.unit == lastList_.unit &&
       timeSpan.numOfUnits == lastList_.numOfUnits) {
@@ -96,12 +109,23 @@ RunAssumptions::ListCache::iterator RunAssumptions::rememberList(const CacheKey&
   return listCache_->insert(std::move(entry)).position;
 }
 
-const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std::span<const AssumptionKind> kinds,
-                                                                            const DateTime& date,
-                                                                            const TimeSpan& timeSpan) {
+const std::vector<FinancialAssumption>& RunAssumptions::newYearList(const DateTime& date, const TimeSpan& timeSpan) {
+  const size_t older = 1 - newerYearList_;
+  YearList& list = yearLists_[older];
+  // Held by no year while the generators are asked: one that throws leaves no list behind.
+  list.year = {};
+  generateAssumptionsInto(generators_, date, timeSpan, list.values);
+  list.year = utcYearSpan(date.year());
+  newerYearList_ = older;
+  return list.values;
+}
+
+const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(std::span<const AssumptionKind> kinds,
+                                                                      const DateTime& date, const TimeSpan& timeSpan) {
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
+  const uint32_t askedKinds = kindBits(kinds);
   for (const ConstantKinds& constant : constantKindSets_) {
-    if (std::ranges::equal(constant.kinds, kinds)) return constant.values;
+    if (constant.kinds == askedKinds) return constant.values;
   }
   buffer_.clear();
   bool allConstant = true;
@@ -119,7 +143,7 @@ const std::vector<FinancialAssumption>& RunAssumptions::assumptionsForKinds(std:
   if (!allConstant || constantKindSets_.size() >= maxConstantKindSets) return buffer_;
   // Room for every set at once: a list handed out keeps its address.
   if (constantKindSets_.empty()) constantKindSets_.reserve(maxConstantKindSets);
-  constantKindSets_.push_back({.kinds = {kinds.begin(), kinds.end()}, .values = buffer_});
+  constantKindSets_.push_back({.kinds = askedKinds, .values = buffer_});
   return constantKindSets_.back().values;
 }
 
@@ -131,6 +155,7 @@ std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(Assu
     if (!source.value) source.value = generator->generate(date, timeSpan);
     return source.value;
   }
+  if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return lastAssumptionOfType(*kept, type);
   if (source.keepsItsValues) return generator->generate(date, timeSpan);
   if (!cached_) {
     if (generator == nullptr) return std::nullopt;

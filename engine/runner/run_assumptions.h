@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/base/utc_year_span.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/plan/time_span.h"
@@ -28,18 +29,23 @@ class RunAssumptions {
   RunAssumptions& operator=(const RunAssumptions&) = delete;
 
   // Every generator's value, in generator order. Uncached, the list lives in a buffer of the run
-  // that the next call of this or assumptionsForKinds overwrites.
+  // that the next call of this or assumptionsForKinds overwrites. Cached with generators that each
+  // keep one value a year, a UTC date's list is its year's, kept until two other years are asked.
   const std::vector<FinancialAssumption>& generateAssumptions(const DateTime& date, const TimeSpan& timeSpan);
   // Enough values to look up the last one of each of `kinds` as generateAssumptions would give
   // it: when every generator is pure, only the last generator of each kind is asked, into
   // the run's buffer, and a constant one only once a run; otherwise generateAssumptions. Kinds
   // whose generators are all constant get a list of their own, kept for the rest of the run.
+  // Inline: every valuation of a holding asks, and a kept list of the year answers nearly all.
   const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
-                                                              const DateTime& date, const TimeSpan& timeSpan);
-  // The last generator of `type`; a remembered list for the date and span answers first,
-  // also when it lacks the kind. A generator that gives one value for every date and span is
-  // asked once a run, and one that keeps its values is asked straight: either answers as the
-  // remembered values would.
+                                                              const DateTime& date, const TimeSpan& timeSpan) {
+    if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return *kept;
+    return askedForKinds(kinds, date, timeSpan);
+  }
+  // The last generator of `type`; a remembered list for the date and span, or of the date's
+  // year, answers first, also when it lacks the kind. A generator that gives one value for every
+  // date and span is asked once a run, and one that keeps its values is asked straight: either
+  // answers as the remembered values would.
   std::optional<FinancialAssumption> generateAssumptionByType(AssumptionKind type, const DateTime& date,
                                                               const TimeSpan& timeSpan);
   // The inflation value for a span ending at `time`; none without an inflation generator.
@@ -84,9 +90,15 @@ class RunAssumptions {
     double numOfUnits = 0;
     const std::vector<FinancialAssumption>* values = nullptr;
   };
+  // The values of every generator for the UTC dates of one year; none until they are all given.
+  struct YearList {
+    UtcYearSpan year;
+    std::vector<FinancialAssumption> values;
+  };
   // Kinds asked for together whose generators are all constant, with their values.
   struct ConstantKinds {
-    std::vector<AssumptionKind> kinds;
+    // A bit for each kind: the values answer the look-ups of those kinds in any order.
+    uint32_t kinds;
     std::vector<FinancialAssumption> values;
   };
   static constexpr size_t kindCount = static_cast<size_t>(AssumptionKind::dividendReinvestFlag) + 1;
@@ -96,10 +108,30 @@ class RunAssumptions {
   // Every generator's value for the date and span, remembered under `key` in a spare entry when
   // there is one.
   ListCache::iterator rememberList(const CacheKey& key, const DateTime& date, const TimeSpan& timeSpan);
+  // The list of the UTC date's year when one of the two years asked last is that year.
+  const std::vector<FinancialAssumption>* keptYearList(const DateTime& date) {
+    if (!listsByYear_ || !date.isUtc()) return nullptr;
+    const int64_t micros = date.microsecondsSinceEpoch();
+    for (size_t i = 0; i < yearLists_.size(); ++i) {
+      if (yearLists_[i].year.contains(micros)) {
+        newerYearList_ = i;
+        return &yearLists_[i].values;
+      }
+    }
+    return nullptr;
+  }
+  // The list of a UTC date's year that neither of the two years asked last is, generated in place
+  // of the one of them asked longer ago.
+  const std::vector<FinancialAssumption>& newYearList(const DateTime& date, const TimeSpan& timeSpan);
+  // assumptionsForKinds when no kept list of the year answers.
+  const std::vector<FinancialAssumption>& askedForKinds(std::span<const AssumptionKind> kinds, const DateTime& date,
+                                                        const TimeSpan& timeSpan);
 
   std::vector<AssumptionGeneratorPtr> generators_;
   bool cached_;
   bool allGeneratorsPure_;
+  // Cached, and every generator keeps one value a year.
+  bool listsByYear_;
   // The rate of the last inflation generator when that rate is fixed.
   std::optional<double> fixedInflationRate_;
   // By kind, indexed by its number.
@@ -111,6 +143,9 @@ class RunAssumptions {
   std::unique_ptr<ListCache> listCache_;
   std::vector<ListCache::node_type> spareLists_;
   LastList lastList_;
+  // A run moves from year to year, and back across a year's end: two years serve it.
+  std::array<YearList, 2> yearLists_;
+  size_t newerYearList_ = 0;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
 };
 

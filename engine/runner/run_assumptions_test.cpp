@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/base/global_random.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/random_assumption_generators.h"
@@ -304,6 +305,27 @@ TEST(RunAssumptionsTest, ForKindsKeepsEachSetOfConstantKindsApart) {
   EXPECT_EQ(bond->calls, 4);
 }
 
+// Sets of constant kinds that share a kind each keep their own values; a set asked in another
+// order reads the values of the same set.
+TEST(RunAssumptionsTest, ForKindsTellsSetsOfConstantKindsByTheirKinds) {
+  const auto growth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.02, true, true);
+  const auto dividend = std::make_shared<CountingGenerator>(AssumptionKind::dividendYield, 0.04, true, true);
+  const auto bond = std::make_shared<CountingGenerator>(AssumptionKind::bondYield, 0.05, true, true);
+  RunAssumptions assumptions(planWith({growth, dividend, bond}).assumptionGenerators, false);
+  constexpr std::array stockKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+  constexpr std::array bondKinds{AssumptionKind::dividendYield, AssumptionKind::bondYield};
+  constexpr std::array stockKindsTheOtherWay{AssumptionKind::capitalGrowthRate, AssumptionKind::dividendYield};
+  const DateTime june = DateTime::utc(2026, 6, 30);
+  expectDividendThenGrowth(assumptions.assumptionsForKinds(stockKinds, june, TimeSpan::month()));
+  const std::vector<FinancialAssumption>& bondValues =
+      assumptions.assumptionsForKinds(bondKinds, june, TimeSpan::month());
+  ASSERT_EQ(bondValues.size(), 2u);
+  EXPECT_EQ(bondValues[0].kind, AssumptionKind::dividendYield);
+  EXPECT_EQ(bondValues[1].kind, AssumptionKind::bondYield);
+  EXPECT_EQ(bondValues[1].annualRate, 0.05);
+  expectDividendThenGrowth(assumptions.assumptionsForKinds(stockKindsTheOtherWay, june, TimeSpan::month()));
+}
+
 // One generator that may draw from a random source: every generator is asked, in plan order, as
 // often as before.
 TEST(RunAssumptionsTest, ForKindsAsksEveryGeneratorWhenOneIsNotPure) {
@@ -320,6 +342,76 @@ TEST(RunAssumptionsTest, ForKindsAsksEveryGeneratorWhenOneIsNotPure) {
   assumptions.assumptionsForKinds(kinds, june, TimeSpan::month());
   EXPECT_EQ(growth->calls, 2);
   EXPECT_EQ(drawn->calls, 2);
+}
+
+// Random generators keep one rate a year: a run remembers each year's list, and its lists and
+// draws are those of a run that remembers one list for each date and span. The asks go back and
+// forth across years' ends, with a rate asked straight between them.
+TEST(RunAssumptionsTest, ListsOfAYearAreThoseOfEachDateAndSpan) {
+  struct Ask {
+    DateTime date;
+    TimeSpan span;
+  };
+  const std::vector<Ask> asks{
+      {DateTime::utc(2026, 12, 31, 23, 59, 59, 999), TimeSpan::year()},
+      {DateTime::utc(2027, 1, 1), TimeSpan::month()},
+      {DateTime::utc(2026, 6, 30), TimeSpan::month()},
+      {DateTime::utc(2027, 3, 31), TimeSpan::quarter()},
+      {DateTime::utc(2028, 1, 31), TimeSpan::month()},
+      {DateTime::utc(2026, 1, 1), TimeSpan::year()},
+      {DateTime::utc(2029, 12, 31), TimeSpan::year()},
+      {DateTime::utc(2028, 2, 29), TimeSpan::month()},
+  };
+  // Every value of every list, from fresh generators drawing from one seed; after the second
+  // list, a rate of a year whose list is kept and a bond yield rate of 2028, before any list of
+  // 2028, are asked straight.
+  const auto values = [&](bool forgetful) {
+    std::vector<AssumptionGeneratorPtr> generators{std::make_shared<RandomInflationGenerator>(0.03, 0.02),
+                                                   std::make_shared<ConstantCashInterestRateGenerator>(0.01),
+                                                   std::make_shared<RandomCapitalGrowthRateGenerator>(0.06, 0.15),
+                                                   std::make_shared<RandomBondYieldGenerator>(0.04, 0.05)};
+    if (forgetful) {
+      for (AssumptionGeneratorPtr& generator : generators) generator = std::make_shared<ForgetfulGenerator>(generator);
+    }
+    GlobalRandom::instance().setSeed(11);
+    RunAssumptions assumptions(planWith(generators).assumptionGenerators, true);
+    std::vector<double> rates;
+    for (size_t i = 0; i < asks.size(); ++i) {
+      for (const FinancialAssumption& value : assumptions.generateAssumptions(asks[i].date, asks[i].span)) {
+        rates.push_back(value.annualRate);
+      }
+      if (i == 1) {
+        rates.push_back(assumptions
+                            .generateAssumptionByType(AssumptionKind::capitalGrowthRate, DateTime::utc(2026, 3, 31),
+                                                      TimeSpan::quarter())
+                            ->annualRate);
+        rates.push_back(
+            assumptions
+                .generateAssumptionByType(AssumptionKind::bondYield, DateTime::utc(2028, 6, 30), TimeSpan::month())
+                ->annualRate);
+      }
+    }
+    GlobalRandom::instance().reset();
+    return rates;
+  };
+  const std::vector<double> byYear = values(false);
+  ASSERT_EQ(byYear.size(), 4 * asks.size() + 2);
+  EXPECT_EQ(byYear, values(true));
+  // The inflation rates of 2026 and 2027 differ: a list of the wrong year would show.
+  EXPECT_NE(byYear[0], byYear[4]);
+}
+
+// A generator that throws for a year leaves no list of that year: it is asked again and throws
+// again.
+TEST(RunAssumptionsTest, AYearWhoseValueThrowsKeepsNoList) {
+  const auto growth = std::make_shared<ConstantCapitalGrowthRateGenerator>(0.02);
+  // A bond total return of -200 % every year, which the bond kind refuses.
+  const auto bond = std::make_shared<RandomBondYieldGenerator>(-2.0, 0.0);
+  RunAssumptions assumptions(planWith({growth, bond}).assumptionGenerators, true);
+  for (int ask = 0; ask < 2; ++ask) {
+    EXPECT_THROW(assumptions.generateAssumptions(DateTime::utc(2026, 6, 30), TimeSpan::month()), ArgumentError)
+        << "ask " << ask;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,18 @@ HistoricalDividendYieldGenerator::HistoricalDividendYieldGenerator(std::shared_p
 }
 
 FinancialAssumption HistoricalDividendYieldGenerator::generate(const DateTime& date, const TimeSpan& timeSpan) {
+  if (!last_ || last_->dateMicros != date.microsecondsSinceEpoch() || last_->dateIsUtc != date.isUtc() ||
+      last_->unit != timeSpan.unit || last_->numOfUnits != timeSpan.numOfUnits) {
+    last_ = LastPeriod{.dateMicros = date.microsecondsSinceEpoch(),
+                       .dateIsUtc = date.isUtc(),
+                       .unit = timeSpan.unit,
+                       .numOfUnits = timeSpan.numOfUnits,
+                       .yield = yieldOver(date, timeSpan)};
+  }
+  return FinancialAssumption::dividendYield(last_->yield);
+}
+
+double HistoricalDividendYieldGenerator::yieldOver(const DateTime& date, const TimeSpan& timeSpan) {
   const auto [startK, endK] = mapping_.historicalWindow(date, timeSpan);
   MonthlyDividendYieldIndex::Aggregate total;
   mapping_.path().visitSegments(startK, endK, [&](int64_t first, int64_t last) {
@@ -26,8 +38,7 @@ FinancialAssumption HistoricalDividendYieldGenerator::generate(const DateTime& d
     total.count += part.count;
     total.sum += part.sum;
   });
-  const double yield = total.count > 0 ? total.sum / static_cast<double>(total.count) : fallbackDividendYield_;
-  return FinancialAssumption::dividendYield(yield);
+  return total.count > 0 ? total.sum / static_cast<double>(total.count) : fallbackDividendYield_;
 }
 
 }  // namespace kestrova::engine

@@ -64,6 +64,23 @@ TEST(HistoricalWindowMappingTest, CoversTheHistoricalMonthsThatAPeriodTouches) {
   }
 }
 
+// Generators of one path that count from different plan starts each get their own window of a
+// period, asked one after the other.
+TEST(HistoricalWindowMappingTest, EachPlanStartGetsItsOwnWindowOnASharedPath) {
+  const auto path = pathOnOneMonth(january2001);
+  const HistoricalWindowMapping fromPlanStart(path, planStart);
+  const HistoricalWindowMapping fromAYearLater(path, DateTime::utc(2031, 1, 1));
+  const DateTime end = DateTime::utc(2031, 12, 31);
+  for (int round = 0; round < 2; ++round) {
+    const HistoricalWindow first = fromPlanStart.historicalWindow(end, TimeSpan::year());
+    EXPECT_EQ(first.startK, 12) << "round " << round;
+    EXPECT_EQ(first.endK, 23) << "round " << round;
+    const HistoricalWindow later = fromAYearLater.historicalWindow(end, TimeSpan::year());
+    EXPECT_EQ(later.startK, 0) << "round " << round;
+    EXPECT_EQ(later.endK, 11) << "round " << round;
+  }
+}
+
 // January to December 2001: the stock return is 10 % in May and 0 otherwise, the bond return
 // 1 % in August, the dividend yield 2 % every month.
 void writeOneYearOfReturns(const TempHistoricalDatasetFolder& temp) {
@@ -139,6 +156,42 @@ TEST(HistoricalPerformanceGeneratorsTest, AWindowWithoutDividendYieldsTakesTheFa
   EXPECT_EQ(dividends->generate(date, TimeSpan::year()).annualRate, 0.015);
   // The fallback yield is taken out of the total return 1.01^12.
   EXPECT_NEAR(stocks.generate(date, TimeSpan::year()).annualRate, std::pow(1.01 / (1 + 0.015 / 12), 12) - 1, 1e-12);
+}
+
+// A generator asked for period after period gives each the yield a generator asked for that
+// period alone gives: asks that share their date or their span with the one before still get
+// their own period's yield. The yield of 2001's month m is m %.
+TEST(HistoricalPerformanceGeneratorsTest, EachPeriodGetsItsOwnDividendYield) {
+  const TempHistoricalDatasetFolder temp;
+  std::string text = "YYYY-MM,sp500,sp500_dividend_yield\n";
+  for (int month = 1; month <= 12; ++month) {
+    text += "2001-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + ",0," +
+            std::to_string(month / 100.0) + "\n";
+  }
+  temp.writePerformance(text);
+  const auto path = pathInOneBlock(12);
+  struct Ask {
+    DateTime date;
+    TimeSpan span;
+  };
+  const std::vector<Ask> asks{
+      {DateTime::utc(2030, 12, 31), TimeSpan::year()},    {DateTime::utc(2030, 12, 31), TimeSpan::month()},
+      {DateTime::utc(2030, 11, 30), TimeSpan::month()},   {DateTime::utc(2030, 11, 30), TimeSpan::quarter()},
+      {DateTime::utc(2030, 11, 30), TimeSpan::quarter()}, {DateTime::utc(2030, 12, 31), TimeSpan::year()},
+  };
+  HistoricalDividendYieldGenerator asked(path, planStart, 0.0, temp.folder());
+  std::vector<double> yields;
+  for (const Ask& ask : asks) {
+    const double yield = asked.generate(ask.date, ask.span).annualRate;
+    HistoricalDividendYieldGenerator alone(path, planStart, 0.0, temp.folder());
+    EXPECT_EQ(yield, alone.generate(ask.date, ask.span).annualRate)
+        << ask.date.toIso8601String() << " " << ask.span.toString();
+    yields.push_back(yield);
+  }
+  // Twelve months sample each month of 2001 once: (1 + ... + 12) / 12 %.
+  EXPECT_NEAR(yields[0], 0.065, 1e-15);
+  // Each ask's period differs from the one before, so a yield kept too long would show.
+  for (size_t i = 1; i < 4; ++i) EXPECT_NE(yields[i], yields[i - 1]) << "ask " << i;
 }
 
 TEST(HistoricalPerformanceGeneratorsTest, RefusesAMixThatWouldSilentlyEarnNothing) {

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/plan/time_span.h"
 #include "engine/simulation/historical_cpi_dataset.h"
 
 namespace kestrova::engine {
+
+// The path months a period of the plan maps to.
+struct HistoricalWindow {
+  int64_t startK;
+  int64_t endK;
+};
 
 // One resampled market history: every month of a plan (path month 0 is the plan's start month)
 // and a short prehistory before it mapped onto a month of a dataset window of `datasetMonths`
@@ -51,6 +59,19 @@ class HistoricalPath {
   // nearest month; StateError "CPI data not available for month index <month>" without one.
   double cpiRatio(int64_t from, int64_t to, const CpiDataset& cpi);
 
+  // The window of a period worked out last by a generator of the path, with what it was worked
+  // out from: the period's end and length, and the plan's start.
+  struct KeptWindow {
+    int64_t dateMicros;
+    bool dateIsUtc;
+    TimeUnit unit;
+    double numOfUnits;
+    int64_t startMicros;
+    bool startIsUtc;
+    HistoricalWindow window;
+  };
+  std::optional<KeptWindow>& keptWindow() { return keptWindow_; }
+
  private:
   HistoricalPath(std::vector<int64_t> segmentStarts, std::vector<int64_t> segmentSources, int64_t datasetMinMonthIndex,
                  int64_t datasetMonths);
@@ -64,6 +85,7 @@ class HistoricalPath {
   int64_t datasetMonths_;
   int64_t anchorMonthIndex_ = 0;
   size_t lastSegmentIndex_ = 0;
+  std::optional<KeptWindow> keptWindow_;
 };
 
 template <typename Visitor>

@@ -1,6 +1,7 @@
 #include "engine/simulation/historical_window_mapping.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/base/numbers.h"
 
@@ -8,13 +9,13 @@ namespace kestrova::engine {
 namespace {
 
 // The calendar months from `from`'s month to `to`'s month, both counted.
-int64_t elapsedMonths(const DateTime& from, const DateTime& to) {
-  return (to.year() - from.year()) * 12 + (to.month() - from.month()) + 1;
+int64_t elapsedMonths(const civil::Date& from, const civil::Date& to) {
+  return (to.year - from.year) * 12 + (to.month - from.month) + 1;
 }
 
 // The first day (UTC) of the month `months` months after `date`'s month.
-DateTime addMonths(const DateTime& date, int64_t months) {
-  return DateTime::utc(date.year(), date.month() + months);
+DateTime addMonths(const civil::Date& date, int64_t months) {
+  return DateTime::utc(date.year, date.month + months);
 }
 
 bool isWholeYears(const TimeSpan& timeSpan) {
@@ -22,9 +23,10 @@ bool isWholeYears(const TimeSpan& timeSpan) {
          timeSpan.numOfUnits == std::floor(timeSpan.numOfUnits);
 }
 
-// The start, on the historical calendar, of a period that ends on the day `periodEnd`.
-DateTime periodStartDate(const DateTime& periodEnd, const TimeSpan& timeSpan) {
-  if (isWholeYears(timeSpan)) return addMonths(periodEnd, 1 - 12 * toInt64Checked(timeSpan.numOfUnits));
+// The start, on the historical calendar, of a period that ends on the day `periodEnd`, whose
+// calendar date is `periodEndDate`.
+DateTime periodStartDate(const DateTime& periodEnd, const civil::Date& periodEndDate, const TimeSpan& timeSpan) {
+  if (isWholeYears(timeSpan)) return addMonths(periodEndDate, 1 - 12 * toInt64Checked(timeSpan.numOfUnits));
   const int64_t days = roundToInt64(spanInYears(timeSpan) * 365.25);
   return periodEnd.subtract(DateTime::Duration(days * DateTime::microsecondsPerDay));
 }
@@ -42,11 +44,29 @@ double spanInYears(const TimeSpan& timeSpan) {
 }
 
 HistoricalWindow HistoricalWindowMapping::historicalWindow(const DateTime& date, const TimeSpan& timeSpan) const {
-  const int64_t endMonths = elapsedMonths(startDate_, date);
+  std::optional<HistoricalPath::KeptWindow>& kept = path_->keptWindow();
+  if (!kept || kept->dateMicros != date.microsecondsSinceEpoch() || kept->dateIsUtc != date.isUtc() ||
+      kept->unit != timeSpan.unit || kept->numOfUnits != timeSpan.numOfUnits ||
+      kept->startMicros != startDate_.microsecondsSinceEpoch() || kept->startIsUtc != startDate_.isUtc()) {
+    kept = HistoricalPath::KeptWindow{.dateMicros = date.microsecondsSinceEpoch(),
+                                      .dateIsUtc = date.isUtc(),
+                                      .unit = timeSpan.unit,
+                                      .numOfUnits = timeSpan.numOfUnits,
+                                      .startMicros = startDate_.microsecondsSinceEpoch(),
+                                      .startIsUtc = startDate_.isUtc(),
+                                      .window = workedOutWindow(date, timeSpan)};
+  }
+  return kept->window;
+}
+
+HistoricalWindow HistoricalWindowMapping::workedOutWindow(const DateTime& date, const TimeSpan& timeSpan) const {
+  const int64_t endMonths = elapsedMonths(startCalendarDate_, date.calendarDate());
   // The last day of the historical month of path month endMonths - 1.
   const DateTime periodEnd =
-      addMonths(path_->anchorDate(), endMonths).subtract(DateTime::Duration(DateTime::microsecondsPerDay));
-  const int64_t spanMonths = elapsedMonths(periodStartDate(periodEnd, timeSpan), periodEnd);
+      addMonths(anchorCalendarDate_, endMonths).subtract(DateTime::Duration(DateTime::microsecondsPerDay));
+  const civil::Date periodEndDate = periodEnd.calendarDate();
+  const int64_t spanMonths =
+      elapsedMonths(periodStartDate(periodEnd, periodEndDate, timeSpan).calendarDate(), periodEndDate);
   return {endMonths - spanMonths, endMonths - 1};
 }
 
