@@ -164,14 +164,15 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state,
   const int64_t year = time.toUtc().year();
   const UsaBreakdownPreview preview = run.taxProcessorManager().usaBreakdownPreview(year);
   if (!preview.breakdown) return {};
+  // The cap first: once the sources are spent it is under a dollar, and the room costs a search.
+  const int64_t maximum =
+      resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
+  if (maximum < 1) return {};
   const FederalOrdinaryBracketRoomPreview room =
       preview.calculator->previewAdditionalOrdinaryIncomeToBracketTop(preview.breakdown, year, strategy.targetTopRate);
   if (!room.projectedTargetBracketCeiling) return {};
   const bool openTop = std::isinf(*room.projectedTargetBracketCeiling);
   const double ceiling = std::floor(*room.projectedTargetBracketCeiling);
-  const int64_t maximum =
-      resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
-  if (maximum < 1) return {};
 
   RothCandidateEvaluator evaluator(run, state, time, conversion, preview.calculator);
   const auto settlementOf = [&](int64_t candidate) -> const TaxSettlementPreview& {
