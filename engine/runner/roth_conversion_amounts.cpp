@@ -162,12 +162,13 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state,
                                                const FillBracketRothConversion& strategy,
                                                const ValidatedRothConversion& conversion) {
   const int64_t year = time.toUtc().year();
-  const UsaBreakdownPreview preview = run.taxProcessorManager().usaBreakdownPreview(year);
-  if (!preview.breakdown) return {};
-  // The cap first: once the sources are spent it is under a dollar, and the room costs a search.
+  // The cap first: once the sources are spent it is under a dollar, and the year's breakdown and
+  // the room's search cost far more.
   const int64_t maximum =
       resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
   if (maximum < 1) return {};
+  const UsaBreakdownPreview preview = run.taxProcessorManager().usaBreakdownPreview(year);
+  if (!preview.breakdown) return {};
   const FederalOrdinaryBracketRoomPreview room =
       preview.calculator->previewAdditionalOrdinaryIncomeToBracketTop(preview.breakdown, year, strategy.targetTopRate);
   if (!room.projectedTargetBracketCeiling) return {};
