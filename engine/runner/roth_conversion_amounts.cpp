@@ -162,6 +162,11 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state,
                                                const FillBracketRothConversion& strategy,
                                                const ValidatedRothConversion& conversion) {
   const int64_t year = time.toUtc().year();
+  // The cap first: once the sources are spent it is under a dollar, and the year's breakdown and
+  // the room's search cost far more.
+  const int64_t maximum =
+      resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
+  if (maximum < 1) return {};
   const UsaBreakdownPreview preview = run.taxProcessorManager().usaBreakdownPreview(year);
   if (!preview.breakdown) return {};
   const FederalOrdinaryBracketRoomPreview room =
@@ -169,9 +174,6 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state,
   if (!room.projectedTargetBracketCeiling) return {};
   const bool openTop = std::isinf(*room.projectedTargetBracketCeiling);
   const double ceiling = std::floor(*room.projectedTargetBracketCeiling);
-  const int64_t maximum =
-      resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
-  if (maximum < 1) return {};
 
   RothCandidateEvaluator evaluator(run, state, time, conversion, preview.calculator);
   const auto settlementOf = [&](int64_t candidate) -> const TaxSettlementPreview& {

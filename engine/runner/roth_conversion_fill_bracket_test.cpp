@@ -84,6 +84,19 @@ TEST_F(FillBracketTest, AfterTheConversionTheYearsTaxableOrdinaryIncomeSitsJustB
   EXPECT_GE(*settlement.taxableOrdinaryIncome, 39'998);
 }
 
+TEST_F(FillBracketTest, ACapUnderADollarConvertsNothingAndPricesNoCandidate) {
+  // Room of 25,000 in the bracket, but the cap floors to 0 whole dollars.
+  const FillCase c{.name = "", .cap = 0.99, .amount = 0};
+  const TestRun run = runFor(c);
+  RunState state = seededRunState(*run, false);
+  recordTaxedWage(*run, c.wage);
+  const auto fill = strategy(c);
+  const RothConversionAmountDecision decision =
+      computeRothConversionAmount(*run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill));
+  EXPECT_DOUBLE_EQ(decision.amount, 0);
+  EXPECT_EQ(decision.candidatesEvaluated, 0);
+}
+
 TEST_F(FillBracketTest, ConvertsNothingWithoutTheUnitedStatesCalculatorOrTheYearsRecords) {
   const FillCase c{.name = "", .amount = 0};
   const auto fill = strategy(c);
