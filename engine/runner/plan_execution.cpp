@@ -780,23 +780,29 @@ void PlanExecution::captureRmdPriorYearEndBalances() {
 template <typename NewValue>
 void PlanExecution::moveCash(EntityHandle handle, const DateTime& time, NewValue newValue) {
   const std::string& id = state_.entities.id(handle);
-  const EntityPtr holding = state_.entities.entity(handle);
+  const Entity& fields = state_.entities.fields(handle);
   const DateTime* last = state_.entities.lastValued(handle);
-  const DateTime from = last != nullptr ? *last
-                                        : runner_.initialPeriodStart(
-                                              *holding, time, runner_.scheduledFrequencyFor(holding->eventFrequency));
-  const std::vector<EntityPtr> results = context_.runByOneEvent(holding, from, time);
-  EntityPtr advanced = holding;
-  for (const EntityPtr& result : results) {
-    if (result->id == id) advanced = result;
-  }
-  const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
-  const double value = newValue(advancedHolding.value);
-  // Mostly nothing accrues and the holding comes back as the entry has it: only its value moves.
-  if (advanced == holding) {
-    state_.entities.setValue(handle, value);
+  const DateTime from =
+      last != nullptr ? *last
+                      : runner_.initialPeriodStart(fields, time, runner_.scheduledFrequencyFor(fields.eventFrequency));
+  std::vector<EntityPtr> results;
+  // Mostly nothing accrues: only the value moves, and the entry is not made an entity for it.
+  if (!context_.accruesByOneEvent(fields, from, time)) {
+    state_.entities.setValue(handle, newValue(state_.entities.value(handle)));
   } else {
-    state_.entities.insertOrAssign(handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = value})));
+    const EntityPtr holding = state_.entities.entity(handle);
+    results = context_.runByOneEvent(holding, from, time);
+    EntityPtr advanced = holding;
+    for (const EntityPtr& result : results) {
+      if (result->id == id) advanced = result;
+    }
+    const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
+    const double value = newValue(advancedHolding.value);
+    if (advanced == holding) {
+      state_.entities.setValue(handle, value);
+    } else {
+      state_.entities.insertOrAssign(handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = value})));
+    }
   }
   state_.entities.setLastValued(handle, time);
   for (const EntityPtr& derived : results) {
