@@ -314,8 +314,9 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
     adjustForInflationAt(event->time);
     throw;
   }
-  if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual && !runner_.isReplayedPast(event->time) &&
-      isOutOfFunds(state_)) {
+  // Funds first: without a value below zero it answers at once, and most events then check nothing else.
+  if (!terminated_ && isOutOfFunds(state_) && event->kind() != PlanEventKind::intervalAccrual &&
+      !runner_.isReplayedPast(event->time)) {
     ++stats_.terminationCount;
     ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
     terminateDueToInsufficientFunds(event->time);
