@@ -420,12 +420,17 @@ bool isFlow(const Entity& entity) {
 
 }  // namespace
 
+// Both kinds are handed on with nothing left to do here, so that this needs no frame of its own.
 void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   ++stats_.checkpointEvents;
   if (isFlow(*event.entity)) {
     processFlowCheckPoint(event);
-    return;
+  } else {
+    processHoldingCheckPoint(event);
   }
+}
+
+[[gnu::noinline]] void PlanExecution::processHoldingCheckPoint(const CheckPointEvent& event) {
   ++stats_.entityCheckpointEvents;
   ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
   stats_.derivedEntities += handleCheckPointEvent(context_, state_, event);
