@@ -314,8 +314,9 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
     adjustForInflationAt(event->time);
     throw;
   }
-  if (!terminated_ && event->kind() != PlanEventKind::intervalAccrual && !runner_.isReplayedPast(event->time) &&
-      isOutOfFunds(state_)) {
+  // Funds first: without a value below zero it answers at once, and most events then check nothing else.
+  if (!terminated_ && isOutOfFunds(state_) && event->kind() != PlanEventKind::intervalAccrual &&
+      !runner_.isReplayedPast(event->time)) {
     ++stats_.terminationCount;
     ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
     terminateDueToInsufficientFunds(event->time);
@@ -419,12 +420,17 @@ bool isFlow(const Entity& entity) {
 
 }  // namespace
 
+// Both kinds are handed on with nothing left to do here, so that this needs no frame of its own.
 void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   ++stats_.checkpointEvents;
   if (isFlow(*event.entity)) {
     processFlowCheckPoint(event);
-    return;
+  } else {
+    processHoldingCheckPoint(event);
   }
+}
+
+[[gnu::noinline]] void PlanExecution::processHoldingCheckPoint(const CheckPointEvent& event) {
   ++stats_.entityCheckpointEvents;
   ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
   stats_.derivedEntities += handleCheckPointEvent(context_, state_, event);
@@ -780,23 +786,29 @@ void PlanExecution::captureRmdPriorYearEndBalances() {
 template <typename NewValue>
 void PlanExecution::moveCash(EntityHandle handle, const DateTime& time, NewValue newValue) {
   const std::string& id = state_.entities.id(handle);
-  const EntityPtr holding = state_.entities.entity(handle);
+  const Entity& fields = state_.entities.fields(handle);
   const DateTime* last = state_.entities.lastValued(handle);
-  const DateTime from = last != nullptr ? *last
-                                        : runner_.initialPeriodStart(
-                                              *holding, time, runner_.scheduledFrequencyFor(holding->eventFrequency));
-  const std::vector<EntityPtr> results = context_.runByOneEvent(holding, from, time);
-  EntityPtr advanced = holding;
-  for (const EntityPtr& result : results) {
-    if (result->id == id) advanced = result;
-  }
-  const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
-  const double value = newValue(advancedHolding.value);
-  // Mostly nothing accrues and the holding comes back as the entry has it: only its value moves.
-  if (advanced == holding) {
-    state_.entities.setValue(handle, value);
+  const DateTime from =
+      last != nullptr ? *last
+                      : runner_.initialPeriodStart(fields, time, runner_.scheduledFrequencyFor(fields.eventFrequency));
+  std::vector<EntityPtr> results;
+  // Mostly nothing accrues: only the value moves, and the entry is not made an entity for it.
+  if (!context_.accruesByOneEvent(fields, from, time)) {
+    state_.entities.setValue(handle, newValue(state_.entities.value(handle)));
   } else {
-    state_.entities.insertOrAssign(handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = value})));
+    const EntityPtr holding = state_.entities.entity(handle);
+    results = context_.runByOneEvent(holding, from, time);
+    EntityPtr advanced = holding;
+    for (const EntityPtr& result : results) {
+      if (result->id == id) advanced = result;
+    }
+    const auto& advancedHolding = static_cast<const BasicEntity&>(*advanced);
+    const double value = newValue(advancedHolding.value);
+    if (advanced == holding) {
+      state_.entities.setValue(handle, value);
+    } else {
+      state_.entities.insertOrAssign(handle, std::make_shared<BasicEntity>(advancedHolding.copyWith({.value = value})));
+    }
   }
   state_.entities.setLastValued(handle, time);
   for (const EntityPtr& derived : results) {

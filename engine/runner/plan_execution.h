@@ -98,6 +98,8 @@ class PlanExecution {
   void processCheckPoint(const CheckPointEvent& event);
   // processCheckPoint for an income, an expense, or an asset with a loan or an appreciation.
   void processFlowCheckPoint(const CheckPointEvent& event);
+  // processCheckPoint for any other entity, which it values as a holding.
+  void processHoldingCheckPoint(const CheckPointEvent& event);
   void processAutoInvestment(const AutoInvestmentEvent& event);
   void processTax(const TaxEvent& event);
   void terminateDueToInsufficientFunds(const DateTime& time);

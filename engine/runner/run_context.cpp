@@ -70,14 +70,36 @@ void RunContext::applyHouseholdTransition(int64_t year) {
   accounts_.applyHouseholdTransition(setup_.householdLifecycle(), year);
 }
 
-std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to) {
-  DateTime start = setup_.plan().startDate;
-  if (entity->startDate && entity->startDate->isAfter(start)) start = *entity->startDate;
+namespace {
+
+// Where a run by one event of `entity` from `from` starts: not before the plan's start nor the
+// entity's own. None when that is not before `to`.
+std::optional<DateTime> oneEventStart(const FinancialPlanRunner& setup, const Entity& entity, const DateTime& from,
+                                      const DateTime& to) {
+  DateTime start = setup.plan().startDate;
+  if (entity.startDate && entity.startDate->isAfter(start)) start = *entity.startDate;
   if (from.isAfter(start)) start = from;
-  if (!start.isBefore(to)) return {};
+  if (!start.isBefore(to)) return std::nullopt;
+  return start;
+}
+
+// The calculator that advances `entity` over `span`; none when the span holds no time or no
+// calculator values such an entity.
+const FinancialCalculator* calculatorOver(const FinancialPlanRunner& setup, const Entity& entity,
+                                          const TimeSpan& span) {
+  if (!(spanInDays(span) / 365.0 > 0)) return nullptr;
+  return setup.calculators().forEntity(entity);
+}
+
+}  // namespace
+
+std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to) {
+  const std::optional<DateTime> oneEventFrom = oneEventStart(setup_, *entity, from, to);
+  if (!oneEventFrom) return {};
+  const DateTime& start = *oneEventFrom;
   const TimeSpan span = computeYearFractionSpan(start, to);
-  const FinancialCalculator* calculator = setup_.calculators().forEntity(*entity);
-  if (!(spanInDays(span) / 365.0 > 0) || calculator == nullptr) return {entity};
+  const FinancialCalculator* calculator = calculatorOver(setup_, *entity, span);
+  if (calculator == nullptr) return {entity};
   const std::vector<FinancialAssumption>& assumptions = assumptions_.generateAssumptions(to, span);
   if (entity->entityType() != EntityType::stock) {
     return calculator->transformWithTime(entity, span, assumptions, to, start);
@@ -89,6 +111,11 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
     reinvest = flag->isReinvested;
   }
   return setup_.calculators().stock().transformWithReinvestment(entity, span, assumptions, to, reinvest, start);
+}
+
+bool RunContext::accruesByOneEvent(const Entity& entity, const DateTime& from, const DateTime& to) const {
+  const std::optional<DateTime> start = oneEventStart(setup_, entity, from, to);
+  return start && calculatorOver(setup_, entity, computeYearFractionSpan(*start, to)) != nullptr;
 }
 
 // Yearly tax context.

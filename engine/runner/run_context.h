@@ -86,6 +86,9 @@ class RunContext {
   // The entity advanced from `from` (or its own or the plan's later start) to `to`, followed by
   // the entities derived on the way; empty when nothing lies between.
   std::vector<EntityPtr> runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to);
+  // Whether runByOneEvent would run `entity` through its calculator, rather than hand back nothing
+  // or the entity as it is. Reads only its fields: an entry need not be made an entity to ask.
+  bool accruesByOneEvent(const Entity& entity, const DateTime& from, const DateTime& to) const;
 
   // Tax.
   TaxProcessorManager& taxProcessorManager() { return taxProcessorManager_; }

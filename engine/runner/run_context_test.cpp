@@ -49,6 +49,42 @@ TEST(RunContextTest, RunByOneEventAdvancesOnlyWhatLiesBetween) {
   EXPECT_EQ(advanced[1]->id, "c_interest");
 }
 
+TEST(RunContextTest, AccruesByOneEventExactlyWhenTheCalculatorWouldRun) {
+  // The plan starts on 2026-01-01; a cash holding at 3 % has a calculator, an income none.
+  const FinancialPlanRunner setup =
+      runnerWith(planOf(2026, 2030, {{"assumptions", testing::constantAssumptions(0.03, 0.06, 0.03)}}));
+  RunContext run(setup, setup.plan().assumptionGenerators);
+  const auto cash = std::make_shared<BasicEntity>(BasicEntity::cash("c", "Cash", 1000.0));
+  const auto later = std::make_shared<BasicEntity>(cash->copyWith({.startDate = DateTime::utc(2027, 1, 1)}));
+  const auto income =
+      std::make_shared<Income>(IncomeParams{.flow = {.id = "i", .name = "Income", .annualAmount = 100.0}});
+  struct Case {
+    const char* name;
+    EntityPtr entity;
+    DateTime from;
+    DateTime to;
+    bool accrues;
+  };
+  const std::vector<Case> cases = {
+      {"half a year of cash", cash, DateTime::utc(2026, 1, 1), DateTime::utc(2026, 6, 30), true},
+      {"the same instant", cash, DateTime::utc(2026, 6, 30), DateTime::utc(2026, 6, 30), false},
+      // Past midnight the first accrual day is the next one, so the rest of the day holds none.
+      {"later the same day", cash, DateTime::utc(2026, 6, 30, 12), DateTime::utc(2026, 6, 30, 18), false},
+      {"into the next day", cash, DateTime::utc(2026, 6, 29, 12), DateTime::utc(2026, 6, 30, 18), true},
+      {"up to the plan's start", cash, DateTime::utc(2025, 1, 1), DateTime::utc(2026, 1, 1), false},
+      {"from before the plan's start", cash, DateTime::utc(2025, 1, 1), DateTime::utc(2026, 6, 30), true},
+      {"before the holding's start", later, DateTime::utc(2026, 1, 1), DateTime::utc(2026, 6, 30), false},
+      {"no calculator", income, DateTime::utc(2026, 1, 1), DateTime::utc(2026, 6, 30), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run.accruesByOneEvent(*c.entity, c.from, c.to), c.accrues);
+    // Without an accrual the run hands back nothing new: no derived entity, no advanced copy.
+    const std::vector<EntityPtr> results = run.runByOneEvent(c.entity, c.from, c.to);
+    EXPECT_EQ(results.size() > 1 || (results.size() == 1 && results[0] != c.entity), c.accrues);
+  }
+}
+
 UserAccountContext couple() {
   return UserAccountContext::fromJson(Json::parse(R"({"users": [{"id": "alex", "birthYear": 1940},
                                                                 {"id": "sam", "birthYear": 1945}],
