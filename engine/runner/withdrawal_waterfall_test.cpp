@@ -486,15 +486,20 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAnAccountFromTheDayItOpens) {
   EXPECT_DOUBLE_EQ(valueOf(state, "ira_cash_0"), 700);
 }
 
+// A tax-bucket order of the taxable bucket over one brokerage account holding a stock of 1,000.
+TestRun taxableBucketRunner() {
+  ExpenseWithdrawalPolicy policy;
+  policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxable}};
+  return makeWithdrawalRunner(
+      {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
+       .policy = policy});
+}
+
 // The accounts' entries are kept with the targets of a tax-bucket order from one withdrawal to the
 // next; a holding entered into an account in between is drawn on from then on. The stock pays 300
 // of its 1,000, then its other 700 of the next 900, and the new bond the last 200.
 TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAHoldingEnteredIntoAnAccountBetweenWithdrawals) {
-  ExpenseWithdrawalPolicy policy;
-  policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxable}};
-  const auto runner = makeWithdrawalRunner(
-      {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
-       .policy = policy});
+  const auto runner = taxableBucketRunner();
   RunState state = seededRunState(*runner, false);
 
   ASSERT_EQ(withdraw(*runner, state, 300), std::nullopt);
@@ -513,11 +518,7 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAHoldingEnteredIntoAnAccountB
 // stocks of 1,000 each pay 100 each of the first 200; after the first grows to 1,800, they pay
 // 1,800 / 2,700 and 900 / 2,700 of the next 270: 180 and 90.
 TEST(WithdrawalWaterfallTest, TaxBucketOrderSellsKeptHoldingsInProportionToTheirValuesAtEachWithdrawal) {
-  ExpenseWithdrawalPolicy policy;
-  policy.withdrawStrategy = ByTaxBucketWithdrawStrategy{{WithdrawalAccountBucket::taxable}};
-  const auto runner = makeWithdrawalRunner(
-      {.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
-       .policy = policy});
+  const auto runner = taxableBucketRunner();
   RunState state = seededRunState(*runner, false);
   runner->entityAccountResolver().registerEntityAccount("brokerage_stock_1", "brokerage");
   state.entities.insertOrAssign("brokerage_stock_1",
