@@ -16,6 +16,8 @@ namespace {
 // Two, for a run that makes another one on its thread while it lasts.
 constexpr size_t keptListCaches = 2;
 
+static_assert(static_cast<unsigned>(AssumptionKind::dividendReinvestFlag) < 32, "every kind has a bit of a word");
+
 uint32_t kindBits(std::span<const AssumptionKind> kinds) {
   uint32_t bits = 0;
   for (const AssumptionKind kind : kinds) bits |= 1U << static_cast<unsigned>(kind);
