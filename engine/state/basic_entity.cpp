@@ -23,7 +23,7 @@ std::string_view holdingDescription(EntityType type) {
 
 BasicEntity::BasicEntity(EntityType type, std::string id_, std::string name_, double value_, Frequency frequency,
                          EntityPtr generatedFrom_)
-    : Entity(EntityKind::basic, type), meta_{type, holdingDescription(type)} {
+    : Entity(EntityKind::basic, type), description_(holdingDescription(type)) {
   id = std::move(id_);
   name = std::move(name_);
   value = value_;

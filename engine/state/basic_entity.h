@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/state/entity.h"
 
@@ -39,7 +40,7 @@ class BasicEntity : public Entity {
                             EntityPtr generatedFrom = nullptr);
 
   std::shared_ptr<Entity> clone() const override { return std::make_shared<BasicEntity>(*this); }
-  EntityMeta meta() const override { return meta_; }
+  EntityMeta meta() const override { return {entityType(), description_}; }
   Frequency frequency() const { return eventFrequency; }
 
   // Replacing the value keeps the inflation-adjusted value.
@@ -52,7 +53,8 @@ class BasicEntity : public Entity {
               EntityPtr generatedFrom = nullptr);
 
  private:
-  EntityMeta meta_;
+  // The description of meta(); its type is the entity's own.
+  std::string_view description_;
 };
 
 }  // namespace kestrova::engine
