@@ -19,14 +19,8 @@ HistoricalDividendYieldGenerator::HistoricalDividendYieldGenerator(std::shared_p
 }
 
 FinancialAssumption HistoricalDividendYieldGenerator::generate(const DateTime& date, const TimeSpan& timeSpan) {
-  if (!last_ || last_->dateMicros != date.microsecondsSinceEpoch() || last_->dateIsUtc != date.isUtc() ||
-      last_->unit != timeSpan.unit || last_->numOfUnits != timeSpan.numOfUnits) {
-    last_ = LastPeriod{.dateMicros = date.microsecondsSinceEpoch(),
-                       .dateIsUtc = date.isUtc(),
-                       .unit = timeSpan.unit,
-                       .numOfUnits = timeSpan.numOfUnits,
-                       .yield = yieldOver(date, timeSpan)};
-  }
+  const AskedPeriod period = AskedPeriod::of(date, timeSpan);
+  if (!last_ || last_->period != period) last_ = LastPeriod{.period = period, .yield = yieldOver(date, timeSpan)};
   return FinancialAssumption::dividendYield(last_->yield);
 }
 

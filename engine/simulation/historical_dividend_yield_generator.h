@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "engine/plan/financial_assumption_generator.h"
+#include "engine/simulation/asked_period.h"
 #include "engine/simulation/historical_dataset_folder.h"
 #include "engine/simulation/historical_window_mapping.h"
 
@@ -28,10 +28,7 @@ class HistoricalDividendYieldGenerator final : public FinancialAssumptionGenerat
   // The period asked for last and its yield: the run's capital growth generator asks for the
   // yield of each period the run asks this one for.
   struct LastPeriod {
-    int64_t dateMicros;
-    bool dateIsUtc;
-    TimeUnit unit;
-    double numOfUnits;
+    AskedPeriod period;
     double yield;
   };
 

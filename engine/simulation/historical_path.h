@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
-#include "engine/plan/time_span.h"
+#include "engine/simulation/asked_period.h"
 #include "engine/simulation/historical_cpi_dataset.h"
 
 namespace kestrova::engine {
@@ -62,10 +62,7 @@ class HistoricalPath {
   // The window of a period worked out last by a generator of the path, with what it was worked
   // out from: the period's end and length, and the plan's start.
   struct KeptWindow {
-    int64_t dateMicros;
-    bool dateIsUtc;
-    TimeUnit unit;
-    double numOfUnits;
+    AskedPeriod period;
     int64_t startMicros;
     bool startIsUtc;
     HistoricalWindow window;

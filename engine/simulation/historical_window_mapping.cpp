@@ -45,13 +45,10 @@ double spanInYears(const TimeSpan& timeSpan) {
 
 HistoricalWindow HistoricalWindowMapping::historicalWindow(const DateTime& date, const TimeSpan& timeSpan) const {
   std::optional<HistoricalPath::KeptWindow>& kept = path_->keptWindow();
-  if (!kept || kept->dateMicros != date.microsecondsSinceEpoch() || kept->dateIsUtc != date.isUtc() ||
-      kept->unit != timeSpan.unit || kept->numOfUnits != timeSpan.numOfUnits ||
-      kept->startMicros != startDate_.microsecondsSinceEpoch() || kept->startIsUtc != startDate_.isUtc()) {
-    kept = HistoricalPath::KeptWindow{.dateMicros = date.microsecondsSinceEpoch(),
-                                      .dateIsUtc = date.isUtc(),
-                                      .unit = timeSpan.unit,
-                                      .numOfUnits = timeSpan.numOfUnits,
+  const AskedPeriod period = AskedPeriod::of(date, timeSpan);
+  if (!kept || kept->period != period || kept->startMicros != startDate_.microsecondsSinceEpoch() ||
+      kept->startIsUtc != startDate_.isUtc()) {
+    kept = HistoricalPath::KeptWindow{.period = period,
                                       .startMicros = startDate_.microsecondsSinceEpoch(),
                                       .startIsUtc = startDate_.isUtc(),
                                       .window = workedOutWindow(date, timeSpan)};
