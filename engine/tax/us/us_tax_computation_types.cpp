@@ -2,14 +2,18 @@
 
 #include <string>
 
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+
 namespace kestrova::engine {
 
 std::vector<EntityPtr> UsTaxLiabilityQuote::materialize(bool withDetails) const {
-  return build(withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities).entities;
+  const UsTaxEntityOutput output = withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities;
+  return calculator->calculateSettlementFromBreakdown(*breakdown, time, output).entities;
 }
 
 UsTaxExpenseFigures UsTaxLiabilityQuote::materializeFigures() const {
-  return build(UsTaxEntityOutput::withExpenseFigures).expenseFigures;
+  return calculator->calculateSettlementFromBreakdown(*breakdown, time, UsTaxEntityOutput::withExpenseFigures)
+      .expenseFigures;
 }
 
 int64_t IrmaaCoverage::totalCoveredMonths() const {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/base/date_time.h"
 #include "engine/base/json.h"
 #include "engine/base/ordered_map.h"
 #include "engine/state/entity.h"
@@ -14,6 +14,7 @@
 #include "engine/tax/irmaa_assessment_status.h"
 #include "engine/tax/us/us_tax_entity_output.h"
 #include "engine/tax/us/us_tax_expense_figure.h"
+#include "engine/tax/us/usa_income_breakdown.h"
 
 // The intermediate figures of the United States calculator. Plain values: a calculator builds
 // them for one breakdown and year and hands them between its federal, state and local steps.
@@ -109,12 +110,18 @@ struct UsTaxCalculationResult {
   UsTaxExpenseFigures expenseFigures;
 };
 
+class UsTaxRulePackCalculator;
+
 // The figures of an evaluation without its entities; materialize() evaluates again with
 // entities built, on every call, with their details as notes or without, and
-// materializeFigures() with the expenses kept as figures.
+// materializeFigures() with the expenses kept as figures. What it evaluates again is held as
+// plain values: a settlement makes and copies quotes at every trial.
 struct UsTaxLiabilityQuote {
   UsTaxLiabilityFigures figures;
-  std::function<UsTaxCalculationResult(UsTaxEntityOutput output)> build;
+  // Read while the calculator lives (one settlement of one year).
+  const UsTaxRulePackCalculator* calculator = nullptr;
+  UsaIncomeBreakdownPtr breakdown;
+  DateTime time;
 
   std::vector<EntityPtr> materialize(bool withDetails) const;
   UsTaxExpenseFigures materializeFigures() const;

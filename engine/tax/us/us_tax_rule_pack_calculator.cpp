@@ -75,12 +75,8 @@ std::vector<EntityPtr> UsTaxRulePackCalculator::calculateFromBreakdown(const Usa
 
 UsTaxLiabilityQuote UsTaxRulePackCalculator::calculateSettlementQuoteFromBreakdown(
     std::shared_ptr<const UsaIncomeBreakdown> breakdown, const DateTime& time) const {
-  UsTaxLiabilityQuote quote{.figures = evaluate(*breakdown, time, UsTaxEntityOutput::figuresOnly).figures, .build = {}};
-  // The quote is read while its calculator lives (one settlement of one year).
-  quote.build = [this, breakdown = std::move(breakdown), time](UsTaxEntityOutput output) {
-    return evaluate(*breakdown, time, output);
-  };
-  return quote;
+  UsTaxLiabilityFigures figures = evaluate(*breakdown, time, UsTaxEntityOutput::figuresOnly).figures;
+  return {.figures = std::move(figures), .calculator = this, .breakdown = std::move(breakdown), .time = time};
 }
 
 UsTaxCalculationResult UsTaxRulePackCalculator::calculateSettlementFromBreakdown(const UsaIncomeBreakdown& breakdown,
