@@ -17,8 +17,7 @@ bool isLocalJurisdictionSupported(const TaxRulePackRepository& repository, const
 }
 
 TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const TaxRulePack& localPack,
-                                    const TaxEntityCalculation& state,
-                                    std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts) {
+                                    const TaxEntityCalculation& state) {
   const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
   const FederalTaxComputation& computation = evaluation.computation;
   // Every local pack has a pipeline; the reader refuses one without.
@@ -45,8 +44,7 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
   std::optional<TaxDerivedFacts> facts;
   if (!pipeline.subtractions.empty() || !pipeline.exemptions.empty() || !pipeline.credits.empty() ||
       rule.liabilityMethod) {
-    facts = pipelineDerivedFacts(evaluation, localPack, computation.netLongTermCapitalGain, startingIncome,
-                                 lastIncomeTypeAmounts);
+    facts = pipelineDerivedFacts(evaluation, localPack, computation.netLongTermCapitalGain, startingIncome);
     facts->ordinaryIncome = computation.taxableOrdinaryIncome;
     facts->preferentialIncome = computation.taxablePreferentialIncome;
     facts->shortTermCapitalGains = breakdown.shortTermCapitalGains();

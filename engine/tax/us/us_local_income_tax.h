@@ -20,7 +20,6 @@ bool isLocalJurisdictionSupported(const TaxRulePackRepository& repository, const
 // The locality's income tax by its pipeline, after the state's (`state`): the starting income,
 // subtractions and exemptions, the liability and credits.
 TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const TaxRulePack& localPack,
-                                    const TaxEntityCalculation& state,
-                                    std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts);
+                                    const TaxEntityCalculation& state);
 
 }  // namespace kestrova::engine

@@ -71,10 +71,8 @@ class LocalFixture {
                            const TaxEntityCalculation& state, const TaxContext& context = newYorkCityContext()) const {
     const auto calculator = this->calculator(context);
     const StepInputs inputs(*calculator, 2025, taxEvent, std::move(breakdown), computation);
-    std::shared_ptr<const TaxIncomeTypeAmounts> lastIncomeTypeAmounts;
     return calculateLocal(inputs.evaluation(),
-                          *calculator->rulePackForYear(2025, std::string("NY"), std::string("NYC")), state,
-                          lastIncomeTypeAmounts);
+                          *calculator->rulePackForYear(2025, std::string("NY"), std::string("NYC")), state);
   }
 
  private:

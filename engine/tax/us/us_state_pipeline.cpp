@@ -124,8 +124,7 @@ std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(co
 }
 
 TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack, double netLongTermGain,
-                                     double startingIncome,
-                                     std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts) {
+                                     double startingIncome) {
   const TaxContext& context = evaluation.context;
   const UsaIncomeBreakdown& breakdown = evaluation.breakdown;
   const FederalTaxComputation& computation = evaluation.computation;
@@ -136,7 +135,7 @@ TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const Ta
   facts.taxableSocialSecurity = computation.taxableSocialSecurity;
   facts.qbiDeduction = computation.qbiDeduction;
   facts.ageCountsAtLeast = evaluation.taxYear.factAgeCounts();
-  facts.incomeTypeAmounts = namedIncomeTypeAmounts(breakdown.incomeTypeAmounts(), lastIncomeTypeAmounts);
+  facts.incomeTypeAmounts = breakdown.sharedIncomeTypeAmounts();
   facts.earnedIncome = breakdown.earnedIncome();
   facts.taxableInterest = breakdown.taxableInterest();
   facts.qualifiedDividends = breakdown.qualifiedDividends();
@@ -200,8 +199,7 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
       floorAtZero(startingIncome - stateAmountFor(context.stateIncomeAdjustments(), statePack.unindexed->region));
 
   const double preferentialIncome = statePreferentialIncome(breakdown, capital);
-  TaxDerivedFacts facts =
-      pipelineDerivedFacts(evaluation, statePack, capital.netLongTermGain, startingIncome, caches.incomeTypeAmounts);
+  TaxDerivedFacts facts = pipelineDerivedFacts(evaluation, statePack, capital.netLongTermGain, startingIncome);
   facts.ordinaryIncome = ordinaryIncome;
   facts.preferentialIncome = preferentialIncome;
   facts.standardDeduction = standardDeductionFor(rule, taxYear.ageCounts());
@@ -346,13 +344,6 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
   }
   keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
   return result;
-}
-
-std::shared_ptr<const TaxIncomeTypeAmounts> namedIncomeTypeAmounts(const UsaIncomeTypeAmounts& amounts,
-                                                                   std::shared_ptr<const TaxIncomeTypeAmounts>& last) {
-  // Compared by content: an address alone could be reused by a later map.
-  if (!last || !(*last == amounts)) last = std::make_shared<const TaxIncomeTypeAmounts>(amounts);
-  return last;
 }
 
 double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, TaxDerivedFacts& facts,

@@ -33,10 +33,8 @@ struct StateSpecificAdjustmentsCache {
   std::shared_ptr<const StateSpecificAdjustments> adjustments;
 };
 
-// What the state and local pipelines keep between the evaluations of one context.
+// What the state pipeline keeps between the evaluations of one context.
 struct UsPipelineCaches {
-  // The last income amounts by type, as facts share them.
-  std::shared_ptr<const TaxIncomeTypeAmounts> incomeTypeAmounts;
   StateSpecificAdjustmentsCache stateSpecificAdjustments;
 };
 
@@ -51,15 +49,10 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
 TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack);
 
 // The facts the state and the local pipelines fill alike; `netLongTermGain` gives
-// "net_capital_gain" and `startingIncome` the starting and the running taxable income.
+// "net_capital_gain" and `startingIncome` the starting and the running taxable income. The
+// facts share the breakdown's incomes by type.
 TaxDerivedFacts pipelineDerivedFacts(const UsTaxEvaluation& evaluation, const TaxRulePack& pack, double netLongTermGain,
-                                     double startingIncome,
-                                     std::shared_ptr<const TaxIncomeTypeAmounts>& lastIncomeTypeAmounts);
-
-// The breakdown's incomes by type as the facts share them: `last` while it holds the same
-// amounts, otherwise a new map that replaces it.
-std::shared_ptr<const TaxIncomeTypeAmounts> namedIncomeTypeAmounts(const UsaIncomeTypeAmounts& amounts,
-                                                                   std::shared_ptr<const TaxIncomeTypeAmounts>& last);
+                                     double startingIncome);
 
 enum class TaxableAdjustmentDirection { subtract, add };
 

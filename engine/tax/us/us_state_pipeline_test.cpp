@@ -595,14 +595,30 @@ TEST(UsStatePipelineTest, TaxableAdjustmentsRunOverTheRunningAmount) {
   EXPECT_EQ(seen, (std::vector<double>{3000, 2000, 10000}));
 }
 
-TEST(UsStatePipelineTest, IncomeAmountsByTypeAreSharedWhileTheMapStaysTheSame) {
-  std::shared_ptr<const TaxIncomeTypeAmounts> last;
-  const UsaIncomeTypeAmounts first{{IncomeType::salary, 100.0}};
-  const auto named = namedIncomeTypeAmounts(first, last);
-  EXPECT_EQ(namedIncomeTypeAmounts(first, last), named);
-  const auto changed = namedIncomeTypeAmounts({{IncomeType::salary, 200.0}}, last);
-  EXPECT_NE(changed, named);
-  EXPECT_EQ(*changed->find(IncomeType::salary), 200.0);
+TEST(UsStatePipelineTest, IncomeAmountsByTypeAreTheEvaluationsOwnUnderSharedCaches) {
+  // One calculator and one set of caches, as a settlement's trials share them: each evaluation
+  // subtracts its own custom income from federal AGI of 30,000, a trial's added income included.
+  const StateFixture fixture(statePackJson(
+      {{"state_pipeline",
+        {{"starting_base", "federal_agi"},
+         {"subtractions", Json::array({{{"amount", {{"expression", {{"income_type", "customIncome"}}}}}}})}}}}));
+  FederalTaxComputation computation;
+  computation.federalAgi = 30000;
+  const auto calculator = fixture.calculator(coloradoContext());
+  UsPipelineCaches caches;
+  UsaIncomeTotals totals;
+  totals.ordinaryIncome = 21000;
+  totals.incomeTypeAmounts = {{IncomeType::salary, 20000.0}, {IncomeType::customIncome, 1000.0}};
+  const auto base = UsaIncomeBreakdown::fromTotals(totals);
+  struct Case {
+    UsaIncomeBreakdownPtr breakdown;
+    double taxable;
+  };
+  for (const Case& c : {Case{base, 29000}, Case{base->withSettlementAdjustments(500), 28500}, Case{base, 29000},
+                        Case{UsaIncomeBreakdown::fromTotals(UsaIncomeTotals{}), 30000}}) {
+    const TaxEntityCalculation result = StateFixture::runWith(*calculator, c.breakdown, computation, caches);
+    EXPECT_DOUBLE_EQ(result.stateTaxableIncome, c.taxable) << c.taxable;
+  }
 }
 
 }  // namespace

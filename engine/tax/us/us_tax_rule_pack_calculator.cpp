@@ -152,8 +152,7 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdow
   const auto localKey = context_.localJurisdictionKey();
   if (localKey && isLocalJurisdictionSupported(law_->repository(), *localKey, caches_.localJurisdictionSupported)) {
     const auto localPack = rulePackForYear(taxYear.year, localKey->region(), localKey->locality());
-    const TaxEntityCalculation local =
-        calculateLocal(evaluation, *localPack, state, caches_.pipelines.incomeTypeAmounts);
+    const TaxEntityCalculation local = calculateLocal(evaluation, *localPack, state);
     append(result, local);
     figures.totalLiability += local.totalLiability;
   }

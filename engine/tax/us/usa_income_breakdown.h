@@ -172,6 +172,8 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   double netInvestmentIncomeFromIncomes() const { return f_.netInvestmentIncomeFromIncomes; }
   // Every income's amount by type, taxable or not.
   const UsaIncomeTypeAmounts& incomeTypeAmounts() const { return orEmpty(f_.incomeTypeAmounts); }
+  // The same amounts for a reader that keeps them, such as a rule's facts; null when there are none.
+  const std::shared_ptr<const UsaIncomeTypeAmounts>& sharedIncomeTypeAmounts() const { return f_.incomeTypeAmounts; }
   // The Social Security entry of the amounts by type; 0 when there is none.
   double socialSecurityBenefits() const;
   const UsaAmountsById& socialSecurityBenefitsByOwner() const { return orEmpty(f_.socialSecurityBenefitsByOwner); }
