@@ -105,8 +105,8 @@ TaxCalculationReport TaxCalculationService::calculate(const TaxCalculationReques
       .qualifiedSection199aDividends = income->qualifiedSection199aDividends(),
       .nonQualifiedDividends = income->nonQualifiedDividends(),
       .taxableInterest = income->taxableInterest(),
-      .incomeTypeAmounts = income->incomeTypeAmounts(),
   };
+  for (const auto& [type, amount] : income->incomeTypeAmounts()) incomeBreakdown.incomeTypeAmounts[type] = amount;
 
   auto warnings = collectWarnings(context, context.filingStatus, lineItems, repository);
   return TaxCalculationReport{

@@ -9,6 +9,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/state/income_type.h"
 #include "engine/state/tax_filing_status.h"
+#include "engine/tax/income_type_amounts.h"
 #include "engine/tax/rules/tax_amount_expression.h"
 #include "engine/tax/tax_age_counts.h"
 
@@ -18,7 +19,7 @@ namespace kestrova::engine {
 // for any other key.
 TaxComponentSelector taxComponentSelectorFromConfigKey(std::string_view key);
 
-using TaxIncomeTypeAmounts = OrderedMap<IncomeType, double>;
+using TaxIncomeTypeAmounts = IncomeTypeAmounts;
 using TaxNamedValues = OrderedMap<std::string, double>;
 
 struct TaxDerivedFactsPatch;

@@ -163,7 +163,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaInco
                  .nonQualifiedDividends = totals.nonQualifiedDividends,
                  .taxableInterest = totals.taxableInterest,
                  .netInvestmentIncomeFromIncomes = totals.netInvestmentIncomeFromIncomes,
-                 .incomeTypeAmounts = share(std::move(totals.incomeTypeAmounts)),
+                 .ownIncomeTypeAmounts = totals.incomeTypeAmounts,
                  .socialSecurityBenefitsByOwner = share(std::move(totals.socialSecurityBenefitsByOwner)),
                  .retirementDistributions = totals.retirementDistributions,
                  .earlyDistributionIncome = totals.earlyDistributionIncome,
@@ -178,18 +178,31 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdju
   const double e = adjustments.earlyDistributionIncome;
   if (x == 0 && s == 0 && l == 0 && e == 0) return shared_from_this();
 
-  Fields fields = f_;
+  // Only additional income changes the amounts by type.
+  Fields fields = x != 0 ? derivedFields(incomeTypeAmounts()) : f_;
+  if (x != 0) {
+    fields.ownIncomeTypeAmounts[IncomeType::customIncome] += x;
+  } else if (!fields.incomeTypeAmountsSource) {
+    fields.incomeTypeAmountsSource = shared_from_this();
+  }
   fields.ordinaryIncome = f_.ordinaryIncome + x + s;
   fields.shortTermCapitalGains = f_.shortTermCapitalGains + s;
   fields.preferentialIncome = f_.preferentialIncome + l;
   fields.retirementDistributions = f_.retirementDistributions + x;
   fields.earlyDistributionIncome = f_.earlyDistributionIncome + e;
-  if (x != 0) {
-    UsaIncomeTypeAmounts amounts = incomeTypeAmounts();
-    amounts[IncomeType::customIncome] += x;
-    fields.incomeTypeAmounts = share(std::move(amounts));
-  }
   return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
+}
+
+UsaIncomeBreakdown::Fields UsaIncomeBreakdown::derivedFields(const UsaIncomeTypeAmounts& amounts) const {
+  Fields fields = f_;
+  fields.ownIncomeTypeAmounts = amounts;
+  fields.incomeTypeAmountsSource = nullptr;
+  return fields;
+}
+
+std::shared_ptr<const UsaIncomeTypeAmounts> UsaIncomeBreakdown::sharedIncomeTypeAmounts() const {
+  const UsaIncomeBreakdown& holder = incomeTypeAmountsHolder();
+  return {holder.shared_from_this(), &holder.f_.ownIncomeTypeAmounts};
 }
 
 double UsaIncomeBreakdown::socialSecurityBenefits() const {
@@ -201,11 +214,9 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withoutSocialSecur
   const double benefits = socialSecurityBenefits();
   if (benefits == 0) return shared_from_this();
 
-  Fields fields = f_;
+  Fields fields = derivedFields(incomeTypeAmounts());
   fields.ordinaryIncome = f_.ordinaryIncome - benefits;
-  UsaIncomeTypeAmounts amounts = incomeTypeAmounts();
-  amounts.erase(IncomeType::socialSecurity);
-  fields.incomeTypeAmounts = share(std::move(amounts));
+  fields.ownIncomeTypeAmounts.erase(IncomeType::socialSecurity);
   fields.socialSecurityBenefitsByOwner = nullptr;
   return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
 }

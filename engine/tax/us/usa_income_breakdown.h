@@ -11,6 +11,7 @@
 #include "engine/base/ordered_set.h"
 #include "engine/state/entity.h"
 #include "engine/state/income_type.h"
+#include "engine/tax/income_type_amounts.h"
 
 namespace kestrova::engine {
 
@@ -18,7 +19,7 @@ namespace kestrova::engine {
 using UsaAmountsById = OrderedMap<std::string, double>;
 // Amounts by owner id, then source id.
 using UsaAmountsByOwnerAndSource = OrderedMap<std::string, UsaAmountsById>;
-using UsaIncomeTypeAmounts = OrderedMap<IncomeType, double>;
+using UsaIncomeTypeAmounts = IncomeTypeAmounts;
 
 // Every figure of a breakdown, as the yearly tax processor folds them from its records.
 struct UsaIncomeTotals {
@@ -103,7 +104,10 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     double nonQualifiedDividends = 0;
     double taxableInterest = 0;
     double netInvestmentIncomeFromIncomes = 0;
-    Shared<UsaIncomeTypeAmounts> incomeTypeAmounts;
+    // The amounts by type, held in place. A breakdown derived without changing them reads those
+    // of `incomeTypeAmountsSource` instead, so that both read one value.
+    UsaIncomeTypeAmounts ownIncomeTypeAmounts;
+    std::shared_ptr<const UsaIncomeBreakdown> incomeTypeAmountsSource;
     Shared<UsaAmountsById> socialSecurityBenefitsByOwner;
     double retirementDistributions = 0;
     double earlyDistributionIncome = 0;
@@ -171,9 +175,9 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   double taxableInterest() const { return f_.taxableInterest; }
   double netInvestmentIncomeFromIncomes() const { return f_.netInvestmentIncomeFromIncomes; }
   // Every income's amount by type, taxable or not.
-  const UsaIncomeTypeAmounts& incomeTypeAmounts() const { return orEmpty(f_.incomeTypeAmounts); }
-  // The same amounts for a reader that keeps them, such as a rule's facts; null when there are none.
-  const std::shared_ptr<const UsaIncomeTypeAmounts>& sharedIncomeTypeAmounts() const { return f_.incomeTypeAmounts; }
+  const UsaIncomeTypeAmounts& incomeTypeAmounts() const { return incomeTypeAmountsHolder().f_.ownIncomeTypeAmounts; }
+  // The same amounts for a reader that keeps them, such as a rule's facts.
+  std::shared_ptr<const UsaIncomeTypeAmounts> sharedIncomeTypeAmounts() const;
   // The Social Security entry of the amounts by type; 0 when there is none.
   double socialSecurityBenefits() const;
   const UsaAmountsById& socialSecurityBenefitsByOwner() const { return orEmpty(f_.socialSecurityBenefitsByOwner); }
@@ -183,6 +187,12 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
  private:
   // Takes the wage maps of `totals` over; null when every one is empty.
   static Shared<WageMaps> shareWages(UsaIncomeTotals& totals);
+  // The breakdown whose own amounts by type this one reads.
+  const UsaIncomeBreakdown& incomeTypeAmountsHolder() const {
+    return f_.incomeTypeAmountsSource ? *f_.incomeTypeAmountsSource : *this;
+  }
+  // Fields of a breakdown derived from this one, with the amounts by type of `amounts` as its own.
+  Fields derivedFields(const UsaIncomeTypeAmounts& amounts) const;
 
   Fields f_;
 };

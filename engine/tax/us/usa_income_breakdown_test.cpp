@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "engine/state/basic_entity.h"
 #include "engine/state/expense.h"
@@ -261,6 +264,47 @@ TEST(UsaIncomeBreakdownTest, FundingSaleAdjustmentsLeaveTheIncomeTypesShared) {
   // Ordinary income adds the additional income first, then the short-term gain.
   const auto large = UsaIncomeBreakdown::fromTotals({.ordinaryIncome = 1e16});
   EXPECT_EQ(large->withSettlementAdjustments(1, {.shortTermCapitalGain = 1})->ordinaryIncome(), 1e16);
+}
+
+TEST(UsaIncomeBreakdownTest, TrialsOfTrialsReadTheAmountsByTypeOfTheLastThatChangedThem) {
+  struct Case {
+    const char* name;
+    std::function<UsaIncomeBreakdownPtr(const UsaIncomeBreakdownPtr&)> derive;
+    UsaIncomeTypeAmounts amounts;
+  };
+  const std::vector<Case> cases = {
+      {"gain only",
+       [](const auto& b) { return b->withSettlementAdjustments(0, {.shortTermCapitalGain = 1}); },
+       {{T::salary, 10000}}},
+      {"income, then gain",
+       [](const auto& b) {
+         return b->withSettlementAdjustments(700)->withSettlementAdjustments(0, {.longTermCapitalGain = 1});
+       },
+       {{T::salary, 10000}, {T::customIncome, 700}}},
+      {"gain, then income, then gain",
+       [](const auto& b) {
+         return b->withSettlementAdjustments(0, {.shortTermCapitalGain = 1})
+             ->withSettlementAdjustments(300)
+             ->withSettlementAdjustments(200)
+             ->withSettlementAdjustments(0, {.earlyDistributionIncome = 1});
+       },
+       {{T::salary, 10000}, {T::customIncome, 500}}},
+  };
+  for (const Case& c : cases) {
+    UsaIncomeBreakdownPtr base = settlementBase();
+    UsaIncomeBreakdownPtr derived = c.derive(base);
+    EXPECT_EQ(derived->incomeTypeAmounts(), c.amounts) << c.name;
+    EXPECT_EQ(base->incomeTypeAmounts(), (UsaIncomeTypeAmounts{{T::salary, 10000}})) << c.name;
+
+    // The shared amounts keep what they were read from, and nothing else, alive.
+    const std::weak_ptr<const UsaIncomeBreakdown> watched = base;
+    std::shared_ptr<const UsaIncomeTypeAmounts> shared = derived->sharedIncomeTypeAmounts();
+    base.reset();
+    derived.reset();
+    EXPECT_EQ(*shared, c.amounts) << c.name;
+    shared.reset();
+    EXPECT_TRUE(watched.expired()) << c.name;
+  }
 }
 
 TEST(UsaIncomeBreakdownTest, WithoutSocialSecurityBenefitsTakesThemOutOfOrdinaryIncome) {
