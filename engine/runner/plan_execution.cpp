@@ -42,15 +42,12 @@ namespace kestrova::engine {
 
 namespace {
 
-// Adds the time spent in its scope to one of the run's timers, only with diagnostics on; without
-// them it reads no clock.
+// Adds the time spent in its scope to one of the run's timers.
 class ScopedTimer {
  public:
-  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer) : stats_(stats), timer_(timer) {
-    if (stats_.enableExecutionDiagnostics) start_ = std::chrono::steady_clock::now();
-  }
+  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer)
+      : stats_(stats), timer_(timer), start_(std::chrono::steady_clock::now()) {}
   ~ScopedTimer() {
-    if (!stats_.enableExecutionDiagnostics) return;
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     stats_.addMicros(timer_, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
   }
@@ -62,6 +59,22 @@ class ScopedTimer {
   int64_t PlanExecutionTimers::*timer_;
   std::chrono::steady_clock::time_point start_;
 };
+
+template <typename Work>
+[[gnu::noinline]] decltype(auto) timedAlways(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer,
+                                             Work& work) {
+  const ScopedTimer scope(stats, timer);
+  return work();
+}
+
+// Does `work`, adding its time to `timer` only with diagnostics on. Without them no timer is made:
+// most events are timed, and the timer's frame, kept out of line, would cost each of them.
+template <typename Work>
+decltype(auto) timed(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer, Work&& work) {
+  if (stats.enableExecutionDiagnostics) [[unlikely]]
+    return timedAlways(stats, timer, work);
+  return work();
+}
 
 // The id of the flows of one type merged at `time`: "<prefix><type>_<microseconds>", built in one
 // allocation.
@@ -318,8 +331,7 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
   if (!terminated_ && isOutOfFunds(state_) && event->kind() != PlanEventKind::intervalAccrual &&
       !runner_.isReplayedPast(event->time)) {
     ++stats_.terminationCount;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
-    terminateDueToInsufficientFunds(event->time);
+    timed(stats_, &PlanExecutionTimers::termination, [&] { terminateDueToInsufficientFunds(event->time); });
   }
 }
 
@@ -349,37 +361,31 @@ void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
       executeCashPolicy(context_, state_, event.time, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore);
       return;
     }
-    case PlanEventKind::autoInvestment: {
+    case PlanEventKind::autoInvestment:
       ++stats_.autoInvestmentEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::autoInvestment);
-      processAutoInvestment(static_cast<const AutoInvestmentEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::autoInvestment,
+            [&] { processAutoInvestment(static_cast<const AutoInvestmentEvent&>(event)); });
       return;
-    }
     case PlanEventKind::checkPoint: break;
-    case PlanEventKind::inflationAdjustment: {
+    case PlanEventKind::inflationAdjustment:
       ++stats_.inflationEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::inflation);
-      adjustForInflationAt(event.time);
+      timed(stats_, &PlanExecutionTimers::inflation, [&] { adjustForInflationAt(event.time); });
       return;
-    }
-    case PlanEventKind::resetAccountBalances: {
+    case PlanEventKind::resetAccountBalances:
       ++stats_.resetAccountBalancesEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::resetAccountBalances);
-      handleResetAccountBalancesEvent(static_cast<const ResetAccountBalancesEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::resetAccountBalances,
+            [&] { handleResetAccountBalancesEvent(static_cast<const ResetAccountBalancesEvent&>(event)); });
       return;
-    }
-    case PlanEventKind::rothConversion: {
+    case PlanEventKind::rothConversion:
       ++stats_.rothConversionEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::rothConversion);
-      handleRothConversionEvent(context_, state_, static_cast<const RothConversionEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::rothConversion,
+            [&] { handleRothConversionEvent(context_, state_, static_cast<const RothConversionEvent&>(event)); });
       return;
-    }
-    case PlanEventKind::snapshot: {
+    case PlanEventKind::snapshot:
       ++stats_.snapshotEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::snapshot);
-      handleSnapshotEvent(static_cast<const SnapshotEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::snapshot,
+            [&] { handleSnapshotEvent(static_cast<const SnapshotEvent&>(event)); });
       return;
-    }
     case PlanEventKind::householdTransition:
       ++stats_.householdTransitionEvents;
       context_.applyHouseholdTransition(event.time.toUtc().year());
@@ -388,12 +394,10 @@ void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
       ++stats_.rmdEvents;
       applyRequiredMinimumDistributions(context_, state_, event.time, priorYearEndBalances_);
       return;
-    case PlanEventKind::tax: {
+    case PlanEventKind::tax:
       ++stats_.taxEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::tax);
-      processTax(static_cast<const TaxEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::tax, [&] { processTax(static_cast<const TaxEvent&>(event)); });
       return;
-    }
   }
   throw StateError("Unsupported event type " + std::string(jsonName(event.kind())) + " at " +
                    event.time.toIso8601String());
@@ -432,8 +436,8 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
 
 [[gnu::noinline]] void PlanExecution::processHoldingCheckPoint(const CheckPointEvent& event) {
   ++stats_.entityCheckpointEvents;
-  ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
-  stats_.derivedEntities += handleCheckPointEvent(context_, state_, event);
+  stats_.derivedEntities +=
+      timed(stats_, &PlanExecutionTimers::checkpoint, [&] { return handleCheckPointEvent(context_, state_, event); });
 }
 
 // Out of line: most checkpoints value holdings, and this would give each of them its frame.
@@ -450,19 +454,21 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   if (entity.kind() == EntityKind::income) {
     const auto& income = static_cast<const Income&>(entity);
     ++stats_.incomeEvents;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::income);
-    const std::optional<EntityHandle> handle = flowHandle();
-    const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
-    bookDerivedAndTime(handle);
-    accruePendingContributions(income, deposited);
+    timed(stats_, &PlanExecutionTimers::income, [&] {
+      const std::optional<EntityHandle> handle = flowHandle();
+      const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
+      bookDerivedAndTime(handle);
+      accruePendingContributions(income, deposited);
+    });
   } else if (entity.kind() == EntityKind::expense) {
     ++stats_.expenseEvents;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
-    bookDerivedAndTime(flowHandle());
+    timed(stats_, &PlanExecutionTimers::expense, [&] {
+      handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
+      bookDerivedAndTime(flowHandle());
+    });
   } else {
-    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    bookDerivedAndTime(handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity)));
+    timed(stats_, &PlanExecutionTimers::expense,
+          [&] { bookDerivedAndTime(handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity))); });
   }
 }
 
@@ -527,9 +533,11 @@ void PlanExecution::processTax(const TaxEvent& event) {
   // The taxable-gains line is shown by snapshots only; summaries take no tax entity but expenses
   // and the federal computation.
   if (emitSnapshots_) {
-    ScopedTimer timer(stats_, &PlanExecutionTimers::taxSummary);
-    const double gains = summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
-    appendInvestmentIncomeSummaries(event.time, periodStart_, gains, state_.periodTaxEntities);
+    timed(stats_, &PlanExecutionTimers::taxSummary, [&] {
+      const double gains =
+          summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
+      appendInvestmentIncomeSummaries(event.time, periodStart_, gains, state_.periodTaxEntities);
+    });
   }
 }
 
