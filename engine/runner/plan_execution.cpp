@@ -62,7 +62,7 @@ class ScopedTimer {
 
 template <typename Work>
 [[gnu::noinline]] decltype(auto) timedAlways(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer,
-                                             Work& work) {
+                                             Work work) {
   const ScopedTimer scope(stats, timer);
   return work();
 }
@@ -444,32 +444,29 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
 [[gnu::noinline]] void PlanExecution::processFlowCheckPoint(const CheckPointEvent& event) {
   const Entity& entity = *event.entity;
   const size_t derivedBefore = state_.periodDerived.size();
-  // Counts the event's derived entities and marks the entity of `handle`, if any, valued now.
-  const auto bookDerivedAndTime = [&](std::optional<EntityHandle> handle) {
-    stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
-    if (handle) state_.entities.setLastValued(*handle, event.time);
-  };
-  // Only an entity of the flow's id could read its mark, and such an id has a handle.
-  const auto flowHandle = [&] { return event.findEntityHandleIn(state_.entities.handles()); };
+  // The entry the flow valued now, if any. Only an entity of the flow's id could read its mark,
+  // and such an id has a handle.
+  std::optional<EntityHandle> valued;
   if (entity.kind() == EntityKind::income) {
     const auto& income = static_cast<const Income&>(entity);
     ++stats_.incomeEvents;
-    timed(stats_, &PlanExecutionTimers::income, [&] {
-      const std::optional<EntityHandle> handle = flowHandle();
-      const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
-      bookDerivedAndTime(handle);
-      accruePendingContributions(income, deposited);
+    valued = timed(stats_, &PlanExecutionTimers::income, [&] {
+      const std::optional<EntityHandle> handle = event.findEntityHandleIn(state_.entities.handles());
+      accruePendingContributions(income, handleIncomeEvent(context_, state_, event, income, handle));
+      return handle;
     });
   } else if (entity.kind() == EntityKind::expense) {
     ++stats_.expenseEvents;
-    timed(stats_, &PlanExecutionTimers::expense, [&] {
+    valued = timed(stats_, &PlanExecutionTimers::expense, [&] {
       handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
-      bookDerivedAndTime(flowHandle());
+      return event.findEntityHandleIn(state_.entities.handles());
     });
   } else {
-    timed(stats_, &PlanExecutionTimers::expense,
-          [&] { bookDerivedAndTime(handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity))); });
+    valued = timed(stats_, &PlanExecutionTimers::expense,
+                   [&] { return handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity)); });
   }
+  stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
+  if (valued) state_.entities.setLastValued(*valued, event.time);
 }
 
 void PlanExecution::accruePendingContributions(const Income& income, double netDeposit) {
