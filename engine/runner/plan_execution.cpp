@@ -260,9 +260,13 @@ void PlanExecution::processAll() {
 }
 
 void PlanExecution::replayCachedBatches() {
-  while (!terminated_ && batchIndex_ < cachedBatches_->size()) {
+  // Read once: no event changes the schedule it replays.
+  const EventBatches& batches = *cachedBatches_;
+  const SameTimeGroups* const groups = cachedGroups_;
+  const size_t count = batches.size();
+  while (!terminated_ && batchIndex_ < count) {
     const size_t index = batchIndex_++;
-    processCurrentEvents((*cachedBatches_)[index], cachedGroups_ != nullptr ? &(*cachedGroups_)[index] : nullptr);
+    processCurrentEvents(batches[index], groups != nullptr ? &(*groups)[index] : nullptr);
   }
 }
 
@@ -274,6 +278,11 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, con
   if (groupEnds == nullptr) {
     findSameTimeGroups(batch, groupEndsScratch_);
     groupEnds = &groupEndsScratch_;
+  }
+  // As many groups as events: nothing merges.
+  if (groupEnds->size() == batch.size()) {
+    processInOrder(batch);
+    return;
   }
   size_t first = 0;
   for (const uint32_t end : *groupEnds) {
