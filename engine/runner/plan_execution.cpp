@@ -412,31 +412,10 @@ void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
                    event.time.toIso8601String());
 }
 
-namespace {
-
-// Incomes, expenses and assets with a loan or an appreciation are the plan's flows; the
-// checkpoint of any other entity values it as a holding.
-bool isFlow(const Entity& entity) {
-  switch (entity.kind()) {
-    case EntityKind::income:
-    case EntityKind::expense: return true;
-    case EntityKind::asset: {
-      const auto& asset = static_cast<const Asset&>(entity);
-      return asset.loan || asset.appreciationRate;
-    }
-    case EntityKind::basic:
-    case EntityKind::debt:
-    case EntityKind::federalTaxComputation: return false;
-  }
-  return false;
-}
-
-}  // namespace
-
 // Both kinds are handed on with nothing left to do here, so that this needs no frame of its own.
 void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   ++stats_.checkpointEvents;
-  if (isFlow(*event.entity)) {
+  if (event.settlesFlow()) {
     processFlowCheckPoint(event);
   } else {
     processHoldingCheckPoint(event);
