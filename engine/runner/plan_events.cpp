@@ -6,8 +6,28 @@
 #include "engine/base/errors.h"
 #include "engine/base/hash_combine.h"
 #include "engine/runner/recurrence.h"
+#include "engine/state/asset.h"
 
 namespace kestrova::engine {
+
+namespace {
+
+bool isPaidFlow(const Entity& entity) {
+  switch (entity.kind()) {
+    case EntityKind::income:
+    case EntityKind::expense: return true;
+    case EntityKind::asset: {
+      const auto& asset = static_cast<const Asset&>(entity);
+      return asset.loan || asset.appreciationRate;
+    }
+    case EntityKind::basic:
+    case EntityKind::debt:
+    case EntityKind::federalTaxComputation: return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 BaseEvent::BaseEvent(PlanEventKind eventKind, DateTime time_, Frequency frequency_, int64_t millisecondTag_,
                      EntityPtr entity_)
@@ -70,7 +90,8 @@ CheckPointEvent::CheckPointEvent(DateTime time_, EntityPtr entity_, Frequency fr
     : BaseEvent(PlanEventKind::checkPoint, time_, frequency_, millisecondTag_, std::move(entity_)),
       windowStart(windowStart_),
       bucketEnd(bucketEnd_),
-      entityHandle(std::move(entityHandle_)) {}
+      entityHandle(std::move(entityHandle_)),
+      settlesFlow_(entity != nullptr && isPaidFlow(*entity)) {}
 
 EventPtr CheckPointEvent::createNextEvent(const DateTime& time_) const {
   return std::make_shared<const CheckPointEvent>(time_, entity, frequency, millisecondTag, time, std::nullopt,

@@ -161,9 +161,14 @@ class CheckPointEvent final : public BaseEvent {
   }
   // The end of the bucket, which is the firing time unless the flow aggregates.
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
+  // Whether the event pays one of the plan's flows (an income, an expense, or an asset with a loan
+  // or an appreciation) rather than valuing a holding. Stored: the event loop asks every checkpoint.
+  bool settlesFlow() const { return settlesFlow_; }
   EventPtr createNextEvent(const DateTime& time) const override;
 
  private:
+  bool settlesFlow_;
+
   // The set-up's number, without a look-up, when `handles` number from the set-up that gave it.
   std::optional<EntityHandle> setUpHandleIn(const EntityHandles& handles) const {
     if (entityHandle.setUp == nullptr || entityHandle.setUp.get() != handles.setUp()) return std::nullopt;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner/recurrence.h"
+#include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
+#include "engine/state/debt.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
 
 namespace kestrova::engine {
 namespace {
@@ -105,6 +109,42 @@ TEST(PlanEventsTest, EveryEventAndItsSuccessorCarryTheirOwnKind) {
     if (const EventPtr successor = c.event->createNextEvent(later)) {
       EXPECT_EQ(successor->kind(), c.kind) << "successor of " << jsonName(c.kind);
     }
+  }
+}
+
+// A checkpoint knows from its entity alone whether it pays a flow or values a holding: an asset is
+// paid as a flow only with a loan or an appreciation.
+TEST(PlanEventsTest, ACheckpointSettlesAFlowForIncomesExpensesAndChangingAssets) {
+  const DateTime time = at(2026, 3, 31, eventtag::checkpoint);
+  const auto asset = [&](std::optional<double> appreciationRate, std::optional<AssetLoanTerms> loan) {
+    return std::make_shared<const Asset>(AssetParams{.id = "car",
+                                                     .name = "Car",
+                                                     .purchaseDate = time,
+                                                     .currentValue = 10000,
+                                                     .appreciationRate = appreciationRate,
+                                                     .loan = std::move(loan)});
+  };
+  struct Case {
+    const char* name;
+    EntityPtr entity;
+    bool settlesFlow;
+  };
+  const Case cases[] = {
+      {"income", std::make_shared<const Income>(IncomeParams{.flow = {.id = "pay", .name = "Pay"}}), true},
+      {"expense", std::make_shared<const Expense>(ExpenseParams{.flow = {.id = "rent", .name = "Rent"}}), true},
+      {"appreciating asset", asset(0.02, std::nullopt), true},
+      {"financed asset",
+       asset(std::nullopt, AssetLoanTerms{.principal = 5000, .currentBalance = 4000, .startDate = time}), true},
+      {"plain asset", asset(std::nullopt, std::nullopt), false},
+      {"cash holding", std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1)), false},
+      {"debt",
+       std::make_shared<const Debt>(DebtParams{.id = "card", .name = "Card", .value = 500, .originationDate = time}),
+       false},
+      {"no entity", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const CheckPointEvent event(time, c.entity, Frequency::monthly, eventtag::checkpoint, time, std::nullopt);
+    EXPECT_EQ(event.settlesFlow(), c.settlesFlow) << c.name;
   }
 }
 

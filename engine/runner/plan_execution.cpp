@@ -42,15 +42,12 @@ namespace kestrova::engine {
 
 namespace {
 
-// Adds the time spent in its scope to one of the run's timers, only with diagnostics on; without
-// them it reads no clock.
+// Adds the time spent in its scope to one of the run's timers.
 class ScopedTimer {
  public:
-  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer) : stats_(stats), timer_(timer) {
-    if (stats_.enableExecutionDiagnostics) start_ = std::chrono::steady_clock::now();
-  }
+  ScopedTimer(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer)
+      : stats_(stats), timer_(timer), start_(std::chrono::steady_clock::now()) {}
   ~ScopedTimer() {
-    if (!stats_.enableExecutionDiagnostics) return;
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     stats_.addMicros(timer_, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
   }
@@ -62,6 +59,22 @@ class ScopedTimer {
   int64_t PlanExecutionTimers::*timer_;
   std::chrono::steady_clock::time_point start_;
 };
+
+template <typename Work>
+[[gnu::noinline]] decltype(auto) timedAlways(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer,
+                                             Work work) {
+  const ScopedTimer scope(stats, timer);
+  return work();
+}
+
+// Does `work`, adding its time to `timer` only with diagnostics on. Without them no timer is made:
+// most events are timed, and the timer's frame, kept out of line, would cost each of them.
+template <typename Work>
+decltype(auto) timed(PlanExecutionStats& stats, int64_t PlanExecutionTimers::*timer, Work&& work) {
+  if (stats.enableExecutionDiagnostics) [[unlikely]]
+    return timedAlways(stats, timer, work);
+  return work();
+}
 
 // The id of the flows of one type merged at `time`: "<prefix><type>_<microseconds>", built in one
 // allocation.
@@ -247,9 +260,13 @@ void PlanExecution::processAll() {
 }
 
 void PlanExecution::replayCachedBatches() {
-  while (!terminated_ && batchIndex_ < cachedBatches_->size()) {
+  // Read once: no event changes the schedule it replays.
+  const EventBatches& batches = *cachedBatches_;
+  const SameTimeGroups* const groups = cachedGroups_;
+  const size_t count = batches.size();
+  while (!terminated_ && batchIndex_ < count) {
     const size_t index = batchIndex_++;
-    processCurrentEvents((*cachedBatches_)[index], cachedGroups_ != nullptr ? &(*cachedGroups_)[index] : nullptr);
+    processCurrentEvents(batches[index], groups != nullptr ? &(*groups)[index] : nullptr);
   }
 }
 
@@ -261,6 +278,11 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, con
   if (groupEnds == nullptr) {
     findSameTimeGroups(batch, groupEndsScratch_);
     groupEnds = &groupEndsScratch_;
+  }
+  // As many groups as events: nothing merges.
+  if (groupEnds->size() == batch.size()) {
+    processInOrder(batch);
+    return;
   }
   size_t first = 0;
   for (const uint32_t end : *groupEnds) {
@@ -318,8 +340,7 @@ void PlanExecution::processCurrentEvent(const EventPtr& event) {
   if (!terminated_ && isOutOfFunds(state_) && event->kind() != PlanEventKind::intervalAccrual &&
       !runner_.isReplayedPast(event->time)) {
     ++stats_.terminationCount;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::termination);
-    terminateDueToInsufficientFunds(event->time);
+    timed(stats_, &PlanExecutionTimers::termination, [&] { terminateDueToInsufficientFunds(event->time); });
   }
 }
 
@@ -349,37 +370,31 @@ void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
       executeCashPolicy(context_, state_, event.time, surplus ? CashPolicyPhase::surplus : CashPolicyPhase::restore);
       return;
     }
-    case PlanEventKind::autoInvestment: {
+    case PlanEventKind::autoInvestment:
       ++stats_.autoInvestmentEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::autoInvestment);
-      processAutoInvestment(static_cast<const AutoInvestmentEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::autoInvestment,
+            [&] { processAutoInvestment(static_cast<const AutoInvestmentEvent&>(event)); });
       return;
-    }
     case PlanEventKind::checkPoint: break;
-    case PlanEventKind::inflationAdjustment: {
+    case PlanEventKind::inflationAdjustment:
       ++stats_.inflationEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::inflation);
-      adjustForInflationAt(event.time);
+      timed(stats_, &PlanExecutionTimers::inflation, [&] { adjustForInflationAt(event.time); });
       return;
-    }
-    case PlanEventKind::resetAccountBalances: {
+    case PlanEventKind::resetAccountBalances:
       ++stats_.resetAccountBalancesEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::resetAccountBalances);
-      handleResetAccountBalancesEvent(static_cast<const ResetAccountBalancesEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::resetAccountBalances,
+            [&] { handleResetAccountBalancesEvent(static_cast<const ResetAccountBalancesEvent&>(event)); });
       return;
-    }
-    case PlanEventKind::rothConversion: {
+    case PlanEventKind::rothConversion:
       ++stats_.rothConversionEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::rothConversion);
-      handleRothConversionEvent(context_, state_, static_cast<const RothConversionEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::rothConversion,
+            [&] { handleRothConversionEvent(context_, state_, static_cast<const RothConversionEvent&>(event)); });
       return;
-    }
-    case PlanEventKind::snapshot: {
+    case PlanEventKind::snapshot:
       ++stats_.snapshotEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::snapshot);
-      handleSnapshotEvent(static_cast<const SnapshotEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::snapshot,
+            [&] { handleSnapshotEvent(static_cast<const SnapshotEvent&>(event)); });
       return;
-    }
     case PlanEventKind::householdTransition:
       ++stats_.householdTransitionEvents;
       context_.applyHouseholdTransition(event.time.toUtc().year());
@@ -388,42 +403,19 @@ void PlanExecution::dispatchOtherKinds(const BaseEvent& event) {
       ++stats_.rmdEvents;
       applyRequiredMinimumDistributions(context_, state_, event.time, priorYearEndBalances_);
       return;
-    case PlanEventKind::tax: {
+    case PlanEventKind::tax:
       ++stats_.taxEvents;
-      ScopedTimer timer(stats_, &PlanExecutionTimers::tax);
-      processTax(static_cast<const TaxEvent&>(event));
+      timed(stats_, &PlanExecutionTimers::tax, [&] { processTax(static_cast<const TaxEvent&>(event)); });
       return;
-    }
   }
   throw StateError("Unsupported event type " + std::string(jsonName(event.kind())) + " at " +
                    event.time.toIso8601String());
 }
 
-namespace {
-
-// Incomes, expenses and assets with a loan or an appreciation are the plan's flows; the
-// checkpoint of any other entity values it as a holding.
-bool isFlow(const Entity& entity) {
-  switch (entity.kind()) {
-    case EntityKind::income:
-    case EntityKind::expense: return true;
-    case EntityKind::asset: {
-      const auto& asset = static_cast<const Asset&>(entity);
-      return asset.loan || asset.appreciationRate;
-    }
-    case EntityKind::basic:
-    case EntityKind::debt:
-    case EntityKind::federalTaxComputation: return false;
-  }
-  return false;
-}
-
-}  // namespace
-
 // Both kinds are handed on with nothing left to do here, so that this needs no frame of its own.
 void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
   ++stats_.checkpointEvents;
-  if (isFlow(*event.entity)) {
+  if (event.settlesFlow()) {
     processFlowCheckPoint(event);
   } else {
     processHoldingCheckPoint(event);
@@ -432,38 +424,37 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
 
 [[gnu::noinline]] void PlanExecution::processHoldingCheckPoint(const CheckPointEvent& event) {
   ++stats_.entityCheckpointEvents;
-  ScopedTimer timer(stats_, &PlanExecutionTimers::checkpoint);
-  stats_.derivedEntities += handleCheckPointEvent(context_, state_, event);
+  stats_.derivedEntities +=
+      timed(stats_, &PlanExecutionTimers::checkpoint, [&] { return handleCheckPointEvent(context_, state_, event); });
 }
 
 // Out of line: most checkpoints value holdings, and this would give each of them its frame.
 [[gnu::noinline]] void PlanExecution::processFlowCheckPoint(const CheckPointEvent& event) {
   const Entity& entity = *event.entity;
   const size_t derivedBefore = state_.periodDerived.size();
-  // Counts the event's derived entities and marks the entity of `handle`, if any, valued now.
-  const auto bookDerivedAndTime = [&](std::optional<EntityHandle> handle) {
-    stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
-    if (handle) state_.entities.setLastValued(*handle, event.time);
-  };
-  // Only an entity of the flow's id could read its mark, and such an id has a handle.
-  const auto flowHandle = [&] { return event.findEntityHandleIn(state_.entities.handles()); };
+  // The entry the flow valued now, if any. Only an entity of the flow's id could read its mark,
+  // and such an id has a handle.
+  std::optional<EntityHandle> valued;
   if (entity.kind() == EntityKind::income) {
     const auto& income = static_cast<const Income&>(entity);
     ++stats_.incomeEvents;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::income);
-    const std::optional<EntityHandle> handle = flowHandle();
-    const double deposited = handleIncomeEvent(context_, state_, event, income, handle);
-    bookDerivedAndTime(handle);
-    accruePendingContributions(income, deposited);
+    valued = timed(stats_, &PlanExecutionTimers::income, [&] {
+      const std::optional<EntityHandle> handle = event.findEntityHandleIn(state_.entities.handles());
+      accruePendingContributions(income, handleIncomeEvent(context_, state_, event, income, handle));
+      return handle;
+    });
   } else if (entity.kind() == EntityKind::expense) {
     ++stats_.expenseEvents;
-    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
-    bookDerivedAndTime(flowHandle());
+    valued = timed(stats_, &PlanExecutionTimers::expense, [&] {
+      handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
+      return event.findEntityHandleIn(state_.entities.handles());
+    });
   } else {
-    ScopedTimer timer(stats_, &PlanExecutionTimers::expense);
-    bookDerivedAndTime(handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity)));
+    valued = timed(stats_, &PlanExecutionTimers::expense,
+                   [&] { return handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity)); });
   }
+  stats_.derivedEntities += static_cast<int64_t>(state_.periodDerived.size() - derivedBefore);
+  if (valued) state_.entities.setLastValued(*valued, event.time);
 }
 
 void PlanExecution::accruePendingContributions(const Income& income, double netDeposit) {
@@ -527,9 +518,11 @@ void PlanExecution::processTax(const TaxEvent& event) {
   // The taxable-gains line is shown by snapshots only; summaries take no tax entity but expenses
   // and the federal computation.
   if (emitSnapshots_) {
-    ScopedTimer timer(stats_, &PlanExecutionTimers::taxSummary);
-    const double gains = summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
-    appendInvestmentIncomeSummaries(event.time, periodStart_, gains, state_.periodTaxEntities);
+    timed(stats_, &PlanExecutionTimers::taxSummary, [&] {
+      const double gains =
+          summarizeTaxableInvestmentIncome(filterTaxableIncomeEntities(context_, state_.periodDerived));
+      appendInvestmentIncomeSummaries(event.time, periodStart_, gains, state_.periodTaxEntities);
+    });
   }
 }
 

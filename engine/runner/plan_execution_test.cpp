@@ -133,6 +133,34 @@ TEST(PlanExecutionTest, SameTimeFlowsMergeOnlyInBatchMode) {
   }
 }
 
+// Without diagnostics a run reads no clock: each kind of event is counted, and every timer stays 0.
+TEST(PlanExecutionTest, RunsWithoutDiagnosticsCountEventsAndTimeNone) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "salary", "name": "Salary", "type": "salary", "annualAmount": 12000.0, "frequency": "monthly"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 1200.0, "frequency": "monthly"}]})");
+  FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(holdingsOnly, today), {}, std::nullopt,
+                             std::nullopt);
+  for (const PlanExecutionOutputs& outputs : {PlanExecutionOutputs{}, detailed()}) {
+    const auto execution = runner.createExecution(outputs);
+    execution->processAll();
+    const PlanExecutionStats& stats = execution->stats();
+    EXPECT_EQ(stats.incomeEvents, 12);
+    EXPECT_EQ(stats.expenseEvents, 12);
+    EXPECT_GT(stats.entityCheckpointEvents, 0);
+    EXPECT_EQ(stats.taxEvents, 1);
+    EXPECT_EQ(stats.inflationEvents, 1);
+    EXPECT_EQ(stats.snapshotEvents, 1);
+    const PlanExecutionTimers& timers = stats.micros;
+    for (const int64_t micros :
+         {timers.autoInvestment, timers.rothConversion, timers.income, timers.expense, timers.checkpoint, timers.tax,
+          timers.taxInput, timers.taxCalculation, timers.taxFunding, timers.taxSummary, timers.inflation,
+          timers.snapshot, timers.termination, timers.resetAccountBalances}) {
+      EXPECT_EQ(micros, 0);
+    }
+  }
+}
+
 // The runs made while it lives replay the schedule the first of them drains.
 struct SharingSchedules {
   SharingSchedules() { EventScheduleCache::beginSharing(); }
