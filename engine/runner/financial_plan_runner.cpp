@@ -74,11 +74,11 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   }
   scheduleFingerprint_ =
       engine::scheduleFingerprint(plan_, currentFinancialState_, userContext_ ? &*userContext_ : nullptr);
+  effectiveIncomes_ = plan_.effectiveIncomes();
   flowAnnualAmounts_ = FlowAnnualAmounts::prepare(*this);
   auto handles = std::make_shared<SetUpEntityHandles>();
   for (const EntityPtr& entity : collectSnapshotEntities(startSnapshot_)) handles->add(entity);
-  const std::vector<IncomePtr> incomes = plan_.effectiveIncomes();
-  for (const IncomePtr& income : incomes) handles->add(income);
+  for (const IncomePtr& income : effectiveIncomes_) handles->add(income);
   for (const ExpensePtr& expense : plan_.expenses) handles->add(expense);
   // The cash sums, the purchases of every auto investment and the deposits into preferred cash find
   // these by number, not by id.
@@ -96,7 +96,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
   }
-  setUpIncomes_ = SetUpIncomes(*handles, incomes, *householdLifecycle_);
+  setUpIncomes_ = SetUpIncomes(*handles, effectiveIncomes_, *householdLifecycle_);
   entityHandles_ = std::move(handles);
 }
 

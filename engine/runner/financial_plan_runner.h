@@ -145,6 +145,9 @@ class FinancialPlanRunner {
   const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
   // The tax-year calculators the runs have built, lent to one run at a time.
   YearTaxCalculatorMemos& yearTaxCalculators() const { return yearTaxCalculators_; }
+  // The plan's incomes and those its Social Security benefits pay, made once: every run schedules
+  // these very incomes, which the set-up numbered and whose amounts it prepared.
+  const std::vector<IncomePtr>& effectiveIncomes() const { return effectiveIncomes_; }
   // The yearly amounts of the plan's flows that change from year to year.
   const FlowAnnualAmounts& flowAnnualAmounts() const { return flowAnnualAmounts_; }
   // The current year of the rule-pack folder's manifest, read once; the repository's errors surface.
@@ -171,6 +174,7 @@ class FinancialPlanRunner {
   std::optional<UserAccountContext> userContext_;
   PlanExecutionPrecision precision_;
   FinancialPlan plan_;
+  std::vector<IncomePtr> effectiveIncomes_;
   FinancialSnapshot startSnapshot_;
   std::shared_ptr<const CashPolicyImplementation> cashPolicyImplementation_;
   bool cashPolicyActive_ = false;

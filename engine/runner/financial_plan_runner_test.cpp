@@ -185,6 +185,36 @@ TEST(FinancialPlanRunnerTest, HouseholdOfAYearFollowsTheDeathsInsideAndOutsideTh
   EXPECT_FALSE(made);
 }
 
+// A Social Security benefit's income is made once, by the set-up: the set-up numbers that very
+// income and works out what it pays each year, and hands it to every run to schedule. Alex claims
+// in 2028; the benefit follows the plan's 3 % inflation from its start on January 1, 2026.
+TEST(FinancialPlanRunnerTest, TheSetUpNumbersAndPreparesTheIncomeOfASocialSecurityBenefit) {
+  const UserAccountContext alex = UserAccountContext::fromJson(Json::parse(
+      R"json({"users": [{"id": "alex", "birthYear": 1960, "birthMonth": 5}], "primaryUserId": "alex"})json"));
+  const Json sections = Json::parse(R"json({
+    "socialSecurity": {"users": [{"userId": "alex", "startYear": 2028, "annualAmount": 24000.0}]}})json");
+  const auto runner = runnerWith(planOf(2026, 2040, sections), {}, alex);
+
+  ASSERT_EQ(runner.effectiveIncomes().size(), 1u);
+  const IncomePtr benefit = runner.effectiveIncomes().front();
+  EXPECT_EQ(benefit->id, "socialSecurity_alex");
+  const std::optional<EntityHandle> handle = runner.entityHandles()->findEntity(benefit.get());
+  ASSERT_TRUE(handle);
+  ASSERT_NE(runner.setUpIncomes().find(*handle, *benefit), nullptr);
+  EXPECT_TRUE(runner.setUpIncomes().find(*handle, *benefit)->paysIn(2040));
+  const FlowAnnualAmounts::Amounts* amounts = runner.flowAnnualAmounts().find(*benefit);
+  ASSERT_NE(amounts, nullptr);
+  const struct {
+    int64_t year;
+    double expected;
+  } cases[] = {{2026, 24000}, {2027, 24000 * 1.03}, {2030, 24000 * 1.03 * 1.03 * 1.03 * 1.03}};
+  for (const auto& c : cases) {
+    const double* prepared = amounts->preparedIn(c.year, true);
+    ASSERT_NE(prepared, nullptr) << c.year;
+    EXPECT_NEAR(*prepared, c.expected, 1e-6) << c.year;
+  }
+}
+
 // The year's filing status (the one a settled year's income-related premium lookback keeps):
 // married filing jointly under the rule-pack calculator while both members live, single once Alex
 // has died at the end of 2035; the flat calculator of a household outside the United States

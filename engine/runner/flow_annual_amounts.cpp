@@ -47,7 +47,7 @@ FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlanRunner& setup) {
     }
     bySource.insert_or_assign(&source, std::move(amounts));
   };
-  for (const IncomePtr& income : plan.incomes) keep(prepared.byFlow_, *income);
+  for (const IncomePtr& income : setup.effectiveIncomes()) keep(prepared.byFlow_, *income);
   for (const ExpensePtr& expense : plan.expenses) keep(prepared.byFlow_, *expense);
   for (const AutoInvestmentPtr& investment : plan.autoInvestments) {
     if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(investment.get())) keep(prepared.byRule_, *fixed);

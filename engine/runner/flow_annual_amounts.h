@@ -11,11 +11,12 @@ namespace kestrova::engine {
 
 class FinancialPlanRunner;
 
-// The annual amounts in force in each year of the plan of the plan's own incomes, expenses and
-// fixed-amount automatic investments that grow or follow inflation, worked out once per set-up
-// and read by every run, on any thread. Those that follow inflation are worked out only when the
-// plan's assumptions are pure, and serve only the runs that ask the plan's own assumptions; the
-// set-up still knows the others, for the runs to keep what they work out.
+// The annual amounts in force in each year of the plan of the plan's own incomes (those of its
+// Social Security benefits too), expenses and fixed-amount automatic investments that grow or
+// follow inflation, worked out once per set-up and read by every run, on any thread. Those that
+// follow inflation are worked out only when the plan's assumptions are pure, and serve only the
+// runs that ask the plan's own assumptions; the set-up still knows the others, for the runs to
+// keep what they work out.
 class FlowAnnualAmounts {
  public:
   // One flow or rule of the plan whose amount changes from year to year.

@@ -154,7 +154,7 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   }
   if (cachedBatches_ == nullptr) {
     std::vector<EntityPtr> flowEntities;
-    for (const IncomePtr& income : plan.effectiveIncomes()) flowEntities.push_back(income);
+    for (const IncomePtr& income : runner_.effectiveIncomes()) flowEntities.push_back(income);
     for (const ExpensePtr& expense : plan.expenses) flowEntities.push_back(expense);
     EventSchedulerParams params{
         .autoInvestments = plan.autoInvestments,
