@@ -137,8 +137,8 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
                                                      filingStatusesReadInYear(us->context(), facts, yearsHousehold));
     // The context's household is the lifecycle's of the year exactly when the lifecycle has one.
     std::shared_ptr<const UsHouseholdYear> household = yearsHousehold ? setup_.householdTaxYear(year) : nullptr;
-    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(us->context(), facts, yearsHousehold,
-                                                                      std::move(law), std::move(household));
+    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(
+        us->context(), facts, yearsHousehold, std::move(law), std::move(household), kept.irmaaCoverages());
     kept.keep(facts, last.calculator);
   }
   last.facts = std::move(facts);

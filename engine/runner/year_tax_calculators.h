@@ -9,6 +9,7 @@
 
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_year_context.h"
+#include "engine/tax/us/us_federal_surtaxes.h"
 
 namespace kestrova::engine {
 
@@ -17,7 +18,8 @@ namespace kestrova::engine {
 // building the year's law again. The facts need not name the household: the set-up fixes it for
 // each year, alike for all its runs. A calculator's caches grow as it is used, so one run at a time
 // uses a memo. It keeps at most `capacity` calculators, so that runs whose facts differ each time
-// (random markets) build the rest themselves and memory stays bounded.
+// (random markets) build the rest themselves and memory stays bounded. Those runs' calculators
+// share the Medicare coverage it keeps, which is the household's by year as well.
 class YearTaxCalculatorMemo {
  public:
   explicit YearTaxCalculatorMemo(size_t capacity) : capacity_(capacity) {}
@@ -36,6 +38,8 @@ class YearTaxCalculatorMemo {
     }
     return nullptr;
   }
+  // The coverage for the calculators the runs using this memo make.
+  const std::shared_ptr<IrmaaCoverages>& irmaaCoverages() const { return irmaaCoverages_; }
 
  private:
   struct Kept {
@@ -45,6 +49,7 @@ class YearTaxCalculatorMemo {
 
   size_t capacity_;
   size_t size_ = 0;
+  std::shared_ptr<IrmaaCoverages> irmaaCoverages_ = std::make_shared<IrmaaCoverages>();
   std::unordered_map<int64_t, std::vector<Kept>> byYear_;
 };
 

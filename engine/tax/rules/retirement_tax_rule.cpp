@@ -123,6 +123,11 @@ const std::optional<RetirementContributionLimit>& RetirementTaxRule::traditional
   return limits().traditionalIra;
 }
 
+RetirementTaxRule::Limits* RetirementTaxRule::refillableLimits() {
+  if (source_.use_count() != 1 || source_->producer) return nullptr;
+  return &source_->limits;
+}
+
 RetirementTaxRule RetirementTaxRule::fromJson(const Json& object) {
   return RetirementTaxRule(Limits{readLimit(object, "traditional_401k"), readLimit(object, "traditional_ira")});
 }

@@ -54,6 +54,9 @@ class RetirementTaxRule {
 
   const std::optional<RetirementContributionLimit>& traditional401k() const;
   const std::optional<RetirementContributionLimit>& traditionalIra() const;
+  // The limits of a rule made from limits, to be set anew in place by the one holder of the rule,
+  // before anyone reads it again; null for limits still to be worked out or shared with a copy.
+  Limits* refillableLimits();
 
   static RetirementTaxRule fromJson(const Json& object);
   Json toJson() const;

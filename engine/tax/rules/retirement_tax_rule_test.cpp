@@ -140,5 +140,29 @@ TEST(RetirementTaxRuleTest, LazyLimitsAreRetriedAfterAFailureAndSafeAcrossThread
   EXPECT_THAT(seen, testing::Each(23500.0));
 }
 
+// Only limits that are known and nobody else reads may be set anew in place: refilling a copy's
+// shared limits or limits still to be worked out would change what other readers see.
+TEST(RetirementTaxRuleTest, OnlyKnownLimitsOfOneRuleAloneAreRefillable) {
+  const RetirementTaxRule::Limits limits{std::nullopt, RetirementContributionLimit{.limit = 7000}};
+  RetirementTaxRule alone(limits);
+  RetirementTaxRule shared(limits);
+  const RetirementTaxRule copy = shared;
+  RetirementTaxRule pending = RetirementTaxRule::lazy([&limits] { return limits; });
+  RetirementTaxRule workedOut = RetirementTaxRule::lazy([&limits] { return limits; });
+  EXPECT_EQ(workedOut.traditionalIra()->limit, 7000);
+  struct Case {
+    const char* name;
+    RetirementTaxRule* rule;
+    bool refillable;
+  };
+  for (const Case& c : {Case{"alone", &alone, true}, Case{"shared with a copy", &shared, false},
+                        Case{"still to be worked out", &pending, false}, Case{"worked out", &workedOut, true}}) {
+    EXPECT_EQ(c.rule->refillableLimits() != nullptr, c.refillable) << c.name;
+  }
+  alone.refillableLimits()->traditionalIra->limit = 7500;
+  EXPECT_EQ(alone.traditionalIra()->limit, 7500);
+  EXPECT_EQ(copy.traditionalIra()->limit, 7000);
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -222,15 +222,23 @@ void projectIrmaaInto(std::shared_ptr<const IrmaaRule>& target, const std::share
                    });
 }
 
-std::optional<RetirementContributionLimit> projectRetirementLimit(std::optional<RetirementContributionLimit> limit,
-                                                                  const TaxIndexedValueProjection& setting,
-                                                                  double factor) {
-  if (!limit) return limit;
-  limit->limit = setting.scale(limit->limit, factor);
-  limit->catchUp = setting.scale(limit->catchUp, factor);
-  for (RetirementCatchUpRule& rule : limit->catchUpRules)
-    rule.additionalLimit = setting.scale(rule.additionalLimit, factor);
-  return limit;
+// The limits of `source` scaled into `target`, whose lists take the source's in place.
+void scaleLimitInto(std::optional<RetirementContributionLimit>& target,
+                    const std::optional<RetirementContributionLimit>& source, const TaxIndexedValueProjection& setting,
+                    double factor) {
+  target = source;
+  if (!target) return;
+  target->limit = setting.scale(source->limit, factor);
+  target->catchUp = setting.scale(source->catchUp, factor);
+  for (size_t i = 0; i < source->catchUpRules.size(); ++i) {
+    target->catchUpRules[i].additionalLimit = setting.scale(source->catchUpRules[i].additionalLimit, factor);
+  }
+}
+
+void scaleLimitsInto(RetirementTaxRule::Limits& target, const RetirementTaxRule& source,
+                     const TaxIndexedValueProjection& setting, double factor) {
+  scaleLimitInto(target.traditional401k, source.traditional401k(), setting, factor);
+  scaleLimitInto(target.traditionalIra, source.traditionalIra(), setting, factor);
 }
 
 // The limits are scaled on first use: most households ask for one or two of them.
@@ -239,9 +247,34 @@ std::shared_ptr<const RetirementTaxRule> projectRetirement(const std::shared_ptr
   if (!source || !settings.retirementContributionLimits) return source;
   return std::make_shared<const RetirementTaxRule>(
       RetirementTaxRule::lazy([source, setting = *settings.retirementContributionLimits, factor] {
-        return RetirementTaxRule::Limits{projectRetirementLimit(source->traditional401k(), setting, factor),
-                                         projectRetirementLimit(source->traditionalIra(), setting, factor)};
+        RetirementTaxRule::Limits limits;
+        scaleLimitsInto(limits, *source, setting, factor);
+        return limits;
       }));
+}
+
+// The limits of `source` scaled into `target` for a reindexed pack: a rule made here before that
+// nobody else holds, as a refilled pack's is, takes them in place, so that a run's law reindexed
+// every year makes and frees no rule.
+void reindexRetirementInto(std::shared_ptr<const RetirementTaxRule>& target,
+                           const std::shared_ptr<const RetirementTaxRule>& source,
+                           const TaxRulePackFutureProjection& settings, double factor) {
+  if (!source || !settings.retirementContributionLimits) {
+    target = source;
+    return;
+  }
+  RetirementTaxRule::Limits* limits = nullptr;
+  if (target && target != source && target.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // Made below, as a rule that is not const.
+    limits = const_cast<RetirementTaxRule&>(*target).refillableLimits();
+  }
+  if (!limits) {
+    auto made = std::make_shared<RetirementTaxRule>(RetirementTaxRule::Limits{});
+    limits = made->refillableLimits();
+    target = std::move(made);
+  }
+  scaleLimitsInto(*limits, *source, *settings.retirementContributionLimits, factor);
 }
 
 void requireUsableFactor(double inflationFactor) {
@@ -252,7 +285,8 @@ void requireUsableFactor(double inflationFactor) {
 
 // The indexed amounts of `statuses` and those of no status in `source` scaled into `target`: a
 // copy of `source` for every status, a projection of it into the same year, or a pack reindexed
-// from it before that is refilled, each holding the rules of `statuses` only.
+// from it before that is refilled, each holding the rules of `statuses` only. The retirement
+// limits are left to the callers: a projection scales them on first use, a reindexed pack in place.
 void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor,
                    TaxFilingStatusSet statuses) {
   const TaxRulePackFutureProjection& settings = *source->unindexed->futureYearProjection;
@@ -263,7 +297,14 @@ void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>
   projectAmtInto(target.amt, source->amt, settings, inflationFactor, statuses);
   projectQbiInto(target.qbi, source->qbi, settings, inflationFactor, statuses);
   projectIrmaaInto(target.irmaa, source->irmaa, settings, inflationFactor, statuses);
-  target.retirement = projectRetirement(source->retirement, settings, inflationFactor);
+}
+
+// indexPackInto for a pack reindexed from a projection of `source`, its retirement limits included.
+void reindexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor,
+                     TaxFilingStatusSet statuses) {
+  indexPackInto(target, source, inflationFactor, statuses);
+  reindexRetirementInto(target.retirement, source->retirement, *source->unindexed->futureYearProjection,
+                        inflationFactor);
 }
 
 // Whether `pack` has the rules of `statuses` in `source` with their brackets, so that their
@@ -339,6 +380,7 @@ std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<cons
   auto projected = std::make_shared<TaxRulePack>(*pack);
   projected->year = targetYear;
   indexPackInto(*projected, pack, inflationFactor, TaxFilingStatusSet::all());
+  projected->retirement = projectRetirement(pack->retirement, *pack->unindexed->futureYearProjection, inflationFactor);
   projected->projection = TaxRulePack::Projection{.sourceYear = pack->year, .inflationFactor = inflationFactor};
   return projected;
 }
@@ -351,11 +393,11 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
                                            .inflationFactor = inflationFactor};
   ReindexedPackSpares& spares = threadSpares();
   // Packs that share their unindexed rules are one pack and its projections: an idle pack of
-  // them differs from a copy of `projection` only in what indexPackInto sets anew.
+  // them differs from a copy of `projection` only in what reindexPackInto sets anew.
   if (std::shared_ptr<TaxRulePack> idle = spares.idleFor(projection, *source, statuses)) {
     idle->year = projection.year;
     idle->projection = reindexing;
-    indexPackInto(*idle, source, inflationFactor, statuses);
+    reindexPackInto(*idle, source, inflationFactor, statuses);
     return idle;
   }
   // The indexed rules are set anew: copying the projection's first would write reference counts
@@ -365,7 +407,7 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
                                                 .year = projection.year,
                                                 .filingStatuses = entriesOf(projection.filingStatuses, statuses),
                                                 .projection = reindexing});
-  indexPackInto(*reindexed, source, inflationFactor, statuses);
+  reindexPackInto(*reindexed, source, inflationFactor, statuses);
   spares.keep(reindexed, statuses);
   return reindexed;
 }

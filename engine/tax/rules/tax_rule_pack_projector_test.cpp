@@ -208,6 +208,35 @@ TEST(TaxRulePackProjectorTest, ReindexingAgainLeavesEveryHeldPackAndRuleAsItWas)
   EXPECT_EQ(first->toJson(), projectTaxRulePack(source, 2030, 1.05)->toJson()) << "the first is untouched";
 }
 
+// A reindexed pack that is let go of is refilled with the limits of its new factor, while a
+// retirement rule someone still holds keeps those of its own. Limits of indexedPack() scaled to
+// the nearest 500: 23,500, 11,250 (the catch-up), 7,000 and 1,000 (the IRA's catch-up) times
+// 1.1 are 25,850, 12,375, 7,700 and 1,100; times 1.3 are 30,550, 14,625, 9,100 and 1,300; times
+// 0.9 are 21,150, 10,125, 6,300 and 900.
+TEST(TaxRulePackProjectorTest, ARefilledPackTakesTheLimitsOfItsFactorAndAHeldRuleKeepsItsOwn) {
+  const auto source = packOf(indexedPack());
+  const auto first = projectTaxRulePack(source, 2030, 1.05);
+  const std::shared_ptr<const RetirementTaxRule> held = reindexTaxRulePack(*first, source, 1.1)->retirement;
+  struct Case {
+    double factor;
+    double limit, catchUp, iraLimit, iraCatchUp;
+  };
+  for (const Case& c : {Case{1.3, 30500, 14500, 9000, 1500}, Case{0.9, 21000, 10000, 6500, 1000},
+                        Case{1.3, 30500, 14500, 9000, 1500}}) {
+    const auto reindexed = reindexTaxRulePack(*first, source, c.factor);
+    const RetirementTaxRule& rule = *reindexed->retirement;
+    EXPECT_EQ(rule.traditional401k()->limit, c.limit) << c.factor;
+    EXPECT_EQ(rule.traditional401k()->catchUpRules.at(0).additionalLimit, c.catchUp) << c.factor;
+    EXPECT_EQ(rule.traditional401k()->catchUpRules.at(0).maxAge, 63) << c.factor;
+    EXPECT_EQ(rule.traditionalIra()->limit, c.iraLimit) << c.factor;
+    EXPECT_EQ(rule.traditionalIra()->catchUp, c.iraCatchUp) << c.factor;
+  }
+  EXPECT_EQ(held->traditional401k()->limit, 26000);
+  EXPECT_EQ(held->traditional401k()->catchUpRules.at(0).additionalLimit, 12500);
+  EXPECT_EQ(held->traditionalIra()->limit, 7500);
+  EXPECT_EQ(held->traditionalIra()->catchUp, 1000);
+}
+
 // A run under its own inflation copies only what inflation changes; a projection that wrote its
 // entries into the shared part would show them in the source's metadata.
 TEST(TaxRulePackProjectorTest, ProjectionsShareWhatNoInflationChanges) {

@@ -103,14 +103,15 @@ void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, doubl
 const IrmaaCoverage& irmaaCoverage(const std::optional<UserAccountContext>& household, int64_t year,
                                    int64_t eligibilityAge, IrmaaCache& cache) {
   const std::pair key{year, eligibilityAge};
-  if (const auto found = cache.coverage.find(key); found != cache.coverage.end()) return found->second;
+  IrmaaCoverages& kept = *cache.coverage;
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
   IrmaaCoverage coverage;
   if (household) {
     for (const UserProfile& user : household->users) {
       coverage.monthsByUser.insertOrAssign(user.id, coveredMonths(user, year, eligibilityAge));
     }
   }
-  return cache.coverage.emplace(key, std::move(coverage)).first->second;
+  return kept.emplace(key, std::move(coverage)).first->second;
 }
 
 const IrmaaAssessment& assessIrmaa(const TaxContext& context, const TaxRulePack& pack, int64_t year,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -33,18 +34,24 @@ void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, doubl
                                 TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
                                 const FederalTaxComputation& computation, const TaxRulePack& pack, bool withDetails);
 
-// The Medicare coverage of one household by year and eligibility age, and its surcharge
-// assessments by year; entries are never removed. Not copied: the assessments point into the
-// coverage.
+// The Medicare coverage of one household by year and eligibility age; entries are never removed,
+// as assessments point into them.
+using IrmaaCoverages = std::map<std::pair<int64_t, int64_t>, IrmaaCoverage>;
+
+// The surcharge assessments of one household by year and the coverage they are assessed on.
+// Not copied: the assessments point into the coverage.
 struct IrmaaCache {
   IrmaaCache() = default;
+  // Keeps the coverage in `sharedCoverage`, which caches of the household's other contexts may
+  // share, since it depends on the year and the eligibility age alone: a run under random
+  // inflation assesses each year on a new calculator.
+  explicit IrmaaCache(std::shared_ptr<IrmaaCoverages> sharedCoverage) : coverage(std::move(sharedCoverage)) {}
   IrmaaCache(const IrmaaCache&) = delete;
   IrmaaCache& operator=(const IrmaaCache&) = delete;
-  // A map's nodes move with it.
   IrmaaCache(IrmaaCache&&) = default;
   IrmaaCache& operator=(IrmaaCache&&) = default;
 
-  std::map<std::pair<int64_t, int64_t>, IrmaaCoverage> coverage;
+  std::shared_ptr<IrmaaCoverages> coverage = std::make_shared<IrmaaCoverages>();  // never null
   std::map<int64_t, IrmaaAssessment> assessments;
 };
 

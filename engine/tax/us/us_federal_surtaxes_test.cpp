@@ -221,6 +221,39 @@ TEST(UsFederalSurtaxesTest, EachYearsAssessmentDetailsItsOwnCoverage) {
   }
 }
 
+// Caches of one household's contexts that share their coverage each assess their own year on it,
+// whichever cache kept a year's coverage first. The months as in
+// CoverageStartsTheMonthAfterTheEligibilityBirthday; 1,200 a year per enrollee over the bracket.
+TEST(UsFederalSurtaxesTest, CachesSharingCoverageAssessEachYearOnItsOwnMonths) {
+  const std::vector<UserProfile> household = {member("ann", 1960, 3), member("cy", 1961, 1)};
+  const Surtaxes first(kSurtaxRules, household, IrmaaLookback{TaxFilingStatus::single, 250000, 2023});
+  const Surtaxes next(kSurtaxRules, household, IrmaaLookback{TaxFilingStatus::single, 250000, 2024});
+  const auto shared = std::make_shared<IrmaaCoverages>();
+  IrmaaCache firstYear(shared);
+  IrmaaCache firstYearAgain(shared);
+  IrmaaCache nextYear(shared);
+  struct Case {
+    const Surtaxes* surtaxes;
+    IrmaaCache* cache;
+    int64_t year;
+    int64_t months;
+    double surcharge;
+  };
+  // 10 months: 1,200 × 10 / 12; 24 months: 1,200 × 24 / 12.
+  const std::vector<Case> cases = {{&first, &firstYear, 2025, 10, 1000.0},
+                                   {&next, &nextYear, 2026, 24, 2400.0},
+                                   {&first, &firstYearAgain, 2025, 10, 1000.0}};
+  for (const Case& c : cases) {
+    const IrmaaAssessment& assessment = assessIrmaa(c.surtaxes->context(), c.surtaxes->pack(), c.year, *c.cache);
+    EXPECT_EQ(assessment.status, IrmaaAssessmentStatus::charged) << c.year;
+    EXPECT_EQ(assessment.totalCoveredMonths, c.months) << c.year;
+    EXPECT_EQ(assessment.annualSurcharge, c.surcharge) << c.year;
+  }
+  EXPECT_EQ(shared->size(), 2u) << "one coverage a year";
+  EXPECT_EQ(assessIrmaa(first.context(), first.pack(), 2025, firstYear).coverage,
+            assessIrmaa(first.context(), first.pack(), 2025, firstYearAgain).coverage);
+}
+
 TEST(UsFederalSurtaxesTest, NetInvestmentIncomeTaxIsOnTheSmallerOfIncomeAndExcessMagi) {
   struct Case {
     std::string name;

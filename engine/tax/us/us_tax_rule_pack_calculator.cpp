@@ -39,10 +39,12 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(TaxContext&& context, std::shar
 UsTaxRulePackCalculator::UsTaxRulePackCalculator(const TaxContext& base, const TaxYearContextFacts& facts,
                                                  const std::optional<UserAccountContext>& household,
                                                  std::shared_ptr<const UsTaxLaw> law,
-                                                 std::shared_ptr<const UsHouseholdYear> householdYear)
+                                                 std::shared_ptr<const UsHouseholdYear> householdYear,
+                                                 std::shared_ptr<IrmaaCoverages> irmaaCoverages)
     : context_(taxContextForYear(base, facts, household)),
       law_(std::move(law)),
-      householdYear_(std::move(householdYear)) {
+      householdYear_(std::move(householdYear)),
+      caches_{.irmaa = IrmaaCache(std::move(irmaaCoverages))} {
   keepLawOfContext();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 #include "engine/tax/tax_year_context.h"
+#include "engine/tax/us/us_federal_surtaxes.h"
 #include "engine/tax/us/us_household_year.h"
 #include "engine/tax/us/us_tax_calculator_caches.h"
 #include "engine/tax/us/us_tax_computation_types.h"
@@ -42,10 +43,13 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   UsTaxRulePackCalculator(TaxContext&& context, std::shared_ptr<const UsTaxLaw> law,
                           std::shared_ptr<const UsHouseholdYear> householdYear = nullptr);
   // The same of the context taxContextForYear(base, facts, household), made in place: a run
-  // under random inflation makes one or two of these every tax year.
+  // under random inflation makes one or two of these every tax year. The Medicare coverage it
+  // assesses is kept in `irmaaCoverages`, which the calculators of the household's other runs
+  // may share.
   UsTaxRulePackCalculator(const TaxContext& base, const TaxYearContextFacts& facts,
                           const std::optional<UserAccountContext>& household, std::shared_ptr<const UsTaxLaw> law,
-                          std::shared_ptr<const UsHouseholdYear> householdYear);
+                          std::shared_ptr<const UsHouseholdYear> householdYear,
+                          std::shared_ptr<IrmaaCoverages> irmaaCoverages = std::make_shared<IrmaaCoverages>());
 
   const TaxContext& context() const override { return context_; }
   const std::shared_ptr<const UsTaxLaw>& law() const { return law_; }
