@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +49,14 @@ constexpr std::array<DerivedEntityKind, 5> slotKinds{{
 }};
 
 // The assumptions the lean valuation of each kind of holding reads.
-constexpr std::array stockAssumptionKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
-constexpr std::array bondAssumptionKinds{AssumptionKind::bondYield, AssumptionKind::bondInterestYield};
-constexpr std::array cashAssumptionKinds{AssumptionKind::cashInterestRate};
+constexpr std::array stockKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+constexpr std::array bondKinds{AssumptionKind::bondYield, AssumptionKind::bondInterestYield};
+constexpr std::array cashKinds{AssumptionKind::cashInterestRate};
+constexpr AssumptionKindSet stockAssumptionKinds{stockKinds};
+constexpr AssumptionKindSet bondAssumptionKinds{bondKinds};
+constexpr AssumptionKindSet cashAssumptionKinds{cashKinds};
 
-std::span<const AssumptionKind> leanAssumptionKinds(EntityType type) {
+const AssumptionKindSet& leanAssumptionKinds(EntityType type) {
   switch (type) {
     case EntityType::stock: return stockAssumptionKinds;
     case EntityType::bond: return bondAssumptionKinds;
