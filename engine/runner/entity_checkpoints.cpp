@@ -69,8 +69,9 @@ bool isSheltered(TaxTreatment treatment) {
 }
 
 // Reinvested income is new money in the holding: it raises the basis, which a holding without
-// an entry takes to be its value.
-void addToCostBasis(RunState& state, EntityHandle holding, double holdingValue, double amount) {
+// an entry takes to be its value. Inlined: most valuations of a stock or bond reinvest.
+[[gnu::always_inline]] inline void addToCostBasis(RunState& state, EntityHandle holding, double holdingValue,
+                                                  double amount) {
   if (double* basis = state.entities.costBasis(holding)) {
     *basis += amount;
   } else {
