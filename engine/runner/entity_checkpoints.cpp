@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +49,14 @@ constexpr std::array<DerivedEntityKind, 5> slotKinds{{
 }};
 
 // The assumptions the lean valuation of each kind of holding reads.
-constexpr std::array stockAssumptionKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
-constexpr std::array bondAssumptionKinds{AssumptionKind::bondYield, AssumptionKind::bondInterestYield};
-constexpr std::array cashAssumptionKinds{AssumptionKind::cashInterestRate};
+constexpr std::array stockKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+constexpr std::array bondKinds{AssumptionKind::bondYield, AssumptionKind::bondInterestYield};
+constexpr std::array cashKinds{AssumptionKind::cashInterestRate};
+constexpr AssumptionKindSet stockAssumptionKinds{stockKinds};
+constexpr AssumptionKindSet bondAssumptionKinds{bondKinds};
+constexpr AssumptionKindSet cashAssumptionKinds{cashKinds};
 
-std::span<const AssumptionKind> leanAssumptionKinds(EntityType type) {
+const AssumptionKindSet& leanAssumptionKinds(EntityType type) {
   switch (type) {
     case EntityType::stock: return stockAssumptionKinds;
     case EntityType::bond: return bondAssumptionKinds;
@@ -67,8 +69,9 @@ bool isSheltered(TaxTreatment treatment) {
 }
 
 // Reinvested income is new money in the holding: it raises the basis, which a holding without
-// an entry takes to be its value.
-void addToCostBasis(RunState& state, EntityHandle holding, double holdingValue, double amount) {
+// an entry takes to be its value. Inlined: most valuations of a stock or bond reinvest.
+[[gnu::always_inline]] inline void addToCostBasis(RunState& state, EntityHandle holding, double holdingValue,
+                                                  double amount) {
   if (double* basis = state.entities.costBasis(holding)) {
     *basis += amount;
   } else {

@@ -16,14 +16,6 @@ namespace {
 // Two, for a run that makes another one on its thread while it lasts.
 constexpr size_t keptListCaches = 2;
 
-static_assert(static_cast<unsigned>(AssumptionKind::dividendReinvestFlag) < 32, "every kind has a bit of a word");
-
-uint32_t kindBits(std::span<const AssumptionKind> kinds) {
-  uint32_t bits = 0;
-  for (const AssumptionKind kind : kinds) bits |= 1U << static_cast<unsigned>(kind);
-  return bits;
-}
-
 }  // namespace
 
 RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached)
@@ -122,16 +114,15 @@ const std::vector<FinancialAssumption>& RunAssumptions::newYearList(const DateTi
   return list.values;
 }
 
-const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(std::span<const AssumptionKind> kinds,
+const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(const AssumptionKindSet& kinds,
                                                                       const DateTime& date, const TimeSpan& timeSpan) {
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
-  const uint32_t askedKinds = kindBits(kinds);
   for (const ConstantKinds& constant : constantKindSets_) {
-    if (constant.kinds == askedKinds) return constant.values;
+    if (constant.kinds == kinds.bits()) return constant.values;
   }
   buffer_.clear();
   bool allConstant = true;
-  for (const AssumptionKind kind : kinds) {
+  for (const AssumptionKind kind : kinds.kinds()) {
     KindSource& source = byKind_[static_cast<size_t>(kind)];
     if (source.generator == nullptr) continue;
     if (!source.constant) {
@@ -145,7 +136,7 @@ const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(std::span<
   if (!allConstant || constantKindSets_.size() >= maxConstantKindSets) return buffer_;
   // Room for every set at once: a list handed out keeps its address.
   if (constantKindSets_.empty()) constantKindSets_.reserve(maxConstantKindSets);
-  constantKindSets_.push_back({.kinds = askedKinds, .values = buffer_});
+  constantKindSets_.push_back({.kinds = kinds.bits(), .values = buffer_});
   return constantKindSets_.back().values;
 }
 

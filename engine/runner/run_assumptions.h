@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/plan/time_span.h"
+#include "engine/runner/assumption_kind_set.h"
 
 namespace kestrova::engine {
 
@@ -37,8 +37,8 @@ class RunAssumptions {
   // the run's buffer, and a constant one only once a run; otherwise generateAssumptions. Kinds
   // whose generators are all constant get a list of their own, kept for the rest of the run.
   // Inline: every valuation of a holding asks, and a kept list of the year answers nearly all.
-  const std::vector<FinancialAssumption>& assumptionsForKinds(std::span<const AssumptionKind> kinds,
-                                                              const DateTime& date, const TimeSpan& timeSpan) {
+  const std::vector<FinancialAssumption>& assumptionsForKinds(const AssumptionKindSet& kinds, const DateTime& date,
+                                                              const TimeSpan& timeSpan) {
     if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return *kept;
     return askedForKinds(kinds, date, timeSpan);
   }
@@ -124,7 +124,7 @@ class RunAssumptions {
   // of the one of them asked longer ago.
   const std::vector<FinancialAssumption>& newYearList(const DateTime& date, const TimeSpan& timeSpan);
   // assumptionsForKinds when no kept list of the year answers.
-  const std::vector<FinancialAssumption>& askedForKinds(std::span<const AssumptionKind> kinds, const DateTime& date,
+  const std::vector<FinancialAssumption>& askedForKinds(const AssumptionKindSet& kinds, const DateTime& date,
                                                         const TimeSpan& timeSpan);
 
   std::vector<AssumptionGeneratorPtr> generators_;
