@@ -1,6 +1,7 @@
 #include "engine/results/compact_period_summaries.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -30,16 +31,20 @@ size_t entryCountOf(const ProjectionPeriodSummary& summary) {
   return count;
 }
 
+// The position a key added at `size` of its table takes.
+uint16_t newKeyPosition(size_t size) {
+  if (size >= std::numeric_limits<uint16_t>::max()) throw RangeError("too many distinct summary keys in one run");
+  return static_cast<uint16_t>(size);
+}
+
 // The position of `value` in `table`, added at the end when it is not there yet.
 template <typename T, typename Value>
 uint16_t indexIn(std::vector<T>& table, const Value& value) {
   const auto found = std::find(table.begin(), table.end(), value);
   if (found != table.end()) return static_cast<uint16_t>(found - table.begin());
-  if (table.size() >= std::numeric_limits<uint16_t>::max()) {
-    throw RangeError("too many distinct summary keys in one run");
-  }
+  const uint16_t position = newKeyPosition(table.size());
   table.emplace_back(value);
-  return static_cast<uint16_t>(table.size() - 1);
+  return position;
 }
 
 bool isBucketMap(CompactPeriodSummaries::MapKind map) {
@@ -144,7 +149,14 @@ void CompactPeriodSummaries::addTax(const ProjectionTaxKey& key, double value) {
 }
 
 uint16_t CompactPeriodSummaries::taxKeyPosition(const ProjectionTaxKey& key) {
-  return indexIn(taxKeys_, key);
+  const size_t hash = std::hash<ProjectionTaxKey>()(key);
+  for (size_t position = 0; position < taxKeyHashes_.size(); ++position) {
+    if (taxKeyHashes_[position] == hash && taxKeys_[position] == key) return static_cast<uint16_t>(position);
+  }
+  const uint16_t position = newKeyPosition(taxKeys_.size());
+  taxKeys_.push_back(key);
+  taxKeyHashes_.push_back(hash);
+  return position;
 }
 
 void CompactPeriodSummaries::addTaxAt(uint16_t position, double value) {

@@ -127,6 +127,9 @@ class CompactPeriodSummaries {
   std::vector<Entry> entries_;
   std::vector<std::string> owners_;
   std::vector<ProjectionTaxKey> taxKeys_;
+  // The hash of each key of taxKeys_: an other key, new every year as its id holds the year, is
+  // looked for among the hashes rather than compared with every key.
+  std::vector<size_t> taxKeyHashes_;
   std::vector<Json> additionalAssumptions_;
 };
 

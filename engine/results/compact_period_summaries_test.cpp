@@ -154,6 +154,34 @@ TEST(CompactPeriodSummariesTest, TaxesAddedByPositionReadBackUnderTheirKeys) {
   }
 }
 
+// Other keys that differ only in their ids' years, and keys of other categories with the same
+// texts, each take a position of their own in the order they first came, and every later ask,
+// whichever comes between, finds the first one's position.
+TEST(CompactPeriodSummariesTest, EachTaxKeyKeepsThePositionItFirstTook) {
+  const ProjectionTaxKey niit2030{Tax::other, std::nullopt, "usa_federal_niit_single_2030"};
+  const ProjectionTaxKey niit2031{Tax::other, std::nullopt, "usa_federal_niit_single_2031"};
+  const ProjectionTaxKey amt2030{Tax::other, std::nullopt, "usa_federal_amt_single_2030"};
+  const ProjectionTaxKey california{Tax::stateIncome, "CA"};
+  const ProjectionTaxKey californiaLocality{Tax::localIncome, "CA"};
+  struct Case {
+    ProjectionTaxKey key;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {niit2030, 0},           {california, 1},           {niit2031, 2},           {niit2030, 0},   {amt2030, 3},
+      {niit2031, 2},           {{Tax::federalIncome}, 4}, {californiaLocality, 5}, {california, 1}, {amt2030, 3},
+      {californiaLocality, 5},
+  };
+  CompactPeriodSummaries kept;
+  for (const Case& c : cases) EXPECT_EQ(kept.taxKeyPosition(c.key), c.expected) << c.key.jsonKey();
+  kept.startSummary(yearOf(2031));
+  kept.addTaxAt(2, 7.0);
+  kept.addTaxAt(5, 3.0);
+  ProjectionPeriodSummary expected = yearOf(2031);
+  expected.taxesByType = {{niit2031, 7.0}, {californiaLocality, 3.0}};
+  EXPECT_EQ(kept.at(0).toJson().dump(), expected.toJson().dump());
+}
+
 TEST(CompactPeriodSummariesTest, EntriesThatNoSummaryOrMapCanTake) {
   CompactPeriodSummaries kept;
   try {

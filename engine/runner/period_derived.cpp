@@ -1,6 +1,7 @@
 #include "engine/runner/period_derived.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,6 +33,29 @@ std::shared_ptr<Entity> datedCopy(const Entity& entity, const DateTime& from, co
   return dated;
 }
 
+// Appends a yield's figure out of line, growing the list as needed: what a yield does when the
+// list is full or its source is not the handle's recent one. It uses emplace_back, so that the
+// push_back of appendYield stays its only use, inlined.
+[[gnu::noinline]] void appendYieldOutOfLine(RunState& state, uint32_t source, double value) {
+  state.periodYields.emplace_back(
+      PeriodHoldingYield{.before = state.periodDerived.size(), .source = source, .value = value});
+}
+
+// Appends a yield's figure: the common case calls nothing, so that keepPeriodYield needs no frame.
+[[gnu::always_inline]] inline void appendYield(RunState& state, uint32_t source, double value) {
+  std::vector<PeriodHoldingYield>& yields = state.periodYields;
+  if (yields.size() == yields.capacity()) return appendYieldOutOfLine(state, source, value);
+  const PeriodHoldingYield yield{.before = state.periodDerived.size(), .source = source, .value = value};
+  yields.push_back(yield);
+}
+
+// keepPeriodYield for a yield whose source is not the one its handle last used for its type.
+[[gnu::noinline]] void keepPeriodYieldOfAnotherSource(RunState& state, EntityHandle handle, EntityType type,
+                                                      std::string_view idEnding, double value) {
+  appendYieldOutOfLine(state, state.yieldSources.indexOf(handle, type, idEnding, state.entities.fieldsSource(handle)),
+                       value);
+}
+
 }  // namespace
 
 EntityPtr stampDerivedEntity(const Entity& entity, const DateTime& from, const DateTime& to) {
@@ -50,8 +74,10 @@ void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime
 }
 
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value) {
-  const uint32_t source = state.yieldSources.indexOf(handle, type, idEnding, state.entities.fieldsSource(handle));
-  append(state.periodYields, {.before = state.periodDerived.size(), .source = source, .value = value});
+  const std::optional<uint32_t> recent =
+      state.yieldSources.recentIndexOf(handle, type, idEnding, state.entities.fieldsSource(handle));
+  if (!recent) return keepPeriodYieldOfAnotherSource(state, handle, type, idEnding, value);
+  appendYield(state, *recent, value);
 }
 
 void keepPeriodExpense(RunState& state, ExpenseType type, double value) {

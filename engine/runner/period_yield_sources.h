@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,18 +18,25 @@ namespace kestrova::engine {
 class PeriodYieldSources {
  public:
   // The index of the source of `holding`, the entity under `handle`, for `type` and `idEnding` (a
-  // text that lives as long as the program); made at its first yield. Inline: it runs at every yield.
+  // text that lives as long as the program); made at its first yield.
   uint32_t indexOf(EntityHandle handle, EntityType type, std::string_view idEnding, const EntityPtr& holding) {
-    // The sources of the holding as it stands come last among its handle's, and a source holds its
-    // holding, so an entity at the same address is the same holding. The search ends at a source of
-    // another: a holding that comes back makes its sources again, which read the same.
-    const uint32_t last = handle < lastOfHandle_.size() ? lastOfHandle_[handle] : 0;
-    for (uint32_t next = last; next != 0; next = previousOfHandle_[next - 1]) {
-      const PeriodYieldSource& source = sources_[next - 1];
-      if (source.holding != holding) break;
-      if (source.type == type && sameIdEnding(source.idEnding, idEnding)) return next - 1;
+    const std::optional<uint32_t> recent = recentIndexOf(handle, type, idEnding, holding);
+    return recent ? *recent : find(handle, type, idEnding, holding);
+  }
+  // The same when it is the source the handle last used for the type and the ending is the very
+  // text that source holds, as it nearly always is; none otherwise. Inline: it runs at every yield,
+  // and it calls nothing, so that a caller needs no frame for it.
+  std::optional<uint32_t> recentIndexOf(EntityHandle handle, EntityType type, std::string_view idEnding,
+                                        const EntityPtr& holding) const {
+    const size_t slot = recentSlotOf(handle, type);
+    if (slot >= recentOfSlot_.size() || recentOfSlot_[slot] == 0) return std::nullopt;
+    const uint32_t recent = recentOfSlot_[slot] - 1;
+    const PeriodYieldSource& source = sources_[recent];
+    if (source.holding != holding || source.type != type || source.idEnding.data() != idEnding.data() ||
+        source.idEnding.size() != idEnding.size()) {
+      return std::nullopt;
     }
-    return add(handle, type, idEnding, holding);
+    return recent;
   }
 
   std::span<const PeriodYieldSource> sources() const { return sources_; }
@@ -41,8 +49,21 @@ class PeriodYieldSources {
   void clear() { cutTo(0); }
 
  private:
-  // Makes the source indexOf found none for, as the last of its handle's.
+  // The yield types a handle's recent sources are kept for: dividends, interest and capital gains.
+  static constexpr size_t recentTypeCount = 3;
+  // The place in recentOfSlot_ of `handle`'s recent source for `type`; past its end for another type.
+  static size_t recentSlotOf(EntityHandle handle, EntityType type) {
+    const auto offset = static_cast<size_t>(type) - static_cast<size_t>(EntityType::dividend);
+    return offset < recentTypeCount ? handle * recentTypeCount + offset : SIZE_MAX;
+  }
+  // The source of `holding` for `type` and `idEnding` among the handle's sources of the holding as
+  // it stands, which come last among the handle's, or one made for it; kept as the handle's recent
+  // source for the type.
+  uint32_t find(EntityHandle handle, EntityType type, std::string_view idEnding, const EntityPtr& holding);
+  // Makes the source find found none for, as the last of its handle's.
   uint32_t add(EntityHandle handle, EntityType type, std::string_view idEnding, const EntityPtr& holding);
+  // Forgets the handle's recent sources.
+  void forgetRecentOf(EntityHandle handle);
   void dropAfter(size_t count);
 
   std::vector<PeriodYieldSource> sources_;
@@ -50,6 +71,10 @@ class PeriodYieldSources {
   std::vector<uint32_t> previousOfHandle_;
   // One more than the index of the last source made for each handle; 0 for none.
   std::vector<uint32_t> lastOfHandle_;
+  // One more than the index of the source each handle last used for each yield type, by
+  // recentSlotOf; 0 for none. Only sources of the holding as it stands are kept here, so a
+  // holding that comes back still makes its sources again.
+  std::vector<uint32_t> recentOfSlot_;
 };
 
 }  // namespace kestrova::engine

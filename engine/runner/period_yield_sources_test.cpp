@@ -57,6 +57,37 @@ TEST(PeriodYieldSourcesTest, AYieldSharesASourceOnlyWithTheSameHoldingTypeAndEnd
   EXPECT_EQ(sources.sources()[2].type, EntityType::dividend);
 }
 
+// The source a handle found last for a type serves its next yield of the type only while no other
+// holding of the handle had a yield since: once one had, the holding's next yield makes a new
+// source, whichever type the other holding's yield was.
+TEST(PeriodYieldSourcesTest, AnotherHoldingsYieldEndsTheSourcesAHandleFoundLast) {
+  const EntityPtr stock = stockHolding("brokerage_stock_0");
+  const EntityPtr copy = stockHolding("brokerage_stock_0");
+  struct Case {
+    const char* name;
+    EntityType type;
+    std::string_view idEnding;
+    EntityPtr holding;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"the first gain", EntityType::capitalGain, "capital_gain", stock, 0},
+      {"the first gain again", EntityType::capitalGain, "capital_gain", stock, 0},
+      {"a copy's interest", EntityType::interest, "interest", copy, 1},
+      {"the first holding's gain after the copy's interest", EntityType::capitalGain, "capital_gain", stock, 2},
+      {"that gain again", EntityType::capitalGain, "capital_gain", stock, 2},
+      {"a sale's gain of the same type", EntityType::capitalGain, "capital_gain_from_sale", stock, 3},
+      {"the valuation's gain between sales", EntityType::capitalGain, "capital_gain", stock, 2},
+      {"the sale's gain again", EntityType::capitalGain, "capital_gain_from_sale", stock, 3},
+  };
+  PeriodYieldSources sources;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sources.indexOf(0, c.type, c.idEnding, c.holding), c.expected);
+  }
+  EXPECT_EQ(sources.size(), 4u);
+}
+
 // Cutting drops the sources made since, and the ones made before are found again for their
 // handles; a cleared list starts at 0.
 TEST(PeriodYieldSourcesTest, ACutFindsTheEarlierSourcesOfAHandleAgain) {
