@@ -174,7 +174,7 @@ class TaxPortfolioFunding::Call {
 
   // The listed holdings at `places` in the index, in the funding's list of offers.
   const std::vector<SaleCandidate>& candidatesAt(const std::vector<size_t>& places) {
-    std::vector<SaleCandidate>& offered = funding_.offered_;
+    std::vector<SaleCandidate>& offered = funding_.saleLists_->offered;
     offered.clear();
     offered.reserve(places.size());
     for (const size_t place : places) offered.push_back(listed_[place]);
@@ -182,8 +182,9 @@ class TaxPortfolioFunding::Call {
   }
   // The holding under `handle` alone, at its value now, in the funding's list of offers.
   const std::vector<SaleCandidate>& candidateOf(EntityHandle handle) {
-    funding_.offered_.assign(1, saleCandidate(state_.entities, handle));
-    return funding_.offered_;
+    std::vector<SaleCandidate>& offered = funding_.saleLists_->offered;
+    offered.assign(1, saleCandidate(state_.entities, handle));
+    return offered;
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
@@ -379,7 +380,8 @@ class TaxPortfolioFunding::Call {
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
                                          ShortfallCover coverShortfall, WithdrawalIndex* keptIndex,
-                                         KeptTargetLists* keptTargets, uint64_t tablesRevision)
+                                         KeptTargetLists* keptTargets, uint64_t tablesRevision,
+                                         SaleLists* keptSaleLists)
     : policy_(policy),
       accounts_(accounts),
       resolver_(resolver),
@@ -388,7 +390,8 @@ TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, 
       keptIndex_(keptIndex),
       // Targets point into their index, so only those of a kept index outlive the funding.
       keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
-      tablesRevision_(tablesRevision) {}
+      tablesRevision_(tablesRevision),
+      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {}
 
 WithdrawalIndex& TaxPortfolioFunding::index() {
   if (keptIndex_) return *keptIndex_;
@@ -450,8 +453,8 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(R
                                                                                std::vector<EntityPtr>* periodDerived,
                                                                                bool allowLastResort) {
   const auto listed = [&]() -> const std::vector<SaleCandidate>& {
-    listNonCash(indexFor(state.entities), state.entities, listed_);
-    return listed_;
+    listNonCash(indexFor(state.entities), state.entities, saleLists_->listed);
+    return saleLists_->listed;
   };
   if (healthCarePart <= 0) {
     // Nothing is listed for a payment of nothing.

@@ -51,7 +51,7 @@ class TaxPortfolioFundingTest : public ::testing::Test {
                                     std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
     };
-    TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex);
+    TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex, nullptr, 0, keptSales);
     return funding.deductSettlementFromPortfolio(state, kTaxTime, healthCarePart, amount, withdraw, &derived);
   }
 
@@ -74,6 +74,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   std::vector<CashMove> withdrawals;
   // Shared by the fundings of one test when set, as a tax year's fundings share theirs.
   WithdrawalIndex* keptIndex = nullptr;
+  // Shared by the fundings of one test when set, as a run's fundings share theirs.
+  TaxPortfolioFunding::SaleLists* keptSales = nullptr;
 };
 
 TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedgerOnlyForStocks) {
@@ -209,6 +211,26 @@ TEST_F(TaxPortfolioFundingTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPaym
   EXPECT_EQ(valueOf("brokerage_stock"), 0);
   EXPECT_EQ(valueOf("roth_stock"), 0);
   EXPECT_DOUBLE_EQ(valueOf("brokerage_bond"), 400);
+}
+
+// Fundings that share their sale lists, as a run's do, list the holdings anew at each payment:
+// 2700 : 900 splits the 400 as 300 : 100, where the first payment's 900 : 900 would take 200 of each.
+TEST_F(TaxPortfolioFundingTest, FundingsSharingTheirSaleListsOfferTheHoldingsAsTheyStandAtEachPayment) {
+  WithdrawalIndex kept;
+  TaxPortfolioFunding::SaleLists sales;
+  keptIndex = &kept;
+  keptSales = &sales;
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
+
+  pay(200);
+  ASSERT_EQ(valueOf("brokerage_stock"), 900);
+  ASSERT_EQ(valueOf("roth_stock"), 900);
+
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 2700, Frequency::monthly), 1000);
+  pay(400);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 2400);
+  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 800);
 }
 
 // One funding pays a settlement's trials and its payment. Each payment offers the holdings at

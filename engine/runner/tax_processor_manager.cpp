@@ -282,25 +282,29 @@ uint64_t newSumsStamp() {
 
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
                            RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-                           TaxPortfolioFunding::KeptTargetLists& fundingTargets)
+                           TaxPortfolioFunding::KeptTargetLists& fundingTargets,
+                           TaxPortfolioFunding::SaleLists& fundingSales)
     : year_(year),
       params_(&params),
       scratch_(&scratch),
       entityAccountResolver_(&resolver),
       withdrawalIndex_(&withdrawalIndex),
       fundingTargets_(&fundingTargets),
+      fundingSales_(&fundingSales),
       sumsStamp_(newSumsStamp()),
       keepsTexts_(keepsTexts) {}
 
 void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
                          RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-                         TaxPortfolioFunding::KeptTargetLists& fundingTargets) {
+                         TaxPortfolioFunding::KeptTargetLists& fundingTargets,
+                         TaxPortfolioFunding::SaleLists& fundingSales) {
   year_ = year;
   params_ = &params;
   scratch_ = &scratch;
   entityAccountResolver_ = &resolver;
   withdrawalIndex_ = &withdrawalIndex;
   fundingTargets_ = &fundingTargets;
+  fundingSales_ = &fundingSales;
   keepsTexts_ = keepsTexts;
   clear();
 }
@@ -408,7 +412,7 @@ void TaxProcessor::recordWithholding(double amount) {
 TaxPortfolioFunding TaxProcessor::funding() {
   return TaxPortfolioFunding(*params_->withdrawalPolicy, *params_->accounts, *entityAccountResolver_,
                              *params_->retirementGate, params_->coverShortfall, withdrawalIndex_, fundingTargets_,
-                             params_->runResolver ? params_->runResolver->tablesRevision() : 0);
+                             params_->runResolver ? params_->runResolver->tablesRevision() : 0, fundingSales_);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
@@ -799,10 +803,10 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
     std::unique_ptr<TaxProcessor> made = SpareTaxProcessors::take();
     if (made) {
       made->reset(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(), withdrawalIndex_,
-                  fundingTargets_);
+                  fundingTargets_, fundingSales_);
     } else {
       made = std::make_unique<TaxProcessor>(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(),
-                                            withdrawalIndex_, fundingTargets_);
+                                            withdrawalIndex_, fundingTargets_, fundingSales_);
     }
     place = processors_.insert(place, std::move(made));
   }
