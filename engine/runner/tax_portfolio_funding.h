@@ -102,14 +102,21 @@ class TaxPortfolioFunding {
  private:
   class Call;
 
-  // Pays `amount` by the policy's rule for `expenseType`, offering `listed` for sale.
+  // Pays `amount` by the policy's rule for `expenseType`, offering the payment's listed holdings
+  // for sale.
   TaxFundingLiquidationResult deductTaxesFromPortfolio(RunState& state, const DateTime& time, double amount,
                                                        const TaxCashMove& withdraw,
                                                        std::vector<EntityPtr>* periodDerived, bool allowLastResort,
-                                                       const std::vector<SaleCandidate>& listed,
                                                        ExpenseType expenseType);
   // The kept index, or else the funding's own, made at its first use.
   WithdrawalIndex& index();
+  // The holdings other than cash in the index, at their values in `entities` when the payment
+  // under way first asks: before its first sale the payment moves only cash.
+  const std::vector<SaleCandidate>& listedHoldings(const RunEntities& entities) {
+    if (!holdingsListed_) listHoldings(entities);
+    return saleLists_->listed;
+  }
+  void listHoldings(const RunEntities& entities);
   // The index, refreshed for `entities`.
   const WithdrawalIndex& indexFor(const RunEntities& entities);
   // The targets `strategy` draws on at `time`, in order, looking into the strategy, the account
@@ -136,6 +143,8 @@ class TaxPortfolioFunding {
   // holdings in the storage the first one grew.
   SaleLists ownSaleLists_;
   SaleLists* saleLists_;
+  // Whether the payment under way has listed its holdings.
+  bool holdingsListed_ = false;
 };
 
 }  // namespace kestrova::engine

@@ -259,6 +259,23 @@ TEST_F(TaxPortfolioFundingTest, EachPaymentOfOneFundingOffersTheHoldingsAsTheySt
   EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 200);
 }
 
+// A holding a strategy names sells before its account's holdings are offered, still at their values
+// when the payment started: the account's 500 splits 1000 : 1000 over the sold-out stock and the
+// other one, which gives 250, and the Roth pays the last 250.
+TEST_F(TaxPortfolioFundingTest, AnAccountOffersItsHoldingsAsTheyStoodBeforeANamedHoldingSold) {
+  hold(BasicEntity::stock("brokerage_stock_2", "Second stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
+  policy.setDefaultRule(
+      WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"brokerage_stock", "brokerage", "roth"}}});
+
+  pay(1500);
+
+  EXPECT_EQ(valueOf("brokerage_stock"), 0);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock_2"), 750);
+  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 750);
+}
+
 // A strategy's targets, kept from one settlement to the next, follow the gate: the IRA, closed
 // until its owner's penalty-free date on 1 January 2030, pays the second bill once it is open.
 TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlementToTheNext) {
