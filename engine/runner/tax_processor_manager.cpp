@@ -159,6 +159,45 @@ struct SettlementTaxEvaluation {
   }
 };
 
+// The evaluations a settlement preview set aside, by the input they priced, in storage the thread
+// keeps from one preview to the next and takes only when a preview sets one aside, so that a
+// preview sets its evaluations aside in the storage an earlier one grew.
+class SetAsideEvaluations {
+ public:
+  SetAsideEvaluations() = default;
+  ~SetAsideEvaluations() {
+    if (entries_) giveBack();
+  }
+  SetAsideEvaluations(const SetAsideEvaluations&) = delete;
+  SetAsideEvaluations& operator=(const SetAsideEvaluations&) = delete;
+
+  // The evaluation set aside for `input`, or null.
+  const SettlementTaxEvaluation* find(const UsaSettlementTaxInput& input) const {
+    if (!entries_) return nullptr;
+    for (const auto& [priced, evaluation] : *entries_) {
+      if (priced == input) return &evaluation;
+    }
+    return nullptr;
+  }
+  void add(const UsaSettlementTaxInput& input, SettlementTaxEvaluation&& evaluation) {
+    if (!entries_) entries_ = Spares::take();
+    if (!entries_) entries_ = std::make_unique<Entries>();
+    entries_->emplace_back(input, std::move(evaluation));
+  }
+
+ private:
+  using Entries = std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>>;
+  using Spares = ThreadSpares<Entries, 1>;
+
+  // Most previews set nothing aside, so their end only asks whether they did.
+  [[gnu::noinline]] void giveBack() {
+    entries_->clear();
+    Spares::giveBack(std::move(entries_));
+  }
+
+  std::unique_ptr<Entries> entries_;
+};
+
 // What a funding trial adds to the year's income, and the retirement contribution a cash
 // policy pass made with it.
 struct SettlementFundingIncome {
@@ -534,12 +573,12 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   // Trials often repeat the funding of an earlier one; at most one entry per iteration. The
   // evaluation under way stays in `current` alone, known by `currentKey`, and moves to the memo
   // only when another takes its place, so that a new evaluation is never copied.
-  std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
+  SetAsideEvaluations memo;
   std::optional<UsaSettlementTaxInput> currentKey;
   // Where `current` lives once the first evaluation has made it.
   SettlementTaxEvaluation* held = nullptr;
   const auto setAsideCurrent = [&](std::optional<UsaSettlementTaxInput> nextKey) {
-    if (currentKey) memo.emplace_back(*currentKey, std::move(*held));
+    if (currentKey) memo.add(*currentKey, std::move(*held));
     currentKey = nextKey;
   };
   // Read before a trial on the state sets it aside.
@@ -570,9 +609,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     const bool memoizable = funded.contribution == 0;
     if (memoizable) {
       if (currentKey == key) return *held;
-      for (const auto& [input, evaluation] : memo) {
-        if (input != key) continue;
-        SettlementTaxEvaluation repeated = evaluation;
+      if (const SettlementTaxEvaluation* earlier = memo.find(key)) {
+        SettlementTaxEvaluation repeated = *earlier;
         setAsideCurrent(std::nullopt);
         return repeated;
       }
