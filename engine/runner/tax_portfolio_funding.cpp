@@ -103,7 +103,7 @@ class TaxPortfolioFunding::Call {
  public:
   Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount, const TaxCashMove& withdraw,
        std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index,
-       const std::vector<SaleCandidate>& listed, WithdrawalRuleView rule)
+       WithdrawalRuleView rule)
       : funding_(funding),
         state_(state),
         time_(time),
@@ -111,7 +111,6 @@ class TaxPortfolioFunding::Call {
         periodDerived_(periodDerived),
         allowLastResort_(allowLastResort),
         index_(index),
-        listed_(listed),
         rule_(rule),
         remaining_(amount) {}
 
@@ -129,6 +128,8 @@ class TaxPortfolioFunding::Call {
 
  private:
   const RetirementWithdrawalGate& gate() const { return funding_.gate_; }
+  // The holdings other than cash as they stood when the payment started, in the index's order.
+  const std::vector<SaleCandidate>& listed() { return funding_.listedHoldings(state_.entities); }
 
   void drawInLegacyOrder() {
     for (const std::string& id : rule_.preferredCashEntityIds) {
@@ -164,9 +165,9 @@ class TaxPortfolioFunding::Call {
   }
 
   template <typename Predicate>
-  std::vector<SaleCandidate> nonCashWhere(Predicate predicate) const {
+  std::vector<SaleCandidate> nonCashWhere(Predicate predicate) {
     std::vector<SaleCandidate> holdings;
-    for (const SaleCandidate& candidate : listed_) {
+    for (const SaleCandidate& candidate : listed()) {
       if (predicate(state_.entities.id(candidate.handle))) holdings.push_back(candidate);
     }
     return holdings;
@@ -174,16 +175,20 @@ class TaxPortfolioFunding::Call {
 
   // The listed holdings at `places` in the index, in the funding's list of offers.
   const std::vector<SaleCandidate>& candidatesAt(const std::vector<size_t>& places) {
-    std::vector<SaleCandidate>& offered = funding_.offered_;
+    const std::vector<SaleCandidate>& holdings = listed();
+    std::vector<SaleCandidate>& offered = funding_.saleLists_->offered;
     offered.clear();
     offered.reserve(places.size());
-    for (const size_t place : places) offered.push_back(listed_[place]);
+    for (const size_t place : places) offered.push_back(holdings[place]);
     return offered;
   }
-  // The holding under `handle` alone, at its value now, in the funding's list of offers.
+  // The holding under `handle` alone, at its value now, in the funding's list of offers. The
+  // holdings are listed before its sale, which a later listing would see.
   const std::vector<SaleCandidate>& candidateOf(EntityHandle handle) {
-    funding_.offered_.assign(1, saleCandidate(state_.entities, handle));
-    return funding_.offered_;
+    listed();
+    std::vector<SaleCandidate>& offered = funding_.saleLists_->offered;
+    offered.assign(1, saleCandidate(state_.entities, handle));
+    return offered;
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
@@ -369,8 +374,6 @@ class TaxPortfolioFunding::Call {
   std::vector<EntityPtr>* periodDerived_;
   bool allowLastResort_;
   const WithdrawalIndex& index_;
-  // The holdings other than cash as they stood when the payment started, in the index's order.
-  const std::vector<SaleCandidate>& listed_;
   WithdrawalRuleView rule_;
   double remaining_;
   TaxFundingLiquidationResult result_;
@@ -379,7 +382,8 @@ class TaxPortfolioFunding::Call {
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
                                          ShortfallCover coverShortfall, WithdrawalIndex* keptIndex,
-                                         KeptTargetLists* keptTargets, uint64_t tablesRevision)
+                                         KeptTargetLists* keptTargets, uint64_t tablesRevision,
+                                         SaleLists* keptSaleLists)
     : policy_(policy),
       accounts_(accounts),
       resolver_(resolver),
@@ -388,12 +392,18 @@ TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, 
       keptIndex_(keptIndex),
       // Targets point into their index, so only those of a kept index outlive the funding.
       keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
-      tablesRevision_(tablesRevision) {}
+      tablesRevision_(tablesRevision),
+      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {}
 
 WithdrawalIndex& TaxPortfolioFunding::index() {
   if (keptIndex_) return *keptIndex_;
   if (!ownIndex_) ownIndex_.emplace();
   return *ownIndex_;
+}
+
+void TaxPortfolioFunding::listHoldings(const RunEntities& entities) {
+  listNonCash(index(), entities, saleLists_->listed);
+  holdingsListed_ = true;
 }
 
 const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities) {
@@ -449,22 +459,24 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(R
                                                                                const TaxCashMove& withdraw,
                                                                                std::vector<EntityPtr>* periodDerived,
                                                                                bool allowLastResort) {
-  const auto listed = [&]() -> const std::vector<SaleCandidate>& {
-    listNonCash(indexFor(state.entities), state.entities, listed_);
-    return listed_;
+  // Both parts draw on the index as the payment found it, and share its listing of holdings.
+  const auto start = [&] {
+    indexFor(state.entities);
+    holdingsListed_ = false;
   };
   if (healthCarePart <= 0) {
-    // Nothing is listed for a payment of nothing.
+    // Nothing is looked at for a payment of nothing.
     requireFinitePayment(amount, "the tax payment", time);
     if (amount <= 0) return {};
-    return deductTaxesFromPortfolio(state, time, amount, withdraw, periodDerived, allowLastResort, listed(),
+    start();
+    return deductTaxesFromPortfolio(state, time, amount, withdraw, periodDerived, allowLastResort,
                                     ExpenseType::customExpense);
   }
   const double healthCare = std::clamp(healthCarePart, 0.0, std::max(0.0, amount));
-  const std::vector<SaleCandidate>& shared = listed();
+  start();
   TaxFundingLiquidationResult result = deductTaxesFromPortfolio(state, time, healthCare, withdraw, periodDerived,
-                                                                allowLastResort, shared, ExpenseType::healthCare);
-  result += deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort, shared,
+                                                                allowLastResort, ExpenseType::healthCare);
+  result += deductTaxesFromPortfolio(state, time, amount - healthCare, withdraw, periodDerived, allowLastResort,
                                      ExpenseType::customExpense);
   return result;
 }
@@ -473,11 +485,10 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
                                                                           double amount, const TaxCashMove& withdraw,
                                                                           std::vector<EntityPtr>* periodDerived,
                                                                           bool allowLastResort,
-                                                                          const std::vector<SaleCandidate>& listed,
                                                                           ExpenseType expenseType) {
   requireFinitePayment(amount, "the tax payment", time);
   if (amount <= 0) return {};
-  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index(), listed,
+  Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index(),
             policy_.ruleViewFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance) {

@@ -61,17 +61,25 @@ class TaxPortfolioFunding {
   // A list, so that targets handed out stay where they are while others are added, and fundings
   // that draw on no strategy allocate nothing for them.
   using KeptTargetLists = std::list<KeptTargets>;
+  // The holdings other than cash a payment lists, and those it offers for sale at one target.
+  struct SaleLists {
+    std::vector<SaleCandidate> listed;
+    std::vector<SaleCandidate> offered;
+  };
 
   // Without `coverShortfall` every shortfall fails. `keptIndex`, when given, is the candidate
   // list that fundings of the same resolver share and keep up to date; without it the funding
   // keeps its own. `resolver` must be the only one `keptIndex` is refreshed with. `keptTargets`,
   // given with `keptIndex`, keeps the strategies' targets for the fundings that share the index,
   // from one settlement to the next; `tablesRevision` names the state of the tables the gate
-  // reads, which must not change during the funding's life.
+  // reads, which must not change during the funding's life. `keptSaleLists`, when given, are the
+  // lists its payments work in, shared by fundings whose payments never overlap, so that a payment
+  // lists its holdings in the storage an earlier one grew; without them the funding keeps its own.
   TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                       EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
                       ShortfallCover coverShortfall = {}, WithdrawalIndex* keptIndex = nullptr,
-                      KeptTargetLists* keptTargets = nullptr, uint64_t tablesRevision = 0);
+                      KeptTargetLists* keptTargets = nullptr, uint64_t tablesRevision = 0,
+                      SaleLists* keptSaleLists = nullptr);
 
   // Pays `healthCarePart` of `amount` (limited to 0..amount) by the policy's health-care rule,
   // then the rest by its custom-expense rule; the results are summed. Each part pays around the
@@ -94,14 +102,21 @@ class TaxPortfolioFunding {
  private:
   class Call;
 
-  // Pays `amount` by the policy's rule for `expenseType`, offering `listed` for sale.
+  // Pays `amount` by the policy's rule for `expenseType`, offering the payment's listed holdings
+  // for sale.
   TaxFundingLiquidationResult deductTaxesFromPortfolio(RunState& state, const DateTime& time, double amount,
                                                        const TaxCashMove& withdraw,
                                                        std::vector<EntityPtr>* periodDerived, bool allowLastResort,
-                                                       const std::vector<SaleCandidate>& listed,
                                                        ExpenseType expenseType);
   // The kept index, or else the funding's own, made at its first use.
   WithdrawalIndex& index();
+  // The holdings other than cash in the index, at their values in `entities` when the payment
+  // under way first asks: before its first sale the payment moves only cash.
+  const std::vector<SaleCandidate>& listedHoldings(const RunEntities& entities) {
+    if (!holdingsListed_) listHoldings(entities);
+    return saleLists_->listed;
+  }
+  void listHoldings(const RunEntities& entities);
   // The index, refreshed for `entities`.
   const WithdrawalIndex& indexFor(const RunEntities& entities);
   // The targets `strategy` draws on at `time`, in order, looking into the strategy, the account
@@ -124,11 +139,12 @@ class TaxPortfolioFunding {
   KeptTargetLists ownTargets_;
   KeptTargetLists* keptTargets_;
   uint64_t tablesRevision_;
-  // The holdings other than cash a payment lists, and those it offers for sale at one target; kept
-  // from one payment to the next, so that a settlement's trials and its payment list them in the
-  // storage the first one grew.
-  std::vector<SaleCandidate> listed_;
-  std::vector<SaleCandidate> offered_;
+  // Kept from one payment to the next, so that a settlement's trials and its payment list their
+  // holdings in the storage the first one grew.
+  SaleLists ownSaleLists_;
+  SaleLists* saleLists_;
+  // Whether the payment under way has listed its holdings.
+  bool holdingsListed_ = false;
 };
 
 }  // namespace kestrova::engine

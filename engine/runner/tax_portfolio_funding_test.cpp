@@ -51,7 +51,7 @@ class TaxPortfolioFundingTest : public ::testing::Test {
                                     std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
     };
-    TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex);
+    TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex, nullptr, 0, keptSales);
     return funding.deductSettlementFromPortfolio(state, kTaxTime, healthCarePart, amount, withdraw, &derived);
   }
 
@@ -74,6 +74,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   std::vector<CashMove> withdrawals;
   // Shared by the fundings of one test when set, as a tax year's fundings share theirs.
   WithdrawalIndex* keptIndex = nullptr;
+  // Shared by the fundings of one test when set, as a run's fundings share theirs.
+  TaxPortfolioFunding::SaleLists* keptSales = nullptr;
 };
 
 TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedgerOnlyForStocks) {
@@ -211,6 +213,26 @@ TEST_F(TaxPortfolioFundingTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPaym
   EXPECT_DOUBLE_EQ(valueOf("brokerage_bond"), 400);
 }
 
+// Fundings that share their sale lists, as a run's do, list the holdings anew at each payment:
+// 2700 : 900 splits the 400 as 300 : 100, where the first payment's 900 : 900 would take 200 of each.
+TEST_F(TaxPortfolioFundingTest, FundingsSharingTheirSaleListsOfferTheHoldingsAsTheyStandAtEachPayment) {
+  WithdrawalIndex kept;
+  TaxPortfolioFunding::SaleLists sales;
+  keptIndex = &kept;
+  keptSales = &sales;
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
+
+  pay(200);
+  ASSERT_EQ(valueOf("brokerage_stock"), 900);
+  ASSERT_EQ(valueOf("roth_stock"), 900);
+
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 2700, Frequency::monthly), 1000);
+  pay(400);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 2400);
+  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 800);
+}
+
 // One funding pays a settlement's trials and its payment. Each payment offers the holdings at
 // their values when it starts, to both of its parts: after the health-care rule sold 500 of the
 // Roth stock, the rest still splits 1000 : 1000 (not 1000 : 500), and whatever a strategy account
@@ -235,6 +257,23 @@ TEST_F(TaxPortfolioFundingTest, EachPaymentOfOneFundingOffersTheHoldingsAsTheySt
   EXPECT_DOUBLE_EQ(second.soldAmount, 500);
   EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 1800);
   EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 200);
+}
+
+// A holding a strategy names sells before its account's holdings are offered, still at their values
+// when the payment started: the account's 500 splits 1000 : 1000 over the sold-out stock and the
+// other one, which gives 250, and the Roth pays the last 250.
+TEST_F(TaxPortfolioFundingTest, AnAccountOffersItsHoldingsAsTheyStoodBeforeANamedHoldingSold) {
+  hold(BasicEntity::stock("brokerage_stock_2", "Second stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
+  policy.setDefaultRule(
+      WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"brokerage_stock", "brokerage", "roth"}}});
+
+  pay(1500);
+
+  EXPECT_EQ(valueOf("brokerage_stock"), 0);
+  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock_2"), 750);
+  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 750);
 }
 
 // A strategy's targets, kept from one settlement to the next, follow the gate: the IRA, closed

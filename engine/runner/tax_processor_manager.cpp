@@ -159,6 +159,45 @@ struct SettlementTaxEvaluation {
   }
 };
 
+// The evaluations a settlement preview set aside, by the input they priced, in storage the thread
+// keeps from one preview to the next and takes only when a preview sets one aside, so that a
+// preview sets its evaluations aside in the storage an earlier one grew.
+class SetAsideEvaluations {
+ public:
+  SetAsideEvaluations() = default;
+  ~SetAsideEvaluations() {
+    if (entries_) giveBack();
+  }
+  SetAsideEvaluations(const SetAsideEvaluations&) = delete;
+  SetAsideEvaluations& operator=(const SetAsideEvaluations&) = delete;
+
+  // The evaluation set aside for `input`, or null.
+  const SettlementTaxEvaluation* find(const UsaSettlementTaxInput& input) const {
+    if (!entries_) return nullptr;
+    for (const auto& [priced, evaluation] : *entries_) {
+      if (priced == input) return &evaluation;
+    }
+    return nullptr;
+  }
+  void add(const UsaSettlementTaxInput& input, SettlementTaxEvaluation&& evaluation) {
+    if (!entries_) entries_ = Spares::take();
+    if (!entries_) entries_ = std::make_unique<Entries>();
+    entries_->emplace_back(input, std::move(evaluation));
+  }
+
+ private:
+  using Entries = std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>>;
+  using Spares = ThreadSpares<Entries, 1>;
+
+  // Most previews set nothing aside, so their end only asks whether they did.
+  [[gnu::noinline]] void giveBack() {
+    entries_->clear();
+    Spares::giveBack(std::move(entries_));
+  }
+
+  std::unique_ptr<Entries> entries_;
+};
+
 // What a funding trial adds to the year's income, and the retirement contribution a cash
 // policy pass made with it.
 struct SettlementFundingIncome {
@@ -282,25 +321,29 @@ uint64_t newSumsStamp() {
 
 TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
                            RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-                           TaxPortfolioFunding::KeptTargetLists& fundingTargets)
+                           TaxPortfolioFunding::KeptTargetLists& fundingTargets,
+                           TaxPortfolioFunding::SaleLists& fundingSales)
     : year_(year),
       params_(&params),
       scratch_(&scratch),
       entityAccountResolver_(&resolver),
       withdrawalIndex_(&withdrawalIndex),
       fundingTargets_(&fundingTargets),
+      fundingSales_(&fundingSales),
       sumsStamp_(newSumsStamp()),
       keepsTexts_(keepsTexts) {}
 
 void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
                          RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-                         TaxPortfolioFunding::KeptTargetLists& fundingTargets) {
+                         TaxPortfolioFunding::KeptTargetLists& fundingTargets,
+                         TaxPortfolioFunding::SaleLists& fundingSales) {
   year_ = year;
   params_ = &params;
   scratch_ = &scratch;
   entityAccountResolver_ = &resolver;
   withdrawalIndex_ = &withdrawalIndex;
   fundingTargets_ = &fundingTargets;
+  fundingSales_ = &fundingSales;
   keepsTexts_ = keepsTexts;
   clear();
 }
@@ -408,7 +451,7 @@ void TaxProcessor::recordWithholding(double amount) {
 TaxPortfolioFunding TaxProcessor::funding() {
   return TaxPortfolioFunding(*params_->withdrawalPolicy, *params_->accounts, *entityAccountResolver_,
                              *params_->retirementGate, params_->coverShortfall, withdrawalIndex_, fundingTargets_,
-                             params_->runResolver ? params_->runResolver->tablesRevision() : 0);
+                             params_->runResolver ? params_->runResolver->tablesRevision() : 0, fundingSales_);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
@@ -530,12 +573,12 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   // Trials often repeat the funding of an earlier one; at most one entry per iteration. The
   // evaluation under way stays in `current` alone, known by `currentKey`, and moves to the memo
   // only when another takes its place, so that a new evaluation is never copied.
-  std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> memo;
+  SetAsideEvaluations memo;
   std::optional<UsaSettlementTaxInput> currentKey;
   // Where `current` lives once the first evaluation has made it.
   SettlementTaxEvaluation* held = nullptr;
   const auto setAsideCurrent = [&](std::optional<UsaSettlementTaxInput> nextKey) {
-    if (currentKey) memo.emplace_back(*currentKey, std::move(*held));
+    if (currentKey) memo.add(*currentKey, std::move(*held));
     currentKey = nextKey;
   };
   // Read before a trial on the state sets it aside.
@@ -566,9 +609,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     const bool memoizable = funded.contribution == 0;
     if (memoizable) {
       if (currentKey == key) return *held;
-      for (const auto& [input, evaluation] : memo) {
-        if (input != key) continue;
-        SettlementTaxEvaluation repeated = evaluation;
+      if (const SettlementTaxEvaluation* earlier = memo.find(key)) {
+        SettlementTaxEvaluation repeated = *earlier;
         setAsideCurrent(std::nullopt);
         return repeated;
       }
@@ -799,10 +841,10 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
     std::unique_ptr<TaxProcessor> made = SpareTaxProcessors::take();
     if (made) {
       made->reset(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(), withdrawalIndex_,
-                  fundingTargets_);
+                  fundingTargets_, fundingSales_);
     } else {
       made = std::make_unique<TaxProcessor>(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(),
-                                            withdrawalIndex_, fundingTargets_);
+                                            withdrawalIndex_, fundingTargets_, fundingSales_);
     }
     place = processors_.insert(place, std::move(made));
   }

@@ -104,16 +104,16 @@ class TaxProcessor {
  public:
   // `keepsTexts` is keepsTexts(params), which the run's processors share. Previews work on copies
   // leased from `scratch`; `resolver` resolves over the tables as they were when the processor
-  // was made; fundings list their candidates in `withdrawalIndex` and keep their strategies'
-  // targets in `fundingTargets`, which the run's processors share. All four outlive the
-  // processor.
+  // was made; fundings list their candidates in `withdrawalIndex`, keep their strategies'
+  // targets in `fundingTargets` and work in `fundingSales`, which the run's processors share. All
+  // five outlive the processor.
   TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts, RunStateScratch& scratch,
                EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-               TaxPortfolioFunding::KeptTargetLists& fundingTargets);
+               TaxPortfolioFunding::KeptTargetLists& fundingTargets, TaxPortfolioFunding::SaleLists& fundingSales);
   // Makes the processor equal to a new one made with these arguments, keeping its storage.
   void reset(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts, RunStateScratch& scratch,
              EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-             TaxPortfolioFunding::KeptTargetLists& fundingTargets);
+             TaxPortfolioFunding::KeptTargetLists& fundingTargets, TaxPortfolioFunding::SaleLists& fundingSales);
   // Whether processors made with `params` keep their records' texts: asked for, or read by the
   // calculator.
   static bool keepsTexts(const TaxProcessorManagerParams& params);
@@ -226,6 +226,7 @@ class TaxProcessor {
   EntityAccountResolver* entityAccountResolver_;
   WithdrawalIndex* withdrawalIndex_;
   TaxPortfolioFunding::KeptTargetLists* fundingTargets_;
+  TaxPortfolioFunding::SaleLists* fundingSales_;
   // The flows kept one by one in arrival order, and the bucket sums in order of first arrival. A
   // year has a few buckets, so a look through their kinds codes finds one sooner than hashing
   // their texts would.
@@ -322,6 +323,8 @@ class TaxProcessorManager {
   WithdrawalIndex withdrawalIndex_;
   // The targets of the fundings' strategies, kept with the index they point into.
   TaxPortfolioFunding::KeptTargetLists fundingTargets_;
+  // The lists every funding's payments work in: a run pays one settlement at a time.
+  TaxPortfolioFunding::SaleLists fundingSales_;
   // In year order; a run makes them year after year, so a new one mostly goes last.
   std::vector<std::unique_ptr<TaxProcessor>> processors_;
 
