@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -137,6 +138,40 @@ TEST(AutoInvestmentHandlerTest, InvestsOnlyCashThatFloorsPolicyAndTaxReserveLeav
     EXPECT_NEAR(invested, c.invested, 1e-9);
     EXPECT_NEAR(valueOf(state, "checking_cash"), 5000 - c.invested, 1e-9);
     EXPECT_NEAR(valueOf(state, "brokerage_stock_0"), 1000 + c.invested, 1e-9);
+  }
+}
+
+TEST(AutoInvestmentHandlerTest, EachSourceKeepsItsOwnAccountsFloorAsTheEntriesChange) {
+  // Checking keeps 2,000 and savings 500 of their own; one run invests from each in turn, and from
+  // savings cash that enters after the entries' accounts were last worked out.
+  TestHousehold household{.cashAccounts = {cashAccount("checking", 5000), cashAccount("savings", 3000)},
+                          .investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000)}};
+  household.policy.minimumCashByAccountId.insertOrAssign("checking", 2000);
+  household.policy.minimumCashByAccountId.insertOrAssign("savings", 500);
+  const auto runner = makeInvestingRunner(household);
+  RunState state = seededRunState(*runner, false);
+  const struct {
+    const char* source;
+    // Cash that enters the run just before the investment.
+    double entering;
+    double invested;
+  } steps[] = {
+      {"checking_cash", 0, 3000},
+      {"savings_cash_2", 1000, 500},
+      {"savings_cash", 0, 2500},
+  };
+  double invested = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.source);
+    if (step.entering > 0) {
+      state.entities.insertOrAssign(
+          step.source, std::make_shared<const BasicEntity>(BasicEntity::cash(step.source, "Savings", step.entering)));
+    }
+    const auto rule = fixedInvestment(4000, step.source, "brokerage");
+
+    EXPECT_NEAR(handleAutoInvestmentEvent(*runner, state, eventFor(rule), 4000).second, step.invested, 1e-9);
+    invested += step.invested;
+    EXPECT_NEAR(valueOf(state, "brokerage_stock_0"), 1000 + invested, 1e-9);
   }
 }
 

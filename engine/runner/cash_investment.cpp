@@ -6,10 +6,10 @@
 
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/holding_accounts.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
-#include "engine/state/entity_account_resolver.h"
 
 namespace kestrova::engine {
 namespace {
@@ -110,10 +110,11 @@ double transferCashToTargets(RunState& state, const std::vector<AutoInvestmentTa
 
 double availableSourceCash(RunContext& run, const RunState& state, EntityHandle source,
                            std::optional<double> minimumTotalCash, double reserve) {
-  return availableCashForEntity(
-      run.entityAccountResolver().findAccountId(state.entities.fields(source), accountSourceDepth),
-      run.setup().withdrawalPolicy().minimumCashByAccountId, minimumTotalCash, state.entities.value(source),
-      totalCashValue(run, state), reserve);
+  // The source's account as the withdrawals read it, by handle: sorted once for both.
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
+  return availableCashForEntity(accounts.accountId(source), run.setup().withdrawalPolicy().minimumCashByAccountId,
+                                minimumTotalCash, state.entities.value(source), totalCashValue(run, state), reserve);
 }
 
 double autoInvestmentTaxReserve(RunContext& run, int64_t year) {

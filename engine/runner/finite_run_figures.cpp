@@ -37,13 +37,12 @@ void requireFiniteRunFigures(const RunEntities& entities, int64_t year) {
   }
 }
 
-void requireFinitePayment(double amount, std::string_view payment, const DateTime& time) {
-  if (!std::isfinite(amount)) throwTooLarge(time.toUtc().year(), payment, amount);
+void throwPaymentTooLarge(double amount, std::string_view payment, const DateTime& time) {
+  throwTooLarge(time.toUtc().year(), payment, amount);
 }
 
-void requireFiniteValue(const std::string& id, double value, const DateTime& time) {
-  // The year is worked out only for the message: this runs at every valuation.
-  if (!std::isfinite(value)) throwValueTooLarge(time.toUtc().year(), id, value);
+void throwHoldingValueTooLarge(const std::string& id, double value, const DateTime& time) {
+  throwValueTooLarge(time.toUtc().year(), id, value);
 }
 
 }  // namespace kestrova::engine

@@ -24,6 +24,10 @@ TaxTreatment HoldingAccounts::realisedGainTreatmentOfType(const std::optional<In
                                                                             : TaxTreatment::taxFree;
 }
 
+WithdrawalAccountBucket HoldingAccounts::withdrawalBucketOfType(const std::optional<InvestmentAccountType>& type) {
+  return type ? bucketForAccountType(*type) : WithdrawalAccountBucket::cash;
+}
+
 size_t HoldingAccounts::placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
                                 const std::string& id) {
   // A handful of accounts: a search beats hashing the id.
@@ -74,6 +78,7 @@ void HoldingAccounts::update(const RunEntities& entities, EntityAccountResolver&
       known.type = resolver.resolveAccountType(entity, accountTypeDepth);
       known.taxDeferred = isTaxDeferredType(known.type);
       known.realisedGain = realisedGainTreatmentOfType(known.type);
+      known.withdrawalBucket = withdrawalBucketOfType(known.type);
       known.answered = true;
       known.placed = false;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/ordered_map.h"
+#include "engine/plan/withdrawal_account_bucket.h"
 #include "engine/runner/run_entities.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/investment_account_type.h"
@@ -29,6 +30,8 @@ class HoldingAccounts {
   static bool isTaxDeferredType(const std::optional<InvestmentAccountType>& type);
   // Taxable where an account of `type` taxes realised gains; unknown outside any account.
   static TaxTreatment realisedGainTreatmentOfType(const std::optional<InvestmentAccountType>& type);
+  // The withdrawal bucket a draw from an account of `type` counts under; cash outside any account.
+  static WithdrawalAccountBucket withdrawalBucketOfType(const std::optional<InvestmentAccountType>& type);
   // Where `id` stands among the keys of `accountTypes`; notInTable for none.
   static size_t placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes, const std::string& id);
 
@@ -62,6 +65,8 @@ class HoldingAccounts {
   // realises there is taxed, as isTaxDeferredType and realisedGainTreatmentOfType tell of its type.
   bool isTaxDeferred(EntityHandle handle) const { return known_[handle].taxDeferred; }
   TaxTreatment realisedGainTreatment(EntityHandle handle) const { return known_[handle].realisedGain; }
+  // The withdrawal bucket of the entry's account, as withdrawalBucketOfType tells of its type.
+  WithdrawalAccountBucket withdrawalBucket(EntityHandle handle) const { return known_[handle].withdrawalBucket; }
   // The entries that hold cash, and the plain holdings of any other type, in the entries' order.
   const std::vector<EntityHandle>& cash() const { return cash_; }
   const std::vector<EntityHandle>& otherHoldings() const { return otherHoldings_; }
@@ -82,6 +87,8 @@ class HoldingAccounts {
     bool answered = false;
     // Whether the places are those of the table the places are kept for.
     bool placed = false;
+    // The withdrawal bucket of the account; after the flags, in their padding.
+    WithdrawalAccountBucket withdrawalBucket = WithdrawalAccountBucket::cash;
   };
 
   bool isCurrent(const RunEntities& entities, const EntityAccountResolver& resolver,

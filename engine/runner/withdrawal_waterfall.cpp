@@ -382,7 +382,11 @@ class Waterfall {
     } else {
       coverShortfall(run_, state_, time_, requested_, remaining_, rule_);
       // The pool may be new to the entries.
-      recordWithdrawal(accountTypeForEntity(run_, entities_.fields(*entities_.handleOf(incomeCashPoolId))), remaining_);
+      if (options_.withdrawalAccumulator != nullptr) {
+        accumulate(HoldingAccounts::withdrawalBucketOfType(
+                       accountTypeForEntity(run_, entities_.fields(*entities_.handleOf(incomeCashPoolId)))),
+                   remaining_);
+      }
       return 0;
     }
   }
@@ -662,7 +666,7 @@ class Waterfall {
     *totalCash_ -= take;
     remaining_ -= take;
 
-    recordWithdrawal(accounts_.accountType(handle), take);
+    recordWithdrawal(handle, take);
     if (accounts_.isTaxDeferred(handle)) {
       recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), accounts_.accountId(handle),
                                           accounts_.accountPlace(handle), time_, take, options_.booking);
@@ -726,17 +730,16 @@ class Waterfall {
                                            {accounts_.accountId(handle), accounts_.accountPlace(handle),
                                             accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
                                            sale, time_, options_.booking);
-          recordWithdrawal(accounts_.accountType(handle), proceeds);
+          recordWithdrawal(handle, proceeds);
           return proceeds;
         });
   }
 
-  void recordWithdrawal(const std::optional<InvestmentAccountType>& accountType, double amount) {
-    if (options_.withdrawalAccumulator != nullptr && amount > 0) addToAccumulator(accountType, amount);
+  // Adds a draw on the entry under `handle` under its account's bucket, when the options ask.
+  void recordWithdrawal(EntityHandle handle, double amount) {
+    if (options_.withdrawalAccumulator != nullptr && amount > 0) accumulate(accounts_.withdrawalBucket(handle), amount);
   }
-  void addToAccumulator(const std::optional<InvestmentAccountType>& accountType, double amount) {
-    const WithdrawalAccountBucket bucket =
-        accountType ? bucketForAccountType(*accountType) : WithdrawalAccountBucket::cash;
+  void accumulate(WithdrawalAccountBucket bucket, double amount) {
     (*options_.withdrawalAccumulator)[bucket] += amount;
   }
 
