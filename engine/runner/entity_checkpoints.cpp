@@ -9,6 +9,7 @@
 
 #include "engine/plan/deposit_rule.h"
 #include "engine/runner/accrual_span.h"
+#include "engine/runner/assumption_kind_set.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/bond_calculator.h"
 #include "engine/runner/calculator_registry.h"

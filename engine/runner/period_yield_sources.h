@@ -51,6 +51,9 @@ class PeriodYieldSources {
  private:
   // The yield types a handle's recent sources are kept for: dividends, interest and capital gains.
   static constexpr size_t recentTypeCount = 3;
+  static_assert(static_cast<size_t>(EntityType::interest) == static_cast<size_t>(EntityType::dividend) + 1 &&
+                    static_cast<size_t>(EntityType::capitalGain) == static_cast<size_t>(EntityType::dividend) + 2,
+                "the yield types follow one another");
   // The place in recentOfSlot_ of `handle`'s recent source for `type`; past its end for another type.
   static size_t recentSlotOf(EntityHandle handle, EntityType type) {
     const auto offset = static_cast<size_t>(type) - static_cast<size_t>(EntityType::dividend);
