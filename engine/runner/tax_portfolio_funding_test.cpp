@@ -187,10 +187,16 @@ TEST_F(TaxPortfolioFundingTest, AStrategyAccountSellsItsHoldingsAfterItsCash) {
 }
 
 // A payment offers the holdings at their values when it starts, also through an index kept from
-// an earlier payment: listed at a kept 900, the grown stock would pay all of the 400.
-TEST_F(TaxPortfolioFundingTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPayment) {
+// an earlier payment and in sale lists that fundings share, as a run's do: listed at a kept 900,
+// the grown stock would pay all of the 400, and 2700 : 900 splits it as 300 : 100 where the first
+// payment's 900 : 900 would take 200 of each.
+class TaxPortfolioFundingKeptListsTest : public TaxPortfolioFundingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TaxPortfolioFundingKeptListsTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPayment) {
   WithdrawalIndex kept;
+  TaxPortfolioFunding::SaleLists sales;
   keptIndex = &kept;
+  if (GetParam()) keptSales = &sales;
   hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
   hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
 
@@ -213,25 +219,10 @@ TEST_F(TaxPortfolioFundingTest, AKeptIndexOffersTheHoldingsAsTheyStandAtEachPaym
   EXPECT_DOUBLE_EQ(valueOf("brokerage_bond"), 400);
 }
 
-// Fundings that share their sale lists, as a run's do, list the holdings anew at each payment:
-// 2700 : 900 splits the 400 as 300 : 100, where the first payment's 900 : 900 would take 200 of each.
-TEST_F(TaxPortfolioFundingTest, FundingsSharingTheirSaleListsOfferTheHoldingsAsTheyStandAtEachPayment) {
-  WithdrawalIndex kept;
-  TaxPortfolioFunding::SaleLists sales;
-  keptIndex = &kept;
-  keptSales = &sales;
-  hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
-  hold(BasicEntity::stock("roth_stock", "Roth stock", 1000, Frequency::monthly));
-
-  pay(200);
-  ASSERT_EQ(valueOf("brokerage_stock"), 900);
-  ASSERT_EQ(valueOf("roth_stock"), 900);
-
-  hold(BasicEntity::stock("brokerage_stock", "Stock", 2700, Frequency::monthly), 1000);
-  pay(400);
-  EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 2400);
-  EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 800);
-}
+INSTANTIATE_TEST_SUITE_P(OwnAndSharedSaleLists, TaxPortfolioFundingKeptListsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SharedSaleLists" : "OwnSaleLists";
+                         });
 
 // One funding pays a settlement's trials and its payment. Each payment offers the holdings at
 // their values when it starts, to both of its parts: after the health-care rule sold 500 of the
