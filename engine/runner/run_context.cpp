@@ -158,8 +158,8 @@ std::optional<double> RunContext::retirementContributionLimitFor(const std::stri
   const std::optional<UserAccountContext>& household = setup_.householdLifecycle().contextForYear(year, made);
   const std::optional<UserAccountContext>& members = household ? household : base.userAccountContext;
   if (!members) return std::nullopt;
-  const std::optional<UserProfile> owner = members->byId(userId);
-  if (!owner) return std::nullopt;
+  const UserProfile* owner = members->byIdIn(userId);
+  if (owner == nullptr) return std::nullopt;
   // With the look-back the year's calculators read, so that they can share the law made here.
   TaxYearContextFacts lawFacts{.year = year, .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year)};
   addTaxInflationFacts(lawFacts);

@@ -10,6 +10,7 @@
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/tax/temp_rule_pack_folder.h"
+#include "engine/tax/us/us_calculator_test_support.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
@@ -195,6 +196,44 @@ TEST(RunContextTest, AYearsCalculatorCarriesTheHouseholdOfItsYear) {
       ASSERT_TRUE(year.userAccountContext) << run << " " << c.year;
       EXPECT_EQ(year.userAccountContext->users.size(), c.members) << run << " " << c.year;
       EXPECT_EQ(year.filingStatus, c.status) << run << " " << c.year;
+    }
+  }
+}
+
+// A 401(k) limit of 20,000 plus 5,000 from age 50 in the packs' year 2025, carried into each
+// later year at the run's 10 % inflation, for the owner's age in the year's household.
+TEST(RunContextTest, EachOwnersYearHasTheLimitOfItsOwnFactorAndAge) {
+  Json federal =
+      testing::federalPackJson(2025, {{"retirement", {{"traditional_401k", {{"limit", 20000}, {"catch_up", 5000}}}}}});
+  federal["future_year_projection"] = {{"retirement_contribution_limits", true}};
+  const testing::UsCalculatorFixture packs(std::vector<Json>{federal});
+  // Bob (born 1970) lives through 2027, the year he turns 57.
+  const UserAccountContext household = UserAccountContext::fromJson(Json::parse(
+      R"({"users": [{"id": "ann", "birthYear": 1980}, {"id": "bob", "birthYear": 1970}], "primaryUserId": "ann"})"));
+  Json sections = Json::parse(R"({"milestones": {"users": [{"userId": "bob", "longevityAge": 57}]}})");
+  sections["assumptions"] = testing::constantAssumptions(0.1, 0.0, 0.0);
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2030, sections), household, packs.path());
+  RunContext run(setup, setup.plan().assumptionGenerators);
+  struct Case {
+    const char* owner;
+    int64_t year;
+    std::optional<double> limit;
+  };
+  const Case cases[] = {
+      {"ann", 2026, 22000},         // 20,000 x 1.1
+      {"bob", 2026, 27500},         // 25,000 x 1.1, at 56
+      {"ann", 2027, 24200},         // 20,000 x 1.1^2
+      {"bob", 2027, 30250},         // 25,000 x 1.1^2
+      {"ann", 2028, 26620},         // 20,000 x 1.1^3
+      {"bob", 2028, std::nullopt},  // no longer in the household
+      {"cat", 2026, std::nullopt},  // never in it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.owner) + " " + std::to_string(c.year));
+    const std::optional<double> limit = run.retirementContributionLimitFor(c.owner, c.year);
+    ASSERT_EQ(limit.has_value(), c.limit.has_value());
+    if (c.limit) {
+      EXPECT_NEAR(*limit, *c.limit, 1e-6);
     }
   }
 }

@@ -41,8 +41,10 @@ std::shared_ptr<const TaxRulePack> UsTaxLaw::rulePackForYear(int64_t year, const
 
 std::optional<double> UsTaxLaw::retirementContributionLimitFor(int64_t age, int64_t year) const {
   const auto pack = rulePackForYear(year);
-  if (!pack->retirement || !pack->retirement->traditional401k()) return std::nullopt;
-  return pack->retirement->traditional401k()->limitForAge(age);
+  if (!pack->retirement) return std::nullopt;
+  const std::optional<RetirementContributionLimit>& limit = pack->retirement->traditional401k();
+  if (!limit) return std::nullopt;
+  return limit->limitForAge(age);
 }
 
 }  // namespace kestrova::engine
