@@ -12,6 +12,8 @@ struct Date {
 
 // Rounds towards negative infinity; `divisor` must be positive.
 constexpr int64_t floorDivPositive(int64_t value, int64_t divisor) {
+  // Years, days and instants after 1970 are not negative: their truncated quotient is already the floor.
+  if (value >= 0) return value / divisor;
   const int64_t quotient = value / divisor;
   return value % divisor < 0 ? quotient - 1 : quotient;
 }
