@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
-#include <utility>
 
 #include "engine/base/errors.h"
 #include "engine/state/income_type.h"
@@ -13,15 +12,30 @@ namespace kestrova::engine {
 
 // Amounts by income type, in the order each type was first added. The value holds a place for
 // every type: a year's breakdown and each trial of its settlement fill or copy one, and neither
-// allocates.
+// allocates. Only the first size_ places are ever read, so construction leaves the places unset
+// and a copy takes only the places in use.
 class IncomeTypeAmounts {
  public:
-  using value_type = std::pair<IncomeType, double>;
+  struct value_type {
+    IncomeType first;
+    double second;
+    bool operator==(const value_type&) const = default;
+  };
   using const_iterator = const value_type*;
 
-  IncomeTypeAmounts() = default;
+  // User-provided so that even a value-initialized one does not zero its places.
+  IncomeTypeAmounts() {}
   IncomeTypeAmounts(std::initializer_list<value_type> entries) {
     for (const auto& [type, amount] : entries) insertOrAssign(type, amount);
+  }
+  IncomeTypeAmounts(const IncomeTypeAmounts& other) : size_(other.size_) {
+    std::copy(other.begin(), other.end(), entries_.begin());
+  }
+  IncomeTypeAmounts& operator=(const IncomeTypeAmounts& other) {
+    if (this == &other) return *this;
+    size_ = other.size_;
+    std::copy(other.begin(), other.end(), entries_.begin());
+    return *this;
   }
 
   size_t size() const { return size_; }
@@ -70,7 +84,7 @@ class IncomeTypeAmounts {
   }
 
   // Each type holds one entry at most.
-  std::array<value_type, incomeTypeNames.names.size()> entries_{};
+  std::array<value_type, incomeTypeNames.names.size()> entries_;
   size_t size_ = 0;
 };
 

@@ -72,5 +72,20 @@ TEST(IncomeTypeAmountsTest, EqualAmountsHoldTheSameTypesInTheSameOrder) {
   EXPECT_FALSE(amounts == (IncomeTypeAmounts{{T::salary, 1}, {T::pension, 3}}));
 }
 
+TEST(IncomeTypeAmountsTest, ACopyTakesTheEntriesInUseAndChangesApart) {
+  const IncomeTypeAmounts original{{T::salary, 1}, {T::pension, 2}};
+  IncomeTypeAmounts constructed(original);
+  // Assigned over more entries than the original holds: none of them may show through.
+  IncomeTypeAmounts assigned{{T::alimony, 5}, {T::inheritance, 6}, {T::customIncome, 7}};
+  assigned = original;
+  for (IncomeTypeAmounts* copy : {&constructed, &assigned}) {
+    EXPECT_EQ(entriesOf(*copy), (Entries{{T::salary, 1}, {T::pension, 2}}));
+    (*copy)[T::salary] += 10;
+    (*copy)[T::alimony] += 3;
+    EXPECT_EQ(entriesOf(*copy), (Entries{{T::salary, 11}, {T::pension, 2}, {T::alimony, 3}}));
+  }
+  EXPECT_EQ(entriesOf(original), (Entries{{T::salary, 1}, {T::pension, 2}}));
+}
+
 }  // namespace
 }  // namespace kestrova::engine
