@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/base/numbers.h"
@@ -672,14 +671,36 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
   entities.clear();
   for (const EntityPtr& entity : collectSnapshotEntities(snapshot)) entities.insertOrAssign(entity->id, entity);
 
-  std::unordered_map<std::string, double> seededShares;
-  const auto seedProportionally = [&](const std::vector<EntityPtr>& holdings, double amount) {
-    if (holdings.empty()) return;
+  for (const EntityHandle handle : entities.inOrder()) {
+    const Entity& entity = entities.fields(handle);
+    if (!isHoldingOfType(entity, {EntityType::stock, EntityType::bond})) continue;
+    const double value = entities.value(handle);
+    entities.setCostBasis(handle, value);
+    HoldingPeriodLedger& ledger = entities.ledgerEntry(handle);
+    ledger.addAcquisition(entity.startDate.value_or(time), time, value);
+    ledger.matureUntil(time);
+    ledger.normalizeTo(value);
+  }
+  // The accounts' bases shared out over their holdings by value, in account order: a holding
+  // listed again takes the later account's share.
+  const auto seedProportionally = [&](const InvestmentAccount& account, std::initializer_list<EntityType> types,
+                                      double amount) {
+    const auto holdsType = [types](const EntityPtr& holding) { return isHoldingOfType(*holding, types); };
     double total = 0.0;
-    for (const EntityPtr& holding : holdings) total += holding->value;
-    for (const EntityPtr& holding : holdings) {
-      const double share = total > 0.01 ? holding->value / total : 1.0 / static_cast<double>(holdings.size());
-      seededShares.insert_or_assign(holding->id, share * amount);
+    size_t count = 0;
+    for (const EntityPtr& holding : account.entities) {
+      if (!holdsType(holding)) continue;
+      total += holding->value;
+      ++count;
+    }
+    for (const EntityPtr& holding : account.entities) {
+      if (!holdsType(holding)) continue;
+      const double share = total > 0.01 ? holding->value / total : 1.0 / static_cast<double>(count);
+      const std::optional<EntityHandle> handle = entities.handleOf(holding->id);
+      if (handle &&
+          isHoldingOfType(entities.fields(*handle), {EntityType::stock, EntityType::bond, EntityType::cash})) {
+        entities.setCostBasis(*handle, share * amount);
+      }
     }
   };
   for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
@@ -689,35 +710,17 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
     const bool explicitBasis = summary != nullptr && summary->costBasisIsExplicit;
     double basis = *costBasis;
     if (!(basis > 0) && !(explicitBasis && basis == 0)) continue;
-    std::vector<EntityPtr> marketHoldings;
-    std::vector<EntityPtr> cashHoldings;
-    for (const EntityPtr& holding : account->entities) {
-      if (isHoldingOfType(*holding, {EntityType::stock, EntityType::bond})) marketHoldings.push_back(holding);
-      if (isHoldingOfType(*holding, {EntityType::cash})) cashHoldings.push_back(holding);
-    }
     if (explicitBasis) {
       double cashTotal = 0.0;
-      for (const EntityPtr& holding : cashHoldings) cashTotal += holding->value;
+      for (const EntityPtr& holding : account->entities) {
+        if (isHoldingOfType(*holding, {EntityType::cash})) cashTotal += holding->value;
+      }
       // Cash holdings below zero leave no range for their basis; they get none.
       const double cashBasis = std::clamp(basis, 0.0, std::max(cashTotal, 0.0));
-      seedProportionally(cashHoldings, cashBasis);
+      seedProportionally(*account, {EntityType::cash}, cashBasis);
       basis -= cashBasis;
     }
-    seedProportionally(marketHoldings, basis);
-  }
-  for (const EntityHandle handle : entities.inOrder()) {
-    const Entity& entity = entities.fields(handle);
-    const double value = entities.value(handle);
-    const auto share = seededShares.find(entities.id(handle));
-    if (isHoldingOfType(entity, {EntityType::stock, EntityType::bond})) {
-      entities.setCostBasis(handle, share != seededShares.end() ? share->second : value);
-      HoldingPeriodLedger& ledger = entities.ledgerEntry(handle);
-      ledger.addAcquisition(entity.startDate.value_or(time), time, value);
-      ledger.matureUntil(time);
-      ledger.normalizeTo(value);
-    } else if (isHoldingOfType(entity, {EntityType::cash}) && share != seededShares.end()) {
-      entities.setCostBasis(handle, share->second);
-    }
+    seedProportionally(*account, {EntityType::stock, EntityType::bond}, basis);
   }
 }
 
