@@ -22,6 +22,12 @@ RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccou
                                   setup.userContext() ? setup.userContext()->users : std::vector<UserProfile>{});
 }
 
+// The calendar years from the plan's start to its end, both counted.
+size_t runYearCount(const FinancialPlan& plan) {
+  const int64_t years = plan.endDate.toUtc().year() - plan.startDate.year() + 1;
+  return years > 0 ? static_cast<size_t>(years) : 0;
+}
+
 }  // namespace
 
 RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
@@ -32,7 +38,7 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
-      settledTaxYears_(setup.plan().irmaaMagiHistory),
+      settledTaxYears_(setup.plan().irmaaMagiHistory, runYearCount(setup.plan())),
       annualAmounts_(setup.flowAnnualAmounts(), assumptions_.generators() == setup.plan().assumptionGenerators),
       taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement), keepsRecordTexts)),
       snapshotHandler_(

@@ -5,7 +5,8 @@
 
 namespace kestrova::engine {
 
-SettledTaxYears::SettledTaxYears(const std::vector<IrmaaMagiHistoryEntry>& irmaaHistory) {
+SettledTaxYears::SettledTaxYears(const std::vector<IrmaaMagiHistoryEntry>& irmaaHistory, size_t runYears) {
+  years_.reserve(irmaaHistory.size() + runYears);
   for (const IrmaaMagiHistoryEntry& entry : irmaaHistory) {
     entryFor(entry.year).federalMagi = IrmaaLookback{entry.filingStatus, entry.magi, entry.year};
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +17,9 @@ namespace kestrova::engine {
 // the run's inflation index in each year.
 class SettledTaxYears {
  public:
-  // Starts from the plan's record of earlier years' MAGI; a later entry of a year wins.
-  explicit SettledTaxYears(const std::vector<IrmaaMagiHistoryEntry>& irmaaHistory);
+  // Starts from the plan's record of earlier years' MAGI; a later entry of a year wins. Room is
+  // made for `runYears` more years at once, so that a run settling them grows no storage.
+  explicit SettledTaxYears(const std::vector<IrmaaMagiHistoryEntry>& irmaaHistory, size_t runYears = 0);
 
   // Keeps the first index above 0 seen in a year.
   void recordTaxInflationIndex(int64_t year, double index);
