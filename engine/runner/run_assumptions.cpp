@@ -35,6 +35,14 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
           byKind_[static_cast<size_t>(AssumptionKind::inflation)].generator)) {
     fixedInflationRate_ = fixed->rate();
   }
+  listStorage_ = ThreadSpares<ListStorage, keptListCaches>::take();
+  if (listStorage_) {
+    buffer_ = std::move(listStorage_->buffer);
+    constantKindSets_ = std::move(listStorage_->constantKindSets);
+    for (size_t i = 0; i < yearLists_.size(); ++i) yearLists_[i].values = std::move(listStorage_->yearValues[i]);
+  } else {
+    listStorage_ = std::make_unique<ListStorage>();
+  }
   if (!cached_) return;
   listCache_ = ThreadSpares<ListCache, keptListCaches>::take();
   if (!listCache_) {
@@ -46,6 +54,10 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
 }
 
 RunAssumptions::~RunAssumptions() {
+  listStorage_->buffer = std::move(buffer_);
+  listStorage_->constantKindSets = std::move(constantKindSets_);
+  for (size_t i = 0; i < yearLists_.size(); ++i) listStorage_->yearValues[i] = std::move(yearLists_[i].values);
+  ThreadSpares<ListStorage, keptListCaches>::giveBack(std::move(listStorage_));
   if (listCache_) ThreadSpares<ListCache, keptListCaches>::giveBack(std::move(listCache_));
 }
 
@@ -117,8 +129,8 @@ const std::vector<FinancialAssumption>& RunAssumptions::newYearList(const DateTi
 const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(const AssumptionKindSet& kinds,
                                                                       const DateTime& date, const TimeSpan& timeSpan) {
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
-  for (const ConstantKinds& constant : constantKindSets_) {
-    if (constant.kinds == kinds.bits()) return constant.values;
+  for (size_t i = 0; i < constantKindSetCount_; ++i) {
+    if (constantKindSets_[i].kinds == kinds.bits()) return constantKindSets_[i].values;
   }
   buffer_.clear();
   bool allConstant = true;
@@ -133,11 +145,14 @@ const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(const Assu
     if (!source.value) source.value = source.generator->generate(date, timeSpan);
     buffer_.push_back(*source.value);
   }
-  if (!allConstant || constantKindSets_.size() >= maxConstantKindSets) return buffer_;
+  if (!allConstant || constantKindSetCount_ >= maxConstantKindSets) return buffer_;
   // Room for every set at once: a list handed out keeps its address.
-  if (constantKindSets_.empty()) constantKindSets_.reserve(maxConstantKindSets);
-  constantKindSets_.push_back({.kinds = kinds.bits(), .values = buffer_});
-  return constantKindSets_.back().values;
+  constantKindSets_.reserve(maxConstantKindSets);
+  if (constantKindSetCount_ == constantKindSets_.size()) constantKindSets_.emplace_back();
+  ConstantKinds& kept = constantKindSets_[constantKindSetCount_++];
+  kept.kinds = kinds.bits();
+  kept.values = buffer_;
+  return kept.values;
 }
 
 std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(AssumptionKind type, const DateTime& date,

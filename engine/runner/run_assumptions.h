@@ -23,7 +23,7 @@ namespace kestrova::engine {
 class RunAssumptions {
  public:
   RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached);
-  // Leaves the remembered lists' storage to the thread's next run.
+  // Leaves the remembered lists' and the buffer's storage to the thread's next run.
   ~RunAssumptions();
   RunAssumptions(const RunAssumptions&) = delete;
   RunAssumptions& operator=(const RunAssumptions&) = delete;
@@ -101,6 +101,13 @@ class RunAssumptions {
     uint32_t kinds;
     std::vector<FinancialAssumption> values;
   };
+  // The storage of the buffer and the kept lists, handed from a run to the thread's next run.
+  struct ListStorage {
+    std::vector<FinancialAssumption> buffer;
+    std::vector<ConstantKinds> constantKindSets;
+    std::array<std::vector<FinancialAssumption>, 2> yearValues;
+  };
+
   static constexpr size_t kindCount = static_cast<size_t>(AssumptionKind::dividendReinvestFlag) + 1;
   // Each kind of holding asks for one set of kinds; more sets than this are not kept.
   static constexpr size_t maxConstantKindSets = 8;
@@ -137,7 +144,10 @@ class RunAssumptions {
   // By kind, indexed by its number.
   std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;
+  // The first constantKindSetCount_ entries are this run's; the rest are lists an earlier run on
+  // the thread left, whose storage the next sets take.
   std::vector<ConstantKinds> constantKindSets_;
+  size_t constantKindSetCount_ = 0;
   // Every run of a simulation remembers about as many lists, each a map entry and a vector: a
   // run takes over the map an earlier run on the thread left, and its entries as spares.
   std::unique_ptr<ListCache> listCache_;
@@ -147,6 +157,8 @@ class RunAssumptions {
   std::array<YearList, 2> yearLists_;
   size_t newerYearList_ = 0;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
+  // The lists' storage while another run on the thread has it; empty while this run has it.
+  std::unique_ptr<ListStorage> listStorage_;
 };
 
 }  // namespace kestrova::engine
