@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/function_ref.h"
+#include "engine/base/map_with_spare_entries.h"
 #include "engine/runner/entity_handles.h"
 #include "engine/runner/preview_derived_slot.h"
 #include "engine/tax/tax_treatment.h"
@@ -26,9 +27,15 @@ struct PreviewAccrualProfile {
   }
 };
 
-// The profiles of a run's holdings by holding id, kept for the whole run.
+// The profiles of a run's holdings by holding id, kept for the whole run. Their storage goes to
+// the thread's next run, which fills it with profiles of its own.
 class PreviewAccrualProfiles {
  public:
+  PreviewAccrualProfiles();
+  ~PreviewAccrualProfiles();
+  PreviewAccrualProfiles(const PreviewAccrualProfiles&) = delete;
+  PreviewAccrualProfiles& operator=(const PreviewAccrualProfiles&) = delete;
+
   // The holding's profile, made with `reinvests()` on first use.
   PreviewAccrualProfile& profileFor(const std::string& holdingId, FunctionRef<bool()> reinvests);
   // The same, found by the holding's handle in `table` once the holding has been seen under it.
@@ -44,11 +51,19 @@ class PreviewAccrualProfiles {
   PreviewAccrualProfile& firstProfileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
                                          const std::string& holdingId, FunctionRef<bool()> reinvests);
 
-  std::unordered_map<std::string, PreviewAccrualProfile> byHoldingId_;
+  // What a run leaves to the next: the profiles' entries and the handle index.
+  struct Storage {
+    MapWithSpareEntries<std::unordered_map<std::string, PreviewAccrualProfile>> byHoldingId;
+    std::vector<PreviewAccrualProfile*> byHandle;
+  };
+
+  MapWithSpareEntries<std::unordered_map<std::string, PreviewAccrualProfile>> byHoldingId_;
   // The profiles by handle in byHandleTable_, which is kept so that no other table takes its
   // address; a look-up in another table starts them afresh.
   std::shared_ptr<EntityHandles> byHandleTable_;
   std::vector<PreviewAccrualProfile*> byHandle_;
+  // Holds the storage while another run has it; empty while this run has it.
+  std::unique_ptr<Storage> storage_;
 };
 
 }  // namespace kestrova::engine

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/base/thread_spares.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state_scratch.h"
 #include "engine/runner/run_state_trial.h"
@@ -10,6 +11,9 @@ namespace kestrova::engine {
 namespace {
 
 constexpr double tolerance = 0.01;
+
+// Two, for an evaluator made while another one on the thread is at work.
+constexpr size_t keptMemos = 2;
 
 }  // namespace
 
@@ -20,11 +24,22 @@ RothCandidateEvaluator::RothCandidateEvaluator(RunContext& run, RunState& state,
       time_(time),
       conversion_(conversion),
       processor_(run.taxProcessorManager().forYear(time.toUtc().year())),
-      calculator_(std::move(calculator)) {}
+      calculator_(std::move(calculator)),
+      memo_(ThreadSpares<Memo, keptMemos>::take()) {
+  if (memo_) {
+    memo_->clearKeepingEntries();
+  } else {
+    memo_ = std::make_unique<Memo>();
+  }
+}
+
+RothCandidateEvaluator::~RothCandidateEvaluator() {
+  ThreadSpares<Memo, keptMemos>::giveBack(std::move(memo_));
+}
 
 const RothCandidateEvaluation& RothCandidateEvaluator::evaluate(int64_t candidate) {
-  if (const auto found = memo_.find(candidate); found != memo_.end()) return found->second;
-  return memo_.emplace(candidate, compute(candidate)).first->second;
+  if (const auto found = memo_->map().find(candidate); found != memo_->map().end()) return found->second;
+  return memo_->insertNew(candidate, compute(candidate))->second;
 }
 
 RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {
@@ -52,7 +67,7 @@ RothCandidateEvaluation RothCandidateEvaluator::convertAndSettle(RunState& state
     converted += taken;
     remaining -= taken;
   }
-  if (converted > tolerance) depositIntoRothAccount(state, time_, conversion_.rothTargets, converted);
+  if (converted > tolerance) depositIntoRothAccount(state, time_, conversion_.rothTargets.list(), converted);
   return {converted, processor_.previewSettlement(state, time_, false, converted, calculator_, &state)};
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "engine/base/date_time.h"
+#include "engine/base/map_with_spare_entries.h"
 #include "engine/runner/roth_conversion_execution.h"
 #include "engine/runner/run_state.h"
 #include "engine/tax/tax_calculator.h"
@@ -30,15 +32,17 @@ class RothCandidateEvaluator {
   // `state` and `conversion` must outlive the evaluator.
   RothCandidateEvaluator(RunContext& run, RunState& state, const DateTime& time,
                          const ValidatedRothConversion& conversion, TaxCalculatorPtr calculator);
+  // Leaves the memo's entries to the thread's next evaluator.
+  ~RothCandidateEvaluator();
   RothCandidateEvaluator(const RothCandidateEvaluator&) = delete;
   RothCandidateEvaluator& operator=(const RothCandidateEvaluator&) = delete;
 
   // Candidate 0 is the year without a conversion. Throws InsufficientFundsError when a source's
   // waterfall fails, and the preview's StateError when the settlement does not converge.
   const RothCandidateEvaluation& evaluate(int64_t candidate);
-  bool isEvaluated(int64_t candidate) const { return memo_.contains(candidate); }
+  bool isEvaluated(int64_t candidate) const { return memo_->map().contains(candidate); }
   // The number of distinct candidates computed so far.
-  int64_t evaluationCount() const { return static_cast<int64_t>(memo_.size()); }
+  int64_t evaluationCount() const { return static_cast<int64_t>(memo_->map().size()); }
 
  private:
   RothCandidateEvaluation compute(int64_t candidate);
@@ -51,7 +55,9 @@ class RothCandidateEvaluator {
   const ValidatedRothConversion& conversion_;
   TaxProcessor& processor_;
   TaxCalculatorPtr calculator_;
-  std::map<int64_t, RothCandidateEvaluation> memo_;
+  using Memo = MapWithSpareEntries<std::map<int64_t, RothCandidateEvaluation>>;
+  // The memo an earlier evaluator on the thread left, emptied into spare entries.
+  std::unique_ptr<Memo> memo_;
 };
 
 }  // namespace kestrova::engine
