@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "engine/runner/cash_availability.h"
 #include "engine/runner/entity_bookkeeping.h"
@@ -80,12 +81,12 @@ const std::vector<AutoInvestmentTarget>& presentTargetsIn(const RunState& state,
 
 }  // namespace
 
-std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId) {
+PresentTargets presentTargets(RunContext& run, const RunState& state, const std::string& accountId) {
   std::vector<AutoInvestmentTarget> present;
   const std::vector<AutoInvestmentTarget>& targets =
       presentTargetsIn(state, run.setup().autoInvestmentTargets().find(accountId), present);
-  if (&targets != &present) present = targets;
-  return present;
+  if (&targets != &present) return PresentTargets::allOf(targets);
+  return PresentTargets::someOf(std::move(present));
 }
 
 bool hasPresentTarget(const RunState& state, const std::vector<AutoInvestmentTarget>& targets) {

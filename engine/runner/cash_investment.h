@@ -6,6 +6,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/runner/auto_investment_target.h"
+#include "engine/runner/present_targets.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/investment_account.h"
@@ -18,7 +19,7 @@ namespace kestrova::engine {
 class RunContext;
 
 // The account's purchase targets whose holdings the run still has, in target order.
-std::vector<AutoInvestmentTarget> presentTargets(RunContext& run, const RunState& state, const std::string& accountId);
+PresentTargets presentTargets(RunContext& run, const RunState& state, const std::string& accountId);
 // Whether the run still has a holding of any of `targets`, an account's purchase targets.
 bool hasPresentTarget(const RunState& state, const std::vector<AutoInvestmentTarget>& targets);
 // Adds `amount` to the targets' holdings by their weights (equal shares when the weights sum to 0),

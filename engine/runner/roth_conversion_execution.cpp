@@ -59,7 +59,7 @@ void handleRothConversionEvent(RunContext& run, RunState& state, const RothConve
     converted += taken;
   }
   if (converted > tolerance) {
-    depositIntoRothAccount(state, event.time, conversion->rothTargets, converted);
+    depositIntoRothAccount(state, event.time, conversion->rothTargets.list(), converted);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/plan/roth_conversion_strategy.h"
 #include "engine/runner/auto_investment_target.h"
 #include "engine/runner/plan_events.h"
+#include "engine/runner/present_targets.h"
 #include "engine/runner/run_state.h"
 #include "engine/state/investment_account.h"
 
@@ -19,7 +20,7 @@ struct ValidatedRothConversion {
   // In the strategy's order; an id listed twice gives its account twice.
   std::vector<InvestmentAccountPtr> sourceAccounts;
   // The destination's purchase targets that the run still holds, in their order.
-  std::vector<AutoInvestmentTarget> rothTargets;
+  PresentTargets rothTargets;
 };
 
 // Whether a conversion's draws reach the year's tax processor and the period's derived incomes
