@@ -33,19 +33,23 @@ const std::string kStrategyCashAccountPayment = "Tax payment from strategy cash 
 // Account ids and entity ids in the order the strategy draws on them, each at most once. Accounts
 // the gate closes at `time` are dropped, or put last when they are last-resort accounts and
 // `includeLastResort` holds. The ids are those of the strategy, the account tables and the index,
-// not copies. A strategy names a few accounts, so a look through the list finds repeats.
-std::vector<const std::string*> orderedStrategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
-                                                       const AccountTables& accounts,
-                                                       const RetirementWithdrawalGate& gate, const DateTime& time,
-                                                       bool includeLastResort) {
-  std::vector<const std::string*> targets;
-  std::vector<const std::string*> deferred;
+// not copies. A strategy names a few accounts, so a look through the list finds repeats. Fills
+// `targets` with them, not yet looked up; `deferred` is working room, so that lists filled again
+// reuse their storage.
+void listStrategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index, const AccountTables& accounts,
+                         const RetirementWithdrawalGate& gate, const DateTime& time, bool includeLastResort,
+                         std::vector<TaxPortfolioFunding::StrategyTarget>& targets,
+                         std::vector<const std::string*>& deferred) {
+  targets.clear();
+  deferred.clear();
   const auto seen = [&](const std::string& token) {
     const auto same = [&token](const std::string* listed) { return *listed == token; };
-    return std::any_of(targets.begin(), targets.end(), same) || std::any_of(deferred.begin(), deferred.end(), same);
+    return std::any_of(targets.begin(), targets.end(),
+                       [&same](const TaxPortfolioFunding::StrategyTarget& listed) { return same(listed.token); }) ||
+           std::any_of(deferred.begin(), deferred.end(), same);
   };
   const auto add = [&](const std::string& token) {
-    if (!seen(token)) targets.push_back(&token);
+    if (!seen(token)) targets.push_back({.token = &token});
   };
   const auto defer = [&](const std::string& token) {
     if (includeLastResort && !seen(token)) deferred.push_back(&token);
@@ -80,8 +84,7 @@ std::vector<const std::string*> orderedStrategyTargets(const WithdrawStrategy& s
     }
   }
   addOutsideCash();
-  targets.insert(targets.end(), deferred.begin(), deferred.end());
-  return targets;
+  for (const std::string* token : deferred) targets.push_back({.token = token});
 }
 
 // Lists the index's holdings other than cash in `listed` as candidates at their values in `entities` now.
@@ -421,11 +424,7 @@ std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyT
     kept.listing = index.listing();
     kept.tablesRevision = tablesRevision_;
     kept.gateAnswers = gate_.answersAround(time);
-    kept.targets.clear();
-    for (const std::string* token :
-         orderedStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort)) {
-      kept.targets.push_back({.token = token});
-    }
+    listStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort, kept.targets, kept.deferred);
     return kept.targets;
   };
   for (KeptTargets& kept : *keptTargets_) {
@@ -510,9 +509,11 @@ std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const RunEntiti
   };
   if (rule.withdrawStrategy) {
     // The rule may be a temporary, so its targets are not kept.
-    for (const std::string* target :
-         orderedStrategyTargets(*rule.withdrawStrategy, index, accounts_, gate_, time, false)) {
-      const std::string& token = *target;
+    std::vector<StrategyTarget> targets;
+    std::vector<const std::string*> deferred;
+    listStrategyTargets(*rule.withdrawStrategy, index, accounts_, gate_, time, false, targets, deferred);
+    for (const StrategyTarget& target : targets) {
+      const std::string& token = *target.token;
       const InvestmentAccountType* accountType = accounts_.accountTypeById.find(token);
       if (!accountType) {
         if (plainDepositCash(token)) return token;

@@ -57,6 +57,8 @@ class TaxPortfolioFunding {
     uint64_t tablesRevision = 0;
     RetirementWithdrawalGate::AnswerSpan gateAnswers;
     std::vector<StrategyTarget> targets;
+    // Working room of the listing, kept with the targets so that listing again reuses it.
+    std::vector<const std::string*> deferred;
   };
   // A list, so that targets handed out stay where they are while others are added, and fundings
   // that draw on no strategy allocate nothing for them.
