@@ -271,6 +271,36 @@ TEST(RunAssumptionsTest, ForKindsAsksAConstantGeneratorOnceARun) {
   EXPECT_EQ(growth->calls, 2);
 }
 
+// A run takes over the storage of the constant sets and year lists an earlier run on the thread
+// kept, not their values: it asks its own constant generators once and answers with their values.
+TEST(RunAssumptionsTest, ALaterRunKeepsItsOwnConstantKindsWhereAnEarlierRunsWere) {
+  constexpr std::array kinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
+  const DateTime june = DateTime::utc(2026, 6, 30);
+  for (const bool cache : {false, true}) {
+    {
+      RunAssumptions earlier(planWith({std::make_shared<ConstantCapitalGrowthRateGenerator>(0.02),
+                                       std::make_shared<ConstantDividendYieldGenerator>(0.04)})
+                                 .assumptionGenerators,
+                             cache);
+      earlier.assumptionsForKinds(kinds, june, TimeSpan::month());
+      earlier.generateAssumptions(june, TimeSpan::month());
+    }
+    const auto growth = std::make_shared<CountingGenerator>(AssumptionKind::capitalGrowthRate, 0.06, true, true);
+    const auto dividend = std::make_shared<CountingGenerator>(AssumptionKind::dividendYield, 0.01, true, true);
+    RunAssumptions later(planWith({growth, dividend}).assumptionGenerators, cache);
+    for (const DateTime& date : {june, DateTime::utc(2026, 7, 31)}) {
+      const std::vector<FinancialAssumption>& values = later.assumptionsForKinds(kinds, date, TimeSpan::month());
+      ASSERT_EQ(values.size(), 2u) << "cache " << cache;
+      EXPECT_EQ(values[0].kind, AssumptionKind::dividendYield) << "cache " << cache;
+      EXPECT_EQ(values[0].annualRate, 0.01) << "cache " << cache;
+      EXPECT_EQ(values[1].kind, AssumptionKind::capitalGrowthRate) << "cache " << cache;
+      EXPECT_EQ(values[1].annualRate, 0.06) << "cache " << cache;
+    }
+    EXPECT_EQ(growth->calls, 1) << "cache " << cache;
+    EXPECT_EQ(dividend->calls, 1) << "cache " << cache;
+  }
+}
+
 // Kinds asked for in turn each keep their own constant values, which no later call overwrites;
 // a set with one kind that is not constant is asked for afresh every time.
 TEST(RunAssumptionsTest, ForKindsKeepsEachSetOfConstantKindsApart) {
