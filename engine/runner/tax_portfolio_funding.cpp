@@ -409,6 +409,13 @@ void TaxPortfolioFunding::listHoldings(const RunEntities& entities) {
   holdingsListed_ = true;
 }
 
+void TaxPortfolioFunding::releaseKeptTargets(KeptTargetLists& kept) {
+  for (KeptTargets& targets : kept) {
+    targets.strategy = nullptr;
+    targets.index = nullptr;
+  }
+}
+
 const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities) {
   WithdrawalIndex& index = this->index();
   index.refresh(entities, resolver_);
@@ -427,7 +434,9 @@ std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyT
     listStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort, kept.targets, kept.deferred);
     return kept.targets;
   };
+  KeptTargets* released = nullptr;
   for (KeptTargets& kept : *keptTargets_) {
+    if (kept.strategy == nullptr && released == nullptr) released = &kept;
     if (kept.strategy != &strategy || kept.includeLastResort != includeLastResort) continue;
     if (kept.index == &index && kept.listing == index.listing() && kept.tablesRevision == tablesRevision_ &&
         kept.gateAnswers.holdsAt(time, gate_.ownershipRevision())) {
@@ -436,8 +445,10 @@ std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyT
     // The targets no longer hold: those of the strategy's next settlements replace them.
     return listFor(kept);
   }
-  return listFor(
-      keptTargets_->emplace_back(KeptTargets{.strategy = &strategy, .includeLastResort = includeLastResort}));
+  if (released == nullptr) released = &keptTargets_->emplace_back();
+  released->strategy = &strategy;
+  released->includeLastResort = includeLastResort;
+  return listFor(*released);
 }
 
 const TaxPortfolioFunding::StrategyTarget& TaxPortfolioFunding::lookedUp(StrategyTarget& target,

@@ -63,6 +63,9 @@ class TaxPortfolioFunding {
   // A list, so that targets handed out stay where they are while others are added, and fundings
   // that draw on no strategy allocate nothing for them.
   using KeptTargetLists = std::list<KeptTargets>;
+  // Frees every entry of `kept` for the targets of a strategy to come, keeping its storage: the
+  // tables and index they were listed from are gone.
+  static void releaseKeptTargets(KeptTargetLists& kept);
   // The holdings other than cash a payment lists, and those it offers for sale at one target.
   struct SaleLists {
     std::vector<SaleCandidate> listed;

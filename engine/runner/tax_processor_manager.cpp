@@ -32,6 +32,8 @@ constexpr int kMaxSettlementIterations = 32;
 // Processors whose runs have ended, cleared, kept for the next runs on this thread so that their
 // vectors and tables need not be allocated again; enough for the years of the longest runs.
 using SpareTaxProcessors = ThreadSpares<TaxProcessor, 128>;
+// Two, for a run that makes another one on its thread while it lasts.
+constexpr size_t keptRunLists = 2;
 
 // The whole withholding of the year as a negative expense; none when nothing was withheld or no
 // income tax is due.
@@ -824,7 +826,17 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
 }
 
 TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params)
-    : params_(std::move(params)), keepsRecordTexts_(TaxProcessor::keepsTexts(params_)) {}
+    : params_(std::move(params)),
+      keepsRecordTexts_(TaxProcessor::keepsTexts(params_)),
+      runLists_(ThreadSpares<RunLists, keptRunLists>::take()) {
+  if (!runLists_) {
+    runLists_ = std::make_unique<RunLists>();
+    return;
+  }
+  processors_ = std::move(runLists_->processors);
+  fundingTargets_ = std::move(runLists_->fundingTargets);
+  TaxPortfolioFunding::releaseKeptTargets(fundingTargets_);
+}
 
 TaxProcessorManager::~TaxProcessorManager() {
   for (std::unique_ptr<TaxProcessor>& processor : processors_) {
@@ -832,6 +844,10 @@ TaxProcessorManager::~TaxProcessorManager() {
     processor->clear();
     SpareTaxProcessors::giveBack(std::move(processor));
   }
+  processors_.clear();
+  runLists_->processors = std::move(processors_);
+  runLists_->fundingTargets = std::move(fundingTargets_);
+  ThreadSpares<RunLists, keptRunLists>::giveBack(std::move(runLists_));
 }
 
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {

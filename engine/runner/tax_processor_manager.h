@@ -327,6 +327,13 @@ class TaxProcessorManager {
   TaxPortfolioFunding::SaleLists fundingSales_;
   // In year order; a run makes them year after year, so a new one mostly goes last.
   std::vector<std::unique_ptr<TaxProcessor>> processors_;
+  // The storage of the processors' list and the kept targets, handed from a run to the thread's
+  // next run; empty while this run has it.
+  struct RunLists {
+    std::vector<std::unique_ptr<TaxProcessor>> processors;
+    TaxPortfolioFunding::KeptTargetLists fundingTargets;
+  };
+  std::unique_ptr<RunLists> runLists_;
 
   // Almost every record of a stretch of the run goes to the same year.
   TaxProcessor* lastUsed_ = nullptr;
