@@ -27,7 +27,8 @@ bool isRetirementAccountType(InvestmentAccountType type) {
 }  // namespace
 
 RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
-                                                   EarlyRetirementWithdrawalMode mode, std::vector<UserProfile> users)
+                                                   EarlyRetirementWithdrawalMode mode,
+                                                   const std::vector<UserProfile>& users)
     : accounts_(accounts), ownership_(ownership) {
   for (const UserProfile& user : users) penaltyFreeDateByUserId_.insert_or_assign(user.id, penaltyFreeDate(user));
   if (mode == EarlyRetirementWithdrawalMode::penaltyFree) return;

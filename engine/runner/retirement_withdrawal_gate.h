@@ -21,7 +21,7 @@ class RetirementWithdrawalGate {
  public:
   // Open for penaltyFree; for preTaxWithPenalty pre-tax accounts serve when nothing else is left.
   RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
-                           EarlyRetirementWithdrawalMode mode, std::vector<UserProfile> users);
+                           EarlyRetirementWithdrawalMode mode, const std::vector<UserProfile>& users);
 
   // The first day, 00:00 UTC, of the month in which the user turns 59 and a half.
   static DateTime penaltyFreeDate(const UserProfile& user);

@@ -17,9 +17,10 @@ namespace kestrova::engine {
 namespace {
 
 RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccounts& accounts) {
+  static const std::vector<UserProfile> noUsers;
   return RetirementWithdrawalGate(accounts.tables(), accounts.ownership(),
                                   setup.withdrawalPolicy().earlyRetirementWithdrawalMode,
-                                  setup.userContext() ? setup.userContext()->users : std::vector<UserProfile>{});
+                                  setup.userContext() ? setup.userContext()->users : noUsers);
 }
 
 // The calendar years from the plan's start to its end, both counted.
@@ -40,7 +41,8 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
       settledTaxYears_(setup.plan().irmaaMagiHistory, runYearCount(setup.plan())),
       annualAmounts_(setup.flowAnnualAmounts(), assumptions_.generators() == setup.plan().assumptionGenerators),
-      taxProcessorManager_(taxProcessorParams(std::move(cashPolicySettlement), keepsRecordTexts)),
+      cashPolicySettlement_(std::move(cashPolicySettlement)),
+      taxProcessorManager_(taxProcessorParams(keepsRecordTexts)),
       snapshotHandler_(
           setup.startSnapshot(), accounts_.resolver(),
           [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {
@@ -48,17 +50,15 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
           },
           [this] { return accounts_.ownership().revision(); }) {}
 
-TaxProcessorManagerParams RunContext::taxProcessorParams(CashPolicySettlementHook cashPolicySettlement,
-                                                         bool keepsRecordTexts) {
+TaxProcessorManagerParams RunContext::taxProcessorParams(bool keepsRecordTexts) {
   TaxProcessorManagerParams params;
   params.accounts = &accounts_.tables();
   params.runResolver = &accounts_.resolver();
   params.defaultCalculator = setup_.defaultTaxCalculator();
   params.calculatorForYear = [this](int64_t year) { return resolveTaxCalculatorForYear(year); };
-  if (cashPolicySettlement) {
-    params.cashPolicySettlement = [this, settle = std::move(cashPolicySettlement)](
-                                      RunState& state, const DateTime& time, const CashPolicyBooking& booking) {
-      return settle(*this, state, time, booking);
+  if (cashPolicySettlement_) {
+    params.cashPolicySettlement = [this](RunState& state, const DateTime& time, const CashPolicyBooking& booking) {
+      return cashPolicySettlement_(*this, state, time, booking);
     };
   }
   params.enableExecutionDiagnostics = setup_.enableExecutionDiagnostics();

@@ -136,7 +136,7 @@ class RunContext {
     TaxCalculatorPtr calculator;
   };
 
-  TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts);
+  TaxProcessorManagerParams taxProcessorParams(bool keepsRecordTexts);
   // What the run's memory gives the context of `year`.
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
   // The inflation facts of `year`: its rate, the rule packs' base year and the factor once known.
@@ -186,6 +186,8 @@ class RunContext {
   FlowBucketSlots flowBucketSlots_;
   CashInterestTreatments cashInterestTreatments_;
   WithdrawalLists withdrawalLists_;
+  // Kept here for the tax processors' settlements to call, which then hold nothing but the run.
+  CashPolicySettlementHook cashPolicySettlement_;
   TaxProcessorManager taxProcessorManager_;
   SnapshotEventHandler snapshotHandler_;
 };
