@@ -26,14 +26,8 @@ AccountTables AccountTables::fromSnapshot(const FinancialSnapshot& snapshot) {
 }
 
 std::vector<EntityPtr> collectSnapshotEntities(const FinancialSnapshot& snapshot) {
-  std::vector<EntityPtr> entities(snapshot.assets.begin(), snapshot.assets.end());
-  entities.insert(entities.end(), snapshot.debts.begin(), snapshot.debts.end());
-  for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
-    entities.insert(entities.end(), account->entities.begin(), account->entities.end());
-  }
-  for (const SavingAccountPtr& account : snapshot.cashAccounts) {
-    entities.insert(entities.end(), account->entities.begin(), account->entities.end());
-  }
+  std::vector<EntityPtr> entities;
+  forEachSnapshotEntity(snapshot, [&entities](const EntityPtr& entity) { entities.push_back(entity); });
   return entities;
 }
 

@@ -27,8 +27,21 @@ struct AccountTables {
   static AccountTables fromSnapshot(const FinancialSnapshot& snapshot);
 };
 
-// The snapshot's assets, then debts, then the holdings of each investment account, then those
-// of each cash account.
+// Calls `visit` with the snapshot's assets, then debts, then the holdings of each investment
+// account, then those of each cash account.
+template <typename Visit>
+void forEachSnapshotEntity(const FinancialSnapshot& snapshot, Visit&& visit) {
+  for (const EntityPtr entity : snapshot.assets) visit(entity);
+  for (const EntityPtr entity : snapshot.debts) visit(entity);
+  for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
+    for (const EntityPtr& entity : account->entities) visit(entity);
+  }
+  for (const SavingAccountPtr& account : snapshot.cashAccounts) {
+    for (const EntityPtr& entity : account->entities) visit(entity);
+  }
+}
+
+// The entities forEachSnapshotEntity visits, in its order.
 std::vector<EntityPtr> collectSnapshotEntities(const FinancialSnapshot& snapshot);
 
 // The investment accounts whose type owes minimum distributions.

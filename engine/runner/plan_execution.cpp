@@ -669,7 +669,8 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
   entities.clearLedgers();
   entities.clearCostBases();
   entities.clear();
-  for (const EntityPtr& entity : collectSnapshotEntities(snapshot)) entities.insertOrAssign(entity->id, entity);
+  forEachSnapshotEntity(snapshot,
+                        [&entities](const EntityPtr& entity) { entities.insertOrAssign(entity->id, entity); });
 
   for (const EntityHandle handle : entities.inOrder()) {
     const Entity& entity = entities.fields(handle);
