@@ -56,10 +56,7 @@ YearContributions& ContributionsByYear::operator[](int64_t year) {
   return *slots[place].second;
 }
 
-const YearContributions* ContributionsByYear::find(int64_t year) const {
-  // Mostly the latest year, or none at all.
-  if (years_->used == 0) return nullptr;
-  if (const auto& latest = years_->slots[years_->used - 1]; latest.first == year) return latest.second.get();
+const YearContributions* ContributionsByYear::findBeforeLatest(int64_t year) const {
   const size_t place = placeOfYear(*years_, year);
   return place < years_->used && years_->slots[place].first == year ? years_->slots[place].second.get() : nullptr;
 }

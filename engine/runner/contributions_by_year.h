@@ -52,8 +52,13 @@ class ContributionsByYear {
  public:
   // The year's contributions, added empty when there are none.
   YearContributions& operator[](int64_t year);
-  // Null when the year has no contributions.
-  const YearContributions* find(int64_t year) const;
+  // Null when the year has no contributions. Inline: every tax year asks, mostly of a run
+  // without any or of its latest year.
+  const YearContributions* find(int64_t year) const {
+    if (years_->used == 0) return nullptr;
+    const auto& latest = years_->slots[years_->used - 1];
+    return latest.first == year ? latest.second.get() : findBeforeLatest(year);
+  }
   bool contains(int64_t year) const { return find(year) != nullptr; }
   // ArgumentError "No contributions in the year" for a year without any.
   const YearContributions& at(int64_t year) const;
@@ -67,6 +72,8 @@ class ContributionsByYear {
   };
 
  private:
+  const YearContributions* findBeforeLatest(int64_t year) const;
+
   // A thread mostly holds one run at a time.
   ThreadReused<Years, 2> years_;
 };
