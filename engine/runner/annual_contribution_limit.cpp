@@ -1,8 +1,6 @@
 #include "engine/runner/annual_contribution_limit.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <string_view>
 
 #include "engine/runner/cash_investment.h"
 #include "engine/runner/contribution_rooms.h"
@@ -12,11 +10,9 @@
 namespace kestrova::engine {
 namespace {
 
-double contributedIn(const RetirementContributions& contributions, const ContributionTarget& target) {
-  const auto* byType = contributions.find(target.ownerId);
-  if (byType == nullptr) return 0.0;
-  const double* amount = byType->find(target.type);
-  return amount != nullptr ? *amount : 0.0;
+// What the target's owner put into its plan kind, by the owner's contributions (null for none).
+double contributedIn(const OrderedMap<RetirementContributionType, double>* byType, const ContributionTarget& target) {
+  return byType != nullptr ? contributionOf(*byType, target.type) : 0.0;
 }
 
 bool isRoomOf(const ContributionRoom& room, RetirementContributionType type, const std::string& ownerId, int64_t year) {
@@ -26,13 +22,14 @@ bool isRoomOf(const ContributionRoom& room, RetirementContributionType type, con
 // The room of `ownerId`'s plan kind in `year` among those opened, null when none is.
 ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionType type, const std::string& ownerId,
                              int64_t year) {
-  if (known.lastUsed < known.rooms.size() && isRoomOf(known.rooms[known.lastUsed], type, ownerId, year)) {
-    return &known.rooms[known.lastUsed];
+  std::vector<ContributionRoom>& rooms = *known.rooms;
+  if (known.lastUsed < rooms.size() && isRoomOf(rooms[known.lastUsed], type, ownerId, year)) {
+    return &rooms[known.lastUsed];
   }
-  for (size_t i = 0; i < known.rooms.size(); ++i) {
-    if (isRoomOf(known.rooms[i], type, ownerId, year)) {
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    if (isRoomOf(rooms[i], type, ownerId, year)) {
       known.lastUsed = i;
-      return &known.rooms[i];
+      return &rooms[i];
     }
   }
   return nullptr;
@@ -42,18 +39,17 @@ ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionTyp
 // deferrals the household's tax context knows of, plus the run's own contributions.
 ContributionRoom openRoom(RunContext& run, const ContributionTarget& target, int64_t year) {
   ContributionLimitCache& cache = run.contributionLimitCache();
-  auto cached = cache.find(std::make_tuple(year, std::string_view(target.ownerId), target.type));
-  if (cached == cache.end()) {
-    cached =
-        cache.emplace(std::make_tuple(year, target.ownerId, target.type), resolveContributionLimit(run, target, year))
-            .first;
+  const ContributionLimitCache::Entry* cached = cache.find(year, target.ownerId, target.type);
+  if (cached == nullptr) {
+    cached = cache.emplace({year, target.ownerId, target.type}, resolveContributionLimit(run, target, year)).first;
   }
   ContributionRoom room{.year = year, .type = target.type, .ownerId = target.ownerId, .limit = cached->second};
   const auto* source = run.setup().defaultTaxCalculator()->contributionLimits();
-  if (source != nullptr) room.fromContext += contributedIn(source->context().perUserRetirementContributions, target);
-  const auto& byYear = run.retirementContributionsByYear();
-  if (const auto recorded = byYear.find(year); recorded != byYear.end()) {
-    room.fromRun = contributedIn(recorded->second, target);
+  if (source != nullptr) {
+    room.fromContext += contributedIn(source->context().perUserRetirementContributions.find(target.ownerId), target);
+  }
+  if (const YearContributions* recorded = run.retirementContributionsByYear().find(year)) {
+    room.fromRun = contributedIn(recorded->find(target.ownerId), target);
   }
   return room;
 }
@@ -85,9 +81,9 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
   ContributionRooms& known = run.contributionRooms();
   const ContributionRoom* room = openedRoom(known, target.type, target.ownerId, year);
   if (room == nullptr) {
-    known.rooms.push_back(openRoom(run, target, year));
-    known.lastUsed = known.rooms.size() - 1;
-    room = &known.rooms.back();
+    known.rooms->push_back(openRoom(run, target, year));
+    known.lastUsed = known.rooms->size() - 1;
+    room = &known.rooms->back();
   }
   if (!room->limit) return {amount, 0.0};
   const double left = std::max(0.0, *room->limit - (room->fromContext + room->fromRun));
@@ -108,14 +104,10 @@ void recordRetirementContribution(RunContext& run, const std::string& ownerId, i
     return;
   }
   if (room->booked == nullptr) {
-    RetirementContributions& booked = run.retirementContributionsByYear()[year];
-    booked[ownerId];
-    const auto owner =
-        std::find_if(booked.begin(), booked.end(), [&](const auto& entry) { return entry.first == ownerId; });
-    room->booked = &booked;
-    room->ownerPlace = static_cast<size_t>(owner - booked.begin());
+    room->booked = &run.retirementContributionsByYear()[year];
+    room->ownerPlace = room->booked->placeOf(ownerId);
   }
-  (room->booked->begin() + static_cast<std::ptrdiff_t>(room->ownerPlace))->second[type] += amount;
+  room->booked->atPlace(room->ownerPlace)[type] += amount;
   room->fromRun += amount;
 }
 

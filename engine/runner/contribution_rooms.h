@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/contributions_by_year.h"
+#include "engine/runner/thread_reused.h"
 #include "engine/tax/retirement_contribution_type.h"
-#include "engine/tax/tax_context.h"
 
 namespace kestrova::engine {
 
@@ -23,16 +24,16 @@ struct ContributionRoom {
   // Salary deferrals the household's tax context knows of, and the run's own contributions.
   double fromContext = 0;
   double fromRun = 0;
-  // Where the run books the room's contributions, once it has through the room: the year's entry
-  // of the run's contributions by year, which stays put while the run lasts, and the owner's
-  // place in it, which no later owner moves.
-  RetirementContributions* booked = nullptr;
+  // Where the run books the room's contributions, once it has through the room: the year's
+  // contributions, which stay put while the run lasts, and the owner's place among them.
+  YearContributions* booked = nullptr;
   size_t ownerPlace = 0;
 };
 
 // The rooms a run has opened, and the one it used last: a year's contributions mostly go to one.
 struct ContributionRooms {
-  std::vector<ContributionRoom> rooms;
+  // A thread mostly holds one run at a time.
+  ThreadReused<std::vector<ContributionRoom>, 2> rooms;
   size_t lastUsed = 0;
 };
 

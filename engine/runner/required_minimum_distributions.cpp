@@ -93,9 +93,11 @@ std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup) {
 
 void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances) {
   // Each account's balance by its place in the accounts table, which holds every account an entry
-  // can be held in: an account outside it holds none.
+  // can be held in: an account outside it holds none. The thread's list, made once: every year
+  // end of every run fills it anew.
   const OrderedMap<std::string, InvestmentAccountType>& table = run.accounts().accountTypeById;
-  std::vector<double*> balanceAtPlace(table.size(), nullptr);
+  thread_local std::vector<double*> balanceAtPlace;
+  balanceAtPlace.assign(table.size(), nullptr);
   for (auto& [accountId, balance] : balances) {
     balance = 0.0;
     const size_t place = HoldingAccounts::placeIn(table, accountId);

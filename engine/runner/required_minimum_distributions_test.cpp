@@ -343,6 +343,28 @@ TEST(RequiredMinimumDistributionsTest, YearEndBalancesSumEachListedAccountsOwnEn
   EXPECT_DOUBLE_EQ(balances.at("closed"), 0);
 }
 
+// Balances recorded one after the other: the later year end fills only the balances it is given
+// and leaves those the earlier one filled as they were.
+TEST(RequiredMinimumDistributionsTest, AYearEndFillsOnlyTheBalancesItIsGiven) {
+  UsCalculatorFixture packs(Packs{packWithRmd()});
+  const InvestmentAccountPtr ira =
+      ownedAccount("ira", Type::traditionalIRA, {{EntityType::stock, 0.5}, {EntityType::bond, 0.5}}, 530, {"alex"});
+  const InvestmentAccountPtr plan401k =
+      ownedAccount("k401", Type::traditional401k, {{EntityType::stock, 1.0}}, 300, {"lee"});
+  const TestRun run(runnerWith({ira, plan401k}, household(), packs.path()));
+  const RunState state = seededRunState(*run, false);
+  PriorYearEndBalances earlier{{"k401", 0}, {"ira", 0}};
+  PriorYearEndBalances later{{"ira", 9}};
+
+  recordYearEndBalances(*run, state, earlier);
+  recordYearEndBalances(*run, state, later);
+
+  EXPECT_DOUBLE_EQ(earlier.at("k401"), 300);
+  EXPECT_DOUBLE_EQ(earlier.at("ira"), 530);
+  EXPECT_EQ(later.keys(), (std::vector<std::string>{"ira"}));
+  EXPECT_DOUBLE_EQ(later.at("ira"), 530);
+}
+
 struct FirstYearCase {
   const char* name;
   std::vector<int64_t> birthYears;

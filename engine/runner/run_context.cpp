@@ -212,10 +212,10 @@ TaxYearContextFacts RunContext::taxYearContextFacts(const TaxContext& base, int6
                             .capitalLossCarryforward = settledTaxYears_.capitalLossCarryforwardFor(year),
                             .stateCapitalLossCarryforward = settledTaxYears_.stateCapitalLossCarryforwardFor(year)};
   addTaxInflationFacts(facts);
-  const auto contributions = retirementContributionsByYear_.find(year);
-  if (contributions != retirementContributionsByYear_.end() && !contributions->second.empty()) {
+  const YearContributions* contributions = retirementContributionsByYear_.find(year);
+  if (contributions != nullptr && !contributions->empty()) {
     RetirementContributions merged = base.perUserRetirementContributions;
-    for (const auto& [userId, byType] : contributions->second) {
+    for (const auto& [userId, byType] : *contributions) {
       for (const auto& [type, amount] : byType) merged[userId][type] += amount;
     }
     facts.retirementContributions = std::move(merged);

@@ -14,6 +14,7 @@
 #include "engine/runner/cash_policy_settlement_effects.h"
 #include "engine/runner/contribution_limit_cache.h"
 #include "engine/runner/contribution_rooms.h"
+#include "engine/runner/contributions_by_year.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/flow_bucket_slots.h"
 #include "engine/runner/holding_accounts.h"
@@ -95,7 +96,7 @@ class RunContext {
   TaxReserveEstimator& taxReserveEstimator() { return taxReserveEstimator_; }
   SettledTaxYears& settledTaxYears() { return settledTaxYears_; }
   // By year, user and plan kind: what the run contributed to retirement plans.
-  std::map<int64_t, RetirementContributions>& retirementContributionsByYear() { return retirementContributionsByYear_; }
+  ContributionsByYear& retirementContributionsByYear() { return retirementContributionsByYear_; }
   // Annual contribution limits resolved so far.
   ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
   // The years' rooms under those limits that contributions have asked for.
@@ -170,7 +171,7 @@ class RunContext {
   // first index, and finding it scans every year settled since.
   std::optional<double> packYearInflationIndex_;
   TaxReserveEstimator taxReserveEstimator_;
-  std::map<int64_t, RetirementContributions> retirementContributionsByYear_;
+  ContributionsByYear retirementContributionsByYear_;
   YearSlots<YearTaxCalculator> taxCalculatorsByYear_;
   // The law each tax year last had: the year's calculators under the same inflation share it.
   YearSlots<std::shared_ptr<const UsTaxLaw>> lawsByYear_;
