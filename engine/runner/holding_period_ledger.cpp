@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
+#include "engine/runner/thread_spare_vectors.h"
 
 namespace kestrova::engine {
 namespace {
@@ -14,6 +16,9 @@ namespace {
 constexpr double tolerance = 0.01;
 // A used-up prefix this long is always dropped, however many lots remain open.
 constexpr std::size_t compactionCount = 16;
+
+// Enough lists for every ledger a run holds at once, with its copies in trials and previews.
+using SpareLotLists = ThreadSpareVectors<HoldingPeriodLedger::ShortLot, 256, 1024>;
 
 bool isNearZero(double value) {
   return std::abs(value) <= tolerance;
@@ -30,6 +35,41 @@ inline void requireFiniteAmount(double amount) {
 }
 
 }  // namespace
+
+HoldingPeriodLedger::HoldingPeriodLedger(const HoldingPeriodLedger& other)
+    : longTermValue_(other.longTermValue_), shortTermValue_(other.shortTermValue_), nextLotIndex_(other.nextLotIndex_) {
+  copyLotsFrom(other);
+}
+
+HoldingPeriodLedger::HoldingPeriodLedger(HoldingPeriodLedger&& other) noexcept
+    : longTermValue_(std::exchange(other.longTermValue_, 0.0)),
+      shortTermValue_(std::exchange(other.shortTermValue_, 0.0)),
+      shortLots_(std::move(other.shortLots_)),
+      nextLotIndex_(std::exchange(other.nextLotIndex_, 0)) {}
+
+HoldingPeriodLedger& HoldingPeriodLedger::operator=(const HoldingPeriodLedger& other) {
+  if (this == &other) return *this;
+  copyLotsFrom(other);
+  longTermValue_ = other.longTermValue_;
+  shortTermValue_ = other.shortTermValue_;
+  nextLotIndex_ = other.nextLotIndex_;
+  return *this;
+}
+
+HoldingPeriodLedger& HoldingPeriodLedger::operator=(HoldingPeriodLedger&& other) noexcept {
+  if (this == &other) return *this;
+  longTermValue_ = std::exchange(other.longTermValue_, 0.0);
+  shortTermValue_ = std::exchange(other.shortTermValue_, 0.0);
+  // The source gives this ledger's storage back when it goes.
+  shortLots_.swap(other.shortLots_);
+  other.shortLots_.clear();
+  nextLotIndex_ = std::exchange(other.nextLotIndex_, 0);
+  return *this;
+}
+
+HoldingPeriodLedger::~HoldingPeriodLedger() {
+  SpareLotLists::giveBack(std::move(shortLots_));
+}
 
 bool HoldingPeriodLedger::isLongTerm(const DateTime& acquiredAt, const DateTime& asOf) {
   return !asOf.isBefore(acquiredAt.add(holdingPeriod));
@@ -116,6 +156,7 @@ HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double 
 }
 
 void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
+  if (shortLots_.capacity() == 0) shortLots_ = SpareLotLists::take();
   if (nextLotIndex_ >= shortLots_.size()) {
     shortLots_.assign(1, lot);
     nextLotIndex_ = 0;
@@ -131,6 +172,12 @@ void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
       shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_), shortLots_.end(), lot.maturesAt,
       [](const DateTime& maturesAt, const ShortLot& open) { return maturesAt.isBefore(open.maturesAt); });
   shortLots_.insert(position, lot);
+}
+
+// Every lot, the used-up ones included, as `other` keeps them.
+void HoldingPeriodLedger::copyLotsFrom(const HoldingPeriodLedger& other) {
+  if (shortLots_.capacity() == 0 && !other.shortLots_.empty()) shortLots_ = SpareLotLists::take();
+  shortLots_.assign(other.shortLots_.begin(), other.shortLots_.end());
 }
 
 double HoldingPeriodLedger::deductFromShort(double amount) {
