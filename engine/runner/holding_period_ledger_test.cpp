@@ -275,6 +275,44 @@ TEST(HoldingPeriodLedgerTest, ScalingDropsOnlyTheLotsThatComeToNothing) {
   EXPECT_EQ(ledger.shortLots()[ledger.nextLotIndex() + 1].maturesAt, day(2).add(Ledger::holdingPeriod));
 }
 
+// Three used-up lots of 1.0 lead the list, so the open lots start at index 3; lots that come to a
+// cent or less at a tenth are dropped wherever they sit, and the others keep their maturities.
+TEST(HoldingPeriodLedgerTest, ScalingDropsLotsWhereverTheySitAfterUsedUpOnes) {
+  struct Case {
+    std::string label;
+    std::vector<double> open;
+    std::vector<double> lotsAfter;
+    // The days the kept lots were bought on.
+    std::vector<int64_t> boughtOnDays;
+    std::size_t nextIndexAfter;
+  };
+  const Case cases[] = {
+      {"first dropped", {0.05, 20.0, 30.0, 40.0}, {2.0, 3.0, 4.0}, {11, 12, 13}, 0},
+      {"last dropped", {20.0, 30.0, 40.0, 0.05}, {2.0, 3.0, 4.0}, {10, 11, 12}, 0},
+      {"every other dropped", {0.05, 20.0, 0.06, 30.0, 0.07}, {2.0, 3.0}, {11, 13}, 0},
+      {"all dropped", {0.05, 0.06, 0.07, 0.08}, {}, {}, 0},
+      // Nothing dropped, nothing compacted.
+      {"none dropped", {20.0, 30.0, 40.0, 50.0}, {2.0, 3.0, 4.0, 5.0}, {10, 11, 12, 13}, 3},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger = unitLots(3);
+    for (std::size_t i = 0; i < c.open.size(); ++i) {
+      const int64_t boughtOn = 10 + static_cast<int64_t>(i);
+      ledger.addAcquisition(day(boughtOn), day(boughtOn), c.open[i]);
+    }
+    ledger.consume(day(20), 3.0);
+    ASSERT_EQ(ledger.nextLotIndex(), 3U) << c.label;
+    ledger.scaleExisting(0.1);
+    expectState(ledger, 0.0, c.lotsAfter, c.label);
+    EXPECT_EQ(ledger.nextLotIndex(), c.nextIndexAfter) << c.label;
+    for (std::size_t i = 0; i < c.boughtOnDays.size(); ++i) {
+      EXPECT_EQ(ledger.shortLots()[ledger.nextLotIndex() + i].maturesAt,
+                day(c.boughtOnDays[i]).add(Ledger::holdingPeriod))
+          << c.label << " lot " << i;
+    }
+  }
+}
+
 // Long-term 100 and a lot of 50 bought on day 10, worth 150 before each valuation.
 TEST(HoldingPeriodLedgerTest, RevaluingScalesWhatWasHeldAndBuysTheReinvestedPart) {
   struct Case {
