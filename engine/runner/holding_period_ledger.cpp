@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
+#include "engine/runner/thread_spare_vectors.h"
 
 namespace kestrova::engine {
 namespace {
@@ -14,6 +16,9 @@ namespace {
 constexpr double tolerance = 0.01;
 // A used-up prefix this long is always dropped, however many lots remain open.
 constexpr std::size_t compactionCount = 16;
+
+// Enough lists for every ledger a run holds at once, with its copies in trials and previews.
+using SpareLotLists = ThreadSpareVectors<HoldingPeriodLedger::ShortLot, 256, 1024>;
 
 bool isNearZero(double value) {
   return std::abs(value) <= tolerance;
@@ -30,6 +35,41 @@ inline void requireFiniteAmount(double amount) {
 }
 
 }  // namespace
+
+HoldingPeriodLedger::HoldingPeriodLedger(const HoldingPeriodLedger& other)
+    : longTermValue_(other.longTermValue_), shortTermValue_(other.shortTermValue_), nextLotIndex_(other.nextLotIndex_) {
+  copyLotsFrom(other);
+}
+
+HoldingPeriodLedger::HoldingPeriodLedger(HoldingPeriodLedger&& other) noexcept
+    : longTermValue_(std::exchange(other.longTermValue_, 0.0)),
+      shortTermValue_(std::exchange(other.shortTermValue_, 0.0)),
+      shortLots_(std::move(other.shortLots_)),
+      nextLotIndex_(std::exchange(other.nextLotIndex_, 0)) {}
+
+HoldingPeriodLedger& HoldingPeriodLedger::operator=(const HoldingPeriodLedger& other) {
+  if (this == &other) return *this;
+  copyLotsFrom(other);
+  longTermValue_ = other.longTermValue_;
+  shortTermValue_ = other.shortTermValue_;
+  nextLotIndex_ = other.nextLotIndex_;
+  return *this;
+}
+
+HoldingPeriodLedger& HoldingPeriodLedger::operator=(HoldingPeriodLedger&& other) noexcept {
+  if (this == &other) return *this;
+  longTermValue_ = std::exchange(other.longTermValue_, 0.0);
+  shortTermValue_ = std::exchange(other.shortTermValue_, 0.0);
+  // The source gives this ledger's storage back when it goes.
+  shortLots_.swap(other.shortLots_);
+  other.shortLots_.clear();
+  nextLotIndex_ = std::exchange(other.nextLotIndex_, 0);
+  return *this;
+}
+
+HoldingPeriodLedger::~HoldingPeriodLedger() {
+  SpareLotLists::giveBack(std::move(shortLots_));
+}
 
 bool HoldingPeriodLedger::isLongTerm(const DateTime& acquiredAt, const DateTime& asOf) {
   return !asOf.isBefore(acquiredAt.add(holdingPeriod));
@@ -49,17 +89,27 @@ void HoldingPeriodLedger::addAcquisition(const DateTime& acquiredAt, const DateT
 }
 
 void HoldingPeriodLedger::matureUntil(const DateTime& instant) {
-  const std::size_t firstOpen = nextLotIndex_;
-  while (nextLotIndex_ < shortLots_.size() && !shortLots_[nextLotIndex_].maturesAt.isAfter(instant)) {
-    const double amount = shortLots_[nextLotIndex_].amount;
-    if (!isNearZero(amount)) {
-      longTermValue_ += amount;
-      shortTermValue_ -= amount;
-    }
-    ++nextLotIndex_;
+  const ShortLot* const lots = shortLots_.data();
+  const std::size_t count = shortLots_.size();
+  std::size_t next = nextLotIndex_;
+  if (next < count && !lots[next].maturesAt.isAfter(instant)) {
+    // Summed in locals, in lot order as ever: the members would be stored at every lot.
+    double longTerm = longTermValue_;
+    double shortTerm = shortTermValue_;
+    do {
+      const double amount = lots[next].amount;
+      if (!isNearZero(amount)) {
+        longTerm += amount;
+        shortTerm -= amount;
+      }
+      ++next;
+    } while (next < count && !lots[next].maturesAt.isAfter(instant));
+    longTermValue_ = longTerm;
+    shortTermValue_ = shortTerm;
+    nextLotIndex_ = next;
+    // Only lots matured here can make a prefix due (see compactConsumedLots).
+    compactConsumedLots();
   }
-  // With none matured here there is nothing to compact (see compactConsumedLots).
-  if (nextLotIndex_ != firstOpen) compactConsumedLots();
   cleanupNearZeroValues();
 }
 
@@ -116,6 +166,7 @@ HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double 
 }
 
 void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
+  if (shortLots_.capacity() == 0) shortLots_ = SpareLotLists::take();
   if (nextLotIndex_ >= shortLots_.size()) {
     shortLots_.assign(1, lot);
     nextLotIndex_ = 0;
@@ -131,6 +182,12 @@ void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
       shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_), shortLots_.end(), lot.maturesAt,
       [](const DateTime& maturesAt, const ShortLot& open) { return maturesAt.isBefore(open.maturesAt); });
   shortLots_.insert(position, lot);
+}
+
+// Every lot, the used-up ones included, as `other` keeps them.
+void HoldingPeriodLedger::copyLotsFrom(const HoldingPeriodLedger& other) {
+  if (shortLots_.capacity() == 0 && !other.shortLots_.empty()) shortLots_ = SpareLotLists::take();
+  shortLots_.assign(other.shortLots_.begin(), other.shortLots_.end());
 }
 
 double HoldingPeriodLedger::deductFromShort(double amount) {
@@ -162,22 +219,27 @@ void HoldingPeriodLedger::cleanupZeroLots() {
 
 void HoldingPeriodLedger::scaleOpenLotsAndCleanup(double factor) {
   if (nextLotIndex_ < shortLots_.size()) {
-    // One pass: each lot is scaled, then kept or dropped; the short-term value sees the dropped
-    // amounts in lot order, as a pass of its own would give them.
-    // Lots before the first dropped one stay where they are.
-    auto kept = shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_);
-    for (auto lot = kept; lot != shortLots_.end(); ++lot) {
+    ShortLot* const end = shortLots_.data() + shortLots_.size();
+    ShortLot* lot = shortLots_.data() + nextLotIndex_;
+    // Lots before the first dropped one stay where they are; mostly none is dropped.
+    while (lot != end) {
       lot->amount *= factor;
-      if (isNearZero(lot->amount)) {
-        shortTermValue_ -= lot->amount;
-      } else {
-        if (kept != lot) *kept = *lot;
-        ++kept;
-      }
+      if (isNearZero(lot->amount)) break;
+      ++lot;
     }
-    // With no lot dropped, the lots and the first open one are as the last compaction left them.
-    if (kept != shortLots_.end()) {
-      shortLots_.erase(kept, shortLots_.end());
+    if (lot != end) {
+      // The short-term value sees the dropped amounts in lot order; the kept lots close up.
+      shortTermValue_ -= lot->amount;
+      ShortLot* kept = lot;
+      while (++lot != end) {
+        lot->amount *= factor;
+        if (isNearZero(lot->amount)) {
+          shortTermValue_ -= lot->amount;
+        } else {
+          *kept++ = *lot;
+        }
+      }
+      shortLots_.erase(shortLots_.begin() + (kept - shortLots_.data()), shortLots_.end());
       compactConsumedLots();
     }
   } else {
@@ -191,11 +253,13 @@ void HoldingPeriodLedger::scaleOpenLotsAndCleanup(double factor) {
 // Every change that uses up lots or drops them ends here, so between changes there is never a
 // prefix due for compaction; purchases only add lots, which keeps it so.
 void HoldingPeriodLedger::compactConsumedLots() {
-  if (nextLotIndex_ == 0) return;
-  if (nextLotIndex_ >= shortLots_.size()) {
+  const std::size_t next = nextLotIndex_;
+  if (next == 0) return;
+  const std::size_t count = shortLots_.size();
+  if (next >= count) {
     shortLots_.clear();
-  } else if (nextLotIndex_ >= compactionCount || 2 * nextLotIndex_ >= shortLots_.size()) {
-    shortLots_.erase(shortLots_.begin(), shortLots_.begin() + static_cast<std::ptrdiff_t>(nextLotIndex_));
+  } else if (next >= compactionCount || 2 * next >= count) {
+    shortLots_.erase(shortLots_.begin(), shortLots_.begin() + static_cast<std::ptrdiff_t>(next));
   } else {
     return;
   }

@@ -13,13 +13,23 @@ namespace kestrova::engine {
 // sales take long-term value first, then the oldest lots. Works on plain amounts and instants.
 // Copies are deep, so previews can work on a copy and leave the original untouched. A purchase
 // or sale of an amount that is not finite throws ArgumentError; a target or factor that is not
-// finite changes nothing.
+// finite changes nothing. The lot storage of a ledger that goes is kept for the next ledgers on
+// its thread, so that later runs there find it made.
 class HoldingPeriodLedger {
  public:
   struct ShortLot {
     double amount;
     DateTime maturesAt;
   };
+
+  HoldingPeriodLedger() = default;
+  HoldingPeriodLedger(const HoldingPeriodLedger& other);
+  // The source is left empty.
+  HoldingPeriodLedger(HoldingPeriodLedger&& other) noexcept;
+  HoldingPeriodLedger& operator=(const HoldingPeriodLedger& other);
+  // The source is left empty, with the storage this ledger had.
+  HoldingPeriodLedger& operator=(HoldingPeriodLedger&& other) noexcept;
+  ~HoldingPeriodLedger();
 
   // 365 days of 86,400 seconds, not one calendar year.
   static constexpr DateTime::Duration holdingPeriod = std::chrono::seconds(31'536'000);
@@ -50,6 +60,7 @@ class HoldingPeriodLedger {
   static constexpr double depletionLimit = 0.1;
 
   void insertShortLot(const ShortLot& lot);
+  void copyLotsFrom(const HoldingPeriodLedger& other);
   double deductFromShort(double amount);
   void cleanupZeroLots();
   // Multiplies the open lots by `factor`, then cleans up as cleanupZeroLots.

@@ -275,6 +275,44 @@ TEST(HoldingPeriodLedgerTest, ScalingDropsOnlyTheLotsThatComeToNothing) {
   EXPECT_EQ(ledger.shortLots()[ledger.nextLotIndex() + 1].maturesAt, day(2).add(Ledger::holdingPeriod));
 }
 
+// Three used-up lots of 1.0 lead the list, so the open lots start at index 3; lots that come to a
+// cent or less at a tenth are dropped wherever they sit, and the others keep their maturities.
+TEST(HoldingPeriodLedgerTest, ScalingDropsLotsWhereverTheySitAfterUsedUpOnes) {
+  struct Case {
+    std::string label;
+    std::vector<double> open;
+    std::vector<double> lotsAfter;
+    // The days the kept lots were bought on.
+    std::vector<int64_t> boughtOnDays;
+    std::size_t nextIndexAfter;
+  };
+  const Case cases[] = {
+      {"first dropped", {0.05, 20.0, 30.0, 40.0}, {2.0, 3.0, 4.0}, {11, 12, 13}, 0},
+      {"last dropped", {20.0, 30.0, 40.0, 0.05}, {2.0, 3.0, 4.0}, {10, 11, 12}, 0},
+      {"every other dropped", {0.05, 20.0, 0.06, 30.0, 0.07}, {2.0, 3.0}, {11, 13}, 0},
+      {"all dropped", {0.05, 0.06, 0.07, 0.08}, {}, {}, 0},
+      // Nothing dropped, nothing compacted.
+      {"none dropped", {20.0, 30.0, 40.0, 50.0}, {2.0, 3.0, 4.0, 5.0}, {10, 11, 12, 13}, 3},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger = unitLots(3);
+    for (std::size_t i = 0; i < c.open.size(); ++i) {
+      const int64_t boughtOn = 10 + static_cast<int64_t>(i);
+      ledger.addAcquisition(day(boughtOn), day(boughtOn), c.open[i]);
+    }
+    ledger.consume(day(20), 3.0);
+    ASSERT_EQ(ledger.nextLotIndex(), 3U) << c.label;
+    ledger.scaleExisting(0.1);
+    expectState(ledger, 0.0, c.lotsAfter, c.label);
+    EXPECT_EQ(ledger.nextLotIndex(), c.nextIndexAfter) << c.label;
+    for (std::size_t i = 0; i < c.boughtOnDays.size(); ++i) {
+      EXPECT_EQ(ledger.shortLots()[ledger.nextLotIndex() + i].maturesAt,
+                day(c.boughtOnDays[i]).add(Ledger::holdingPeriod))
+          << c.label << " lot " << i;
+    }
+  }
+}
+
 // Long-term 100 and a lot of 50 bought on day 10, worth 150 before each valuation.
 TEST(HoldingPeriodLedgerTest, RevaluingScalesWhatWasHeldAndBuysTheReinvestedPart) {
   struct Case {
@@ -341,6 +379,70 @@ TEST(HoldingPeriodLedgerTest, CopiesAreIndependent) {
   preview.scaleExisting(3.0);
   expectState(original, 10.0, {20.0, 30.0}, "original");
   expectState(preview, 0.0, {75.0}, "preview");
+}
+
+// Every lot, the used-up ones included, with the first open one.
+void expectSameLots(const Ledger& actual, const Ledger& expected, const std::string& label) {
+  EXPECT_EQ(actual.longTermValue(), expected.longTermValue()) << label;
+  EXPECT_EQ(actual.shortTermValue(), expected.shortTermValue()) << label;
+  EXPECT_EQ(actual.nextLotIndex(), expected.nextLotIndex()) << label;
+  ASSERT_EQ(actual.shortLots().size(), expected.shortLots().size()) << label;
+  for (std::size_t i = 0; i < expected.shortLots().size(); ++i) {
+    EXPECT_EQ(actual.shortLots()[i].amount, expected.shortLots()[i].amount) << label << " lot " << i;
+    EXPECT_EQ(actual.shortLots()[i].maturesAt, expected.shortLots()[i].maturesAt) << label << " lot " << i;
+  }
+}
+
+// The source has used-up lots before its open ones; the target has more lots of its own, and
+// long-term value, all of which the source's must replace.
+TEST(HoldingPeriodLedgerTest, CopiesAndMovesCarryEveryLotAndLeaveNothingOfTheTarget) {
+  Ledger source = unitLots(8);
+  source.consume(day(20), 3.0);
+  ASSERT_EQ(source.nextLotIndex(), 3U);
+  ASSERT_EQ(source.shortLots().size(), 8U);
+  expectState(source, 0.0, {1.0, 1.0, 1.0, 1.0, 1.0}, "source");
+  const auto target = [] {
+    Ledger ledger = ledgerOf(500.0, {});
+    for (int i = 30; i < 40; ++i) ledger.addAcquisition(day(i), day(i), 10.0 + i);
+    return ledger;
+  };
+
+  Ledger copied(source);
+  expectSameLots(copied, source, "copy");
+  Ledger assigned = target();
+  assigned = source;
+  expectSameLots(assigned, source, "copy onto a fuller ledger");
+  expectState(source, 0.0, {1.0, 1.0, 1.0, 1.0, 1.0}, "source after the copies");
+
+  Ledger movedFrom = source;
+  Ledger moved(std::move(movedFrom));
+  expectSameLots(moved, source, "move");
+  expectSameLots(movedFrom, Ledger(), "left by the move");
+
+  Ledger moveAssigned = target();
+  movedFrom = source;
+  moveAssigned = std::move(movedFrom);
+  expectSameLots(moveAssigned, source, "move onto a fuller ledger");
+  expectSameLots(movedFrom, Ledger(), "left by the move onto a fuller ledger");
+
+  Ledger first = source;
+  Ledger second = target();
+  std::swap(first, second);
+  expectSameLots(second, source, "swapped in");
+  expectSameLots(first, target(), "swapped out");
+}
+
+// A ledger that goes leaves its lot storage for the next one on the thread, never its lots.
+TEST(HoldingPeriodLedgerTest, ALedgerAfterOneThatWentStartsEmpty) {
+  for (int round = 0; round < 3; ++round) {
+    { Ledger gone = ledgerOf(5.0, {{10.0, 1}, {20.0, 2}, {30.0, 3}}); }
+    Ledger next;
+    EXPECT_TRUE(next.shortLots().empty()) << "round " << round;
+    next.addAcquisition(day(4), day(4), 2.0);
+    expectState(next, 0.0, {2.0}, "bought after one went, round " + std::to_string(round));
+    Ledger copy = next;
+    expectState(copy, 0.0, {2.0}, "copied after one went, round " + std::to_string(round));
+  }
 }
 
 }  // namespace
