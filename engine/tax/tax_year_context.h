@@ -31,6 +31,21 @@ struct TaxYearContextFacts {
 // keeps the base's) and that household's filing status.
 TaxContext taxContextForYear(const TaxContext& base, const TaxYearContextFacts& facts,
                              const std::optional<UserAccountContext>& household = std::nullopt);
+// The same in two steps: `base` for a year's `household` before any facts, which serves every
+// year of that household, and then the facts on a copy of it. The household and the residency
+// are copied once instead of twice.
+TaxContext householdContextForYear(const TaxContext& base,
+                                   const std::optional<UserAccountContext>& household = std::nullopt);
+void applyYearFacts(TaxContext& householdContext, const TaxYearContextFacts& facts);
+
+// `base` with `added` added user by user and kind by kind, a user or kind new to `base` after the
+// others: the contributions of a year's facts, the base's and the run's of the year.
+RetirementContributions withContributionsAdded(const RetirementContributions& base,
+                                               const RetirementContributions& added);
+// Whether `contributions` is withContributionsAdded(base, added), found without making it: a run
+// asks at every look-up of a year's calculator whether its facts still hold.
+bool isWithContributionsAdded(const RetirementContributions& contributions, const RetirementContributions& base,
+                              const RetirementContributions& added);
 
 // The inflation of taxContextForYear(base, facts): what the facts give, else the base's.
 TaxInflation taxInflationForYear(const TaxContext& base, const TaxYearContextFacts& facts);

@@ -126,5 +126,69 @@ TEST(TaxYearContextTest, TheStatusesReadInAYearAreThoseItsContextReads) {
   }
 }
 
+// A year's contributions are the base's with the run's of the year added: an amount of a kind the
+// member has joins it, a kind or member new to the base comes after the others, and a member the
+// run gave nothing stays out.
+TEST(TaxYearContextTest, TheRunsContributionsJoinTheBasesMemberByMemberAndKindByKind) {
+  using enum RetirementContributionType;
+  const RetirementContributions base{{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}}}};
+  struct Case {
+    const char* name;
+    RetirementContributions added;
+    RetirementContributions expected;
+  };
+  const Case cases[] = {
+      {"more of a kind",
+       {{"alex", {{traditional401k, 250}}}},
+       {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}}},
+      {"a kind new to the member",
+       {{"sam", {{traditional401k, 300}}}},
+       {{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}, {traditional401k, 300}}}}},
+      {"a new member after the base's",
+       {{"kim", {{traditionalIra, 700}}}, {"alex", {{traditional401k, 1}}}},
+       {{"alex", {{traditional401k, 1001}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditionalIra, 700}}}}},
+      {"a member given nothing", {{"kim", {}}}, base},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withContributionsAdded(base, c.added), c.expected) << c.name;
+    EXPECT_TRUE(isWithContributionsAdded(c.expected, base, c.added)) << c.name;
+  }
+}
+
+// A year's calculator is handed out again only while its contributions are still the base's with
+// the run's added: any other amount, order, kind or member is not.
+TEST(TaxYearContextTest, ContributionsThatDifferInAnyWayAreNotTheBasesWithTheRunsAdded) {
+  using enum RetirementContributionType;
+  const RetirementContributions base{{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}}}};
+  const RetirementContributions added{{"kim", {{traditionalIra, 700}}}, {"alex", {{traditional401k, 250}}}};
+  ASSERT_TRUE(isWithContributionsAdded(
+      {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditionalIra, 700}}}}, base,
+      added));
+  struct Case {
+    const char* name;
+    RetirementContributions contributions;
+  };
+  const Case cases[] = {
+      {"the base's alone", base},
+      {"an amount not added",
+       {{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditionalIra, 700}}}}},
+      {"the new member missing", {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}}},
+      {"the new member first",
+       {{"kim", {{traditionalIra, 700}}}, {"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}}},
+      {"a kind of none",
+       {{"alex", {{traditional401k, 1250}}},
+        {"sam", {{traditionalIra, 500}, {traditional401k, 0}}},
+        {"kim", {{traditionalIra, 700}}}}},
+      {"another kind for the new member",
+       {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditional401k, 700}}}}},
+      {"a member more",
+       {{"alex", {{traditional401k, 1250}}},
+        {"sam", {{traditionalIra, 500}}},
+        {"kim", {{traditionalIra, 700}}},
+        {"lee", {}}}},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(isWithContributionsAdded(c.contributions, base, added)) << c.name;
+}
+
 }  // namespace
 }  // namespace kestrova::engine
