@@ -139,6 +139,10 @@ class RunContext {
   TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts);
   // What the run's memory gives the context of `year`.
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
+  // The same but the contributions, which take allocations to make.
+  TaxYearContextFacts taxYearFactsBeforeContributions(int64_t year);
+  // What the run contributed in `year` to add to the base's contributions; null for nothing.
+  const RetirementContributions* retirementContributionsAddedIn(int64_t year) const;
   // The inflation facts of `year`: its rate, the rule packs' base year and the factor once known.
   void addTaxInflationFacts(TaxYearContextFacts& facts);
   // The year's law when it has `inflation` and the rules of `filingStatuses`, else one that
@@ -147,6 +151,9 @@ class RunContext {
   // inflation then scales alone.
   const std::shared_ptr<const UsTaxLaw>& lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
                                                     const TaxInflation& inflation, TaxFilingStatusSet filingStatuses);
+  // The year's household, kept in the memo: the first run of a memo to ask makes it from the
+  // context of `base` and the set-up's household of the year.
+  const YearTaxHousehold& householdForYear(const UsTaxRulePackCalculator& base, int64_t year);
   // The sources of `household`'s law, copied once for the laws this run makes.
   const std::shared_ptr<const UsTaxLaw::Sources>& lawSources(const UsTaxRulePackCalculator& household);
   // Lets go of the calculators and laws of the years before `year`. A run moves on year by year

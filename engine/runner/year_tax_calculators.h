@@ -8,10 +8,19 @@
 #include <vector>
 
 #include "engine/tax/tax_calculator.h"
+#include "engine/tax/tax_context.h"
 #include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_federal_surtaxes.h"
+#include "engine/tax/us/us_household_year.h"
 
 namespace kestrova::engine {
+
+// Where every calculator of one tax year starts, alike in all runs of a set-up: the context of
+// the year's household before the run's facts, and that household's figures.
+struct YearTaxHousehold {
+  TaxContext context;
+  std::shared_ptr<const UsHouseholdYear> figures;
+};
 
 // Tax-year calculators by the facts of their context, kept from one run of a set-up to the next:
 // a run that meets the facts of an earlier run takes that calculator, caches and all, instead of
@@ -40,6 +49,14 @@ class YearTaxCalculatorMemo {
   }
   // The coverage for the calculators the runs using this memo make.
   const std::shared_ptr<IrmaaCoverages>& irmaaCoverages() const { return irmaaCoverages_; }
+  // The household of `year`, which `make` gives the first time: kept for every year, apart from
+  // the calculators, so that a run under its own inflation copies the year's household only once.
+  template <typename Make>
+  const YearTaxHousehold& householdForYear(int64_t year, Make make) {
+    auto found = households_.find(year);
+    if (found == households_.end()) found = households_.emplace(year, make()).first;
+    return found->second;
+  }
 
  private:
   struct Kept {
@@ -51,6 +68,7 @@ class YearTaxCalculatorMemo {
   size_t size_ = 0;
   std::shared_ptr<IrmaaCoverages> irmaaCoverages_ = std::make_shared<IrmaaCoverages>();
   std::unordered_map<int64_t, std::vector<Kept>> byYear_;
+  std::unordered_map<int64_t, YearTaxHousehold> households_;
 };
 
 // The memos of one set-up, lent to its runs one each, so that runs on several threads never
