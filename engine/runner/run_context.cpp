@@ -28,6 +28,7 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
                        CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts)
     : setup_(setup),
       rulePackCalculator_(dynamic_cast<const UsTaxRulePackCalculator*>(setup.defaultTaxCalculator().get())),
+      defaultTaxCalculator_(std::shared_ptr<void>(), setup.defaultTaxCalculator().get()),
       keptTaxCalculators_(setup.yearTaxCalculators().lend()),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
@@ -142,7 +143,7 @@ bool factsHold(TaxYearContextFacts& kept, const TaxYearContextFacts& facts, cons
 
 TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   const UsTaxRulePackCalculator* us = rulePackCalculator_;
-  if (!us) return setup_.defaultTaxCalculator();
+  if (!us) return defaultTaxCalculator_;
   const TaxContext& base = us->context();
   TaxYearContextFacts facts = taxYearFactsBeforeContributions(year);
   const RetirementContributions* added = retirementContributionsAddedIn(year);

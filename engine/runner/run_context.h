@@ -103,7 +103,8 @@ class RunContext {
   // The calculator of one tax year: the rule-pack calculator on that year's context, or the
   // default calculator unchanged. The year's last calculator is handed out again while the
   // facts of its context are the same, so that its caches carry over; a new context takes the
-  // calculator an earlier run of the set-up built for the same facts, if one is kept.
+  // calculator an earlier run of the set-up built for the same facts, if one is kept. Valid no
+  // longer than the set-up.
   TaxCalculatorPtr resolveTaxCalculatorForYear(int64_t year);
   // The traditional 401(k) limit of the member `userId` in `year`, from the year's law as the
   // year's calculator would read it, without making one; none without rule packs, for someone
@@ -166,6 +167,9 @@ class RunContext {
   // The set-up's calculator when it reads the rule packs, else null: looked at once, not at
   // every tax event.
   const UsTaxRulePackCalculator* rulePackCalculator_;
+  // The set-up's calculator, owned by the set-up alone: the copies a run hands out write no
+  // reference count that every worker's runs write.
+  TaxCalculatorPtr defaultTaxCalculator_;
   // Declared before everything that holds a calculator, so that the memo goes back to the set-up
   // only when this run is done with its calculators.
   YearTaxCalculatorMemos::Lease keptTaxCalculators_;

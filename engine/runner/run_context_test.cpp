@@ -213,6 +213,19 @@ TEST(RunContextTest, AYearsCalculatorFollowsEachChangeOfTheYearsContributions) {
   }
 }
 
+// The set-up's own calculator, shared by every worker's runs, is handed out without writing its
+// reference count.
+TEST(RunContextTest, TheSetUpsCalculatorIsHandedOutWithoutCountingItsHolders) {
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040));
+  RunContext run(setup, setup.plan().assumptionGenerators);
+  const long holders = setup.defaultTaxCalculator().use_count();
+  const TaxCalculatorPtr first = run.resolveTaxCalculatorForYear(2027);
+  const TaxCalculatorPtr second = run.resolveTaxCalculatorForYear(2028);
+  EXPECT_EQ(first, setup.defaultTaxCalculator());
+  EXPECT_EQ(second, setup.defaultTaxCalculator());
+  EXPECT_EQ(setup.defaultTaxCalculator().use_count(), holders);
+}
+
 // A year's facts leave the household out: each calculator must still carry its own year's
 // household, also when a later run takes it from the set-up's memo.
 TEST(RunContextTest, AYearsCalculatorCarriesTheHouseholdOfItsYear) {
