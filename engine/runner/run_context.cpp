@@ -121,26 +121,6 @@ bool RunContext::accruesByOneEvent(const Entity& entity, const DateTime& from, c
 
 // Yearly tax context.
 
-namespace {
-
-// Whether `kept` are the facts that `facts`, which hold no contributions yet, become once `added`
-// (none adds nothing) joins the contributions of `base`: found without making those.
-bool factsHold(TaxYearContextFacts& kept, const TaxYearContextFacts& facts, const TaxContext& base,
-               const RetirementContributions* added) {
-  const std::optional<RetirementContributions>& contributions = kept.retirementContributions;
-  if (added ? !contributions || !isWithContributionsAdded(*contributions, base.perUserRetirementContributions, *added)
-            : contributions.has_value()) {
-    return false;
-  }
-  // The rest compares whole, with the kept contributions set aside a moment.
-  std::optional<RetirementContributions> aside = std::exchange(kept.retirementContributions, std::nullopt);
-  const bool same = kept == facts;
-  kept.retirementContributions = std::move(aside);
-  return same;
-}
-
-}  // namespace
-
 TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   const UsTaxRulePackCalculator* us = rulePackCalculator_;
   if (!us) return defaultTaxCalculator_;
@@ -149,19 +129,30 @@ TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   const RetirementContributions* added = retirementContributionsAddedIn(year);
   const std::optional<int64_t> latestYear = taxCalculatorsByYear_.latestYear();
   if (!latestYear || year > *latestYear) releaseYearsBefore(year - 1);
+  // The facts are checked before their contributions are made, which takes allocations.
+  const auto hold = [&](const TaxYearContextFacts& others,
+                        const std::optional<RetirementContributions>& contributions) {
+    return sameApartFromContributions(others, facts) &&
+           contributionsHold(contributions, base.perUserRetirementContributions, added);
+  };
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
-  if (last.calculator && factsHold(last.facts, facts, base, added)) return last.calculator;
-  if (added) facts.retirementContributions = withContributionsAdded(base.perUserRetirementContributions, *added);
-  YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
-  last.calculator = kept.find(facts);
-  if (!last.calculator) {
+  if (last.calculator && hold(last.facts, last.contributions())) return last.calculator;
+  YearTaxCalculatorMemo& memo = keptTaxCalculators_.memo();
+  const YearTaxCalculatorMemo::Kept* kept = memo.findKept(year, [&hold](const TaxYearContextFacts& keptFacts) {
+    return hold(keptFacts, keptFacts.retirementContributions);
+  });
+  if (kept) {
+    last.calculator = kept->calculator;
+  } else {
+    if (added) facts.retirementContributions = withContributionsAdded(base.perUserRetirementContributions, *added);
     const YearTaxHousehold& household = householdForYear(*us, year);
     std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(household.context, facts),
                                                      filingStatusesReadInYear(household.context, facts));
     last.calculator = std::make_shared<const UsTaxRulePackCalculator>(household.context, facts, std::move(law),
-                                                                      household.figures, kept.irmaaCoverages());
-    kept.keep(facts, last.calculator);
+                                                                      household.figures, memo.irmaaCoverages());
+    kept = memo.keep(facts, last.calculator);
   }
+  last.kept = kept ? &kept->facts : nullptr;
   last.facts = std::move(facts);
   return last.calculator;
 }

@@ -133,8 +133,15 @@ class RunContext {
  private:
   // The last calculator made for a year and the facts of its context.
   struct YearTaxCalculator {
+    // Its contributions count only when the memo keeps no facts of the calculator.
     TaxYearContextFacts facts;
+    // The memo's facts of the calculator, whose contributions then stand for those of `facts`.
+    const TaxYearContextFacts* kept = nullptr;
     TaxCalculatorPtr calculator;
+
+    const std::optional<RetirementContributions>& contributions() const {
+      return kept ? kept->retirementContributions : facts.retirementContributions;
+    }
   };
 
   TaxProcessorManagerParams taxProcessorParams(CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts);

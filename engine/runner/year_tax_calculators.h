@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -31,12 +32,28 @@ struct YearTaxHousehold {
 // share the Medicare coverage it keeps, which is the household's by year as well.
 class YearTaxCalculatorMemo {
  public:
+  // A calculator and the facts it was kept for, which stay where they are while the memo lives.
+  struct Kept {
+    TaxYearContextFacts facts;
+    TaxCalculatorPtr calculator;
+  };
+
   explicit YearTaxCalculatorMemo(size_t capacity) : capacity_(capacity) {}
 
   // The calculator kept for exactly these facts, or null.
   TaxCalculatorPtr find(const TaxYearContextFacts& facts) const;
-  // Keeps `calculator` for `facts` while there is room.
-  void keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
+  // The first kept for `year` whose facts `hold`, or null.
+  template <typename Hold>
+  const Kept* findKept(int64_t year, Hold hold) const {
+    const auto found = byYear_.find(year);
+    if (found == byYear_.end()) return nullptr;
+    for (const Kept& kept : found->second) {
+      if (hold(kept.facts)) return &kept;
+    }
+    return nullptr;
+  }
+  // Keeps `calculator` for `facts` while there is room; null when there is none.
+  const Kept* keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
   // The first calculator kept for `year` that `matches`, or null.
   template <typename Matches>
   TaxCalculatorPtr findForYear(int64_t year, Matches matches) const {
@@ -59,15 +76,11 @@ class YearTaxCalculatorMemo {
   }
 
  private:
-  struct Kept {
-    TaxYearContextFacts facts;
-    TaxCalculatorPtr calculator;
-  };
-
   size_t capacity_;
   size_t size_ = 0;
   std::shared_ptr<IrmaaCoverages> irmaaCoverages_ = std::make_shared<IrmaaCoverages>();
-  std::unordered_map<int64_t, std::vector<Kept>> byYear_;
+  // A deque, so that what it keeps stays in place as it grows.
+  std::unordered_map<int64_t, std::deque<Kept>> byYear_;
   std::unordered_map<int64_t, YearTaxHousehold> households_;
 };
 

@@ -93,6 +93,20 @@ bool isWithContributionsAdded(const RetirementContributions& contributions, cons
   return entry == contributions.end();
 }
 
+bool contributionsHold(const std::optional<RetirementContributions>& contributions, const RetirementContributions& base,
+                       const RetirementContributions* added) {
+  if (!added) return !contributions;
+  return contributions && isWithContributionsAdded(*contributions, base, *added);
+}
+
+bool sameApartFromContributions(const TaxYearContextFacts& a, const TaxYearContextFacts& b) {
+  // Runs under random inflation differ in the factor: compared first.
+  return a.taxInflationFactor == b.taxInflationFactor && a.year == b.year && a.irmaaLookback == b.irmaaLookback &&
+         a.capitalLossCarryforward == b.capitalLossCarryforward &&
+         a.stateCapitalLossCarryforward == b.stateCapitalLossCarryforward && a.taxInflationRate == b.taxInflationRate &&
+         a.taxInflationBaseYear == b.taxInflationBaseYear;
+}
+
 TaxInflation taxInflationForYear(const TaxContext& base, const TaxYearContextFacts& facts) {
   return {.rate = facts.taxInflationRate.value_or(base.taxInflationRate),
           .factor = facts.taxInflationFactor ? facts.taxInflationFactor : base.taxInflationFactor,

@@ -47,6 +47,13 @@ RetirementContributions withContributionsAdded(const RetirementContributions& ba
 bool isWithContributionsAdded(const RetirementContributions& contributions, const RetirementContributions& base,
                               const RetirementContributions& added);
 
+// Whether facts of `contributions` hold the contributions of a year in which the run added
+// `added` (none: nothing) to `base`: withContributionsAdded(base, *added), or none at all.
+bool contributionsHold(const std::optional<RetirementContributions>& contributions, const RetirementContributions& base,
+                       const RetirementContributions* added);
+// Whether `a` and `b` agree in every fact but the contributions.
+bool sameApartFromContributions(const TaxYearContextFacts& a, const TaxYearContextFacts& b);
+
 // The inflation of taxContextForYear(base, facts): what the facts give, else the base's.
 TaxInflation taxInflationForYear(const TaxContext& base, const TaxYearContextFacts& facts);
 

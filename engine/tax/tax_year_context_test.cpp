@@ -190,5 +190,39 @@ TEST(TaxYearContextTest, ContributionsThatDifferInAnyWayAreNotTheBasesWithTheRun
   for (const Case& c : cases) EXPECT_FALSE(isWithContributionsAdded(c.contributions, base, added)) << c.name;
 }
 
+// A run compares a year's facts apart from their contributions before it makes those: every
+// other fact still counts.
+TEST(TaxYearContextTest, FactsThatDifferInAnyFactButTheirContributionsAreNotTheSame) {
+  const TaxYearContextFacts facts{.year = 2030,
+                                  .irmaaLookback = IrmaaLookback{TaxFilingStatus::single, 90000, 2028},
+                                  .capitalLossCarryforward = CapitalLossCarryforward{.longTerm = 100},
+                                  .stateCapitalLossCarryforward = StateCapitalLossCarryforward{.longTerm = 50},
+                                  .taxInflationRate = 0.03,
+                                  .taxInflationFactor = 1.2,
+                                  .taxInflationBaseYear = 2026};
+  TaxYearContextFacts contributed = facts;
+  contributed.retirementContributions = RetirementContributions{{"alex", {}}};
+  EXPECT_TRUE(sameApartFromContributions(facts, contributed));
+  struct Case {
+    const char* name;
+    void (*change)(TaxYearContextFacts&);
+  };
+  const Case cases[] = {
+      {"year", [](TaxYearContextFacts& f) { f.year = 2031; }},
+      {"look-back", [](TaxYearContextFacts& f) { f.irmaaLookback->magi = 90001; }},
+      {"carryforward", [](TaxYearContextFacts& f) { f.capitalLossCarryforward->shortTerm = 1; }},
+      {"state carryforward", [](TaxYearContextFacts& f) { f.stateCapitalLossCarryforward->regionCode = "CA"; }},
+      {"rate", [](TaxYearContextFacts& f) { f.taxInflationRate = 0.02; }},
+      {"factor", [](TaxYearContextFacts& f) { f.taxInflationFactor.reset(); }},
+      {"base year", [](TaxYearContextFacts& f) { f.taxInflationBaseYear = 2025; }},
+  };
+  for (const Case& c : cases) {
+    TaxYearContextFacts changed = facts;
+    c.change(changed);
+    EXPECT_FALSE(sameApartFromContributions(facts, changed)) << c.name;
+    EXPECT_FALSE(sameApartFromContributions(changed, facts)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine
