@@ -35,6 +35,7 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
                        CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts)
     : setup_(setup),
       rulePackCalculator_(dynamic_cast<const UsTaxRulePackCalculator*>(setup.defaultTaxCalculator().get())),
+      defaultTaxCalculator_(std::shared_ptr<void>(), setup.defaultTaxCalculator().get()),
       keptTaxCalculators_(setup.yearTaxCalculators().lend()),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
@@ -128,27 +129,61 @@ bool RunContext::accruesByOneEvent(const Entity& entity, const DateTime& from, c
 
 TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
   const UsTaxRulePackCalculator* us = rulePackCalculator_;
-  if (!us) return setup_.defaultTaxCalculator();
-  TaxYearContextFacts facts = taxYearContextFacts(us->context(), year);
+  if (!us) return defaultTaxCalculator_;
+  const TaxContext& base = us->context();
+  TaxYearContextFacts facts = taxYearFactsBeforeContributions(year);
+  const YearContributions* added = retirementContributionsAddedIn(year);
   const std::optional<int64_t> latestYear = taxCalculatorsByYear_.latestYear();
   if (!latestYear || year > *latestYear) releaseYearsBefore(year - 1);
+  // The facts are checked before their contributions are made, which takes allocations.
+  const auto hold = [&](const TaxYearContextFacts& others,
+                        const std::optional<RetirementContributions>& contributions) {
+    return sameApartFromContributions(others, facts) &&
+           contributionsHold(contributions, base.perUserRetirementContributions, added);
+  };
   YearTaxCalculator& last = taxCalculatorsByYear_[year];
-  if (last.calculator && last.facts == facts) return last.calculator;
-  YearTaxCalculatorMemo& kept = keptTaxCalculators_.memo();
-  last.calculator = kept.find(facts);
-  if (!last.calculator) {
-    std::optional<UserAccountContext> made;
-    const std::optional<UserAccountContext>& yearsHousehold = setup_.householdLifecycle().contextForYear(year, made);
-    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(us->context(), facts),
-                                                     filingStatusesReadInYear(us->context(), facts, yearsHousehold));
-    // The context's household is the lifecycle's of the year exactly when the lifecycle has one.
-    std::shared_ptr<const UsHouseholdYear> household = yearsHousehold ? setup_.householdTaxYear(year) : nullptr;
-    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(
-        us->context(), facts, yearsHousehold, std::move(law), std::move(household), kept.irmaaCoverages());
-    kept.keep(facts, last.calculator);
+  if (last.calculator && hold(last.facts, last.contributions())) return last.calculator;
+  YearTaxCalculatorMemo& memo = keptTaxCalculators_.memo();
+  const YearTaxCalculatorMemo::Kept* kept = memo.findKept(year, [&hold](const TaxYearContextFacts& keptFacts) {
+    return hold(keptFacts, keptFacts.retirementContributions);
+  });
+  if (kept) {
+    last.calculator = kept->calculator;
+  } else {
+    if (added) facts.retirementContributions = withContributionsAdded(base.perUserRetirementContributions, *added);
+    const YearTaxHousehold& household = householdForYear(*us, year);
+    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(household.context, facts),
+                                                     filingStatusesReadInYear(household.context, facts));
+    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(household.context, facts, std::move(law),
+                                                                      household.figures, memo.irmaaCoverages());
+    kept = memo.keep(facts, last.calculator);
   }
+  last.kept = kept ? &kept->facts : nullptr;
   last.facts = std::move(facts);
   return last.calculator;
+}
+
+namespace {
+
+// A copy of the set-up's figures, whose reference count then only the runs of one memo write,
+// not every worker's.
+std::shared_ptr<const UsHouseholdYear> copyOf(const UsHouseholdYear& figures) {
+  UsHouseholdYear copy = figures;
+  copy.factAgeCounts = std::make_shared<const TaxAgeCounts>(*figures.factAgeCounts);
+  return std::make_shared<const UsHouseholdYear>(std::move(copy));
+}
+
+}  // namespace
+
+const YearTaxHousehold& RunContext::householdForYear(const UsTaxRulePackCalculator& base, int64_t year) {
+  return keptTaxCalculators_.memo().householdForYear(year, [&] {
+    std::optional<UserAccountContext> made;
+    const std::optional<UserAccountContext>& household = setup_.householdLifecycle().contextForYear(year, made);
+    // The context's household is the lifecycle's of the year exactly when the lifecycle has one.
+    const std::shared_ptr<const UsHouseholdYear> figures = household ? setup_.householdTaxYear(year) : nullptr;
+    return YearTaxHousehold{.context = householdContextForYear(base.context(), household),
+                            .figures = figures ? copyOf(*figures) : nullptr};
+  });
 }
 
 void RunContext::releaseYearsBefore(int64_t year) {
@@ -159,10 +194,8 @@ void RunContext::releaseYearsBefore(int64_t year) {
 std::optional<double> RunContext::retirementContributionLimitFor(const std::string& userId, int64_t year) {
   const UsTaxRulePackCalculator* us = rulePackCalculator_;
   if (!us) return std::nullopt;
-  const TaxContext& base = us->context();
-  std::optional<UserAccountContext> made;
-  const std::optional<UserAccountContext>& household = setup_.householdLifecycle().contextForYear(year, made);
-  const std::optional<UserAccountContext>& members = household ? household : base.userAccountContext;
+  const TaxContext& household = householdForYear(*us, year).context;
+  const std::optional<UserAccountContext>& members = household.userAccountContext;
   if (!members) return std::nullopt;
   const UserProfile* owner = members->byIdIn(userId);
   if (owner == nullptr) return std::nullopt;
@@ -170,7 +203,7 @@ std::optional<double> RunContext::retirementContributionLimitFor(const std::stri
   TaxYearContextFacts lawFacts{.year = year, .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year)};
   addTaxInflationFacts(lawFacts);
   const std::shared_ptr<const UsTaxLaw>& law =
-      lawForYear(*us, year, taxInflationForYear(base, lawFacts), filingStatusesReadInYear(base, lawFacts, household));
+      lawForYear(*us, year, taxInflationForYear(household, lawFacts), filingStatusesReadInYear(household, lawFacts));
   return law->retirementContributionLimitFor(owner->ageAtYearEnd(year), year);
 }
 
@@ -207,20 +240,26 @@ TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64
 }
 
 TaxYearContextFacts RunContext::taxYearContextFacts(const TaxContext& base, int64_t year) {
+  TaxYearContextFacts facts = taxYearFactsBeforeContributions(year);
+  if (const YearContributions* added = retirementContributionsAddedIn(year)) {
+    facts.retirementContributions = withContributionsAdded(base.perUserRetirementContributions, *added);
+  }
+  return facts;
+}
+
+TaxYearContextFacts RunContext::taxYearFactsBeforeContributions(int64_t year) {
   TaxYearContextFacts facts{.year = year,
                             .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year),
                             .capitalLossCarryforward = settledTaxYears_.capitalLossCarryforwardFor(year),
                             .stateCapitalLossCarryforward = settledTaxYears_.stateCapitalLossCarryforwardFor(year)};
   addTaxInflationFacts(facts);
-  const YearContributions* contributions = retirementContributionsByYear_.find(year);
-  if (contributions != nullptr && !contributions->empty()) {
-    RetirementContributions merged = base.perUserRetirementContributions;
-    for (const auto& [userId, byType] : *contributions) {
-      for (const auto& [type, amount] : byType) merged[userId][type] += amount;
-    }
-    facts.retirementContributions = std::move(merged);
-  }
   return facts;
+}
+
+const YearContributions* RunContext::retirementContributionsAddedIn(int64_t year) const {
+  const YearContributions* contributions = retirementContributionsByYear_.find(year);
+  if (contributions == nullptr || contributions->empty()) return nullptr;
+  return contributions;
 }
 
 void RunContext::addTaxInflationFacts(TaxYearContextFacts& facts) {

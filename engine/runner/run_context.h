@@ -104,7 +104,8 @@ class RunContext {
   // The calculator of one tax year: the rule-pack calculator on that year's context, or the
   // default calculator unchanged. The year's last calculator is handed out again while the
   // facts of its context are the same, so that its caches carry over; a new context takes the
-  // calculator an earlier run of the set-up built for the same facts, if one is kept.
+  // calculator an earlier run of the set-up built for the same facts, if one is kept. Valid no
+  // longer than the set-up.
   TaxCalculatorPtr resolveTaxCalculatorForYear(int64_t year);
   // The traditional 401(k) limit of the member `userId` in `year`, from the year's law as the
   // year's calculator would read it, without making one; none without rule packs, for someone
@@ -133,13 +134,24 @@ class RunContext {
  private:
   // The last calculator made for a year and the facts of its context.
   struct YearTaxCalculator {
+    // Its contributions count only when the memo keeps no facts of the calculator.
     TaxYearContextFacts facts;
+    // The memo's facts of the calculator, whose contributions then stand for those of `facts`.
+    const TaxYearContextFacts* kept = nullptr;
     TaxCalculatorPtr calculator;
+
+    const std::optional<RetirementContributions>& contributions() const {
+      return kept ? kept->retirementContributions : facts.retirementContributions;
+    }
   };
 
   TaxProcessorManagerParams taxProcessorParams(bool keepsRecordTexts);
   // What the run's memory gives the context of `year`.
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
+  // The same but the contributions, which take allocations to make.
+  TaxYearContextFacts taxYearFactsBeforeContributions(int64_t year);
+  // What the run contributed in `year` to add to the base's contributions; null for nothing.
+  const YearContributions* retirementContributionsAddedIn(int64_t year) const;
   // The inflation facts of `year`: its rate, the rule packs' base year and the factor once known.
   void addTaxInflationFacts(TaxYearContextFacts& facts);
   // The year's law when it has `inflation` and the rules of `filingStatuses`, else one that
@@ -148,6 +160,9 @@ class RunContext {
   // inflation then scales alone.
   const std::shared_ptr<const UsTaxLaw>& lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
                                                     const TaxInflation& inflation, TaxFilingStatusSet filingStatuses);
+  // The year's household, kept in the memo: the first run of a memo to ask makes it from the
+  // context of `base` and the set-up's household of the year.
+  const YearTaxHousehold& householdForYear(const UsTaxRulePackCalculator& base, int64_t year);
   // The sources of `household`'s law, copied once for the laws this run makes.
   const std::shared_ptr<const UsTaxLaw::Sources>& lawSources(const UsTaxRulePackCalculator& household);
   // Lets go of the calculators and laws of the years before `year`. A run moves on year by year
@@ -160,6 +175,9 @@ class RunContext {
   // The set-up's calculator when it reads the rule packs, else null: looked at once, not at
   // every tax event.
   const UsTaxRulePackCalculator* rulePackCalculator_;
+  // The set-up's calculator, owned by the set-up alone: the copies a run hands out write no
+  // reference count that every worker's runs write.
+  TaxCalculatorPtr defaultTaxCalculator_;
   // Declared before everything that holds a calculator, so that the memo goes back to the set-up
   // only when this run is done with its calculators.
   YearTaxCalculatorMemos::Lease keptTaxCalculators_;

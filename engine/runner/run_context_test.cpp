@@ -173,6 +173,59 @@ TEST(RunContextTest, AYearsCalculatorIsReusedOnlyWhileItsFactsStayTheSame) {
             5000.0);
 }
 
+// A year's calculator is checked against the run's contributions of the year without making
+// its facts: any change of an amount or of who contributed makes a new one, and nothing else.
+TEST(RunContextTest, AYearsCalculatorFollowsEachChangeOfTheYearsContributions) {
+  const TempRulePackFolder packs;
+  packs.writeManifest(R"({"current_year": 2026, "jurisdictions": [], "local_jurisdictions": []})");
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040), couple(), packs.path());
+  RunContext run(setup, setup.plan().assumptionGenerators);
+  YearContributions& year = run.retirementContributionsByYear()[2027];
+  using enum RetirementContributionType;
+  struct Step {
+    const char* name;
+    const char* userId;  // null: no contribution
+    RetirementContributionType type;
+    double amount;
+    bool anew;
+    double samTraditional401k;
+    double alexTraditionalIra;
+  };
+  const Step steps[] = {
+      {"a first contribution", "sam", traditional401k, 5000, true, 5000, 0},
+      {"nothing more", nullptr, traditional401k, 0, false, 5000, 0},
+      {"more of the same kind", "sam", traditional401k, 1000, true, 6000, 0},
+      {"another member's", "alex", traditionalIra, 2000, true, 6000, 2000},
+      {"still nothing more", nullptr, traditional401k, 0, false, 6000, 2000},
+  };
+  // The run's entry of the year is there but empty: the facts of a year without contributions.
+  TaxCalculatorPtr last = run.resolveTaxCalculatorForYear(2027);
+  EXPECT_TRUE(contextOf(last).perUserRetirementContributions.empty());
+  for (const Step& step : steps) {
+    if (step.userId) year[step.userId][step.type] += step.amount;
+    const TaxCalculatorPtr calculator = run.resolveTaxCalculatorForYear(2027);
+    EXPECT_EQ(calculator != last, step.anew) << step.name;
+    const RetirementContributions& contributions = contextOf(calculator).perUserRetirementContributions;
+    EXPECT_EQ(contributionOf(contributions.at("sam"), traditional401k), step.samTraditional401k) << step.name;
+    const auto* alex = contributions.find("alex");
+    EXPECT_EQ(alex ? contributionOf(*alex, traditionalIra) : 0.0, step.alexTraditionalIra) << step.name;
+    last = calculator;
+  }
+}
+
+// The set-up's own calculator, shared by every worker's runs, is handed out without writing its
+// reference count.
+TEST(RunContextTest, TheSetUpsCalculatorIsHandedOutWithoutCountingItsHolders) {
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040));
+  RunContext run(setup, setup.plan().assumptionGenerators);
+  const long holders = setup.defaultTaxCalculator().use_count();
+  const TaxCalculatorPtr first = run.resolveTaxCalculatorForYear(2027);
+  const TaxCalculatorPtr second = run.resolveTaxCalculatorForYear(2028);
+  EXPECT_EQ(first, setup.defaultTaxCalculator());
+  EXPECT_EQ(second, setup.defaultTaxCalculator());
+  EXPECT_EQ(setup.defaultTaxCalculator().use_count(), holders);
+}
+
 // A year's facts leave the household out: each calculator must still carry its own year's
 // household, also when a later run takes it from the set-up's memo.
 TEST(RunContextTest, AYearsCalculatorCarriesTheHouseholdOfItsYear) {

@@ -5,20 +5,19 @@
 namespace kestrova::engine {
 
 TaxCalculatorPtr YearTaxCalculatorMemo::find(const TaxYearContextFacts& facts) const {
-  const auto year = byYear_.find(facts.year);
-  if (year == byYear_.end()) return nullptr;
-  for (const Kept& kept : year->second) {
-    // Runs under random inflation differ in the factor: compared first, it spares comparing the
-    // rest of every calculator kept for the year.
-    if (kept.facts.taxInflationFactor == facts.taxInflationFactor && kept.facts == facts) return kept.calculator;
-  }
-  return nullptr;
+  // Runs under random inflation differ in the factor: compared first, it spares comparing the
+  // rest of every calculator kept for the year.
+  const Kept* kept = findKept(facts.year, [&facts](const TaxYearContextFacts& keptFacts) {
+    return keptFacts.taxInflationFactor == facts.taxInflationFactor && keptFacts == facts;
+  });
+  return kept ? kept->calculator : nullptr;
 }
 
-void YearTaxCalculatorMemo::keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator) {
-  if (size_ >= capacity_) return;
-  byYear_[facts.year].push_back({facts, std::move(calculator)});
+const YearTaxCalculatorMemo::Kept* YearTaxCalculatorMemo::keep(const TaxYearContextFacts& facts,
+                                                               TaxCalculatorPtr calculator) {
+  if (size_ >= capacity_) return nullptr;
   ++size_;
+  return &byYear_[facts.year].emplace_back(Kept{facts, std::move(calculator)});
 }
 
 YearTaxCalculatorMemos::Lease YearTaxCalculatorMemos::lend() {

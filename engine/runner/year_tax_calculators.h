@@ -2,16 +2,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/tax/tax_calculator.h"
+#include "engine/tax/tax_context.h"
 #include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_federal_surtaxes.h"
+#include "engine/tax/us/us_household_year.h"
 
 namespace kestrova::engine {
+
+// Where every calculator of one tax year starts, alike in all runs of a set-up: the context of
+// the year's household before the run's facts, and that household's figures.
+struct YearTaxHousehold {
+  TaxContext context;
+  std::shared_ptr<const UsHouseholdYear> figures;
+};
 
 // Tax-year calculators by the facts of their context, kept from one run of a set-up to the next:
 // a run that meets the facts of an earlier run takes that calculator, caches and all, instead of
@@ -22,12 +32,28 @@ namespace kestrova::engine {
 // share the Medicare coverage it keeps, which is the household's by year as well.
 class YearTaxCalculatorMemo {
  public:
+  // A calculator and the facts it was kept for, which stay where they are while the memo lives.
+  struct Kept {
+    TaxYearContextFacts facts;
+    TaxCalculatorPtr calculator;
+  };
+
   explicit YearTaxCalculatorMemo(size_t capacity) : capacity_(capacity) {}
 
   // The calculator kept for exactly these facts, or null.
   TaxCalculatorPtr find(const TaxYearContextFacts& facts) const;
-  // Keeps `calculator` for `facts` while there is room.
-  void keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
+  // The first kept for `year` whose facts `hold`, or null.
+  template <typename Hold>
+  const Kept* findKept(int64_t year, Hold hold) const {
+    const auto found = byYear_.find(year);
+    if (found == byYear_.end()) return nullptr;
+    for (const Kept& kept : found->second) {
+      if (hold(kept.facts)) return &kept;
+    }
+    return nullptr;
+  }
+  // Keeps `calculator` for `facts` while there is room; null when there is none.
+  const Kept* keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
   // The first calculator kept for `year` that `matches`, or null.
   template <typename Matches>
   TaxCalculatorPtr findForYear(int64_t year, Matches matches) const {
@@ -40,17 +66,22 @@ class YearTaxCalculatorMemo {
   }
   // The coverage for the calculators the runs using this memo make.
   const std::shared_ptr<IrmaaCoverages>& irmaaCoverages() const { return irmaaCoverages_; }
+  // The household of `year`, which `make` gives the first time: kept for every year, apart from
+  // the calculators, so that a run under its own inflation copies the year's household only once.
+  template <typename Make>
+  const YearTaxHousehold& householdForYear(int64_t year, Make make) {
+    auto found = households_.find(year);
+    if (found == households_.end()) found = households_.emplace(year, make()).first;
+    return found->second;
+  }
 
  private:
-  struct Kept {
-    TaxYearContextFacts facts;
-    TaxCalculatorPtr calculator;
-  };
-
   size_t capacity_;
   size_t size_ = 0;
   std::shared_ptr<IrmaaCoverages> irmaaCoverages_ = std::make_shared<IrmaaCoverages>();
-  std::unordered_map<int64_t, std::vector<Kept>> byYear_;
+  // A deque, so that what it keeps stays in place as it grows.
+  std::unordered_map<int64_t, std::deque<Kept>> byYear_;
+  std::unordered_map<int64_t, YearTaxHousehold> households_;
 };
 
 // The memos of one set-up, lent to its runs one each, so that runs on several threads never

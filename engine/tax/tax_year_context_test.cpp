@@ -126,5 +126,103 @@ TEST(TaxYearContextTest, TheStatusesReadInAYearAreThoseItsContextReads) {
   }
 }
 
+// A year's contributions are the base's with the run's of the year added: an amount of a kind the
+// member has joins it, a kind or member new to the base comes after the others, and a member the
+// run gave nothing stays out.
+TEST(TaxYearContextTest, TheRunsContributionsJoinTheBasesMemberByMemberAndKindByKind) {
+  using enum RetirementContributionType;
+  const RetirementContributions base{{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}}}};
+  struct Case {
+    const char* name;
+    RetirementContributions added;
+    RetirementContributions expected;
+  };
+  const Case cases[] = {
+      {"more of a kind",
+       {{"alex", {{traditional401k, 250}}}},
+       {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}}},
+      {"a kind new to the member",
+       {{"sam", {{traditional401k, 300}}}},
+       {{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}, {traditional401k, 300}}}}},
+      {"a new member after the base's",
+       {{"kim", {{traditionalIra, 700}}}, {"alex", {{traditional401k, 1}}}},
+       {{"alex", {{traditional401k, 1001}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditionalIra, 700}}}}},
+      {"a member given nothing", {{"kim", {}}}, base},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withContributionsAdded(base, c.added), c.expected) << c.name;
+    EXPECT_TRUE(isWithContributionsAdded(c.expected, base, c.added)) << c.name;
+  }
+}
+
+// A year's calculator is handed out again only while its contributions are still the base's with
+// the run's added: any other amount, order, kind or member is not.
+TEST(TaxYearContextTest, ContributionsThatDifferInAnyWayAreNotTheBasesWithTheRunsAdded) {
+  using enum RetirementContributionType;
+  const RetirementContributions base{{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}}}};
+  const RetirementContributions added{{"kim", {{traditionalIra, 700}}}, {"alex", {{traditional401k, 250}}}};
+  ASSERT_TRUE(isWithContributionsAdded(
+      {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditionalIra, 700}}}}, base,
+      added));
+  struct Case {
+    const char* name;
+    RetirementContributions contributions;
+  };
+  const Case cases[] = {
+      {"the base's alone", base},
+      {"an amount not added",
+       {{"alex", {{traditional401k, 1000}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditionalIra, 700}}}}},
+      {"the new member missing", {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}}},
+      {"the new member first",
+       {{"kim", {{traditionalIra, 700}}}, {"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}}},
+      {"a kind of none",
+       {{"alex", {{traditional401k, 1250}}},
+        {"sam", {{traditionalIra, 500}, {traditional401k, 0}}},
+        {"kim", {{traditionalIra, 700}}}}},
+      {"another kind for the new member",
+       {{"alex", {{traditional401k, 1250}}}, {"sam", {{traditionalIra, 500}}}, {"kim", {{traditional401k, 700}}}}},
+      {"a member more",
+       {{"alex", {{traditional401k, 1250}}},
+        {"sam", {{traditionalIra, 500}}},
+        {"kim", {{traditionalIra, 700}}},
+        {"lee", {}}}},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(isWithContributionsAdded(c.contributions, base, added)) << c.name;
+}
+
+// A run compares a year's facts apart from their contributions before it makes those: every
+// other fact still counts.
+TEST(TaxYearContextTest, FactsThatDifferInAnyFactButTheirContributionsAreNotTheSame) {
+  const TaxYearContextFacts facts{.year = 2030,
+                                  .irmaaLookback = IrmaaLookback{TaxFilingStatus::single, 90000, 2028},
+                                  .capitalLossCarryforward = CapitalLossCarryforward{.longTerm = 100},
+                                  .stateCapitalLossCarryforward = StateCapitalLossCarryforward{.longTerm = 50},
+                                  .taxInflationRate = 0.03,
+                                  .taxInflationFactor = 1.2,
+                                  .taxInflationBaseYear = 2026};
+  TaxYearContextFacts contributed = facts;
+  contributed.retirementContributions = RetirementContributions{{"alex", {}}};
+  EXPECT_TRUE(sameApartFromContributions(facts, contributed));
+  struct Case {
+    const char* name;
+    void (*change)(TaxYearContextFacts&);
+  };
+  const Case cases[] = {
+      {"year", [](TaxYearContextFacts& f) { f.year = 2031; }},
+      {"look-back", [](TaxYearContextFacts& f) { f.irmaaLookback->magi = 90001; }},
+      {"carryforward", [](TaxYearContextFacts& f) { f.capitalLossCarryforward->shortTerm = 1; }},
+      {"state carryforward", [](TaxYearContextFacts& f) { f.stateCapitalLossCarryforward->regionCode = "CA"; }},
+      {"rate", [](TaxYearContextFacts& f) { f.taxInflationRate = 0.02; }},
+      {"factor", [](TaxYearContextFacts& f) { f.taxInflationFactor.reset(); }},
+      {"base year", [](TaxYearContextFacts& f) { f.taxInflationBaseYear = 2025; }},
+  };
+  for (const Case& c : cases) {
+    TaxYearContextFacts changed = facts;
+    c.change(changed);
+    EXPECT_FALSE(sameApartFromContributions(facts, changed)) << c.name;
+    EXPECT_FALSE(sameApartFromContributions(changed, facts)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine

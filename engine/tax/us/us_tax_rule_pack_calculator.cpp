@@ -41,10 +41,18 @@ UsTaxRulePackCalculator::UsTaxRulePackCalculator(const TaxContext& base, const T
                                                  std::shared_ptr<const UsTaxLaw> law,
                                                  std::shared_ptr<const UsHouseholdYear> householdYear,
                                                  std::shared_ptr<IrmaaCoverages> irmaaCoverages)
-    : context_(taxContextForYear(base, facts, household)),
+    : UsTaxRulePackCalculator(householdContextForYear(base, household), facts, std::move(law), std::move(householdYear),
+                              std::move(irmaaCoverages)) {}
+
+UsTaxRulePackCalculator::UsTaxRulePackCalculator(const TaxContext& householdContext, const TaxYearContextFacts& facts,
+                                                 std::shared_ptr<const UsTaxLaw> law,
+                                                 std::shared_ptr<const UsHouseholdYear> householdYear,
+                                                 std::shared_ptr<IrmaaCoverages> irmaaCoverages)
+    : context_(householdContext),
       law_(std::move(law)),
       householdYear_(std::move(householdYear)),
       caches_{.irmaa = IrmaaCache(std::move(irmaaCoverages))} {
+  applyYearFacts(context_, facts);
   keepLawOfContext();
 }
 

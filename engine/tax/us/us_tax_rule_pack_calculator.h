@@ -50,6 +50,11 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
                           const std::optional<UserAccountContext>& household, std::shared_ptr<const UsTaxLaw> law,
                           std::shared_ptr<const UsHouseholdYear> householdYear,
                           std::shared_ptr<IrmaaCoverages> irmaaCoverages = std::make_shared<IrmaaCoverages>());
+  // The same from the context householdContextForYear(base, household) gave, which the
+  // calculators of that household's year in every run may start from.
+  UsTaxRulePackCalculator(const TaxContext& householdContext, const TaxYearContextFacts& facts,
+                          std::shared_ptr<const UsTaxLaw> law, std::shared_ptr<const UsHouseholdYear> householdYear,
+                          std::shared_ptr<IrmaaCoverages> irmaaCoverages);
 
   const TaxContext& context() const override { return context_; }
   const std::shared_ptr<const UsTaxLaw>& law() const { return law_; }
