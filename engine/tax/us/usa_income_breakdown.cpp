@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "engine/base/thread_recycling_allocator.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/income.h"
@@ -20,11 +23,90 @@ static_assert(std::ranges::all_of(incomeMetaRows,
                                   }),
               "addIncome keeps one set of wage maps by owner for both payroll taxes");
 
-// Null for an empty map.
-template <typename Map>
-std::shared_ptr<const Map> share(Map&& map) {
-  if (map.empty()) return nullptr;
-  return std::make_shared<const Map>(std::forward<Map>(map));
+// In storage the thread keeps: every tax year's settlement makes breakdowns and their maps by the
+// dozen, and frees them as soon.
+template <typename T, typename... Args>
+std::shared_ptr<T> makeShared(Args&&... args) {
+  return std::allocate_shared<T>(ThreadRecyclingAllocator<std::remove_const_t<T>>(), std::forward<Args>(args)...);
+}
+
+// Emptied maps that the thread's freed wage and benefit maps leave for the next totals it folds:
+// a year's breakdown is folded again after every record, and freed as often.
+class SpareMaps {
+ public:
+  // Keeps the storage of `map`, left empty, while there is room; a map by owner and source
+  // keeps its owners' maps as well.
+  static void keep(UsaAmountsById& map) { keepIn(&Kept::flat, map); }
+  static void keep(UsaAmountsByOwnerAndSource& map) {
+    for (auto& [owner, sources] : map) keep(sources);
+    keepIn(&Kept::nested, map);
+  }
+  // Gives the empty `map` the storage of a kept map of its type, if any.
+  template <typename Map>
+  static void lendTo(Map& map) {
+    Kept* kept = thread();
+    if (kept == nullptr) return;
+    std::vector<Map>& maps = kept->*listOf<Map>();
+    if (maps.empty()) return;
+    map = std::move(maps.back());
+    maps.pop_back();
+  }
+
+ private:
+  static constexpr size_t room = 16;
+  struct Kept {
+    std::vector<UsaAmountsById> flat;
+    std::vector<UsaAmountsByOwnerAndSource> nested;
+  };
+
+  template <typename Map>
+  static constexpr std::vector<Map> Kept::*listOf() {
+    if constexpr (std::is_same_v<Map, UsaAmountsById>) {
+      return &Kept::flat;
+    } else {
+      return &Kept::nested;
+    }
+  }
+  template <typename Map>
+  static void keepIn(std::vector<Map> Kept::*list, Map& map) {
+    if (map.empty()) return;
+    Kept* kept = thread();
+    if (kept == nullptr || (kept->*list).size() == room) return;
+    map.clear();
+    (kept->*list).push_back(std::move(map));
+  }
+  // The thread's kept maps; null once the thread has freed them on its way out.
+  static Kept* thread() {
+    // Trivially destructible, so that they are read without a check of their construction, and
+    // still after the maps are gone.
+    thread_local Kept* current = nullptr;
+    thread_local bool gone = false;
+    if (current != nullptr || gone) return current;
+    struct Owner {
+      Kept kept;
+      Owner() {
+        kept.flat.reserve(room);
+        kept.nested.reserve(room);
+      }
+      ~Owner() {
+        current = nullptr;
+        gone = true;
+      }
+    };
+    thread_local Owner owner;
+    current = &owner.kept;
+    return current;
+  }
+};
+
+void addTo(UsaAmountsById& map, std::string_view id, double amount) {
+  if (map.empty()) SpareMaps::lendTo(map);
+  map[id] += amount;
+}
+
+void addTo(UsaAmountsByOwnerAndSource& map, std::string_view owner, std::string_view source, double amount) {
+  if (map.empty()) SpareMaps::lendTo(map);
+  addTo(map[owner], source, amount);
 }
 
 bool isRetirementDistribution(const Income& income) {
@@ -58,7 +140,7 @@ std::shared_ptr<const UsaIncomeBreakdown::WageMaps> UsaIncomeBreakdown::shareWag
       totals.earnedIncomeForMedicareByOwnerAndSource.empty()) {
     return nullptr;
   }
-  auto wages = std::make_shared<WageMaps>();
+  auto wages = makeShared<WageMaps>();
   wages->socialSecurityBySource = std::move(totals.earnedIncomeForSocialSecurityBySource);
   wages->socialSecurityByOwner = std::move(totals.earnedIncomeForSocialSecurityByOwner);
   wages->socialSecurityByOwnerAndSource = std::move(totals.earnedIncomeForSocialSecurityByOwnerAndSource);
@@ -66,6 +148,18 @@ std::shared_ptr<const UsaIncomeBreakdown::WageMaps> UsaIncomeBreakdown::shareWag
   wages->medicareByOwnerAndSource = std::move(totals.earnedIncomeForMedicareByOwnerAndSource);
   wages->medicareByOwnerIsSocialSecurity = totals.medicareWagesByOwnerAreSocialSecurityWages;
   return wages;
+}
+
+UsaIncomeBreakdown::BenefitsByOwner::~BenefitsByOwner() {
+  SpareMaps::keep(amounts);
+}
+
+UsaIncomeBreakdown::WageMaps::~WageMaps() {
+  SpareMaps::keep(socialSecurityBySource);
+  SpareMaps::keep(socialSecurityByOwner);
+  SpareMaps::keep(socialSecurityByOwnerAndSource);
+  SpareMaps::keep(medicareByOwner);
+  SpareMaps::keep(medicareByOwnerAndSource);
 }
 
 bool isRealizedSaleGainId(std::string_view id) {
@@ -77,9 +171,9 @@ void UsaIncomeTotals::addIncome(IncomeType type, double amount, std::string_view
   const IncomeMeta& meta = IncomeMetaRegistry::getMeta(type);
   const bool owned = !owner.empty();
   incomeTypeAmounts[type] += amount;
-  if (type == IncomeType::socialSecurity && owned) socialSecurityBenefitsByOwner[owner] += amount;
+  if (type == IncomeType::socialSecurity && owned) addTo(socialSecurityBenefitsByOwner, owner, amount);
   if (meta.isSocialSecurityEarnedIncome) {
-    earnedIncomeForSocialSecurityBySource[sourceId] += amount;
+    addTo(earnedIncomeForSocialSecurityBySource, sourceId, amount);
     earnedIncomeForSocialSecurity += amount;
     if (owned) {
       if (!medicareWagesByOwnerAreSocialSecurityWages) {
@@ -87,14 +181,14 @@ void UsaIncomeTotals::addIncome(IncomeType type, double amount, std::string_view
             earnedIncomeForSocialSecurityByOwner.empty() && earnedIncomeForSocialSecurityByOwnerAndSource.empty() &&
             earnedIncomeForMedicareByOwner.empty() && earnedIncomeForMedicareByOwnerAndSource.empty();
       }
-      earnedIncomeForSocialSecurityByOwner[owner] += amount;
-      earnedIncomeForSocialSecurityByOwnerAndSource[owner][sourceId] += amount;
+      addTo(earnedIncomeForSocialSecurityByOwner, owner, amount);
+      addTo(earnedIncomeForSocialSecurityByOwnerAndSource, owner, sourceId, amount);
     }
   }
   if (meta.isMedicareEarnedIncome) {
     if (owned && !medicareWagesByOwnerAreSocialSecurityWages) {
-      earnedIncomeForMedicareByOwner[owner] += amount;
-      earnedIncomeForMedicareByOwnerAndSource[owner][sourceId] += amount;
+      addTo(earnedIncomeForMedicareByOwner, owner, amount);
+      addTo(earnedIncomeForMedicareByOwnerAndSource, owner, sourceId, amount);
     }
     earnedIncomeForMedicare += amount;
   }
@@ -149,7 +243,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
 }
 
 std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaIncomeTotals&& totals) {
-  return std::make_shared<const UsaIncomeBreakdown>(
+  return makeShared<const UsaIncomeBreakdown>(
       Key{}, Fields{
                  .ordinaryIncome = totals.ordinaryIncome,
                  .earnedIncome = totals.earnedIncome,
@@ -164,7 +258,10 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaInco
                  .taxableInterest = totals.taxableInterest,
                  .netInvestmentIncomeFromIncomes = totals.netInvestmentIncomeFromIncomes,
                  .ownIncomeTypeAmounts = totals.incomeTypeAmounts,
-                 .socialSecurityBenefitsByOwner = share(std::move(totals.socialSecurityBenefitsByOwner)),
+                 .socialSecurityBenefitsByOwner =
+                     totals.socialSecurityBenefitsByOwner.empty()
+                         ? nullptr
+                         : makeShared<BenefitsByOwner>(std::move(totals.socialSecurityBenefitsByOwner)),
                  .retirementDistributions = totals.retirementDistributions,
                  .earlyDistributionIncome = totals.earlyDistributionIncome,
              });
@@ -190,7 +287,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdju
   fields.preferentialIncome = f_.preferentialIncome + l;
   fields.retirementDistributions = f_.retirementDistributions + x;
   fields.earlyDistributionIncome = f_.earlyDistributionIncome + e;
-  return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
+  return makeShared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
 }
 
 UsaIncomeBreakdown::Fields UsaIncomeBreakdown::derivedFields(const UsaIncomeTypeAmounts& amounts) const {
@@ -218,7 +315,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withoutSocialSecur
   fields.ordinaryIncome = f_.ordinaryIncome - benefits;
   fields.ownIncomeTypeAmounts.erase(IncomeType::socialSecurity);
   fields.socialSecurityBenefitsByOwner = nullptr;
-  return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
+  return makeShared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
 }
 
 }  // namespace kestrova::engine

@@ -80,8 +80,14 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     return map ? *map : empty;
   }
 
-  // No derived breakdown changes the wages, so they share one allocation.
+  // No derived breakdown changes the wages, so they share one allocation. Once freed, the maps'
+  // storage goes to the next totals the thread folds.
   struct WageMaps {
+    WageMaps() = default;
+    WageMaps(const WageMaps&) = delete;
+    WageMaps& operator=(const WageMaps&) = delete;
+    ~WageMaps();
+
     UsaAmountsById socialSecurityBySource;
     UsaAmountsById socialSecurityByOwner;
     UsaAmountsByOwnerAndSource socialSecurityByOwnerAndSource;
@@ -89,6 +95,12 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     UsaAmountsByOwnerAndSource medicareByOwnerAndSource;
     // The totals' medicareWagesByOwnerAreSocialSecurityWages.
     bool medicareByOwnerIsSocialSecurity = false;
+  };
+
+  // The benefits by owner, whose storage once freed goes to the next totals the thread folds.
+  struct BenefitsByOwner {
+    UsaAmountsById amounts;
+    ~BenefitsByOwner();
   };
 
   struct Fields {
@@ -108,11 +120,11 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     // of `incomeTypeAmountsSource` instead, so that both read one value.
     UsaIncomeTypeAmounts ownIncomeTypeAmounts;
     std::shared_ptr<const UsaIncomeBreakdown> incomeTypeAmountsSource;
-    Shared<UsaAmountsById> socialSecurityBenefitsByOwner;
+    Shared<BenefitsByOwner> socialSecurityBenefitsByOwner;
     double retirementDistributions = 0;
     double earlyDistributionIncome = 0;
   };
-  // Keeps construction to the factories while letting std::make_shared call the constructor.
+  // Keeps construction to the factories while letting std::allocate_shared call the constructor.
   struct Key {
     explicit Key() = default;
   };
@@ -180,7 +192,9 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
   std::shared_ptr<const UsaIncomeTypeAmounts> sharedIncomeTypeAmounts() const;
   // The Social Security entry of the amounts by type; 0 when there is none.
   double socialSecurityBenefits() const;
-  const UsaAmountsById& socialSecurityBenefitsByOwner() const { return orEmpty(f_.socialSecurityBenefitsByOwner); }
+  const UsaAmountsById& socialSecurityBenefitsByOwner() const {
+    return orEmpty(f_.socialSecurityBenefitsByOwner).amounts;
+  }
   double retirementDistributions() const { return f_.retirementDistributions; }
   double earlyDistributionIncome() const { return f_.earlyDistributionIncome; }
 

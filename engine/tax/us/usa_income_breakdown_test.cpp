@@ -409,5 +409,84 @@ TEST(UsaIncomeBreakdownTest, WagesAddedAfterWageMapsFilledByHandKeepTheTwoTaxesA
   }
 }
 
+// Two owners' wages from two jobs, and one owner's benefits.
+void addTwoEarners(UsaIncomeTotals& t) {
+  t.addIncome(T::salary, 100, "job", "ana", std::nullopt);
+  t.addIncome(T::salary, 30, "shop", "ana", std::nullopt);
+  t.addIncome(T::hourlyWage, 40, "shop", "bo", std::nullopt);
+  t.addIncome(T::socialSecurity, 20, "", "bo", std::nullopt);
+}
+
+TEST(UsaIncomeBreakdownTest, TotalsFoldedAfterABreakdownWasFreedReadOnlyTheirOwnIncomes) {
+  // The maps of a freed breakdown lend their storage to the next totals folded on the thread.
+  struct Case {
+    const char* name;
+    std::function<void(UsaIncomeTotals&)> earlier;
+    std::function<void(UsaIncomeTotals&)> later;
+    UsaAmountsById socialSecurityBySource;
+    UsaAmountsById socialSecurityByOwner;
+    UsaAmountsByOwnerAndSource socialSecurityByOwnerAndSource;
+    UsaAmountsById medicareByOwner;
+    UsaAmountsByOwnerAndSource medicareByOwnerAndSource;
+    UsaAmountsById benefitsByOwner;
+  };
+  const auto cyAtTheDesk = [](UsaIncomeTotals& t) {
+    t.addIncome(T::salary, 7, "desk", "cy", std::nullopt);
+    t.addIncome(T::socialSecurity, 3, "", "cy", std::nullopt);
+  };
+  const Case cases[] = {
+      {"other owners and sources",
+       addTwoEarners,
+       cyAtTheDesk,
+       {{"desk", 7}},
+       {{"cy", 7}},
+       {{"cy", {{"desk", 7}}}},
+       {{"cy", 7}},
+       {{"cy", {{"desk", 7}}}},
+       {{"cy", 3}}},
+      // The earlier Medicare maps stood for the Social Security ones; the later have their own.
+      {"medicare maps of their own",
+       addTwoEarners,
+       [&](UsaIncomeTotals& t) {
+         t.earnedIncomeForMedicareByOwner["dee"] = 5;
+         cyAtTheDesk(t);
+       },
+       {{"desk", 7}},
+       {{"cy", 7}},
+       {{"cy", {{"desk", 7}}}},
+       {{"dee", 5}, {"cy", 7}},
+       {{"cy", {{"desk", 7}}}},
+       {{"cy", 3}}},
+      {"no wages", addTwoEarners, [](UsaIncomeTotals& t) { t.addIncome(T::pension, 9, "", "ana", std::nullopt); }},
+      {"the same owners again",
+       addTwoEarners,
+       [](UsaIncomeTotals& t) {
+         t.addIncome(T::hourlyWage, 1, "shop", "bo", std::nullopt);
+         t.addIncome(T::salary, 2, "job", "ana", std::nullopt);
+       },
+       {{"shop", 1}, {"job", 2}},
+       {{"bo", 1}, {"ana", 2}},
+       {{"bo", {{"shop", 1}}}, {"ana", {{"job", 2}}}},
+       {{"bo", 1}, {"ana", 2}},
+       {{"bo", {{"shop", 1}}}, {"ana", {{"job", 2}}}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UsaIncomeTotals earlier;
+    c.earlier(earlier);
+    UsaIncomeBreakdown::fromTotals(std::move(earlier)).reset();
+    UsaIncomeTotals later;
+    c.later(later);
+    const auto b = UsaIncomeBreakdown::fromTotals(std::move(later));
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityBySource(), c.socialSecurityBySource);
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwner(), c.socialSecurityByOwner);
+    EXPECT_EQ(b->earnedIncomeForSocialSecurityByOwnerAndSource(), c.socialSecurityByOwnerAndSource);
+    EXPECT_EQ(b->earnedIncomeForMedicareByOwner(), c.medicareByOwner);
+    EXPECT_EQ(b->earnedIncomeForMedicareByOwnerAndSource(), c.medicareByOwnerAndSource);
+    EXPECT_EQ(b->socialSecurityBenefitsByOwner(), c.benefitsByOwner);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine
