@@ -1,15 +1,10 @@
 #include "engine/runner/bond_calculator.h"
 
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
-#include "engine/base/remembered_slot.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/derived_entity_kind.h"
 
@@ -21,45 +16,12 @@ constexpr DerivedEntityKind bondInterestKind{"bond_interest", "Bond Interest", E
 constexpr DerivedEntityKind bondPriceChangeKind{"bond_price_change", "Bond Price Change", EntityType::capitalGain,
                                                 Frequency::annual};
 
-// Interest factors worked out on this thread, by the exact bits of what decides them: a run's bonds
-// are valued over the same few stretches at the same few yields. An empty entry is the factor of
-// an empty span.
-struct RememberedInterestFactor {
-  struct Inputs {
-    uint64_t unitsBits = 0;
-    uint64_t yieldBits = 0;
-    TimeUnit unit = TimeUnit::year;
-
-    bool operator==(const Inputs&) const = default;
-  };
-
-  Inputs inputs;
-  double factor = 1;
-};
-
-constexpr int interestFactorSlotBits = 6;
-thread_local std::array<RememberedInterestFactor, size_t{1} << interestFactorSlotBits> rememberedInterestFactors;
-
-// What one unit of principal grows to at the interest yield over `span`.
-double interestFactorOver(const TimeSpan& span, double interestAnnualYield) {
-  const RememberedInterestFactor::Inputs inputs{.unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),
-                                                .yieldBits = std::bit_cast<uint64_t>(interestAnnualYield),
-                                                .unit = span.unit};
-  RememberedInterestFactor& remembered =
-      rememberedInterestFactors[rememberedSlotOf(inputs.unitsBits, inputs.yieldBits, interestFactorSlotBits)];
-  if (remembered.inputs != inputs) {
-    remembered.factor = FinancialCalculator::computeCompoundBalance(span, 1, interestAnnualYield).balance;
-    remembered.inputs = inputs;
-  }
-  return remembered.factor;
-}
-
 }  // namespace
 
 BondReturnResult BondCalculator::accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions,
                                         double value, std::string_view holdingId) {
   const double totalReturn = requiredAssumptionOfType(assumptions, AssumptionKind::bondYield).annualRate;
-  const auto interestYield = lastAssumptionOfType(assumptions, AssumptionKind::bondInterestYield);
+  const FinancialAssumption* interestYield = findLastAssumptionOfType(assumptions, AssumptionKind::bondInterestYield);
   const double interestRate = interestYield ? interestYield->annualRate : maxKeepNan(totalReturn, 0);
   return computeBondReturns(span, interestRate, value, totalReturn, holdingId);
 }
@@ -80,8 +42,9 @@ BondReturnResult BondCalculator::computeBondReturns(const TimeSpan& span, double
   if (!(span.numOfUnits > 0)) return {startPrincipal, 0, 0};
   if (startPrincipal == 0) return {0, 0, 0};
 
-  const double grown = computeCompoundBalance(span, startPrincipal, totalAnnualReturn).balance;
-  const double interestFactor = interestFactorOver(span, interestAnnualYield);
+  // Worked out before the second look-up, which may take the first one's place.
+  const double grown = compoundStepOver(span, totalAnnualReturn).applyTo(startPrincipal).balance;
+  const double interestFactor = compoundStepOver(span, interestAnnualYield).applyTo(1).balance;
   const double clean = grown / interestFactor;
   return {grown, grown - clean, clean - startPrincipal};
 }

@@ -194,7 +194,6 @@ class LeanAccrual {
         handle_(handle),
         before_(static_cast<const BasicEntity&>(entities_.fields(handle))),
         valueBefore_(entities_.value(handle)),
-        labels_(DerivedEntityLabels::of(before_)),
         start_(start),
         time_(time),
         span_(span),
@@ -224,7 +223,7 @@ class LeanAccrual {
     if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
     settleHolding(result.newValue, reinvested);
     if (!reinvests && paysDividends) {
-      const BasicEntity payout(payoutKind.type, labels_.id(payoutKind.suffix), labels_.name(payoutKind.label),
+      const BasicEntity payout(payoutKind.type, labels().id(payoutKind.suffix), labels().name(payoutKind.label),
                                result.dividends, payoutKind.frequency, entities_.fieldsSource(handle_));
       creditDividendPayoutCash(run_, state_, time_, payout, *payout.generatedFrom);
       const TaxTreatment treatment = resolveTaxTreatmentForDerived(run_, payout);
@@ -261,12 +260,16 @@ class LeanAccrual {
   }
 
  private:
+  // The labels read the entity as found, which stays alive while the valuation lasts.
+  DerivedEntityLabels labels() const { return DerivedEntityLabels::of(before_); }
+
   PreviewAccrualProfile& profileOfHolding() {
     return run_.previewAccrualProfiles().profileFor(entities_.sharedHandles(), handle_, before_.id,
                                                     [this] { return run_.reinvestDividendsForEntity(before_.id); });
   }
 
-  void settleHolding(double valueAfter, double reinvested) {
+  // Inlined: every stock and bond valuation ends here.
+  [[gnu::always_inline]] void settleHolding(double valueAfter, double reinvested) {
     updateHoldingLedger(state_, handle_, time_, valueBefore_, before_.id, valueAfter, reinvested);
     run_.taxProcessorManager().forTime(time_);
   }
@@ -288,7 +291,7 @@ class LeanAccrual {
   // which runs for every slot at every checkpoint and mostly returns at once.
   TaxTreatment resolveTreatment(std::optional<TaxTreatment>& known, const DerivedEntityKind& kind, double amount) {
     known = resolveTaxTreatmentForDerived(
-        run_, BasicEntity::create(kind.type, labels_.id(kind.suffix), labels_.name(kind.label), amount,
+        run_, BasicEntity::create(kind.type, labels().id(kind.suffix), labels().name(kind.label), amount,
                                   entities_.fieldsSource(handle_)));
     return *known;
   }
@@ -298,12 +301,12 @@ class LeanAccrual {
     // A gain's bucket reads its id, so a gain needs the id at once; other kinds fold by kind
     // alone, and a dividend's id is made with its texts.
     const bool idNeeded = kind.type == EntityType::capitalGain;
-    std::string id = idNeeded ? labels_.id(kind.suffix) : std::string();
+    std::string id = idNeeded ? labels().id(kind.suffix) : std::string();
     run_.taxProcessorManager().consumeFlow(
         TaxableFlow::ofDerived(kind.type, amount, treatment, category, id), time_,
         [&] {
-          return TaxableRecordTexts{.id = id.empty() ? labels_.id(kind.suffix) : std::move(id),
-                                    .name = labels_.name(kind.label),
+          return TaxableRecordTexts{.id = id.empty() ? labels().id(kind.suffix) : std::move(id),
+                                    .name = labels().name(kind.label),
                                     .generatedFromId = before_.id};
         },
         bucketSlot);
@@ -318,10 +321,10 @@ class LeanAccrual {
   // Looked up by stock, bond and cash before anything reads it.
   PreviewAccrualProfile* profile_ = nullptr;
   const double valueBefore_;
-  const DerivedEntityLabels labels_;
-  const DateTime start_;
-  const DateTime time_;
-  const TimeSpan span_;
+  // The valuation's own, which outlive it.
+  const DateTime& start_;
+  const DateTime& time_;
+  const TimeSpan& span_;
   // The run's assumption buffer: read first thing in stock, bond and cash, before anything else
   // can ask for assumptions.
   const std::vector<FinancialAssumption>& assumptions_;
@@ -337,19 +340,21 @@ DateTime accrualStart(RunContext& run, const Entity& entity, const DateTime& fro
 }
 
 // The checkpoint of an entity no calculator values (a plain asset or a debt): the full valuation
-// hands it back as it stands, so it is only marked valued, and entered when the entries lack it.
-int64_t markUnvaluedEntity(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from,
+// hands it back as it stands, so it is only marked valued, and entered when the entries lack it
+// (`held` tells).
+int64_t markUnvaluedEntity(RunContext& run, RunState& state, EntityHandle handle, bool held, const DateTime& from,
                            const DateTime& time, const EntityPtr& scheduled, const Entity& described) {
   state.entities.setLastValued(handle, time);
   if (!accrualStart(run, described, from).isBefore(time)) return 0;
-  if (!state.entities.holds(handle)) state.entities.insertOrAssign(handle, scheduled);
+  if (!held) state.entities.insertOrAssign(handle, scheduled);
   run.taxProcessorManager().forTime(time);
   return 0;
 }
 
 // The lean valuation of a cash, stock or bond holding, `holding` being its entry's fields or, for a
-// holding the entries lack, the scheduled entity; none when the full one must run.
-std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, EntityHandle handle,
+// holding the entries lack (`held` tells), the scheduled entity; none, with the entries as they
+// were, when the full one must run.
+std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state, EntityHandle handle, bool held,
                                                const DateTime& from, const DateTime& time, const EntityPtr& scheduled,
                                                const BasicEntity& holding) {
   const EntityType type = holding.entityType();
@@ -361,7 +366,7 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
   if (!(span.numOfUnits > 0)) return std::nullopt;
-  if (!state.entities.holds(handle)) state.entities.insertOrAssign(handle, scheduled);
+  if (!held) state.entities.insertOrAssign(handle, scheduled);
   LeanAccrual accrual(run, state, handle, start, time, span,
                       run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));
   state.entities.setLastValued(handle, time);
@@ -419,19 +424,19 @@ int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPoint
   const EntityHandle handle = event.entityHandleIn(entities.handles());
   const DateTime* lastProcessed = entities.lastValued(handle);
   const DateTime from = lastProcessed != nullptr ? *lastProcessed : event.windowStart;
-  const Entity& described = entities.holds(handle) ? entities.fields(handle) : *event.entity;
+  const bool held = entities.holds(handle);
+  const Entity& described = held ? entities.fields(handle) : *event.entity;
   if (const auto* basic = dynCast<BasicEntity>(&described);
       basic != nullptr && (!state.keepDetail || state.yieldsAsFigures)) {
-    if (const auto count = accrueHoldingForPreview(run, state, handle, from, event.time, event.entity, *basic)) {
+    if (const auto count = accrueHoldingForPreview(run, state, handle, held, from, event.time, event.entity, *basic)) {
       return *count;
     }
   }
   if (run.setup().calculators().forEntity(described) == nullptr) {
-    return markUnvaluedEntity(run, state, handle, from, event.time, event.entity, described);
+    return markUnvaluedEntity(run, state, handle, held, from, event.time, event.entity, described);
   }
   // Copied: the handlers below replace the entry.
-  return accrueHolding(run, state, handle, from, event.time,
-                       entities.holds(handle) ? EntityPtr(entities.entity(handle)) : event.entity);
+  return accrueHolding(run, state, handle, from, event.time, held ? EntityPtr(entities.entity(handle)) : event.entity);
 }
 
 }  // namespace kestrova::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,33 @@ struct CompoundResult {
   bool operator==(const CompoundResult&) const = default;
 };
 
+// What computeCompoundBalance works out from the span and the rate before it looks at the value:
+// the same for every value held over that span at that rate. The empty step is the one of an
+// empty year span at 0 %, which multiplies by 1.
+struct CompoundStep {
+  enum class Kind : uint8_t { factor, simpleInterest, totalLoss };
+
+  Kind kind = Kind::factor;
+  // What the value is multiplied by (factor only).
+  double factor = 1;
+  // The rate and the years it runs without compounding (simpleInterest only).
+  double rate = 0;
+  double years = 0;
+
+  CompoundResult applyTo(double value) const {
+    switch (kind) {
+      case Kind::totalLoss: return {0, -value};
+      case Kind::simpleInterest: {
+        const double growth = value * rate * years;
+        return {value + growth, growth};
+      }
+      case Kind::factor: break;
+    }
+    const double balance = value * factor;
+    return {balance, balance - value};
+  }
+};
+
 // Values one kind of account holding over an accrual span. Stateless; instances are constants.
 class FinancialCalculator {
  public:
@@ -35,6 +63,9 @@ class FinancialCalculator {
   // `value` held over `span` at the yearly rate `annualRate`. Spans shorter than 32 days earn
   // simple interest at rates within ±10 %; a rate at or below -100 % loses everything.
   static CompoundResult computeCompoundBalance(const TimeSpan& span, double value, double annualRate);
+  // The step computeCompoundBalance takes over `span` at `annualRate`, remembered per thread by
+  // the exact bits of both: holdings are valued over the same few spans at the same few rates.
+  static const CompoundStep& compoundStepOver(const TimeSpan& span, double annualRate);
   // base^exponent, except that for an exponent of at least 1 and a base of at most 1.5 the
   // whole units compound and the fractional remainder accrues linearly.
   static double growthPow(double base, double exponent);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,37 @@ TEST(FinancialCalculatorTest, TotalLossNeedsTimeToPass) {
   EXPECT_EQ(FinancialCalculator::computeCompoundBalance({TimeUnit::year, 2}, 1000, -1.5), (CompoundResult{0, -1000}));
   EXPECT_EQ(FinancialCalculator::computeCompoundBalance({TimeUnit::year, 0}, 1000, -1), (CompoundResult{1000, 0}));
   EXPECT_EQ(FinancialCalculator::computeCompoundBalance({TimeUnit::day, 0}, 1000, -1), (CompoundResult{1000, 0}));
+}
+
+TEST(FinancialCalculatorTest, RememberedStepsAnswerOnlyForTheirOwnSpanAndRate) {
+  // More spans and rates than a thread remembers, asked twice in opposite orders: 20 to 44 days,
+  // on both sides of the 32 days below which interest is simple, at 0 % to 3.9 %.
+  std::vector<std::pair<int, double>> pairs;
+  for (int days = 20; days < 45; ++days) {
+    for (int rate = 0; rate < 40; ++rate) pairs.emplace_back(days, rate / 1000.0);
+  }
+  const auto check = [](int days, double rate) {
+    const double years = days / 365.0;
+    const double growth = days < 32 ? 1000 * rate * years : 1000 * (std::pow(1 + rate, years) - 1);
+    const CompoundResult result = FinancialCalculator::computeCompoundBalance({TimeUnit::year, years}, 1000, rate);
+    EXPECT_DOUBLE_EQ(result.balance, 1000 + growth) << days << " days at " << rate;
+    EXPECT_NEAR(result.growth, growth, 1e-9) << days << " days at " << rate;
+  };
+  for (const auto& [days, rate] : pairs) check(days, rate);
+  for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) check(pair->first, pair->second);
+}
+
+TEST(FinancialCalculatorTest, TheSignOfAZeroRateIsKept) {
+  // Simple interest on a debt-like negative value: 0 % earns -0, -0 % earns +0.
+  const TimeSpan tenDays{TimeUnit::day, 10};
+  for (int pass = 0; pass < 2; ++pass) {
+    const CompoundResult atZero = FinancialCalculator::computeCompoundBalance(tenDays, -1000, 0.0);
+    const CompoundResult atMinusZero = FinancialCalculator::computeCompoundBalance(tenDays, -1000, -0.0);
+    EXPECT_EQ(atZero.balance, -1000);
+    EXPECT_EQ(atMinusZero.balance, -1000);
+    EXPECT_TRUE(std::signbit(atZero.growth)) << pass;
+    EXPECT_FALSE(std::signbit(atMinusZero.growth)) << pass;
+  }
 }
 
 TEST(FinancialCalculatorTest, GrowthPowCompoundsWholeUnitsAndAccruesTheRest) {

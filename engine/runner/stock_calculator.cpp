@@ -146,8 +146,9 @@ const StockStep& stockStepBetween(const DateTime& from, const DateTime& to, int6
 }
 
 // Grows `value` period by period and settles each dividend: paid out, or bought back into the
-// holding when `reinvest`.
-StockReturnResult stockReturnsOver(const StockStep& step, bool reinvest, double dividendYield, double value) {
+// holding when `reinvest`. Inlined: every valuation of a stock ends here.
+[[gnu::always_inline]] inline StockReturnResult stockReturnsOver(const StockStep& step, bool reinvest,
+                                                                 double dividendYield, double value) {
   StockReturnResult result{value, 0, 0};
   // Dividends beyond rounding noise leave the holding or are bought back into it.
   const auto settle = [&](double grown, double dividend) {
