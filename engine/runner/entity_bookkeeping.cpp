@@ -1,5 +1,6 @@
 #include "engine/runner/entity_bookkeeping.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/runner/account_type_treatment.h"
@@ -91,12 +92,28 @@ double totalCashValue(RunContext& run, const RunState& state) {
   // The set-up's tables, which the handles follow; a run's copy lists the same holdings.
   const OrderedSet<std::string>& snapshotCash = run.setup().accounts().snapshotCashEntityIds;
   const std::vector<SetUpHandle>& snapshotCashHandles = run.setup().snapshotCashHandles();
+  const SetUpEntityHandles* numbering = state.entities.handles().setUp();
   double total = 0.0;
+  // Whether every snapshot cash holding is known by its number in these entries, which then tells
+  // a runtime cash holding from a snapshot one without hashing its id again.
+  bool allNumbered = numbering != nullptr;
   for (size_t place = 0; place < snapshotCash.size(); ++place) {
     total += basicValueOrZero(state.entities, snapshotCash.values()[place], snapshotCashHandles[place]);
+    allNumbered = allNumbered && snapshotCashHandles[place].setUp == numbering;
   }
+  const auto isSnapshotCash = [&](const std::string& id, EntityHandle handle) {
+    if (!allNumbered) return snapshotCash.contains(id);
+    return std::any_of(snapshotCashHandles.begin(), snapshotCashHandles.end(),
+                       [handle](const SetUpHandle& known) { return known.handle == handle; });
+  };
   for (const std::string& id : run.runtimeCashEntityIds()) {
-    if (!snapshotCash.contains(id)) total += basicValueOrZero(state.entities, id);
+    // Neither a holding the entries lack nor one of another kind counts (the total, from +0, is
+    // never -0, so leaving out a zero changes nothing).
+    const std::optional<EntityHandle> handle = state.entities.handleOf(id);
+    if (!handle || isSnapshotCash(id, *handle) || dynCast<BasicEntity>(&state.entities.fields(*handle)) == nullptr) {
+      continue;
+    }
+    total += state.entities.value(*handle);
   }
   return total;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,20 @@ TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
   state_.entities.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", -30));
 
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), -30 + 250 + 40);
+}
+
+// Entries numbered apart from the set-up tell the snapshot's cash by id alone, whatever numbers
+// their runtime cash holdings take.
+TEST_F(EntityBookkeepingTest, TotalCashCountsEachRuntimeHoldingOfEntriesNumberedApart) {
+  RunState apart;
+  apart.entities.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", 100));
+  runner_->runtimeCashEntityIds().insert("bank_cash");
+  for (int number = 0; number < 12; ++number) {
+    const std::string id = "pool_" + std::to_string(number);
+    apart.entities.insertOrAssign(id, holding(EntityType::cash, id, 1));
+    runner_->runtimeCashEntityIds().insert(id);
+  }
+  EXPECT_DOUBLE_EQ(totalCashValue(*runner_, apart), 100 + 12);
 }
 
 TEST(OutOfFundsTest, StopsOnlyBelowMinusOneCentOfCashStocksAndBonds) {

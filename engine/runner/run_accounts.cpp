@@ -4,20 +4,10 @@
 
 namespace kestrova::engine {
 
-namespace {
-
-EntityAccountResolver resolverOf(const AccountTables& tables) {
-  std::unordered_map<std::string, std::string> accountIdByEntityId;
-  for (const auto& [entityId, accountId] : tables.accountIdByEntityId) accountIdByEntityId.emplace(entityId, accountId);
-  std::unordered_map<std::string, InvestmentAccountType> accountTypeById;
-  for (const auto& [accountId, type] : tables.accountTypeById) accountTypeById.emplace(accountId, type);
-  return EntityAccountResolver(std::move(accountIdByEntityId), std::move(accountTypeById));
-}
-
-}  // namespace
-
-RunAccounts::RunAccounts(AccountTables tables, AccountOwnership ownership)
-    : tables_(std::move(tables)), resolver_(resolverOf(tables_)), ownership_(std::move(ownership)) {}
+RunAccounts::RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership)
+    : tables_(setUpTables),
+      resolver_(EntityAccountResolver::overSetUpTables(setUpTables.accountIdByEntityId, setUpTables.accountTypeById)),
+      ownership_(std::move(ownership)) {}
 
 void RunAccounts::registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
   tables_.accountIdByEntityId.insertOrAssign(entityId, accountId);

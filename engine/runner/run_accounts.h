@@ -18,7 +18,8 @@ namespace kestrova::engine {
 // accounts, the owners as the household's deaths leave them, and the cash entities the run made.
 class RunAccounts {
  public:
-  RunAccounts(AccountTables tables, AccountOwnership ownership);
+  // The set-up's tables outlive the run.
+  RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership);
   RunAccounts(const RunAccounts&) = delete;
   RunAccounts& operator=(const RunAccounts&) = delete;
 

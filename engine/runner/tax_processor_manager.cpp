@@ -6,7 +6,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/base/thread_spares.h"
@@ -47,15 +46,6 @@ EntityPtr buildWithholdingCredit(const DateTime& time, int64_t year, double inco
                                                                 .frequency = Frequency::annual,
                                                                 .startDate = time},
                                                        .type = ExpenseType::customExpense});
-}
-
-std::unordered_map<std::string, std::string> plainMap(const OrderedMap<std::string, std::string>& map) {
-  return {map.begin(), map.end()};
-}
-
-std::unordered_map<std::string, InvestmentAccountType> plainMap(
-    const OrderedMap<std::string, InvestmentAccountType>& map) {
-  return {map.begin(), map.end()};
 }
 
 // One tax computation inside a settlement preview.
@@ -878,12 +868,17 @@ std::vector<std::unique_ptr<TaxProcessor>>::iterator TaxProcessorManager::placeO
 
 EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
   const uint64_t revision = params_.runResolver ? params_.runResolver->tablesRevision() : 0;
-  if (resolvers_.empty() || latestResolverRevision_ != revision) {
-    resolvers_.push_back(std::make_unique<EntityAccountResolver>(plainMap(params_.accounts->accountIdByEntityId),
-                                                                 plainMap(params_.accounts->accountTypeById)));
-    latestResolverRevision_ = revision;
+  if (firstResolver_ && latestResolverRevision_ == revision) {
+    return laterResolvers_.empty() ? *firstResolver_ : *laterResolvers_.back();
   }
-  return *resolvers_.back();
+  const auto resolverNow = [this] {
+    return params_.runResolver ? EntityAccountResolver::overTablesOf(*params_.runResolver)
+                               : EntityAccountResolver::overSetUpTables(params_.accounts->accountIdByEntityId,
+                                                                        params_.accounts->accountTypeById);
+  };
+  latestResolverRevision_ = revision;
+  if (!firstResolver_) return firstResolver_.emplace(resolverNow());
+  return *laterResolvers_.emplace_back(std::make_unique<EntityAccountResolver>(resolverNow()));
 }
 
 UsaBreakdownPreview TaxProcessorManager::usaBreakdownPreview(int64_t year) {

@@ -76,8 +76,9 @@ struct TaxEventProcessingResult {
 struct TaxProcessorManagerParams {
   // The run's tables; they outlive the manager.
   const AccountTables* accounts = nullptr;
-  // The run's resolver, whose revision changes whenever the tables do; without it the tables
-  // never change. It outlives the manager.
+  // The run's resolver, whose revision changes whenever the tables do: a year resolves over its
+  // tables as they stand when the year's processor is made. Without it the tables never change.
+  // It outlives the manager.
   const EntityAccountResolver* runResolver = nullptr;
   TaxCalculatorPtr defaultCalculator;
   std::function<TaxCalculatorPtr(int64_t year)> calculatorForYear;
@@ -314,9 +315,10 @@ class TaxProcessorManager {
   // TaxProcessor::keepsTexts(params_), worked out once for every year.
   bool keepsRecordTexts_;
   RunStateScratch scratch_;
-  // One per revision of the tables that processors were made at, the latest last; declared
-  // before the processors, which use them.
-  std::vector<std::unique_ptr<EntityAccountResolver>> resolvers_;
+  // One per revision of the tables that processors were made at, the latest last: the first,
+  // which most runs keep to their end, in place. Declared before the processors, which use them.
+  std::optional<EntityAccountResolver> firstResolver_;
+  std::vector<std::unique_ptr<EntityAccountResolver>> laterResolvers_;
   uint64_t latestResolverRevision_ = 0;
   // The candidates of the processors' fundings, kept while the holdings keep their keys and the
   // processors their resolver.

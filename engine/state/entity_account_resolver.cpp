@@ -1,19 +1,80 @@
 #include "engine/state/entity_account_resolver.h"
 
+#include <algorithm>
 #include <limits>
-#include <utility>
+
+#include "engine/base/thread_spares.h"
 
 namespace kestrova::engine {
 
+struct EntityAccountResolver::Memos {
+  StringKeyedMemo<Walk<std::string>> accountId;
+  StringKeyedMemo<Walk<InvestmentAccountType>> accountType;
+
+  void clear() {
+    accountId.clear();
+    accountType.clear();
+  }
+};
+
+namespace {
+
+// A run's resolver and those of its tax years.
+using SpareMemos = ThreadSpares<EntityAccountResolver::Memos, 8>;
+
+}  // namespace
+
+EntityAccountResolver::EntityAccountResolver(std::shared_ptr<const OwnTables> ownTables,
+                                             const AccountIds& accountIdByEntityId, const AccountTypes& accountTypeById)
+    : ownTables_(std::move(ownTables)),
+      accountIdByEntityId_(&accountIdByEntityId),
+      accountTypeById_(&accountTypeById),
+      memos_(SpareMemos::take()) {
+  if (!memos_) memos_ = std::make_unique<Memos>();
+}
+
 EntityAccountResolver::EntityAccountResolver(std::unordered_map<std::string, std::string> accountIdByEntityId,
                                              std::unordered_map<std::string, InvestmentAccountType> accountTypeById)
-    : accountIdByEntityId_(std::move(accountIdByEntityId)), accountTypeById_(std::move(accountTypeById)) {}
+    : memos_(SpareMemos::take()) {
+  if (!memos_) memos_ = std::make_unique<Memos>();
+  auto tables = std::make_shared<OwnTables>();
+  for (auto& [entityId, accountId] : accountIdByEntityId)
+    tables->accountIdByEntityId.insertOrAssign(entityId, accountId);
+  for (const auto& [accountId, type] : accountTypeById) tables->accountTypeById.insertOrAssign(accountId, type);
+  accountIdByEntityId_ = &tables->accountIdByEntityId;
+  accountTypeById_ = &tables->accountTypeById;
+  ownTables_ = std::move(tables);
+}
+
+EntityAccountResolver EntityAccountResolver::overSetUpTables(const AccountIds& accountIdByEntityId,
+                                                             const AccountTypes& accountTypeById) {
+  return EntityAccountResolver(nullptr, accountIdByEntityId, accountTypeById);
+}
+
+EntityAccountResolver EntityAccountResolver::overTablesOf(const EntityAccountResolver& resolver) {
+  EntityAccountResolver made(resolver.ownTables_, *resolver.accountIdByEntityId_, *resolver.accountTypeById_);
+  made.entered_ = resolver.entered_;
+  return made;
+}
+
+EntityAccountResolver::EntityAccountResolver(EntityAccountResolver&&) noexcept = default;
+
+EntityAccountResolver::~EntityAccountResolver() {
+  if (!memos_) return;
+  memos_->clear();
+  SpareMemos::giveBack(std::move(memos_));
+}
 
 void EntityAccountResolver::registerEntityAccount(const std::string& entityId, const std::string& accountId) {
-  accountIdByEntityId_.insert_or_assign(entityId, accountId);
-  accountIdOfIdMemo_.clear();
-  accountIdMemo_.clear();
-  accountTypeMemo_.clear();
+  const auto known =
+      std::find_if(entered_.begin(), entered_.end(),
+                   [&](const std::pair<std::string, std::string>& entry) { return entry.first == entityId; });
+  if (known != entered_.end()) {
+    known->second = accountId;
+  } else {
+    entered_.emplace_back(entityId, accountId);
+  }
+  memos_->clear();
   ++tablesRevision_;
 }
 
@@ -21,55 +82,52 @@ bool EntityAccountResolver::isRealizedSaleEntityId(std::string_view id) {
   return id.find("_capital_gain_from_sale") != std::string_view::npos;
 }
 
-const std::string* EntityAccountResolver::accountIdOfId(const std::string& id) {
-  // A known id is answered from the table itself, so only ids read by their markers are remembered.
-  if (const auto known = accountIdByEntityId_.find(id); known != accountIdByEntityId_.end()) return &known->second;
-  auto it = accountIdOfIdMemo_.find(id);
-  if (it == accountIdOfIdMemo_.end()) {
-    std::optional<std::string> accountId;
-    for (const std::string_view marker : {"_stock_", "_bond_", "_cash"}) {
-      const size_t position = id.find(marker);
-      if (position != std::string::npos && position > 0) {
-        accountId = id.substr(0, position);
-        break;
-      }
-    }
-    it = accountIdOfIdMemo_.emplace(id, std::move(accountId)).first;
+const std::string* EntityAccountResolver::tableAccountId(std::string_view entityId) const {
+  for (const auto& [enteredId, accountId] : entered_) {
+    if (enteredId == entityId) return &accountId;
   }
-  return it->second ? &*it->second : nullptr;
+  return accountIdByEntityId_->find(entityId);
+}
+
+std::optional<std::string_view> EntityAccountResolver::accountIdOfId(const std::string& id) const {
+  if (const std::string* known = tableAccountId(id)) return *known;
+  for (const std::string_view marker : {"_stock_", "_bond_", "_cash"}) {
+    const size_t position = id.find(marker);
+    if (position != std::string::npos && position > 0) return std::string_view(id).substr(0, position);
+  }
+  return std::nullopt;
 }
 
 template <typename T, typename Lookup>
-const T* EntityAccountResolver::walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity,
-                                     int64_t maxDepth, Lookup lookup) {
+const T* EntityAccountResolver::walk(StringKeyedMemo<Walk<T>>& memo, const Entity& entity, int64_t maxDepth,
+                                     Lookup lookup) {
   if (maxDepth <= 0) return nullptr;
-  const auto it = memo.find(entity.id);
-  if (it != memo.end()) {
-    const Walk<T>& known = it->second;
-    if (known.answer) return maxDepth >= known.foundAt ? &*known.answer : nullptr;
+  const auto [known, added] = memo.findOrAdd(entity.id);
+  if (!added) {
+    if (known.found) return maxDepth >= known.foundAt ? &known.answer : nullptr;
     if (maxDepth <= known.missHoldsUpTo) return nullptr;
   }
-  Walk<T> result;
+  // Every field is set: an added walk holds what a forgotten one left.
+  known.found = false;
+  known.foundAt = 0;
+  known.missHoldsUpTo = 0;
   const Entity* current = &entity;
   int64_t position = 1;
   for (; current != nullptr && position <= maxDepth; current = current->generatedFrom.get(), ++position) {
-    if (const T* found = lookup(current->id)) {
-      result.answer = *found;
-      result.foundAt = position;
-      break;
+    if (const auto found = lookup(current->id)) {
+      known.answer = *found;
+      known.found = true;
+      known.foundAt = position;
+      return &known.answer;
     }
   }
-  if (!result.answer) {
-    // A chain that ran out before the depth limit misses at every depth.
-    result.missHoldsUpTo = current == nullptr ? std::numeric_limits<int64_t>::max() : maxDepth;
-  }
-  const Walk<T>& kept =
-      it != memo.end() ? (it->second = std::move(result)) : memo.emplace(entity.id, std::move(result)).first->second;
-  return kept.answer ? &*kept.answer : nullptr;
+  // A chain that ran out before the depth limit misses at every depth.
+  known.missHoldsUpTo = current == nullptr ? std::numeric_limits<int64_t>::max() : maxDepth;
+  return nullptr;
 }
 
 const std::string* EntityAccountResolver::findAccountId(const Entity& entity, int64_t maxDepth) {
-  return walk(accountIdMemo_, entity, maxDepth, [this](const std::string& id) { return accountIdOfId(id); });
+  return walk(memos_->accountId, entity, maxDepth, [this](const std::string& id) { return accountIdOfId(id); });
 }
 
 std::optional<std::string> EntityAccountResolver::resolveAccountId(const Entity& entity, int64_t maxDepth) {
@@ -78,13 +136,13 @@ std::optional<std::string> EntityAccountResolver::resolveAccountId(const Entity&
 }
 
 std::optional<InvestmentAccountType> EntityAccountResolver::resolveAccountType(const Entity& entity, int64_t maxDepth) {
-  const InvestmentAccountType* type =
-      walk(accountTypeMemo_, entity, maxDepth, [this](const std::string& id) -> const InvestmentAccountType* {
-        const std::string* accountId = accountIdOfId(id);
-        if (accountId == nullptr) return nullptr;
-        const auto found = accountTypeById_.find(*accountId);
-        return found == accountTypeById_.end() ? nullptr : &found->second;
-      });
+  const InvestmentAccountType* type = walk(memos_->accountType, entity, maxDepth,
+                                           [this](const std::string& id) -> std::optional<InvestmentAccountType> {
+                                             const std::optional<std::string_view> accountId = accountIdOfId(id);
+                                             if (!accountId) return std::nullopt;
+                                             const InvestmentAccountType* found = accountTypeById_->find(*accountId);
+                                             return found ? std::optional(*found) : std::nullopt;
+                                           });
   return type ? std::optional(*type) : std::nullopt;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "engine/base/ordered_map.h"
+#include "engine/base/string_keyed_memo.h"
 #include "engine/state/entity.h"
 #include "engine/state/investment_account_type.h"
 
@@ -17,17 +22,34 @@ inline constexpr int64_t accountSourceDepth = 6;
 // Finds the account of a holding or of anything derived from one, following the chain of
 // sources and, where the tables do not know an id, reading the account id out of the entity
 // id ("<account>_stock_0_dividend_2031"). Answers are remembered per entity id for the life of
-// the resolver; one resolver serves one run on one thread.
+// the resolver; one resolver serves one run on one thread. What it remembers is kept in storage
+// the thread's earlier resolvers left, so a run's resolver mostly allocates nothing.
 class EntityAccountResolver {
  public:
+  using AccountIds = OrderedMap<std::string, std::string>;
+  using AccountTypes = OrderedMap<std::string, InvestmentAccountType>;
+
+  // Over tables of its own.
   EntityAccountResolver(std::unordered_map<std::string, std::string> accountIdByEntityId,
                         std::unordered_map<std::string, InvestmentAccountType> accountTypeById);
+  // Over a set-up's tables, which outlive the resolver and never change.
+  static EntityAccountResolver overSetUpTables(const AccountIds& accountIdByEntityId,
+                                               const AccountTypes& accountTypeById);
+  // Over the tables `resolver` resolves over as they are now, with the holdings entered into it so
+  // far and without those entered later. Tables that are not its own outlive the new resolver.
+  static EntityAccountResolver overTablesOf(const EntityAccountResolver& resolver);
+  EntityAccountResolver(EntityAccountResolver&&) noexcept;
+  EntityAccountResolver& operator=(EntityAccountResolver&&) = delete;
+  ~EntityAccountResolver();
 
   std::optional<std::string> resolveAccountId(const Entity& entity, int64_t maxDepth);
   // The account id resolveAccountId gives, without copying it: null for none, and valid until the
   // resolver is next asked or told anything.
   const std::string* findAccountId(const Entity& entity, int64_t maxDepth);
   std::optional<InvestmentAccountType> resolveAccountType(const Entity& entity, int64_t maxDepth = accountSourceDepth);
+  // The account the tables give for the entity id itself, the holdings entered included; null for
+  // none. Valid until a holding is entered.
+  const std::string* tableAccountId(std::string_view entityId) const;
 
   // Enters a holding the run made inside an account. Forgets every remembered walk, since any of
   // them may pass through the new id; this happens at most once per such holding.
@@ -38,28 +60,42 @@ class EntityAccountResolver {
   // True for the realised gain of a sale, as opposed to an unrealised gain.
   static bool isRealizedSaleEntityId(std::string_view id);
 
+  // What a resolver remembers, in storage the thread keeps between resolvers.
+  struct Memos;
+
  private:
-  // A remembered walk: the answer and the chain position it was found at (1 is the entity
-  // itself), or a miss that holds for every depth up to `missHoldsUpTo`.
+  struct OwnTables {
+    AccountIds accountIdByEntityId;
+    AccountTypes accountTypeById;
+  };
+  // A remembered walk: whether it found an answer, the answer and the chain position it was found
+  // at (1 is the entity itself), or a miss that holds for every depth up to `missHoldsUpTo`.
   template <typename T>
   struct Walk {
-    std::optional<T> answer;
+    bool found = false;
+    T answer{};
     int64_t foundAt = 0;
     int64_t missHoldsUpTo = 0;
   };
 
+  EntityAccountResolver(std::shared_ptr<const OwnTables> ownTables, const AccountIds& accountIdByEntityId,
+                        const AccountTypes& accountTypeById);
+
   // The remembered answer for `entity` at `maxDepth`, or null.
   template <typename T, typename Lookup>
-  const T* walk(std::unordered_map<std::string, Walk<T>>& memo, const Entity& entity, int64_t maxDepth, Lookup lookup);
+  const T* walk(StringKeyedMemo<Walk<T>>& memo, const Entity& entity, int64_t maxDepth, Lookup lookup);
 
-  // The account id the entity id names, or null.
-  const std::string* accountIdOfId(const std::string& id);
+  // The account the tables give for `id`, or else the one the id names as its beginning; none
+  // without either.
+  std::optional<std::string_view> accountIdOfId(const std::string& id) const;
 
-  std::unordered_map<std::string, std::string> accountIdByEntityId_;
-  std::unordered_map<std::string, InvestmentAccountType> accountTypeById_;
-  std::unordered_map<std::string, std::optional<std::string>> accountIdOfIdMemo_;
-  std::unordered_map<std::string, Walk<std::string>> accountIdMemo_;
-  std::unordered_map<std::string, Walk<InvestmentAccountType>> accountTypeMemo_;
+  // Null over a set-up's tables.
+  std::shared_ptr<const OwnTables> ownTables_;
+  const AccountIds* accountIdByEntityId_ = nullptr;
+  const AccountTypes* accountTypeById_ = nullptr;
+  // The holdings entered, each id once; they win over the tables.
+  std::vector<std::pair<std::string, std::string>> entered_;
+  std::unique_ptr<Memos> memos_;
   uint64_t tablesRevision_ = 0;
 };
 

@@ -69,6 +69,68 @@ TEST_F(EntityAccountResolverTest, AMissAtTheDepthLimitDoesNotAnswerADeeperWalk) 
   EXPECT_EQ(resolver.resolveAccountType(*interest, 6), InvestmentAccountType::cash);
 }
 
+// A resolver remembers in storage an earlier resolver of the thread gave up: nothing the earlier one
+// found or missed may answer for the later one's tables.
+TEST(EntityAccountResolverReuseTest, ALaterResolverAnswersFromItsOwnTablesAlone) {
+  using T = InvestmentAccountType;
+  const auto interest = holding(EntityType::interest, "interest_2031", holding(EntityType::cash, "x_cash"));
+  const auto plain = holding(EntityType::dividend, "plain");
+  const auto dividend = holding(EntityType::dividend, "brokerage_stock_0_dividend_2031");
+  {
+    EntityAccountResolver earlier({{"x_cash", "savings"}, {"plain", "savings"}}, {{"savings", T::cash}});
+    EXPECT_EQ(earlier.resolveAccountId(*interest, 6), "savings");
+    EXPECT_EQ(earlier.resolveAccountType(*interest, 6), T::cash);
+    EXPECT_EQ(earlier.resolveAccountId(*plain, 6), "savings");
+    EXPECT_EQ(earlier.resolveAccountType(*dividend, 6), std::nullopt);
+  }
+  EntityAccountResolver later({}, {{"x", T::rothIRA}, {"brokerage", T::taxableInvestment}});
+  struct Case {
+    const EntityPtr& entity;
+    std::optional<std::string> account;
+    std::optional<T> type;
+  };
+  const Case cases[] = {
+      // "x_cash" names its account "x" once no table knows it.
+      {interest, "x", T::rothIRA},
+      {plain, std::nullopt, std::nullopt},
+      {dividend, "brokerage", T::taxableInvestment},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(later.resolveAccountId(*c.entity, 6), c.account) << c.entity->id;
+    EXPECT_EQ(later.resolveAccountType(*c.entity, 6), c.type) << c.entity->id;
+  }
+}
+
+// A year's resolver over the run's tables sees the holdings the run entered before it was made,
+// and none entered after; an entered holding wins over the tables.
+TEST(EntityAccountResolverReuseTest, AResolverOverAnothersTablesKeepsThemAsTheyWere) {
+  using T = InvestmentAccountType;
+  EntityAccountResolver run({{"savings_cash", "savings"}}, {{"savings", T::cash}, {"ira", T::traditionalIRA}});
+  run.registerEntityAccount("fund", "ira");
+  EntityAccountResolver year = EntityAccountResolver::overTablesOf(run);
+  run.registerEntityAccount("bond", "ira");
+  run.registerEntityAccount("savings_cash", "ira");
+  struct Case {
+    const char* id;
+    std::optional<std::string> runAccount;
+    std::optional<std::string> yearAccount;
+  };
+  const Case cases[] = {
+      {"fund", "ira", "ira"},
+      {"bond", "ira", std::nullopt},
+      {"savings_cash", "ira", "savings"},
+  };
+  for (const Case& c : cases) {
+    const auto entity = holding(EntityType::stock, c.id);
+    EXPECT_EQ(run.resolveAccountId(*entity, 6), c.runAccount) << c.id;
+    EXPECT_EQ(year.resolveAccountId(*entity, 6), c.yearAccount) << c.id;
+    const std::string* runTable = run.tableAccountId(c.id);
+    EXPECT_EQ(runTable ? std::optional(*runTable) : std::nullopt, c.runAccount) << c.id;
+  }
+  EXPECT_EQ(year.resolveAccountType(*holding(EntityType::cash, "savings_cash"), 6), T::cash);
+  EXPECT_EQ(run.resolveAccountType(*holding(EntityType::cash, "savings_cash"), 6), T::traditionalIRA);
+}
+
 TEST(EntityAccountResolverStaticTest, RealizedSaleIds) {
   EXPECT_TRUE(EntityAccountResolver::isRealizedSaleEntityId("h1_capital_gain_from_sale_3"));
   EXPECT_FALSE(EntityAccountResolver::isRealizedSaleEntityId("h1_capital_gain_3"));
