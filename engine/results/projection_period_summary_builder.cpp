@@ -85,10 +85,10 @@ class InvestmentFlowSums {
   struct Targets {
     std::array<BucketSums*, 3> sums{};
   };
-  // The cells of a target's sums under one bucket, in the same order; null past the last, as a
-  // count would cost a later yield one more load and test.
+  // The cells of a target's sums under one bucket, in the same order.
   struct Cells {
     std::array<double*, 3> cells{};
+    size_t count = 0;
   };
 
   Targets targetsOf(EntityType type, bool saleGain, std::optional<EntityType> source) {
@@ -109,10 +109,9 @@ class InvestmentFlowSums {
   // Returns the cells the value went into.
   static Cells addTo(const Targets& targets, WithdrawalAccountBucket bucket, double value) {
     Cells cells;
-    size_t count = 0;
     for (BucketSums* sums : targets.sums) {
       if (sums == nullptr) break;
-      cells.cells[count++] = &sums->add(bucket, value);
+      cells.cells[cells.count++] = &sums->add(bucket, value);
     }
     return cells;
   }
@@ -236,11 +235,7 @@ class YieldSourceTargets {
       cells = InvestmentFlowSums::addTo(target.sums, target.bucket, yield.value);
       return;
     }
-    const double value = yield.value;
-    for (double* cell : cells->cells) {
-      if (cell == nullptr) break;
-      *cell += value;
-    }
+    for (size_t i = 0; i < cells->count; ++i) *cells->cells[i] += yield.value;
   }
 
  private:
