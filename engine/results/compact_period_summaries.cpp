@@ -113,10 +113,10 @@ void CompactPeriodSummaries::startSummary(const ProjectionPeriodSummary& figures
   records_.push_back(std::move(record));
 }
 
-void CompactPeriodSummaries::addEntry(MapKind map, uint16_t key, double value, uint8_t outer) {
+// Growing uses emplace_back, so that the push_back of addEntry stays its only use, inlined.
+void CompactPeriodSummaries::addEntryOutOfLine(MapKind map, uint16_t key, double value, uint8_t outer) {
   if (records_.empty()) throw StateError("A summary entry needs a summary to belong to");
-  entries_.push_back({.map = map, .outer = outer, .key = key, .value = value});
-  ++records_.back().entryCount;
+  entries_.emplace_back(Entry{.map = map, .outer = outer, .key = key, .value = value});
 }
 
 void CompactPeriodSummaries::addOwnerNetWorth(std::string_view owner, double value) {
@@ -148,15 +148,30 @@ void CompactPeriodSummaries::addTax(const ProjectionTaxKey& key, double value) {
   addTaxAt(taxKeyPosition(key), value);
 }
 
-uint16_t CompactPeriodSummaries::taxKeyPosition(const ProjectionTaxKey& key) {
-  const size_t hash = std::hash<ProjectionTaxKey>()(key);
+std::optional<uint16_t> CompactPeriodSummaries::foundTaxKey(const ProjectionTaxKey& key, size_t hash) const {
   for (size_t position = 0; position < taxKeyHashes_.size(); ++position) {
     if (taxKeyHashes_[position] == hash && taxKeys_[position] == key) return static_cast<uint16_t>(position);
   }
+  return std::nullopt;
+}
+
+uint16_t CompactPeriodSummaries::addTaxKey(ProjectionTaxKey key, size_t hash) {
   const uint16_t position = newKeyPosition(taxKeys_.size());
-  taxKeys_.push_back(key);
+  taxKeys_.push_back(std::move(key));
   taxKeyHashes_.push_back(hash);
   return position;
+}
+
+uint16_t CompactPeriodSummaries::taxKeyPosition(const ProjectionTaxKey& key) {
+  const size_t hash = std::hash<ProjectionTaxKey>()(key);
+  const std::optional<uint16_t> found = foundTaxKey(key, hash);
+  return found ? *found : addTaxKey(key, hash);
+}
+
+uint16_t CompactPeriodSummaries::taxKeyPosition(ProjectionTaxKey&& key) {
+  const size_t hash = std::hash<ProjectionTaxKey>()(key);
+  const std::optional<uint16_t> found = foundTaxKey(key, hash);
+  return found ? *found : addTaxKey(std::move(key), hash);
 }
 
 void CompactPeriodSummaries::addTaxAt(uint16_t position, double value) {
@@ -233,7 +248,8 @@ ProjectionPeriodSummary CompactPeriodSummaries::at(size_t index) const {
   }
 
   const auto first = entries_.begin() + record.firstEntry;
-  for (auto entry = first; entry != first + record.entryCount; ++entry) {
+  const auto end = index + 1 < records_.size() ? entries_.begin() + records_[index + 1].firstEntry : entries_.end();
+  for (auto entry = first; entry != end; ++entry) {
     switch (entry->map) {
       case MapKind::networthByOwner: summary.networthByOwner.insertOrAssign(owners_[entry->key], entry->value); break;
       case MapKind::investmentGrowthByType: {

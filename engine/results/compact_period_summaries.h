@@ -57,6 +57,8 @@ class CompactPeriodSummaries {
   // The position of `key` in the run's table of tax keys, added when new: a run that sums a
   // period's taxes by key compares positions rather than keys.
   uint16_t taxKeyPosition(const ProjectionTaxKey& key);
+  // The same for a key the caller is done with, moved into the table when new.
+  uint16_t taxKeyPosition(ProjectionTaxKey&& key);
   // An entry under the key at `position` in that table; RangeError for a position it does not hold.
   void addTaxAt(uint16_t position, double value);
   // Gives back the room kept for summaries yet to come.
@@ -112,14 +114,24 @@ class CompactPeriodSummaries {
     IrmaaAssessmentStatus irmaaAssessmentStatus = IrmaaAssessmentStatus::notEligible;
     // The position of the metrics' further assumptions in `additionalAssumptions_`; none when empty.
     std::optional<uint32_t> additionalAssumptions;
+    // Its entries run from here to the next record's first, or to the end for the last.
     uint32_t firstEntry = 0;
-    uint32_t entryCount = 0;
   };
 
   // The bucket map of `summary` that `map` names; withdrawalsByType for the other kinds.
   static BucketAmounts& bucketMapOf(ProjectionPeriodSummary& summary, MapKind map);
   void keep(const ProjectionPeriodSummary& summary);
-  void addEntry(MapKind map, uint16_t key, double value, uint8_t outer = 0);
+  // Inline: a kept summary adds dozens of entries, and the common one calls nothing.
+  void addEntry(MapKind map, uint16_t key, double value, uint8_t outer = 0) {
+    if (records_.empty() || entries_.size() == entries_.capacity()) return addEntryOutOfLine(map, key, value, outer);
+    const Entry entry{.map = map, .outer = outer, .key = key, .value = value};
+    entries_.push_back(entry);
+  }
+  // addEntry when no summary is started yet or the list is full.
+  void addEntryOutOfLine(MapKind map, uint16_t key, double value, uint8_t outer);
+  // The position of `key`, whose hash is `hash`, in the table of tax keys; none when not there.
+  std::optional<uint16_t> foundTaxKey(const ProjectionTaxKey& key, size_t hash) const;
+  uint16_t addTaxKey(ProjectionTaxKey key, size_t hash);
   void keepOptional(Record& record, Optional which, const std::optional<double>& value);
   std::optional<double> optional(const Record& record, Optional which) const;
 

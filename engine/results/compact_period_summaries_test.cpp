@@ -121,6 +121,53 @@ TEST(CompactPeriodSummariesTest, EntriesAddedOneByOneBelongToTheSummaryLastStart
   EXPECT_EQ(kept.at(0).toJson().dump(), firstWithOwnersOnly.toJson().dump());
 }
 
+// A summary's entries run up to the next summary's first, so a summary with none in the middle or
+// at the end must read back empty while its neighbours keep their own.
+TEST(CompactPeriodSummariesTest, ASummaryWithoutEntriesBetweenOthersReadsBackEmpty) {
+  struct Case {
+    std::vector<size_t> expensesByYear;
+  };
+  const Case cases[] = {{{1, 0, 2}}, {{0, 0, 1}}, {{2, 1, 0}}, {{0, 3, 0}}};
+  for (const Case& c : cases) {
+    CompactPeriodSummaries kept;
+    std::vector<ProjectionPeriodSummary> expected;
+    for (size_t year = 0; year < c.expensesByYear.size(); ++year) {
+      ProjectionPeriodSummary summary = yearOf(2030 + static_cast<int>(year));
+      kept.startSummary(summary);
+      // Travel, living and health care, one entry each: a summary's own amounts in the order they came.
+      const ExpenseType types[] = {ExpenseType::travel, ExpenseType::livingExpense, ExpenseType::healthCare};
+      for (size_t i = 0; i < c.expensesByYear[year]; ++i) {
+        const double value = 10.0 * static_cast<double>(i + 1) + static_cast<double>(year);
+        kept.addExpense(types[i], value);
+        summary.expensesByType[types[i]] = value;
+      }
+      expected.push_back(summary);
+    }
+    ASSERT_EQ(kept.size(), expected.size());
+    for (size_t year = 0; year < expected.size(); ++year) {
+      EXPECT_EQ(kept.at(year).toJson().dump(), expected[year].toJson().dump()) << "year " << year;
+    }
+  }
+}
+
+// A key handed over once the caller is done with it goes into the table whole: an equal key built
+// apart finds its position, and amounts under it read back under its id.
+TEST(CompactPeriodSummariesTest, AKeyHandedOverIsKeptWhole) {
+  CompactPeriodSummaries kept;
+  const uint16_t california = kept.taxKeyPosition(ProjectionTaxKey{Tax::stateIncome, "CA"});
+  const uint16_t niit = kept.taxKeyPosition(ProjectionTaxKey{Tax::other, std::nullopt, "usa_federal_niit_single_2030"});
+  const ProjectionTaxKey niitBuiltApart{Tax::other, std::nullopt, "usa_federal_niit_single_2030"};
+  EXPECT_EQ(california, 0);
+  EXPECT_EQ(niit, 1);
+  EXPECT_EQ(kept.taxKeyPosition(niitBuiltApart), niit);
+  EXPECT_EQ(kept.taxKeyPosition(ProjectionTaxKey{Tax::stateIncome, "CA"}), california);
+  kept.startSummary(yearOf(2030));
+  kept.addTaxAt(niit, 4.0);
+  ProjectionPeriodSummary expected = yearOf(2030);
+  expected.taxesByType = {{niitBuiltApart, 4.0}};
+  EXPECT_EQ(kept.at(0).toJson().dump(), expected.toJson().dump());
+}
+
 // A run sums a period's taxes by their keys' positions in its table; each position must read back
 // as its own key, an equal key built apart must find the same position, and keys by value and by
 // position share one table.

@@ -163,9 +163,14 @@ class FiguresInPlace {
  public:
   explicit FiguresInPlace(std::span<const Figure> figures) : next_(figures.begin()), end_(figures.end()) {}
   // Hands `add` each figure not yet met that stands before the entity at `index`.
+  // The walk keeps its ends in locals: the sums `add` writes could otherwise be taken to move them,
+  // and they would be read back, and the place stored, at every figure.
   template <typename Add>
   void addBefore(size_t index, const Add& add) {
-    for (; next_ != end_ && next_->before <= index; ++next_) add(*next_);
+    auto next = next_;
+    const auto end = end_;
+    for (; next != end && next->before <= index; ++next) add(*next);
+    next_ = next;
   }
 
  private:

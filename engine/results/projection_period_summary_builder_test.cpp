@@ -327,6 +327,33 @@ TEST_F(ProjectionPeriodSummaryBuilderTest, YieldsOfSourcesSharingABucketAddUpInT
             (OrderedMap<EntityType, BucketAmounts>{{EntityType::interest, BucketAmounts{{Bucket::taxable, inOrder}}}}));
 }
 
+// A later yield of a source goes into every sum its first one went into: a bond's growth into three
+// (its growth, its unrealized gain and its price change), a stock's dividend into one, and a
+// source of a type that is no investment flow into none. Each sum gets 5 + 0.25.
+TEST_F(ProjectionPeriodSummaryBuilderTest, LaterYieldsOfASourceGoIntoEverySumItsFirstWentInto) {
+  const auto bond = shared(BasicEntity::bond("ira_bond_1", "Bond", 100, Frequency::monthly));
+  const auto stock = shared(BasicEntity::stock("brokerage_stock_0", "Stock", 100, Frequency::monthly));
+  const std::vector<PeriodYieldSource> sources = {
+      PeriodYieldSource::of(EntityType::capitalGain, "capital_gain", bond, 1),
+      PeriodYieldSource::of(EntityType::stock, "value", stock, 0),
+      PeriodYieldSource::of(EntityType::dividend, "dividend", stock, 0),
+  };
+  std::vector<PeriodHoldingYield> figures;
+  for (const double value : {5.0, 0.25}) {
+    for (uint32_t source = 0; source < sources.size(); ++source) figures.push_back({.source = source, .value = value});
+  }
+  const YieldBucketResolver taxable = [](const PeriodYieldSource&) { return std::optional(Bucket::taxable); };
+  const auto summary = ProjectionPeriodSummaryBuilder::build(
+      OrderedMap<std::string, double>{}, period, {FinancialAssumption::inflation(0.03)}, derived, taxes, 0, 1,
+      withdrawals, std::nullopt, [](const Entity&) { return std::nullopt; }, figures, sources, taxable);
+  const BucketAmounts fiveAndAQuarter{{Bucket::taxable, 5.25}};
+  EXPECT_EQ(summary.unrealizedCapitalGainByBucket, fiveAndAQuarter);
+  EXPECT_EQ(summary.bondPriceChangeByBucket, fiveAndAQuarter);
+  EXPECT_TRUE(summary.realizedCapitalGainByBucket.empty());
+  EXPECT_EQ(summary.toJson()["investmentGrowthByType"].dump(),
+            R"({"capitalGain":{"taxable":5.25},"dividend":{"taxable":5.25}})");
+}
+
 TEST_F(ProjectionPeriodSummaryBuilderTest, SourcesAreSoughtSixAncestorsUp) {
   // Interest whose cash holding lies `depth` levels up a chain of other flows.
   const auto interestAtDepth = [](int depth) {

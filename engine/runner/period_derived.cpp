@@ -1,7 +1,6 @@
 #include "engine/runner/period_derived.h"
 
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,10 +73,9 @@ void keepPeriodDerived(RunState& state, const EntityPtr& derived, const DateTime
 }
 
 void keepPeriodYield(RunState& state, EntityHandle handle, EntityType type, std::string_view idEnding, double value) {
-  const std::optional<uint32_t> recent =
-      state.yieldSources.recentIndexOf(handle, type, idEnding, state.entities.fieldsSource(handle));
-  if (!recent) return keepPeriodYieldOfAnotherSource(state, handle, type, idEnding, value);
-  appendYield(state, *recent, value);
+  const uint32_t recent = state.yieldSources.recentPlaceOf(handle, type, idEnding, state.entities.fieldsSource(handle));
+  if (recent == 0) return keepPeriodYieldOfAnotherSource(state, handle, type, idEnding, value);
+  appendYield(state, recent - 1, value);
 }
 
 void keepPeriodExpense(RunState& state, ExpenseType type, double value) {

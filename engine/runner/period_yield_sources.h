@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,21 +19,24 @@ class PeriodYieldSources {
   // The index of the source of `holding`, the entity under `handle`, for `type` and `idEnding` (a
   // text that lives as long as the program); made at its first yield.
   uint32_t indexOf(EntityHandle handle, EntityType type, std::string_view idEnding, const EntityPtr& holding) {
-    const std::optional<uint32_t> recent = recentIndexOf(handle, type, idEnding, holding);
-    return recent ? *recent : find(handle, type, idEnding, holding);
+    const uint32_t recent = recentPlaceOf(handle, type, idEnding, holding);
+    return recent != 0 ? recent - 1 : find(handle, type, idEnding, holding);
   }
-  // The same when it is the source the handle last used for the type and the ending is the very
-  // text that source holds, as it nearly always is; none otherwise. Inline: it runs at every yield,
-  // and it calls nothing, so that a caller needs no frame for it.
-  std::optional<uint32_t> recentIndexOf(EntityHandle handle, EntityType type, std::string_view idEnding,
-                                        const EntityPtr& holding) const {
+  // One more than that index when it is the source the handle last used for the type and the
+  // ending is the very text that source holds, as it nearly always is; 0 otherwise. Inline: it runs
+  // at every yield, and it calls nothing and carries no flag beside the index, so that a caller
+  // needs no frame for it.
+  uint32_t recentPlaceOf(EntityHandle handle, EntityType type, std::string_view idEnding,
+                         const EntityPtr& holding) const {
     const size_t slot = recentSlotOf(handle, type);
-    if (slot >= recentOfSlot_.size() || recentOfSlot_[slot] == 0) return std::nullopt;
-    const uint32_t recent = recentOfSlot_[slot] - 1;
-    const PeriodYieldSource& source = sources_[recent];
-    if (source.holding != holding || source.type != type || source.idEnding.data() != idEnding.data() ||
+    if (slot >= recentOfSlot_.size()) return 0;
+    const uint32_t recent = recentOfSlot_[slot];
+    if (recent == 0) return 0;
+    // A recent slot is one type's, so its source is of `type`.
+    const PeriodYieldSource& source = sources_[recent - 1];
+    if (source.holding != holding || source.idEnding.data() != idEnding.data() ||
         source.idEnding.size() != idEnding.size()) {
-      return std::nullopt;
+      return 0;
     }
     return recent;
   }
