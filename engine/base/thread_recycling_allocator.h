@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <new>
 
+#include "engine/base/thread_local_until_exit.h"
+
 namespace kestrova::engine {
 
 namespace thread_recycling_detail {
@@ -30,21 +32,7 @@ struct FreeBlocks {
 // which blocks come from and go to operator new and delete.
 template <typename T>
 FreeBlocks* freeBlocksOf() {
-  // Trivially destructible, so that they are read without a check of their construction, and
-  // still after the blocks are gone.
-  thread_local FreeBlocks* current = nullptr;
-  thread_local bool gone = false;
-  if (current != nullptr || gone) return current;
-  struct Owner {
-    FreeBlocks blocks;
-    ~Owner() {
-      current = nullptr;
-      gone = true;
-    }
-  };
-  thread_local Owner owner;
-  current = &owner.blocks;
-  return current;
+  return threadLocalUntilExit<FreeBlocks, T>();
 }
 
 }  // namespace thread_recycling_detail

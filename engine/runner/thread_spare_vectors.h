@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/thread_local_until_exit.h"
+
 namespace kestrova::engine {
 
 // Vectors given up on a thread, kept with their storage for the next taker on that thread, so
@@ -15,41 +17,30 @@ class ThreadSpareVectors {
  public:
   // An empty vector, with the storage the last one given back had, if any.
   [[gnu::noinline]] static std::vector<T> take() {
-    std::vector<std::vector<T>>& kept = spares();
+    std::vector<std::vector<T>>* kept = spares();
+    if (kept == nullptr) return {};
     // Reserved here, where a failure may throw, so that giving back never allocates.
-    if (kept.capacity() < maxKept) kept.reserve(maxKept);
-    if (kept.empty()) return {};
-    std::vector<T> taken = std::move(kept.back());
-    kept.pop_back();
+    if (kept->capacity() < maxKept) kept->reserve(maxKept);
+    if (kept->empty()) return {};
+    std::vector<T> taken = std::move(kept->back());
+    kept->pop_back();
     return taken;
   }
 
   static void giveBack(std::vector<T>&& values) noexcept {
-    if (values.capacity() == 0 || values.capacity() > maxCapacity || gone_) return;
-    std::vector<std::vector<T>>& kept = spares();
-    if (kept.size() == kept.capacity()) return;
+    if (values.capacity() == 0 || values.capacity() > maxCapacity) return;
+    std::vector<std::vector<T>>* kept = spares();
+    if (kept == nullptr || kept->size() == kept->capacity()) return;
     values.clear();
-    kept.push_back(std::move(values));
+    kept->push_back(std::move(values));
   }
 
  private:
-  struct Spares {
-    std::vector<std::vector<T>> vectors;
-    Spares() = default;
-    Spares(const Spares&) = delete;
-    Spares& operator=(const Spares&) = delete;
-    // Whatever gives storage back later on this thread (its other thread-local objects going)
-    // then frees it itself.
-    ~Spares() { gone_ = true; }
-  };
-
-  static std::vector<std::vector<T>>& spares() {
-    thread_local Spares spares;
-    return spares.vectors;
+  // Null once the thread's spares are gone: whatever gives storage back later on this thread
+  // (its other thread-local objects going) then frees it itself.
+  static std::vector<std::vector<T>>* spares() {
+    return threadLocalUntilExit<std::vector<std::vector<T>>, ThreadSpareVectors>();
   }
-
-  // Plain, so it can be read after the spares are gone.
-  static inline thread_local bool gone_ = false;
 };
 
 }  // namespace kestrova::engine

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/thread_local_until_exit.h"
 #include "engine/base/thread_recycling_allocator.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -57,6 +58,11 @@ class SpareMaps {
   struct Kept {
     std::vector<UsaAmountsById> flat;
     std::vector<UsaAmountsByOwnerAndSource> nested;
+
+    Kept() {
+      flat.reserve(room);
+      nested.reserve(room);
+    }
   };
 
   template <typename Map>
@@ -76,27 +82,7 @@ class SpareMaps {
     (kept->*list).push_back(std::move(map));
   }
   // The thread's kept maps; null once the thread has freed them on its way out.
-  static Kept* thread() {
-    // Trivially destructible, so that they are read without a check of their construction, and
-    // still after the maps are gone.
-    thread_local Kept* current = nullptr;
-    thread_local bool gone = false;
-    if (current != nullptr || gone) return current;
-    struct Owner {
-      Kept kept;
-      Owner() {
-        kept.flat.reserve(room);
-        kept.nested.reserve(room);
-      }
-      ~Owner() {
-        current = nullptr;
-        gone = true;
-      }
-    };
-    thread_local Owner owner;
-    current = &owner.kept;
-    return current;
-  }
+  static Kept* thread() { return threadLocalUntilExit<Kept>(); }
 };
 
 void addTo(UsaAmountsById& map, std::string_view id, double amount) {
