@@ -129,9 +129,6 @@ const std::vector<FinancialAssumption>& RunAssumptions::newYearList(const DateTi
 const std::vector<FinancialAssumption>& RunAssumptions::askedForKinds(const AssumptionKindSet& kinds,
                                                                       const DateTime& date, const TimeSpan& timeSpan) {
   if (!allGeneratorsPure_) return generateAssumptions(date, timeSpan);
-  for (size_t i = 0; i < constantKindSetCount_; ++i) {
-    if (constantKindSets_[i].kinds == kinds.bits()) return constantKindSets_[i].values;
-  }
   buffer_.clear();
   bool allConstant = true;
   for (const AssumptionKind kind : kinds.kinds()) {

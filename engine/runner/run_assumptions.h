@@ -40,6 +40,7 @@ class RunAssumptions {
   const std::vector<FinancialAssumption>& assumptionsForKinds(const AssumptionKindSet& kinds, const DateTime& date,
                                                               const TimeSpan& timeSpan) {
     if (const std::vector<FinancialAssumption>* kept = keptYearList(date)) return *kept;
+    if (const std::vector<FinancialAssumption>* kept = keptConstantKinds(kinds)) return *kept;
     return askedForKinds(kinds, date, timeSpan);
   }
   // The last generator of `type`; a remembered list for the date and span, or of the date's
@@ -130,7 +131,15 @@ class RunAssumptions {
   // The list of a UTC date's year that neither of the two years asked last is, generated in place
   // of the one of them asked longer ago.
   const std::vector<FinancialAssumption>& newYearList(const DateTime& date, const TimeSpan& timeSpan);
-  // assumptionsForKinds when no kept list of the year answers.
+  // The list kept for `kinds` when every generator is pure and those of `kinds` are constant.
+  const std::vector<FinancialAssumption>* keptConstantKinds(const AssumptionKindSet& kinds) const {
+    if (!allGeneratorsPure_) return nullptr;
+    for (size_t i = 0; i < constantKindSetCount_; ++i) {
+      if (constantKindSets_[i].kinds == kinds.bits()) return &constantKindSets_[i].values;
+    }
+    return nullptr;
+  }
+  // assumptionsForKinds when no kept list, of the year or of constant kinds, answers.
   const std::vector<FinancialAssumption>& askedForKinds(const AssumptionKindSet& kinds, const DateTime& date,
                                                         const TimeSpan& timeSpan);
 

@@ -279,7 +279,7 @@ class TaxProcessorManager {
       const int64_t micros = time.microsecondsSinceEpoch();
       if (lastUsedYear_.contains(micros)) return *lastUsed_;
     }
-    return forYear(time.year());
+    return forYearOf(time);
   }
   // Hands the record, or the flow, to the processor of `time`'s year.
   void consumeAction(RecordPeriodIncome record, const DateTime& time);
@@ -305,6 +305,8 @@ class TaxProcessorManager {
   const CreditableDistributions& creditableDistributions() const { return creditableDistributions_; }
 
  private:
+  // Kept out of line: working out a calendar date would make forTime too big to inline.
+  [[gnu::noinline]] TaxProcessor& forYearOf(const DateTime& time) { return forYear(time.year()); }
   // Where the processor of `year` is, or would go, among the processors.
   std::vector<std::unique_ptr<TaxProcessor>>::iterator placeOfYear(int64_t year);
   // A resolver over the tables as they are now. Its answers depend only on the tables, so the
