@@ -391,6 +391,11 @@ void TaxProcessor::consumeFlowLookingForItsBucket(const TaxableFlow& flow, const
     foldDividend(flow, time);
     return;
   }
+  consumeFlowIntoItsBucket(flow, time, makeTexts, slot);
+}
+
+void TaxProcessor::consumeFlowIntoItsBucket(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts,
+                                            TaxableBucketSlot& slot) {
   addToTotals(flow);
   const auto textsIfKept = [&]() -> std::optional<TaxableRecordTexts> {
     if (!keepsTexts_) return std::nullopt;
@@ -412,20 +417,9 @@ void TaxProcessor::consumeFlowLookingForItsBucket(const TaxableFlow& flow, const
   slot = {.sumsStamp = sumsStamp_, .place = static_cast<uint32_t>(place)};
 }
 
-void TaxProcessor::foldDividend(const TaxableFlow& flow, const DateTime& time) {
-  addToTotals(flow);
-  const bool counts = flow.counts();
-  size_t& place = counts ? countingDividendsPlace_ : otherDividendsPlace_;
-  if (place == kNoPlace) {
-    place = looseSums_.size();
-    looseSums_.emplace_back(flow, nullptr, time, std::nullopt);
-  } else {
-    looseSums_[place].add(flow.amount, time);
-  }
-  if (counts && !UsaIncomeRecordFold::passesOver(flow.amount)) {
-    usFoldedDividends_ += flow.amount;
-    hasUsFoldedDividends_ = true;
-  }
+void TaxProcessor::openDividendSum(const TaxableFlow& flow, const DateTime& time, bool counts) {
+  (counts ? countingDividendsPlace_ : otherDividendsPlace_) = looseSums_.size();
+  looseSums_.emplace_back(flow, nullptr, time, std::nullopt);
 }
 
 size_t TaxProcessor::findBucket(const TaxableFlow& flow, uint32_t code) const {

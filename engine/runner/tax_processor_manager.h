@@ -39,6 +39,7 @@
 #include "engine/tax/taxable_record.h"
 #include "engine/tax/taxable_sum.h"
 #include "engine/tax/us/usa_income_breakdown.h"
+#include "engine/tax/us/usa_income_record_fold.h"
 
 namespace kestrova::engine {
 
@@ -215,12 +216,32 @@ class TaxProcessor {
   // consumeFlow when the slot's place does not hold the flow's bucket.
   void consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts,
                                       TaxableBucketSlot& slot);
+  // consumeFlowLookingForItsBucket for a flow of an unsettled year that has a bucket to look for
+  // or is kept on its own. Out of line, so that a dividend of a year without texts, which has no
+  // bucket, is folded without the set-up the search needs.
+  [[gnu::noinline]] void consumeFlowIntoItsBucket(const TaxableFlow& flow, const DateTime& time,
+                                                  RecordTextsMaker makeTexts, TaxableBucketSlot& slot);
   // The place of the bucket sum of `flow`, whose bucket code is `code`; kNoPlace when no flow
   // opened it yet.
   size_t findBucket(const TaxableFlow& flow, uint32_t code) const;
   // Adds a dividend to the year's totals and to the loose sum of the year's dividends that count,
   // or of those that do not.
-  void foldDividend(const TaxableFlow& flow, const DateTime& time);
+  void foldDividend(const TaxableFlow& flow, const DateTime& time) {
+    addToTotals(flow);
+    const bool counts = flow.counts();
+    const size_t place = counts ? countingDividendsPlace_ : otherDividendsPlace_;
+    if (place == kNoPlace) {
+      openDividendSum(flow, time, counts);
+    } else {
+      looseSums_[place].add(flow.amount, time);
+    }
+    if (counts && !UsaIncomeRecordFold::passesOver(flow.amount)) {
+      usFoldedDividends_ += flow.amount;
+      hasUsFoldedDividends_ = true;
+    }
+  }
+  // Opens the loose sum of the year's dividends that count, or of those that do not, at `flow`.
+  void openDividendSum(const TaxableFlow& flow, const DateTime& time, bool counts);
   int64_t year_;
   const TaxProcessorManagerParams* params_;
   RunStateScratch* scratch_;

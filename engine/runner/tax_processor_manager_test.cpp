@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -546,6 +547,78 @@ TEST_F(TaxProcessorTest, ASlotKeptFromARunOnAnotherThreadIsNoPlaceInTheLaterRuns
   const std::vector<std::pair<std::string, double>> expected{{"agg_expense_taxable_debt", 2},
                                                              {"agg_expense_taxable_rent", 7}};
   EXPECT_EQ(idsAndAmounts, expected);
+}
+
+// Dividends come through the slot of their holding, which an interest may have left at its bucket.
+// Without texts they fold into the sums of those that count and those that do not, in the order
+// they came, and each one drops the figures worked out before it; with texts each is kept on its
+// own. A settled year takes none.
+TEST_F(TaxProcessorTest, DividendsThroughASlotFoldAsTheirRecordsWould) {
+  holdCash("checking_cash", 50000);
+  const auto flow = [](EntityType type, PlanActionCategory category, double amount, TaxTreatment treatment) {
+    return TaxableFlow{.amount = amount, .entityType = type, .taxTreatment = treatment, .category = category};
+  };
+  const auto dividend = [&](double amount, TaxTreatment treatment) {
+    return flow(EntityType::dividend, PlanActionCategory::dividendPayout, amount, treatment);
+  };
+  const auto interest = [&](double amount) {
+    return flow(EntityType::interest, PlanActionCategory::interestAccrual, amount, TaxTreatment::taxable);
+  };
+  using Records = std::vector<std::tuple<EntityType, TaxTreatment, double>>;
+  const struct {
+    bool keepsTexts;
+    Records records;
+  } cases[] = {
+      {false,
+       {{EntityType::dividend, TaxTreatment::taxable, 303.1},
+        {EntityType::dividend, TaxTreatment::taxDeferred, 50},
+        {EntityType::interest, TaxTreatment::taxable, 12}}},
+      {true,
+       {{EntityType::dividend, TaxTreatment::taxable, 100.1},
+        {EntityType::dividend, TaxTreatment::taxDeferred, 50},
+        {EntityType::dividend, TaxTreatment::unknown, 100.8},
+        {EntityType::dividend, TaxTreatment::taxable, 102.2},
+        {EntityType::interest, TaxTreatment::taxable, 12}}},
+  };
+  const auto texts = [] { return TaxableRecordTexts{.id = "flow", .name = "Flow"}; };
+  const DateTime time = DateTime::utc(2030, 6, 30);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keepsTexts);
+    params.keepsRecordTexts = c.keepsTexts;
+    TaxProcessorManager taxes(params);
+    TaxableBucketSlot slot;
+    taxes.consumeFlow(interest(10), time, texts, slot);
+    taxes.consumeFlow(dividend(100.1, TaxTreatment::taxable), time, texts, slot);
+    taxes.consumeFlow(interest(2), time, texts, slot);
+    // 10 % of the interest and the dividend so far.
+    EXPECT_NEAR(taxes.forYear(2030).previewSettlement(state, kTaxTime, false).totalLiability, 11.21, 1e-9);
+    taxes.consumeFlow(dividend(50, TaxTreatment::taxDeferred), time, texts, slot);
+    taxes.consumeFlow(dividend(100.8, TaxTreatment::unknown), time, texts, slot);
+    taxes.consumeFlow(dividend(102.2, TaxTreatment::taxable), time, texts, slot);
+    // 10 % of 12 of interest and 303.1 of counting dividends.
+    EXPECT_NEAR(taxes.forYear(2030).previewSettlement(state, kTaxTime, false).totalLiability, 31.51, 1e-9);
+
+    Records records;
+    for (const TaxableRecord& r : taxes.forYear(2030).records()) {
+      records.emplace_back(r.entityType, r.taxTreatment, r.amount);
+    }
+    ASSERT_EQ(records.size(), c.records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(std::get<0>(records[i]), std::get<0>(c.records[i]));
+      EXPECT_EQ(std::get<1>(records[i]), std::get<1>(c.records[i]));
+      EXPECT_NEAR(std::get<2>(records[i]), std::get<2>(c.records[i]), 1e-9);
+    }
+  }
+
+  params.keepsRecordTexts = false;
+  TaxableBucketSlot slot;
+  manager().consumeFlow(dividend(100, TaxTreatment::taxable), time, texts, slot);
+  settle();
+  manager().consumeFlow(dividend(1000, TaxTreatment::taxable), time, texts, slot);
+  const std::vector<TaxableRecord> settled = manager().forYear(2030).records();
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].amount, 100);
 }
 
 // Two keys that differ in one field alone keep their own buckets, whichever field it is and
