@@ -1,39 +1,31 @@
 #include "app/state/projection/legacy_value_estimate_provider.h"
 
 #include "app/reactive/ref.h"
-#include "app/services/built_in_data_folders.h"
+#include "app/state/projection/legacy_estimate_with_rule_packs.h"
 
 namespace kestrova::app {
 
 namespace {
 
-// A free coroutine: its frame owns its arguments, whatever becomes of the estimator object.
-QCoro::Task<engine::LegacyValueEstimate> estimateOnPool(workers::WorkerPool* pool, PlanProjectionRunPtr run,
-                                                        std::string rulePackFolder) {
-  // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
-  auto estimate = [run = std::move(run), rulePackFolder = std::move(rulePackFolder)] {
-    return engine::LegacyValueCalculator::estimate(*run, rulePackFolder);
-  };
-  QCoro::Task<engine::LegacyValueEstimate> estimating = pool->run(std::move(estimate));
-  co_return co_await std::move(estimating);
-}
-
 QCoro::Task<std::optional<engine::LegacyValueEstimate>> buildLegacyValueEstimate(reactive::Ref& ref,
                                                                                  const ProjectionRunKey& key) {
   const PlanProjectionRunPtr run = key.run;
   if (!run || !run->finalFinancialSnapshot) co_return std::nullopt;
-  const LegacyValueEstimator estimator = ref.read(legacyValueEstimatorProvider);
-  const std::optional<std::string> folder = co_await ref.watchFuture(taxRulePackBaseDirectoryProvider);
-  if (!folder) co_return std::nullopt;
-  QCoro::Task<engine::LegacyValueEstimate> estimating = estimator(run, *folder);
+  LegacyEstimateInFolder estimate = [estimator = ref.read(legacyValueEstimatorProvider), run](std::string folder) {
+    return estimator(run, std::move(folder));
+  };
+  QCoro::Task<std::optional<engine::LegacyValueEstimate>> estimating = estimateWithRulePacks(ref, std::move(estimate));
   co_return co_await std::move(estimating);
 }
 
 }  // namespace
 
 LegacyValueEstimator engineLegacyValueEstimator(workers::WorkerPool& pool) {
+  // The pool's task owns the work, whatever becomes of the estimator object.
   return [pool = &pool](PlanProjectionRunPtr run, std::string rulePackFolder) {
-    return estimateOnPool(pool, std::move(run), std::move(rulePackFolder));
+    return pool->run([run = std::move(run), rulePackFolder = std::move(rulePackFolder)] {
+      return engine::LegacyValueCalculator::estimate(*run, rulePackFolder);
+    });
   };
 }
 
