@@ -10,11 +10,13 @@
 #include <cmath>
 
 #include "ui/results/projection_table_scrolling.h"
+#include "ui/text/delayed_tool_tip.h"
 
 namespace kestrova::ui {
 namespace {
 
 constexpr int cellInset = 10;
+constexpr int headerToolTipDelayMs = 300;
 
 QColor withAlpha(QColor color, double alpha) {
   color.setAlphaF(static_cast<float>(alpha));
@@ -111,6 +113,10 @@ QHeaderView* makeHeaderPart(ProjectionTableModel* model, const ProjectionTableFo
   header->setMinimumSectionSize(1);
   header->setTextElideMode(Qt::ElideNone);
   header->setFocusPolicy(Qt::NoFocus);
+  showToolTipsAfter(*header->viewport(), headerToolTipDelayMs, [header](QPoint at) {
+    const int column = header->logicalIndexAt(at);
+    return column < 0 ? QString() : header->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+  });
   return header;
 }
 
