@@ -231,6 +231,7 @@ ProjectionTableBody::ProjectionTableBody(ProjectionTableModel* model, const Proj
         fonts, colors, [this] { return hoveredRow_; }, part));
     part->viewport()->installEventFilter(this);
   }
+  scrolling_->setFocusPolicy(Qt::StrongFocus);
   connect(scrolling_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ProjectionTableBody::offsetChanged);
   connect(model, &ProjectionTableModel::columnsSet, this, &ProjectionTableBody::relayout);
   relayout();
@@ -261,6 +262,12 @@ int ProjectionTableBody::offset() const {
 
 void ProjectionTableBody::setOffset(int offset) {
   scrolling_->horizontalScrollBar()->setValue(offset);
+}
+
+void ProjectionTableBody::setAccessibleTitle(const QString& title) {
+  setAccessibleName(title);
+  frozen_->setAccessibleName(title);
+  scrolling_->setAccessibleName(title);
 }
 
 void ProjectionTableBody::setHoveredRow(int row) {
