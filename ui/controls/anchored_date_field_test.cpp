@@ -297,10 +297,13 @@ TEST(AnchoredDateFieldTest, ADateCanBeTypedIntoThePickerThatOpensBesideTheField)
     ASSERT_NE(arrow, nullptr);
     EXPECT_FALSE(arrow->accessibleName().isEmpty()) << name;
   }
+  QTest::keyClick(typed, Qt::Key_PageUp);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2031, 6, 1)) << "Page Up moves the calendar a month back";
+  EXPECT_EQ(typed->text(), "2031-06-01");
   typed->selectAll();
   QTest::keyClicks(typed, "2041-13-01");
   EXPECT_FALSE(ok->isEnabled());
-  EXPECT_EQ(calendar->selectedDate(), QDate(2031, 7, 1));
+  EXPECT_EQ(calendar->selectedDate(), QDate(2031, 6, 1));
   typed->selectAll();
   QTest::keyClicks(typed, "2041-2-3");
   EXPECT_TRUE(ok->isEnabled());

@@ -1,5 +1,6 @@
 #include "ui/controls/date_picker_field.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -43,6 +44,28 @@ QDate typedDate(const QString& text, QDate first, QDate last) {
   const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-M-d"));
   return date.isValid() && date >= first && date <= last ? date : QDate();
 }
+
+// Keys that move through the calendar work from the date line too: Page Up and Page Down by a
+// month, Up and Down by a week. Left and Right stay with the text.
+class CalendarKeysFromText : public QObject {
+ public:
+  CalendarKeysFromText(QLineEdit& text, QCalendarWidget& calendar) : QObject(&text), calendar_(calendar) {
+    text.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    QKeyEvent forwarded(QEvent::KeyPress, key, static_cast<QKeyEvent*>(event)->modifiers());
+    QCoreApplication::sendEvent(calendar_.findChild<QAbstractItemView*>(), &forwarded);
+    return true;
+  }
+
+ private:
+  QCalendarWidget& calendar_;
+};
 
 // Below the field, or above it when the screen ends first, inside the screen.
 void placeBeside(QDialog& dialog, const QWidget& field) {
@@ -183,6 +206,7 @@ QDialog* openDatePicker(QWidget* parent, QDate initial, QDate first, QDate last,
     typed->setText(calendar->selectedDate().toString(Qt::ISODate));
     ok->setEnabled(true);
   });
+  new CalendarKeysFromText(*typed, *calendar);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
