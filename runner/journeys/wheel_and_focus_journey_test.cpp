@@ -17,6 +17,7 @@
 #include "app/reactive/provider_container.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
+#include "engine/state/income.h"
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
@@ -197,6 +198,53 @@ TEST(WheelAndFocusJourney, OpeningAPlanSettingsSectionPutsTheFocusInItAndKeepsTh
       },
       QStringLiteral("the focus in the new strategy's form"));
   EXPECT_EQ(openDraft(user)->name, name);
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+// An item dialog opens in its first field and Tab follows the form; a start date is typed into
+// the picker that opens beside its field, and the income starts on that day.
+TEST(WheelAndFocusJourney, AnItemDialogOpensInItsFirstFieldAndTakesATypedDate) {
+  Journey user(journeyDesktop());
+  user.start();
+  user.resizeWindow({800, 600});
+  importExampleHousehold(user);
+  user.click(planTile(user, QStringLiteral("Reference plan")));
+  user.press(QStringLiteral("Income & Expenses"));
+  user.waitFor(QStringLiteral("Income sources"));
+  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-incomes-add")));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Add Income")); }, QStringLiteral("the income dialog"));
+  auto* name = user.waitFor<QLineEdit>(QStringLiteral("Name"));
+  user.waitUntil([&] { return name->hasFocus(); }, QStringLiteral("the focus in the name"));
+  user.type(QStringLiteral("Consulting"));
+  user.key(Qt::Key_Tab);
+  QWidget* afterName = user.top()->focusWidget();
+  ASSERT_NE(afterName, nullptr);
+  EXPECT_NE(afterName->objectName(), QStringLiteral("plan-item-editor-close"));
+  EXPECT_GT(afterName->mapTo(user.top(), QPoint()).y() + afterName->mapTo(user.top(), QPoint()).x(),
+            name->mapTo(user.top(), QPoint()).y() + name->mapTo(user.top(), QPoint()).x())
+      << "Tab goes on past the name, as the form reads";
+  user.click(user.waitFor<QLineEdit>(QStringLiteral("Bi-Weekly amount")));
+  user.retype(QStringLiteral("1000"));
+
+  QWidget* startDate = user.top()->findChild<QWidget*>(QStringLiteral("Start date-picker"));
+  ASSERT_NE(startDate, nullptr);
+  user.click(startDate);
+  auto* typed = user.waitFor<QLineEdit>(QStringLiteral("Date"));
+  user.waitUntil([&] { return typed->hasFocus(); }, QStringLiteral("the focus in the typed date"));
+  const QRect field(startDate->mapToGlobal(QPoint()), startDate->size());
+  const QRect picker = typed->window()->frameGeometry();
+  EXPECT_TRUE(picker.top() >= field.bottom() || picker.bottom() <= field.top()) << "beside the field, not over it";
+  user.retype(QStringLiteral("2031-07-01"));
+  user.key(Qt::Key_Return);
+  user.waitUntil([&] { return startDate->property("text").toString() == QStringLiteral("2031-07-01"); },
+                 QStringLiteral("the typed start date in the field"));
+  saveItem(user, QStringLiteral("Income saved."));
+  const engine::IncomePtr added = openDraft(user)->incomes.back();
+  EXPECT_EQ(added->name, "Consulting");
+  ASSERT_TRUE(added->startDate.has_value());
+  EXPECT_EQ(added->startDate->year(), 2031);
+  EXPECT_EQ(added->startDate->month(), 7);
+  EXPECT_EQ(added->startDate->day(), 1);
   EXPECT_EQ(user.errorLog(), QString());
 }
 
