@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolTip>
 
 namespace kestrova::ui {
 namespace {
@@ -46,6 +48,44 @@ TEST(ProjectionFieldChartTest, TooltipComparesWithTheSavedPlanOnlyWhereItDiffers
   const auto& leader = chart.milestones()->badgeLayout().leaders.at(0);
   const QPointF yearOnPlot = chart.chart()->mapTo(&chart, chart.chart()->transform().toPixel({2031, 0}).toPoint());
   EXPECT_NEAR(leader.end.x(), yearOnPlot.x(), 1.0);
+}
+
+// Each badge and leader is its own widget with its key; a badge is read out as its event and
+// year, and its tooltip shows once the pointer has rested on it 300 ms, not the platform's 700.
+TEST(ProjectionFieldChartTest, BadgesAndLeadersHaveKeysNamesAndAQuickTooltip) {
+  const std::vector<engine::ProjectionPeriodSummary> draft = {yearOf(2030, 100'000), yearOf(2031, 150'000),
+                                                              yearOf(2032, 90'000)};
+  ProjectionFieldChart chart(AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5));
+  chart.resize(600, 400);
+  chart.setInput({.current = {.summaries = &draft},
+                  .mode = app::MoneyDisplayMode::futureMoney,
+                  .column = C::netWorth,
+                  .markers = {{.year = 2031, .label = "Retires", .description = "Ana retires"},
+                              {.year = 2031,
+                               .label = "Claims",
+                               .kind = app::ChartEventKind::socialSecurity,
+                               .description = "Ana claims Social Security"}}});
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+
+  auto* first = chart.findChild<QWidget*>(QStringLiteral("milestone-badge-0"));
+  auto* second = chart.findChild<QWidget*>(QStringLiteral("milestone-badge-1"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->accessibleName(), QStringLiteral("Ana retires 2031"));
+  EXPECT_EQ(second->accessibleName(), QStringLiteral("Ana claims Social Security 2031"));
+  auto* leader = chart.findChild<QWidget*>(QStringLiteral("milestone-leader-2031"));
+  ASSERT_NE(leader, nullptr);
+  EXPECT_TRUE(leader->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(chart.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^milestone-leader-"))).size(), 1);
+
+  QTest::mouseMove(first, first->rect().center());
+  QTest::qWait(150);
+  EXPECT_FALSE(QToolTip::isVisible());
+  QTest::qWait(250);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Ana retires 2031"));
+  QToolTip::hideText();
 }
 
 TEST(ProjectionFieldChartTest, AgiWithoutValuesShowsTheNoticeInsteadOfAChart) {

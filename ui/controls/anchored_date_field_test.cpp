@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "engine/base/errors.h"
 
@@ -263,6 +266,51 @@ TEST(AnchoredDateFieldTest, ThePickerOpensAtThePlanStartWhenNoDateIsSet) {
   dialog->accept();
   EXPECT_EQ(host.changes, (std::vector<Change>{{DateTime::utc(2032, 2, 29), std::nullopt}}));
   EXPECT_EQ(host.part<DateFieldBox>("picker")->text(), "2032-02-29");
+}
+
+// A date is typed as well as picked: the picker opens beside the field on the field's date with
+// its text selected, a typed date moves the calendar and Enter confirms it; text that is no date
+// in range cannot be confirmed. The calendar's arrows are named.
+TEST(AnchoredDateFieldTest, ADateCanBeTypedIntoThePickerThatOpensBesideTheField) {
+  Host host(linked(std::nullopt, DateTime::utc(2031, 7, 1)));
+  host.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+  QApplication::setActiveWindow(&host.window);
+  auto* box = host.part<DateFieldBox>("picker");
+  box->setFocus(Qt::MouseFocusReason);
+  box->click();
+  auto* dialog = host.window.findChild<QDialog*>("date-picker-dialog");
+  ASSERT_NE(dialog, nullptr);
+  auto* typed = dialog->findChild<QLineEdit*>("date-picker-text");
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->text(), "2031-07-01");
+  EXPECT_TRUE(typed->hasSelectedText());
+  const QRect field(box->mapToGlobal(QPoint()), box->size());
+  EXPECT_GT(dialog->frameGeometry().top(), field.bottom()) << "below the field";
+  EXPECT_LT(dialog->frameGeometry().top() - field.bottom(), 40);
+  EXPECT_EQ(dialog->frameGeometry().left(), field.left());
+
+  auto* calendar = dialog->findChild<QCalendarWidget*>("date-picker-calendar");
+  auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+    auto* arrow = calendar->findChild<QToolButton*>(name);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_FALSE(arrow->accessibleName().isEmpty()) << name;
+  }
+  QTest::keyClick(typed, Qt::Key_PageUp);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2031, 6, 1)) << "Page Up moves the calendar a month back";
+  EXPECT_EQ(typed->text(), "2031-06-01");
+  typed->selectAll();
+  QTest::keyClicks(typed, "2041-13-01");
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_EQ(calendar->selectedDate(), QDate(2031, 6, 1));
+  typed->selectAll();
+  QTest::keyClicks(typed, "2041-2-3");
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_EQ(calendar->selectedDate(), QDate(2041, 2, 3));
+  EXPECT_EQ(typed->text(), "2041-2-3") << "the typed text stays as typed";
+  QTest::keyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(host.changes, (std::vector<Change>{{DateTime::utc(2041, 2, 3), std::nullopt}}));
 }
 
 TEST(AnchoredDateFieldTest, AnEchoLeavesFocusAndPartsInPlace) {

@@ -2,10 +2,12 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ui/controls/clickable_area.h"
 #include "ui/controls/icon_glyph.h"
+#include "ui/controls/reading_order.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/icons.h"
@@ -167,14 +169,27 @@ void CollapsibleSection::toggle() {
   if (options_.onExpandedChanged) options_.onExpandedChanged(next);
 }
 
+QWidget* CollapsibleSection::focusAfterRebuild(const QString& focusedKey, bool opened, QWidget* child) const {
+  // Opened: the first field of what opened. Otherwise the control the user was on, in its new
+  // card, or the toggle.
+  if (opened && child) {
+    const std::vector<QWidget*> fields = tabStopsInReadingOrder(child);
+    if (!fields.empty()) return fields.front();
+  } else if (!focusedKey.isEmpty()) {
+    for (QWidget* same : card_->findChildren<QWidget*>(focusedKey)) {
+      if (same->isVisible() && same->isEnabled() && (same->focusPolicy() & Qt::TabFocus)) return same;
+    }
+  }
+  return card_->findChild<QPushButton*>(QStringLiteral("collapsible-section-toggle"));
+}
+
 void CollapsibleSection::rebuild() {
   const bool expanded = isExpanded();
-  if (card_) {
-    // The old card may be the one whose click got here: it goes once that event is over.
-    card_->hide();
-    card_->setParent(nullptr);
-    card_->deleteLater();
-  }
+  const bool opened = expanded && builtExpanded_ == false;
+  builtExpanded_ = expanded;
+  QPointer<AppCard> old = card_;
+  QWidget* const focus = window()->focusWidget();
+  const bool focusInside = old && focus && old->isAncestorOf(focus);
   auto* trailing = new QWidget;
   auto* row = new QHBoxLayout(trailing);
   row->setContentsMargins(0, 0, 0, 0);
@@ -188,15 +203,27 @@ void CollapsibleSection::rebuild() {
   toggleButton->setAccessibleName(toggleText);
   connect(toggleButton, &QPushButton::clicked, this, &CollapsibleSection::toggle);
   row->addWidget(toggleButton);
+  QWidget* const child = expanded && options_.child ? options_.child() : nullptr;
   card_ = new AppCard({.title = options_.title,
                        .subtitle = expanded ? options_.subtitle : std::nullopt,
                        .trailing = trailing,
-                       .child = expanded && options_.child ? options_.child() : nullptr,
+                       .child = child,
                        .padding = options_.padding,
                        .collapsedSummary = expanded ? std::nullopt : std::optional(options_.collapsedSummary),
                        .onHeaderTap = [this] { toggle(); }},
                       this);
   layout()->addWidget(card_);
+  if (!old) return;
+  if (focusInside) {
+    // Hiding the focused card would hand the focus to the next widget of Qt's chain, far up the
+    // page, and scroll there: the focus goes into the new card first, where the user looks.
+    card_->show();
+    focusAfterRebuild(focus->objectName(), opened, child)->setFocus(Qt::OtherFocusReason);
+  }
+  // The old card may be the one whose click got here: it goes once that event is over.
+  old->hide();
+  old->setParent(nullptr);
+  old->deleteLater();
 }
 
 }  // namespace kestrova::ui

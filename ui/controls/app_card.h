@@ -92,9 +92,11 @@ class CollapsibleSection : public QWidget {
 
  private:
   void rebuild();
+  QWidget* focusAfterRebuild(const QString& focusedKey, bool opened, QWidget* child) const;
 
   CollapsibleSectionOptions options_;
   std::optional<bool> ownExpanded_;
+  std::optional<bool> builtExpanded_;
   QPointer<AppCard> card_;
 };
 

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/app_card.h"
@@ -98,6 +101,82 @@ TEST(CollapsibleSectionTest, ControlledSectionStaysAsTheHostSays) {
   section.show();
   const QStringList faults = testing::controlsWithoutNameOrKey(&section);
   EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A page with a name field at its top and, far below, a section opened and closed by its button
+// and one with a host-held "+ Add" in its header.
+class SectionFocusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    name_ = new QLineEdit(QStringLiteral("Retirement at 62"), content);
+    layout->addWidget(name_);
+    auto* gap = new QWidget(content);
+    gap->setFixedHeight(900);
+    layout->addWidget(gap);
+    section_ = new CollapsibleSection({.title = QStringLiteral("Social Security"),
+                                       .collapsedSummary = QStringLiteral("2 claims"),
+                                       .child =
+                                           [] {
+                                             auto* body = new QWidget;
+                                             auto* rows = new QVBoxLayout(body);
+                                             rows->addWidget(new QLabel(QStringLiteral("Claim age")));
+                                             auto* age = new QLineEdit(body);
+                                             age->setObjectName(QStringLiteral("claim-age"));
+                                             rows->addWidget(age);
+                                             return body;
+                                           },
+                                       .action =
+                                           [] {
+                                             auto* add = new QPushButton(QStringLiteral("+ Add"));
+                                             add->setObjectName(QStringLiteral("add-claim"));
+                                             return add;
+                                           }},
+                                      content);
+    layout->addWidget(section_);
+    layout->addSpacing(900);
+    page_.setWidget(content);
+    page_.setWidgetResizable(true);
+    page_.resize(500, 400);
+    page_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page_));
+    page_.ensureWidgetVisible(section_, 0, 150);
+    scrolled_ = page_.verticalScrollBar()->value();
+    ASSERT_GT(scrolled_, 0);
+  }
+
+  QPushButton* button(const QString& key) const { return section_->findChild<QPushButton*>(key); }
+  QWidget* focused() const { return page_.focusWidget(); }
+
+  QScrollArea page_;
+  QLineEdit* name_ = nullptr;
+  CollapsibleSection* section_ = nullptr;
+  int scrolled_ = 0;
+};
+
+TEST_F(SectionFocusTest, OpeningPutsTheFocusInTheFirstFieldAndClosingOnTheToggleWithoutScrolling) {
+  button(QStringLiteral("collapsible-section-toggle"))->setFocus(Qt::MouseFocusReason);
+  QTest::mouseClick(button(QStringLiteral("collapsible-section-toggle")), Qt::LeftButton);
+  ASSERT_TRUE(section_->isExpanded());
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->objectName(), QStringLiteral("claim-age"));
+  EXPECT_EQ(page_.verticalScrollBar()->value(), scrolled_);
+
+  QTest::mouseClick(button(QStringLiteral("collapsible-section-toggle")), Qt::LeftButton);
+  ASSERT_FALSE(section_->isExpanded());
+  EXPECT_EQ(focused(), button(QStringLiteral("collapsible-section-toggle")));
+  EXPECT_EQ(page_.verticalScrollBar()->value(), scrolled_);
+  EXPECT_EQ(name_->text(), QStringLiteral("Retirement at 62"));
+}
+
+TEST_F(SectionFocusTest, AHeaderButtonKeepsTheFocusWhenTheHostRebuildsTheOpenSection) {
+  section_->setHostExpanded(true);
+  button(QStringLiteral("add-claim"))->setFocus(Qt::MouseFocusReason);
+  section_->setHostExpanded(true);
+  EXPECT_EQ(focused(), button(QStringLiteral("add-claim")));
+  EXPECT_NE(focused(), name_);
+  EXPECT_EQ(page_.verticalScrollBar()->value(), scrolled_);
 }
 
 // The hint's icon and the table's row menus are read out by what they stand for.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/controls/reading_order.h"
 #include "ui/dialogs/dialog_answer.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
@@ -20,6 +21,17 @@ namespace {
 
 constexpr int maxDialogWidth = 920;
 constexpr double maxDialogHeightShare = 0.85;
+
+// Tab follows the form as it reads, whatever order its parts were made in.
+class ItemEditorDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    return moveFocusInReadingOrder(this, next) || QDialog::focusNextPrevChild(next);
+  }
+};
 
 QToolButton* closeButton(QDialog* dialog) {
   auto* close = new QToolButton(dialog);
@@ -33,7 +45,7 @@ QToolButton* closeButton(QDialog* dialog) {
 }
 
 QDialog* buildDialog(QWidget* parent, QWidget* form, const QString& title) {
-  auto* dialog = new QDialog(parent ? parent->window() : nullptr);
+  auto* dialog = new ItemEditorDialog(parent ? parent->window() : nullptr);
   dialog->setObjectName(QString::fromUtf8(planItemEditorDialogKey));
   dialog->setWindowTitle(title);
   dialog->setAccessibleName(title);
@@ -88,7 +100,13 @@ QCoro::Task<> showPlanItemEditorDialog(QWidget* parent, QWidget* form, const QSt
   QDialog* dialog = buildDialog(parent, form, planItemEditorTitle(itemLabel, itemName));
   detail::DialogEnd end(dialog, {});
   dialog->activateWindow();
-  dialog->setFocus(Qt::ActiveWindowFocusReason);
+  // The form's first field has the keyboard, ready for typing.
+  const std::vector<QWidget*> fields = tabStopsInReadingOrder(form);
+  if (fields.empty()) {
+    dialog->setFocus(Qt::ActiveWindowFocusReason);
+  } else {
+    fields.front()->setFocus(Qt::ActiveWindowFocusReason);
+  }
   return awaitDialogEnd(std::move(end));
 }
 

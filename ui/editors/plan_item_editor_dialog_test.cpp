@@ -40,6 +40,38 @@ class PlanItemEditorDialogTest : public ::testing::Test {
   QWidget window_;
 };
 
+// The form's fields made in another order than they read, as forms built in parts are.
+QWidget* formMadeOutOfOrder() {
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  auto* frequency = new QLineEdit(form);
+  frequency->setObjectName(QStringLiteral("frequency"));
+  auto* amount = new QLineEdit(form);
+  amount->setObjectName(QStringLiteral("amount"));
+  auto* name = new QLineEdit(form);
+  name->setObjectName(QStringLiteral("name"));
+  column->addWidget(name);
+  column->addWidget(amount);
+  column->addWidget(frequency);
+  return form;
+}
+
+TEST_F(PlanItemEditorDialogTest, OpensInTheFirstFieldAndTabsInReadingOrder) {
+  Awaited<void> shown(showPlanItemEditorDialog(&window_, formMadeOutOfOrder(), QStringLiteral("Income"), {}));
+  QDialog* dialog = modalDialog(QString::fromUtf8(planItemEditorDialogKey));
+  ASSERT_NE(dialog, nullptr);
+  QApplication::setActiveWindow(dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  QStringList visited{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(visited, (QStringList{"name", "amount", "frequency", "plan-item-editor-close"}));
+  dialog->reject();
+  EXPECT_TRUE(shown.endsWithin());
+}
+
 TEST_F(PlanItemEditorDialogTest, TitlesNameTheKindAndTheEditedItem) {
   struct Case {
     QString label;

@@ -16,6 +16,7 @@
 #include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/clickable_area.h"
+#include "ui/controls/reading_order.h"
 #include "ui/controls/widget_discard.h"
 #include "ui/editors/roth_conversion_strategy_form.h"
 #include "ui/editors/roth_strategies.h"
@@ -278,6 +279,14 @@ void RothConversionCard::showRow(QWidget* content, const engine::RothConversionS
       content);
   form->setObjectName(QStringLiteral("inline-roth-editor-") + id);
   content->layout()->addWidget(form);
+  if (focusOnOpen_ == strategy->strategyId) {
+    focusOnOpen_.reset();
+    // Once the new row shows.
+    QTimer::singleShot(0, form, [form] {
+      const std::vector<QWidget*> fields = tabStopsInReadingOrder(form);
+      if (!fields.empty()) fields.front()->setFocus(Qt::OtherFocusReason);
+    });
+  }
 }
 
 void RothConversionCard::update(Strategies strategies) {
@@ -303,6 +312,7 @@ void RothConversionCard::addStrategy() {
   if (!strategy) return;
   Strategies strategies = plan->rothConversionStrategies;
   strategies.push_back(strategy);
+  focusOnOpen_ = strategy->strategyId;
   update(std::move(strategies));
   container_.notifier(app::rothConversionExpansionProvider(planId_))->expand(strategy->strategyId);
 }

@@ -55,6 +55,8 @@ class RothConversionCard : public QWidget {
   bool syncQueued_ = false;
   engine::FinancialPlanPtr plan_;
   std::optional<std::set<std::string>> dragSnapshot_;
+  // The strategy just added, whose form takes the focus once it opens.
+  std::optional<std::string> focusOnOpen_;
   CollapsibleSection* section_ = nullptr;
   QPointer<QLabel> prerequisite_;
   QPointer<QLabel> empty_;

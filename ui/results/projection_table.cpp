@@ -10,11 +10,13 @@
 #include <cmath>
 
 #include "ui/results/projection_table_scrolling.h"
+#include "ui/text/delayed_tool_tip.h"
 
 namespace kestrova::ui {
 namespace {
 
 constexpr int cellInset = 10;
+constexpr int headerToolTipDelayMs = 300;
 
 QColor withAlpha(QColor color, double alpha) {
   color.setAlphaF(static_cast<float>(alpha));
@@ -111,6 +113,10 @@ QHeaderView* makeHeaderPart(ProjectionTableModel* model, const ProjectionTableFo
   header->setMinimumSectionSize(1);
   header->setTextElideMode(Qt::ElideNone);
   header->setFocusPolicy(Qt::NoFocus);
+  showToolTipsAfter(*header->viewport(), headerToolTipDelayMs, [header](QPoint at) {
+    const int column = header->logicalIndexAt(at);
+    return column < 0 ? QString() : header->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+  });
   return header;
 }
 
@@ -225,6 +231,7 @@ ProjectionTableBody::ProjectionTableBody(ProjectionTableModel* model, const Proj
         fonts, colors, [this] { return hoveredRow_; }, part));
     part->viewport()->installEventFilter(this);
   }
+  scrolling_->setFocusPolicy(Qt::StrongFocus);
   connect(scrolling_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ProjectionTableBody::offsetChanged);
   connect(model, &ProjectionTableModel::columnsSet, this, &ProjectionTableBody::relayout);
   relayout();
@@ -255,6 +262,12 @@ int ProjectionTableBody::offset() const {
 
 void ProjectionTableBody::setOffset(int offset) {
   scrolling_->horizontalScrollBar()->setValue(offset);
+}
+
+void ProjectionTableBody::setAccessibleTitle(const QString& title) {
+  setAccessibleName(title);
+  frozen_->setAccessibleName(title);
+  scrolling_->setAccessibleName(title);
 }
 
 void ProjectionTableBody::setHoveredRow(int row) {

@@ -69,6 +69,9 @@ class ProjectionTableBody : public QWidget {
   QTableView* scrollingPart() const { return scrolling_; }
   int offset() const;
   void setOffset(int offset);
+  // The table's name for assistive technology. Tab stops at its columns that scroll sideways,
+  // where Left and Right move along a row.
+  void setAccessibleTitle(const QString& title);
   // The row under the pointer in either part, or -1; both parts highlight it.
   int hoveredRow() const { return hoveredRow_; }
 

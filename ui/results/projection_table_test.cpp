@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace kestrova::ui {
@@ -55,6 +59,36 @@ struct TableFixture : testing::Test {
     QApplication::processEvents();
   }
 };
+
+// A header's tooltip shows once the pointer has rested 300 ms, not the platform's 700.
+TEST_F(TableFixture, AHeaderTooltipShowsAfter300Milliseconds) {
+  QHeaderView* part = header->frozenPart();
+  const int column = part->logicalIndexAt(5);
+  ASSERT_GE(column, 0);
+  const QString tip = model.headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+  ASSERT_FALSE(tip.isEmpty());
+  QTest::mouseMove(part->viewport(), QPoint(5, 5));
+  QTest::qWait(150);
+  EXPECT_FALSE(QToolTip::isVisible());
+  QTest::qWait(250);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), tip);
+  QToolTip::hideText();
+}
+
+// Tab reaches the rows, named as the table, where the keys move along them.
+TEST_F(TableFixture, TabReachesTheRows) {
+  auto* before = new QLineEdit(&page);
+  static_cast<QVBoxLayout*>(page.layout())->insertWidget(0, before);
+  body->setAccessibleTitle(QStringLiteral("Year-by-Year Projection"));
+  before->show();
+  QApplication::setActiveWindow(&page);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), body->scrollingPart());
+  EXPECT_EQ(body->scrollingPart()->accessibleName(), QStringLiteral("Year-by-Year Projection"));
+}
 
 TEST_F(TableFixture, ARowWithASecondLineIsTallerInBothParts) {
   for (QTableView* part : {body->frozenPart(), body->scrollingPart()}) {

@@ -583,6 +583,7 @@ void ResultsPanel::showTable() {
   headerSlot->setFixedHeight(header_->height());
   tableLayout->addWidget(headerSlot);
   body_ = new ProjectionTableBody(&model_, fonts_, colors, theme_.fontScale, table);
+  body_->setAccessibleTitle(QStringLiteral("Year-by-Year Projection"));
   tableLayout->addWidget(body_);
   auto* barSlot = new QWidget(table);
   barSlot->setFixedHeight(tableScrollBar_->sizeHint().height());

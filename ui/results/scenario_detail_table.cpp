@@ -105,6 +105,7 @@ void ScenarioDetailTable::showTable(bool expanded) {
   auto* header = new ProjectionTableHeader(&model_, fonts_, theme_.fontScale, partsParent);
   header->setObjectName(QStringLiteral("scenario-detail-table-header"));
   body_ = new ProjectionTableBody(&model_, fonts_, ProjectionTableColors::of(theme_), theme_.fontScale, table_);
+  body_->setAccessibleTitle(tableTitle);
   auto* bar = new QScrollBar(Qt::Horizontal, partsParent);
   bar->setObjectName(QStringLiteral("scenario-detail-table-scroll-bar"));
   new ProjectionTableScrollSyncer(header, body_, bar, table_);

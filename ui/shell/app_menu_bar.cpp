@@ -1,6 +1,7 @@
 #include "ui/shell/app_menu_bar.h"
 
 #include <QMenuBar>
+#include <QShortcut>
 
 #include "ui/text/texts.h"
 
@@ -20,8 +21,9 @@ QAction* addItem(QMenu* menu, const char* key, const QString& text, const std::f
   return item;
 }
 
+// The title's first letter is its mnemonic: Alt and the letter open the menu.
 QMenu* addMenu(QMenuBar* bar, const char* key, const QString& title) {
-  QMenu* menu = bar->addMenu(title);
+  QMenu* menu = bar->addMenu(QLatin1Char('&') + title);
   menu->setObjectName(QString::fromUtf8(key));
   return menu;
 }
@@ -53,6 +55,14 @@ QMenuBar* buildAppMenuBar(const AppMenuActions& actions) {
   // "&&" shows one "&": a single one would mark a mnemonic.
   addItem(help, "menu-help-faq", appName + QStringLiteral(" Help && FAQ"), actions.openHelp);
   addItem(help, "menu-whats-new", QStringLiteral("What's New in ") + appName, actions.openWhatsNew);
+
+  // F10 opens the first menu, as on the desktops of this platform.
+  auto* openFirstMenu = new QShortcut(QKeySequence(Qt::Key_F10), bar);
+  openFirstMenu->setObjectName(QStringLiteral("menu-bar-open"));
+  openFirstMenu->setContext(Qt::WindowShortcut);
+  QObject::connect(openFirstMenu, &QShortcut::activated, bar, [bar] {
+    if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().front());
+  });
   return bar;
 }
 

@@ -5,6 +5,7 @@
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -47,7 +48,8 @@ std::vector<QAction*> itemsOf(const QMenuBar& bar) {
 std::vector<MenuItem> shown(const QMenuBar& bar) {
   std::vector<MenuItem> items;
   for (const QAction* menuAction : bar.actions()) {
-    const QString menu = menuAction->text();
+    // The title's mnemonic mark is not shown.
+    const QString menu = QString(menuAction->text()).remove(QLatin1Char('&'));
     for (const QAction* item : menuAction->menu()->actions()) {
       if (item->isSeparator()) {
         items.push_back({menu, QStringLiteral("---"), {}});
@@ -95,6 +97,26 @@ TEST(AppMenuBarTest, MenusHoldTheirItemsInOrderAndEachItemRunsItsOwnAction) {
                                                 "exportData",      "importData", "openDashboard",
                                                 "openSettings",    "openHelp",   "openWhatsNew"};
   EXPECT_EQ(ran, everyAction);
+}
+
+// The keyboard opens the menus: each title's first letter is its mnemonic, and F10 opens the first.
+TEST(AppMenuBarTest, TheKeyboardOpensTheMenus) {
+  QMainWindow window;
+  auto* bar = buildAppMenuBar({});
+  window.setMenuBar(bar);
+  window.resize(400, 300);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QStringList titles;
+  for (const QAction* menu : bar->actions()) titles << menu->text();
+  EXPECT_EQ(titles, (QStringList{"&Kestrova", "&File", "&Help"}));
+
+  QTest::keyClick(&window, Qt::Key_F10);
+  EXPECT_EQ(bar->activeAction(), bar->actions().front());
+  QMenu* first = bar->actions().front()->menu();
+  EXPECT_TRUE(QTest::qWaitFor([first] { return first->isVisible(); }));
+  first->close();
 }
 
 // The app's root with accepted terms, its menu bar kept as the window would keep it.

@@ -15,6 +15,7 @@
 #include "app/state/settings/global_settings_provider.h"
 #include "ui/controls/check_for_app_updates.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/controls/wheel_needs_focus.h"
 #include "ui/dialogs/backup_actions.h"
 #include "ui/shell/account_button.h"
 #include "ui/shell/app_menu_bar.h"
@@ -41,6 +42,7 @@ AppRoot::AppRoot(QApplication& application, AppRootOptions options, QWidget* par
     }));
     return;
   }
+  keepWheelForFocusedValues(application_);
   if (!options_.appearance) {
     appearanceSubscription_ =
         options_.container->listen(app::appearanceProvider, [this](const auto&, const auto&) { applyTheme(); });
