@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <algorithm>
 
 namespace kestrova::ui {
@@ -35,15 +36,66 @@ QPainterPath linePath(const ChartSeries& series, const ChartTransform& transform
 
 }  // namespace
 
-ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), transition_(new QVariantAnimation(this)) {
   setMouseTracking(true);
   setMinimumHeight(120);
+  // None until a transition is asked for.
+  transition_->setDuration(0);
+  transition_->setStartValue(0.0);
+  transition_->setEndValue(1.0);
+  connect(transition_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& progress) { drawAt(progress.toDouble()); });
+}
+
+void ChartWidget::setTransitionDuration(int milliseconds) {
+  transition_->setDuration(std::max(milliseconds, 0));
 }
 
 void ChartWidget::setContent(ChartContent content) {
+  // Only points that have a counterpart can travel; anything else is drawn at once.
+  const bool travels =
+      transition_->duration() > 0 && isVisible() && sameShape(drawn_, content) && !samePlace(drawn_, content);
+  transition_->stop();
   content_ = std::move(content);
   touched_.reset();
   touchedValue_.reset();
+  if (travels) {
+    from_ = drawn_;
+    transition_->start();
+  }
+  drawAt(travels ? 0.0 : 1.0);
+}
+
+bool ChartWidget::sameShape(const ChartContent& a, const ChartContent& b) {
+  if (a.series.size() != b.series.size()) return false;
+  for (size_t i = 0; i < a.series.size(); ++i) {
+    if (a.series[i].points.size() != b.series[i].points.size()) return false;
+  }
+  return true;
+}
+
+bool ChartWidget::samePlace(const ChartContent& a, const ChartContent& b) {
+  if (a.x != b.x || a.y != b.y) return false;
+  for (size_t i = 0; i < a.series.size(); ++i) {
+    if (a.series[i].points != b.series[i].points) return false;
+  }
+  return true;
+}
+
+void ChartWidget::drawAt(double progress) {
+  drawn_ = content_;
+  if (progress < 1) {
+    const auto lerp = [progress](double from, double to) { return from + (to - from) * progress; };
+    drawn_.x = {lerp(from_.x.min, content_.x.min), lerp(from_.x.max, content_.x.max)};
+    drawn_.y = {lerp(from_.y.min, content_.y.min), lerp(from_.y.max, content_.y.max)};
+    for (size_t i = 0; i < drawn_.series.size(); ++i) {
+      std::vector<QPointF>& points = drawn_.series[i].points;
+      const std::vector<QPointF>& from = from_.series[i].points;
+      for (size_t j = 0; j < points.size(); ++j) {
+        points[j] = {lerp(from[j].x(), points[j].x()), lerp(from[j].y(), points[j].y())};
+      }
+    }
+  }
   update();
 }
 
@@ -54,73 +106,75 @@ ChartTransform ChartWidget::transform() const {
 void ChartWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const ChartTransform transform = this->transform();
+  // What the chart stands at now, on its way to the content while a transition runs.
+  const ChartContent& shown = drawn_;
+  const ChartTransform transform{chartPlotArea(QSizeF(size())), shown.x, shown.y};
   const QRectF plot = transform.plot;
   QFont labelFont = font();
   labelFont.setPixelSize(labelPixelSize);
   painter.setFont(labelFont);
 
-  const double valueInterval = chartValueLabelInterval(content_.y);
-  for (double value : chartValueTicks(content_.y, valueInterval)) {
+  const double valueInterval = chartValueLabelInterval(shown.y);
+  for (double value : chartValueTicks(shown.y, valueInterval)) {
     const double y = transform.yToPixel(value);
-    painter.setPen(QPen(faded(content_.gridColor, 0.5), 1));
+    painter.setPen(QPen(faded(shown.gridColor, 0.5), 1));
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    if (!content_.leftLabel) continue;
-    painter.setPen(content_.labelColor);
+    if (!shown.leftLabel) continue;
+    painter.setPen(shown.labelColor);
     painter.drawText(QRectF(0, y - 8, plot.left() - labelGap, 16), Qt::AlignRight | Qt::AlignVCenter,
-                     content_.leftLabel(value));
+                     shown.leftLabel(value));
   }
   const std::vector<double> bottomTicks =
-      content_.bottomTicks.empty() ? chartYearTicks(content_.x, content_.xLabelInterval) : content_.bottomTicks;
-  painter.setPen(QPen(faded(content_.gridColor, 0.25), 1));
+      shown.bottomTicks.empty() ? chartYearTicks(shown.x, shown.xLabelInterval) : shown.bottomTicks;
+  painter.setPen(QPen(faded(shown.gridColor, 0.25), 1));
   for (double year : bottomTicks) {
     const double x = transform.xToPixel(year);
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
-  if (content_.bottomLabel) {
+  if (shown.bottomLabel) {
     // Each label centred under its tick, kept inside the chart, and left out where it would run
     // into its neighbour.
     const QFontMetricsF metrics(labelFont);
     std::vector<QString> texts;
     std::vector<std::pair<double, double>> extents;
     for (double year : bottomTicks) {
-      texts.push_back(content_.bottomLabel(year));
+      texts.push_back(shown.bottomLabel(year));
       const double textWidth = metrics.horizontalAdvance(texts.back()) + labelGap;
       const double left = std::clamp(transform.xToPixel(year) - textWidth / 2, 0.0, std::max(0.0, width() - textWidth));
       extents.emplace_back(left, left + textWidth);
     }
-    painter.setPen(content_.labelColor);
+    painter.setPen(shown.labelColor);
     for (size_t i : chartLabelsThatFit(extents)) {
       const QRectF box(extents[i].first, plot.bottom() + 3, extents[i].second - extents[i].first,
                        chartBottomAxisHeight - 3);
       painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, texts[i]);
     }
   }
-  QPen markerPen(content_.gridColor, 1);
+  QPen markerPen(shown.gridColor, 1);
   markerPen.setDashPattern({4, 4});
   painter.setPen(markerPen);
-  for (double year : content_.verticalLines) {
+  for (double year : shown.verticalLines) {
     const double x = transform.xToPixel(year);
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
 
   painter.save();
   painter.setClipRect(plot.adjusted(-3, -3, 3, 3));
-  if (content_.bandColor && content_.series.size() >= 2) {
+  if (shown.bandColor && shown.series.size() >= 2) {
     QPolygonF band;
-    for (const QPointF& point : content_.series[0].points) band << transform.toPixel(point);
-    const auto& upper = content_.series[1].points;
+    for (const QPointF& point : shown.series[0].points) band << transform.toPixel(point);
+    const auto& upper = shown.series[1].points;
     for (auto point = upper.rbegin(); point != upper.rend(); ++point) band << transform.toPixel(*point);
     QPainterPath area;
     area.addPolygon(band);
     area.closeSubpath();
-    painter.fillPath(area, *content_.bandColor);
+    painter.fillPath(area, *shown.bandColor);
   }
-  for (const auto& series : content_.series) {
+  for (const auto& series : shown.series) {
     const QPainterPath path = linePath(series, transform);
     if (series.areaColor && series.points.size() > 1) {
       QPainterPath area = path;
-      const double floor = transform.yToPixel(content_.y.min);
+      const double floor = transform.yToPixel(shown.y.min);
       area.lineTo(transform.xToPixel(series.points.back().x()), floor);
       area.lineTo(transform.xToPixel(series.points.front().x()), floor);
       area.closeSubpath();

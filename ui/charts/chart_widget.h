@@ -10,10 +10,13 @@
 
 #include "ui/charts/chart_geometry.h"
 
+class QVariantAnimation;
+
 // The one chart widget of the app: line series over a fixed plot area, straight or curved
 // without overshoot, solid or dashed, with an optional tinted area below; grid lines, dashed
 // vertical marker lines, axis labels from label builders, and a tooltip for the point of the
-// top series nearest the pointer. It draws the same frame at once: there is nothing to wait for under tests.
+// top series nearest the pointer. Unless it is given a transition, it draws the same frame at
+// once: there is nothing to wait for under tests.
 namespace kestrova::ui {
 
 struct ChartSeries {
@@ -59,8 +62,14 @@ class ChartWidget : public QWidget {
  public:
   explicit ChartWidget(QWidget* parent = nullptr);
 
+  // With a duration above 0, new content whose series have as many points as those shown
+  // moves there linearly over that time: each point and both ranges; other changes draw at once.
+  void setTransitionDuration(int milliseconds);
   void setContent(ChartContent content);
   const ChartContent& content() const { return content_; }
+  // What is drawn now: the content, or a step on the way to it.
+  const ChartContent& drawn() const { return drawn_; }
+  QVariantAnimation* transition() const { return transition_; }
   ChartTransform transform() const;
   // The index of the top series' point under the pointer, or none.
   std::optional<size_t> touchedPoint() const { return touched_; }
@@ -75,10 +84,18 @@ class ChartWidget : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  static bool sameShape(const ChartContent& a, const ChartContent& b);
+  // Of two contents of the same shape: every point and both ranges alike.
+  static bool samePlace(const ChartContent& a, const ChartContent& b);
+  void drawAt(double progress);
   void paintTooltip(QPainter& painter, const ChartTransform& transform) const;
   std::optional<QPointF> pointUnder(double pointerX) const;
 
   ChartContent content_;
+  ChartContent drawn_;
+  // Where a running transition started.
+  ChartContent from_;
+  QVariantAnimation* transition_;
   std::optional<size_t> touched_;
   std::optional<QPointF> touchedValue_;
 };

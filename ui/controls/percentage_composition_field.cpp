@@ -40,7 +40,7 @@ class RoleIcon : public QLabel {
   }
 
  private:
-  IconName name_ = IconName::checkCircleFilled;
+  IconName name_ = IconName::checkCircleOutline;
 };
 
 QString pointsText(double points) {
@@ -222,7 +222,8 @@ void PercentageCompositionField::refreshTotal() {
     label->style()->unpolish(label);
     label->style()->polish(label);
   }
-  static_cast<RoleIcon*>(totalIcon_)->setIconName(complete ? IconName::checkCircleFilled : IconName::error);
+  totalIconName_ = complete ? IconName::checkCircleOutline : IconName::error;
+  static_cast<RoleIcon*>(totalIcon_)->setIconName(totalIconName_);
   warning_->setVisible(!complete);
 }
 

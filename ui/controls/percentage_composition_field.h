@@ -12,6 +12,7 @@
 #include "engine/base/ordered_map.h"
 #include "ui/controls/percentage_text_field.h"
 #include "ui/controls/text_controller.h"
+#include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 
@@ -53,6 +54,8 @@ class PercentageCompositionField : public QWidget {
   PercentageTextField* field(const std::string& key) const;
   QLabel* totalLabel() const { return total_; }
   QLabel* warningLabel() const { return warning_; }
+  // A check-circle outline beside a complete total, an error outline beside another.
+  IconName totalIcon() const { return totalIconName_; }
 
  private:
   struct Row;
@@ -69,6 +72,7 @@ class PercentageCompositionField : public QWidget {
   bool removingRows_ = false;
   QWidget* rowsArea_;
   QLabel* totalIcon_;
+  IconName totalIconName_ = IconName::checkCircleOutline;
   QLabel* total_;
   QLabel* warning_;
 };

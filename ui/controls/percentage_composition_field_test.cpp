@@ -131,6 +131,7 @@ TEST(PercentageCompositionFieldTest, TheTotalIsCompleteWithinTheTolerance) {
     Host host({{"stock", 60}, {"bond", 30}, {"cash", c.cash}});
     EXPECT_EQ(host.field->totalLabel()->text(), c.total);
     EXPECT_EQ(host.field->totalLabel()->property("textRole").toString(), c.complete ? "muted" : "error");
+    EXPECT_EQ(host.field->totalIcon(), c.complete ? IconName::checkCircleOutline : IconName::error);
     EXPECT_EQ(host.field->warningLabel()->isVisibleTo(&host.window), !c.complete);
     EXPECT_EQ(host.field->warningLabel()->text(), "Adjust weights to total 100%.");
   }

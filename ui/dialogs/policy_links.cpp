@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include "app/services/app_error_log.h"
 #include "ui/text/plain_label.h"
 #include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
@@ -76,7 +77,8 @@ void openPolicyLink(QWidget* context, const QUrl& url) {
   bool opened = false;
   try {
     opened = linkOpener()(url);
-  } catch (const std::exception&) {
+  } catch (...) {
+    app::reportUnexpectedError("Open information in browser", std::current_exception());
     opened = false;
   }
   if (!opened && context) showCopyAddressDialog(context, url);

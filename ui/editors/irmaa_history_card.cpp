@@ -16,6 +16,7 @@
 #include "ui/text/plain_label.h"
 #include "ui/text/plain_text.h"
 #include "ui/theme/design_scale.h"
+#include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 
@@ -182,9 +183,9 @@ QWidget* IrmaaHistoryCard::rowWidget(size_t index) {
   status->setFixedWidth(220);
   statusColumn->addWidget(status);
   flow->addWidget(statusBlock);
-  auto* remove = new QPushButton(QStringLiteral("Remove"), widget);
+  auto* remove = new QPushButton(icon(IconName::deleteOutline, QPalette::ButtonText), QString(), widget);
   remove->setObjectName(QStringLiteral("irmaa-remove-%1").arg(index));
-  remove->setProperty("variant", "text");
+  remove->setProperty("variant", "icon");
   remove->setToolTip(plainToolTip(QStringLiteral("Remove historical return")));
   remove->setAccessibleName(QStringLiteral("Remove historical return"));
   connect(remove, &QPushButton::clicked, this, [this, magi] {

@@ -59,7 +59,7 @@ QString savedAs(const QString& name) {
 
 const char* toneName(ImpactTone tone) {
   switch (tone) {
-    case ImpactTone::positive: return "positive";
+    case ImpactTone::positive: return "impactGain";
     // The theme's error colour, which keeps its contrast on the chip in both themes.
     case ImpactTone::negative: return "error";
     case ImpactTone::muted: return "neutral";

@@ -148,6 +148,39 @@ TEST_F(PlanImpactBarTest, AFailedChipReadsInTheThemesErrorColourInBothThemes) {
   }
 }
 
+// A gain reads in green 700 (#388E3C) in both themes; a loss in the theme's error colour.
+TEST_F(PlanImpactBarTest, AGainReadsInGreen700InBothThemes) {
+  // A new income lowers the end net worth by 60,000; 500 runs raise the success rate from 82 % to 87 %.
+  edit({.incomes = std::vector{app::testing::income("i1")}});
+  app::SimulationSettings settings = review().draftSimulationSettings;
+  settings.runCount = 500;
+  container->notifier(app::planReviewProvider("p1"))->updateDraftSimulationSettings(settings);
+  runQueuedTurns();
+  compare();
+  const auto& chips = bar->input().chips;
+  ASSERT_EQ(chips.size(), 6u);
+  ASSERT_EQ(chips[0].changeText, "-$60K");
+  ASSERT_EQ(chips[3].changeText, "+5.0%");
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const AppTheme theme = testing::defaultTheme(dark);
+    const testing::AppliedTheme applied(theme);
+    const auto change = [this](const QString& label, const QString& text) -> QLabel* {
+      auto* chip = bar->findChild<ImpactChip*>(QStringLiteral("impact-chip-") + label);
+      for (QLabel* shown : chip ? chip->findChildren<QLabel*>() : QList<QLabel*>()) {
+        if (shown->text() == text) return shown;
+      }
+      return nullptr;
+    };
+    QLabel* gain = change(QStringLiteral("Simulation success"), QStringLiteral("+5.0%"));
+    ASSERT_NE(gain, nullptr);
+    EXPECT_TRUE(testing::sameColour(testing::textColourOf(*gain), QColor(0x38, 0x8E, 0x3C)));
+    QLabel* loss = change(QStringLiteral("End net worth"), QStringLiteral("-$60K"));
+    ASSERT_NE(loss, nullptr);
+    EXPECT_TRUE(testing::sameColour(testing::textColourOf(*loss), QColor(theme.scheme.error)));
+  }
+}
+
 TEST_F(PlanImpactBarTest, AViewOnlyChangeShowsNoChipsButItsNote) {
   edit({.projectionViewSettings = engine::ProjectionViewSettings{.selectedFields = std::vector<std::string>{"age"}}});
   EXPECT_TRUE(bar->isVisible());

@@ -1,5 +1,6 @@
 #include "ui/results/scenario_detail_table.h"
 
+#include <QEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include "ui/results/legacy_value_callout.h"
 #include "ui/results/pinned_table_edges.h"
 #include "ui/results/projection_column_picker.h"
+#include "ui/results/projection_table_metrics.h"
 #include "ui/results/projection_table_toolbar.h"
 #include "ui/theme/design_scale.h"
 
@@ -23,6 +25,8 @@ namespace {
 const QString tableSection = QStringLiteral("scenario-detail-table");
 const QString tableTitle = QStringLiteral("Year-by-Year Projection");
 constexpr const char* viewAction = "update the projection view";
+// The header holds the page's top edge only when the rows would not fit under it with this to spare.
+constexpr double pinnedHeaderClearance = 32;
 
 }  // namespace
 
@@ -82,6 +86,8 @@ void ScenarioDetailTable::setInput(ScenarioDetailTableInput input) {
            static_cast<int64_t>(rendered.columns.size()), static_cast<int64_t>(source.summaries->size()))),
        .expanded = input_.expanded,
        .showEmptyColumns = source.showEmptyColumns});
+  // A new row count may move the header into the page's edge or out of it.
+  if (table_ && tablePinned_ != pinsHeader()) showTable(false);
   showTable(input_.expanded);
   showLegacy();
   if (picker_) picker_->setState({source.visibleColumns, source.visibleUserIds, source.users});
@@ -95,13 +101,14 @@ void ScenarioDetailTable::showTable(bool expanded) {
     return;
   }
   if (table_) return;
+  tablePinned_ = pinsHeader();
   table_ = new QWidget(this);
   auto* rows = new QVBoxLayout(table_);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
   // Pinned, the header and the scroll bar live on the page's viewport over empty slots of the
   // table, so that they can stay at its edges while the rows scroll under them.
-  QWidget* partsParent = page_ ? page_->viewport() : table_.data();
+  QWidget* partsParent = tablePinned_ ? page_->viewport() : table_.data();
   auto* header = new ProjectionTableHeader(&model_, fonts_, theme_.fontScale, partsParent);
   header->setObjectName(QStringLiteral("scenario-detail-table-header"));
   body_ = new ProjectionTableBody(&model_, fonts_, ProjectionTableColors::of(theme_), theme_.fontScale, table_);
@@ -110,7 +117,7 @@ void ScenarioDetailTable::showTable(bool expanded) {
   bar->setObjectName(QStringLiteral("scenario-detail-table-scroll-bar"));
   new ProjectionTableScrollSyncer(header, body_, bar, table_);
   column_->insertWidget(1, table_);
-  if (!page_) {
+  if (!tablePinned_) {
     rows->addWidget(header);
     rows->addWidget(body_);
     rows->addWidget(bar);
@@ -130,9 +137,28 @@ void ScenarioDetailTable::showTable(bool expanded) {
   (new PinnedTableEdges(page_, header, bar, headerSlot, barSlot, body_->scrollingPart(), table_))->pin();
 }
 
+bool ScenarioDetailTable::pinsHeader() const {
+  if (!page_) return false;
+  const std::vector<ProjectionColumnRender>& columns = model_.columns().columns;
+  const int rows = columns.empty() ? 0 : static_cast<int>(columns.front().cells.size());
+  const double body = projectionTableBodyHeight(rows, theme_.fontScale);
+  return body > window()->height() - projectionTableHeaderHeight(theme_.fontScale) - pinnedHeaderClearance;
+}
+
+bool ScenarioDetailTable::eventFilter(QObject* watched, QEvent* event) {
+  // The window's height decides, and the page follows the window.
+  if (watched == page_ && event->type() == QEvent::Resize && table_ && tablePinned_ != pinsHeader()) {
+    showTable(false);
+    showTable(input_.expanded);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void ScenarioDetailTable::pinTo(QScrollArea* page) {
   if (page == page_) return;
+  if (page_) page_->removeEventFilter(this);
   page_ = page;
+  if (page_) page_->installEventFilter(this);
   // A table built for the old page is built again for the new one.
   if (!table_) return;
   showTable(false);

@@ -60,17 +60,24 @@ class ScenarioDetailTable : public QWidget {
 
   void setInput(ScenarioDetailTableInput input);
   // The page that scrolls the table: while the rows are on screen, the header stays at its top
-  // edge and the sideways scroll bar at its bottom edge.
+  // edge and the sideways scroll bar at its bottom edge, when the rows are taller than the
+  // window leaves under the header.
   void pinTo(QScrollArea* page);
+  // Whether the unfolded table's header and scroll bar hold the page's edges.
+  bool headerPinned() const { return table_ && tablePinned_; }
 
   ProjectionTableModel* model() { return &model_; }
   // While unfolded; none otherwise.
   ProjectionTableBody* body() const { return body_; }
   LegacyValueCallout* legacyCallout() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void openColumnPicker();
   void showTable(bool expanded);
+  bool pinsHeader() const;
   void showLegacy();
   void act(const std::function<void()>& change);
 
@@ -88,6 +95,7 @@ class ScenarioDetailTable : public QWidget {
   QPointer<LegacyValueCallout> legacy_;
   QPointer<ProjectionColumnPicker> picker_;
   QPointer<QScrollArea> page_;
+  bool tablePinned_ = false;
 };
 
 }  // namespace kestrova::ui

@@ -204,10 +204,11 @@ TEST_F(ScenarioCardTest, TheUnfoldedTableListsTheShownRunYearByYearWithWhatItLea
 
 // In a page that scrolls it, the unfolded table's header holds the page's top edge while the
 // rows pass under it, stands in its own place above them otherwise, hides with the card and goes
-// with the folded table.
+// with the folded table. The window is short: 150 less the header's 38 and 32 leaves less than
+// the three rows' 102.
 TEST_F(ScenarioCardTest, InAScrollingPageTheTablesHeaderHoldsTheTopEdgeOverTheRows) {
   QScrollArea page;
-  page.resize(800, 300);
+  page.resize(800, 150);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->addSpacing(400);
@@ -245,6 +246,46 @@ TEST_F(ScenarioCardTest, InAScrollingPageTheTablesHeaderHoldsTheTopEdgeOverTheRo
   unfoldTable();  // folds it again
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(header, nullptr);
+}
+
+// Rows that fit the window under the header leave it in its place above them: three rows are
+// 102 high under a header of 38: a window of 600 leaves 600 - 38 - 32 = 530, one of 172 just 102
+// and one of 171 only 101.
+TEST_F(ScenarioCardTest, TheHeaderHoldsThePagesEdgeOnlyWhenTheRowsAreTallerThanTheWindowLeaves) {
+  QScrollArea page;
+  page.resize(800, 600);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->addWidget(card);
+  page.setWidgetResizable(true);
+  page.setWidget(content);
+  card->pinTableTo(&page);
+  page.show();
+  publishLoadedDetail();
+  unfoldTable();
+  ASSERT_NE(card->detailTable()->body(), nullptr);
+  const auto pinnedHeader = [&] {
+    return page.viewport()->findChild<QWidget*>("scenario-detail-table-header", Qt::FindDirectChildrenOnly);
+  };
+  EXPECT_FALSE(card->detailTable()->headerPinned());
+  EXPECT_EQ(pinnedHeader(), nullptr);
+  auto* header = card->detailTable()->findChild<QWidget*>("scenario-detail-table-header");
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->isVisibleTo(card));
+
+  page.resize(800, 172);
+  runQueuedTurns();
+  EXPECT_FALSE(card->detailTable()->headerPinned());
+  page.resize(800, 171);
+  runQueuedTurns();
+  EXPECT_TRUE(card->detailTable()->headerPinned());
+  EXPECT_NE(pinnedHeader(), nullptr);
+
+  page.resize(800, 600);
+  runQueuedTurns();
+  EXPECT_FALSE(card->detailTable()->headerPinned());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(pinnedHeader(), nullptr);
 }
 
 TEST_F(ScenarioCardTest, TheChartValueChoiceSwitchesWhatTheChartShowsEverywhere) {

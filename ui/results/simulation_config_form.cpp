@@ -318,7 +318,8 @@ void SimulationConfigForm::buildDrawer(QWidget* host) {
        .tolerance = compositionTolerance,
        .tooltips = {{"stock", QStringLiteral("Percent allocated to stocks in every investment account.")},
                     {"bond", QStringLiteral("Percent allocated to bonds in every investment account.")},
-                    {"cash", QStringLiteral("Percent allocated to cash in every investment account.")}}});
+                    {"cash", QStringLiteral("Percent allocated to cash in every investment account.")}},
+       .totalTooltip = QStringLiteral("Allocation must total 100% before these settings are saved.")});
   overrideMix_->setObjectName(QStringLiteral("simulation-allocation-override"));
   overrideColumn->addWidget(overrideMix_);
   allocation->layout()->addWidget(overridePanel_);

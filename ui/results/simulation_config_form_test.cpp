@@ -90,6 +90,22 @@ TEST_F(SimulationConfigFormTest, TheOverrideIsSeededFromTheAccounts) {
   EXPECT_NEAR(settings.investmentAllocationOverride->cash, 0.15, 1e-12);
 }
 
+// The override's total names what it is the total of; the historical mixes keep the weights' text.
+TEST_F(SimulationConfigFormTest, EachCompositionsTotalSaysWhatMustTotal100) {
+  auto* mode = form->findChild<SegmentedSwitch*>(QStringLiteral("simulation-investment-allocation-mode"));
+  ASSERT_NE(mode, nullptr);
+  QTest::mouseClick(mode->segment(1), Qt::LeftButton);
+  runQueuedTurns();
+  PercentageCompositionField* allocation = form->composition(QStringLiteral("simulation-allocation-override"));
+  ASSERT_NE(allocation, nullptr);
+  EXPECT_EQ(allocation->totalLabel()->toolTip(), "Allocation must total 100% before these settings are saved.");
+  for (const char* mix : {"stock-", "bond-"}) {
+    PercentageCompositionField* historical = form->composition(QString::fromUtf8(mix));
+    ASSERT_NE(historical, nullptr) << mix;
+    EXPECT_EQ(historical->totalLabel()->toolTip(), "Weights must total 100% before these settings are saved.");
+  }
+}
+
 TEST_F(SimulationConfigFormTest, ARunCountOrSeedTheEngineWouldRefuseIsToldAndNotTaken) {
   const std::string before = draft().toJson().dump();
   enter("simulation-run-count", QStringLiteral("1000000000"));

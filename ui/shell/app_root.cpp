@@ -20,6 +20,7 @@
 #include "ui/shell/account_button.h"
 #include "ui/shell/app_menu_bar.h"
 #include "ui/shell/plan_impact_bar_host.h"
+#include "ui/shell/theme_cross_fade.h"
 #include "ui/shell/unsupported_platform_page.h"
 #include "ui/text/texts.h"
 #include "ui/theme/app_theme.h"
@@ -69,8 +70,17 @@ void AppRoot::applyTheme() {
   const bool dark = systemColorScheme_->prefersDark();
   // Restyling every widget is costly: only a change of look does it.
   if (appliedTheme_ == std::pair(appearance, dark)) return;
+  // A shown window passes from the old look to the new one; the first look is there at once.
+  const bool blend = appliedTheme_.has_value() && isVisible();
+  QPixmap before;
+  if (blend) {
+    // A fade still running is part of what shows now, and goes with it.
+    before = grab();
+    if (crossFade_) delete crossFade_;
+  }
   appliedTheme_ = std::pair(appearance, dark);
   currentTheme().applyTo(application_);
+  if (blend) crossFade_ = new ThemeCrossFade(std::move(before), this);
 }
 
 AppTheme AppRoot::currentTheme() const {

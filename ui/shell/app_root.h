@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/state/navigation/navigation_provider.h"
 #include "ui/shell/shell_controller.h"
 #include "ui/shell/terms_gate.h"
+#include "ui/shell/theme_cross_fade.h"
 #include "ui/theme/app_theme.h"
 
 class QApplication;
@@ -50,6 +52,8 @@ class AppRoot : public QWidget {
 
   // None on a system the app does not run on.
   TermsGate* gate() const { return gate_; }
+  // While a change of theme fades in.
+  ThemeCrossFade* themeCrossFade() const { return crossFade_; }
   ShellController* shellController() const { return controller_; }
 
  private:
@@ -71,6 +75,7 @@ class AppRoot : public QWidget {
   std::optional<std::pair<app::AppearanceSettings, bool>> appliedTheme_;
   TermsGate* gate_ = nullptr;
   ShellController* controller_ = nullptr;
+  QPointer<ThemeCrossFade> crossFade_;
 };
 
 }  // namespace kestrova::ui

@@ -42,6 +42,9 @@ QColor AppTheme::negativeValue() const {
 QColor AppTheme::cautionValue() const {
   return QColor::fromRgba(scheme.dark ? 0xFFFFB74D : 0xFFB35C00);
 }
+QColor AppTheme::impactGainValue() const {
+  return QColor::fromRgba(0xFF388E3C);
+}
 QColor AppTheme::chartPrimaryLine() const {
   return QColor(scheme.primary);
 }
@@ -106,6 +109,7 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QLabel[tone=\"positive\"] { color: %1; }").arg(positiveValue().name());
   rules << QStringLiteral("QLabel[tone=\"negative\"] { color: %1; }").arg(negativeValue().name());
   rules << QStringLiteral("QLabel[tone=\"caution\"] { color: %1; }").arg(cautionValue().name());
+  rules << QStringLiteral("QLabel[tone=\"impactGain\"] { color: %1; }").arg(impactGainValue().name());
   rules << QStringLiteral("QLabel[tone=\"neutral\"] { color: %1; }").arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QLabel[tone=\"error\"] { color: %1; }").arg(css(s.error));
   rules << QStringLiteral("QLabel[weight=\"semibold\"] { font-weight: 600; }");
@@ -242,7 +246,7 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QCheckBox::indicator:unchecked:disabled { border-color: %1; }").arg(css(s.onSurface, 0.38));
   // Text fields: filled, rounded, a thicker primary border with focus.
   rules << QStringLiteral(
-               "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; "
+               "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; "
                "padding: 7px 11px; selection-background-color: %4; selection-color: %5; }")
                .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.outline), css(s.primary), css(s.onPrimary));
   rules << QStringLiteral("QLineEdit:hover { background: %1; }").arg(QColor(s.surfaceContainerLowest).name());

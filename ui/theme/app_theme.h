@@ -36,6 +36,8 @@ struct AppTheme {
   QColor positiveValue() const;
   QColor negativeValue() const;
   QColor cautionValue() const;
+  // The draft-impact chips' gains: Material's green 700 in both brightnesses.
+  QColor impactGainValue() const;
   QColor chartPrimaryLine() const;
   // Page background: the lowest surface container in light mode, the surface in dark mode.
   QColor pageBackground() const;

@@ -242,6 +242,12 @@ void drawOn(QPainter& p, IconName name) {
       path.lineTo(16.5, 9);
       break;
     }
+    case IconName::checkCircleOutline:
+      path.addEllipse(QPointF(12, 12), 9, 9);
+      path.moveTo(8, 12.5);
+      path.lineTo(10.8, 15.2);
+      path.lineTo(16, 9.5);
+      break;
     case IconName::circleOutline: path.addEllipse(QPointF(12, 12), 9, 9); break;
     case IconName::chevronUp:
       path.moveTo(7, 14);
@@ -316,6 +322,23 @@ void drawOn(QPainter& p, IconName name) {
       path.lineTo(10, 16.5);
       path.moveTo(14, 10);
       path.lineTo(14, 16.5);
+      break;
+    case IconName::hourglass:
+      // Two bulbs meeting at the waist, between a top and a bottom bar.
+      path.moveTo(6, 3.5);
+      path.lineTo(18, 3.5);
+      path.moveTo(6, 20.5);
+      path.lineTo(18, 20.5);
+      path.moveTo(7.5, 3.5);
+      path.lineTo(7.5, 7);
+      path.lineTo(12, 12);
+      path.lineTo(7.5, 17);
+      path.lineTo(7.5, 20.5);
+      path.moveTo(16.5, 3.5);
+      path.lineTo(16.5, 7);
+      path.lineTo(12, 12);
+      path.lineTo(16.5, 17);
+      path.lineTo(16.5, 20.5);
       break;
   }
   p.drawPath(path);

@@ -39,6 +39,7 @@ enum class IconName {
   visibility,
   visibilityOff,
   checkCircleFilled,
+  checkCircleOutline,
   circleOutline,
   chevronUp,
   viewColumns,
@@ -48,7 +49,8 @@ enum class IconName {
   info,
   close,
   edit,
-  deleteOutline
+  deleteOutline,
+  hourglass
 };
 
 // In one colour, for widgets that draw the icon themselves as they paint.

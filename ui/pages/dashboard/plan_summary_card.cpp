@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "ui/controls/app_card.h"
 #include "ui/text/plain_label.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int cardRadius = 24;
 constexpr int ringWidth = 2;
+constexpr int hoverFadeDuration = 150;
 
 }  // namespace
 
@@ -25,6 +27,14 @@ PlanSummaryCard::PlanSummaryCard(std::function<void(const std::string& planId)> 
   layout_ = new QVBoxLayout(this);
   // Room around the card for the hover border and the focus ring, which are drawn beneath it.
   layout_->setContentsMargins(ringWidth, ringWidth, ringWidth, ringWidth);
+  hoverFade_ = new QVariantAnimation(this);
+  hoverFade_->setDuration(hoverFadeDuration);
+  hoverFade_->setStartValue(0.0);
+  hoverFade_->setEndValue(1.0);
+  connect(hoverFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& shown) {
+    hoverShown_ = shown.toDouble();
+    update();
+  });
   connect(this, &PlanSummaryCard::clicked, this, [this, onOpen] {
     if (onOpen) onOpen(summary_.planId);
   });
@@ -75,22 +85,32 @@ void PlanSummaryCard::setSummary(const PlanSummary& summary) {
 
 void PlanSummaryCard::enterEvent(QEnterEvent* event) {
   ClickableArea::enterEvent(event);
-  hovered_ = true;
-  update();
+  setHovered(true);
 }
 
 void PlanSummaryCard::leaveEvent(QEvent* event) {
   ClickableArea::leaveEvent(event);
-  hovered_ = false;
-  update();
+  setHovered(false);
+}
+
+void PlanSummaryCard::setHovered(bool hovered) {
+  if (hovered == hovered_) return;
+  hovered_ = hovered;
+  // From wherever the border stands now, so that a quick pass in and out does not jump.
+  hoverFade_->stop();
+  hoverFade_->setStartValue(hoverShown_);
+  hoverFade_->setEndValue(hovered ? 1.0 : 0.0);
+  hoverFade_->start();
 }
 
 void PlanSummaryCard::paintEvent(QPaintEvent* event) {
   ClickableArea::paintEvent(event);
-  if (!hovered_) return;
+  if (hoverShown_ <= 0) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  QColor border = palette().color(QPalette::Highlight);
+  border.setAlphaF(static_cast<float>(border.alphaF() * hoverShown_));
+  p.setPen(QPen(border, 2));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cardRadius + 1, cardRadius + 1);
 }

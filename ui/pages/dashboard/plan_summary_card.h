@@ -7,6 +7,7 @@
 #include "ui/controls/clickable_area.h"
 
 class QLabel;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace kestrova::ui {
@@ -29,7 +30,8 @@ struct PlanSummary {
 };
 
 // One plan as a card 300 wide: its name, dates and three figures. Clicking it, or Enter or Space,
-// opens the plan; hovering it draws a border in the primary colour.
+// opens the plan; hovering it draws a border in the primary colour, which fades in and out over
+// 150 ms.
 class PlanSummaryCard : public ClickableArea {
   Q_OBJECT
 
@@ -41,6 +43,9 @@ class PlanSummaryCard : public ClickableArea {
   void setSummary(const PlanSummary& summary);
   const PlanSummary& summary() const { return summary_; }
   bool hovered() const { return hovered_; }
+  // How far the hover border has faded in, from 0 to 1, and what fades it.
+  double hoverShown() const { return hoverShown_; }
+  QVariantAnimation* hoverFade() const { return hoverFade_; }
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -49,6 +54,7 @@ class PlanSummaryCard : public ClickableArea {
 
  private:
   QLabel* metricRow(QVBoxLayout* column, QWidget* parent, QLabel*& label);
+  void setHovered(bool hovered);
 
   PlanSummary summary_;
   QVBoxLayout* layout_;
@@ -59,6 +65,8 @@ class PlanSummaryCard : public ClickableArea {
   QLabel* expensesLabel_ = nullptr;
   QLabel* expenses_ = nullptr;
   bool hovered_ = false;
+  double hoverShown_ = 0;
+  QVariantAnimation* hoverFade_;
 };
 
 }  // namespace kestrova::ui

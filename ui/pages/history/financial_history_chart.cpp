@@ -16,6 +16,8 @@ namespace kestrova::ui {
 namespace {
 
 constexpr int chartHeight = 260;
+// New points move to their places linearly over this time.
+constexpr int transitionDuration = 150;
 
 }  // namespace
 
@@ -41,6 +43,7 @@ FinancialHistoryChart::FinancialHistoryChart(ThemeSource theme, QWidget* parent)
   column->addWidget(legend_);
   chart_ = new ChartWidget(this);
   chart_->setFixedHeight(chartHeight);
+  chart_->setTransitionDuration(transitionDuration);
   column->addWidget(chart_);
 }
 

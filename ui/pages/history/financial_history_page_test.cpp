@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "app/data/current_financial_state_service.h"
 #include "app/plan/plan_test_support.h"
@@ -127,6 +128,17 @@ TEST_F(FinancialHistoryPageTest, TheRecordedDaysAreChartedAgainstTheDefaultPlanU
   EXPECT_TRUE(page->overlaySwitch()->isVisibleTo(page.get()));
   QCoreApplication::sendEvent(chart, &move);
   EXPECT_EQ(chart->tooltip(), (QStringList{"2025-01-01", "$130.0K"}));
+}
+
+// The chart's points move to new places linearly over 150 ms.
+TEST_F(FinancialHistoryPageTest, TheChartMovesToNewPointsOver150Milliseconds) {
+  record(DateTime::local(2024, 1, 1), 100000);
+  open();
+  settle();
+  ASSERT_EQ(page->view(), FinancialHistoryPage::View::chart);
+  const QVariantAnimation* transition = page->chart()->chart()->transition();
+  EXPECT_EQ(transition->duration(), 150);
+  EXPECT_EQ(transition->easingCurve().type(), QEasingCurve::Linear);
 }
 
 }  // namespace

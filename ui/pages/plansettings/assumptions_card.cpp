@@ -152,9 +152,15 @@ bool AssumptionsCard::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void AssumptionsCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (groups_) fitGroups();
+}
+
 void AssumptionsCard::fitGroups() {
+  // The card's width decides; two groups then share what its padding leaves.
   const int width = groups_->width();
-  const int groupWidth = width >= twoGroupsFrom ? (width - groupGap) / 2 : width;
+  const int groupWidth = this->width() >= twoGroupsFrom ? (width - groupGap) / 2 : width;
   for (QWidget* group : groups_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (group->width() != groupWidth) group->setFixedWidth(groupWidth);
   }

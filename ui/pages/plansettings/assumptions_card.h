@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -34,6 +35,7 @@ class AssumptionsCard : public QWidget {
   void reset();
   void fitGroups();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
   OnSave onSave_;
   engine::FinancialPlanPtr plan_;
@@ -44,7 +46,8 @@ class AssumptionsCard : public QWidget {
   TextController* bondYield_;
   TextController* bondInterestYield_;
   CollapsibleSection* section_;
-  QWidget* groups_ = nullptr;
+  // While the section is unfolded.
+  QPointer<QWidget> groups_;
 };
 
 }  // namespace kestrova::ui

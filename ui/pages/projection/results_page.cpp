@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,9 +22,12 @@
 #include "app/state/plans/plan_checks.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
+#include "app/state/plans/plans_provider.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "app/state/simulation/simulation_provider.h"
+#include "ui/controls/app_error_state.h"
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/layout_blocks.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/unexpected_failure_report.h"
@@ -96,6 +101,12 @@ app::PlanProjectionRunPtr settledRunIn(const app::reactive::AsyncValue<app::Plan
   return !projection.isLoading() && !projection.hasError() && projection.hasValue() ? projection.value() : nullptr;
 }
 
+// A reload keeps the list it had, so the tab stays while the plans are read again.
+PlansShown plansShownIn(const app::reactive::AsyncValue<app::PlanList>& plans) {
+  if (plans.hasValue()) return PlansShown::loaded;
+  return plans.hasError() ? PlansShown::failed : PlansShown::loading;
+}
+
 engine::FinancialPlanPtr draftIn(const engine::FinancialPlanPtr& draft) {
   return draft;
 }
@@ -113,7 +124,11 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
                          QWidget* parent)
     : QWidget(parent), container_(container), planId_(std::move(planId)), theme_(std::move(theme)) {
   setObjectName(QStringLiteral("results-page"));
-  layout_ = new QVBoxLayout(this);
+  stack_ = new QStackedLayout(this);
+  stack_->addWidget(pageLoadingIndicator(QStringLiteral("results-page-loading"), this));
+  content_ = new QWidget(this);
+  stack_->addWidget(content_);
+  layout_ = new QVBoxLayout(content_);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
 
@@ -145,8 +160,11 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
   assumptionsScroll_->setWidgetResizable(true);
   assumptionsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   assumptionsScroll_->setWidget(assumptionsSlot_);
+  // Its width is known only once the tab's content is laid out, after the page's own resize.
+  assumptionsScroll_->installEventFilter(this);
   layout_->addWidget(assumptionsScroll_);
 
+  watch(app::plansProvider, plansShownIn, [this] { renderPlans(); });
   watch(app::globalSettingsProvider, settingsShownIn, [this] {
     renderMain(false);
     renderFrame();
@@ -160,6 +178,23 @@ ResultsPage::ResultsPage(app::reactive::ProviderContainer& container, std::strin
       [this] { QTimer::singleShot(0, this, &ResultsPage::fitAssumptions); });
   renderMain(true);
   renderFrame();
+  renderPlans();
+}
+
+void ResultsPage::renderPlans() {
+  const PlansShown plans = plansShownIn(container_.read(app::plansProvider));
+  if (plans == PlansShown::failed && !plansError_) {
+    plansError_ = new AppErrorState(QStringLiteral("load the plan"), std::nullopt,
+                                    [this] { container_.invalidate(app::plansProvider); });
+    stack_->addWidget(plansError_);
+  } else if (plans != PlansShown::failed && plansError_) {
+    discardWidget(plansError_);
+    plansError_ = nullptr;
+  }
+  QWidget* shown = plans == PlansShown::loading  ? stack_->widget(0)
+                   : plans == PlansShown::failed ? plansError_.data()
+                                                 : content_;
+  if (stack_->currentWidget() != shown) stack_->setCurrentWidget(shown);
 }
 
 bool ResultsPage::taxProfileComplete() const {
@@ -237,6 +272,14 @@ void ResultsPage::fitAssumptions() {
 void ResultsPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   fitAssumptions();
+}
+
+bool ResultsPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == assumptionsScroll_ && event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width()) {
+    fitAssumptions();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ResultsPage::renderAssumptions() {

@@ -18,11 +18,17 @@
 
 class QLabel;
 class QScrollArea;
+class QStackedLayout;
 class QVBoxLayout;
 
 namespace kestrova::ui {
 
+class AppErrorState;
 class AssumptionsDisclosure;
+
+// What the tab shows of the stored plans: a progress indicator until they are read, an error
+// panel when they cannot be, else the tab itself.
+enum class PlansShown { loading, failed, loaded };
 
 // The Projection tab of one plan: a cue while Current Financials is empty, a way into Find
 // Answers with this plan, the projection of the plan's draft, and the plan's market assumptions
@@ -43,11 +49,13 @@ class ResultsPage : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   template <typename P, typename Select>
   void watch(const P& provider, Select select, const std::function<void()>& render);
+  void renderPlans();
   bool taxProfileComplete() const;
   // Swaps the main area when the tax profile's completeness changed, or always when `force`.
   void renderMain(bool force);
@@ -68,6 +76,9 @@ class ResultsPage : public QWidget {
   ThemeSource theme_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   std::unique_ptr<app::reactive::StateWatcher> projection_;
+  QStackedLayout* stack_ = nullptr;
+  QWidget* content_ = nullptr;
+  QPointer<AppErrorState> plansError_;
   QVBoxLayout* layout_ = nullptr;
   QWidget* cueSlot_ = nullptr;
   QWidget* assumptionsSlot_ = nullptr;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/state/core/state_test_support.h"
@@ -21,6 +23,7 @@
 #include "app/state/settings/global_settings_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "app/workers/completer.h"
+#include "engine/base/errors.h"
 #include "engine/runner/runner_test_support.h"
 #include "ui/controls/icon_test_support.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
@@ -277,6 +280,66 @@ TEST_F(ResultsPageTest, TheRangeAndTheVerdictNameTheLastYearTheRunCovers) {
   ASSERT_NE(verdict, nullptr);
   EXPECT_EQ(verdict->headline()->text(), QStringLiteral("Money lasts through 2077 on this fixed-return path."));
   EXPECT_EQ(range(), QStringLiteral("2026-01-01 - 2077-12-31"));
+}
+
+// Stored plans that cannot be read until the test lets them.
+class UnreadablePlans : public app::PlansNotifier {
+ public:
+  static inline bool readable = false;
+  QCoro::Task<app::PlanList> build(app::reactive::Ref& ref) override {
+    // Read on a later turn, as from the disk, so that the tab first waits for them.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (!readable) throw engine::StateError("plans unreadable");
+    QCoro::Task<app::PlanList> stored = app::PlansNotifier::build(ref);
+    co_return co_await std::move(stored);
+  }
+};
+
+class UnreadablePlansResultsPageTest : public app::testing::StateTest {
+ protected:
+  UnreadablePlansResultsPageTest()
+      : StateTest({app::plansProvider.overrideWith([] { return std::make_shared<UnreadablePlans>(); })}) {
+    UnreadablePlans::readable = false;
+  }
+  void TearDown() override { UnreadablePlans::readable = true; }
+
+  bool shows(const QString& key) const {
+    auto* widget = page->findChild<QWidget*>(key);
+    return widget && widget->isVisibleTo(page.get());
+  }
+
+  std::unique_ptr<ResultsPage> page;
+};
+
+// While the plans are read the tab shows only a progress indicator; when they cannot be read,
+// only the error panel, whose "Retry" reads them again and brings the tab.
+TEST_F(UnreadablePlansResultsPageTest, TheTabWaitsForThePlansAndOffersToReadThemAgain) {
+  const engine::FinancialPlanPtr plan = storePlan(engine::testing::planOf(2030, 2040));
+  const app::reactive::Subscription plans = container->listen(app::plansProvider, [](auto&&, auto&&) {});
+  page = std::make_unique<ResultsPage>(*container, plan->id,
+                                       [] { return AppTheme::light(SchemeVariant::tonalSpot, 0xFF3B6EA5); });
+  page->resize(900, 700);
+  page->show();
+  EXPECT_TRUE(shows(QStringLiteral("results-page-loading")));
+  EXPECT_FALSE(shows(QStringLiteral("solve-from-plan-button")));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(QStringLiteral("results-page-loading")); }, 5000));
+  EXPECT_FALSE(shows(QStringLiteral("solve-from-plan-button")));
+  QStringList texts;
+  for (const QLabel* label : page->findChildren<QLabel*>()) {
+    if (label->isVisibleTo(page.get())) texts << label->text();
+  }
+  EXPECT_TRUE(texts.contains("Unable to load the plan. Please try again.")) << texts.join(" | ").toStdString();
+  QPushButton* retry = nullptr;
+  for (QPushButton* button : page->findChildren<QPushButton*>()) {
+    if (button->isVisibleTo(page.get()) && button->text() == QStringLiteral("Retry")) retry = button;
+  }
+  ASSERT_NE(retry, nullptr);
+
+  UnreadablePlans::readable = true;
+  retry->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("solve-from-plan-button")); }, 5000));
+  EXPECT_FALSE(shows(QStringLiteral("results-page-loading")));
 }
 
 }  // namespace

@@ -88,14 +88,21 @@ QWidget* productBlock() {
   return block;
 }
 
-// What the analytics client sends, event by event: its name, these properties and the time.
-QWidget* usageBlock() {
+// What the analytics client sends, event by event: its name, these properties and the time; and
+// when the build is set up with no analytics service, that it sends nothing.
+QWidget* usageBlock(bool analyticsOn) {
   auto* block = column();
+  const QString events = QStringLiteral(
+      "The events are: the first launch after installing, each launch, your first result (a projection, a "
+      "simulation or an answer), each page you open, and how you heard about us when you tell us.");
   block->layout()->addWidget(paragraph(
-      QStringLiteral("Kestrova sends anonymous usage events to the analytics service this build is set up with, to "
-                     "help us understand and improve the app. The events are: the first launch after installing, "
-                     "each launch, your first result (a projection, a simulation or an answer), each page you "
-                     "open, and how you heard about us when you tell us."),
+      analyticsOn ? QStringLiteral("Kestrova sends anonymous usage events to the analytics service this build is set "
+                                   "up with, to help us understand and improve the app. ") +
+                        events
+                  : QStringLiteral("Usage events are off: this build is not set up with an analytics service, so "
+                                   "Kestrova sends none. A build that is set up with one sends anonymous usage "
+                                   "events to help us understand and improve the app. ") +
+                        events,
       nullptr, block));
   block->layout()->addWidget(paragraph(
       QStringLiteral("Each event holds only its name, the page, kind of result or answer it is about, and the time "
@@ -184,9 +191,10 @@ AboutSection::AboutSection(app::reactive::ProviderContainer& container, QWidget*
   about->setObjectName(QStringLiteral("settings-about-section"));
   layout->addWidget(about);
 
-  if (container_.read(app::analyticsServiceProvider)->isEnabled()) {
-    layout->addWidget(inlineSection(QStringLiteral("App usage information"), std::nullopt, usageBlock(), this));
-  }
+  QWidget* usage = inlineSection(QStringLiteral("App usage information"), std::nullopt,
+                                 usageBlock(container_.read(app::analyticsServiceProvider)->isEnabled()), this);
+  usage->setObjectName(QStringLiteral("settings-usage-section"));
+  layout->addWidget(usage);
 
   versionSlot_ = column();
   layout->addWidget(inlineSection(QStringLiteral("Version"),

@@ -13,8 +13,8 @@ class QLabel;
 
 namespace kestrova::ui {
 
-// The About tab: what the app is and the policies, the usage events it sends (only while they are
-// sent), the installed version and what each release added.
+// The About tab: what the app is and the policies, the usage events it sends and whether this
+// build sends any, the installed version and what each release added.
 class AboutSection : public QWidget {
   Q_OBJECT
 

@@ -95,7 +95,8 @@ TEST_F(SettingsCardsTest, TheBackupCardNamesTheAppsFileMenu) {
   EXPECT_FALSE(showsText(card, "macOS"));
 }
 
-TEST_F(SettingsCardsTest, TheUsageStatementShowsOnlyWhileAnalyticsIsOn) {
+// The usage statement always tells what the app would send, and says so when it sends nothing.
+TEST_F(SettingsCardsTest, TheUsageStatementTellsWhatIsSentAndWhetherItIsOn) {
   for (const bool on : {false, true}) {
     const auto scoped = makeContainer({app::analyticsServiceProvider.overrideWithValue([on] {
       auto service = std::make_shared<app::AnalyticsService>(std::make_shared<app::HostedAnalyticsClient>(),
@@ -107,8 +108,11 @@ TEST_F(SettingsCardsTest, TheUsageStatementShowsOnlyWhileAnalyticsIsOn) {
       return service;
     }())});
     const AboutSection about(*scoped);
-    EXPECT_EQ(showsText(about, "App usage information"), on);
-    EXPECT_EQ(showsText(about, "each page you open"), on);
+    EXPECT_TRUE(showsText(about, "App usage information"));
+    EXPECT_TRUE(showsText(about, "each page you open"));
+    EXPECT_TRUE(showsText(about, "never include financial records"));
+    EXPECT_EQ(showsText(about, "Usage events are off"), !on);
+    EXPECT_EQ(showsText(about, "Kestrova sends anonymous usage events"), on);
   }
 }
 

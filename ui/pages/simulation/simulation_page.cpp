@@ -168,6 +168,7 @@ void SimulationPage::build(bool complete) {
   watchers_.resize(1);
   discardWidget(main_);
   circle_ = nullptr;
+  header_ = nullptr;
   scenario_ = nullptr;
   yearlyChart_ = nullptr;
   yearlyError_ = nullptr;
@@ -237,6 +238,7 @@ QWidget* SimulationPage::buildSimulation() {
   connect(edit, &QPushButton::clicked, this, &SimulationPage::openSettings);
   actions->addWidget(edit);
   runButton_ = new QPushButton(icon(IconName::play, QPalette::HighlightedText, 18), QStringLiteral("Run simulation"));
+  runButtonShowsRunning_ = false;
   runButton_->setObjectName(QStringLiteral("simulation-run-button"));
   runButton_->setProperty("variant", "filled");
   connect(runButton_, &QPushButton::clicked, this, &SimulationPage::run);
@@ -260,6 +262,8 @@ QWidget* SimulationPage::buildSimulation() {
   column->addWidget(promptSlot_);
 
   auto* header = new QWidget;
+  header->setObjectName(QStringLiteral("simulation-results-header"));
+  header->installEventFilter(this);
   header_ = new QBoxLayout(QBoxLayout::LeftToRight, header);
   header_->setContentsMargins(0, 0, 0, 0);
   header_->setSpacing(Spacing::xl);
@@ -327,6 +331,10 @@ void SimulationPage::syncSimulation() {
                       : result ? QStringLiteral("Re-run simulation")
                                : QStringLiteral("Run simulation"));
   runButton_->setAccessibleName(runButton_->text());
+  if (running != runButtonShowsRunning_) {
+    runButtonShowsRunning_ = running;
+    runButton_->setIcon(icon(running ? IconName::hourglass : IconName::play, QPalette::HighlightedText, 18));
+  }
   const auto review = container_.read(app::planReviewProvider(planId_));
   const bool reviewed = review.hasValue() && !review.hasError() && !review.isLoading();
   modeDescription_->setVisible(reviewed);
@@ -436,12 +444,15 @@ void SimulationPage::openSettings() {
 
 void SimulationPage::placeHeader() {
   if (!header_) return;
-  header_->setDirection(width() >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // The width the header has inside the page's margins, not the page's own.
+  const int width = header_->parentWidget()->width();
+  const QBoxLayout::Direction direction = width >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (header_->direction() != direction) header_->setDirection(direction);
 }
 
-void SimulationPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeHeader();
+bool SimulationPage::eventFilter(QObject* watched, QEvent* event) {
+  if (header_ && watched == header_->parentWidget() && event->type() == QEvent::Resize) placeHeader();
+  return QWidget::eventFilter(watched, event);
 }
 
 bool SimulationPage::event(QEvent* event) {

@@ -52,6 +52,7 @@ class SimulationPage : public QWidget {
   void openSettings();
 
   SuccessRateCircle* circle() const { return circle_; }
+  QPushButton* runButton() const { return runButton_; }
   ScenarioProjectionCard* scenario() const { return scenario_; }
   YearlyNetWorthPercentileChart* yearlyChart() const { return yearlyChart_; }
   NetWorthPercentilesPanel* distribution() const { return distribution_; }
@@ -61,7 +62,7 @@ class SimulationPage : public QWidget {
   AppErrorState* yearlyError() const;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -92,6 +93,7 @@ class SimulationPage : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> main_;
   QPushButton* runButton_ = nullptr;
+  bool runButtonShowsRunning_ = false;
   QLabel* modeDescription_ = nullptr;
   VerdictBlock* verdict_ = nullptr;
   QPointer<SolverPrompt> prompt_;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "app/state/core/engine_data_folders.h"
 #include "app/state/core/state_test_support.h"
@@ -23,10 +26,12 @@
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/app_error_state.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
+#include "ui/pages/simulation/simulation_settings_drawer.h"
 #include "ui/results/net_worth_percentiles_panel.h"
 #include "ui/results/scenario_projection_card.h"
 #include "ui/results/success_rate_circle.h"
 #include "ui/results/verdict_block.h"
+#include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 namespace {
@@ -187,6 +192,77 @@ TEST_F(SimulationPageTest, ThePageBuiltAgainForThePlanOpensWhereItWasLeft) {
   page->show();
   runQueuedTurns();
   EXPECT_EQ(page->scrollArea()->verticalScrollBar()->value(), 300);
+}
+
+// The results header stands side by side from 720 of its own width, which the page's margins
+// leave less of than the page has.
+TEST_F(SimulationPageTest, TheCircleAndTheDistributionShareARowFrom720OfTheHeadersWidth) {
+  setHousehold("TX");
+  auto* header = page->findChild<QWidget*>(QStringLiteral("simulation-results-header"));
+  ASSERT_NE(header, nullptr);
+  const auto direction = [header] { return static_cast<QBoxLayout*>(header->layout())->direction(); };
+  page->resize(900, 900);
+  QApplication::processEvents();
+  const int margins = page->width() - header->width();
+  ASSERT_GT(margins, 0);
+  page->resize(720 + margins, 900);
+  QApplication::processEvents();
+  ASSERT_EQ(header->width(), 720);
+  EXPECT_EQ(direction(), QBoxLayout::LeftToRight);
+  page->resize(719 + margins, 900);
+  QApplication::processEvents();
+  ASSERT_EQ(header->width(), 719);
+  EXPECT_EQ(direction(), QBoxLayout::TopToBottom);
+  // The page itself is still wider than 720.
+  EXPECT_GT(page->width(), 720);
+}
+
+// While a run is in progress the button reads "Running..." with an hourglass, else the play icon.
+TEST_F(SimulationPageTest, TheRunButtonShowsAnHourglassWhileRunning) {
+  setHousehold("TX");
+  app::SimulationSettings settings = settled(app::planReviewProvider("p1")).draftSimulationSettings;
+  settings.runCount = 4000;
+  container->notifier(app::planReviewProvider("p1"))->updateDraftSimulationSettings(settings);
+  runQueuedTurns();
+  QPushButton* button = page->runButton();
+  ASSERT_NE(button, nullptr);
+  const auto drawn = [](const QIcon& shown) { return shown.pixmap(18, 18).toImage(); };
+  const QImage play = drawn(icon(IconName::play, QPalette::HighlightedText, 18));
+  const QImage hourglass = drawn(icon(IconName::hourglass, QPalette::HighlightedText, 18));
+  ASSERT_NE(play, hourglass);
+  EXPECT_EQ(drawn(button->icon()), play);
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->text() == QStringLiteral("Running..."); }, 10'000));
+  EXPECT_EQ(drawn(button->icon()), hourglass);
+  EXPECT_FALSE(button->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->text() == QStringLiteral("Re-run simulation"); }, 60'000));
+  EXPECT_EQ(drawn(button->icon()), play);
+}
+
+// The drawer slides in from the window's right edge over 200 ms, easing out, to its place.
+TEST_F(SimulationPageTest, TheSettingsDrawerSlidesInFromTheRightEdge) {
+  setHousehold("TX");
+  page->openSettings();
+  auto* drawer = page->findChild<SimulationSettingsDrawer*>(QStringLiteral("simulation-settings-drawer"));
+  ASSERT_NE(drawer, nullptr);
+  QVariantAnimation* slide = drawer->slide();
+  EXPECT_EQ(slide->duration(), 200);
+  EXPECT_EQ(slide->easingCurve().type(), QEasingCurve::BezierSpline);
+  const QRect placed =
+      SimulationSettingsDrawer::placement(QRect(page->window()->mapToGlobal(QPoint(0, 0)), page->window()->size()));
+  EXPECT_EQ(placed.width(), 560);
+  slide->setCurrentTime(0);
+  EXPECT_LE(drawer->width(), 1);
+  EXPECT_EQ(drawer->geometry().right(), placed.right());
+  // Eased out: past halfway at half the time.
+  slide->setCurrentTime(100);
+  EXPECT_GT(drawer->width(), 280);
+  EXPECT_LT(drawer->width(), 560);
+  EXPECT_EQ(drawer->geometry().right(), placed.right());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slide->state() == QAbstractAnimation::Stopped; }, 2000));
+  EXPECT_EQ(drawer->geometry(), placed);
+  drawer->reject();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/controls/icon_glyph.h"
 #include "ui/results/simulation_config_form.h"
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int drawerWidth = 560;
 constexpr int fullWidthBelow = 620;
+constexpr int slideDuration = 200;
 
 }  // namespace
 
@@ -26,7 +30,10 @@ SimulationSettingsDrawer::SimulationSettingsDrawer(app::reactive::ProviderContai
   setObjectName(QStringLiteral("simulation-settings-drawer"));
   setWindowTitle(QStringLiteral("Simulation settings"));
   setAccessibleName(windowTitle());
-  auto* column = new QVBoxLayout(this);
+  // The panel keeps its full size while the window around it widens from the right edge, so
+  // that it slides in.
+  panel_ = new QWidget(this);
+  auto* column = new QVBoxLayout(panel_);
   column->setContentsMargins(Spacing::xl, Spacing::lg, Spacing::xl, Spacing::lg);
   column->setSpacing(Spacing::lg);
   auto* header = new QHBoxLayout;
@@ -49,6 +56,17 @@ SimulationSettingsDrawer::SimulationSettingsDrawer(app::reactive::ProviderContai
   form_ = new SimulationConfigForm(container, planId, SimulationConfigFormLayout::settingsDrawer);
   scroll->setWidget(form_);
   column->addWidget(scroll, 1);
+
+  slide_ = new QVariantAnimation(this);
+  slide_->setDuration(slideDuration);
+  slide_->setStartValue(0.0);
+  slide_->setEndValue(1.0);
+  // Ease-out: (0, 0) to (1, 1) through the control points (0, 0) and (0.58, 1).
+  QEasingCurve easeOut(QEasingCurve::BezierSpline);
+  easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  slide_->setEasingCurve(easeOut);
+  connect(slide_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& progress) { setGeometry(slidIn(placed_, progress.toDouble())); });
 }
 
 QRect SimulationSettingsDrawer::placement(const QRect& window) {
@@ -56,9 +74,18 @@ QRect SimulationSettingsDrawer::placement(const QRect& window) {
   return {window.right() + 1 - width, window.top(), width, window.height()};
 }
 
+QRect SimulationSettingsDrawer::slidIn(const QRect& placed, double progress) {
+  const int shown = std::clamp(static_cast<int>(std::lround(placed.width() * progress)), 1, placed.width());
+  return {placed.right() + 1 - shown, placed.top(), shown, placed.height()};
+}
+
 void SimulationSettingsDrawer::showEvent(QShowEvent* event) {
   if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr) {
-    setGeometry(placement(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())));
+    placed_ = placement(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    panel_->setGeometry(0, 0, placed_.width(), placed_.height());
+    setGeometry(slidIn(placed_, 0));
+    slide_->stop();
+    slide_->start();
   }
   QDialog::showEvent(event);
 }
