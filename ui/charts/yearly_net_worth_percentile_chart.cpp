@@ -53,9 +53,7 @@ YearlyNetWorthPercentileChart::YearlyNetWorthPercentileChart(const AppTheme& the
       medianChip_(legendChip(theme.chartPrimaryLine(), QStringLiteral("Median run"), false)),
       bandChip_(
           legendChip(withAlpha(theme.chartPrimaryLine(), bandOpacity), QStringLiteral("Middle 50% of runs"), true)),
-      milestones_(new ChartMilestoneArea(theme, this)),
-      chartRow_(new QWidget(this)),
-      chart_(new ChartWidget(chartRow_)),
+      badged_(new MilestoneBadgedChart(theme, chartHeight, this)),
       notice_(plainLabel(this)) {
   setObjectName(QStringLiteral("yearly-net-worth-percentile-chart"));
   auto* layout = new QVBoxLayout(this);
@@ -68,12 +66,7 @@ YearlyNetWorthPercentileChart::YearlyNetWorthPercentileChart(const AppTheme& the
   legend->addStretch(1);
   layout->addLayout(legend);
   layout->addSpacing(12);
-  layout->addWidget(milestones_);
-  layout->addWidget(chartRow_);
-  auto* row = new QHBoxLayout(chartRow_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(chart_);
-  chart_->setFixedHeight(chartHeight);
+  layout->addWidget(badged_);
   layout->addSpacing(10);
   notice_->setObjectName(QStringLiteral("percentile-depletion-notice"));
   notice_->setProperty("textRole", "small");
@@ -95,8 +88,7 @@ void YearlyNetWorthPercentileChart::setInput(const YearlyNetWorthPercentileChart
   const bool draws = !data_.drawsNothing();
   medianChip_->setVisible(draws && data_.medianLegend);
   bandChip_->setVisible(draws && data_.band);
-  chartRow_->setVisible(draws);
-  milestones_->setVisible(draws && !data_.events.empty());
+  badged_->setVisible(draws);
   notice_->setVisible(draws && data_.notice.has_value());
   notice_->setText(data_.notice ? QString::fromStdString(*data_.notice) : QString());
   if (!draws) return;
@@ -126,18 +118,7 @@ void YearlyNetWorthPercentileChart::setInput(const YearlyNetWorthPercentileChart
   content.tooltipText = QColor(s.onSurface);
   content.x = data_.x;
   content.y = data_.y;
-  chart_->setContent(std::move(content));
-  relayoutBadges();
-}
-
-void YearlyNetWorthPercentileChart::relayoutBadges() {
-  if (data_.drawsNothing() || data_.events.empty()) return;
-  placeMilestoneBadges(theme_, data_.events, data_.x, width(), *milestones_, *chartRow_, *chart_);
-}
-
-void YearlyNetWorthPercentileChart::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  relayoutBadges();
+  badged_->setContent(std::move(content), data_.events);
 }
 
 }  // namespace kestrova::ui

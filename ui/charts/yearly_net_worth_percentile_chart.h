@@ -9,8 +9,8 @@
 #include "app/shaping/yearly_percentile_series.h"
 #include "engine/state/user_profile.h"
 #include "ui/charts/chart_widget.h"
+#include "ui/charts/milestone_badged_chart.h"
 #include "ui/charts/percentile_chart_data.h"
-#include "ui/charts/projection_field_chart.h"
 #include "ui/theme/app_theme.h"
 
 namespace kestrova::ui {
@@ -36,25 +36,18 @@ class YearlyNetWorthPercentileChart : public QWidget {
 
   void setInput(const YearlyNetWorthPercentileChartInput& input);
   const PercentileChartData& data() const { return data_; }
-  ChartWidget* chart() const { return chart_; }
+  ChartWidget* chart() const { return badged_->chart(); }
   QLabel* notice() const { return notice_; }
   // The legend's labels, in order.
   QStringList legend() const;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void relayoutBadges();
-
   AppTheme theme_;
   PercentileChartData data_;
   std::optional<engine::UserProfile> member_;
   QWidget* medianChip_;
   QWidget* bandChip_;
-  ChartMilestoneArea* milestones_;
-  QWidget* chartRow_;
-  ChartWidget* chart_;
+  MilestoneBadgedChart* badged_;
   QLabel* notice_;
 };
 
