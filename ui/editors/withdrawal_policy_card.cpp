@@ -53,10 +53,16 @@ WithdrawalPolicyCard::WithdrawalPolicyCard(Input input, std::function<void(Withd
 }
 
 void WithdrawalPolicyCard::setInput(Input input) {
-  const bool same = input.policy == input_.policy && joined(input.accountIds) == joined(input_.accountIds) &&
-                    input.accountNames == input_.accountNames;
+  const bool ownEcho = echoes_.isOwnEcho(input.policy);
+  const bool sameAccounts =
+      joined(input.accountIds) == joined(input_.accountIds) && input.accountNames == input_.accountNames;
+  const bool samePolicy = input.policy == input_.policy;
   input_ = std::move(input);
-  if (same) return;
+  if (sameAccounts && samePolicy) return;
+  // An older policy of its own coming back after a newer change leaves the working state; the
+  // newest one fills it again, as any other policy does.
+  if (sameAccounts && ownEcho && !echoes_.settled()) return;
+  if (!sameAccounts) echoes_.forget();
   draft_ = withdrawalPolicyDraftOf(*input_.policy, input_.accountIds);
   refresh();
 }
@@ -64,7 +70,9 @@ void WithdrawalPolicyCard::setInput(Input input) {
 void WithdrawalPolicyCard::change(const std::function<void(WithdrawalPolicyDraft&)>& apply) {
   apply(draft_);
   refresh();
-  onChanged_(std::make_shared<const engine::ExpenseWithdrawalPolicy>(withdrawalPolicyOf(draft_, *input_.policy)));
+  auto policy = std::make_shared<const engine::ExpenseWithdrawalPolicy>(withdrawalPolicyOf(draft_, *input_.policy));
+  echoes_.emitted(policy);
+  onChanged_(std::move(policy));
 }
 
 QWidget* WithdrawalPolicyCard::body() {
