@@ -150,7 +150,7 @@ QWidget* WithdrawalPolicyCard::body() {
   earlyTexts->setSpacing(Spacing::xs);
   earlyTexts->addWidget(plainLabel(QStringLiteral("Retirement withdrawals before 59½"), early));
   auto* earlyInfo = new InfoHint(
-      QStringLiteral("Not allowed, a plan that needs the money early is reported as running out."),
+      QStringLiteral("When not allowed, a plan that needs the money early is reported as running out."),
       QStringLiteral(
           "Retirement accounts are normally out of reach before 59.5: most employer plans do not permit an in-service "
           "distribution at all, and other withdrawals generally carry a 10% additional tax on top of income tax.\n\n"
@@ -184,7 +184,7 @@ QWidget* WithdrawalPolicyCard::body() {
 
   layout->addWidget(switchRow(
       QStringLiteral("withdrawal-policy-proportional"), QStringLiteral("Draw from all cash accounts at once"),
-      QStringLiteral("Off, accounts are emptied one at a time in strategy order."),
+      QStringLiteral("When off, accounts are emptied one at a time in strategy order."),
       QStringLiteral("Splits each withdrawal across the cash accounts available at that step, in proportion to their "
                      "balances. Turned off, the projection empties them one at a time in the withdrawal strategy's "
                      "order."),
