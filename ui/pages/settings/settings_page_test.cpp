@@ -232,9 +232,11 @@ TEST_F(SettingsPageTest, AddedUsersAreSavedWithTheirNamesAndBirthYears) {
   ASSERT_EQ(draft.members.size(), 2u);
   EXPECT_EQ(draft.members[0].name, "You");
   EXPECT_EQ(draft.members[1].name, "Partner");
-  // No birth year yet: the save fails with the first member's message.
+  // No birth year yet: the save fails with the first member's message, and the header tells of
+  // work in progress rather than of a failure.
   after(600ms);
   EXPECT_EQ(page->householdCard()->message(), "User \"You\" needs a valid birth year.");
+  EXPECT_EQ(status(), "Unsaved changes");
   for (const MemberDraft& member : draft.members) {
     auto* year = page->findChild<ChoiceDropdown<int64_t>*>(
         QStringLiteral("settings-user-") + QString::fromStdString(member.id) + QStringLiteral("-birth-year"));
