@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "app/state/core/state_test_support.h"
+#include "engine/runner/runner_test_support.h"
 #include "ui/controls/app_card.h"
 #include "ui/editors/cash_policy_editor.h"
 #include "ui/editors/form_test_support.h"
 #include "ui/editors/irmaa_history_card.h"
 #include "ui/editors/plan_milestones_card.h"
+#include "ui/editors/roth_conversion_strategy_form.h"
+#include "ui/editors/roth_strategies.h"
 #include "ui/editors/social_security_card.h"
 #include "ui/editors/withdrawal_policy_card.h"
 
@@ -118,6 +121,28 @@ EchoingCard cashCard() {
   });
 }
 
+EchoingCard rothStrategyForm() {
+  auto emitted = std::make_shared<std::vector<engine::RothConversionStrategyPtr>>();
+  const std::vector<engine::InvestmentAccountPtr> accounts = engine::testing::stateOf(R"json({"investmentAccounts": [
+        {"id": "ira", "name": "IRA", "type": "traditionalIRA", "balance": 1000.0, "allocation": {"stock": 1.0}},
+        {"id": "roth", "name": "Roth IRA", "type": "rothIRA", "balance": 1000.0, "allocation": {"stock": 1.0}}]})json",
+                                                                                      DateTime::utc(2026, 1, 1))
+                                                                 .investmentAccounts;
+  const RothConversionStrategyForm::Input input{.strategy = newRothStrategy({}, accounts, "s1", 2026),
+                                                .planStartYear = 2026,
+                                                .planEndYear = 2060,
+                                                .investmentAccounts = accounts,
+                                                .currentYear = 2026};
+  auto card = std::make_unique<RothConversionStrategyForm>(
+      input, [emitted](engine::RothConversionStrategyPtr strategy) { emitted->push_back(std::move(strategy)); });
+  RothConversionStrategyForm* shown = card.get();
+  return echoing<engine::RothConversionStrategyPtr>(emitted, std::move(card), [shown, input](const auto& strategy) {
+    RothConversionStrategyForm::Input handed = input;
+    handed.strategy = strategy;
+    shown->setInput(std::move(handed));
+  });
+}
+
 void typeAndSubmit(QWidget& card, const char* key, const QString& text) {
   testing::retype(card, key, text);
   QTest::keyClick(testing::fieldOf(card, key), Qt::Key_Return);
@@ -168,6 +193,13 @@ const std::vector<EchoCase>& echoCases() {
          EXPECT_EQ(testing::moneyText(card, "cash-policy-minimum"), QStringLiteral("5000"));
          EXPECT_EQ(testing::moneyText(card, "cash-policy-maximum"), QStringLiteral("90000"));
          EXPECT_TRUE(card.findChild<QCheckBox*>(QStringLiteral("cash-policy-strict-minimum"))->isChecked());
+       }},
+      {"Roth strategy", rothStrategyForm,
+       [](QWidget& card) { testing::retype(card, "roth-strategy-name-field", QStringLiteral("Ladder")); },
+       [](QWidget& card) { typeAndSubmit(card, "roth-annual-amount-field", QStringLiteral("20000")); },
+       [](QWidget& card) {
+         EXPECT_EQ(testing::fieldOf(card, "roth-strategy-name-field")->text(), QStringLiteral("Ladder"));
+         EXPECT_EQ(testing::moneyText(card, "roth-annual-amount-field"), QStringLiteral("20000"));
        }},
   };
   return cases;
