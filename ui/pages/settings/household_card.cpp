@@ -196,7 +196,7 @@ void HouseholdCard::setSavedHousehold(std::shared_ptr<const engine::UserAccountC
     saved_ = std::move(saved);
     return;
   }
-  if (saving_.isOwnEcho(householdText(saved.get()))) {
+  if (savesInFlight_.isOwnEcho(householdText(saved.get()))) {
     // The save of this card publishing: what was typed since stays.
     saved_ = std::move(saved);
     markLoaded();
@@ -207,8 +207,14 @@ void HouseholdCard::setSavedHousehold(std::shared_ptr<const engine::UserAccountC
 }
 
 void HouseholdCard::takeSaved(const PreparedHouseholdSave& prepared) {
-  saving_.isOwnEcho(householdText(prepared.household.get()));
-  const bool editedSince = !(draft() == prepared.draft);
+  // Forgets this save and any before it.
+  savesInFlight_.isOwnEcho(householdText(prepared.household.get()));
+  // Whether a member counts as loaded changes with the save itself, not with an edit.
+  const auto withoutLoaded = [](HouseholdDraft value) {
+    for (MemberDraft& member : value.members) member.loaded = false;
+    return value;
+  };
+  const bool editedSince = !(withoutLoaded(draft()) == withoutLoaded(prepared.draft));
   if (!editedSince) {
     // The stored form of the state, locality and primary; the names stay as typed (a trailing
     // blank being typed reads the same trimmed).
@@ -364,7 +370,7 @@ QCoro::Task<std::optional<PreparedHouseholdSave>> HouseholdCard::prepareSave() {
   try {
     QCoro::Task<std::optional<PreparedHouseholdSave>> checked = checkedSave();
     std::optional<PreparedHouseholdSave> prepared = co_await std::move(checked);
-    if (self && prepared) saving_.emitted(householdText(prepared->household.get()));
+    if (self && prepared) savesInFlight_.emitted(householdText(prepared->household.get()));
     co_return prepared;
   } catch (...) {
     failure = std::current_exception();

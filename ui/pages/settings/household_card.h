@@ -95,7 +95,7 @@ class HouseholdCard : public QWidget {
   std::vector<Member> members_;
   std::optional<QString> message_;
   // The JSON texts of the households prepared for a save and not yet published.
-  OwnEchoes<std::string> saving_;
+  OwnEchoes<std::string> savesInFlight_;
 
   std::unique_ptr<app::reactive::StateWatcher> jurisdictions_;
   ChoiceDropdown<std::string>* state_ = nullptr;
