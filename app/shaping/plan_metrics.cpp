@@ -98,9 +98,12 @@ std::optional<std::string> annualAmountEcho(engine::Frequency frequency, double 
   return "= " + formatCurrency(annualAmount) + "/yr";
 }
 
-std::string planAssumptionsSummaryLine(int64_t totalCount, double growthRate, double inflationRate) {
-  return assumptionSummaryLine({formatPercent(growthRate) + " growth", formatPercent(inflationRate) + " inflation"},
-                               totalCount);
+std::string planAssumptionsSummaryLine(int64_t totalCount, double growthRate, double dividendYield,
+                                       double inflationRate) {
+  // The price growth alone would hide the dividends a stock also returns.
+  return assumptionSummaryLine(
+      {formatPercent(growthRate + dividendYield) + " total stock return", formatPercent(inflationRate) + " inflation"},
+      totalCount);
 }
 
 std::string monteCarloAssumptionsSummaryLine(int64_t totalCount, double capitalGrowthMean, double inflationMean) {

@@ -63,8 +63,10 @@ double annualAmountFor(std::string_view enteredText, engine::Frequency frequency
 // "= $1,200.00/yr" beside a periodic input; none for annual frequencies and a zero amount.
 std::optional<std::string> annualAmountEcho(engine::Frequency frequency, double annualAmount);
 
-// "6.5% growth · 3.0% inflation", then " · N more" when the total counts more items.
-std::string planAssumptionsSummaryLine(int64_t totalCount, double growthRate, double inflationRate);
+// "10.0% total stock return · 3.0% inflation" for 6.5 % price growth and a 3.5 % dividend yield,
+// then " · N more" when the total counts more items.
+std::string planAssumptionsSummaryLine(int64_t totalCount, double growthRate, double dividendYield,
+                                       double inflationRate);
 std::string monteCarloAssumptionsSummaryLine(int64_t totalCount, double capitalGrowthMean, double inflationMean);
 std::string resampledHistoryAssumptionsSummaryLine(std::string_view allocationSummary, int64_t totalCount);
 

@@ -24,8 +24,9 @@ TEST(PlanMetricsTest, AmountTexts) {
       {annualAmountEcho(Frequency::monthly, 1200).value_or("none"), "= $1,200/yr"},
       {annualAmountEcho(Frequency::annual, 1200).value_or("none"), "none"},
       {annualAmountEcho(Frequency::monthly, 0).value_or("none"), "none"},
-      {planAssumptionsSummaryLine(2, 0.065, 0.03), "6.5% growth · 3.0% inflation"},
-      {planAssumptionsSummaryLine(3, 0.065, 0.03), "6.5% growth · 3.0% inflation · 1 more"},
+      // 6.5 % price growth + 3.5 % dividend yield = 10.0 % a year.
+      {planAssumptionsSummaryLine(2, 0.065, 0.035, 0.03), "10.0% total stock return · 3.0% inflation"},
+      {planAssumptionsSummaryLine(3, 0.065, 0.0, 0.03), "6.5% total stock return · 3.0% inflation · 1 more"},
       {monteCarloAssumptionsSummaryLine(7, 0.065, 0.03), "6.5% price CAGR · 3.0% mean inflation · 5 more"},
       {resampledHistoryAssumptionsSummaryLine("60% stocks", 2), "Historical returns · 60% stocks"},
       {projectionTableSummaryLine(1, 1), "1 year · 1 column"},

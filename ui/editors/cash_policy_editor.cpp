@@ -110,10 +110,9 @@ QString CashPolicyEditor::summary() const {
 }
 
 void CashPolicyEditor::setInput(Input input) {
-  const bool echo = input.policy == lastEmitted_;
+  const bool echo = echoes_.isOwnEcho(input.policy);
   const bool other = !echo && input.policy != input_.policy;
   input_ = std::move(input);
-  if (echo) lastEmitted_ = nullptr;
   if (section_) section_->setCollapsedSummary(summary());
   if (disclosure_) disclosure_->setSummary(summary());
   if (other) {
@@ -143,7 +142,7 @@ void CashPolicyEditor::save() {
     lastSaveFailed_ = false;
     refresh();
     if (options_.onValidityChanged) options_.onValidityChanged(true);
-    lastEmitted_ = policy;
+    echoes_.emitted(policy);
     onChanged_(policy);
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();

@@ -11,6 +11,7 @@
 #include "engine/plan/cash_management_policy.h"
 #include "engine/state/current_financial_state.h"
 #include "ui/controls/choice_dropdown.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/editors/cash_policy_draft.h"
 
 class QCheckBox;
@@ -29,7 +30,8 @@ using CashPolicyPtr = std::shared_ptr<const engine::CashRangePolicy>;
 // accounts are sold or bought, and whether an unrestorable minimum fails the projection. Typed
 // amounts apply when their field is left or Enter is pressed, choices at once; every policy the
 // engine accepts goes to `onChanged`, a refused one leaves the host's policy as it was and
-// shows why. Handed back the very policy it emitted last, it keeps what the user is doing.
+// shows why. Handed back a policy it emitted (the last, or an older one after a newer edit), it
+// keeps what the user is doing.
 // Simplified, it is a "Cash reserve" section of only the two boundaries, each change applied at
 // once.
 class CashPolicyEditor : public QWidget {
@@ -93,7 +95,7 @@ class CashPolicyEditor : public QWidget {
   bool leaving_ = false;
   bool lastSaveFailed_ = false;
   QString error_;
-  CashPolicyPtr lastEmitted_;
+  OwnEchoes<CashPolicyPtr> echoes_;
   CollapsibleSection* section_ = nullptr;
   DisclosureSection* disclosure_ = nullptr;
 

@@ -70,9 +70,10 @@ void IrmaaHistoryCard::readRows() {
 }
 
 void IrmaaHistoryCard::setPlan(engine::FinancialPlanPtr plan) {
+  const bool ownEcho = echoes_.isOwnEcho(plan);
   plan_ = std::move(plan);
   const auto& history = plan_->irmaaMagiHistory;
-  if (history != irmaaHistoryOf(rows()) && history != lastEmitted_) {
+  if (!ownEcho && history != irmaaHistoryOf(rows()) && history != lastEmitted_) {
     readRows();
     if (section_->isExpanded()) section_->setHostExpanded(true);
   }
@@ -90,7 +91,9 @@ void IrmaaHistoryCard::addRow() {
 
 void IrmaaHistoryCard::emitRows() {
   lastEmitted_ = irmaaHistoryOf(rows());
-  onSave_(std::make_shared<const engine::FinancialPlan>(plan_->copyWith({.irmaaMagiHistory = lastEmitted_})));
+  auto plan = std::make_shared<const engine::FinancialPlan>(plan_->copyWith({.irmaaMagiHistory = lastEmitted_}));
+  echoes_.emitted(plan);
+  onSave_(std::move(plan));
   refresh();
 }
 

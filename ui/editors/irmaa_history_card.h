@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/plan/financial_plan.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/editors/irmaa_history_rows.h"
 
 class QPushButton;
@@ -18,9 +19,10 @@ class TextController;
 
 // The "IRMAA MAGI History" section: up to two prior tax returns, each its year, MAGI and filing
 // status, for the Medicare surcharge of the first two projected years. Every accepted edit hands
-// the host the plan with the history replaced. The rows are read again when the plan's history
-// is neither what they would write nor what the card wrote last: after a discard or a change
-// made elsewhere, the stored rows show and no old row is written back.
+// the host the plan with the history replaced. The rows are read again when the plan is not one
+// the card handed out (a plan of its own coming back after a newer edit changes nothing) and
+// its history is neither what they would write nor what the card wrote last: after a discard or
+// a change made elsewhere, the stored rows show and no old row is written back.
 class IrmaaHistoryCard : public QWidget {
   Q_OBJECT
 
@@ -51,6 +53,7 @@ class IrmaaHistoryCard : public QWidget {
   std::function<void(engine::FinancialPlanPtr)> onSave_;
   std::vector<Row> rows_;
   std::vector<engine::IrmaaMagiHistoryEntry> lastEmitted_;
+  OwnEchoes<engine::FinancialPlanPtr> echoes_;
   CollapsibleSection* section_ = nullptr;
   QPointer<QVBoxLayout> rowsLayout_;
 };

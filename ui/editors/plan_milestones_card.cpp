@@ -16,6 +16,7 @@
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/widget_discard.h"
 #include "ui/dialogs/income_choice_dialog.h"
+#include "ui/editors/household_signature.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
@@ -32,6 +33,10 @@ QString monthName(int64_t month) {
 
 QString key(const char* prefix, const std::string& userId) {
   return QString::fromUtf8(prefix) + QString::fromStdString(userId);
+}
+
+std::string membersKeyOf(const PlanMilestonesCard::Input& input) {
+  return input.plan->id + "|" + householdSignature(input.household.get());
 }
 
 constexpr const char* linkedDatesAction = "Apply retirement-linked dates";
@@ -57,6 +62,7 @@ PlanMilestonesCard::PlanMilestonesCard(Input input, std::function<void(engine::F
     : QWidget(parent), input_(std::move(input)), onSave_(std::move(onSave)) {
   setObjectName(QStringLiteral("plan-milestones-card"));
   identityKey_ = milestonesIdentityKey(*input_.plan, input_.household.get());
+  membersKey_ = membersKeyOf(input_);
   rows_ = milestoneRowsOf(*input_.plan, input_.household.get());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -73,16 +79,27 @@ PlanMilestonesCard::PlanMilestonesCard(Input input, std::function<void(engine::F
 }
 
 void PlanMilestonesCard::setInput(Input input) {
+  const bool ownEcho = echoes_.isOwnEcho(input.plan);
   input_ = std::move(input);
   section_->setCollapsedSummary(milestonesSummary(*input_.plan));
   const std::string identityKey = milestonesIdentityKey(*input_.plan, input_.household.get());
-  if (identityKey != identityKey_) {
-    // Another plan, other members or other stored milestones: the rows are read again.
-    identityKey_ = identityKey;
+  const std::string membersKey = membersKeyOf(input_);
+  const bool sameMembers = membersKey == membersKey_;
+  // Another plan, other members or milestones stored elsewhere: the rows are read again. A plan
+  // of its own coming back, also after a newer choice, keeps them.
+  if (identityKey != identityKey_ && !(ownEcho && sameMembers)) {
     rows_ = milestoneRowsOf(*input_.plan, input_.household.get());
     error_.clear();
   }
+  if (!sameMembers) echoes_.forget();
+  identityKey_ = identityKey;
+  membersKey_ = membersKey;
   refresh();
+}
+
+void PlanMilestonesCard::save(engine::FinancialPlanPtr plan) {
+  echoes_.emitted(plan);
+  onSave_(std::move(plan));
 }
 
 QWidget* PlanMilestonesCard::body() {
@@ -208,7 +225,7 @@ void PlanMilestonesCard::choose(const std::string& userId, const std::function<v
     const engine::FinancialPlanPtr resolved = withMilestoneRows(input_.plan, rows_, input_.household.get());
     error_.clear();
     refresh();
-    onSave_(resolved);
+    save(resolved);
   } catch (const engine::ArgumentError&) {
     refuseLinkedDates();
     rows_ = milestoneRowsOf(*input_.plan, input_.household.get());
@@ -241,7 +258,7 @@ QCoro::Task<> PlanMilestonesCard::linkRowsToRetirement(std::string userId, QStri
         app::linkIncomeRowsToRetirement(*chosen, input_.plan, input_.household.get(), userId);
     error_.clear();
     refresh();
-    onSave_(linked);
+    save(linked);
   } catch (const engine::ArgumentError&) {
     refuseLinkedDates();
     refresh();

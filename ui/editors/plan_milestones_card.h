@@ -10,6 +10,7 @@
 
 #include "engine/plan/financial_plan.h"
 #include "engine/state/user_account_context.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/editors/milestone_rows.h"
 
 class QLabel;
@@ -61,6 +62,7 @@ class PlanMilestonesCard : public QWidget {
   QWidget* body();
   void buildRows();
   QWidget* rowWidget(size_t index, RowWidgets& widgets);
+  void save(engine::FinancialPlanPtr plan);
   void choose(const std::string& userId, const std::function<void(MilestoneRow&)>& change);
   QCoro::Task<> linkRowsToRetirement(std::string userId, QString name);
   void refuseLinkedDates();
@@ -69,6 +71,9 @@ class PlanMilestonesCard : public QWidget {
   Input input_;
   std::function<void(engine::FinancialPlanPtr)> onSave_;
   std::string identityKey_;
+  // The plan's id and its members.
+  std::string membersKey_;
+  OwnEchoes<engine::FinancialPlanPtr> echoes_;
   std::vector<MilestoneRow> rows_;
   QString error_;
   CollapsibleSection* section_ = nullptr;

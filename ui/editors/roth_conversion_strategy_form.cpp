@@ -261,10 +261,11 @@ QWidget* RothConversionStrategyForm::sourceRow(const RothSourceEntry& entry) {
 void RothConversionStrategyForm::setInput(Input input) {
   const std::string signature = accountSignatureOf(input.investmentAccounts);
   const bool accountsChanged = signature != accountSignature_;
-  const bool fromElsewhere = input.strategy != input_.strategy && input.strategy != lastEmitted_;
+  const bool ownEcho = echoes_.isOwnEcho(input.strategy);
+  const bool fromElsewhere = input.strategy != input_.strategy && !ownEcho;
   input_ = std::move(input);
   if (accountsChanged || fromElsewhere) {
-    lastEmitted_ = nullptr;
+    echoes_.forget();
     load();
   } else {
     refresh();
@@ -303,7 +304,7 @@ void RothConversionStrategyForm::update(const std::function<void(RothStrategyFor
 void RothConversionStrategyForm::emitIfValid() {
   const engine::RothConversionStrategyPtr strategy = rothStrategyOf(state_, *input_.strategy);
   if (!strategy) return;
-  lastEmitted_ = strategy;
+  echoes_.emitted(strategy);
   onChanged_(strategy);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/state/user_profile.h"
 #include "ui/controls/app_reorderable_list.h"
 #include "ui/controls/choice_dropdown.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/editors/roth_strategy_form_state.h"
 
 class QCheckBox;
@@ -25,7 +26,8 @@ class YearRangeSelector;
 // Edits one Roth conversion strategy inline: its kind and the kind's figures, its years, its
 // ordered sources and its Roth destination. Each valid change hands a complete new strategy to
 // `onChanged`: the name and every choice at once, numbers when their field is left. Handed back
-// the very strategy it emitted last, it keeps what the user is typing.
+// a strategy it emitted (the last, or an older one after a newer change), it keeps what the user
+// is typing.
 class RothConversionStrategyForm : public QWidget {
   Q_OBJECT
 
@@ -58,7 +60,7 @@ class RothConversionStrategyForm : public QWidget {
   std::function<void(engine::RothConversionStrategyPtr)> onChanged_;
   RothStrategyFormState state_;
   std::string accountSignature_;
-  engine::RothConversionStrategyPtr lastEmitted_;
+  OwnEchoes<engine::RothConversionStrategyPtr> echoes_;
   bool loading_ = false;
   TextController* name_;
   TextController* annualAmount_;

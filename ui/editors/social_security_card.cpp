@@ -25,6 +25,10 @@ QString key(const char* prefix, const std::string& userId) {
   return QString::fromUtf8(prefix) + QString::fromStdString(userId);
 }
 
+QString monthlyTextOf(const SocialSecurityRow& row) {
+  return row.yearlyAmount && *row.yearlyAmount > 0 ? monthlyBenefitText(*row.yearlyAmount) : QString();
+}
+
 }  // namespace
 
 SocialSecurityCard::SocialSecurityCard(Input input, std::function<void(engine::FinancialPlanPtr)> onSave,
@@ -42,27 +46,35 @@ SocialSecurityCard::SocialSecurityCard(Input input, std::function<void(engine::F
   layout->addWidget(section_);
   identityKey_ = input_.plan->id + "|" + householdSignature(input_.household.get());
   readRows();
+  refresh();
 }
 
 void SocialSecurityCard::setInput(Input input) {
+  const bool ownEcho = echoes_.isOwnEcho(input.plan);
   input_ = std::move(input);
   section_->setCollapsedSummary(socialSecuritySummary(*input_.plan, input_.household.get()));
   const std::string identityKey = input_.plan->id + "|" + householdSignature(input_.household.get());
-  // Its own changes come back equal; another plan, other members or a change made elsewhere
-  // (a discard) read the rows again.
-  if (identityKey != identityKey_ || !(input_.plan->socialSecurityBenefits.users == benefitsOf(rows_).users)) {
+  if (identityKey != identityKey_) {
+    // Another plan or other members: the rows are made again.
     identityKey_ = identityKey;
+    echoes_.forget();
     readRows();
+    for (RowWidgets& widgets : rowWidgets_) discardWidget(widgets.row);
+    rowWidgets_.clear();
+  } else if (!ownEcho && !(input_.plan->socialSecurityBenefits.users == benefitsOf(rows_).users)) {
+    // A change made elsewhere (a discard) shows in the rows there are; its own changes, also
+    // one that comes back after a newer edit, leave what is typed.
+    readRows();
+    for (size_t i = 0; i < rows_.size() && i < rowWidgets_.size(); ++i) {
+      if (rowWidgets_[i].monthly) rowWidgets_[i].monthly->setText(monthlyTextOf(rows_[i]));
+    }
   }
   refresh();
 }
 
 void SocialSecurityCard::readRows() {
   rows_ = socialSecurityRowsOf(*input_.plan, input_.household.get());
-  for (RowWidgets& widgets : rowWidgets_) discardWidget(widgets.row);
-  rowWidgets_.clear();
   movedPending_ = std::any_of(rows_.begin(), rows_.end(), [](const auto& row) { return row.movedFrom.has_value(); });
-  refresh();
 }
 
 QWidget* SocialSecurityCard::body() {
@@ -135,8 +147,7 @@ QWidget* SocialSecurityCard::rowWidget(size_t index, RowWidgets& widgets) {
   flow->addWidget(widgets.claimYear);
   widgets.claimAge = new DerivedValue(90, QStringLiteral("Claim age"), QString(), std::nullopt, fields);
   flow->addWidget(widgets.claimAge);
-  widgets.monthly = new TextController(
-      row.yearlyAmount && *row.yearlyAmount > 0 ? monthlyBenefitText(*row.yearlyAmount) : QString(), widget);
+  widgets.monthly = new TextController(monthlyTextOf(row), widget);
   auto* monthly = new MoneyTextField(widgets.monthly,
                                      {.label = QStringLiteral("Monthly benefit"),
                                       .onChanged =
@@ -161,8 +172,10 @@ QWidget* SocialSecurityCard::rowWidget(size_t index, RowWidgets& widgets) {
 }
 
 void SocialSecurityCard::emitRows() {
-  onSave_(std::make_shared<const engine::FinancialPlan>(
-      input_.plan->copyWith({.socialSecurityBenefits = benefitsOf(rows_)})));
+  auto plan = std::make_shared<const engine::FinancialPlan>(
+      input_.plan->copyWith({.socialSecurityBenefits = benefitsOf(rows_)}));
+  echoes_.emitted(plan);
+  onSave_(std::move(plan));
 }
 
 void SocialSecurityCard::refresh() {

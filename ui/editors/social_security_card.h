@@ -9,6 +9,7 @@
 
 #include "engine/plan/financial_plan.h"
 #include "engine/state/user_account_context.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/editors/social_security_rows.h"
 
 class QLabel;
@@ -23,8 +24,9 @@ class TextController;
 
 // The "Social Security" section: when each member claims and the expected monthly benefit in
 // today's dollars. Every change hands the host the plan with the members' benefits replaced;
-// the rows are read again only when the plan's benefits differ from what they would write, so
-// the amount being typed stays in place.
+// a plan it handed out coming back (even after a newer edit) leaves the rows as they are, and a
+// plan from elsewhere is read into the rows only when its benefits differ from what they would
+// write, so the amount being typed stays in place.
 class SocialSecurityCard : public QWidget {
   Q_OBJECT
 
@@ -61,6 +63,7 @@ class SocialSecurityCard : public QWidget {
   std::function<void(engine::FinancialPlanPtr)> onSave_;
   std::string identityKey_;
   std::vector<SocialSecurityRow> rows_;
+  OwnEchoes<engine::FinancialPlanPtr> echoes_;
   // A moved claim year waits to be written once the rows show.
   bool movedPending_ = false;
   CollapsibleSection* section_ = nullptr;

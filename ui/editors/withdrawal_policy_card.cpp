@@ -53,10 +53,16 @@ WithdrawalPolicyCard::WithdrawalPolicyCard(Input input, std::function<void(Withd
 }
 
 void WithdrawalPolicyCard::setInput(Input input) {
-  const bool same = input.policy == input_.policy && joined(input.accountIds) == joined(input_.accountIds) &&
-                    input.accountNames == input_.accountNames;
+  const bool ownEcho = echoes_.isOwnEcho(input.policy);
+  const bool sameAccounts =
+      joined(input.accountIds) == joined(input_.accountIds) && input.accountNames == input_.accountNames;
+  const bool samePolicy = input.policy == input_.policy;
   input_ = std::move(input);
-  if (same) return;
+  if (sameAccounts && samePolicy) return;
+  // An older policy of its own coming back after a newer change leaves the working state; the
+  // newest one fills it again, as any other policy does.
+  if (sameAccounts && ownEcho && !echoes_.settled()) return;
+  if (!sameAccounts) echoes_.forget();
   draft_ = withdrawalPolicyDraftOf(*input_.policy, input_.accountIds);
   refresh();
 }
@@ -64,7 +70,9 @@ void WithdrawalPolicyCard::setInput(Input input) {
 void WithdrawalPolicyCard::change(const std::function<void(WithdrawalPolicyDraft&)>& apply) {
   apply(draft_);
   refresh();
-  onChanged_(std::make_shared<const engine::ExpenseWithdrawalPolicy>(withdrawalPolicyOf(draft_, *input_.policy)));
+  auto policy = std::make_shared<const engine::ExpenseWithdrawalPolicy>(withdrawalPolicyOf(draft_, *input_.policy));
+  echoes_.emitted(policy);
+  onChanged_(std::move(policy));
 }
 
 QWidget* WithdrawalPolicyCard::body() {
@@ -142,7 +150,7 @@ QWidget* WithdrawalPolicyCard::body() {
   earlyTexts->setSpacing(Spacing::xs);
   earlyTexts->addWidget(plainLabel(QStringLiteral("Retirement withdrawals before 59½"), early));
   auto* earlyInfo = new InfoHint(
-      QStringLiteral("Not allowed, a plan that needs the money early is reported as running out."),
+      QStringLiteral("When not allowed, a plan that needs the money early is reported as running out."),
       QStringLiteral(
           "Retirement accounts are normally out of reach before 59.5: most employer plans do not permit an in-service "
           "distribution at all, and other withdrawals generally carry a 10% additional tax on top of income tax.\n\n"
@@ -176,7 +184,7 @@ QWidget* WithdrawalPolicyCard::body() {
 
   layout->addWidget(switchRow(
       QStringLiteral("withdrawal-policy-proportional"), QStringLiteral("Draw from all cash accounts at once"),
-      QStringLiteral("Off, accounts are emptied one at a time in strategy order."),
+      QStringLiteral("When off, accounts are emptied one at a time in strategy order."),
       QStringLiteral("Splits each withdrawal across the cash accounts available at that step, in proportion to their "
                      "balances. Turned off, the projection empties them one at a time in the withdrawal strategy's "
                      "order."),

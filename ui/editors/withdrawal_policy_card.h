@@ -11,6 +11,7 @@
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "ui/controls/app_reorderable_list.h"
 #include "ui/controls/choice_dropdown.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/editors/withdrawal_policy_draft.h"
 
 class QCheckBox;
@@ -25,7 +26,8 @@ using WithdrawalPolicyPtr = std::shared_ptr<const engine::ExpenseWithdrawalPolic
 // The "Withdrawal Policy" section: the order money is drawn in (by tax bucket or by account),
 // whether investments may be sold when cash runs short, whether all cash accounts are drawn at
 // once, and what retirement accounts allow before 59½. Every change hands a complete new policy
-// to the host at once.
+// to the host at once; an older policy of its own coming back after a newer change leaves the
+// working state as it is.
 class WithdrawalPolicyCard : public QWidget {
   Q_OBJECT
 
@@ -53,6 +55,7 @@ class WithdrawalPolicyCard : public QWidget {
   Input input_;
   std::function<void(WithdrawalPolicyPtr)> onChanged_;
   WithdrawalPolicyDraft draft_;
+  OwnEchoes<WithdrawalPolicyPtr> echoes_;
   CollapsibleSection* section_ = nullptr;
 
   QPointer<ChoiceDropdown<bool>> strategy_;

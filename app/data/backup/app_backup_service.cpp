@@ -32,6 +32,8 @@ AppBackupService::AppBackupService(TavorinDatabase* database, Services services,
   }
 }
 
+const char* const AppBackupService::appVersion = KESTROVA_APP_VERSION "+" KESTROVA_APP_BUILD_NUMBER;
+
 AppBackupEnvelope AppBackupService::createBackupEnvelope() const {
   const engine::CurrentFinancialState loaded = services_.currentFinancialState->load();
   const engine::DateTime anchor = projectionRunAnchor(loaded);

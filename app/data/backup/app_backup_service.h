@@ -43,7 +43,8 @@ class AppBackupService {
     std::shared_ptr<SimulationSettingsService> simulationSettings;
   };
 
-  static constexpr const char* appVersion = "1.0.0+1";
+  // The build's version and build number ("1.4.0+27"), as About shows them.
+  static const char* const appVersion;
 
   // Throws the argument error of requireInjectedDatabase without a database.
   AppBackupService(TavorinDatabase* database, Services services, Clock clock = engine::DateTime::now);

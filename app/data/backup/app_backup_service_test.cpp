@@ -112,7 +112,7 @@ TEST_F(AppBackupServiceTest, CreatesTheDocumentOfTheActivePlansAndTheAnchoredSta
   EXPECT_EQ(envelope.exportedAt, "2031-04-01T09:05:03.007Z");
   EXPECT_EQ(envelope.currentDate, "2031-03-31T00:00:00.000Z");
   EXPECT_EQ(envelope.currentFinancialState.currentDate, DateTime::utc(2031, 3, 31));
-  EXPECT_EQ(envelope.appVersion, "1.0.0+1");
+  EXPECT_EQ(envelope.appVersion, AppBackupService::appVersion);
   ASSERT_EQ(envelope.plans.size(), 2U);
   EXPECT_EQ(envelope.plans[0].plan.id, "p1");
   EXPECT_EQ(envelope.plans[1].plan.id, "p2");

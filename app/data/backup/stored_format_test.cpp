@@ -183,7 +183,12 @@ TEST_F(StoredFormatTest, WrittenRowsKeepTheirStoredColumns) {
 }
 
 TEST_F(StoredFormatTest, TheBackupOfWrittenRowsKeepsItsText) {
-  const std::string text = AppBackupService::encodeBackupEnvelope(backups.createBackupEnvelope());
+  std::string text = AppBackupService::encodeBackupEnvelope(backups.createBackupEnvelope());
+  // The version is the build's: the fixture names it by a mark.
+  const std::string version = std::string("\"appVersion\": \"") + AppBackupService::appVersion + "\"";
+  const size_t at = text.find(version);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, version.size(), "\"appVersion\": \"<app version>\"");
   EXPECT_EQ(withNumberedIds(text) + "\n", fixture("written_backup.json"));
 }
 

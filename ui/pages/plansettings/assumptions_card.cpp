@@ -51,15 +51,32 @@ AssumptionsCard::AssumptionsCard(OnSave onSave, QWidget* parent) : QWidget(paren
 
 void AssumptionsCard::setPlan(const engine::FinancialPlanPtr& plan) {
   if (!plan || plan == plan_) return;
+  const bool ownEcho = echoes_.isOwnEcho(plan);
+  const std::optional<AssumptionRateTexts> before = plan_ ? std::optional(assumptionRateTextsOf(*plan_)) : std::nullopt;
   plan_ = plan;
-  const AssumptionRateTexts texts = assumptionRateTextsOf(*plan_);
-  inflation_->setText(texts.inflation);
-  growth_->setText(texts.growth);
-  dividendYield_->setText(texts.dividendYield);
-  cashRate_->setText(texts.cashRate);
-  bondYield_->setText(texts.bondYield);
-  bondInterestYield_->setText(texts.bondInterestYield);
   section_->setCollapsedSummary(assumptionsSummary(*plan_));
+  // Its own plans were shown when they went out: one that comes back after the user went on
+  // typing changes no field.
+  if (!ownEcho) showRates(assumptionRateTextsOf(*plan_), before);
+}
+
+void AssumptionsCard::showRates(const AssumptionRateTexts& texts, const std::optional<AssumptionRateTexts>& before) {
+  // Only the rates that changed: a change of another card keeps what is being typed here.
+  const auto show = [&before](TextController* field, const QString& text, QString AssumptionRateTexts::*rate) {
+    if (!before || (*before).*rate != text) field->setText(text);
+  };
+  show(inflation_, texts.inflation, &AssumptionRateTexts::inflation);
+  show(growth_, texts.growth, &AssumptionRateTexts::growth);
+  show(dividendYield_, texts.dividendYield, &AssumptionRateTexts::dividendYield);
+  show(cashRate_, texts.cashRate, &AssumptionRateTexts::cashRate);
+  show(bondYield_, texts.bondYield, &AssumptionRateTexts::bondYield);
+  show(bondInterestYield_, texts.bondInterestYield, &AssumptionRateTexts::bondInterestYield);
+}
+
+void AssumptionsCard::save(const engine::FinancialPlanPtr& plan) {
+  showRates(assumptionRateTextsOf(*plan), std::nullopt);
+  echoes_.emitted(plan);
+  onSave_(plan);
 }
 
 QWidget* AssumptionsCard::body() {
@@ -183,11 +200,11 @@ void AssumptionsCard::applyTyped() {
                                       "be negative."));
     return;
   }
-  onSave_(*typed);
+  save(*typed);
 }
 
 void AssumptionsCard::reset() {
-  if (plan_) onSave_(withDefaultAssumptions(*plan_));
+  if (plan_) save(withDefaultAssumptions(*plan_));
 }
 
 }  // namespace kestrova::ui

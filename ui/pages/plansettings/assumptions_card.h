@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/plan/financial_plan.h"
+#include "ui/controls/own_echoes.h"
+#include "ui/pages/plansettings/plan_assumption_rates.h"
 
 namespace kestrova::ui {
 
@@ -14,8 +17,9 @@ class TextController;
 
 // The "Projection Assumptions" section of the Plan Settings tab: the plan's six market rates as
 // percent fields, applied together when one of them is left or submitted, and a reset to the
-// product's defaults. The fields keep what is typed until a plan object comes in that the card
-// has not filled them from.
+// product's defaults. The fields show the rates of what the card hands out at once; a plan of its
+// own coming back (also after a newer edit) changes no field, and a plan from elsewhere changes
+// only the fields of the rates it changed.
 class AssumptionsCard : public QWidget {
   Q_OBJECT
 
@@ -32,6 +36,8 @@ class AssumptionsCard : public QWidget {
   QWidget* body();
   QWidget* group(const QString& title, const std::vector<const Field*>& fields, QWidget* parent);
   void applyTyped();
+  void showRates(const AssumptionRateTexts& texts, const std::optional<AssumptionRateTexts>& before);
+  void save(const engine::FinancialPlanPtr& plan);
   void reset();
   void fitGroups();
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +45,7 @@ class AssumptionsCard : public QWidget {
 
   OnSave onSave_;
   engine::FinancialPlanPtr plan_;
+  OwnEchoes<engine::FinancialPlanPtr> echoes_;
   TextController* inflation_;
   TextController* growth_;
   TextController* dividendYield_;

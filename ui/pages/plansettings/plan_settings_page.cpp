@@ -218,8 +218,9 @@ void PlanSettingsPage::sync() {
   if (!plan) return;
   plan_ = plan;
   const QString name = QString::fromStdString(plan->name);
-  if (lastCopiedName_ != plan->name) {
-    // A name changed elsewhere shows at once; typing stays while the draft's name does not change.
+  // A name changed elsewhere shows at once; typing stays while the draft's name does not change,
+  // and when a name committed here comes back after a newer one.
+  if (!nameEchoes_.isOwnEcho(plan->name) && lastCopiedName_ != plan->name) {
     name_->setText(name);
     lastCopiedName_ = plan->name;
   }
@@ -287,6 +288,7 @@ void PlanSettingsPage::commitPlanName() {
   const std::string typed = trimmed.toStdString();
   if (typed == plan_->name) return;
   lastCopiedName_ = typed;
+  nameEchoes_.emitted(typed);
   saveImmediately(std::make_shared<const engine::FinancialPlan>(plan_->copyWith({.name = typed})));
 }
 

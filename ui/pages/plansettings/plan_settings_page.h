@@ -12,6 +12,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/pages/plansettings/auto_investment_rows.h"
 
 class QVBoxLayout;
@@ -73,6 +74,7 @@ class PlanSettingsPage : public QWidget {
   engine::FinancialPlanPtr plan_;
   TextController* name_;
   std::optional<std::string> lastCopiedName_;
+  OwnEchoes<std::string> nameEchoes_;
   QVBoxLayout* milestonesSlot_;
   PlanMilestonesCard* milestones_ = nullptr;
   AssumptionsCard* assumptions_;

@@ -128,6 +128,36 @@ TEST_F(PlanSettingsPageTest, AnEmptiedFieldStoresItsDefaultWhenLeft) {
   EXPECT_EQ(field("assumptions-inflation-field")->text(), QStringLiteral("3"));
 }
 
+// The inflation's plan comes back after the growth's went out: the growth field keeps its rate,
+// and a plan from elsewhere changes only the rates it changed.
+TEST(AssumptionsCardTest, AnOlderPlanOfItsOwnLeavesTheFieldsAndAnotherShowsOnlyWhatItChanged) {
+  std::vector<engine::FinancialPlanPtr> emitted;
+  AssumptionsCard card([&emitted](const engine::FinancialPlanPtr& plan) { emitted.push_back(plan); });
+  const auto stored = std::make_shared<const engine::FinancialPlan>(storedPlan());
+  card.setPlan(stored);
+  card.section()->toggle();
+  card.show();
+  runQueuedTurns();
+  testing::retype(card, "assumptions-inflation-field", QStringLiteral("2.5"));
+  QTest::keyClick(testing::fieldOf(card, "assumptions-inflation-field"), Qt::Key_Return);
+  testing::retype(card, "assumptions-growth-field", QStringLiteral("9"));
+  QTest::keyClick(testing::fieldOf(card, "assumptions-growth-field"), Qt::Key_Return);
+  // Each field applies on Enter and again when it is left.
+  ASSERT_GE(emitted.size(), 2u);
+
+  card.setPlan(emitted[0]);
+  EXPECT_EQ(testing::fieldOf(card, "assumptions-growth-field")->text(), QStringLiteral("9"));
+  EXPECT_EQ(testing::fieldOf(card, "assumptions-inflation-field")->text(), QStringLiteral("2.5"));
+
+  // Another card's change: the cash rate typed here and not yet applied stays.
+  testing::retype(card, "assumptions-cash-rate-field", QStringLiteral("5"));
+  card.setPlan(std::make_shared<const engine::FinancialPlan>(emitted.back()->copyWith({.name = "Renamed"})));
+  EXPECT_EQ(testing::fieldOf(card, "assumptions-cash-rate-field")->text(), QStringLiteral("5"));
+  EXPECT_EQ(testing::fieldOf(card, "assumptions-growth-field")->text(), QStringLiteral("9"));
+  testing::fieldOf(card, "assumptions-cash-rate-field")->clearFocus();
+  runQueuedTurns();
+}
+
 TEST_F(PlanSettingsPageTest, APlanNameIsStoredTrimmedAndANameOfBlanksRestoresThePreviousOne) {
   struct Case {
     const char* typed;

@@ -307,8 +307,8 @@ void ResultsPage::renderAssumptions() {
       percent(rates.dividendYield),
       percent(rates.bondYield),
       percent(rates.bondInterestYield)};
-  const QString line = qs(
-      app::planAssumptionsSummaryLine(static_cast<int64_t>(assumptionChipCount), rates.capitalGrowth, rates.inflation));
+  const QString line = qs(app::planAssumptionsSummaryLine(static_cast<int64_t>(assumptionChipCount),
+                                                          rates.capitalGrowth, rates.dividendYield, rates.inflation));
   if (!assumptions_) buildAssumptions(line);
   assumptions_->setSummary(line);
   for (size_t i = 0; i < values.size(); ++i) assumptionValues_[i]->setText(values[i]);

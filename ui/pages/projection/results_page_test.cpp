@@ -212,8 +212,8 @@ TEST_F(ResultsPageTest, TheAssumptionsFoldIntoOneLineAndLeadToPlanSettings) {
   EXPECT_GE(area->viewport()->height(), needed());
   const auto summary = [&] { return find<QLabel>("assumptions-summary-projection"); };
   ASSERT_NE(summary(), nullptr);
-  // The test plan grows at 6% with 3% inflation.
-  EXPECT_EQ(summary()->text(), QStringLiteral("6.0% growth · 3.0% inflation · 5 more"));
+  // The test plan's stocks grow 6% with no dividend (6% + 0% in all), with 3% inflation.
+  EXPECT_EQ(summary()->text(), QStringLiteral("6.0% total stock return · 3.0% inflation · 5 more"));
   EXPECT_TRUE(find<QWidget>("assumptions-chips-projection")->isHidden());
 
   find<QToolButton>("assumptions-toggle-projection")->click();

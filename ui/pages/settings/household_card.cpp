@@ -30,6 +30,11 @@
 namespace kestrova::ui {
 namespace {
 
+// A household as its save compares it: its JSON text, empty for none.
+std::string householdText(const engine::UserAccountContext* household) {
+  return household ? household->toJson().dump() : std::string();
+}
+
 constexpr int fixedValueWidth = 140;
 constexpr int stateWidth = 240;
 constexpr int localityWidth = 240;
@@ -191,7 +196,43 @@ void HouseholdCard::setSavedHousehold(std::shared_ptr<const engine::UserAccountC
     saved_ = std::move(saved);
     return;
   }
+  if (savesInFlight_.isOwnEcho(householdText(saved.get()))) {
+    // The save of this card publishing: what was typed since stays.
+    saved_ = std::move(saved);
+    markLoaded();
+    render();
+    return;
+  }
   resetFromContext(std::move(saved));
+}
+
+void HouseholdCard::takeSaved(const PreparedHouseholdSave& prepared) {
+  // Forgets this save and any before it.
+  savesInFlight_.isOwnEcho(householdText(prepared.household.get()));
+  // Whether a member counts as loaded changes with the save itself, not with an edit.
+  const auto withoutLoaded = [](HouseholdDraft value) {
+    for (MemberDraft& member : value.members) member.loaded = false;
+    return value;
+  };
+  const bool editedSince = !(withoutLoaded(draft()) == withoutLoaded(prepared.draft));
+  if (!editedSince) {
+    // The stored form of the state, locality and primary; the names stay as typed (a trailing
+    // blank being typed reads the same trimmed).
+    const HouseholdDraft stored = householdDraftFrom(prepared.household.get());
+    stateCode_ = stored.stateCode;
+    localityCode_ = stored.localityCode;
+    selectedPrimary_ = stored.selectedPrimary;
+  }
+  saved_ = prepared.household;
+  markLoaded();
+  render();
+}
+
+void HouseholdCard::markLoaded() {
+  for (Member& entry : members_) {
+    entry.loaded = saved_ && std::any_of(saved_->users.begin(), saved_->users.end(),
+                                         [&entry](const engine::UserProfile& user) { return user.id == entry.id; });
+  }
 }
 
 void HouseholdCard::resetFromContext(std::shared_ptr<const engine::UserAccountContext> saved) {
@@ -215,12 +256,6 @@ void HouseholdCard::resetFromContext(std::shared_ptr<const engine::UserAccountCo
   render();
 }
 
-void HouseholdCard::setSaving(bool saving) {
-  if (saving == saving_) return;
-  saving_ = saving;
-  render();
-}
-
 HouseholdDraft HouseholdCard::draft() const {
   HouseholdDraft value{stateCode_, localityCode_, {}, selectedPrimary_};
   for (const Member& entry : members_) {
@@ -232,6 +267,12 @@ HouseholdDraft HouseholdCard::draft() const {
 
 bool HouseholdCard::isDirty() const {
   return householdDraftIsDirty(draft(), saved_.get());
+}
+
+bool HouseholdCard::isAddingMember() const {
+  return std::any_of(members_.begin(), members_.end(), [](const Member& entry) {
+    return !entry.loaded && (entry.name->text().trimmed().isEmpty() || !entry.birthYear);
+  });
 }
 
 int64_t HouseholdCard::currentYear() const {
@@ -300,7 +341,8 @@ QCoro::Task<std::optional<PreparedHouseholdSave>> HouseholdCard::checkedSave() {
   const QPointer<HouseholdCard> self(this);
   const HouseholdDraft current = draft();
   const std::shared_ptr<const engine::UserAccountContext> saved = saved_;
-  PreparedHouseholdSave prepared{candidateHousehold(current, currentYear()), removedUserIds(current, saved.get())};
+  PreparedHouseholdSave prepared{candidateHousehold(current, currentYear()), removedUserIds(current, saved.get()),
+                                 current};
   if (prepared.removedUserIds.empty()) co_return prepared;
 
   QCoro::Task<app::PlanList> plansRead = container_.readFuture(app::plansProvider);
@@ -328,6 +370,7 @@ QCoro::Task<std::optional<PreparedHouseholdSave>> HouseholdCard::prepareSave() {
   try {
     QCoro::Task<std::optional<PreparedHouseholdSave>> checked = checkedSave();
     std::optional<PreparedHouseholdSave> prepared = co_await std::move(checked);
+    if (self && prepared) savesInFlight_.emitted(householdText(prepared->household.get()));
     co_return prepared;
   } catch (...) {
     failure = std::current_exception();
@@ -347,7 +390,6 @@ void HouseholdCard::setMessage(std::optional<QString> message) {
 void HouseholdCard::render() {
   const HouseholdDraft current = draft();
   state_->setValue(stateCode_);
-  state_->setEnabled(!saving_);
 
   const std::vector<LocalityChoice> choices =
       localityChoices(current, listedJurisdictions(container_.read(app::localTaxJurisdictionsProvider)));
@@ -355,9 +397,7 @@ void HouseholdCard::render() {
   for (const LocalityChoice& choice : choices) localityEntries.push_back({choice.value, qs(choice.text)});
   locality_->setEntries(std::move(localityEntries));
   locality_->setValue(localityCode_);
-  locality_->setEnabled(!saving_);
   localityField_->setVisible(!choices.empty());
-  add_->setEnabled(!saving_);
   empty_->setVisible(members_.empty());
 
   // Rows are kept by member id, so a name being typed keeps its caret and focus.
@@ -394,7 +434,7 @@ void HouseholdCard::render() {
                                         }});
     }
     if (rows_->indexOf(row) != static_cast<int>(i)) rows_->insertWidget(static_cast<int>(i), row);
-    row->display({entry.birthYear, entry.birthMonth, primary == entry.id, !saving_, year});
+    row->display({entry.birthYear, entry.birthMonth, primary == entry.id, year});
     kept[entry.id] = row;
   }
   for (auto& [id, row] : rowsById_) {

@@ -14,6 +14,7 @@
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
 #include "ui/controls/choice_dropdown.h"
+#include "ui/controls/own_echoes.h"
 #include "ui/controls/text_controller.h"
 #include "ui/pages/settings/household_draft.h"
 
@@ -25,10 +26,12 @@ namespace kestrova::ui {
 
 class HouseholdMemberRow;
 
-// What a household save stores: the household (null clears it) and the members it drops.
+// What a household save stores: the household (null clears it) and the members it drops, and
+// the draft it was made from.
 struct PreparedHouseholdSave {
   std::shared_ptr<const engine::UserAccountContext> household;
   app::UserIdSet removedUserIds;
+  HouseholdDraft draft;
 };
 
 // The Household tab: the household's members, state and local income tax, edited in a draft that
@@ -42,13 +45,18 @@ class HouseholdCard : public QWidget {
                 QWidget* parent = nullptr);
   ~HouseholdCard() override;
 
-  // The stored household; a different one (by content) replaces the draft.
+  // The stored household; a different one (by content) replaces the draft, unless it is one this
+  // card prepared for a save: that one only becomes the saved household.
   void setSavedHousehold(std::shared_ptr<const engine::UserAccountContext> saved);
   // Replaces the draft by the household.
   void resetFromContext(std::shared_ptr<const engine::UserAccountContext> saved);
-  void setSaving(bool saving);
+  // The household of `prepared` was stored. A draft not edited since takes its stored form; what
+  // was typed meanwhile stays, to be saved next.
+  void takeSaved(const PreparedHouseholdSave& prepared);
 
   bool isDirty() const;
+  // Whether a member added in this draft still lacks its name or birth year.
+  bool isAddingMember() const;
   HouseholdDraft draft() const;
   // Checks the draft, that no plan uses a dropped member, and asks before clearing account
   // owners; none when it cannot be saved (the message then stands in the card).
@@ -74,6 +82,8 @@ class HouseholdCard : public QWidget {
   void edited();
   // Shows the draft: fields, rows by member id, the message.
   void render();
+  // Members the saved household holds count as loaded from it.
+  void markLoaded();
   int64_t currentYear() const;
 
   app::reactive::ProviderContainer& container_;
@@ -84,7 +94,8 @@ class HouseholdCard : public QWidget {
   std::optional<std::string> selectedPrimary_;
   std::vector<Member> members_;
   std::optional<QString> message_;
-  bool saving_ = false;
+  // The JSON texts of the households prepared for a save and not yet published.
+  OwnEchoes<std::string> savesInFlight_;
 
   std::unique_ptr<app::reactive::StateWatcher> jurisdictions_;
   ChoiceDropdown<std::string>* state_ = nullptr;

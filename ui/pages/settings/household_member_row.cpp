@@ -97,9 +97,6 @@ void HouseholdMemberRow::display(const Shown& shown) {
   birthYear_->setValue(shown.birthYear);
   birthMonth_->setValue(shown.birthMonth);
   if (primary_->isChecked() != shown.primary) primary_->setChecked(shown.primary);
-  for (QWidget* control : std::initializer_list<QWidget*>{nameEdit_, birthYear_, birthMonth_, primary_, remove_}) {
-    control->setEnabled(shown.enabled);
-  }
 }
 
 }  // namespace kestrova::ui

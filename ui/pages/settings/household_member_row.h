@@ -37,7 +37,6 @@ class HouseholdMemberRow : public QWidget {
     std::optional<int64_t> birthYear;
     int64_t birthMonth = 1;
     bool primary = false;
-    bool enabled = true;
     int64_t currentYear = 0;
   };
 

@@ -271,6 +271,8 @@ void SettingsPage::chooseTab(const QString& value) {
 
 void SettingsPage::householdEdited() {
   householdChanged_ = household_->isDirty();
+  // While a save runs the header keeps saying so; its end tells what is left.
+  if (saving_) return;
   setStatus(hasUnsavedChanges() ? SaveStatus::pending : SaveStatus::saved);
   scheduleAutosave();
 }
@@ -302,6 +304,8 @@ void SettingsPage::scheduleAutosave() {
 
 void SettingsPage::startAutosave() {
   autosave_.reset();
+  // One save at a time: the running one schedules the next when it ends.
+  if (saving_) return;
   runningSave_ = std::make_shared<SettingsSaveRun>();
   startReportingFailure(autosave(runningSave_), [](const std::exception_ptr& error) {
     app::reportUnexpectedError(SettingsTexts::saveSettingsAction, error);
@@ -338,11 +342,12 @@ QCoro::Task<bool> SettingsPage::save(app::GlobalSettings loadedSettings) {
       QCoro::Task<> storing = app::saveHouseholdSettings(container_, next, prepared->removedUserIds);
       co_await std::move(storing);
       if (self) {
-        household_->resetFromContext(prepared->household);
+        // What was typed while the save ran stays, and is saved next.
+        household_->takeSaved(*prepared);
         draftAppearance_ = next.appearance;
         appearance_->setAppearance(next.appearance);
         lastSeen_ = next;
-        householdChanged_ = false;
+        householdChanged_ = household_->isDirty();
         saved = true;
       }
     }
@@ -353,8 +358,13 @@ QCoro::Task<bool> SettingsPage::save(app::GlobalSettings loadedSettings) {
   setSaving(false);
   // An unexpected failure is told and leaves "Changes not saved": the container showed the
   // stored settings again, and leaving asks whether to discard.
-  setStatus(saved ? SaveStatus::saved : SaveStatus::error);
+  const bool editedMeanwhile = saved && hasUnsavedChanges();
+  // A member just added and not filled in yet is work in progress, not a failure.
+  const bool stillAdding = !saved && !failure && household_->isAddingMember();
+  setStatus(saved ? (editedMeanwhile ? SaveStatus::pending : SaveStatus::saved)
+                  : (stillAdding ? SaveStatus::pending : SaveStatus::error));
   if (failure) reportSaveFailure(this, failure);
+  if (editedMeanwhile) scheduleAutosave();
   co_return saved;
 }
 
@@ -409,7 +419,8 @@ void SettingsPage::setStatus(SaveStatus status) {
 
 void SettingsPage::setSaving(bool saving) {
   saving_ = saving;
-  household_->setSaving(saving);
+  // The household stays editable: a click or a key while the save runs is not lost, and what it
+  // changes goes into the next save.
   successRate_->setEnabledForEditing(!saving);
   appearance_->setEnabledForEditing(!saving);
 }

@@ -210,6 +210,29 @@ TEST_F(SettingsPageTest, AFailedSaveNeverLeavesALastingSavingAndShowsTheStoredSe
   EXPECT_EQ(page->appearanceCard()->themeMode()->selected(), 1);
 }
 
+// A key typed while the save runs (here as the save publishes the household) stays in the field,
+// and the next save stores it.
+TEST_F(SettingsPageTest, AKeyTypedWhileTheSaveRunsIsKeptAndSavedNext) {
+  open({.userContext = householdOf({{"a", "Ann", 1970, 1}})});
+  QTest::keyClick(nameField("a"), Qt::Key_End);
+  QTest::keyClicks(nameField("a"), "e");
+  bool typed = false;
+  keep.push_back(container->listen(app::globalSettingsProvider, [&](auto&&, auto&&) {
+    if (typed) return;
+    typed = true;
+    QTest::keyClicks(nameField("a"), "x");
+  }));
+  after(600ms);
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(stored().userContext->users.at(0).name, "Anne");
+  EXPECT_EQ(nameField("a")->text(), "Annex");
+  EXPECT_EQ(status(), "Unsaved changes");
+  after(600ms);
+  EXPECT_EQ(stored().userContext->users.at(0).name, "Annex");
+  EXPECT_EQ(nameField("a")->text(), "Annex");
+  EXPECT_EQ(status(), "");
+}
+
 TEST_F(SettingsPageTest, AHouseholdEditSurvivesATargetChangeMadeMeanwhile) {
   open({.userContext = householdOf({{"a", "Ann", 1970, 1}})});
   QTest::keyClick(nameField("a"), Qt::Key_End);
@@ -232,9 +255,11 @@ TEST_F(SettingsPageTest, AddedUsersAreSavedWithTheirNamesAndBirthYears) {
   ASSERT_EQ(draft.members.size(), 2u);
   EXPECT_EQ(draft.members[0].name, "You");
   EXPECT_EQ(draft.members[1].name, "Partner");
-  // No birth year yet: the save fails with the first member's message.
+  // No birth year yet: the save fails with the first member's message, and the header tells of
+  // work in progress rather than of a failure.
   after(600ms);
   EXPECT_EQ(page->householdCard()->message(), "User \"You\" needs a valid birth year.");
+  EXPECT_EQ(status(), "Unsaved changes");
   for (const MemberDraft& member : draft.members) {
     auto* year = page->findChild<ChoiceDropdown<int64_t>*>(
         QStringLiteral("settings-user-") + QString::fromStdString(member.id) + QStringLiteral("-birth-year"));

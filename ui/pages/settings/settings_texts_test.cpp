@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/data/backup/app_backup_service.h"
 #include "app/services/analytics_service.h"
 #include "app/services/app_update_check.h"
 #include "app/services/app_version_info.h"
@@ -147,6 +148,11 @@ TEST_F(SettingsCardsTest, CheckForUpdatesShowsOnlyWhenTheBuildChecksAndSaysWhenI
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(host->isVisible() ? host->text().toStdString() : std::string(), c.message) << c.starts;
   }
+}
+
+// A backup names the version About shows, not a number of its own.
+TEST(SettingsVersionTest, ABackupNamesTheVersionAboutShows) {
+  EXPECT_EQ(std::string(app::AppBackupService::appVersion), app::installedAppVersionInfo().fullLabel());
 }
 
 }  // namespace kestrova::ui
