@@ -1,13 +1,11 @@
 #include "ui/pages/help/faq_target_navigation.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <exception>
 #include <memory>
 
 #include "app/state/account/auth_state_notifier.h"
 #include "app/state/navigation/navigator.h"
-#include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 
 namespace kestrova::ui {
@@ -43,14 +41,8 @@ QCoro::Task<bool> choosePlan(std::shared_ptr<PlanTabOpening> opening, app::Navig
     co_return true;
   }
   QCoro::Task<app::PlanList> loading = container.readFuture(app::plansProvider);
-  const app::PlanList plans = co_await std::move(loading);
+  co_await std::move(loading);
   if (!stillShown(opening->page)) co_return false;
-  // The plan the user has open stays the one shown: the action opens its tab, not another plan.
-  const std::optional<std::string> selected = container.read(app::selectedPlanIdProvider);
-  if (selected && std::any_of(plans.begin(), plans.end(), [&](const auto& plan) { return plan->id == *selected; })) {
-    request->planId = *selected;
-    co_return true;
-  }
   if (const engine::FinancialPlanPtr plan = container.read(app::defaultPlanProvider)) {
     request->planId = plan->id;
     co_return true;

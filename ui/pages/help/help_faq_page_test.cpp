@@ -308,8 +308,8 @@ TEST_F(HelpFaqPageTest, EveryActionOpensItsScreenThroughTheNavigator) {
     }
     if (where.workspaceTab) {
       EXPECT_EQ(container->read(app::planWorkspaceTabProvider), *where.workspaceTab) << actionId;
-      // The plan the user had open, not the default one (the first, as none is named).
-      EXPECT_EQ(container->read(app::selectedPlanIdProvider), std::optional<std::string>("p2")) << actionId;
+      // The default plan: none is named in the settings, so the first.
+      EXPECT_EQ(container->read(app::selectedPlanIdProvider), std::optional<std::string>("p1")) << actionId;
     }
     reached.insert(target);
     container->notifier(app::helpFaqStateProvider)->toggleEntry(entryId);
@@ -323,18 +323,6 @@ TEST_F(HelpFaqPageTest, EveryActionOpensItsScreenThroughTheNavigator) {
   }
   EXPECT_EQ(reached.size(), expected.size());
   EXPECT_EQ(newPlanAsked, 0);
-}
-
-// A selection whose plan is gone gives way to the default plan (the first, as none is named).
-TEST_F(HelpFaqPageTest, APlanTabOfAPlanThatIsGoneOpensTheDefaultPlan) {
-  storePlans();
-  open();
-  container->notifier(app::selectedPlanIdProvider)->set("gone");
-  expand("simulation");
-  press("help-faq-action-simulation");
-  ASSERT_TRUE(settledOpen());
-  EXPECT_EQ(container->read(app::planWorkspaceTabProvider), app::PlanWorkspaceTab::simulation);
-  EXPECT_EQ(container->read(app::selectedPlanIdProvider), std::optional<std::string>("p1"));
 }
 
 TEST_F(HelpFaqPageTest, WithoutPlansAPlanTabOffersANewPlanAndCancellingStaysHere) {
