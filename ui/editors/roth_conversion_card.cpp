@@ -107,12 +107,7 @@ std::set<std::string> RothConversionCard::expanded() const {
 }
 
 void RothConversionCard::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request();
 }
 
 void RothConversionCard::sync() {

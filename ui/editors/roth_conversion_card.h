@@ -12,6 +12,7 @@
 #include "app/reactive/state_watcher.h"
 #include "engine/plan/financial_plan.h"
 #include "ui/controls/app_reorderable_list.h"
+#include "ui/controls/next_turn_call.h"
 
 class QLabel;
 class QPushButton;
@@ -52,7 +53,7 @@ class RothConversionCard : public QWidget {
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   engine::FinancialPlanPtr plan_;
   std::optional<std::set<std::string>> dragSnapshot_;
   // The strategy just added, whose form takes the focus once it opens.

@@ -1,6 +1,5 @@
 #include "ui/results/results_panel_binding.h"
 
-#include <QTimer>
 #include <algorithm>
 
 #include "app/state/navigation/expansion_providers.h"
@@ -151,12 +150,7 @@ void ResultsPanelBinding::act(const std::function<void()>& action) {
 }
 
 void ResultsPanelBinding::scheduleRefresh() {
-  if (refreshQueued_) return;
-  refreshQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshQueued_ = false;
-    refresh();
-  });
+  nextRefresh_.request();
 }
 
 std::optional<engine::LegacyValueEstimate> ResultsPanelBinding::legacyEstimate(LegacyWatch& watch,

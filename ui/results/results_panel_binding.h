@@ -10,6 +10,7 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/results/results_panel.h"
 
 namespace kestrova::ui {
@@ -52,7 +53,7 @@ class ResultsPanelBinding : public QObject {
   std::string planId_;
   QPointer<ResultsPanel> panel_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool refreshQueued_ = false;
+  NextTurnCall nextRefresh_{this, [this] { refresh(); }};
   LegacyWatch draftLegacy_;
   LegacyWatch baselineLegacy_;
 };

@@ -238,12 +238,7 @@ QString ScenarioProjectionCard::statusText() const {
 }
 
 void ScenarioProjectionCard::scheduleRender() {
-  if (renderQueued_) return;
-  renderQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    renderQueued_ = false;
-    render();
-  });
+  nextRender_.request();
 }
 
 void ScenarioProjectionCard::render() {

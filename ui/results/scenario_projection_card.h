@@ -14,6 +14,7 @@
 #include "app/shaping/projection_view_selection.h"
 #include "app/state/projection/legacy_balances_estimate_provider.h"
 #include "app/state/simulation/plan_simulation_provider.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/results/scenario_run_selection.h"
 #include "ui/theme/app_theme.h"
 
@@ -75,7 +76,7 @@ class ScenarioProjectionCard : public QWidget {
   app::SimulationResultPtr result_;
   ScenarioRunSelection selection_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool renderQueued_ = false;
+  NextTurnCall nextRender_{this, [this] { render(); }};
   std::shared_ptr<const std::vector<engine::ProjectionPeriodSummary>> shownSummaries_;
   // Of the run the shown summaries belong to.
   std::shared_ptr<const app::AccountTotalsByYear> shownTotals_;

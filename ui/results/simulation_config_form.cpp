@@ -147,14 +147,7 @@ SimulationConfigForm::SimulationConfigForm(app::reactive::ProviderContainer& con
     case SimulationConfigFormLayout::settingsDrawer: buildDrawer(content_); break;
     case SimulationConfigFormLayout::runSummary: buildSummary(content_); break;
   }
-  const auto schedule = [this] {
-    if (syncQueued_) return;
-    syncQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-      syncQueued_ = false;
-      sync();
-    });
-  };
+  const auto schedule = [this] { nextSync_.request(); };
   auto review = std::make_unique<app::reactive::StateWatcher>(
       container_, app::planReviewProvider(planId_),
       [](const app::reactive::AsyncValue<app::PlanReviewState>& value) {

@@ -12,6 +12,7 @@
 #include "app/data/simulation_settings.h"
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/controls/text_controller.h"
 #include "ui/results/simulation_settings_edits.h"
 
@@ -99,7 +100,7 @@ class SimulationConfigForm : public QWidget {
   std::string planId_;
   SimulationConfigFormLayout layout_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   // The JSON of the settings shown and of the settings this form emitted last.
   std::string shownSettings_;
   std::string emittedSettings_;

@@ -1,7 +1,6 @@
 #include "ui/pages/cashflow/cash_flow_page.h"
 
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/services/app_error_log.h"
@@ -112,12 +111,7 @@ std::shared_ptr<const engine::UserAccountContext> CashFlowPage::household() cons
 }
 
 void CashFlowPage::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request();
 }
 
 void CashFlowPage::sync() {

@@ -11,6 +11,7 @@
 #include "app/reactive/state_watcher.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/state/user_account_context.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/pages/cashflow/cash_flow_view.h"
 
 class QLabel;
@@ -56,7 +57,7 @@ class CashFlowPage : public QWidget {
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   std::optional<CashFlowView> shown_;
   QWidget* column_;
   VerdictBlock* note_;

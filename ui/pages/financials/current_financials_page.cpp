@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <set>
 #include <string_view>
@@ -246,12 +245,7 @@ QWidget* CurrentFinancialsPage::buildBanner() {
 }
 
 void CurrentFinancialsPage::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request();
 }
 
 void CurrentFinancialsPage::sync() {

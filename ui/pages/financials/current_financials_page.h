@@ -13,6 +13,7 @@
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
 #include "app/state/financials/current_financial_state_provider.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/controls/owner_selector.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/pages/financials/current_financials_rows.h"
@@ -73,7 +74,7 @@ class CurrentFinancialsPage : public QWidget {
 
   app::reactive::ProviderContainer& container_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   QStackedLayout* stack_ = nullptr;
   QWidget* loading_ = nullptr;
   QWidget* errorSlot_ = nullptr;

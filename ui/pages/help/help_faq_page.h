@@ -12,6 +12,7 @@
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
 #include "app/shaping/solver_question.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/controls/text_controller.h"
 #include "ui/dialogs/create_plan_dialog.h"
 #include "ui/dialogs/policy_links.h"
@@ -83,7 +84,7 @@ class HelpFaqPage : public QWidget {
   ExampleShower showExample_;
   std::string supportAddress_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   std::optional<std::string> openingActionId_;
 
   TextController searchText_;

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/shaping/formatting.h"
@@ -201,12 +200,7 @@ void FinancialHistoryPage::buildHorizonChoice(bool retirementOffered) {
 }
 
 void FinancialHistoryPage::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request();
 }
 
 void FinancialHistoryPage::showView(View view) {

@@ -10,6 +10,7 @@
 #include "app/reactive/state_watcher.h"
 #include "app/shaping/history_overlay.h"
 #include "ui/controls/layout_blocks.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/theme/app_theme.h"
 
 class QCheckBox;
@@ -57,7 +58,7 @@ class FinancialHistoryPage : public QWidget {
   app::reactive::ProviderContainer& container_;
   ThemeSource theme_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   View view_ = View::loading;
 
   QStackedLayout* stack_;

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <tuple>
 
 #include "app/shaping/chart_event_markers.h"
@@ -148,12 +147,7 @@ void SimulationPage::watch(const P& provider, Select select) {
 }
 
 void SimulationPage::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request();
 }
 
 void SimulationPage::sync() {

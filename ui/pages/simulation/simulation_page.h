@@ -12,6 +12,7 @@
 #include "app/reactive/state_watcher.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/simulation/plan_simulation_provider.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/theme/app_theme.h"
 
@@ -84,7 +85,7 @@ class SimulationPage : public QWidget {
   std::string planId_;
   ThemeSource theme_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   std::optional<bool> shownComplete_;
   QScrollArea* scroll_ = nullptr;
   // Where the page stood when last shown for this plan, until the content is tall enough to go there.
