@@ -82,7 +82,9 @@ QCoro::Task<> importAppBackup(QPointer<QWidget> context, app::reactive::Provider
         controller->selectImportBackup(std::move(askPassword));
     const std::optional<app::ImportBackupSelection> selection = co_await std::move(selecting);
     if (!context || !selection) co_return;
-    const bool confirmed = co_await confirmImport(context, *selection, container.read(app::planDirtyProvider));
+    // The restore drops every draft, also one the flag no longer tells of.
+    const bool dropsDrafts = !container.notifier(app::planDirtyProvider)->dirtyPlanIds().empty();
+    const bool confirmed = co_await confirmImport(context, *selection, dropsDrafts);
     if (!context || !confirmed) co_return;
     QCoro::Task<app::BackupRestoreOutcome> restoring = controller->restoreBackup(selection->envelope);
     const app::BackupRestoreOutcome outcome = co_await std::move(restoring);

@@ -69,19 +69,12 @@ QCoro::Task<bool> ShellGuards::confirmLeavingPlan(app::PendingMove move) {
   }
   if (!container_.read(app::planDirtyProvider)) co_return true;
   if (!move.leaves(app::ShellDestination::planWorkspace) && !move.switchesPlans()) co_return true;
-  std::vector<std::string> planIds = draftsOfTheFlag();
-  if (planIds.empty()) co_return true;
+  // The question acts on the draft that raised the flag.
+  const std::optional<std::string> flagPlanId = container_.notifier(app::planDirtyProvider)->flagPlanId();
+  if (!flagPlanId) co_return true;
+  std::vector<std::string> planIds(1, *flagPlanId);
   QCoro::Task<bool> asking = confirmUnsavedPlanChanges(continuingMessage(), std::move(planIds));
   co_return co_await std::move(asking);
-}
-
-// The draft that raised the flag, else the selected plan's.
-std::vector<std::string> ShellGuards::draftsOfTheFlag() const {
-  const std::optional<std::string>& flagPlanId = container_.notifier(app::planDirtyProvider)->flagPlanId();
-  if (flagPlanId) return {*flagPlanId};
-  const std::optional<std::string> selected = container_.read(app::effectiveSelectedPlanIdProvider);
-  if (selected) return {*selected};
-  return {};
 }
 
 QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(QString message, std::vector<std::string> planIds) {

@@ -49,7 +49,6 @@ class ShellGuards : public WindowEventListener {
   QCoro::Task<bool> confirmAppClose();
 
  private:
-  std::vector<std::string> draftsOfTheFlag() const;
   // Asks once about the drafts; Save saves each, Discard drops each.
   QCoro::Task<bool> confirmUnsavedPlanChanges(QString message, std::vector<std::string> planIds);
   QCoro::Task<bool> savePlan(std::shared_ptr<app::PlanReviewNotifier> review);
