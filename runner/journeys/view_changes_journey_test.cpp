@@ -108,12 +108,13 @@ TEST(ViewChangesJourney, AtTheSmallestWindowInTheDarkThemeTheBandCutsNothingAndT
   user.waitUntil([&] { return user.state().read(app::globalSettingsProvider).valueOrNull() != nullptr; },
                  QStringLiteral("the settings to load"));
   user.resizeWindow(QSize(800, 600));
+  // After the import, whose settings carry a theme of their own.
+  importExampleHousehold(user);
   user.press(QStringLiteral("Settings"));
   user.press(QStringLiteral("Preferences"));
   user.press(QStringLiteral("Dark"));
   user.waitUntil([] { return QApplication::palette().color(QPalette::Window).lightness() < 128; },
                  QStringLiteral("the dark theme"));
-  importExampleHousehold(user);
   user.click(planTile(user, QStringLiteral("Reference plan")));
   user.press(QStringLiteral("Plan Settings"));
   user.press(QStringLiteral("Cash management · Cash range"));
