@@ -27,6 +27,8 @@ std::vector<std::string> plansWithUnsavedDrafts(app::reactive::ProviderContainer
   return ids;
 }
 
+namespace {
+
 QString unsavedDraftsDetail(app::reactive::ProviderContainer& container, const std::vector<std::string>& planIds) {
   const std::optional<std::string> selected = container.read(app::effectiveSelectedPlanIdProvider);
   QStringList lines;
@@ -44,6 +46,8 @@ QString unsavedDraftsDetail(app::reactive::ProviderContainer& container, const s
   }
   return lines.join(QLatin1Char('\n'));
 }
+
+}  // namespace
 
 QString withUnsavedDraftsDetail(const QString& question, app::reactive::ProviderContainer& container,
                                 const std::vector<std::string>& planIds) {

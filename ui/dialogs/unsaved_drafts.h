@@ -18,11 +18,8 @@ QString draftChangeText(const app::PlanReviewState& state);
 // selected plan, then the others.
 std::vector<std::string> plansWithUnsavedDrafts(app::reactive::ProviderContainer& container);
 
-// The lines under a question about unsaved changes that say what is unsaved: for each draft, its
-// plan's name when it is not the selected plan, and what it changes when no run sees it.
-QString unsavedDraftsDetail(app::reactive::ProviderContainer& container, const std::vector<std::string>& planIds);
-
-// The question's text with that detail below it.
+// The question's text with, below it, what is unsaved: for each draft, its plan's name when it is
+// not the selected plan, and what it changes when no run sees it.
 QString withUnsavedDraftsDetail(const QString& question, app::reactive::ProviderContainer& container,
                                 const std::vector<std::string>& planIds);
 
