@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/data/local_preferences_repository.h"
@@ -18,13 +19,21 @@ QRect boundsOf(const app::WindowStateSnapshot& snapshot) {
   return QRect(qRound(snapshot.x), qRound(snapshot.y), qRound(snapshot.width), qRound(snapshot.height));
 }
 
-// Some screen shows part of the window's title area, so the user can reach it.
-bool onSomeScreen(const QRect& bounds) {
+// The screen that shows part of the window's title area, so the user can reach it.
+const QScreen* screenShowingTitleOf(const QRect& bounds) {
   const QRect titleArea(bounds.topLeft(), QSize(bounds.width(), 44));
   for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->availableGeometry().intersects(titleArea)) return true;
+    if (screen->availableGeometry().intersects(titleArea)) return screen;
   }
-  return false;
+  return nullptr;
+}
+
+// Bounds saved on a larger screen shrink to the available area and move inside it.
+QRect fittedInto(const QRect& bounds, const QRect& area) {
+  const QSize size = bounds.size().boundedTo(area.size());
+  const int x = std::clamp(bounds.x(), area.left(), area.left() + area.width() - size.width());
+  const int y = std::clamp(bounds.y(), area.top(), area.top() + area.height() - size.height());
+  return QRect(QPoint(x, y), size);
 }
 
 std::optional<app::WindowStateSnapshot> storedSnapshot(app::TavorinDatabase& database) {
@@ -63,8 +72,11 @@ QCoro::Task<> WindowStateService::restoreSavedState() {
     std::fprintf(stderr, "Failed to restore saved window state: %s\n", error.what());
     co_return;
   }
-  if (!window_ || !snapshot || !snapshot->hasValidBounds() || !onSomeScreen(boundsOf(*snapshot))) co_return;
-  window_->setGeometry(boundsOf(*snapshot));
+  if (!window_ || !snapshot || !snapshot->hasValidBounds()) co_return;
+  const QRect bounds = boundsOf(*snapshot);
+  const QScreen* screen = screenShowingTitleOf(bounds);
+  if (!screen) co_return;
+  window_->setGeometry(fittedInto(bounds, screen->availableGeometry()));
   if (snapshot->isMaximized) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "app/data/local_preferences_repository.h"
@@ -41,7 +43,10 @@ struct WindowStateFixture {
   void persist() { app::testing::waitForTask(service.persistCurrentState()); }
 };
 
-TEST(WindowStateServiceTest, RestoresOnlyReadableValidBoundsOnAScreen) {
+// Bounds saved on a larger screen shrink into the one the window opens on and move inside it.
+TEST(WindowStateServiceTest, RestoresOnlyReadableValidBoundsOnAScreenFittedToIt) {
+  // The offscreen platform's one screen.
+  ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
   struct Case {
     const char* stored;
     QRect expected;
@@ -49,8 +54,11 @@ TEST(WindowStateServiceTest, RestoresOnlyReadableValidBoundsOnAScreen) {
   };
   const QRect unchanged(100, 100, 1000, 700);
   const Case cases[] = {
-      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":false})", QRect(10, 20, 1200, 900), false},
-      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":true})", QRect(10, 20, 1200, 900), true},
+      {R"({"x":0,"y":20,"width":800,"height":600,"isMaximized":false})", QRect(0, 20, 800, 600), false},
+      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":false})", QRect(0, 0, 800, 800), false},
+      {R"({"x":10,"y":20,"width":1200,"height":900,"isMaximized":true})", QRect(0, 0, 800, 800), true},
+      // 1152 x 680 at 300, 150: as wide as the screen at x 0, and 800 - 680 = 120 down at most.
+      {R"({"x":300,"y":150,"width":1152,"height":680,"isMaximized":false})", QRect(0, 120, 800, 680), false},
       {R"({"x":10,"y":20,"width":799,"height":900,"isMaximized":true})", unchanged, false},
       {R"({"x":10,"y":20,"width":1200})", unchanged, false},
       {R"({"x":50000,"y":50000,"width":1200,"height":900,"isMaximized":false})", unchanged, false},

@@ -304,7 +304,10 @@ class RecordingInflationGenerator final : public FinancialAssumptionGenerator {
 };
 
 TEST(RunContextTest, AYearsTaxInflationRateIsTheRateOfTheYearsLastDay) {
-  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040));
+  // A folder of its own: a plain build looks for no rule packs beside the working directory.
+  const TempRulePackFolder packs;
+  packs.writeManifest(R"({"current_year": 2026, "jurisdictions": [], "local_jurisdictions": []})");
+  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040), couple(), packs.path());
   const TaxContext base = TaxContext::fromUserAccountContext(couple());
   // 2028 has a leap day and 2100 has none: a year's last day lies no fixed number of days after
   // its first.

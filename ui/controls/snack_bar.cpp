@@ -1,21 +1,25 @@
 #include "ui/controls/snack_bar.h"
 
 #include <QEvent>
+#include <QPainter>
 
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
+namespace {
+
+constexpr double cornerRadius = 8;
+
+}  // namespace
 
 SnackBarHost::SnackBarHost(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("snack-bar"));
   // Messages carry file and plan names.
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
-  setAutoFillBackground(true);
   setBackgroundRole(QPalette::ToolTipBase);
   setForegroundRole(QPalette::ToolTipText);
   setContentsMargins(Spacing::lg, Spacing::md, Spacing::lg, Spacing::md);
-  setStyleSheet(QStringLiteral("border-radius: 8px;"));
   hideTimer_.setSingleShot(true);
   connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
   parent->installEventFilter(this);
@@ -37,6 +41,19 @@ void SnackBarHost::show(const QString& text, int milliseconds) {
   raise();
   QLabel::show();
   hideTimer_.start(milliseconds);
+}
+
+// The rounded inverse surface is painted here: the app's style sheet restyles labels, which then
+// fill no background of their own.
+void SnackBarHost::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::ToolTipBase));
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+  }
+  QLabel::paintEvent(event);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

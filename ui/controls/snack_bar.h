@@ -20,6 +20,7 @@ class SnackBarHost : public QLabel {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void place();

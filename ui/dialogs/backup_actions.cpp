@@ -8,6 +8,7 @@
 #include "ui/controls/snack_bar.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/dialog_asker.h"
+#include "ui/dialogs/unsaved_drafts.h"
 #include "ui/text/backup_texts.h"
 #include "ui/text/texts.h"
 
@@ -25,10 +26,14 @@ void showUnexpectedFailure(const QWidget* context, const std::exception_ptr& err
 }
 
 // Built outside the coroutine: GCC 12 cannot lower a braced list there.
-DialogQuestion unsavedChangesQuestion() {
+// It says what the draft that raised the flag changes, since a changed column choice stops the
+// export too.
+DialogQuestion unsavedChangesQuestion(app::reactive::ProviderContainer& container) {
+  const std::optional<std::string>& planId = container.notifier(app::planDirtyProvider)->flagPlanId();
   return {.key = QStringLiteral("unsaved-plan-changes"),
           .title = text(BackupTexts::unsavedTitle),
-          .text = text(BackupTexts::unsavedBody),
+          .text = withUnsavedDraftsDetail(text(BackupTexts::unsavedBody), container,
+                                          planId ? std::vector{*planId} : std::vector<std::string>{}),
           .buttons = {text(Texts::ok)},
           .filledButton = 0};
 }
@@ -48,7 +53,7 @@ app::BackupPasswordQuestion passwordQuestion(QPointer<QWidget> context) {
 QCoro::Task<> exportAppBackup(QPointer<QWidget> context, app::reactive::ProviderContainer& container) {
   try {
     if (container.read(app::planDirtyProvider)) {
-      const DialogQuestion question = unsavedChangesQuestion();
+      const DialogQuestion question = unsavedChangesQuestion(container);
       co_await askWithDialog(context, question);
       co_return;
     }
@@ -77,7 +82,9 @@ QCoro::Task<> importAppBackup(QPointer<QWidget> context, app::reactive::Provider
         controller->selectImportBackup(std::move(askPassword));
     const std::optional<app::ImportBackupSelection> selection = co_await std::move(selecting);
     if (!context || !selection) co_return;
-    const bool confirmed = co_await confirmImport(context, *selection, container.read(app::planDirtyProvider));
+    // The restore drops every draft, also one the flag no longer tells of.
+    const bool dropsDrafts = !container.notifier(app::planDirtyProvider)->dirtyPlanIds().empty();
+    const bool confirmed = co_await confirmImport(context, *selection, dropsDrafts);
     if (!context || !confirmed) co_return;
     QCoro::Task<app::BackupRestoreOutcome> restoring = controller->restoreBackup(selection->envelope);
     const app::BackupRestoreOutcome outcome = co_await std::move(restoring);

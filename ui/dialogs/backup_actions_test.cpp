@@ -18,6 +18,7 @@
 #include "app/state/backup/backup_service_providers.h"
 #include "app/state/core/tavorin_database_provider.h"
 #include "app/state/plans/plan_dirty_provider.h"
+#include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/store/sql/transaction.h"
 #include "app/store/write_unit_test_support.h"
@@ -158,6 +159,27 @@ TEST_F(BackupActionsTest, ExportWithUnsavedEditsShowsOnlyTheUnsavedChangesDialog
   EXPECT_FALSE(dialogOpen("export-protection"));
   EXPECT_TRUE(panels->suggestedNames.empty());
   EXPECT_FALSE(fs::exists(folder / "b.json"));
+}
+
+// A draft that only changes the columns shown stops the export too; the dialog says so, since
+// the band's chips, which show what changed, are not there for such a draft.
+TEST_F(BackupActionsTest, TheUnsavedChangesDialogSaysWhenOnlyTheProjectionViewChanged) {
+  const auto listening = container->listen(app::planReviewProvider("a"), [](auto&&, auto&&) {});
+  const app::PlanReviewState state = waitForOutcome(container->readFuture(app::planReviewProvider("a"))).value();
+  engine::ProjectionViewSettings view{.selectedFields = std::vector<std::string>{"year", "netWorth", "totalTax"}};
+  container->notifier(app::planReviewProvider("a"))
+      ->updateDraftPlan(
+          std::make_shared<const engine::FinancialPlan>(state.draftPlan->copyWith({.projectionViewSettings = view})));
+  ASSERT_TRUE(container->read(app::planDirtyProvider));
+
+  auto task = exportAppBackup(window.get(), *container);
+  QDialog* unsaved = dialog("unsaved-plan-changes");
+  EXPECT_EQ(
+      child<QLabel>(unsaved, "dialog-text")->text(),
+      "Save or discard the current plan changes before exporting a backup.\n\nProjection view selection changed.");
+  click(unsaved, "dialog-button-0");
+  finish(std::move(task));
+  EXPECT_TRUE(panels->suggestedNames.empty());
 }
 
 TEST_F(BackupActionsTest, ProtectedImportAsksAgainAfterAWrongPasswordThenReplacesTheData) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,7 +34,8 @@ namespace kestrova::ui {
 namespace {
 
 constexpr int chipMinimumWidth = 148;
-constexpr int chipMaximumWidth = 210;
+// Wide enough for the longest label, "Median simulation net worth", in bold.
+constexpr int chipMaximumWidth = 264;
 constexpr int conflictMilliseconds = 4000;
 
 using Status = app::PlanImpactMetricStatus;
@@ -94,7 +96,7 @@ ImpactChip::ImpactChip(QWidget* parent) : QFrame(parent) {
   setProperty("surface", "notice");
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(Spacing::md, Spacing::sm, Spacing::md, Spacing::sm);
+  column->setContentsMargins(Spacing::sm, Spacing::sm, Spacing::sm, Spacing::sm);
   column->setSpacing(Spacing::xs);
 
   auto* title = new QHBoxLayout;
@@ -129,11 +131,26 @@ ImpactChip::ImpactChip(QWidget* parent) : QFrame(parent) {
 void ImpactChip::render(const ImpactChipView& view) {
   setObjectName(QStringLiteral("impact-chip-") + view.label);
   label_->setFullText(view.label);
-  // As wide as the bold label needs, within the chip's bounds.
-  QFont bold = label_->font();
-  bold.setWeight(QFont::DemiBold);
-  const int labelWidth = QFontMetrics(bold).horizontalAdvance(view.label) + 2 * Spacing::md + Spacing::lg;
-  setFixedWidth(std::clamp(labelWidth, chipMinimumWidth, chipMaximumWidth));
+  base_->setText(QStringLiteral("Base ") + view.baseText);
+  updated_->setText(QStringLiteral("Updated ") + view.updatedText);
+  const QString change = view.status == Status::failed        ? QStringLiteral("Failed")
+                         : view.status == Status::unavailable ? QStringLiteral("Unavailable")
+                                                              : view.changeText;
+  change_->setText(change);
+  // As wide as its widest line needs (the label beside its icon, the change after its icon),
+  // within the chip's bounds.
+  // Measured in the fonts the style sheet gives them.
+  for (QWidget* line : std::initializer_list<QWidget*>{label_, change_, base_, updated_}) line->ensurePolished();
+  QFont semibold = label_->font();
+  semibold.setWeight(QFont::DemiBold);
+  QFont bold = change_->font();
+  bold.setWeight(QFont::Bold);
+  const QFontMetrics regular(base_->font());
+  const int iconRoom = 16 + Spacing::xs;
+  const int widest = std::max({QFontMetrics(semibold).horizontalAdvance(view.label) + iconRoom,
+                               QFontMetrics(bold).horizontalAdvance(change) + iconRoom,
+                               regular.horizontalAdvance(base_->text()), regular.horizontalAdvance(updated_->text())});
+  setFixedWidth(std::clamp(widest + 2 * Spacing::sm + 2, chipMinimumWidth, chipMaximumWidth));
   const bool failed = view.status == Status::failed;
   const bool unavailable = view.status == Status::unavailable;
   statusIcon_->setVisible(failed || unavailable);
@@ -144,14 +161,8 @@ void ImpactChip::render(const ImpactChipView& view) {
   changeIcon_->setVisible(failed || unavailable);
   changeIcon_->setIconName(failed ? IconName::error : IconName::info);
   setStyleProperty(*changeIcon_, "tone", failed ? "error" : "neutral");
-  const QString change = failed        ? QStringLiteral("Failed")
-                         : unavailable ? QStringLiteral("Unavailable")
-                                       : view.changeText;
-  change_->setText(change);
   change_->setVisible(view.status != Status::loading);
   setStyleProperty(*change_, "tone", toneName(view.tone));
-  base_->setText(QStringLiteral("Base ") + view.baseText);
-  updated_->setText(QStringLiteral("Updated ") + view.updatedText);
   setToolTip(view.message);
   setAccessibleName(view.label);
   setAccessibleDescription(change + QStringLiteral(", ") + base_->text() + QStringLiteral(", ") + updated_->text());
@@ -166,23 +177,41 @@ PlanImpactBar::PlanImpactBar(app::reactive::ProviderContainer& container, std::s
   column->setContentsMargins(Spacing::lg, Spacing::sm, Spacing::lg, Spacing::sm);
   column->setSpacing(Spacing::sm);
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(Spacing::sm);
-  header->addWidget(new IconGlyph(IconName::compare, 20));
-  QLabel* title = plainLabel(QStringLiteral("Draft change impact"));
-  title->setProperty("weight", "bold");
-  header->addWidget(title);
-  header->addWidget(mutedLabel(QStringLiteral("Compared with saved plan")));
+  header_ = new QHBoxLayout;
+  header_->setSpacing(Spacing::sm);
+  title_ = new QWidget;
+  auto* title = new QHBoxLayout(title_);
+  title->setContentsMargins(0, 0, 0, 0);
+  title->setSpacing(Spacing::sm);
+  title->addWidget(new IconGlyph(IconName::compare, 20));
+  titleText_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  titleText_->setSpacing(Spacing::sm);
+  heading_ = plainLabel(QStringLiteral("Draft change impact"));
+  heading_->setProperty("weight", "bold");
+  titleText_->addWidget(heading_);
+  subtitle_ = mutedLabel(QStringLiteral("Compared with saved plan"));
+  titleText_->addWidget(subtitle_);
+  title->addLayout(titleText_);
+  header_->addWidget(title_);
   note_ = mutedLabel({});
   note_->setObjectName(QStringLiteral("plan-impact-note"));
   note_->setWordWrap(true);
-  header->addWidget(note_, 1);
-  header->addStretch();
+  header_->addWidget(note_, 1);
+  header_->addStretch();
+  actions_ = new QWidget;
+  auto* actions = new QHBoxLayout(actions_);
+  actions->setContentsMargins(0, 0, 0, 0);
+  actions->setSpacing(Spacing::sm);
   discard_ = actionButton(QStringLiteral("Discard"), "discard-plan-changes-button", "text");
   save_ = actionButton(QStringLiteral("Save"), "save-plan-changes-button", "filled");
   saveAsNew_ = actionButton(QStringLiteral("Save as new plan"), "save-as-new-plan-button", nullptr);
-  for (QPushButton* button : {discard_, save_, saveAsNew_}) header->addWidget(button);
-  column->addLayout(header);
+  for (QPushButton* button : {discard_, save_, saveAsNew_}) actions->addWidget(button);
+  header_->addWidget(actions_);
+  column->addLayout(header_);
+  actionsBelow_ = new QHBoxLayout;
+  actionsBelow_->setContentsMargins(0, 0, 0, 0);
+  actionsBelow_->addStretch();
+  column->addLayout(actionsBelow_);
 
   chipArea_ = new QWidget;
   auto* flow = new FlowLayout(Spacing::sm, Spacing::sm, chipArea_);
@@ -227,6 +256,46 @@ PlanImpactBar::PlanImpactBar(app::reactive::ProviderContainer& container, std::s
   watch(app::planSimulationImpactProvider(planId_), rows);
   watch(app::moneyDisplayModeProvider, [](app::MoneyDisplayMode mode) { return mode; });
   refresh();
+}
+
+// In a narrow window the subtitle goes under the title, and in a narrower one the actions take a
+// line of their own, so that nothing is cut and the band grows no taller than it must.
+void PlanImpactBar::placeActions() {
+  const QMargins margins = layout()->contentsMargins();
+  const int room = contentsRect().width() - margins.left() - margins.right();
+  const int icon = 20 + Spacing::sm;
+  const int heading = heading_->sizeHint().width();
+  const int subtitle = subtitle_->sizeHint().width();
+  const int actions = header_->spacing() + actions_->sizeHint().width();
+  const bool stacked = room < icon + heading + titleText_->spacing() + subtitle + actions;
+  titleText_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  titleText_->setSpacing(stacked ? 0 : Spacing::sm);
+  const bool below = room < icon + std::max(heading, subtitle) + actions;
+  if (below == actionsBelow()) return;
+  if (below) {
+    header_->removeWidget(actions_);
+    actionsBelow_->addWidget(actions_);
+  } else {
+    actionsBelow_->removeWidget(actions_);
+    header_->addWidget(actions_);
+  }
+}
+
+bool PlanImpactBar::actionsBelow() const {
+  return actionsBelow_->indexOf(actions_) >= 0;
+}
+
+void PlanImpactBar::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  placeActions();
+}
+
+QSize PlanImpactBar::minimumSizeHint() const {
+  // Narrower than the title and the actions side by side: the actions move below.
+  const QMargins margins = layout()->contentsMargins();
+  const int widest = std::max({title_->minimumSizeHint().width(), actions_->minimumSizeHint().width(),
+                               chipArea_->isVisible() ? chipMaximumWidth : 0});
+  return QSize(widest + margins.left() + margins.right(), QFrame::minimumSizeHint().height());
 }
 
 void PlanImpactBar::scheduleRefresh() {

@@ -12,6 +12,8 @@
 #include "app/reactive/state_watcher.h"
 #include "ui/results/plan_impact_bar_input.h"
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QProgressBar;
@@ -49,8 +51,15 @@ class PlanImpactBar : public QFrame {
 
   const PlanImpactBarInput& input() const { return input_; }
   void render(const PlanImpactBarInput& input);
+  // Whether the actions sit on a line of their own under the title.
+  bool actionsBelow() const;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeActions();
   void scheduleRefresh();
   void refresh();
   // Logs a comparison that failed as a whole, once per failure.
@@ -68,6 +77,13 @@ class PlanImpactBar : public QFrame {
   bool projectionFailureReported_ = false;
   bool simulationFailureReported_ = false;
   PlanImpactBarInput input_;
+  QHBoxLayout* header_ = nullptr;
+  QWidget* title_ = nullptr;
+  QBoxLayout* titleText_ = nullptr;
+  QLabel* heading_ = nullptr;
+  QLabel* subtitle_ = nullptr;
+  QWidget* actions_ = nullptr;
+  QHBoxLayout* actionsBelow_ = nullptr;
   QLabel* note_ = nullptr;
   QWidget* chipArea_ = nullptr;
   std::array<ImpactChip*, 6> chips_{};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/shaping/formatting.h"
+#include "ui/dialogs/unsaved_drafts.h"
 
 namespace kestrova::ui {
 
@@ -129,9 +130,7 @@ PlanImpactBarInput planImpactBarInput(const app::reactive::AsyncValue<app::PlanR
   if (input.calculationChanges) {
     input.chips = impactChipViews(projection, simulation, mode);
   } else {
-    input.note = state.hasProjectionViewChanges()
-                     ? QStringLiteral("Projection view selection changed.")
-                     : QStringLiteral("Plan details changed. This does not affect projections.");
+    input.note = draftChangeText(state);
   }
   return input;
 }

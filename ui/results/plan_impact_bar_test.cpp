@@ -19,6 +19,7 @@
 #include "engine/runner/runner_test_support.h"
 #include "engine/state/saving_account.h"
 #include "ui/controls/accessibility_test_support.h"
+#include "ui/controls/elided_label.h"
 #include "ui/controls/icon_glyph.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/theme/theme_test_support.h"
@@ -105,6 +106,62 @@ TEST_F(PlanImpactBarTest, AnIncomeEditShowsSixChipsThatFillInAfterTheComparison)
   EXPECT_EQ(chips[5].changeText, "No change");
   EXPECT_EQ(shownChips().size(), 6u);
   EXPECT_EQ(testing::controlsWithoutNameOrKey(bar), QStringList());
+}
+
+// Every label and button of the widget that shows is as wide as its text needs, and no elided
+// label cuts its text; what is cut is listed.
+QStringList cutTexts(const QWidget* widget) {
+  QStringList cut;
+  for (const QLabel* label : widget->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(widget) || label->text().isEmpty()) continue;
+    if (const auto* elided = dynamic_cast<const ElidedLabel*>(label)) {
+      if (elided->text() != elided->fullText()) cut << elided->fullText();
+    } else if (!label->wordWrap() && label->width() < label->sizeHint().width()) {
+      cut << label->text();
+    }
+  }
+  for (const QPushButton* button : widget->findChildren<QPushButton*>()) {
+    if (button->isVisibleTo(widget) && button->width() < button->sizeHint().width()) cut << button->text();
+  }
+  return cut;
+}
+
+// In the narrowest window (800 wide, less the navigation rail) the subtitle goes under the title,
+// the actions stay beside it, and no chip cuts its label or change, in both themes; with the
+// sidebar open the actions take their own line.
+TEST_F(PlanImpactBarTest, InANarrowWindowNothingInTheBandIsCut) {
+  edit({.incomes = std::vector{app::testing::income("i1")}});
+  compare();
+  for (const bool dark : {false, true}) {
+    testing::AppliedTheme applied(testing::defaultTheme(dark));
+    bar->resize(720, std::max(bar->heightForWidth(720), 400));
+    runQueuedTurns();
+    EXPECT_FALSE(bar->actionsBelow()) << dark;
+    EXPECT_EQ(cutTexts(bar), QStringList()) << dark;
+  }
+  bar->resize(480, std::max(bar->heightForWidth(480), 500));
+  runQueuedTurns();
+  EXPECT_TRUE(bar->actionsBelow());
+  EXPECT_EQ(cutTexts(bar), QStringList());
+  bar->resize(1100, 300);
+  runQueuedTurns();
+  EXPECT_FALSE(bar->actionsBelow());
+  EXPECT_EQ(cutTexts(bar), QStringList());
+
+  // The widest label and the widest change text the chips carry.
+  ImpactChip chip;
+  for (const auto& [label, change] :
+       {std::pair{"Median simulation net worth", "+$1.25M"}, std::pair{"Projection status", "Survives -> Runs out"}}) {
+    chip.render({.label = QString::fromUtf8(label),
+                 .status = app::PlanImpactMetricStatus::available,
+                 .changeText = QString::fromUtf8(change),
+                 .baseText = QStringLiteral("$12.35M"),
+                 .updatedText = QStringLiteral("$13.60M")});
+    chip.adjustSize();
+    chip.show();
+    runQueuedTurns();
+    EXPECT_EQ(cutTexts(&chip), QStringList()) << label;
+  }
 }
 
 // The contrast of two colours as the web's accessibility guidelines define it, from 1 to 21.

@@ -1,8 +1,13 @@
 #include "ui/shell/plan_impact_bar_host.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/state/plans/plan_selection.h"
+#include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
 
@@ -23,7 +28,27 @@ void PlanImpactBarHost::follow() {
   if (bar_) bar_->deleteLater();
   if (!planId) return;
   bar_ = new PlanImpactBar(container_, *planId);
+  bar_->installEventFilter(this);
   layout()->addWidget(bar_);
+}
+
+bool PlanImpactBarHost::eventFilter(QObject* watched, QEvent* event) {
+  const bool takesRoom = event->type() == QEvent::Show || event->type() == QEvent::Resize;
+  if (watched == bar_ && takesRoom) QTimer::singleShot(0, this, &PlanImpactBarHost::keepFocusInView);
+  return QWidget::eventFilter(watched, event);
+}
+
+// The band appears (or grows) over the page while the user types: the field being edited is
+// scrolled back into view.
+void PlanImpactBarHost::keepFocusInView() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != window() || isAncestorOf(focus)) return;
+  for (QWidget* holder = focus->parentWidget(); holder; holder = holder->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+      area->ensureWidgetVisible(focus, Spacing::lg, Spacing::lg);
+      return;
+    }
+  }
 }
 
 }  // namespace kestrova::ui

@@ -21,8 +21,12 @@ class PlanImpactBarHost : public QWidget {
 
   PlanImpactBar* bar() const { return bar_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void follow();
+  void keepFocusInView();
 
   app::reactive::ProviderContainer& container_;
   std::unique_ptr<app::reactive::StateWatcher> watcher_;

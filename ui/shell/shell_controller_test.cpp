@@ -301,6 +301,52 @@ TEST_F(ShellControllerTest, ClosingAsksAboutTheDirtyPlanOrOnlyAboutChangesNotOnD
   EXPECT_EQ(settled(app::planReviewProvider("a")).draftPlan->name, "Plan a");
 }
 
+// A draft that only changes the columns shown is asked about like any other (quitting would drop
+// it), and the question says what it is.
+TEST_F(ShellControllerTest, QuittingWithOnlyAChangedColumnChoiceSaysSo) {
+  storePlan(emptyPlan("a"));
+  start();
+  finish(controller->openPlan("a"));
+  screens.push_back(container->listen(app::planReviewProvider("a"), [](auto&&, auto&&) {}));
+  const app::PlanReviewState state = settled(app::planReviewProvider("a"));
+  engine::ProjectionViewSettings view{.selectedFields = std::vector<std::string>{"year", "netWorth", "totalTax"}};
+  container->notifier(app::planReviewProvider("a"))
+      ->updateDraftPlan(app::testing::share(state.draftPlan->copyWith({.projectionViewSettings = view})));
+  settle();
+
+  answers = {std::nullopt};  // Cancel
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asked, QStringList{"Unsaved Changes: You have unsaved changes in this plan. Save them before exiting?\n\n"
+                               "Projection view selection changed."});
+  EXPECT_EQ(window.destroys, 0);
+}
+
+// Plan a's draft stays unsaved while a new plan is made and edited; once the new plan's clean
+// publication lowers the flag, quitting still asks, names a, and Save writes a's draft.
+TEST_F(ShellControllerTest, QuittingAsksAboutADraftTheFlagNoLongerTellsOfAndSavesIt) {
+  storePlan(emptyPlan("a"));
+  start();
+  finish(controller->openPlan("a"));
+  makeDirty("a", "A edited");
+  nameAnswer = QStringLiteral("Another");
+  finish(controller->createPlan());
+  const std::string created = *selected();
+  ASSERT_NE(created, "a");
+  makeDirty(created, "Another edited");
+  container->notifier(app::planReviewProvider(created))->discard();
+  settle();
+  ASSERT_FALSE(dirty());
+
+  answers = {2};  // Save
+  controller->guards().onWindowClose();
+  settle();
+  EXPECT_EQ(asked, QStringList{"Unsaved Changes: You have unsaved changes in this plan. Save them before exiting?\n\n"
+                               "\u201CA edited\u201D"});
+  EXPECT_EQ(window.destroys, 1);
+  EXPECT_EQ(planNames(), (std::vector<std::string>{"A edited", "Another"}));
+}
+
 // The dialogs a user meets, answered with the mouse: each answer reaches the shell.
 TEST_F(ShellControllerTest, NewPlanDuplicateAndDeleteActOnTheAnswersOfTheRealDialogs) {
   storePlan(emptyPlan("a"));

@@ -6,6 +6,7 @@
 #include "app/state/plans/plan_dirty_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
+#include "ui/dialogs/unsaved_drafts.h"
 #include "ui/text/texts.h"
 
 namespace kestrova::ui {
@@ -59,24 +60,41 @@ ShellGuards::ShellGuards(QWidget* shell, app::reactive::ProviderContainer& conta
     : shell_(shell), container_(container), env_(std::move(environment)) {}
 
 QCoro::Task<bool> ShellGuards::confirmLeavingPlan(app::PendingMove move) {
+  // Quitting drops every draft, also one the flag no longer tells of since another plan published.
+  if (move.closing) {
+    std::vector<std::string> planIds = plansWithUnsavedDrafts(container_);
+    if (planIds.empty()) co_return true;
+    QCoro::Task<bool> asking = confirmUnsavedPlanChanges(exitingMessage(), std::move(planIds));
+    co_return co_await std::move(asking);
+  }
   if (!container_.read(app::planDirtyProvider)) co_return true;
   if (!move.leaves(app::ShellDestination::planWorkspace) && !move.switchesPlans()) co_return true;
-  QCoro::Task<bool> asking = confirmUnsavedPlanChanges(move.closing ? exitingMessage() : continuingMessage());
+  // The question acts on the draft that raised the flag.
+  const std::optional<std::string> flagPlanId = container_.notifier(app::planDirtyProvider)->flagPlanId();
+  if (!flagPlanId) co_return true;
+  std::vector<std::string> planIds(1, *flagPlanId);
+  QCoro::Task<bool> asking = confirmUnsavedPlanChanges(continuingMessage(), std::move(planIds));
   co_return co_await std::move(asking);
 }
 
-QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(QString message) {
-  const std::optional<std::string> planId = container_.read(app::effectiveSelectedPlanIdProvider);
-  if (!planId) co_return true;
-  const DialogQuestion question = unsavedPlanDialog(message);
+QCoro::Task<bool> ShellGuards::confirmUnsavedPlanChanges(QString message, std::vector<std::string> planIds) {
+  const DialogQuestion question = unsavedPlanDialog(withUnsavedDraftsDetail(message, container_, planIds));
   QCoro::Task<std::optional<int>> asking = env_.ask(shell_, question);
   const std::optional<int> answer = co_await std::move(asking);
   if (!answer || *answer == cancelChoice) co_return false;
-  const std::shared_ptr<app::PlanReviewNotifier> review = container_.notifier(app::planReviewProvider(*planId));
-  if (*answer == discardChoice) {
-    review->discard();
-    co_return true;
+  for (const std::string& planId : planIds) {
+    const std::shared_ptr<app::PlanReviewNotifier> review = container_.notifier(app::planReviewProvider(planId));
+    if (*answer == discardChoice) {
+      review->discard();
+      continue;
+    }
+    QCoro::Task<bool> saving = savePlan(review);
+    if (!co_await std::move(saving)) co_return false;
   }
+  co_return mounted();
+}
+
+QCoro::Task<bool> ShellGuards::savePlan(std::shared_ptr<app::PlanReviewNotifier> review) {
   try {
     QCoro::Task<app::PersistenceOutcome> saving = review->save();
     const app::PersistenceOutcome outcome = co_await std::move(saving);

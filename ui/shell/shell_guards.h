@@ -6,9 +6,13 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/reactive/provider_container.h"
 #include "app/state/navigation/leave_check.h"
+#include "app/state/plans/plan_review_provider.h"
 #include "ui/dialogs/dialog_asker.h"
 #include "ui/shell/window_close_controller.h"
 
@@ -45,7 +49,9 @@ class ShellGuards : public WindowEventListener {
   QCoro::Task<bool> confirmAppClose();
 
  private:
-  QCoro::Task<bool> confirmUnsavedPlanChanges(QString message);
+  // Asks once about the drafts; Save saves each, Discard drops each.
+  QCoro::Task<bool> confirmUnsavedPlanChanges(QString message, std::vector<std::string> planIds);
+  QCoro::Task<bool> savePlan(std::shared_ptr<app::PlanReviewNotifier> review);
   // Whether the session holds changes the encrypted file will lack, once the copies in flight
   // have landed or failed (within the limit).
   QCoro::Task<bool> sessionChangesStayOffDisk();

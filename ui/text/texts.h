@@ -78,6 +78,9 @@ inline constexpr const char* unsavedChangesTitle = "Unsaved Changes";
 inline constexpr const char* unsavedBeforeContinuing =
     "You have unsaved changes in this plan. Save them before continuing?";
 inline constexpr const char* unsavedBeforeExiting = "You have unsaved changes in this plan. Save them before exiting?";
+// What an unsaved draft changes, in the draft band and in the questions about unsaved changes.
+inline constexpr const char* draftViewChanged = "Projection view selection changed.";
+inline constexpr const char* draftDetailsChanged = "Plan details changed. This does not affect projections.";
 inline constexpr const char* exitTitle = "Exit and lose session changes?";
 inline constexpr const char* exitBody = "Changes that have not been saved to disk will be lost when you exit.";
 inline constexpr const char* keepWorking = "Keep working";

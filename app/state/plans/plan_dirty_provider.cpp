@@ -6,26 +6,32 @@ namespace kestrova::app {
 
 bool PlanDirtyNotifier::build(reactive::Ref& ref) {
   ref.keepAlive();
-  return !dirtyPlanIds_.empty();
+  return flagPlanId_.has_value();
 }
 
 void PlanDirtyNotifier::markDirty(const std::string& planId) {
   dirtyPlanIds_.insert(planId);
-  publish();
+  flagPlanId_ = planId;
+  setState(true);
 }
 
 void PlanDirtyNotifier::markClean(const std::string& planId) {
   dirtyPlanIds_.erase(planId);
-  publish();
+  flagPlanId_.reset();
+  setState(false);
+}
+
+void PlanDirtyNotifier::markPlanDeleted(const std::string& planId) {
+  dirtyPlanIds_.erase(planId);
+  if (flagPlanId_ != planId) return;
+  flagPlanId_.reset();
+  setState(false);
 }
 
 void PlanDirtyNotifier::markAllClean() {
   dirtyPlanIds_.clear();
-  publish();
-}
-
-void PlanDirtyNotifier::publish() {
-  setState(!dirtyPlanIds_.empty());
+  flagPlanId_.reset();
+  setState(false);
 }
 
 const reactive::NotifierProvider<PlanDirtyNotifier> planDirtyProvider("planDirtyProvider");

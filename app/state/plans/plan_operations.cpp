@@ -55,7 +55,7 @@ QCoro::Task<> deletePlan(reactive::ProviderContainer& container, std::string pla
   const reactive::AsyncValue<PlanList> plans = container.read(plansProvider);
   const PlanList* listed = plans.valueOrNull();
   const std::optional<std::string> next = planSelectedAfterDeleting(listed ? *listed : PlanList{}, planId);
-  container.notifier(planDirtyProvider)->markClean(planId);
+  container.notifier(planDirtyProvider)->markPlanDeleted(planId);
   moveSelection(next);
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   const std::shared_ptr<PlansNotifier> notifier = container.notifier(plansProvider);

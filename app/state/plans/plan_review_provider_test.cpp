@@ -226,7 +226,9 @@ TEST_F(PlanReviewTest, AFailedSaveRestoresTheStateBeforeTheSave) {
   EXPECT_EQ(PlansRepository(database.get()).loadAll()[0].name, "Plan a");
 }
 
-TEST_F(PlanReviewTest, WithTwoDirtyPlansSavingOneKeepsTheOthersDraft) {
+// The flag follows the review published last (the export, the bridge and leaving a plan read it);
+// the other plan's draft is still kept and known to be unsaved.
+TEST_F(PlanReviewTest, WithTwoDirtyPlansSavingOneLowersTheFlagAndKeepsTheOthersDraft) {
   storePlan(emptyPlan("a"));
   storePlan(emptyPlan("b"));
   open("a");
@@ -239,10 +241,15 @@ TEST_F(PlanReviewTest, WithTwoDirtyPlansSavingOneKeepsTheOthersDraft) {
   EXPECT_FALSE(state("a").isDirty());
   EXPECT_EQ(state("b").draftPlan->name, "B edited");
   EXPECT_TRUE(state("b").isDirty());
-  EXPECT_TRUE(appWideDirty());
+  EXPECT_FALSE(appWideDirty());
+  EXPECT_TRUE(container->notifier(planDirtyProvider)->isDirty("b"));
 
+  edit("b", {.name = "B edited again"});
+  EXPECT_TRUE(appWideDirty());
+  EXPECT_EQ(container->notifier(planDirtyProvider)->flagPlanId(), "b");
   review("b")->discard();
   EXPECT_FALSE(appWideDirty());
+  EXPECT_FALSE(container->notifier(planDirtyProvider)->isDirty("b"));
 }
 
 TEST_F(PlanReviewTest, WithTheFlagLoweredForAllARebuildDropsTheDraft) {

@@ -129,9 +129,21 @@ TEST_F(SimulationPageTest, TheCircleRunsTheSimulationAndTheResultsFollow) {
   EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()).join(", ").toStdString(), "");
 }
 
-// The series fails while `failing` holds; after that it is worked out as the app does.
+// The series fails while `failing` holds; after that it is worked out from steady yearly points,
+// one vector per run: without rule packs the runs themselves have none.
 class YearlyRetryTest : public SimulationPageTest {
  protected:
+  static app::YearlyPercentilePayload steadyRuns(size_t runCount) {
+    app::YearlyPercentilePayload payload{.percentiles = app::yearlyPercentiles()};
+    for (size_t run = 0; run < runCount; ++run) {
+      payload.vectors.push_back({.years = {2030, 2031, 2032},
+                                 .nominalValues = {50000, 50000, 50000},
+                                 .realValues = {50000, 50000, 50000},
+                                 .runIndex = static_cast<int64_t>(run)});
+    }
+    return payload;
+  }
+
   YearlyRetryTest()
       : SimulationPageTest({app::yearlyPercentileSeriesProvider.overrideWith(
             [this](app::reactive::Ref& ref, const std::string& planId) -> QCoro::Task<app::YearlyPercentileSeriesPtr> {
@@ -141,8 +153,8 @@ class YearlyRetryTest : public SimulationPageTest {
               }
               ++builds;
               if (failing) throw engine::StateError("Percentile worker stopped.");
-              const auto payload = app::yearlyPercentilePayload(simulation.value()->runResults);
-              co_return std::make_shared<const app::YearlyPercentileSeries>(app::computeYearlyPercentiles(*payload));
+              co_return std::make_shared<const app::YearlyPercentileSeries>(
+                  app::computeYearlyPercentiles(steadyRuns(simulation.value()->runResults.size())));
             })}) {}
 
   int builds = 0;
