@@ -52,14 +52,17 @@ AssumptionsCard::AssumptionsCard(OnSave onSave, QWidget* parent) : QWidget(paren
 void AssumptionsCard::setPlan(const engine::FinancialPlanPtr& plan) {
   if (!plan || plan == plan_) return;
   plan_ = plan;
-  const AssumptionRateTexts texts = assumptionRateTextsOf(*plan_);
+  showTexts(assumptionRateTextsOf(*plan_));
+  section_->setCollapsedSummary(assumptionsSummary(*plan_));
+}
+
+void AssumptionsCard::showTexts(const AssumptionRateTexts& texts) {
   inflation_->setText(texts.inflation);
   growth_->setText(texts.growth);
   dividendYield_->setText(texts.dividendYield);
   cashRate_->setText(texts.cashRate);
   bondYield_->setText(texts.bondYield);
   bondInterestYield_->setText(texts.bondInterestYield);
-  section_->setCollapsedSummary(assumptionsSummary(*plan_));
 }
 
 QWidget* AssumptionsCard::body() {
@@ -162,13 +165,19 @@ void AssumptionsCard::fitGroups() {
 
 void AssumptionsCard::applyTyped() {
   if (!plan_) return;
-  const std::optional<engine::FinancialPlanPtr> typed =
-      withTypedAssumptions(*plan_, {.inflation = inflation_->text(),
-                                    .growth = growth_->text(),
-                                    .dividendYield = dividendYield_->text(),
-                                    .cashRate = cashRate_->text(),
-                                    .bondYield = bondYield_->text(),
-                                    .bondInterestYield = bondInterestYield_->text()});
+  const AssumptionRateTexts texts{.inflation = inflation_->text(),
+                                  .growth = growth_->text(),
+                                  .dividendYield = dividendYield_->text(),
+                                  .cashRate = cashRate_->text(),
+                                  .bondYield = bondYield_->text(),
+                                  .bondInterestYield = bondInterestYield_->text()};
+  // A rate the plan cannot hold is refused as a whole, never saved as a default.
+  if (const std::optional<QString> problem = typedAssumptionsProblem(texts)) {
+    showTexts(assumptionRateTextsOf(*plan_));
+    showSnackBar(this, *problem);
+    return;
+  }
+  const std::optional<engine::FinancialPlanPtr> typed = withTypedAssumptions(*plan_, texts);
   if (!typed) {
     const AssumptionRateTexts stored = assumptionRateTextsOf(*plan_);
     bondYield_->setText(stored.bondYield);

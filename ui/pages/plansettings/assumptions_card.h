@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/plan/financial_plan.h"
+#include "ui/pages/plansettings/plan_assumption_rates.h"
 
 namespace kestrova::ui {
 
@@ -30,6 +31,7 @@ class AssumptionsCard : public QWidget {
   struct Field;
   QWidget* body();
   QWidget* group(const QString& title, const std::vector<const Field*>& fields, QWidget* parent);
+  void showTexts(const AssumptionRateTexts& texts);
   void applyTyped();
   void reset();
   void fitGroups();
