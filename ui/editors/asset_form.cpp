@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/id_generator.h"
+#include "app/plan/document_limits.h"
 #include "engine/state/date_anchor.h"
 #include "engine/state/value_ranges.h"
 #include "ui/controls/date_picker_field.h"
@@ -67,6 +68,8 @@ AssetForm::AssetForm(Input input, QWidget* parent)
   auto* name = new FormTextField(
       name_, {.key = QStringLiteral("asset-name-field"), .label = QStringLiteral("Asset name")}, first);
   name->setMinimumWidth(220);
+  // Within what a backup of the asset may hold.
+  name->lineEdit()->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   firstRow->addWidget(name);
   QWidget* block = nullptr;
   typeChoice_ = formChoice<AssetType>(

@@ -78,7 +78,8 @@ TEST(CashAccountFormTest, OpensWholeDollarsAndSavesAChangeOnTheSameAccount) {
   EXPECT_EQ(saved->type, engine::InvestmentAccountType::cash);
 }
 
-// A balance too large for a plan is refused with what to change, never stored as $0.
+// A balance too large for a plan is refused with what to change, never stored as $0; a name
+// too long for a backup cannot be typed.
 TEST(CashAccountFormTest, ABalanceThePlanCannotHoldIsRefusedWithWhatToChange) {
   engine::SavingAccountPtr saved;
   const auto stored = std::make_shared<const engine::SavingAccount>(
@@ -93,6 +94,10 @@ TEST(CashAccountFormTest, ABalanceThePlanCannotHoldIsRefusedWithWhatToChange) {
   EXPECT_FALSE(shown.canSave());
   shown.form->saveButton()->click();
   EXPECT_EQ(saved, nullptr);
+
+  // A name stops at the length a backup of the account may hold.
+  shown.retype("cash-account-name", std::string(300, 'x').c_str());
+  EXPECT_EQ(shown.edit("cash-account-name")->text(), QString(200, QLatin1Char('x')));
 
   shown.retype("cash-account-balance", "1000000000000");
   EXPECT_FALSE(problem->isVisible());
