@@ -29,6 +29,12 @@ engine::FinancialPlan planWithLongevity(int64_t age) {
   return plan;
 }
 
+engine::FinancialPlan planWithRetirement(std::optional<int64_t> year, std::optional<int64_t> month) {
+  engine::FinancialPlan plan = planOver(2026, 2060);
+  plan.milestones.users = {{.userId = "u1", .retirementYear = year, .retirementMonth = month}};
+  return plan;
+}
+
 engine::UserAccountContext householdOf(std::optional<std::string> name, int64_t birthYear) {
   return {
       .users = {{.id = "u1", .name = "Sam", .birthYear = 1970}, {.id = "u2", .name = name, .birthYear = birthYear}}};
@@ -64,6 +70,24 @@ TEST(DocumentLimitsTest, AtEachLimitAcceptedAndOnePastRefused) {
        "Plan \"p1\" gives member \"u2\" a longevity age above 120."},
       {"longevity 8000", [] { requireWithinLimits(planWithLongevity(8000)); },
        "Plan \"p1\" gives member \"u2\" a longevity age above 120."},
+      {"longevity 0", [] { requireWithinLimits(planWithLongevity(0)); }, ""},
+      {"longevity -5", [] { requireWithinLimits(planWithLongevity(-5)); },
+       "Plan \"p1\" gives member \"u2\" a negative longevity age."},
+      {"plan from 1900 to 2020", [] { requireWithinLimits(planOver(1900, 2020)); }, ""},
+      {"plan ending in 150", [] { requireWithinLimits(planOver(2026, 150)); },
+       "Plan \"p1\" starts or ends outside 1900 to 2320."},
+      {"plan ending in 2321", [] { requireWithinLimits(planOver(2200, 2321)); },
+       "Plan \"p1\" starts or ends outside 1900 to 2320."},
+      {"plan ending before it starts", [] { requireWithinLimits(planOver(2060, 2026)); },
+       "Plan \"p1\" ends before it starts."},
+      {"retirement in December 2320", [] { requireWithinLimits(planWithRetirement(2320, 12)); }, ""},
+      {"retirement in January 1900", [] { requireWithinLimits(planWithRetirement(1900, 1)); }, ""},
+      {"retirement month 13", [] { requireWithinLimits(planWithRetirement(2050, 13)); },
+       "Plan \"p1\" gives member \"u1\" a retirement month outside 1 to 12."},
+      {"retirement month 0", [] { requireWithinLimits(planWithRetirement(2050, 0)); },
+       "Plan \"p1\" gives member \"u1\" a retirement month outside 1 to 12."},
+      {"retirement year 99999", [] { requireWithinLimits(planWithRetirement(99999, std::nullopt)); },
+       "Plan \"p1\" gives member \"u1\" a retirement year outside 1900 to 2320."},
       {"member name of 200", [] { requireWithinLimits(householdOf(nameOf(200), 1980)); }, ""},
       {"member without a name", [] { requireWithinLimits(householdOf(std::nullopt, 1980)); }, ""},
       {"member name of 201", [] { requireWithinLimits(householdOf(nameOf(201), 1980)); },
