@@ -1,6 +1,10 @@
 #include "app/plan/document_limits.h"
 
 #include <string>
+#include <utility>
+
+#include "app/plan/plan_assumptions_summary.h"
+#include "engine/state/value_ranges.h"
 
 namespace kestrova::app {
 
@@ -29,8 +33,33 @@ bool isPlanYear(int64_t year) {
   return year >= earliestBirthYear && year <= latestPlanYear;
 }
 
+std::string rateRangeText() {
+  return "that is -100% or less or above 100%.";
+}
+
 std::string planYearsText() {
   return std::to_string(earliestBirthYear) + " to " + std::to_string(latestPlanYear);
+}
+
+// The market rates and the growth of each income and expense: what the projection compounds.
+void requireRatesWithinLimits(const engine::FinancialPlan& plan, const std::string& subject) {
+  const PlanAssumptionsSummary rates = summarizePlanAssumptions(plan);
+  const std::pair<const char*, double> market[] = {
+      {"an inflation rate", rates.inflation},    {"a stock growth rate", rates.capitalGrowth},
+      {"a dividend yield", rates.dividendYield}, {"a cash interest rate", rates.cashInterest},
+      {"a bond total return", rates.bondYield},  {"a bond interest yield", rates.bondInterestYield}};
+  for (const auto& [name, rate] : market) {
+    if (!engine::isAnnualRate(rate)) throw DocumentLimitExceeded(subject + " has " + name + " " + rateRangeText());
+  }
+  const auto requireGrowth = [&](const auto& items, std::string_view kind) {
+    for (const auto& item : items) {
+      if (item->annualGrowthRate && !engine::isAnnualRate(*item->annualGrowthRate)) {
+        throw DocumentLimitExceeded(subject + " gives " + quoted(kind, item->id) + " a growth rate " + rateRangeText());
+      }
+    }
+  };
+  requireGrowth(plan.incomes, "income");
+  requireGrowth(plan.expenses, "expense");
 }
 
 }  // namespace
@@ -55,6 +84,7 @@ void requireWithinLimits(const engine::FinancialPlan& plan) {
     throw DocumentLimitExceeded(subject + " ends more than " + std::to_string(maxPlanYears) +
                                 " years after it starts.");
   }
+  requireRatesWithinLimits(plan, subject);
   for (const engine::PlanUserMilestone& milestone : plan.milestones.users) {
     const std::string gives = subject + " gives " + quoted("member", milestone.userId);
     if (milestone.longevityAge && *milestone.longevityAge > maxLongevityAge) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/plan/plan_test_support.h"
+#include "engine/plan/constant_assumption_generators.h"
 
 namespace kestrova::app {
 namespace {
@@ -32,6 +33,14 @@ engine::FinancialPlan planWithLongevity(int64_t age) {
 engine::FinancialPlan planWithRetirement(std::optional<int64_t> year, std::optional<int64_t> month) {
   engine::FinancialPlan plan = planOver(2026, 2060);
   plan.milestones.users = {{.userId = "u1", .retirementYear = year, .retirementMonth = month}};
+  return plan;
+}
+
+engine::FinancialPlan planGrowing(double marketGrowth, double incomeGrowth) {
+  engine::FinancialPlan plan = planOver(2026, 2060);
+  plan.assumptionGenerators = {std::make_shared<engine::ConstantCapitalGrowthRateGenerator>(marketGrowth)};
+  plan.incomes = {std::make_shared<const engine::Income>(engine::IncomeParams{
+      .flow = {.id = "i1", .name = "Pay", .annualAmount = 1000, .annualGrowthRate = incomeGrowth}})};
   return plan;
 }
 
@@ -88,6 +97,14 @@ TEST(DocumentLimitsTest, AtEachLimitAcceptedAndOnePastRefused) {
        "Plan \"p1\" gives member \"u1\" a retirement month outside 1 to 12."},
       {"retirement year 99999", [] { requireWithinLimits(planWithRetirement(99999, std::nullopt)); },
        "Plan \"p1\" gives member \"u1\" a retirement year outside 1900 to 2320."},
+      {"growth of 100%", [] { requireWithinLimits(planGrowing(1.0, 1.0)); }, ""},
+      {"growth of -99%", [] { requireWithinLimits(planGrowing(-0.99, -0.99)); }, ""},
+      {"market growth of 500%", [] { requireWithinLimits(planGrowing(5.0, 0.03)); },
+       "Plan \"p1\" has a stock growth rate that is -100% or less or above 100%."},
+      {"market growth of -100%", [] { requireWithinLimits(planGrowing(-1.0, 0.03)); },
+       "Plan \"p1\" has a stock growth rate that is -100% or less or above 100%."},
+      {"income growth of 1e300", [] { requireWithinLimits(planGrowing(0.07, 1e300)); },
+       "Plan \"p1\" gives income \"i1\" a growth rate that is -100% or less or above 100%."},
       {"member name of 200", [] { requireWithinLimits(householdOf(nameOf(200), 1980)); }, ""},
       {"member without a name", [] { requireWithinLimits(householdOf(std::nullopt, 1980)); }, ""},
       {"member name of 201", [] { requireWithinLimits(householdOf(nameOf(201), 1980)); },
