@@ -63,7 +63,8 @@ WindowStateService::WindowStateService(QWidget& window, app::reactive::ProviderC
 }
 
 QCoro::Task<> WindowStateService::restoreSavedState() {
-  const std::shared_ptr<app::TavorinDatabase> database = container_.read(app::tavorinDatabaseProvider);
+  const std::shared_ptr<app::TavorinDatabase> database = app::builtTavorinDatabase(container_);
+  if (!database) co_return;
   std::optional<app::WindowStateSnapshot> snapshot;
   try {
     co_await database->openWithoutBlocking();
@@ -119,7 +120,9 @@ QCoro::Task<> WindowStateService::persistCurrentState() {
   const Qt::WindowStates state = window_->windowState();
   if (state.testFlag(Qt::WindowMinimized) || state.testFlag(Qt::WindowFullScreen)) co_return;
   const bool maximized = state.testFlag(Qt::WindowMaximized);
-  const std::shared_ptr<app::TavorinDatabase> database = container_.read(app::tavorinDatabaseProvider);
+  // Without a session database the bounds have nowhere to go.
+  const std::shared_ptr<app::TavorinDatabase> database = app::builtTavorinDatabase(container_);
+  if (!database) co_return;
   co_await database->openWithoutBlocking();
   if (!window_) co_return;
   const QRect current = window_->geometry();

@@ -1,6 +1,10 @@
 #include "app/plan/document_limits.h"
 
 #include <string>
+#include <utility>
+
+#include "app/plan/plan_assumptions_summary.h"
+#include "engine/state/value_ranges.h"
 
 namespace kestrova::app {
 
@@ -25,6 +29,39 @@ void requireNamesWithinLimit(const std::vector<std::shared_ptr<const Named>>& it
   for (const auto& item : items) requireNameWithinLimit(item->name, quoted(kind, item->id));
 }
 
+bool isPlanYear(int64_t year) {
+  return year >= earliestBirthYear && year <= latestPlanYear;
+}
+
+std::string rateRangeText() {
+  return "that is -100% or less or above 100%.";
+}
+
+std::string planYearsText() {
+  return std::to_string(earliestBirthYear) + " to " + std::to_string(latestPlanYear);
+}
+
+// The market rates and the growth of each income and expense: what the projection compounds.
+void requireRatesWithinLimits(const engine::FinancialPlan& plan, const std::string& subject) {
+  const PlanAssumptionsSummary rates = summarizePlanAssumptions(plan);
+  const std::pair<const char*, double> market[] = {
+      {"an inflation rate", rates.inflation},    {"a stock growth rate", rates.capitalGrowth},
+      {"a dividend yield", rates.dividendYield}, {"a cash interest rate", rates.cashInterest},
+      {"a bond total return", rates.bondYield},  {"a bond interest yield", rates.bondInterestYield}};
+  for (const auto& [name, rate] : market) {
+    if (!engine::isAnnualRate(rate)) throw DocumentLimitExceeded(subject + " has " + name + " " + rateRangeText());
+  }
+  const auto requireGrowth = [&](const auto& items, std::string_view kind) {
+    for (const auto& item : items) {
+      if (item->annualGrowthRate && !engine::isAnnualRate(*item->annualGrowthRate)) {
+        throw DocumentLimitExceeded(subject + " gives " + quoted(kind, item->id) + " a growth rate " + rateRangeText());
+      }
+    }
+  };
+  requireGrowth(plan.incomes, "income");
+  requireGrowth(plan.expenses, "expense");
+}
+
 }  // namespace
 
 void requireNameWithinLimit(std::string_view name, std::string_view subject) {
@@ -37,14 +74,30 @@ void requireNameWithinLimit(std::string_view name, std::string_view subject) {
 void requireWithinLimits(const engine::FinancialPlan& plan) {
   const std::string subject = quoted("Plan", plan.id);
   requireNameWithinLimit(plan.name, subject);
-  if (plan.endDate.toUtc().year() - plan.startDate.toUtc().year() > maxPlanYears) {
+  const int64_t firstYear = plan.startDate.toUtc().year();
+  const int64_t lastYear = plan.endDate.toUtc().year();
+  if (!isPlanYear(firstYear) || !isPlanYear(lastYear)) {
+    throw DocumentLimitExceeded(subject + " starts or ends outside " + planYearsText() + ".");
+  }
+  if (plan.endDate.isBefore(plan.startDate)) throw DocumentLimitExceeded(subject + " ends before it starts.");
+  if (lastYear - firstYear > maxPlanYears) {
     throw DocumentLimitExceeded(subject + " ends more than " + std::to_string(maxPlanYears) +
                                 " years after it starts.");
   }
+  requireRatesWithinLimits(plan, subject);
   for (const engine::PlanUserMilestone& milestone : plan.milestones.users) {
+    const std::string gives = subject + " gives " + quoted("member", milestone.userId);
     if (milestone.longevityAge && *milestone.longevityAge > maxLongevityAge) {
-      throw DocumentLimitExceeded(subject + " gives " + quoted("member", milestone.userId) + " a longevity age above " +
-                                  std::to_string(maxLongevityAge) + ".");
+      throw DocumentLimitExceeded(gives + " a longevity age above " + std::to_string(maxLongevityAge) + ".");
+    }
+    if (milestone.longevityAge && *milestone.longevityAge < 0) {
+      throw DocumentLimitExceeded(gives + " a negative longevity age.");
+    }
+    if (milestone.retirementYear && !isPlanYear(*milestone.retirementYear)) {
+      throw DocumentLimitExceeded(gives + " a retirement year outside " + planYearsText() + ".");
+    }
+    if (milestone.retirementMonth && (*milestone.retirementMonth < 1 || *milestone.retirementMonth > 12)) {
+      throw DocumentLimitExceeded(gives + " a retirement month outside 1 to 12.");
     }
   }
 }

@@ -25,6 +25,9 @@ inline constexpr int64_t maxLongevityAge = 120;
 // plan's horizon stays within a few centuries.
 inline constexpr int64_t earliestBirthYear = 1900;
 inline constexpr int64_t latestBirthYear = 2200;
+// A plan and its members' retirements lie within the earliest birth year and the last year the
+// latest-born member may live.
+inline constexpr int64_t latestPlanYear = latestBirthYear + maxLongevityAge;
 }  // namespace documentlimits
 
 // A document past one of the bounds; the message says which. A format error, so that a reader

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/plan/plan_test_support.h"
+#include "engine/plan/constant_assumption_generators.h"
 
 namespace kestrova::app {
 namespace {
@@ -26,6 +27,20 @@ engine::FinancialPlan planOver(int64_t firstYear, int64_t lastYear) {
 engine::FinancialPlan planWithLongevity(int64_t age) {
   engine::FinancialPlan plan = planOver(2026, 2060);
   plan.milestones.users = {{.userId = "u1", .longevityAge = 95}, {.userId = "u2", .longevityAge = age}};
+  return plan;
+}
+
+engine::FinancialPlan planWithRetirement(std::optional<int64_t> year, std::optional<int64_t> month) {
+  engine::FinancialPlan plan = planOver(2026, 2060);
+  plan.milestones.users = {{.userId = "u1", .retirementYear = year, .retirementMonth = month}};
+  return plan;
+}
+
+engine::FinancialPlan planGrowing(double marketGrowth, double incomeGrowth) {
+  engine::FinancialPlan plan = planOver(2026, 2060);
+  plan.assumptionGenerators = {std::make_shared<engine::ConstantCapitalGrowthRateGenerator>(marketGrowth)};
+  plan.incomes = {std::make_shared<const engine::Income>(engine::IncomeParams{
+      .flow = {.id = "i1", .name = "Pay", .annualAmount = 1000, .annualGrowthRate = incomeGrowth}})};
   return plan;
 }
 
@@ -64,6 +79,32 @@ TEST(DocumentLimitsTest, AtEachLimitAcceptedAndOnePastRefused) {
        "Plan \"p1\" gives member \"u2\" a longevity age above 120."},
       {"longevity 8000", [] { requireWithinLimits(planWithLongevity(8000)); },
        "Plan \"p1\" gives member \"u2\" a longevity age above 120."},
+      {"longevity 0", [] { requireWithinLimits(planWithLongevity(0)); }, ""},
+      {"longevity -5", [] { requireWithinLimits(planWithLongevity(-5)); },
+       "Plan \"p1\" gives member \"u2\" a negative longevity age."},
+      {"plan from 1900 to 2020", [] { requireWithinLimits(planOver(1900, 2020)); }, ""},
+      {"plan ending in 150", [] { requireWithinLimits(planOver(2026, 150)); },
+       "Plan \"p1\" starts or ends outside 1900 to 2320."},
+      {"plan ending in 2321", [] { requireWithinLimits(planOver(2200, 2321)); },
+       "Plan \"p1\" starts or ends outside 1900 to 2320."},
+      {"plan ending before it starts", [] { requireWithinLimits(planOver(2060, 2026)); },
+       "Plan \"p1\" ends before it starts."},
+      {"retirement in December 2320", [] { requireWithinLimits(planWithRetirement(2320, 12)); }, ""},
+      {"retirement in January 1900", [] { requireWithinLimits(planWithRetirement(1900, 1)); }, ""},
+      {"retirement month 13", [] { requireWithinLimits(planWithRetirement(2050, 13)); },
+       "Plan \"p1\" gives member \"u1\" a retirement month outside 1 to 12."},
+      {"retirement month 0", [] { requireWithinLimits(planWithRetirement(2050, 0)); },
+       "Plan \"p1\" gives member \"u1\" a retirement month outside 1 to 12."},
+      {"retirement year 99999", [] { requireWithinLimits(planWithRetirement(99999, std::nullopt)); },
+       "Plan \"p1\" gives member \"u1\" a retirement year outside 1900 to 2320."},
+      {"growth of 100%", [] { requireWithinLimits(planGrowing(1.0, 1.0)); }, ""},
+      {"growth of -99%", [] { requireWithinLimits(planGrowing(-0.99, -0.99)); }, ""},
+      {"market growth of 500%", [] { requireWithinLimits(planGrowing(5.0, 0.03)); },
+       "Plan \"p1\" has a stock growth rate that is -100% or less or above 100%."},
+      {"market growth of -100%", [] { requireWithinLimits(planGrowing(-1.0, 0.03)); },
+       "Plan \"p1\" has a stock growth rate that is -100% or less or above 100%."},
+      {"income growth of 1e300", [] { requireWithinLimits(planGrowing(0.07, 1e300)); },
+       "Plan \"p1\" gives income \"i1\" a growth rate that is -100% or less or above 100%."},
       {"member name of 200", [] { requireWithinLimits(householdOf(nameOf(200), 1980)); }, ""},
       {"member without a name", [] { requireWithinLimits(householdOf(std::nullopt, 1980)); }, ""},
       {"member name of 201", [] { requireWithinLimits(householdOf(nameOf(201), 1980)); },

@@ -29,10 +29,10 @@ std::string shortfallText(const std::string& day, const std::optional<double>& r
          ". Available funding: " + amountText(funded) + ". Still needed: " + amountText(remaining) + ".";
 }
 
-// The calendar day of the event in UTC: the engine's run dates its events in UTC.
+// The calendar day of the event on the user's clock.
 std::string eventDay(const std::string& time) {
   try {
-    return engine::dateText(engine::DateTime::parse(time).toUtc());
+    return engine::dateText(engine::DateTime::parse(time).toLocal());
   } catch (const engine::KestrovaError&) {
     return "this point";
   }
@@ -58,6 +58,11 @@ std::string projectionFailureMessage(std::string_view errorText) {
   }
   if (std::smatch match; std::regex_search(text, match, shortfall)) {
     return shortfallText(eventDay(match[4]), readAmount(match[1]), readAmount(match[2]), readAmount(match[3]));
+  }
+  // A balance grown past what the engine can count: trying again cannot help, lower rates can.
+  if (text.find("Value out of integer range") != std::string::npos) {
+    return "The plan's amounts grow too large to project. Lower its growth, return, appreciation or inflation "
+           "rates, or its amounts.";
   }
   return "The projection could not be completed. Please try again.";
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -16,8 +18,26 @@ constexpr const char* memberText =
     "This plan refers to a household member who is no longer available. Update the household in Settings, or review "
     "the plan's milestones, Social Security, and retirement-linked dates.";
 
-// These tests run under UTC and under a zone west of UTC: the shortfall's day must not move.
+// Runs under the zone `zone` (POSIX form), then back under the one before.
+class InZone {
+ public:
+  explicit InZone(const char* zone) : before_(std::getenv("TZ") ? std::getenv("TZ") : "") {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~InZone() {
+    setenv("TZ", before_.c_str(), 1);
+    tzset();
+  }
+  InZone(const InZone&) = delete;
+  InZone& operator=(const InZone&) = delete;
+
+ private:
+  std::string before_;
+};
+
 TEST(ProjectionMessagesTest, AFailureIsWordedByWhatTheEngineSaid) {
+  const InZone utc("UTC0");
   const struct {
     std::string errorText;
     std::string expected;
@@ -26,7 +46,7 @@ TEST(ProjectionMessagesTest, AFailureIsWordedByWhatTheEngineSaid) {
        "eventTime=2041-03-01T00:00:00.000Z strategy=ordered",
        "The plan runs out of funds on 2041-03-01. Requested: $12,500.50. Available funding: $10,000.00. "
        "Still needed: $2,500.50."},
-      // The event's UTC day, whatever zone the text was written in.
+      // The event's day on the user's clock, whatever zone the text was written in.
       {"Run failed: Insufficient funds to cover tax payment. requested=1e3 funded=0 remaining=1000 "
        "eventTime=2041-03-01T02:00:00+05:00",
        "The plan runs out of funds on 2041-02-28. Requested: $1,000.00. Available funding: $0.00. "
@@ -41,12 +61,33 @@ TEST(ProjectionMessagesTest, AFailureIsWordedByWhatTheEngineSaid) {
       {R"(Milestone references unknown user "")", apology},
       {"Insufficient funds to cover rent. requested=1 funded=0 remaining=1 eventTime=2041-03-01T00:00:00.000Z",
        apology},
+      {"Run failed: Value out of integer range: 3.038e+21",
+       "The plan's amounts grow too large to project. Lower its growth, return, appreciation or inflation rates, or "
+       "its amounts."},
       {"", apology},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errorText);
     EXPECT_EQ(projectionFailureMessage(c.errorText), c.expected);
   }
+}
+
+// West of UTC the shortfall's instant falls on the day before: 2041-03-01T00:00Z is
+// 2041-02-28T19:00 five hours west, and 2041-03-01T04:59Z is still 23:59 on the 28th there.
+TEST(ProjectionMessagesTest, AShortfallIsDatedOnTheUsersClock) {
+  const InZone west("XXX5");
+  EXPECT_EQ(projectionFailureMessage("Insufficient funds to cover expense withdrawal. requested=12500.5 funded=10000 "
+                                     "remaining=2500.5 eventTime=2041-03-01T00:00:00.000Z"),
+            "The plan runs out of funds on 2041-02-28. Requested: $12,500.50. Available funding: $10,000.00. "
+            "Still needed: $2,500.50.");
+  EXPECT_EQ(projectionFailureMessage("Insufficient funds to cover tax payment. requested=1 funded=0 remaining=1 "
+                                     "eventTime=2041-03-01T04:59:59Z"),
+            "The plan runs out of funds on 2041-02-28. Requested: $1.00. Available funding: $0.00. "
+            "Still needed: $1.00.");
+  EXPECT_EQ(projectionFailureMessage("Insufficient funds to cover tax payment. requested=1 funded=0 remaining=1 "
+                                     "eventTime=2041-03-01T05:00:00Z"),
+            "The plan runs out of funds on 2041-03-01. Requested: $1.00. Available funding: $0.00. "
+            "Still needed: $1.00.");
 }
 
 TEST(ProjectionMessagesTest, AStoppedRunNamesItsDayAndWhatIsKnownOfTheShortfall) {

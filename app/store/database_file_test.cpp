@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -7,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/store/database_cipher.h"
@@ -197,6 +202,47 @@ TEST(UserDataLocationTest, FolderIsTheUsersOnlyWhetherNewOrMadeOpenBeforeAndHold
     EXPECT_EQ(rightsOf(directory), std::filesystem::perms::owner_all);
     EXPECT_EQ(database, directory / "tavorin_domain.sqlite");
   }
+}
+
+// Sets or clears a folder's immutable flag, which keeps even its owner from changing its rights;
+// false where this process may not (it takes CAP_LINUX_IMMUTABLE and a file system with the flag).
+bool setImmutable(const std::filesystem::path& folder, bool immutable) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(descriptor);
+  return done;
+}
+
+TEST(UserDataLocationTest, AFolderAlreadyTheUsersOnlyIsUsedWhenItsRightsCannotBeSet) {
+  QTemporaryDir home;
+  const char* previousHome = std::getenv("HOME");
+  const std::string savedHome = previousHome ? previousHome : "";
+  setenv("HOME", home.path().toStdString().c_str(), 1);
+  QStandardPaths::setTestModeEnabled(true);
+  const std::filesystem::path folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  const bool locked = setImmutable(folder, true);
+  std::optional<std::filesystem::path> directory;
+  std::string failure;
+  if (locked) {
+    try {
+      directory = userDataDirectory();
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    setImmutable(folder, false);
+  }
+  QStandardPaths::setTestModeEnabled(false);
+  setenv("HOME", savedHome.c_str(), 1);
+  if (!locked) GTEST_SKIP() << "this process cannot make a folder immutable";
+  EXPECT_EQ(directory, folder) << failure;
 }
 
 // With a umask that lets everyone read, the file, its journal in the middle of a write, and a

@@ -24,4 +24,11 @@ std::future<KeyringJobOutcome> startKeyringJob(std::function<QKeychain::Job*()> 
 // cannot be read.
 bool defaultKeyringCollectionUnlocked();
 
+// Asks the person to unlock the default collection when it is locked, through the system's
+// prompt (one at a time, shared by every caller while it is open), and waits for the answer, or
+// forever for a prompt left open. False when the collection is still locked. Keyring jobs run
+// only after it: a job that prompts itself and is never answered would hold up every later job
+// of the process, even once the keyring is unlocked some other way.
+bool unlockDefaultKeyringCollectionIfLocked();
+
 }  // namespace kestrova::app

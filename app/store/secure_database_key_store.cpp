@@ -5,7 +5,16 @@
 
 namespace kestrova::app {
 
+namespace {
+
+void unlockKeyringFirst() {
+  if (!unlockDefaultKeyringCollectionIfLocked()) throw DatabaseKeyStoreError("The keyring is locked");
+}
+
+}  // namespace
+
 std::optional<std::string> SecureDatabaseKeyStore::read() {
+  unlockKeyringFirst();
   const KeyringJobOutcome outcome =
       startKeyringJob([] { return new QKeychain::ReadPasswordJob(service); }, QString::fromUtf8(item)).get();
   if (outcome.error == QKeychain::EntryNotFound) {
@@ -17,6 +26,7 @@ std::optional<std::string> SecureDatabaseKeyStore::read() {
 }
 
 void SecureDatabaseKeyStore::write(const std::string& key) {
+  unlockKeyringFirst();
   const KeyringJobOutcome outcome = startKeyringJob(
                                         [text = QString::fromStdString(key)] {
                                           auto* job = new QKeychain::WritePasswordJob(service);

@@ -12,8 +12,12 @@ std::filesystem::path userDataDirectory() {
   if (location.isEmpty()) throw engine::StateError("The application-support folder is unknown");
   const std::filesystem::path directory = location.toStdString();
   std::filesystem::create_directories(directory);
-  // The folder holds the user's financial data, also when it was made open to others before.
-  std::filesystem::permissions(directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  // The folder holds the user's financial data, also when it was made open to others before. A
+  // folder that is already the user's own is left alone: it may be one whose rights cannot be set.
+  const auto ownerOnly = std::filesystem::perms::owner_all;
+  if ((std::filesystem::status(directory).permissions() & std::filesystem::perms::mask) != ownerOnly) {
+    std::filesystem::permissions(directory, ownerOnly, std::filesystem::perm_options::replace);
+  }
   return directory;
 }
 

@@ -4,7 +4,7 @@
 
 namespace kestrova::app {
 
-// The application-support folder, created readable by the user only when it is missing.
+// The application-support folder, created when it is missing and made readable by the user only.
 std::filesystem::path userDataDirectory();
 
 // The encrypted database file in that folder.

@@ -155,6 +155,12 @@ void dropInvalidOptionalNumber(Json& object, std::string_view key, std::string_v
   dropUnless(object, key, path, decodemsg::invalidOptionalNumber, context, jsonread::isFiniteNumber);
 }
 
+void dropOptionalNumberOutOfRange(Json& object, std::string_view key, bool (*inRange)(double), std::string_view path,
+                                  PlanDecodeContext& context) {
+  dropUnless(object, key, path, decodemsg::invalidOptionalNumber, context,
+             [&](const Json& value) { return !jsonread::isFiniteNumber(value) || inRange(value.get<double>()); });
+}
+
 void dropInvalidOptionalBool(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context) {
   dropUnless(object, key, path, decodemsg::defaultBooleanValue, context,
              [](const Json& value) { return value.is_boolean(); });

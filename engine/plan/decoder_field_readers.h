@@ -43,6 +43,9 @@ void defaultName(Json& object, std::string_view path, PlanDecodeContext& context
 void defaultFiniteNumber(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context);
 void defaultFrequency(Json& object, std::string_view path, PlanDecodeContext& context);
 void dropInvalidOptionalNumber(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context);
+// Removes the number under `key` when `inRange` refuses it, as an invalid optional number.
+void dropOptionalNumberOutOfRange(Json& object, std::string_view key, bool (*inRange)(double), std::string_view path,
+                                  PlanDecodeContext& context);
 void dropInvalidOptionalBool(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context);
 void dropInvalidOptionalDate(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context);
 void dropInvalidOptionalAnchor(Json& object, std::string_view key, std::string_view path, PlanDecodeContext& context);

@@ -12,6 +12,7 @@
 #include "engine/base/json_read.h"
 #include "engine/plan/decoder_field_readers.h"
 #include "engine/plan/inflation_adjusted_flag.h"
+#include "engine/state/value_ranges.h"
 
 namespace kestrova::engine {
 namespace {
@@ -153,8 +154,9 @@ Json expenseToPlanJson(const Expense& expense) {
 
 std::shared_ptr<const Income> decodePlanIncome(const Json& element, const std::string& path,
                                                PlanDecodeContext& context) {
-  const Json object = repairedFlow(element, path, context, incomeTypeNames, IncomeType::customIncome,
-                                   decodemsg::customIncomeType, incomeKeys);
+  Json object = repairedFlow(element, path, context, incomeTypeNames, IncomeType::customIncome,
+                             decodemsg::customIncomeType, incomeKeys);
+  plandecode::dropOptionalNumberOutOfRange(object, "withholdingRate", &isWithholdingRate, path, context);
   auto params = readFlowFields<IncomeParams>(object, incomeTypeNames, IncomeType::customIncome, "income");
   params.withholdingRate = jsonread::optionalNumber(object, "withholdingRate");
   params.sourceName = jsonread::optionalString(object, "sourceName");

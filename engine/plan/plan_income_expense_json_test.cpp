@@ -172,6 +172,28 @@ TEST(PlanIncomeExpenseJsonTest, IncomeRepairsRunInFieldOrder) {
                                 }));
 }
 
+// Withholding takes from none to all of a payment: a rate outside that would create or destroy
+// money, and is dropped as invalid, while both ends are kept.
+TEST(PlanIncomeExpenseJsonTest, AWithholdingRateOutsideNoneToAllIsIgnored) {
+  const struct {
+    const char* rate;
+    std::optional<double> kept;
+  } cases[] = {
+      {"0", 0.0}, {"0.22", 0.22}, {"1", 1.0}, {"1.5", std::nullopt}, {"-0.1", std::nullopt}, {"1e308", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    PlanDecodeContext context;
+    const auto income = decodePlanIncome(
+        Json::parse(std::string(R"({"id": "i", "name": "Pay", "annualAmount": 1000, "withholdingRate": )") + c.rate +
+                    "}"),
+        "P", context);
+    EXPECT_EQ(income->withholdingRate, c.kept);
+    const Warnings expected =
+        c.kept ? Warnings{} : Warnings{{"P.withholdingRate", "Ignored an invalid optional number."}};
+    EXPECT_EQ(context.warnings(), expected);
+  }
+}
+
 TEST(PlanIncomeExpenseJsonTest, ExpenseRepairsRunInFieldOrder) {
   PlanDecodeContext context;
   const auto expense = decodePlanExpense(

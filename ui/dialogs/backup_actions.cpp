@@ -1,6 +1,7 @@
 #include "ui/dialogs/backup_actions.h"
 
 #include "app/data/backup/backup_errors.h"
+#include "app/plan/document_limits.h"
 #include "app/services/app_error_log.h"
 #include "app/state/backup/app_backup_controller.h"
 #include "app/state/plans/plan_dirty_provider.h"
@@ -96,6 +97,9 @@ QCoro::Task<> importAppBackup(QPointer<QWidget> context, app::reactive::Provider
                                                       QString::fromStdString(selection->fileName())));
   } catch (const app::BackupTooLarge&) {
     if (context) showSnackBar(context, text(BackupTexts::tooLarge));
+  } catch (const app::DocumentLimitExceeded& error) {
+    // The file's own fault, and one the user can mend: named, and not logged.
+    if (context) showSnackBar(context, BackupTexts::outsideLimits(QString::fromUtf8(error.what())));
   } catch (const engine::FormatError&) {
     app::reportUnexpectedError(BackupTexts::readBackupContext, std::current_exception());
     if (context) showSnackBar(context, text(BackupTexts::notImportable));

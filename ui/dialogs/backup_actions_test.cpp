@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/data/backup/backup_container_tasks.h"
 #include "app/data/backup/fake_backup_file_panels.h"
@@ -257,6 +259,25 @@ TEST_F(BackupActionsTest, FilesThatAreNoBackupsGetTheirMessagesWithoutAPasswordQ
     EXPECT_FALSE(dialogOpen("import-password-dialog"));
     EXPECT_EQ(message(), c.message);
   }
+  EXPECT_EQ(storedPlans(), 3U);
+}
+
+// The app's own backup with a name longer than the reader takes says which name, instead of
+// calling the file invalid.
+TEST_F(BackupActionsTest, ABackupPastABoundNamesWhatIsWrong) {
+  exportTo("mine.json", std::nullopt);
+  std::string document;
+  {
+    std::ifstream in(folder / "mine.json");
+    document.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string name = "\"Plan a\"";
+  ASSERT_NE(document.find(name), std::string::npos);
+  document.replace(document.find(name), name.size(), "\"" + std::string(201, 'x') + "\"");
+  std::ofstream(folder / "long.json") << document;
+  panels->openPath = folder / "long.json";
+  finish(importAppBackup(window.get(), *container));
+  EXPECT_EQ(message(), "This file could not be imported. Plan \"a\" has a name longer than 200 characters.");
   EXPECT_EQ(storedPlans(), 3U);
 }
 

@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/data/id_generator.h"
+#include "app/plan/document_limits.h"
 #include "engine/state/date_anchor.h"
+#include "engine/state/value_ranges.h"
 #include "ui/controls/date_picker_field.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/money_text_field.h"
@@ -16,6 +18,7 @@
 #include "ui/editors/form_text_field.h"
 #include "ui/text/enum_labels.h"
 #include "ui/text/plain_label.h"
+#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -65,6 +68,8 @@ AssetForm::AssetForm(Input input, QWidget* parent)
   auto* name = new FormTextField(
       name_, {.key = QStringLiteral("asset-name-field"), .label = QStringLiteral("Asset name")}, first);
   name->setMinimumWidth(220);
+  // Within what a backup of the asset may hold.
+  name->lineEdit()->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   firstRow->addWidget(name);
   QWidget* block = nullptr;
   typeChoice_ = formChoice<AssetType>(
@@ -171,6 +176,15 @@ FormSnapshot AssetForm::snapshot() const {
           {"assetType", nameText(engine::jsonName(type_))},
           {"purchaseDate", QString::fromStdString(dates_.purchase.toIso8601String())},
           {"loanStartDate", QString::fromStdString(dates_.loanStart.toIso8601String())}};
+}
+
+std::optional<QString> AssetForm::inputProblem() const {
+  const std::optional<QString> asset =
+      firstProblem({moneyTextProblem(value_->text()), moneyTextProblem(price_->text()),
+                    rateTextProblem(appreciation_->text(), &engine::isAnnualRate, Texts::annualRateProblem)});
+  if (asset || !financed_) return asset;
+  return firstProblem(
+      {moneyTextProblem(principal_->text()), moneyTextProblem(balance_->text()), moneyTextProblem(payment_->text())});
 }
 
 void AssetForm::submit() {

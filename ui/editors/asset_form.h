@@ -35,6 +35,7 @@ class AssetForm : public ItemForm {
 
  protected:
   FormSnapshot snapshot() const override;
+  std::optional<QString> inputProblem() const override;
   void submit() override;
   void refresh() override;
   std::string saveContext() const override { return "Save asset"; }

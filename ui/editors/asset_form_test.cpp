@@ -55,6 +55,27 @@ TEST_F(AssetFormTest, ANewAssetIsAnUnfinancedOtherAssetBoughtToday) {
   EXPECT_TRUE(save()->isEnabled());
 }
 
+// An appreciation the projection cannot carry is refused where it is typed, not failing the
+// projection later.
+TEST_F(AssetFormTest, AnAppreciationThePlanCannotHoldIsRefusedWithWhatToChange) {
+  AssetForm& form = open(nullptr);
+  const auto* problem = form.findChild<QLabel*>(QStringLiteral("asset-form-input-problem"));
+  ASSERT_NE(problem, nullptr);
+  for (const QString& typed : {QStringLiteral("500"), QStringLiteral("1e300"), QStringLiteral("-100")}) {
+    SCOPED_TRACE(typed.toStdString());
+    retype(form, "asset-appreciation-field", typed);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), QStringLiteral("Enter a rate above -100% and at most 100%."));
+    EXPECT_FALSE(save()->isEnabled());
+  }
+  retype(form, "asset-appreciation-field", QStringLiteral("4"));
+  EXPECT_FALSE(problem->isVisible());
+  EXPECT_TRUE(save()->isEnabled());
+  pressSave();
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_.front()->appreciationRate, 0.04);
+}
+
 // Empty fields take their fallbacks: the purchase price is the value, the balance the principal,
 // the payment follows from the terms. The term takes digits only.
 TEST_F(AssetFormTest, EmptyFieldsSaveTheirFallbacks) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/shaping/plan_metrics.h"
+#include "engine/state/value_ranges.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/percentage_text_field.h"
@@ -10,6 +11,7 @@
 #include "ui/editors/form_choice.h"
 #include "ui/editors/form_number_text.h"
 #include "ui/text/enum_labels.h"
+#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -115,6 +117,14 @@ double FlowAmountFields::annualAmount() const {
 
 bool FlowAmountFields::canSave() const {
   return growthMode_ != FlowGrowthMode::fixedAnnualRate || rateOf(growth_->text()).has_value();
+}
+
+std::optional<QString> FlowAmountFields::inputProblem() const {
+  if (std::optional<QString> problem = moneyTextProblem(amount_->text())) return problem;
+  // A small amount paid often can still add up to more than a plan holds.
+  if (!engine::isMoneyAmount(annualAmount())) return QString::fromUtf8(Texts::moneyAmountProblem);
+  if (growthMode_ != FlowGrowthMode::fixedAnnualRate) return std::nullopt;
+  return rateTextProblem(growth_->text(), &engine::isAnnualRate, Texts::annualRateProblem);
 }
 
 void FlowAmountFields::setFrequency(engine::Frequency frequency) {

@@ -38,6 +38,8 @@ class FlowAmountFields : public QWidget {
   double annualAmount() const;
   // False only while a fixed rate is asked for and its text is no number.
   bool canSave() const;
+  // Why the amount or the fixed rate cannot be kept, or none.
+  std::optional<QString> inputProblem() const;
 
   // "amount", "growth", "frequency" and "growthMode".
   void appendSnapshot(FormSnapshot& snapshot) const;

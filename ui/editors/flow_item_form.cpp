@@ -44,6 +44,10 @@ PlanOwnerDropdown* FlowItemForm::ownerField(QWidget* parent) {
   return ownerChoice_;
 }
 
+std::optional<QString> FlowItemForm::inputProblem() const {
+  return amountFields_->inputProblem();
+}
+
 bool FlowItemForm::canSave() const {
   return amountFields_->canSave();
 }

@@ -31,6 +31,7 @@ class FlowItemForm : public PlanItemForm {
   FlowAmountFields* amountFields() const { return amountFields_; }
 
   bool canSave() const override;
+  std::optional<QString> inputProblem() const override;
   std::optional<std::string> preferredUserId() const override { return owner_.userId; }
   // The name, amount, owner and dates; the caller adds its own values.
   FormSnapshot flowSnapshot() const;

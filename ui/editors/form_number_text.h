@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 // How the item forms show stored numbers in their fields and read typed ones back.
@@ -16,5 +17,13 @@ QString wholeText(double amount);
 std::optional<double> numberOf(const QString& text);
 // The number a text writes, or `fallback` when it writes none.
 double numberOr(const QString& text, double fallback);
+
+// Why a typed amount cannot be kept: none when the text is empty or an amount a plan can hold.
+std::optional<QString> moneyTextProblem(const QString& text);
+// Why a typed percentage cannot be kept: none when the text is empty or its rate lies in the
+// range `inRange` accepts; else `problem`, which names that range.
+std::optional<QString> rateTextProblem(const QString& text, bool (*inRange)(double), const char* problem);
+// The first of the fields' problems, or none.
+std::optional<QString> firstProblem(std::initializer_list<std::optional<QString>> problems);
 
 }  // namespace kestrova::ui

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "engine/state/value_ranges.h"
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/percentage_text_field.h"
 #include "ui/controls/plan_owner_dropdown.h"
@@ -13,6 +14,7 @@
 #include "ui/editors/form_text_field.h"
 #include "ui/text/enum_labels.h"
 #include "ui/text/plain_label.h"
+#include "ui/text/texts.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -119,6 +121,11 @@ FormSnapshot IncomeForm::snapshot() const {
   snapshot.emplace_back("type", nameText(engine::jsonName(type_)));
   snapshot.emplace_back("isNetInvestmentIncome", netInvestmentIncome_ ? QStringLiteral("yes") : QStringLiteral("no"));
   return snapshot;
+}
+
+std::optional<QString> IncomeForm::inputProblem() const {
+  if (std::optional<QString> problem = FlowItemForm::inputProblem()) return problem;
+  return rateTextProblem(withholding_->text(), &engine::isWithholdingRate, Texts::withholdingRateProblem);
 }
 
 std::optional<bool> IncomeForm::storedNetInvestmentIncome() const {

@@ -30,6 +30,7 @@ class IncomeForm : public FlowItemForm {
 
  protected:
   FormSnapshot snapshot() const override;
+  std::optional<QString> inputProblem() const override;
   void submit() override;
   void refresh() override;
   std::string saveContext() const override { return "Save income"; }

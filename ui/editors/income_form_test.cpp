@@ -256,5 +256,54 @@ TEST_F(IncomeFormTest, ALinkedEndSavesAsTheDateItResolvesTo) {
   EXPECT_EQ(saved_[0]->endAnchor, initial->endAnchor);
 }
 
+// A value the plan cannot hold is refused where it is typed, with what to change, and never
+// saved as something else: withholding above 100 % would create money, an amount too large
+// for the plan would be stored as $0.
+TEST_F(IncomeFormTest, AValueThePlanCannotHoldIsRefusedWithWhatToChange) {
+  const QString withholding = QStringLiteral("Enter a tax withholding from 0% to 100%.");
+  const QString money = QStringLiteral("Enter an amount of at most $1,000,000,000,000.");
+  const QString rate = QStringLiteral("Enter a rate above -100% and at most 100%.");
+  const struct {
+    const char* field;
+    QString typed;
+    bool fixedGrowth;
+    QString problem;
+  } cases[] = {
+      {"income-withholding-field", QStringLiteral("150"), false, withholding},
+      {"income-withholding-field", QStringLiteral("100.01"), false, withholding},
+      {"income-withholding-field", QString(300, QLatin1Char('9')), false, withholding},
+      {"income-withholding-field", QStringLiteral("100"), false, {}},
+      {"income-amount-field", QString(400, QLatin1Char('9')), false, money},
+      // $40 billion every other week is $1.04 trillion a year.
+      {"income-amount-field", QStringLiteral("40000000000"), false, money},
+      {"income-amount-field", QStringLiteral("38000000000"), false, {}},
+      {"income-fixed-growth-rate-field", QStringLiteral("500"), true, rate},
+      {"income-fixed-growth-rate-field", QStringLiteral("100"), true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.left(20).toStdString());
+    IncomeForm& form = open(storedIncome(
+        {.flow = {.id = "i1", .name = "Paycheck", .annualAmount = 52000, .frequency = Frequency::biWeekly}}));
+    if (c.fixedGrowth) choose(form, "income-growth-mode-field", FlowGrowthMode::fixedAnnualRate);
+    retype(form, c.field, c.typed);
+    const auto* shown = form.findChild<QLabel*>(QStringLiteral("income-form-input-problem"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->isVisible() ? shown->text() : QString(), c.problem);
+    EXPECT_EQ(save()->isEnabled(), c.problem.isEmpty());
+    pressSave();
+    EXPECT_EQ(saved_.size(), c.problem.isEmpty() ? 1u : 0u);
+    saved_.clear();
+  }
+}
+
+TEST_F(IncomeFormTest, WithholdingOfAllOfAPaymentIsSavedAsItIsTyped) {
+  IncomeForm& form = open(storedIncome(
+      {.flow = {.id = "i1", .name = "Paycheck", .annualAmount = 52000, .frequency = Frequency::biWeekly}}));
+  retype(form, "income-withholding-field", QStringLiteral("100"));
+  pressSave();
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_.front()->withholdingRate, 1.0);
+}
+
 }  // namespace
 }  // namespace kestrova::ui

@@ -1,11 +1,13 @@
 #include "ui/editors/item_form.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/services/app_error_log.h"
 #include "ui/controls/layout_blocks.h"
 #include "ui/controls/text_controller.h"
+#include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
@@ -37,6 +39,12 @@ void ItemForm::start() {
                                   this);
   actions_->saveButton()->setObjectName(key_ + QStringLiteral("-save"));
   actions_->cancelButton()->setObjectName(key_ + QStringLiteral("-cancel"));
+  inputProblem_ = plainLabel(this);
+  inputProblem_->setObjectName(key_ + QStringLiteral("-input-problem"));
+  inputProblem_->setProperty("textRole", "error");
+  inputProblem_->setWordWrap(true);
+  inputProblem_->hide();
+  column_->addWidget(inputProblem_);
   column_->addWidget(actions_);
   changed();
 }
@@ -55,11 +63,16 @@ QPushButton* ItemForm::cancelButton() const {
 
 void ItemForm::changed() {
   refresh();
-  if (actions_) actions_->setState(isDirty(), canSave());
+  const std::optional<QString> problem = inputProblem();
+  if (inputProblem_) {
+    inputProblem_->setText(problem.value_or(QString()));
+    inputProblem_->setVisible(problem.has_value());
+  }
+  if (actions_) actions_->setState(isDirty(), canSave() && !problem);
 }
 
 void ItemForm::save() {
-  if (!isDirty() || !canSave()) return;
+  if (!isDirty() || !canSave() || inputProblem()) return;
   try {
     submit();
   } catch (...) {

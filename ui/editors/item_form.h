@@ -55,6 +55,9 @@ class ItemForm : public QWidget {
 
   virtual FormSnapshot snapshot() const = 0;
   virtual bool canSave() const { return true; }
+  // Why a typed value cannot be used, or none; shown above the save bar, "Save" waits while
+  // there is one.
+  virtual std::optional<QString> inputProblem() const { return std::nullopt; }
   // "Save" pressed on a changed, savable form.
   virtual void submit() = 0;
   // Sets what the widgets show from the working values; never recreates a text field.
@@ -69,6 +72,7 @@ class ItemForm : public QWidget {
   std::function<void()> onCancel_;
   QVBoxLayout* column_;
   DirtyFormActions* actions_ = nullptr;
+  QLabel* inputProblem_ = nullptr;
   std::vector<TextController*> controllers_;
   FormSnapshot initialSnapshot_;
 };

@@ -292,7 +292,7 @@ void ShellController::retryPlans() {
   if (plans.hasError() && isLocked(plans.error())) {
     container_.invalidate(app::tavorinDatabaseProvider);
   } else if (plans.hasError()) {
-    container_.invalidate(app::plansProvider);
+    app::retryLoadingPlans(container_);
   } else if (model_.dataLocked) {
     // The data is loaded but its copy to disk failed: copy it again, keeping the session's changes.
     run(persistSession(), unlockSavedData());

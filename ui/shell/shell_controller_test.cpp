@@ -789,6 +789,62 @@ TEST_F(LockedKeyringTest, WithStoredDataTheLockedPanelShowsWholeUntilTheKeyringA
   EXPECT_EQ(find("sidebar-plans-locked"), nullptr);
 }
 
+// A data folder that cannot be used at start (its rights cannot be set), and later can: the
+// failure never keeps the app from closing, and "Retry" looks at the folder again.
+TEST(UnusableDataFolderTest, QuittingCloseAndRetryLoadsOnceTheFolderCanBeUsed) {
+  NavigationSurface::setAnimationsEnabled(false);
+  app::testing::ScratchFolder scratch;
+  bool folderUsable = false;
+  app::reactive::ProviderContainer container(
+      {app::databaseKeyStoreProvider.overrideWithValue(
+           std::shared_ptr<app::DatabaseKeyStore>(std::make_shared<app::testing::InMemoryDatabaseKeyStore>())),
+       app::domainDatabasePathProvider.overrideWith([&](app::reactive::Ref&) {
+         if (!folderUsable) {
+           throw std::filesystem::filesystem_error("cannot set permissions", scratch.path(""),
+                                                   std::make_error_code(std::errc::operation_not_permitted));
+         }
+         return scratch.path("kestrova.sqlite");
+       })});
+  FakeCloseController window;
+  QStringList unexpected;
+  ShellControllerOptions options;
+  options.routes = testing::framePageRoutes();
+  options.guards.closeController = &window;
+  options.guards.showUnexpectedError = [&](const std::exception&, const QString& action) { unexpected << action; };
+  ShellController controller(container, std::move(options));
+  const std::unique_ptr<QWidget> shell(controller.shell());
+  shell->resize(800, 600);
+  shell->show();
+  const auto waitUntil = [](const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5'000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  };
+  const auto shownMessage = [&] {
+    const auto* message = shell->findChild<QLabel*>(QStringLiteral("app-error-message"));
+    return message && message->isVisible() ? message->text() : QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return !shownMessage().isEmpty(); }));
+  EXPECT_EQ(shownMessage(), "Unable to load plans. Please try again.");
+
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    controller.guards().onWindowClose();
+    ASSERT_TRUE(waitUntil([&] { return !controller.guards().closeInProgress(); }));
+    EXPECT_EQ(window.destroys, attempt);
+  }
+  EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(", ").toStdString();
+
+  folderUsable = true;
+  shell->findChild<QPushButton*>(QStringLiteral("app-error-retry"))->click();
+  ASSERT_TRUE(waitUntil([&] { return controller.model().plansState == ShellViewModel::PlansState::loaded; }));
+  EXPECT_TRUE(shownMessage().isEmpty());
+  ASSERT_FALSE(
+      app::testing::waitForOutcome(container.notifier(app::plansProvider)->create(app::testing::share(emptyPlan("a"))))
+          .hasError());
+  EXPECT_TRUE(std::filesystem::exists(scratch.path("kestrova.sqlite")));
+  EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(", ").toStdString();
+}
+
 // A session database whose open fails because the key store has not answered in time, and the
 // database the next open gives, holding one plan, once it has.
 class PendingKeyReadTest : public ::testing::Test {

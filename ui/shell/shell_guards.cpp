@@ -114,8 +114,8 @@ QCoro::Task<bool> ShellGuards::savePlan(std::shared_ptr<app::PlanReviewNotifier>
 }
 
 QCoro::Task<bool> ShellGuards::sessionChangesStayOffDisk() {
-  const std::shared_ptr<app::TavorinDatabase> database = container_.read(app::tavorinDatabaseProvider);
-  if (!database->hasUnsavedSessionChanges()) co_return false;
+  const std::shared_ptr<app::TavorinDatabase> database = app::builtTavorinDatabase(container_);
+  if (!database || !database->hasUnsavedSessionChanges()) co_return false;
   // A change made just before quitting is usually still on its way to the file.
   QCoro::Task<bool> settling = database->settleWrites(env_.copySettleLimit);
   co_await std::move(settling);

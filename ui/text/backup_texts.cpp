@@ -8,6 +8,10 @@ QString exported(qsizetype planCount, const QString& fileName, bool passwordProt
       .arg(fileName, passwordProtected ? QStringLiteral(", protected with your password") : QString());
 }
 
+QString outsideLimits(const QString& problem) {
+  return QStringLiteral("This file could not be imported. ") + problem;
+}
+
 QString imported(qsizetype planCount, const QString& fileName) {
   return QStringLiteral("Imported %1 plan(s) from %2.").arg(planCount).arg(fileName);
 }

@@ -34,6 +34,9 @@ inline constexpr const char* readBackupContext = "Read backup";
 // "Exported 3 plan(s) to b.json." with ", protected with your password" before the full stop
 // when protected.
 QString exported(qsizetype planCount, const QString& fileName, bool passwordProtected);
+// "This file could not be imported. Plan "p1" has a name longer than 200 characters.": a backup
+// past one of the bounds of what the app holds, named.
+QString outsideLimits(const QString& problem);
 // "Imported 3 plan(s) from b.json."
 QString imported(qsizetype planCount, const QString& fileName);
 // "Importing b.json will replace the current plans and shared settings."

@@ -112,4 +112,9 @@ inline constexpr const char* retirementDatesProblem =
     "Check retirement dates in Plan Settings and ensure linked dates fall within the plan period, with the start "
     "before the end.";
 
+// Typed values a plan cannot hold, shown above the form's "Save".
+inline constexpr const char* moneyAmountProblem = "Enter an amount of at most $1,000,000,000,000.";
+inline constexpr const char* annualRateProblem = "Enter a rate above -100% and at most 100%.";
+inline constexpr const char* withholdingRateProblem = "Enter a tax withholding from 0% to 100%.";
+
 }  // namespace kestrova::ui::Texts

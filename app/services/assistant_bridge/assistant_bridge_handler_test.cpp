@@ -224,9 +224,15 @@ TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheRe
     plan["endDate"] = std::to_string(lastYear) + "-12-31T00:00:00.000Z";
     return plan;
   };
-  const auto living = [](int64_t age) {
+  const auto living = [](const Json& age) {
     Json plan = planDocument("p", "Old");
     plan["milestones"] = Json{{"users", Json::array({Json{{"userId", "u1"}, {"longevityAge", age}}})}};
+    return plan;
+  };
+  const auto retiring = [](int64_t year, int64_t month) {
+    Json plan = planDocument("p", "Retiring");
+    plan["milestones"] =
+        Json{{"users", Json::array({Json{{"userId", "u1"}, {"retirementYear", year}, {"retirementMonth", month}}})}};
     return plan;
   };
   struct Case {
@@ -243,6 +249,10 @@ TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheRe
       {"151 years", over(2031 + 151), "Plan \"p\" ends more than 150 years after it starts."},
       {"longevity 120", living(120), ""},
       {"longevity 121", living(121), "Plan \"p\" gives member \"u1\" a longevity age above 120."},
+      {"longevity -5", living(-5), "Plan \"p\" gives member \"u1\" a negative longevity age."},
+      {"retirement month 13", retiring(2050, 13), "Plan \"p\" gives member \"u1\" a retirement month outside 1 to 12."},
+      {"retirement year 99999", retiring(99999, 1),
+       "Plan \"p\" gives member \"u1\" a retirement year outside 1900 to 2320."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -82,4 +82,18 @@ const reactive::Provider<std::filesystem::path> domainDatabasePathProvider("doma
 const reactive::Provider<std::shared_ptr<TavorinDatabase>> tavorinDatabaseProvider("tavorinDatabaseProvider",
                                                                                    &buildTavorinDatabase);
 
+std::shared_ptr<TavorinDatabase> builtTavorinDatabase(reactive::ProviderContainer& container) {
+  try {
+    return container.read(tavorinDatabaseProvider);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void retryUnbuiltTavorinDatabase(reactive::ProviderContainer& container) {
+  if (builtTavorinDatabase(container)) return;
+  container.invalidate(domainDatabasePathProvider);
+  container.invalidate(tavorinDatabaseProvider);
+}
+
 }  // namespace kestrova::app

@@ -182,4 +182,9 @@ QCoro::Task<> PlansNotifier::persistCurrentState() {
 
 const reactive::AsyncNotifierProvider<PlansNotifier> plansProvider("plansProvider");
 
+void retryLoadingPlans(reactive::ProviderContainer& container) {
+  retryUnbuiltTavorinDatabase(container);
+  container.invalidate(plansProvider);
+}
+
 }  // namespace kestrova::app

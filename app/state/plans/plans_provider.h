@@ -9,6 +9,7 @@
 
 #include "app/data/plans_service.h"
 #include "app/reactive/notifier.h"
+#include "app/reactive/provider_container.h"
 #include "app/reactive/providers.h"
 #include "app/store/tavorin_database.h"
 #include "engine/plan/financial_plan.h"
@@ -76,5 +77,9 @@ class PlansNotifier : public reactive::AsyncNotifier<PlanList>, public std::enab
 };
 
 extern const reactive::AsyncNotifierProvider<PlansNotifier> plansProvider;
+
+// Loads the plans again after a failed load, looking at the data folder again when the session
+// database could not be built.
+void retryLoadingPlans(reactive::ProviderContainer& container);
 
 }  // namespace kestrova::app

@@ -115,7 +115,7 @@ DashboardPage::DashboardPage(app::reactive::ProviderContainer& container, NewPla
   loading_ = pageLoadingIndicator(QStringLiteral("dashboard-loading"), this);
   stack_->addWidget(loading_);
   failed_ = new AppErrorState(
-      QStringLiteral("load plans"), std::nullopt, [this] { container_.invalidate(app::plansProvider); }, this);
+      QStringLiteral("load plans"), std::nullopt, [this] { app::retryLoadingPlans(container_); }, this);
   stack_->addWidget(failed_);
   overview_ = buildOverview();
   stack_->addWidget(overview_);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "app/plan/document_limits.h"
 #include "engine/base/numbers.h"
 #include "ui/controls/choice_dropdown.h"
 #include "ui/controls/money_text_field.h"
@@ -22,6 +23,8 @@ QWidget* formTextField(TextController* controller, const QString& key, const QSt
   edit->setObjectName(key);
   edit->setAccessibleName(label);
   edit->setMinimumWidth(220);
+  // Within what a backup of the account may hold.
+  edit->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   QObject::connect(edit, &QLineEdit::textEdited, controller, &TextController::setText);
   QObject::connect(controller, &TextController::textChanged, edit, [edit](const QString& text) {
     if (edit->text() != text) edit->setText(text);

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <string>
 
 #include "engine/state/investment_summary_account.h"
 #include "ui/controls/percentage_composition_field.h"
@@ -74,6 +76,35 @@ TEST(CashAccountFormTest, OpensWholeDollarsAndSavesAChangeOnTheSameAccount) {
   EXPECT_EQ(saved->balance, 8);
   EXPECT_EQ(saved->ownerIds, (std::vector<std::string>{"u1"}));
   EXPECT_EQ(saved->type, engine::InvestmentAccountType::cash);
+}
+
+// A balance too large for a plan is refused with what to change, never stored as $0; a name
+// too long for a backup cannot be typed.
+TEST(CashAccountFormTest, ABalanceThePlanCannotHoldIsRefusedWithWhatToChange) {
+  engine::SavingAccountPtr saved;
+  const auto stored = std::make_shared<const engine::SavingAccount>(
+      engine::SavingAccount::withType(engine::InvestmentAccountType::cash, "c1", "Checking", {"u1"}, 100));
+  Shown<CashAccountForm> shown(new CashAccountForm(
+      stored, twoMembers, [&](engine::SavingAccountPtr account) { saved = std::move(account); }, nullptr));
+  const auto* problem = shown.form->findChild<QLabel*>(QStringLiteral("cash-account-form-input-problem"));
+  ASSERT_NE(problem, nullptr);
+  shown.retype("cash-account-balance", std::string(400, '9').c_str());
+  EXPECT_TRUE(problem->isVisible());
+  EXPECT_EQ(problem->text(), "Enter an amount of at most $1,000,000,000,000.");
+  EXPECT_FALSE(shown.canSave());
+  shown.form->saveButton()->click();
+  EXPECT_EQ(saved, nullptr);
+
+  // A name stops at the length a backup of the account may hold.
+  shown.retype("cash-account-name", std::string(300, 'x').c_str());
+  EXPECT_EQ(shown.edit("cash-account-name")->text(), QString(200, QLatin1Char('x')));
+
+  shown.retype("cash-account-balance", "1000000000000");
+  EXPECT_FALSE(problem->isVisible());
+  ASSERT_TRUE(shown.canSave());
+  shown.form->saveButton()->click();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->balance, 1e12);
 }
 
 TEST(InvestmentAccountFormTest, ANewAccountTotalsItsWeightsAndMirrorsTheBalanceIntoTheCostBasis) {

@@ -7,6 +7,7 @@
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/plan_owner_dropdown.h"
 #include "ui/controls/text_controller.h"
+#include "ui/editors/form_number_text.h"
 #include "ui/pages/financials/account_form_fields.h"
 #include "ui/theme/design_scale.h"
 
@@ -37,6 +38,10 @@ FormSnapshot CashAccountForm::snapshot() const {
   return {{"name", trimmedText(name_)},
           {"balance", trimmedText(balance_)},
           {"ownerId", owner_.userId ? QString::fromStdString(*owner_.userId) : QStringLiteral("Joint")}};
+}
+
+std::optional<QString> CashAccountForm::inputProblem() const {
+  return moneyTextProblem(balance_->text());
 }
 
 void CashAccountForm::refresh() {

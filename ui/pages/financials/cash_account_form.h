@@ -24,6 +24,7 @@ class CashAccountForm : public AccountForm {
 
  protected:
   FormSnapshot snapshot() const override;
+  std::optional<QString> inputProblem() const override;
   void submit() override;
   void refresh() override;
   std::string saveContext() const override { return "Save cash account"; }

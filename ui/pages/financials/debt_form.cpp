@@ -15,6 +15,7 @@
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/percentage_text_field.h"
 #include "ui/controls/text_controller.h"
+#include "ui/editors/form_number_text.h"
 #include "ui/pages/financials/account_form_fields.h"
 #include "ui/text/enum_labels.h"
 #include "ui/text/plain_label.h"
@@ -116,6 +117,11 @@ FormSnapshot DebtForm::snapshot() const {
           {"debtType", QString::fromUtf8(engine::jsonName(debtType_).data())},
           {"isFixed", isFixed_ ? QStringLiteral("yes") : QStringLiteral("no")},
           {"originDate", QString::fromStdString(originDate_.toIso8601String())}};
+}
+
+std::optional<QString> DebtForm::inputProblem() const {
+  return firstProblem(
+      {moneyTextProblem(principal_->text()), moneyTextProblem(balance_->text()), moneyTextProblem(payment_->text())});
 }
 
 void DebtForm::refresh() {

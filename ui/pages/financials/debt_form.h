@@ -31,6 +31,7 @@ class DebtForm : public AccountForm {
 
  protected:
   FormSnapshot snapshot() const override;
+  std::optional<QString> inputProblem() const override;
   void submit() override;
   void refresh() override;
   std::string saveContext() const override { return "Save debt"; }

@@ -13,6 +13,7 @@
 #include "ui/controls/money_text_field.h"
 #include "ui/controls/plan_owner_dropdown.h"
 #include "ui/controls/text_controller.h"
+#include "ui/editors/form_number_text.h"
 #include "ui/pages/financials/account_form_fields.h"
 #include "ui/text/enum_labels.h"
 #include "ui/text/plain_label.h"
@@ -175,6 +176,10 @@ FormSnapshot InvestmentAccountForm::snapshot() const {
 
 bool InvestmentAccountForm::canSave() const {
   return std::fabs(weightTotal() - 100) < weightTolerance;
+}
+
+std::optional<QString> InvestmentAccountForm::inputProblem() const {
+  return firstProblem({moneyTextProblem(balance_->text()), moneyTextProblem(costBasis_->text())});
 }
 
 void InvestmentAccountForm::refresh() {

@@ -34,6 +34,7 @@ class InvestmentAccountForm : public AccountForm {
 
  protected:
   FormSnapshot snapshot() const override;
+  std::optional<QString> inputProblem() const override;
   bool canSave() const override;
   void submit() override;
   void refresh() override;

@@ -185,13 +185,19 @@ void AssumptionsCard::fitGroups() {
 
 void AssumptionsCard::applyTyped() {
   if (!plan_) return;
-  const std::optional<engine::FinancialPlanPtr> typed =
-      withTypedAssumptions(*plan_, {.inflation = inflation_->text(),
-                                    .growth = growth_->text(),
-                                    .dividendYield = dividendYield_->text(),
-                                    .cashRate = cashRate_->text(),
-                                    .bondYield = bondYield_->text(),
-                                    .bondInterestYield = bondInterestYield_->text()});
+  const AssumptionRateTexts texts{.inflation = inflation_->text(),
+                                  .growth = growth_->text(),
+                                  .dividendYield = dividendYield_->text(),
+                                  .cashRate = cashRate_->text(),
+                                  .bondYield = bondYield_->text(),
+                                  .bondInterestYield = bondInterestYield_->text()};
+  // A rate the plan cannot hold is refused as a whole, never saved as a default.
+  if (const std::optional<QString> problem = typedAssumptionsProblem(texts)) {
+    showRates(assumptionRateTextsOf(*plan_), std::nullopt);
+    showSnackBar(this, *problem);
+    return;
+  }
+  const std::optional<engine::FinancialPlanPtr> typed = withTypedAssumptions(*plan_, texts);
   if (!typed) {
     const AssumptionRateTexts stored = assumptionRateTextsOf(*plan_);
     bondYield_->setText(stored.bondYield);

@@ -1,11 +1,14 @@
 #include "ui/pages/plansettings/plan_assumption_rates.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/plan/plan_assumptions_summary.h"
 #include "app/shaping/formatting.h"
 #include "engine/plan/assumption_marshaller.h"
 #include "engine/plan/constant_assumption_generators.h"
+#include "engine/state/value_ranges.h"
+#include "ui/text/texts.h"
 
 namespace kestrova::ui {
 
@@ -34,6 +37,21 @@ double parsePercentOrDefault(const QString& text, double fallback) {
   const double points = text.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(points)) return fallback;
   return points / 100;
+}
+
+std::optional<QString> typedAssumptionsProblem(const AssumptionRateTexts& texts) {
+  const std::pair<const char*, const QString*> fields[] = {
+      {"Inflation", &texts.inflation},         {"Cash interest rate", &texts.cashRate},
+      {"Growth rate", &texts.growth},          {"Stock dividend yield", &texts.dividendYield},
+      {"Bond total return", &texts.bondYield}, {"Bond interest yield", &texts.bondInterestYield}};
+  for (const auto& [label, text] : fields) {
+    if (text->trimmed().isEmpty()) continue;
+    bool ok = false;
+    const double points = text->trimmed().toDouble(&ok);
+    if (ok && engine::isAnnualRate(points / 100)) continue;
+    return QString::fromUtf8(label) + QStringLiteral(": ") + QString::fromUtf8(Texts::annualRateProblem);
+  }
+  return std::nullopt;
 }
 
 AssumptionRateTexts assumptionRateTextsOf(const engine::FinancialPlan& plan) {

@@ -31,6 +31,10 @@ AssumptionRateTexts assumptionRateTextsOf(const engine::FinancialPlan& plan);
 // "Inflation 3% · stocks 6.5% · cash 3%".
 QString assumptionsSummary(const engine::FinancialPlan& plan);
 
+// The first typed rate a plan cannot hold, as the text that names its field and says what to
+// enter; none when each text is empty (its kind's default) or a rate above -100 % and at most
+// 100 %.
+std::optional<QString> typedAssumptionsProblem(const AssumptionRateTexts& texts);
 // The plan with exactly six constant generators made of the texts, each unreadable text taken as
 // its kind's default; none when the bond total return is -100 % or lower or the bond interest
 // yield is negative.

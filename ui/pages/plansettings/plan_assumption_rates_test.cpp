@@ -79,6 +79,30 @@ TEST(PlanAssumptionRatesTest, ABondPairOutOfRangeRefusesTheWholeChange) {
   }
 }
 
+// A typed rate the plan cannot hold is named with its field instead of being replaced by the
+// kind's default or failing the projection later; an empty text still means the default.
+TEST(PlanAssumptionRatesTest, ARateThePlanCannotHoldNamesItsField) {
+  const QString range = QStringLiteral(": Enter a rate above -100% and at most 100%.");
+  const struct {
+    QString AssumptionRateTexts::*field;
+    QString text;
+    QString problem;
+  } cases[] = {
+      {&AssumptionRateTexts::growth, QStringLiteral("-100"), QStringLiteral("Growth rate") + range},
+      {&AssumptionRateTexts::growth, QStringLiteral("500"), QStringLiteral("Growth rate") + range},
+      {&AssumptionRateTexts::inflation, QString(300, QLatin1Char('9')), QStringLiteral("Inflation") + range},
+      {&AssumptionRateTexts::cashRate, QStringLiteral("abc"), QStringLiteral("Cash interest rate") + range},
+      {&AssumptionRateTexts::growth, QStringLiteral("-99.99"), {}},
+      {&AssumptionRateTexts::growth, QStringLiteral("100"), {}},
+      {&AssumptionRateTexts::growth, QString(), {}},
+  };
+  for (const auto& c : cases) {
+    AssumptionRateTexts texts = typed;
+    texts.*c.field = c.text;
+    EXPECT_EQ(typedAssumptionsProblem(texts).value_or(QString()), c.problem) << c.text.left(12).toStdString();
+  }
+}
+
 TEST(PlanAssumptionRatesTest, TheDefaultsAreTheProductsRates) {
   const engine::FinancialPlanPtr reset =
       withDefaultAssumptions(planWith({std::make_shared<engine::ConstantCapitalGrowthRateGenerator>(0.09)}));

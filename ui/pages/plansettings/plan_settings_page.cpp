@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/plan/document_limits.h"
 #include "app/state/core/app_clock.h"
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/plans/plan_review_provider.h"
@@ -101,6 +102,8 @@ PlanSettingsPage::PlanSettingsPage(app::reactive::ProviderContainer& container, 
   auto* nameField = new FormTextField(
       name_, {.key = QStringLiteral("plan-name-field"), .label = QStringLiteral("Plan name")}, column);
   nameField->setMaximumWidth(360);
+  // Within what a backup of the plan may hold.
+  nameField->lineEdit()->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   connect(nameField->lineEdit(), &QLineEdit::editingFinished, this, &PlanSettingsPage::commitPlanName);
   layout->addWidget(nameField);
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include "app/plan/document_limits.h"
 #include "ui/controls/bounded_integer_dropdown_field.h"
 #include "ui/controls/choice_dropdown.h"
 #include "ui/controls/flow_layout.h"
@@ -42,6 +43,8 @@ HouseholdMemberRow::HouseholdMemberRow(const std::string& id, TextController* na
   nameEdit_->setObjectName(key + QStringLiteral("-name"));
   nameEdit_->setAccessibleName(QStringLiteral("Name"));
   nameEdit_->setFixedWidth(nameWidth);
+  // Within what a backup of the household may hold.
+  nameEdit_->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
   connect(nameEdit_, &QLineEdit::textEdited, this, [this, edited = actions.nameEdited](const QString& text) {
     name_->setText(text);
     if (edited) edited();
