@@ -182,6 +182,35 @@ TEST(FinanceEngineApiTest, ARunEndingBeforeDecember31IsTaxedAndSummarisedToItsLa
   }
 }
 
+// A car loan of 1,800 at no interest, 100 a month, beside 5,000 of cash: 2030 pays twelve
+// payments (1,200), 2031 the six left (600). The year-end snapshots and the net worth by owner
+// carry the balance left.
+TEST(FinanceEngineApiTest, ARunPaysADebtDownByItsMonthlyPayment) {
+  const char* const cashAndCarLoan = R"({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 5000.0}],
+    "debts": [{"id": "car", "name": "Car loan", "type": "autoLoan", "value": 1800.0, "originalPrincipal": 1800.0,
+               "currentBalance": 1800.0, "interestRate": 0.0, "isFixedRate": true, "monthlyPayment": 100.0,
+               "originationDate": 1893456000000}]})";
+  const PlanProjectionRun run = FinanceEngineApi::runPlan(testing::planOf(2030, 2031),
+                                                          testing::stateOf(cashAndCarLoan, DateTime::utc(2030, 1, 1)),
+                                                          std::nullopt, std::nullopt, {.emitDetailedSnapshots = true});
+  ASSERT_EQ(run.status, PlanProjectionStatus::completed);
+  ASSERT_EQ(run.summaries.size(), 2u);
+  ASSERT_EQ(run.snapshots.size(), 2u);
+  const auto debtPaid = [&run](size_t year) {
+    const double* paid = run.summaries[year].expensesByType.find(ExpenseType::debt);
+    return paid != nullptr ? *paid : 0.0;
+  };
+  EXPECT_DOUBLE_EQ(debtPaid(0), 1200);
+  EXPECT_DOUBLE_EQ(debtPaid(1), 600);
+  ASSERT_EQ(run.snapshots[0].projectedSnapshot.debts.size(), 1u);
+  EXPECT_DOUBLE_EQ(run.snapshots[0].projectedSnapshot.debts[0]->currentBalance, 600);
+  EXPECT_DOUBLE_EQ(run.snapshots[1].projectedSnapshot.debts[0]->currentBalance, 0);
+  // 5,000 − 1,200 of cash less the 600 still owed.
+  EXPECT_DOUBLE_EQ(*run.summaries[0].networthByOwner.find("shared"), 3800 - 600);
+  EXPECT_DOUBLE_EQ(run.finalNetWorth(), 5000 - 1800);
+}
+
 TEST(FinanceEngineApiTest, APlanOverBeforeItsRunStartsIsRefusedByTheRunAndTheSimulationAlike) {
   const SimulationRequest deterministic = SimulationRequest::fromJson(
       {{"scenario", {{"id", "s"}, {"name", "Plan market"}, {"factoryType", "deterministic"}, {"runCount", 1}}},
