@@ -95,12 +95,12 @@ double payAssetLoan(RunContext& run, RunState& state, const CheckPointEvent& eve
   const double payment = loan.monthlyPayment
                              ? *loan.monthlyPayment
                              : scheduledLoanPayment(run.setup().currentFinancialState().currentDate, loan);
-  return payLoanInstalments(run, state, event, due,
-                            {.owedBy = asset,
-                             .owedByKey = "assetId",
-                             .annualRate = loan.annualInterestRate,
-                             .balance = asset.loanBalance,
-                             .payment = payment});
+  return payLoanInstalments(
+      run, state, event,
+      {.owedBy = asset,
+       .owedByKey = "assetId",
+       .balance = asset.loanBalance,
+       .paid = AmortizationCalculator::advance(due, loan.annualInterestRate, asset.loanBalance, payment)});
 }
 
 }  // namespace

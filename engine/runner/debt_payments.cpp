@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/runner/amortization_calculator.h"
 #include "engine/runner/loan_instalments.h"
 #include "engine/runner/run_context.h"
 #include "engine/state/casting.h"
@@ -19,12 +20,15 @@ EntityHandle handleDebtEvent(RunContext& run, RunState& state, const CheckPointE
   if (!(current.currentBalance > 0.01)) return handle;
   const int64_t due = loanInstalmentsDue(run, event, current.originationDate);
   if (due < 1) return handle;
-  const double balance = payLoanInstalments(run, state, event, due,
-                                            {.owedBy = current,
-                                             .owedByKey = "debtId",
-                                             .annualRate = current.interestRate,
-                                             .balance = current.currentBalance,
-                                             .payment = current.monthlyPayment});
+  const double rate = current.interestRate;
+  const double owed = current.currentBalance;
+  const double payment = current.monthlyPayment;
+  // A payment below the month's interest, as a card's minimum can be, lets the debt grow.
+  const AmortizationResult paid = AmortizationCalculator::coversInterest(rate, owed, payment)
+                                      ? AmortizationCalculator::advance(due, rate, owed, payment)
+                                      : AmortizationCalculator::accrue(due, rate, owed, payment);
+  const double balance =
+      payLoanInstalments(run, state, event, {.owedBy = current, .owedByKey = "debtId", .balance = owed, .paid = paid});
   const auto setBalance = [balance](Debt& changed) {
     changed.currentBalance = balance;
     changed.value = balance;

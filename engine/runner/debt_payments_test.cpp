@@ -83,6 +83,27 @@ TEST_F(DebtPaymentsTest, TheLastPaymentClearsTheDebtAndNothingIsDueBeforeItsOrig
   EXPECT_TRUE(records().empty());
 }
 
+// A card's minimum payment of 50 on 3,300 at 24 % (2 % a month) does not cover its interest:
+// each month's 50 goes to interest and the rest of it is added to the balance.
+TEST_F(DebtPaymentsTest, APaymentBelowTheInterestIsPaidAndTheDebtGrows) {
+  auto card = std::make_shared<const Debt>(DebtParams{.id = "car",
+                                                      .name = "Card",
+                                                      .value = 3300,
+                                                      .debtType = DebtType::creditCard,
+                                                      .currentBalance = 3300,
+                                                      .interestRate = 0.24,
+                                                      .monthlyPayment = 50,
+                                                      .originationDate = DateTime::utc(2024, 1, 1)});
+  checkpoint(card);
+  // 3,300 + 66 − 50 = 3,316; + 66.32 − 50 = 3,332.32; + 66.6464 − 50 = 3,348.9664.
+  EXPECT_NEAR(debt().currentBalance, 3348.9664, 1e-9);
+  EXPECT_DOUBLE_EQ(valueOf(state_, "loan_cash"), 5000 - 150);
+  const auto reported = records();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_DOUBLE_EQ(reported[0].metadata["interestPortion"].get<double>(), 150);
+  EXPECT_DOUBLE_EQ(reported[0].metadata["principalPortion"].get<double>(), 0);
+}
+
 TEST(DebtCheckpointTest, OnlyADebtWithAPaymentIsPaid) {
   const DateTime end = DateTime::utc(2031, 1, 31, 23, 59, 59, 555);
   EXPECT_TRUE(CheckPointEvent(end, carDebt(1000, 100), Frequency::monthly, 555, end, {}).settlesFlow());

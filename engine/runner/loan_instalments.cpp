@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/runner/amortization_calculator.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
@@ -20,9 +19,8 @@ int64_t loanInstalmentsDue(RunContext& run, const CheckPointEvent& event, const 
   return occurrenceCountInWindow(anchor, event.windowStart, event.time);
 }
 
-double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event, int64_t due,
-                          const LoanInstalments& loan) {
-  const AmortizationResult paid = AmortizationCalculator::advance(due, loan.annualRate, loan.balance, loan.payment);
+double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event, const LoanInstalments& loan) {
+  const AmortizationResult& paid = loan.paid;
   if (!(paid.totalPaid > 0.01)) return loan.balance;
 
   const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
