@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/shaping/formatting.h"
 #include "engine/base/date_time.h"
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
@@ -54,8 +55,11 @@ const engine::Json* objectOrNone(const engine::Json& element, std::string_view k
 }  // namespace
 
 ProjectionRowFacts ProjectionRowFacts::from(ProjectionPeriodSummary periodSummary,
-                                            std::optional<engine::SummarySnapshot> accountTotals) {
-  ProjectionRowFacts facts{.summary = std::move(periodSummary), .accountTotals = std::move(accountTotals)};
+                                            std::optional<engine::SummarySnapshot> accountTotals,
+                                            double startInflationIndex) {
+  ProjectionRowFacts facts{.summary = std::move(periodSummary),
+                           .accountTotals = std::move(accountTotals),
+                           .startInflationIndex = startInflationIndex};
   const ProjectionPeriodSummary& summary = facts.summary;
   const auto growth = summary.taxableInvestmentGrowthTotalByType();
   const auto growthOf = [&](EntityType type) {
@@ -84,6 +88,16 @@ ProjectionRowFacts ProjectionRowFacts::from(ProjectionPeriodSummary periodSummar
   facts.socialSecurityIncome = socialSecurity != nullptr ? *socialSecurity : 0;
   facts.irmaaCharge = summary.irmaaCharge;
   return facts;
+}
+
+double ProjectionRowFacts::displayMoney(MoneyDisplayMode mode, ProjectionColumn column, double value) const {
+  if (column != ProjectionColumn::netWorthChange || mode == MoneyDisplayMode::futureMoney) {
+    return projectSummaryMoneyValue(mode, summary, value);
+  }
+  const double end = summary.totalNetworth();
+  const double start = end - value;
+  const double startReal = startInflationIndex != 0 ? start / startInflationIndex : start;
+  return projectSummaryMoneyValue(mode, summary, end) - startReal;
 }
 
 std::optional<double> ProjectionRowFacts::chartValue(ProjectionColumn column) const {

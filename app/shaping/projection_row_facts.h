@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/shaping/money_display_mode.h"
 #include "app/shaping/projection_column.h"
 #include "engine/base/json.h"
 #include "engine/results/plan_projection_snapshot.h"
@@ -37,9 +38,17 @@ struct ProjectionRowFacts {
   double socialSecurityIncome = 0;
   double irmaaCharge = 0;
   std::optional<engine::SummarySnapshot> accountTotals;
+  // The price level at the period's start against the run's start: the previous period's
+  // ending level, 1 for the first period.
+  double startInflationIndex = 1;
 
   static ProjectionRowFacts from(engine::ProjectionPeriodSummary summary,
-                                 std::optional<engine::SummarySnapshot> accountTotals);
+                                 std::optional<engine::SummarySnapshot> accountTotals, double startInflationIndex = 1);
+
+  // A money value of `column` as the display mode shows it. In today's money it is divided by
+  // the year's price level, and the net worth change is the change of the real net worth: the
+  // start's net worth is taken at the start's price level.
+  double displayMoney(MoneyDisplayMode mode, ProjectionColumn column, double value) const;
 
   // The column's number for charts: money in dollars, rates as fractions, loans below zero;
   // none for the year column and for figures the year does not have.

@@ -182,6 +182,89 @@ TEST(FinanceEngineApiTest, ARunEndingBeforeDecember31IsTaxedAndSummarisedToItsLa
   }
 }
 
+// A car loan of 1,800 at no interest, 100 a month, beside 5,000 of cash: 2030 pays twelve
+// payments (1,200), 2031 the six left (600). The year-end snapshots and the net worth by owner
+// carry the balance left.
+TEST(FinanceEngineApiTest, ARunPaysADebtDownByItsMonthlyPayment) {
+  const char* const cashAndCarLoan = R"({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 5000.0}],
+    "debts": [{"id": "car", "name": "Car loan", "type": "autoLoan", "value": 1800.0, "originalPrincipal": 1800.0,
+               "currentBalance": 1800.0, "interestRate": 0.0, "isFixedRate": true, "monthlyPayment": 100.0,
+               "originationDate": 1893456000000}]})";
+  const PlanProjectionRun run = FinanceEngineApi::runPlan(testing::planOf(2030, 2031),
+                                                          testing::stateOf(cashAndCarLoan, DateTime::utc(2030, 1, 1)),
+                                                          std::nullopt, std::nullopt, {.emitDetailedSnapshots = true});
+  ASSERT_EQ(run.status, PlanProjectionStatus::completed);
+  ASSERT_EQ(run.summaries.size(), 2u);
+  ASSERT_EQ(run.snapshots.size(), 2u);
+  const auto debtPaid = [&run](size_t year) {
+    const double* paid = run.summaries[year].expensesByType.find(ExpenseType::debt);
+    return paid != nullptr ? *paid : 0.0;
+  };
+  EXPECT_DOUBLE_EQ(debtPaid(0), 1200);
+  EXPECT_DOUBLE_EQ(debtPaid(1), 600);
+  ASSERT_EQ(run.snapshots[0].projectedSnapshot.debts.size(), 1u);
+  EXPECT_DOUBLE_EQ(run.snapshots[0].projectedSnapshot.debts[0]->currentBalance, 600);
+  EXPECT_DOUBLE_EQ(run.snapshots[1].projectedSnapshot.debts[0]->currentBalance, 0);
+  // 5,000 − 1,200 of cash less the 600 still owed.
+  EXPECT_DOUBLE_EQ(*run.summaries[0].networthByOwner.find("shared"), 3800 - 600);
+  EXPECT_DOUBLE_EQ(run.finalNetWorth(), 5000 - 1800);
+}
+
+// Today, December 25: the year before today is replayed on today's balances and put back to them
+// this morning, so the first year's flows and taxes are those of the calendar year and its
+// balances move from today. 50,000 of cash, a house of 400,000 with a mortgage of 120,000 at
+// 3.5 % whose 360 months started on June 25, 2013, a car loan of 18,000 at 6 % paid 580 a month,
+// and a salary of 1,000 a month taxed at the flat 10 %.
+TEST(FinanceEngineApiTest, AFirstYearFromDecember25BooksTheCalendarYearAndMovesTheBalancesFromToday) {
+  const DateTime today = DateTime::utc(2026, 12, 25);
+  const Json incomes = Json::parse(R"([{"id": "salary", "name": "Salary", "type": "salary",
+                                        "annualAmount": 12000.0, "frequency": "monthly"}])");
+  const char* const homeAndCar = R"({
+    "cashAccounts": [{"id": "checking", "name": "Checking", "type": "cash", "balance": 50000.0}],
+    "assets": [{"id": "home", "name": "Home", "type": "house", "value": 400000.0, "appreciationRate": 0.0,
+                "purchaseDate": 1371600000000, "purchasePrice": 150000.0,
+                "loan": {"principal": 150000.0, "currentBalance": 120000.0, "annualInterestRate": 0.035,
+                         "termMonths": 360, "startDate": 1372118400000}}],
+    "debts": [{"id": "car", "name": "Car loan", "type": "autoLoan", "value": 18000.0, "originalPrincipal": 25000.0,
+               "currentBalance": 18000.0, "interestRate": 0.06, "isFixedRate": true, "monthlyPayment": 580.0,
+               "originationDate": 1704067200000}]})";
+  const PlanProjectionRun run = FinanceEngineApi::runPlan(
+      testing::planOf(2026, 2027, {{"incomes", incomes}}), testing::stateOf(homeAndCar, today), std::nullopt,
+      std::nullopt, {.emitDetailedSnapshots = true, .runStart = today});
+  ASSERT_EQ(run.status, PlanProjectionStatus::completed);
+  ASSERT_FALSE(run.summaries.empty());
+  const ProjectionPeriodSummary& first = run.summaries[0];
+
+  // The mortgage's term left at today: 162 of its 360 months are gone (June 25, 2013 to
+  // December 25, 2026), 198 remain. With r = 0.035 / 12, (1 + r)^198 = 1.780082, so the payment
+  // is 120,000 × r × 1.780082 / 0.780082 = 798.67 (counted from January 1 it would be 209
+  // months and 767.64).
+  const double mortgagePayment = 798.670765;
+  // Twelve payments of each loan in the calendar year: eleven replayed before today, December's
+  // after it.
+  const double* debtPaid = first.expensesByType.find(ExpenseType::debt);
+  ASSERT_NE(debtPaid, nullptr);
+  EXPECT_NEAR(*debtPaid, 12 * mortgagePayment + 12 * 580, 1e-4);
+  // The calendar year's salary and its tax.
+  EXPECT_DOUBLE_EQ(*first.incomeByType.find(IncomeType::salary), 12000);
+  EXPECT_NEAR(first.netTaxAmount, 1200, 1e-6);
+
+  // From today's balances only December's payments and the year's tax are paid. December's
+  // interest: 120,000 × r = 350 on the mortgage and 18,000 × 0.005 = 90 on the car loan.
+  ASSERT_FALSE(run.snapshots.empty());
+  const FinancialSnapshot& yearEnd = run.snapshots[0].projectedSnapshot;
+  ASSERT_EQ(yearEnd.assets.size(), 1u);
+  EXPECT_NEAR(yearEnd.assets[0]->loanBalance, 120000 + 350 - mortgagePayment, 1e-4);
+  ASSERT_EQ(yearEnd.debts.size(), 1u);
+  EXPECT_NEAR(yearEnd.debts[0]->currentBalance, 18000 + 90 - 580, 1e-6);
+  ASSERT_EQ(yearEnd.cashAccounts.size(), 1u);
+  EXPECT_NEAR(yearEnd.cashAccounts[0]->balance, 50000 + 1000 - mortgagePayment - 580 - 1200, 1e-4);
+  // Today's net worth of 50,000 + 400,000 − 120,000 − 18,000 moves by December's salary less the
+  // year's tax and December's interest: 1,000 − 1,200 − 350 − 90.
+  EXPECT_NEAR(first.networthChange, 1000 - 1200 - 350 - 90, 1e-4);
+}
+
 TEST(FinanceEngineApiTest, APlanOverBeforeItsRunStartsIsRefusedByTheRunAndTheSimulationAlike) {
   const SimulationRequest deterministic = SimulationRequest::fromJson(
       {{"scenario", {{"id", "s"}, {"name", "Plan market"}, {"factoryType", "deterministic"}, {"runCount", 1}}},

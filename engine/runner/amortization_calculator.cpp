@@ -52,7 +52,7 @@ AmortizationResult AmortizationCalculator::advance(int64_t months, double annual
   AmortizationResult result;
   for (int64_t month = 0; month < months; ++month) {
     const double interest = balance * monthlyRate;
-    if (!(payment > interest + 1e-9) && payment < balance + interest) {
+    if (!coversInterest(annualRate, balance, payment) && payment < balance + interest) {
       throw StateError("Payment " + doubleText(payment) + " does not amortize balance " + doubleText(balance) +
                        " at annual rate " + doubleText(annualRate));
     }
@@ -68,6 +68,24 @@ AmortizationResult AmortizationCalculator::advance(int64_t months, double annual
       balance = 0;
       break;
     }
+  }
+  result.remainingBalance = balance;
+  return result;
+}
+
+bool AmortizationCalculator::coversInterest(double annualRate, double balance, double payment) {
+  return payment > balance * (annualRate / 12) + 1e-9;
+}
+
+AmortizationResult AmortizationCalculator::accrue(int64_t months, double annualRate, double balance, double payment) {
+  const double monthlyRate = annualRate / 12;
+  AmortizationResult result;
+  for (int64_t month = 0; month < months; ++month) {
+    const double interest = balance * monthlyRate;
+    balance += interest - payment;
+    result.monthsApplied += 1;
+    result.totalPaid += payment;
+    result.interestPaid += payment;
   }
   result.remainingBalance = balance;
   return result;

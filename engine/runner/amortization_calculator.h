@@ -42,6 +42,13 @@ class AmortizationCalculator {
   // owed and a residual of a cent or less is written off as principal. Throws StateError when
   // the payment does not cover a month's interest (and does not clear the loan either).
   static AmortizationResult advance(int64_t months, double annualRate, double balance, double payment);
+
+  // Whether `payment` exceeds a month's interest on `balance`, so that `advance` can apply it.
+  static bool coversInterest(double annualRate, double balance, double payment);
+
+  // Applies `months` payments of `payment` that do not cover the interest: each goes to interest,
+  // and the interest left unpaid is added to the balance.
+  static AmortizationResult accrue(int64_t months, double annualRate, double balance, double payment);
 };
 
 }  // namespace kestrova::engine

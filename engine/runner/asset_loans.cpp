@@ -14,17 +14,10 @@
 #include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/amortization_calculator.h"
-#include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_calculator.h"
-#include "engine/runner/income_deposits.h"
-#include "engine/runner/occurrence_amounts.h"
-#include "engine/runner/period_derived.h"
+#include "engine/runner/loan_instalments.h"
 #include "engine/runner/run_context.h"
-#include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/casting.h"
-#include "engine/state/expense.h"
-#include "engine/tax/taxable_flow.h"
-#include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
 namespace {
@@ -44,8 +37,8 @@ constexpr size_t maxRememberedPayments = 1024;
 // Every input of a scheduled payment; dates with their zone flag, since their calendar months are
 // read in their own zone.
 struct ScheduledPaymentKey {
-  int64_t planStartMicros;
-  bool planStartIsUtc;
+  int64_t asOfMicros;
+  bool asOfIsUtc;
   int64_t loanStartMicros;
   bool loanStartIsUtc;
   int64_t termMonths;
@@ -57,9 +50,9 @@ struct ScheduledPaymentKey {
 struct ScheduledPaymentKeyHash {
   size_t operator()(const ScheduledPaymentKey& key) const {
     const std::hash<int64_t> hash;
-    size_t seed = hash(key.planStartMicros);
+    size_t seed = hash(key.asOfMicros);
     for (const int64_t part :
-         {static_cast<int64_t>(key.planStartIsUtc), key.loanStartMicros, static_cast<int64_t>(key.loanStartIsUtc),
+         {static_cast<int64_t>(key.asOfIsUtc), key.loanStartMicros, static_cast<int64_t>(key.loanStartIsUtc),
           key.termMonths, static_cast<int64_t>(key.rateBits), static_cast<int64_t>(key.balanceBits)}) {
       seed = hashCombine(seed, hash(part));
     }
@@ -67,12 +60,12 @@ struct ScheduledPaymentKeyHash {
   }
 };
 
-// The level payment of a loan that names none. Its terms never change in a run, so each loan's
-// is worked out once and shared by every run of the thread.
-double scheduledLoanPayment(const DateTime& planStart, const AssetLoanTerms& loan) {
+// The level payment of a loan that names none, over the months of its term left at `asOf`. Its terms never change in a
+// run, so each loan's is worked out once and shared by every run of the thread.
+double scheduledLoanPayment(const DateTime& asOf, const AssetLoanTerms& loan) {
   thread_local std::unordered_map<ScheduledPaymentKey, double, ScheduledPaymentKeyHash> payments;
-  const ScheduledPaymentKey key{planStart.microsecondsSinceEpoch(),
-                                planStart.isUtc(),
+  const ScheduledPaymentKey key{asOf.microsecondsSinceEpoch(),
+                                asOf.isUtc(),
                                 loan.startDate.microsecondsSinceEpoch(),
                                 loan.startDate.isUtc(),
                                 loan.termMonths,
@@ -85,7 +78,7 @@ double scheduledLoanPayment(const DateTime& planStart, const AssetLoanTerms& loa
     last.emplace(key, found->second);
     return found->second;
   }
-  const double payment = AmortizationCalculator::scheduledMonthlyPayment(planStart, loan.startDate, loan.termMonths,
+  const double payment = AmortizationCalculator::scheduledMonthlyPayment(asOf, loan.startDate, loan.termMonths,
                                                                          loan.annualInterestRate, loan.currentBalance);
   if (payments.size() >= maxRememberedPayments) payments.clear();
   payments.emplace(key, payment);
@@ -93,59 +86,21 @@ double scheduledLoanPayment(const DateTime& planStart, const AssetLoanTerms& loa
   return payment;
 }
 
-// Pays the loan instalments that fell due in the event's window as one debt expense and returns
-// the balance left.
-double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
+// Pays the loan instalments that fell due in the event's window and returns the balance left.
+double payAssetLoan(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   const AssetLoanTerms& loan = *asset.loan;
-  const DateTime& planStart = run.setup().plan().startDate;
-  const DateTime& anchor = loan.startDate.isAfter(planStart) ? loan.startDate : planStart;
-  const int64_t paymentsDue = occurrenceCountInWindow(anchor, event.windowStart, event.time);
-  if (paymentsDue < 1) return asset.loanBalance;
-
-  const double payment = loan.monthlyPayment ? *loan.monthlyPayment : scheduledLoanPayment(planStart, loan);
-  const AmortizationResult paid =
-      AmortizationCalculator::advance(paymentsDue, loan.annualInterestRate, asset.loanBalance, payment);
-  if (!(paid.totalPaid > 0.01)) return asset.loanBalance;
-
-  const ExpenseWithdrawalPolicy& policy = run.setup().withdrawalPolicy();
-  deductByPolicy(run, state, event.time, paid.totalPaid, policy, run.setup().withdrawalRuleFor(ExpenseType::debt),
-                 {.booking = {.retainPeriodDerived = state.keepDetail},
-                  .withdrawalAccumulator = state.keepDetail ? &state.withdrawalAccumulator : nullptr});
-
-  // Made only where kept: in detail, and when the record opens the year's debt bucket.
-  const auto paymentId = [&asset] { return asset.id + "_loan_payment"; };
-  const auto paymentName = [&asset] { return "Loan payment for " + asset.name; };
-  if (keepsDerivedDetails(state)) {
-    const Expense expense({
-        .flow = {.id = paymentId(),
-                 .name = paymentName(),
-                 .value = paid.totalPaid,
-                 .annualAmount = paid.totalPaid,
-                 .frequency = Frequency::oneTime,
-                 .generatedFrom = asset.clone()},
-        .type = ExpenseType::debt,
-    });
-    state.periodDerived.push_back(stampDerivedEntity(expense, event.windowStart, event.time));
-  } else if (state.keepDetail) {
-    keepPeriodExpense(state, ExpenseType::debt, paid.totalPaid);
-  }
-  run.taxProcessorManager().consumeFlow(
-      {.amount = paid.totalPaid,
-       .entityType = EntityType::expense,
-       .taxTreatment = TaxTreatment::unknown,
-       .category = PlanActionCategory::expense,
-       .typeName = jsonName(ExpenseType::debt)},
-      event.time,
-      [&] {
-        TaxableRecordTexts texts{.id = paymentId(), .name = paymentName(), .generatedFromId = asset.id};
-        texts.metadata["expenseType"] = jsonName(ExpenseType::debt);
-        texts.metadata["interestPortion"] = paid.interestPaid;
-        texts.metadata["principalPortion"] = paid.principalPaid;
-        texts.metadata["assetId"] = asset.id;
-        return texts;
-      },
-      run.flowBucketSlots().expense(ExpenseType::debt));
-  return paid.remainingBalance;
+  const int64_t due = loanInstalmentsDue(run, event, loan.startDate);
+  if (due < 1) return asset.loanBalance;
+  // The loan's balance is the one of the state's date: its term is counted from there.
+  const double payment = loan.monthlyPayment
+                             ? *loan.monthlyPayment
+                             : scheduledLoanPayment(run.setup().currentFinancialState().currentDate, loan);
+  return payLoanInstalments(
+      run, state, event,
+      {.owedBy = asset,
+       .owedByKey = "assetId",
+       .balance = asset.loanBalance,
+       .paid = AmortizationCalculator::advance(due, loan.annualInterestRate, asset.loanBalance, payment)});
 }
 
 }  // namespace
@@ -167,7 +122,7 @@ EntityHandle handleAssetEvent(RunContext& run, RunState& state, const CheckPoint
   const Asset& current = runtime != nullptr ? *runtime : asset;
   const double value = grownValue(run, entities.lastValued(handle), current, event.time);
   const double balance =
-      current.loan && current.loanBalance > 0.01 ? payLoanInstalments(run, state, event, current) : current.loanBalance;
+      current.loan && current.loanBalance > 0.01 ? payAssetLoan(run, state, event, current) : current.loanBalance;
   const auto setValues = [value, balance](Asset& changed) {
     changed.currentValue = value;
     changed.loanBalance = balance;

@@ -54,11 +54,12 @@ TEST(AssetGrowthRateTest, OwnRateElseTheTypeDefaultsForFinancedAssets) {
 // debt rule prefers the second.
 class AssetLoansTest : public ::testing::Test {
  protected:
-  void checkpoint(const std::shared_ptr<const Asset>& asset, const DateTime& lastValued = quarterStart) {
+  void checkpoint(const std::shared_ptr<const Asset>& asset, const DateTime& lastValued = quarterStart,
+                  std::optional<DateTime> today = std::nullopt) {
     ExpenseWithdrawalPolicy policy;
     policy.perExpenseRules.insertOrAssign(ExpenseType::debt, WithdrawalRule{.preferredCashEntityIds = {"loan_cash"}});
     runner_ = makeWithdrawalRunner(
-        {.cashAccounts = {cashAccount("everyday", 5000), cashAccount("loan", 5000)}, .policy = policy});
+        {.cashAccounts = {cashAccount("everyday", 5000), cashAccount("loan", 5000)}, .policy = policy, .today = today});
     state_ = seededRunState(*runner_, true);
     state_.entities.setLastValued(asset->id, lastValued);
     handleAssetEvent(*runner_, state_, CheckPointEvent(quarterEnd, asset, Frequency::quarterly, 555, quarterStart, {}),
@@ -185,6 +186,20 @@ TEST_F(AssetLoansTest, ALoanWithoutAPaymentPaysItsOwnScheduledPayment) {
     EXPECT_DOUBLE_EQ(valueOf(state_, "loan_cash"), 5000 - c.quarterPaid) << c.label;
     EXPECT_DOUBLE_EQ(asset().loanBalance, c.balance - c.quarterPaid) << c.label;
   }
+}
+
+// The loan's balance is the state's: a plan that starts on January 1, 2025 with the state dated
+// July 1, 2025 counts the term left from July. 18 of 60 months gone: 4,800 / 42 = 114.2857… a
+// month, where counting from the plan start would give 4,800 / 48 = 100.
+TEST_F(AssetLoansTest, AScheduledPaymentCountsTheTermLeftFromTheStatesDate) {
+  const AssetLoanTerms loan{.principal = 20000,
+                            .currentBalance = 4800,
+                            .annualInterestRate = 0,
+                            .termMonths = 60,
+                            .startDate = DateTime::utc(2024, 1, 1)};
+  checkpoint(makeAsset(AssetType::vehicle, 20000, 0.0, loan, 4800), quarterStart, DateTime::utc(2025, 7, 1));
+  EXPECT_NEAR(valueOf(state_, "loan_cash"), 5000 - 3 * 4800.0 / 42, 1e-9);
+  EXPECT_NEAR(asset().loanBalance, 4800 - 3 * 4800.0 / 42, 1e-9);
 }
 
 }  // namespace

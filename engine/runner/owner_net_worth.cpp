@@ -7,6 +7,7 @@
 #include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
+#include "engine/state/debt.h"
 #include "engine/state/saving_account.h"
 
 namespace kestrova::engine {
@@ -80,6 +81,7 @@ OwnerNetWorth::OwnerNetWorth(const FinancialSnapshot& startSnapshot, EntityAccou
   for (const auto& cash : startSnapshot_.cashAccounts) accounts_.push_back(cashAccount(cash->id, cash->balance));
   pool_.id = incomeCashPoolId;
   for (const auto& asset : startSnapshot_.assets) assets_.push_back({.id = asset->id, .startValue = asset->value});
+  for (const auto& debt : startSnapshot_.debts) debts_.push_back({.id = debt->id, .startValue = debt->currentBalance});
   extras_.resize(extrasSlotById_.size());
 }
 
@@ -92,6 +94,7 @@ void OwnerNetWorth::useNumbering(const RunEntities& entities) {
   }
   pool_.handle.reset();
   for (Entry& asset : assets_) asset.handle.reset();
+  for (Entry& debt : debts_) debt.handle.reset();
 }
 
 std::optional<EntityHandle> OwnerNetWorth::heldHandle(Entry& entry, const RunEntities& entities) {
@@ -184,7 +187,11 @@ std::span<const OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities)
     const bool current = held && isa<Asset>(entities.fields(*held));
     networth.add(shared, current ? entities.value(*held) : asset.startValue);
   }
-  for (const auto& debt : startSnapshot_.debts) networth.add(shared, -debt->currentBalance);
+  for (Entry& debt : debts_) {
+    const std::optional<EntityHandle> held = heldHandle(debt, entities);
+    const auto* current = held ? dynCast<Debt>(&entities.fields(*held)) : nullptr;
+    networth.add(shared, -(current != nullptr ? current->currentBalance : debt.startValue));
+  }
   return amounts_;
 }
 

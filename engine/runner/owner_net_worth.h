@@ -108,6 +108,8 @@ class OwnerNetWorth {
   Entry pool_;
   // The start snapshot's assets, with their handles.
   std::vector<Entry> assets_;
+  // The start snapshot's debts, with their handles.
+  std::vector<Entry> debts_;
   // Held, so that no other numbering can take its address.
   std::shared_ptr<const EntityHandles> numbering_;
   std::vector<KnownHandle> knownHandles_;

@@ -7,6 +7,7 @@
 #include "engine/base/hash_combine.h"
 #include "engine/runner/recurrence.h"
 #include "engine/state/asset.h"
+#include "engine/state/debt.h"
 
 namespace kestrova::engine {
 
@@ -20,8 +21,9 @@ bool isPaidFlow(const Entity& entity) {
       const auto& asset = static_cast<const Asset&>(entity);
       return asset.loan || asset.appreciationRate;
     }
+    // A debt with a monthly payment is paid down.
+    case EntityKind::debt: return static_cast<const Debt&>(entity).monthlyPayment > 0;
     case EntityKind::basic:
-    case EntityKind::debt:
     case EntityKind::federalTaxComputation: return false;
   }
   return false;

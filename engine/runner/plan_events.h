@@ -161,8 +161,9 @@ class CheckPointEvent final : public BaseEvent {
   }
   // The end of the bucket, which is the firing time unless the flow aggregates.
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
-  // Whether the event pays one of the plan's flows (an income, an expense, or an asset with a loan
-  // or an appreciation) rather than valuing a holding. Stored: the event loop asks every checkpoint.
+  // Whether the event pays one of the plan's flows (an income, an expense, an asset with a loan or
+  // an appreciation, or a debt with a monthly payment) rather than valuing a holding. Stored: the event loop asks every
+  // checkpoint.
   bool settlesFlow() const { return settlesFlow_; }
   EventPtr createNextEvent(const DateTime& time) const override;
 

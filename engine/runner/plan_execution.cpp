@@ -16,6 +16,7 @@
 #include "engine/runner/auto_investment_handler.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/cash_policy_execution.h"
+#include "engine/runner/debt_payments.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/entity_checkpoints.h"
@@ -448,6 +449,9 @@ void PlanExecution::processCheckPoint(const CheckPointEvent& event) {
       handleExpenseEvent(context_, state_, event, static_cast<const Expense&>(entity));
       return event.findEntityHandleIn(state_.entities.handles());
     });
+  } else if (entity.kind() == EntityKind::debt) {
+    valued = timed(stats_, &PlanExecutionTimers::expense,
+                   [&] { return handleDebtEvent(context_, state_, event, static_cast<const Debt&>(entity)); });
   } else {
     valued = timed(stats_, &PlanExecutionTimers::expense,
                    [&] { return handleAssetEvent(context_, state_, event, static_cast<const Asset&>(entity)); });

@@ -67,12 +67,14 @@ double cashBalance(const SavingAccount& account, const EntityMap& entities) {
   return cash ? entities.value(*cash) : account.balance;
 }
 
-AssetPtr currentAsset(const AssetPtr& asset, const EntityMap& entities) {
-  const EntityPtr* current = entities.find(asset->id);
+// The run's own copy of an asset or debt of the start snapshot, which its payments change.
+template <typename T>
+std::shared_ptr<const T> currentOf(const std::shared_ptr<const T>& started, const EntityMap& entities) {
+  const EntityPtr* current = entities.find(started->id);
   if (current) {
-    if (auto projected = dynCast<Asset>(*current)) return projected;
+    if (auto projected = dynCast<T>(*current)) return projected;
   }
-  return asset;
+  return started;
 }
 
 SavingAccountPtr projectCashAccount(const SavingAccount& account, std::vector<std::string> ownerIds,
@@ -279,8 +281,8 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(const Da
         break;
     }
   }
-  for (const auto& asset : startSnapshot_.assets) projected.assets.push_back(currentAsset(asset, entities));
-  projected.debts = startSnapshot_.debts;
+  for (const auto& asset : startSnapshot_.assets) projected.assets.push_back(currentOf(asset, entities));
+  for (const auto& debt : startSnapshot_.debts) projected.debts.push_back(currentOf(debt, entities));
   return projected;
 }
 

@@ -170,7 +170,7 @@ TEST_F(SnapshotEventHandlerTest, SummaryOnlyRunAttributesNetWorthWithoutBuilding
   EXPECT_TRUE(snapshots.empty());
   ASSERT_EQ(summaries.size(), 1u);
   // The joint account, the pool, the house equity less the start card balance are shared.
-  const Amounts expected{{"shared", 12000 + 500 + 220000 - 2000}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}};
+  const Amounts expected{{"shared", 12000 + 500 + 220000 - 1500}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}};
   EXPECT_EQ(summaries[0].networthByOwner, expected);
   // Debts are taken off the end value.
   EXPECT_DOUBLE_EQ(result.endValue, 220000 - 1500 + 12000 + 3300 + 2000 + 350 + 1200 + 500);
@@ -193,7 +193,7 @@ TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen)
     Amounts networth;
   };
   const Year years[] = {
-      {"as the run began", [] {}, {{"shared", 12000 + 500 + 220000 - 2000}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}}},
+      {"as the run began", [] {}, {{"shared", 12000 + 500 + 220000 - 1500}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}}},
       // The new "loose" cash names no start account yet, so it counts for nobody.
       {"values moved, a payout made, the checking cash gone back to its start balance, a loose holding",
        [&] {
@@ -203,13 +203,13 @@ TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen)
          run.erase("checking_cash");
          run.insertOrAssign("loose_cash_9", cash("loose_cash_9", 60));
        },
-       {{"shared", 12000 + 40 + 500 + 220000 - 2000}, {"u2", 3500 + 2000 + 350}, {"u1", 1000}}},
+       {{"shared", 12000 + 40 + 500 + 220000 - 1500}, {"u2", 3500 + 2000 + 350}, {"u1", 1000}}},
       {"the loose holding entered in the IRA and the joint account passed to u1",
        [&] {
          resolver.registerEntityAccount("loose_cash_9", "ira");
          owners["joint"] = {"u1"};
        },
-       {{"u1", 12000 + 40 + 1000}, {"u2", 60 + 3500 + 2000 + 350}, {"shared", 500 + 220000 - 2000}}},
+       {{"u1", 12000 + 40 + 1000}, {"u2", 60 + 3500 + 2000 + 350}, {"shared", 500 + 220000 - 1500}}},
   };
   int64_t year = 2027;
   for (const Year& y : years) {
@@ -235,7 +235,7 @@ TEST_F(SnapshotEventHandlerTest, OwnersAreReadAgainWhenTheirRevisionMoves) {
   const SnapshotEventHandler handler(start, resolver, countedLookup, [&] { return revision; });
   RunEntities run;
   for (const auto& [id, entity] : entities) run.insertOrAssign(id, entity);
-  const Amounts asBegun{{"shared", 12000 + 500 + 220000 - 2000}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}};
+  const Amounts asBegun{{"shared", 12000 + 500 + 220000 - 1500}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}};
   struct Year {
     const char* change;
     std::function<void()> apply;
@@ -251,7 +251,7 @@ TEST_F(SnapshotEventHandlerTest, OwnersAreReadAgainWhenTheirRevisionMoves) {
          owners["joint"] = {"u1"};
          ++revision;
        },
-       {{"u1", 12000 + 1200}, {"u2", 3300 + 2000 + 350}, {"shared", 500 + 220000 - 2000}},
+       {{"u1", 12000 + 1200}, {"u2", 3300 + 2000 + 350}, {"shared", 500 + 220000 - 1500}},
        8},
   };
   int64_t year = 2027;
@@ -279,7 +279,7 @@ TEST_F(SnapshotEventHandlerTest, RuntimeHoldingsAboveOneCentJoinTheirAccountFirs
   EXPECT_NEAR(joint.entities[0]->value, 0.02, 1e-9);
 
   close({.summaries = true});
-  EXPECT_DOUBLE_EQ(*summaries[0].networthByOwner.find("shared"), 12000.02 + 500 + 220000 - 2000);
+  EXPECT_DOUBLE_EQ(*summaries[0].networthByOwner.find("shared"), 12000.02 + 500 + 220000 - 1500);
 }
 
 TEST_F(SnapshotEventHandlerTest, AllocationFollowsTheAmountsOnlyWhenTheyArePositive) {
@@ -339,7 +339,7 @@ TEST_F(SnapshotEventHandlerTest, AccountWithoutHoldingsGetsQuarterlyHoldings) {
   EXPECT_EQ(projectedEmpty.entities[0]->eventFrequency, Frequency::quarterly);
 }
 
-TEST_F(SnapshotEventHandlerTest, CashAccountsAndAssetsTakeTheRunsValuesWhileDebtsStay) {
+TEST_F(SnapshotEventHandlerTest, CashAccountsAssetsAndDebtsTakeTheRunsValues) {
   const auto snapshot = projected();
 
   EXPECT_EQ(snapshot.date, DateTime::utc(2027, 12, 31, 23, 59, 59, 998));
@@ -354,7 +354,9 @@ TEST_F(SnapshotEventHandlerTest, CashAccountsAndAssetsTakeTheRunsValuesWhileDebt
   EXPECT_EQ(snapshot.investmentAccounts[2]->entities[0]->id, "hsa_cash");
   ASSERT_EQ(snapshot.assets.size(), 1u);
   EXPECT_EQ(snapshot.assets[0]->value, 220000);
-  EXPECT_EQ(snapshot.debts, start.debts);
+  // The card's payments brought it from 2,000 to 1,500.
+  ASSERT_EQ(snapshot.debts.size(), 1u);
+  EXPECT_EQ(snapshot.debts[0]->currentBalance, 1500);
 }
 
 TEST_F(SnapshotEventHandlerTest, SnapshotRecordsThePeriodAndItsCashFlow) {
@@ -380,7 +382,7 @@ TEST_F(SnapshotEventHandlerTest, SnapshotRecordsThePeriodAndItsCashFlow) {
   EXPECT_EQ(snapshot.taxEntities, taxes);
   EXPECT_EQ(snapshot.endingEntities.size(), entities.size());
   EXPECT_EQ(snapshot.endingEntities.front(), *entities.find("house"));
-  EXPECT_EQ(snapshot.projectedSnapshot.debts, start.debts);
+  EXPECT_EQ(snapshot.projectedSnapshot.debts, (std::vector<DebtPtr>{dynCast<Debt>(*entities.find("card"))}));
   EXPECT_TRUE(summaries.empty());
 }
 

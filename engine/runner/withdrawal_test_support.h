@@ -22,6 +22,8 @@ struct TestHousehold {
   std::vector<UserProfile> users;
   // Any other country is taxed by the flat calculator.
   std::string countryCode = "USA";
+  // The state's date; the plan's start when none.
+  std::optional<DateTime> today;
 };
 
 // A run of a plan that starts on January 1, 2025 under the household's policy; cash earns nothing,
@@ -32,7 +34,7 @@ inline TestRun makeWithdrawalRunner(const TestHousehold& household) {
           .copyWith({.assumptionGenerators = marketGenerators({.cashInterestRate = 0.0}),
                      .taxPolicy = std::make_shared<const ExpenseWithdrawalPolicy>(household.policy)});
   const CurrentFinancialState state =
-      CurrentFinancialState::empty(testRunStart)
+      CurrentFinancialState::empty(household.today.value_or(testRunStart))
           .copyWith({.cashAccounts = household.cashAccounts, .investmentAccounts = household.investmentAccounts});
   std::optional<UserAccountContext> context;
   if (!household.users.empty()) {

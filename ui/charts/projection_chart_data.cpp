@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/shaping/formatting.h"
 #include "app/shaping/projection_view_selection.h"
@@ -37,11 +38,13 @@ std::vector<QPointF> projectionChartPoints(const ProjectionChartRun& run, app::M
   const bool money = app::projectionFieldUnit(column) == app::ProjectionFieldUnit::money;
   std::vector<QPointF> points;
   if (run.summaries != nullptr) {
+    double startIndex = 1;
     for (const auto& summary : *run.summaries) {
       const int64_t year = summary.period.start.year();
-      const auto facts = app::ProjectionRowFacts::from(summary, totalsOf(run.accountTotals, year));
+      const auto facts = app::ProjectionRowFacts::from(summary, totalsOf(run.accountTotals, year),
+                                                       std::exchange(startIndex, summary.relativeInflationIndex));
       double value = facts.chartValue(column).value_or(0);
-      if (money) value = app::projectSummaryMoneyValue(mode, summary, value) / 1000;
+      if (money) value = facts.displayMoney(mode, column, value) / 1000;
       const double x = toStopDate ? decimalYear(engine::DateTime::fromMicrosecondsSinceEpoch(
                                         summary.period.end.microsecondsSinceEpoch() - 1, true))
                                   : static_cast<double>(year);

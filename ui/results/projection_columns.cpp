@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "app/shaping/formatting.h"
 #include "engine/base/numbers.h"
@@ -52,10 +53,12 @@ std::vector<Row> buildRows(const std::vector<engine::ProjectionPeriodSummary>& s
     }
   }
   std::vector<Row> rows;
+  double startIndex = 1;
   for (const auto& summary : summaries) {
     const int64_t year = summary.period.start.year();
+    const double index = std::exchange(startIndex, summary.relativeInflationIndex);
     if (householdLastYear && year > *householdLastYear) continue;
-    rows.push_back({year, ProjectionRowFacts::from(summary, totalsOfYear(&totals, year))});
+    rows.push_back({year, ProjectionRowFacts::from(summary, totalsOfYear(&totals, year), index)});
   }
   return rows;
 }
@@ -63,19 +66,17 @@ std::vector<Row> buildRows(const std::vector<engine::ProjectionPeriodSummary>& s
 FactsByYear baselineFacts(const ProjectionBaseline& baseline) {
   FactsByYear facts;
   const auto* totals = baseline.accountTotalsByYear ? &*baseline.accountTotalsByYear : nullptr;
+  double startIndex = 1;
   for (const auto& summary : baseline.summaries) {
     const int64_t year = summary.period.start.year();
-    facts.insert_or_assign(year, ProjectionRowFacts::from(summary, totalsOfYear(totals, year)));
+    const double index = std::exchange(startIndex, summary.relativeInflationIndex);
+    facts.insert_or_assign(year, ProjectionRowFacts::from(summary, totalsOfYear(totals, year), index));
   }
   return facts;
 }
 
 bool isPercent(ProjectionColumn column) {
   return app::projectionFieldUnit(column) == app::ProjectionFieldUnit::percent;
-}
-
-double displayMoney(app::MoneyDisplayMode mode, const ProjectionRowFacts& facts, double value) {
-  return app::projectSummaryMoneyValue(mode, facts.summary, value);
 }
 
 std::string formatValue(ProjectionColumn column, double value) {
@@ -90,9 +91,11 @@ ProjectionCell cellOf(ProjectionColumn column, const Row& row, app::MoneyDisplay
   const auto value = row.facts.chartValue(column);
   if (!value) return {notAvailable};
   if (isPercent(column)) return {app::formatPercent(*value)};
-  ProjectionCell cell{app::formatCurrencyWhole(displayMoney(mode, row.facts, *value))};
+  const double shown = row.facts.displayMoney(mode, column, *value);
+  ProjectionCell cell{app::formatCurrencyWhole(shown)};
   if (column == C::netWorthChange) {
-    cell.accent = *value >= 0 ? ProjectionCellAccent::positive : ProjectionCellAccent::negative;
+    // The colour follows the change shown: in today's money a nominal gain can be a real loss.
+    cell.accent = shown >= 0 ? ProjectionCellAccent::positive : ProjectionCellAccent::negative;
     cell.weight = changeWeight;
   }
   return cell;
@@ -106,9 +109,9 @@ void addDelta(ProjectionCell& cell, ProjectionColumn column, const Row& row, con
   const auto current = row.facts.chartValue(column);
   const auto previous = base->second.chartValue(column);
   if (!current || !previous) return;
-  const double difference = isPercent(column)
-                                ? *current - *previous
-                                : displayMoney(mode, row.facts, *current) - displayMoney(mode, base->second, *previous);
+  const double difference = isPercent(column) ? *current - *previous
+                                              : row.facts.displayMoney(mode, column, *current) -
+                                                    base->second.displayMoney(mode, column, *previous);
   const auto text = app::formatSignedDelta([&](double v) { return formatValue(column, v); }, difference);
   if (!text) return;
   cell.delta = *text;

@@ -116,6 +116,28 @@ TEST(ProjectionColumnsTest, NetWorthChangeIsColouredBySignAndMediumWeight) {
             (std::vector<ProjectionCell>{{"-$1", Accent::negative, 500}, {"$0", Accent::positive, 500}}));
 }
 
+// In today's money the change is that of the real net worth: the year's end at the year's price
+// level less its start at the start's, the first year starting at the run's level of 1.
+TEST(ProjectionColumnsTest, NetWorthChangeInTodaysMoneyIsTheChangeOfTheRealValues) {
+  // 2030 ends at 1,000,000 at a price level of 1.02 after a nominal gain of 20,000.
+  auto first = yearOf(2030, 1'000'000);
+  first.networthChange = 20'000;
+  first.relativeInflationIndex = 1.02;
+  // 2031 ends at 1,050,000 at 1.10 after a nominal gain of 50,000.
+  auto second = yearOf(2031, 1'050'000);
+  second.networthChange = 50'000;
+  second.relativeInflationIndex = 1.10;
+
+  const auto today = build({first, second}, {C::netWorthChange}, {}, MoneyDisplayMode::todayMoney);
+  // 1,000,000 / 1.02 − 980,000 / 1 = 980,392.16 − 980,000 = 392.16.
+  // 1,050,000 / 1.10 − 1,000,000 / 1.02 = 954,545.45 − 980,392.16 = −25,846.70: a real loss.
+  EXPECT_EQ(column(today, C::netWorthChange).cells,
+            (std::vector<ProjectionCell>{{"$392", Accent::positive, 500}, {"-$25,847", Accent::negative, 500}}));
+  const auto future = build({first, second}, {C::netWorthChange}, {}, MoneyDisplayMode::futureMoney);
+  EXPECT_EQ(column(future, C::netWorthChange).cells,
+            (std::vector<ProjectionCell>{{"$20,000", Accent::positive, 500}, {"$50,000", Accent::positive, 500}}));
+}
+
 TEST(ProjectionColumnsTest, MissingFiguresReadNotAvailableOrMissingHistory) {
   auto year = yearOf(2030, 1);
   year.irmaaAssessmentStatus = engine::IrmaaAssessmentStatus::missingLookback;

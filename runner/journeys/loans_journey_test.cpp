@@ -1,0 +1,170 @@
+// A couple's car loan as they enter it on Current Financials and read it in the year-by-year
+// projection: its monthly payment is paid among the expenses of every year while it is owed.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+#include "runner/journeys/journey.h"
+#include "runner/journeys/journey_desktop.h"
+#include "runner/journeys/plan_steps.h"
+#include "ui/results/results_panel.h"
+
+namespace kestrova::runner::journeys {
+namespace {
+
+// The visible controls of type W named `label` in the main window, in reading order.
+template <typename W>
+std::vector<W*> shownControls(Journey& user, const QString& label) {
+  std::vector<W*> found;
+  for (W* widget : user.window().findChildren<W*>()) {
+    if (widget->isVisible() && widget->accessibleName() == label) found.push_back(widget);
+  }
+  std::sort(found.begin(), found.end(), [&user](W* a, W* b) {
+    const QPoint pa = a->mapTo(&user.window(), QPoint());
+    const QPoint pb = b->mapTo(&user.window(), QPoint());
+    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+  });
+  return found;
+}
+
+// The control with that key in the window on top.
+template <typename W = QWidget>
+W* keyed(Journey& user, const char* key) {
+  W* widget = nullptr;
+  user.waitUntil(
+      [&] {
+        widget = user.top()->findChild<W*>(QString::fromUtf8(key));
+        return widget && widget->isVisible();
+      },
+      QStringLiteral("the control %1").arg(QString::fromUtf8(key)));
+  return widget;
+}
+
+void fill(Journey& user, const char* key, const QString& text) {
+  user.click(keyed<QLineEdit>(user, key));
+  user.retype(text);
+}
+
+// Settings: Ohio, Dale and Pat, both born in 1964.
+void enterHousehold(Journey& user) {
+  user.waitFor(QStringLiteral("Users info required"));
+  user.press(QStringLiteral("Open Settings"));
+  user.waitFor(QStringLiteral("Household & tax profile"));
+  chooseInDropdown(user, user.waitFor<QComboBox>(QStringLiteral("State")), QStringLiteral("Ohio (OH)"));
+  user.press(QStringLiteral("+ Add user"));
+  user.press(QStringLiteral("+ Add user"));
+  const std::vector<QLineEdit*> names = shownControls<QLineEdit>(user, QStringLiteral("Name"));
+  ASSERT_EQ(names.size(), 2u);
+  user.click(names[0]);
+  user.retype(QStringLiteral("Dale"));
+  user.click(names[1]);
+  user.retype(QStringLiteral("Pat"));
+  const std::vector<QComboBox*> years = shownControls<QComboBox>(user, QStringLiteral("Birth year"));
+  ASSERT_EQ(years.size(), 2u);
+  chooseInDropdown(user, years[0], QStringLiteral("1964"));
+  chooseInDropdown(user, years[1], QStringLiteral("1964"));
+  user.waitUntil(
+      [&] {
+        return !user.shows(QStringLiteral("Unsaved changes")) && !user.shows(QStringLiteral("Saving...")) &&
+               !user.shows(QStringLiteral("Changes not saved"));
+      },
+      QStringLiteral("the settings to be saved"));
+}
+
+// Current Financials: 200,000 in checking and a car loan of 18,000 at 6 % paid 580 a month,
+// originated today.
+void enterFinances(Journey& user) {
+  user.press(QStringLiteral("Current Financials"));
+  user.waitFor(QStringLiteral("Save for another day"));
+  user.click(keyed<QPushButton>(user, "current-financials-cash-add"));
+  user.waitFor(QStringLiteral("Add Cash Account"));
+  fill(user, "cash-account-name", QStringLiteral("Checking"));
+  fill(user, "cash-account-balance", QStringLiteral("200000"));
+  user.press(QStringLiteral("Save"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Cash account saved.")); },
+                 QStringLiteral("the saved cash account"));
+
+  user.click(keyed<QPushButton>(user, "current-financials-debts-add"));
+  user.waitFor(QStringLiteral("Add Debt"));
+  fill(user, "debt-name", QStringLiteral("Car loan"));
+  fill(user, "debt-principal", QStringLiteral("18000"));
+  fill(user, "debt-balance", QStringLiteral("18000"));
+  fill(user, "debt-rate", QStringLiteral("6"));
+  fill(user, "debt-payment", QStringLiteral("580"));
+  user.press(QStringLiteral("Save"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Debt saved.")); }, QStringLiteral("the saved debt"));
+}
+
+// The text of the projection table's cell in the column headed `header` and the row of `year`.
+QString tableCell(Journey& user, const QString& header, int year) {
+  QString text;
+  user.waitUntil(
+      [&] {
+        for (auto* panel : user.window().findChildren<ui::ResultsPanel*>()) {
+          if (!panel->isVisible()) continue;
+          const auto& columns = panel->columns().columns;
+          const auto named = [&columns](const QString& name) -> const ui::ProjectionColumnRender* {
+            for (const auto& column : columns) {
+              if (QString::fromStdString(column.header) == name) return &column;
+            }
+            return nullptr;
+          };
+          const auto* years = named(QStringLiteral("Year"));
+          const auto* wanted = named(header);
+          if (years == nullptr || wanted == nullptr) continue;
+          for (size_t row = 0; row < years->cells.size() && row < wanted->cells.size(); ++row) {
+            if (QString::fromStdString(years->cells[row].text) == QString::number(year)) {
+              text = QString::fromStdString(wanted->cells[row].text);
+              return true;
+            }
+          }
+        }
+        return false;
+      },
+      QStringLiteral("the %1 of %2 in the projection table").arg(header).arg(year), 120'000);
+  return text;
+}
+
+QString dollars(double amount) {
+  return QStringLiteral("$") + QLocale(QLocale::English).toString(static_cast<qlonglong>(amount));
+}
+
+TEST(LoansJourney, ACarLoansPaymentsArePaidAmongTheExpensesOfEveryYear) {
+  const QDate today = QDate::currentDate();
+  Journey user(journeyDesktop());
+  user.start();
+  createPlan(user, QStringLiteral("Couple plan"));
+  enterHousehold(user);
+  enterFinances(user);
+
+  user.click(planTile(user, QStringLiteral("Couple plan")));
+  user.press(QStringLiteral("Income & Expenses"));
+  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-expenses-add")));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Add Expense")); }, QStringLiteral("the expense dialog"));
+  fillItem(user, QStringLiteral("expense-form"), QStringLiteral("Monthly amount"), QStringLiteral("Living"),
+           QStringLiteral("7000"));
+  saveItem(user, QStringLiteral("Expense saved."));
+
+  user.press(QStringLiteral("Projection"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Year-by-Year Projection")); },
+                 QStringLiteral("the projection"), 120'000);
+  user.press(QStringLiteral("Future money"));
+
+  // The living costs of the whole calendar year, 12 × 7,000, with the loan's payments of 580 at
+  // the end of each month from today's on: 13 − today's month of them this year, 12 the next (at
+  // 0.5 % a month the 18,000 owed takes 35 payments to clear).
+  const int year = today.year();
+  const double paymentsThisYear = 13 - today.month();
+  EXPECT_EQ(tableCell(user, QStringLiteral("Expenses"), year), dollars(84'000 + 580 * paymentsThisYear));
+  EXPECT_EQ(tableCell(user, QStringLiteral("Expenses"), year + 1), dollars(84'000 + 12 * 580));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+}  // namespace
+}  // namespace kestrova::runner::journeys
