@@ -1,5 +1,6 @@
 #include "ui/pages/solver/solver_page.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -228,8 +229,11 @@ void SolverPage::sessionChanged(const app::SolverSessionState* previous, const a
 void SolverPage::revealAnswer() {
   sync();
   if (!answer_->isVisibleTo(this)) return;
-  scroll_->widget()->layout()->activate();
+  // The card just shown makes the page taller: the column, then the page, then the scroll
+  // range take its height before the scroll's end is known.
   column_->layout()->activate();
+  scroll_->widget()->layout()->activate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const int top = answer_->mapTo(scroll_->widget(), QPoint(0, 0)).y();
   QScrollBar* bar = scroll_->verticalScrollBar();
   auto* scrolling = new QPropertyAnimation(bar, "value", this);

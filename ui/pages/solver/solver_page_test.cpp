@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -287,6 +288,29 @@ TEST_F(SolverPageTest, ARunNarrowsFromAnEarlyEstimateToTheAnswerAndStopUsesTheBe
   EXPECT_EQ(asked, QStringList{QStringLiteral("solver-first-answer-prompt")});
 }
 
+// The first Solve adds the answer card below the run button: the page then scrolls it into view,
+// top edge first, in a window too short to show it where it was added.
+TEST_F(SolverPageTest, TheFirstSolveScrollsTheNewAnswerCardToTheTopOfTheView) {
+  open();
+  page->resize(1100, 520);
+  askQuickSpendingInCalifornia();
+  auto* scroll = find<QScrollArea>(QStringLiteral("solver-page"));
+  QWidget* card = find(QStringLiteral("solver-answer-card"));
+  ASSERT_FALSE(card->isVisibleTo(page.get()));
+
+  click(QStringLiteral("solver-run-button"));
+  ASSERT_TRUE(card->isVisibleTo(page.get()));
+  // The scroll takes 300 ms.
+  QTest::qWait(500);
+  runQueuedTurns();
+  // At the top of the view, or as near it as the end of the page lets it come.
+  const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+  const QScrollBar* bar = scroll->verticalScrollBar();
+  EXPECT_GE(top, -1);
+  EXPECT_LT(top + 40, scroll->viewport()->height());
+  EXPECT_TRUE(top <= 1 || bar->value() == bar->maximum()) << top;
+}
+
 TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
   open();
   askQuickSpending();
@@ -310,6 +334,23 @@ TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
 
   typeInto(QStringLiteral("quick-bond-interest-yield"), QStringLiteral("0"));
   EXPECT_TRUE(runButton()->isEnabled());
+}
+
+// Today's ages of the household go from 18 to 100.
+TEST_F(SolverPageTest, TheQuickCurrentAndSpouseAgesOfferEighteenToOneHundred) {
+  open();
+  askQuickSpending();
+  app::SolverDraft draft = session().draft;
+  draft.quickInputs.includeSpouse = true;
+  solver()->updateDraft(draft, true);
+  settle();
+  for (const char* key : {"quick-age", "quick-spouse-age"}) {
+    auto* dropdown = find<ChoiceDropdown<int64_t>>(QString::fromUtf8(key));
+    ASSERT_NE(dropdown, nullptr) << key;
+    ASSERT_FALSE(dropdown->entries().empty()) << key;
+    EXPECT_EQ(dropdown->entries().front().value, std::optional<int64_t>(18)) << key;
+    EXPECT_EQ(dropdown->entries().back().value, std::optional<int64_t>(100)) << key;
+  }
 }
 
 // "Retirement age" offers the current age to 100 and "Plan through age" one more than the shown
