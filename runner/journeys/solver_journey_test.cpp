@@ -196,6 +196,39 @@ TEST(SolverJourney, EveryQuestionAboutEachSeededPlanGetsAnAnswerOrAReason) {
   EXPECT_EQ(user.errorLog(), QString());
 }
 
+// A plan entered through the forms: an income and an expense over the example finances.
+TEST(SolverJourney, EveryQuestionAboutAPlanEnteredThroughTheFormsGetsAnAnswerOrAReason) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  createPlan(user, QStringLiteral("Entered plan"));
+  addIncome(user, QStringLiteral("Salary"), QStringLiteral("4000"));
+  user.click(user.window().findChild<QWidget*>(QStringLiteral("cash-flow-expenses-add")));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Add Expense")); }, QStringLiteral("the expense dialog"));
+  fillItem(user, QStringLiteral("expense-form"), QStringLiteral("Monthly amount"), QStringLiteral("Living"),
+           QStringLiteral("6000"));
+  saveItem(user, QStringLiteral("Expense saved."));
+  user.press(QStringLiteral("Save"));
+  user.waitUntil([&] { return !openPlanIsDirty(user); }, QStringLiteral("the plan to be saved"));
+  openFindAnswers(user);
+  press(user, QStringLiteral("solver-question-spending"));
+  press(user, QStringLiteral("solver-source-mode-plan"));
+  QComboBox* which = nullptr;
+  for (auto* dropdown : user.top()->findChildren<QComboBox*>()) {
+    if (dropdown->isVisible() && dropdown->objectName().startsWith(QStringLiteral("solver-source-"))) which = dropdown;
+  }
+  ASSERT_NE(which, nullptr);
+  choose(user, which, QStringLiteral("Entered plan"));
+  for (const char* question : {"spending", "retirement", "savings", "requiredReturn"}) {
+    SCOPED_TRACE(question);
+    press(user, QStringLiteral("solver-question-") + QString::fromUtf8(question));
+    const Outcome outcome = askOfThePlan(user);
+    EXPECT_TRUE(outcome.answered || !outcome.reason.isEmpty()) << outcome.reason.toStdString();
+    EXPECT_NE(outcome.reason, QStringLiteral("The answer could not be calculated. Please try again."));
+  }
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
 // A plan with nothing in it runs every simulated future to its end, and the verdict and the
 // circle read the same result.
 TEST(SolverJourney, ABlankPlanSimulatesWithoutErroredRunsAndItsVerdictReadsAsTheCircle) {
