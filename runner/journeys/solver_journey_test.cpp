@@ -87,7 +87,13 @@ TEST(SolverJourney, AQuickSpendingAnswerIsSavedAsAPlanThatIsListedAndOpens) {
   user.waitUntil(
       [&] { return user.top() != &user.window() && user.shows(QStringLiteral("Turn this answer into a plan?")); },
       QStringLiteral("the offer to save the answer"));
-  user.press(QStringLiteral("Save as a plan"));
+  // The answer leads the offer in bold; its buttons are the offer's own.
+  const auto* headline = user.top()->findChild<QLabel*>(QStringLiteral("dialog-headline"));
+  ASSERT_NE(headline, nullptr);
+  EXPECT_TRUE(headline->text().startsWith(QStringLiteral("You can start at about"))) << headline->text().toStdString();
+  EXPECT_EQ(headline->property("weight").toString(), QStringLiteral("bold"));
+  EXPECT_NE(user.top()->findChild<QPushButton*>(QStringLiteral("solver-first-answer-prompt-dismiss")), nullptr);
+  user.click(keyed<QPushButton>(user, QStringLiteral("solver-first-answer-prompt-save")));
   auto* name = keyed<QLineEdit>(user, QStringLiteral("solver-save-plan-name"));
   EXPECT_EQ(name->text(), QStringLiteral("Plan from Solve"));
   user.click(name);

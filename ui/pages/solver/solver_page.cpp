@@ -46,11 +46,14 @@ constexpr int runningRepaintMs = 33;
 DialogQuestion firstAnswerQuestion(const QString& headline) {
   return {.key = QStringLiteral("solver-first-answer-prompt"),
           .title = QStringLiteral("Turn this answer into a plan?"),
-          .text = headline + QStringLiteral("\n\nFind Answers is the quick way to an answer. Save it as a plan and you "
-                                            "can fine-tune it to match your real situation, then explore "
-                                            "improvements such as Social Security timing and Roth conversions. You "
-                                            "can also do this later with Save as a plan under the answer."),
+          .headline = headline,
+          .text = QStringLiteral("Find Answers is the quick way to an answer. Save it as a plan and you "
+                                 "can fine-tune it to match your real situation, then explore "
+                                 "improvements such as Social Security timing and Roth conversions. You "
+                                 "can also do this later with Save as a plan under the answer."),
           .buttons = {QStringLiteral("Keep exploring"), QStringLiteral("Save as a plan")},
+          .buttonKeys = {QStringLiteral("solver-first-answer-prompt-dismiss"),
+                         QStringLiteral("solver-first-answer-prompt-save")},
           .filledButton = 1,
           .maximumWidth = 440};
 }
