@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/icon_glyph.h"
+#include "ui/controls/one_accessible_node.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
@@ -35,6 +36,8 @@ IconName questionIcon(app::SolverQuestion question) {
 
 SolverQuestionCard::SolverQuestionCard(const SolverQuestionOption& option, QWidget* parent)
     : ClickableArea(parent, cardCornerRadius), question_(option.question) {
+  // One button for assistive technology: its texts are in its name.
+  announceAsOneNode(*this);
   setObjectName(QStringLiteral("solver-question-") + qs(std::string(app::jsonName(option.question))));
   setAccessibleName(qs(option.title) + QStringLiteral(". ") + qs(option.questionText));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -56,10 +59,8 @@ SolverQuestionCard::SolverQuestionCard(const SolverQuestionOption& option, QWidg
   texts->addWidget(description);
   texts->addStretch(1);
   row->addLayout(texts, 1);
-  // The card is announced as one button; its texts are in its name.
   for (QLabel* label : {static_cast<QLabel*>(glyph), questionText, description}) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setAccessibleName(QString());
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,6 +179,35 @@ TEST_F(SolverPageTest, ANewSessionShowsTheQuestionCardsTheSourcePickerAndTheExam
   EXPECT_EQ(age->currentText(), QStringLiteral("45"));
   EXPECT_EQ(age->accessibleName(), QStringLiteral("Current age · assumed"));
   EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()), QStringList());
+}
+
+// Assistive technology meets each question card, chip and mode card as one button under its own
+// label, a chip or mode card marked selected when chosen, and the example as one sentence.
+TEST_F(SolverPageTest, CardsChipsAndTheExampleAreEachOneNodeWithoutTheirInnerTexts) {
+  open();
+  QAccessibleInterface* card = QAccessible::queryAccessibleInterface(find(QStringLiteral("solver-question-spending")));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->role(), QAccessible::Button);
+  EXPECT_EQ(card->childCount(), 0);
+  EXPECT_FALSE(card->state().selected);
+  EXPECT_TRUE(card->text(QAccessible::Name).startsWith(QStringLiteral("Spending. ")));
+  QAccessibleInterface* example = QAccessible::queryAccessibleInterface(find(QStringLiteral("solver-example-answer")));
+  ASSERT_NE(example, nullptr);
+  EXPECT_EQ(example->childCount(), 0);
+  EXPECT_TRUE(example->text(QAccessible::Name).startsWith(QStringLiteral("Example answer, not your result.")));
+
+  askQuickSpending();
+  for (const auto& [key, chosen] : {std::pair{"solver-question-spending", true},
+                                    {"solver-question-savings", false},
+                                    {"solver-source-mode-quick", true},
+                                    {"solver-source-mode-plan", false}}) {
+    QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(find(QString::fromUtf8(key)));
+    ASSERT_NE(tile, nullptr) << key;
+    EXPECT_EQ(tile->role(), QAccessible::Button) << key;
+    EXPECT_EQ(tile->childCount(), 0) << key;
+    EXPECT_FALSE(tile->state().checkable) << key;
+    EXPECT_EQ(tile->state().selected, chosen) << key;
+  }
 }
 
 TEST_F(SolverPageTest, QuickNumbersAreStoredInTheirOwnUnitsAndTextThatIsNotANumberBlocksSolving) {
