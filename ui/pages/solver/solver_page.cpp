@@ -19,6 +19,7 @@
 #include "app/state/settings/simulation_settings_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "app/state/solver/solver_save_prompt.h"
+#include "app/state/solver/solver_search_trace_switch.h"
 #include "ui/controls/leave_check_while_shown.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
@@ -199,6 +200,13 @@ void SolverPage::sync() {
     const auto settings = container_.read(app::simulationSettingsProvider(*sourceId));
     if (const app::SimulationSettings* loaded = settings.valueOrNull()) inputs.simulationSettings = *loaded;
   }
+  // The search trace switch is watched only while there is an answer to trace.
+  if (inputs.session.result && !searchTrace_) {
+    searchTrace_ = container_.listen(app::showSolverSearchTraceProvider, [this](auto&&, auto&&) { scheduleSync(); });
+  } else if (!inputs.session.result && searchTrace_) {
+    searchTrace_.reset();
+  }
+  if (searchTrace_) inputs.showSearchTrace = container_.read(app::showSolverSearchTraceProvider);
   if (inputs.session.draft.quickInputs.stateCode && !jurisdictions_) {
     jurisdictions_ = container_.listen(app::localTaxJurisdictionsProvider, [this](auto&&, auto&&) { scheduleSync(); });
   }

@@ -24,6 +24,7 @@
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/state/solver/solver_provider.h"
+#include "app/state/solver/solver_search_trace_switch.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/solver/savings_rate_variable.h"
 #include "ui/controls/accessibility_test_support.h"
@@ -340,6 +341,37 @@ TEST_F(SolverPageTest, TheFirstSolveScrollsTheNewAnswerCardToTheTopOfTheView) {
   EXPECT_GE(top, -1);
   EXPECT_LT(top + 40, scroll->viewport()->height());
   EXPECT_TRUE(top <= 1 || bar->value() == bar->maximum()) << top;
+}
+
+// The search trace is a developer's view: hidden unless its switch is on, then one line a step.
+TEST_F(SolverPageTest, TheSearchTraceListsEachStepOnlyWhileItsSwitchIsOn) {
+  open();
+  askQuickSpendingInCalifornia();
+  click(QStringLiteral("solver-run-button"));
+  engine::SolverResult result;
+  result.status = engine::SolverStatus::solved;
+  result.answer = 4200;
+  result.resolvedSimulator = engine::SolverSimulator::deterministic;
+  result.trace = {
+      {.index = 0, .candidate = 5000, .feasible = false, .stage = engine::SolverStage::preSolve},
+      {.index = 1, .candidate = 4200, .feasible = true, .stage = engine::SolverStage::bisect, .elapsedMs = 1500}};
+  lastSolve().result.complete(result);
+  settle();
+  EXPECT_FALSE(shown(QStringLiteral("solver-search-trace")));
+
+  container->notifier(app::showSolverSearchTraceProvider)->set(true);
+  settle();
+  ASSERT_TRUE(shown(QStringLiteral("solver-search-trace")));
+  QStringList lines;
+  for (QLabel* line : page->findChildren<QLabel*>(QStringLiteral("solver-search-trace-step"))) {
+    lines << line->text();
+  }
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("1. preSolve: $5,000/month — did not pass · <1 ms"),
+                                QStringLiteral("2. bisect: $4,200/month — passed · 1.50 s")}));
+
+  container->notifier(app::showSolverSearchTraceProvider)->set(false);
+  settle();
+  EXPECT_FALSE(shown(QStringLiteral("solver-search-trace")));
 }
 
 TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
