@@ -23,13 +23,12 @@ QString qs(const std::string& text) {
 
 }  // namespace
 
-// The nearest of the application's own icons to the option's.
 IconName questionIcon(app::SolverQuestion question) {
   switch (question) {
-    case app::SolverQuestion::retirement: return IconName::beachUmbrella;
-    case app::SolverQuestion::spending: return IconName::wallet;
-    case app::SolverQuestion::savings: return IconName::bankBuilding;
-    case app::SolverQuestion::requiredReturn: return IconName::lineChart;
+    case app::SolverQuestion::retirement: return IconName::calendarCheck;
+    case app::SolverQuestion::spending: return IconName::payments;
+    case app::SolverQuestion::savings: return IconName::piggyBank;
+    case app::SolverQuestion::requiredReturn: return IconName::trendingUp;
   }
   return IconName::findAnswers;
 }
