@@ -102,6 +102,19 @@ std::optional<std::string> sensitivityClause(const engine::SolverResult& result,
 
 }  // namespace
 
+std::string formatSolverTraceDuration(int64_t elapsedMs) {
+  if (elapsedMs <= 0) return "<1 ms";
+  if (elapsedMs < 1000) return std::to_string(elapsedMs) + " ms";
+  const double seconds = static_cast<double>(elapsedMs) / 1000.0;
+  return engine::fixedText(seconds, seconds < 10 ? 2 : 1) + " s";
+}
+
+std::string solverTraceLine(const engine::SolverIteration& step, std::optional<SolverQuestion> question) {
+  return std::to_string(step.index + 1) + ". " + std::string(jsonName(step.stage)) + ": " +
+         formatSolverCandidate(step.candidate, question) + " — " + (step.feasible ? "passed" : "did not pass") + " · " +
+         formatSolverTraceDuration(step.elapsedMs);
+}
+
 std::string formatSolverCandidate(double candidate, std::optional<SolverQuestion> question) {
   if (!question) return engine::doubleText(candidate);
   switch (*question) {

@@ -115,5 +115,19 @@ TEST(SolverDisplayTest, TheDiagnosisSaysWhatWasMissedAndWhetherTheInputHelps) {
   EXPECT_EQ(solverFailureDiagnosis(spendingSearch({tried(3000, {})}, 3000, {}), Q::spending), std::nullopt);
 }
 
+TEST(SolverTraceTest, EachStepReadsItsStageCandidateOutcomeAndDuration) {
+  const std::pair<int64_t, const char*> durations[] = {
+      {0, "<1 ms"},     {-3, "<1 ms"},     {1, "1 ms"},       {999, "999 ms"},   {1000, "1.00 s"},
+      {1500, "1.50 s"}, {9999, "10.00 s"}, {10000, "10.0 s"}, {12333, "12.3 s"},
+  };
+  for (const auto& [ms, text] : durations) EXPECT_EQ(formatSolverTraceDuration(ms), text) << ms;
+  const engine::SolverIteration passed{
+      .index = 2, .candidate = 4250, .feasible = true, .stage = engine::SolverStage::bisect, .elapsedMs = 12};
+  EXPECT_EQ(solverTraceLine(passed, SolverQuestion::spending), "3. bisect: $4,250/month — passed · 12 ms");
+  const engine::SolverIteration failed{
+      .index = 0, .candidate = 0.125, .feasible = false, .stage = engine::SolverStage::preSolve, .elapsedMs = 0};
+  EXPECT_EQ(solverTraceLine(failed, SolverQuestion::savings), "1. preSolve: 12.5% — did not pass · <1 ms");
+}
+
 }  // namespace
 }  // namespace kestrova::app

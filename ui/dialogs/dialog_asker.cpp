@@ -30,6 +30,13 @@ QDialog* buildQuestionDialog(QWidget* parent, const DialogQuestion& question) {
   title->setProperty("textRole", "title");
   title->setWordWrap(true);
   column->addWidget(title);
+  if (!question.headline.isEmpty()) {
+    auto* headline = plainLabel(question.headline, dialog);
+    headline->setObjectName(QStringLiteral("dialog-headline"));
+    headline->setProperty("weight", "bold");
+    headline->setWordWrap(true);
+    column->addWidget(headline);
+  }
   if (!question.text.isEmpty()) {
     auto* text = plainLabel(question.text, dialog);
     text->setObjectName(QStringLiteral("dialog-text"));
@@ -40,7 +47,8 @@ QDialog* buildQuestionDialog(QWidget* parent, const DialogQuestion& question) {
   row->addStretch(1);
   for (int i = 0; i < question.buttons.size(); ++i) {
     auto* button = new QPushButton(question.buttons[i], dialog);
-    button->setObjectName(QStringLiteral("dialog-button-") + QString::number(i));
+    button->setObjectName(i < question.buttonKeys.size() ? question.buttonKeys[i]
+                                                         : QStringLiteral("dialog-button-") + QString::number(i));
     if (i == question.filledButton) {
       button->setProperty("variant", question.filledIsDanger ? "danger" : "filled");
       button->setDefault(true);

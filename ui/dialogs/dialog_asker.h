@@ -13,8 +13,12 @@ namespace kestrova::ui {
 struct DialogQuestion {
   QString key;
   QString title;
+  // A line in bold above the text; none when empty.
+  QString headline;
   QString text;
   QStringList buttons;
+  // The keys of the buttons, in their order; a button without one is "dialog-button-" and its index.
+  QStringList buttonKeys;
   int filledButton = -1;
   bool filledIsDanger = false;
   int maximumWidth = 560;

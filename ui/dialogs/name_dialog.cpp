@@ -44,7 +44,7 @@ NameDialog buildNameDialog(QWidget* parent, const NameQuestion& question) {
   label->setProperty("textRole", "muted");
   column->addWidget(label);
   auto* field = new QLineEdit(question.initialText, dialog);
-  field->setObjectName(question.key + QStringLiteral("-name"));
+  field->setObjectName(question.fieldKey.isEmpty() ? question.key + QStringLiteral("-name") : question.fieldKey);
   field->setAccessibleName(question.fieldLabel);
   // Within what a backup of the plan may hold.
   field->setMaxLength(static_cast<int>(app::documentlimits::maxNameCharacters));
@@ -58,8 +58,11 @@ NameDialog buildNameDialog(QWidget* parent, const NameQuestion& question) {
   column->addWidget(error);
 
   QPushButton* confirm =
-      addDialogButtonRow(dialog, column, QString(),
-                         {{question.key + QStringLiteral("-confirm"), question.confirmButton}}, DialogEnter::confirms)
+      addDialogButtonRow(
+          dialog, column, QString(),
+          {{question.confirmKey.isEmpty() ? question.key + QStringLiteral("-confirm") : question.confirmKey,
+            question.confirmButton}},
+          DialogEnter::confirms)
           .confirm();
 
   const auto showError = [question, error](const QString& name) {

@@ -17,6 +17,10 @@ struct NameQuestion {
   QString fieldLabel;
   QString initialText;
   QString confirmButton;
+  // The keys of the field and of the confirm button; by default the key followed by "-name" and
+  // "-confirm".
+  QString fieldKey;
+  QString confirmKey;
   // The error shown under the field for a trimmed name, empty when the name may be used; none
   // accepts every name.
   std::function<QString(const QString& trimmedName)> validate;

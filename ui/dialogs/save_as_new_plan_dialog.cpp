@@ -40,6 +40,8 @@ QCoro::Task<std::optional<QString>> askSaveDraftAsNewPlanName(QWidget* parent,
                       .fieldLabel = QStringLiteral("New plan name"),
                       .initialText = planName + QString::fromUtf8(Texts::copySuffix),
                       .confirmButton = QStringLiteral("Save as new"),
+                      .fieldKey = QStringLiteral("save-as-new-plan-name-field"),
+                      .confirmKey = QStringLiteral("save-as-new-plan-confirm-button"),
                       .validate = [existing](const QString& name) { return validateNewPlanName(name, existing); }});
 }
 

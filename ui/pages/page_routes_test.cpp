@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -99,7 +100,13 @@ TEST_F(FindAnswersRouteTest, TheFindAnswersPageOffersToSaveTheAnswerWhileItShows
   window.show();
 
   testing::Awaited<bool> leaving(navigator()->go({.destination = ShellDestination::history}));
-  testing::press(testing::modalDialog("solver-leave-prompt"), "Save as a plan");
+  QDialog* offer = testing::modalDialog("solver-leave-prompt");
+  ASSERT_NE(offer, nullptr);
+  ASSERT_NE(offer->findChild<QPushButton*>("solver-leave-prompt-dismiss"), nullptr);
+  EXPECT_EQ(offer->findChild<QPushButton*>("solver-leave-prompt-dismiss")->text(), "Not now");
+  ASSERT_NE(offer->findChild<QPushButton*>("solver-leave-prompt-save"), nullptr);
+  EXPECT_EQ(offer->findChild<QPushButton*>("solver-leave-prompt-save")->text(), "Save as a plan");
+  testing::press(offer, "Save as a plan");
   ASSERT_TRUE(leaving.endsWithin());
   EXPECT_FALSE(leaving.value());
   QDialog* naming = testing::modalDialog("solver-save-plan-dialog");

@@ -9,6 +9,7 @@
 
 #include "app/shaping/formatting.h"
 #include "ui/controls/enter_key_click.h"
+#include "ui/text/simulation_verdict.h"
 #include "ui/theme/icons.h"
 
 namespace kestrova::ui {
@@ -20,13 +21,6 @@ constexpr std::chrono::milliseconds progressRepaintInterval{33};
 
 constexpr double strokeWidth = 19.8;
 constexpr QRgb amber = 0xFFFFA000;
-
-bool anyRunErrored(const engine::SimulationResult& result) {
-  return std::ranges::any_of(result.runResults, [](const engine::SimulationRunResult& run) {
-    return std::ranges::any_of(run.criterionResults,
-                               [](const auto& criterion) { return criterion.reason == "run_exception"; });
-  });
-}
 
 }  // namespace
 
@@ -52,7 +46,7 @@ SuccessRateCircleFace successRateCircleFace(const SuccessRateCircleState& state,
   if (state.failed) return {Kind::failed, std::nullopt, {"Run failed", "Tap to retry"}, accessible};
   if (result == nullptr) return {Kind::idle, std::nullopt, {"Run simulation"}, accessible};
   const auto& metrics = result->metrics;
-  const bool errored = anyRunErrored(*result);
+  const bool errored = erroredRunCount(*result) > 0;
   if (metrics.totalRuns >= 1 && !std::isnan(metrics.successRate) && !errored) {
     return {Kind::rate,
             metrics.successRate,

@@ -18,6 +18,13 @@ int64_t runEndYear(const engine::SimulationRunResult& run) {
 
 }  // namespace
 
+int64_t erroredRunCount(const engine::SimulationResult& result) {
+  return std::ranges::count_if(result.runResults, [](const engine::SimulationRunResult& run) {
+    return std::ranges::any_of(run.criterionResults,
+                               [](const auto& criterion) { return criterion.reason == "run_exception"; });
+  });
+}
+
 int64_t depletedRunCount(const engine::SimulationResult& result) {
   return std::ranges::count_if(result.runResults, engine::simulationRunRanOutOfFunds);
 }
@@ -44,6 +51,12 @@ app::Verdict simulationVerdictFor(const engine::SimulationResult* result, double
   const auto earliest = earliestDepletionYear(*result);
   const std::string depletion = earliest ? " · earliest depletion " + std::to_string(*earliest) : "";
   const std::string rateOfRuns = app::formatPercent(rate) + " of " + runs;
+
+  // A rate over runs that failed with an error says nothing about the plan.
+  if (const int64_t errored = erroredRunCount(*result); errored > 0) {
+    return {"This simulation has no success rate: some of its runs failed with an error.",
+            std::to_string(errored) + " of " + runs + " failed with an error", VerdictTone::neutral};
+  }
 
   if (metrics.successCount == 0) {
     return {"No tested future leaves this plan with money at the end.", "0% of " + runs + depletion,

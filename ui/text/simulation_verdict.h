@@ -12,6 +12,9 @@ namespace kestrova::ui {
 // fraction; texts show it as a whole percent).
 app::Verdict simulationVerdictFor(const engine::SimulationResult* result, double target);
 
+// The runs that failed with an error instead of running to their end or running out of money.
+int64_t erroredRunCount(const engine::SimulationResult& result);
+
 // The runs that ran short of money or failed with an error.
 int64_t depletedRunCount(const engine::SimulationResult& result);
 

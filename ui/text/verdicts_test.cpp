@@ -96,7 +96,8 @@ engine::SimulationRunResult ranOut(int64_t index, int year, const char* reason =
           .success = false,
           .endedAt = DateTime::utc(2065, 12, 31),
           .terminationEventTime = DateTime::utc(year, 7, 1),
-          .terminationReason = reason};
+          .terminationReason = reason,
+          .criterionResults = {{.criterionId = "survival", .passed = false, .reason = reason}}};
 }
 
 // `successes` good runs, then one run out of money per year in `depletionYears`, then
@@ -172,6 +173,24 @@ TEST(SimulationVerdictTest, ComparesTheSuccessRateWithTheTarget) {
     EXPECT_EQ(simulationVerdictFor(&c.result, c.target), c.expected) << c.name;
   }
   EXPECT_EQ(simulationVerdictFor(nullptr, 0.9).headline, "Run a simulation to see how often this plan survives.");
+}
+
+// The circle shows no rate over errored runs; the verdict says no more than it does.
+TEST(SimulationVerdictTest, RunsThatFailedWithAnErrorGiveNoSuccessSentence) {
+  // 220 of 250 runs kept their money and 30 failed with an error in the first year: 88% is above
+  // an 85% target, yet nothing is known of the 30.
+  auto result = resultOf(220, std::vector<int>(30, 2026));
+  for (size_t i = 220; i < result.runResults.size(); ++i) {
+    result.runResults[i] = ranOut(static_cast<int64_t>(i), 2026, "run_exception");
+  }
+  EXPECT_EQ(erroredRunCount(result), 30);
+  EXPECT_EQ(simulationVerdictFor(&result, 0.85),
+            (Verdict{"This simulation has no success rate: some of its runs failed with an error.",
+                     "30 of 250 runs failed with an error", VerdictTone::neutral}));
+
+  auto clean = resultOf(220, std::vector<int>(30, 2026));
+  EXPECT_EQ(erroredRunCount(clean), 0);
+  EXPECT_EQ(simulationVerdictFor(&clean, 0.85).tone, VerdictTone::positive);
 }
 
 TEST(SimulationVerdictTest, DepletionYearFallsBackFromEventToLastSnapshotToEnd) {

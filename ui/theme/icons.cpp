@@ -340,6 +340,48 @@ void drawOn(QPainter& p, IconName name) {
       path.lineTo(16.5, 17);
       path.lineTo(16.5, 20.5);
       break;
+    case IconName::calendarCheck:
+      path.addRoundedRect(4, 5, 16, 15, 2, 2);
+      path.moveTo(4, 9.5);
+      path.lineTo(20, 9.5);
+      path.moveTo(8, 3);
+      path.lineTo(8, 6.5);
+      path.moveTo(16, 3);
+      path.lineTo(16, 6.5);
+      path.moveTo(8.5, 14.5);
+      path.lineTo(11, 17);
+      path.lineTo(15.5, 12.5);
+      break;
+    case IconName::payments:
+      // A note with its coin, another behind it.
+      path.addRoundedRect(2.5, 8.5, 16, 10, 1.5, 1.5);
+      path.addEllipse(QPointF(10.5, 13.5), 2.5, 2.5);
+      path.moveTo(5.5, 5.5);
+      path.lineTo(21.5, 5.5);
+      path.lineTo(21.5, 15.5);
+      break;
+    case IconName::piggyBank:
+      path.addEllipse(QPointF(11.5, 13), 7.5, 5.5);
+      path.addRoundedRect(18.5, 11.5, 3, 3, 1, 1);
+      path.moveTo(7.5, 17.5);
+      path.lineTo(7.5, 20.5);
+      path.moveTo(15, 17.5);
+      path.lineTo(15, 20.5);
+      path.moveTo(10, 10);
+      path.lineTo(13.5, 10);
+      path.moveTo(6.5, 9.5);
+      path.lineTo(5.5, 6);
+      path.lineTo(9, 7.8);
+      break;
+    case IconName::trendingUp:
+      path.moveTo(3, 17);
+      path.lineTo(9, 11);
+      path.lineTo(13, 15);
+      path.lineTo(21, 7);
+      path.moveTo(15, 7);
+      path.lineTo(21, 7);
+      path.lineTo(21, 13);
+      break;
   }
   p.drawPath(path);
 }

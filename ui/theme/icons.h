@@ -50,7 +50,12 @@ enum class IconName {
   close,
   edit,
   deleteOutline,
-  hourglass
+  hourglass,
+  // The Find Answers questions: a calendar with a tick, a banknote, a piggy bank, a rising trend.
+  calendarCheck,
+  payments,
+  piggyBank,
+  trendingUp
 };
 
 // In one colour, for widgets that draw the icon themselves as they paint.

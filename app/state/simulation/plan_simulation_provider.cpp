@@ -25,13 +25,6 @@ constexpr const char* missingHistoricalData =
     "Historical market data not available. The CPI and financial performance CSVs could not be located on disk "
     "and could not be materialized from app assets. Try a full app restart so bundled assets are reloaded.";
 
-// Failure lines carry the engine's error texts, which may hold amounts: development builds only.
-#ifdef KESTROVA_DEVELOPMENT_BUILD
-constexpr bool printsFailureLines = true;
-#else
-constexpr bool printsFailureLines = false;
-#endif
-
 // Seconds with 3 decimals and "s".
 std::string elapsedText(Clock::time_point since) {
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - since).count();
@@ -167,12 +160,10 @@ QCoro::Task<> PlanSimulationNotifier::run() {
     ref().read(analyticsServiceProvider)->trackFirstResult(FirstResultKind::simulation);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    if constexpr (printsFailureLines) {
-      printSimulationLine("[PlanSimulation] failed mode=" +
-                          (settings ? std::string(jsonName(settings->mode)) : std::string("(unknown)")) +
-                          " scenario=" + scenarioId.value_or("(unknown)") + " total=" + elapsedText(started) +
-                          " error=" + errorMessage(error, "unknown"));
-    }
+    printSimulationLine("[PlanSimulation] failed mode=" +
+                        (settings ? std::string(jsonName(settings->mode)) : std::string("(unknown)")) +
+                        " scenario=" + scenarioId.value_or("(unknown)") + " total=" + elapsedText(started) +
+                        " error=" + errorMessage(error, "unknown"));
     if (liveness.isLive()) {
       progress->set(std::nullopt);
       setState(reactive::AsyncValue<SimulationResultPtr>::error(error, "planSimulationProvider(" + planId_ + ")"));

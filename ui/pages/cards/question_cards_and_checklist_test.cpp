@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -8,12 +9,32 @@
 #include "ui/controls/icon_glyph.h"
 #include "ui/pages/cards/core_loop_guidance_card.h"
 #include "ui/pages/cards/solver_question_cards.h"
+#include "ui/theme/icons.h"
 
 namespace kestrova::ui {
 namespace {
 
 using app::SolverQuestion;
 using Status = CoreLoopGuidanceStatus;
+
+// A calendar with a tick, a banknote, a piggy bank and a rising trend, each drawn.
+TEST(SolverQuestionCardsTest, EachQuestionHasItsOwnDrawnIcon) {
+  const std::pair<app::SolverQuestion, IconName> cases[] = {
+      {app::SolverQuestion::retirement, IconName::calendarCheck},
+      {app::SolverQuestion::spending, IconName::payments},
+      {app::SolverQuestion::savings, IconName::piggyBank},
+      {app::SolverQuestion::requiredReturn, IconName::trendingUp},
+  };
+  for (const auto& [question, expected] : cases) {
+    EXPECT_EQ(questionIcon(question), expected) << app::jsonName(question);
+    const QImage drawn = icon(expected, QColor(Qt::black), 24).pixmap(24, 24).toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) inked += qAlpha(drawn.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 20) << app::jsonName(question);
+  }
+}
 
 TEST(SolverQuestionCardsTest, StandTwoByTwoFrom720WideAndOnePerRowBelow) {
   SolverQuestionCards cards(solverQuestionOptions(), 8, nullptr);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/icon_glyph.h"
+#include "ui/controls/one_accessible_node.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 
@@ -22,19 +23,20 @@ QString qs(const std::string& text) {
 
 }  // namespace
 
-// The nearest of the application's own icons to the option's.
 IconName questionIcon(app::SolverQuestion question) {
   switch (question) {
-    case app::SolverQuestion::retirement: return IconName::beachUmbrella;
-    case app::SolverQuestion::spending: return IconName::wallet;
-    case app::SolverQuestion::savings: return IconName::bankBuilding;
-    case app::SolverQuestion::requiredReturn: return IconName::lineChart;
+    case app::SolverQuestion::retirement: return IconName::calendarCheck;
+    case app::SolverQuestion::spending: return IconName::payments;
+    case app::SolverQuestion::savings: return IconName::piggyBank;
+    case app::SolverQuestion::requiredReturn: return IconName::trendingUp;
   }
   return IconName::findAnswers;
 }
 
 SolverQuestionCard::SolverQuestionCard(const SolverQuestionOption& option, QWidget* parent)
     : ClickableArea(parent, cardCornerRadius), question_(option.question) {
+  // One button for assistive technology: its texts are in its name.
+  announceAsOneNode(*this);
   setObjectName(QStringLiteral("solver-question-") + qs(std::string(app::jsonName(option.question))));
   setAccessibleName(qs(option.title) + QStringLiteral(". ") + qs(option.questionText));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -56,10 +58,8 @@ SolverQuestionCard::SolverQuestionCard(const SolverQuestionOption& option, QWidg
   texts->addWidget(description);
   texts->addStretch(1);
   row->addLayout(texts, 1);
-  // The card is announced as one button; its texts are in its name.
   for (QLabel* label : {static_cast<QLabel*>(glyph), questionText, description}) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setAccessibleName(QString());
   }
 }
 

@@ -18,6 +18,7 @@ DialogQuestion offerQuestion() {
               "real situation and explore improvements such as Social Security timing and Roth conversions. "
               "The answer stays in Find Answers while the app is open."),
           .buttons = {QStringLiteral("Not now"), QStringLiteral("Save as a plan")},
+          .buttonKeys = {QStringLiteral("solver-leave-prompt-dismiss"), QStringLiteral("solver-leave-prompt-save")},
           .filledButton = 1,
           .maximumWidth = 440};
 }

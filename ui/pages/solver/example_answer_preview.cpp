@@ -6,6 +6,7 @@
 
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/icon_glyph.h"
+#include "ui/controls/one_accessible_node.h"
 #include "ui/pages/solver/solver_value_circle.h"
 #include "ui/pages/solver/solver_widgets.h"
 #include "ui/theme/design_scale.h"
@@ -42,6 +43,8 @@ QWidget* wrappingRow(std::initializer_list<QWidget*> items, QWidget* parent) {
 }  // namespace
 
 ExampleAnswerPreview::ExampleAnswerPreview(QWidget* parent) : QFrame(parent) {
+  // One node for assistive technology, read as the sentence below and never as its parts.
+  announceAsOneNode(*this);
   setObjectName(QStringLiteral("solver-example-answer"));
   setProperty("surface", "notice");
   setFocusPolicy(Qt::NoFocus);

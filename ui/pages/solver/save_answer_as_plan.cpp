@@ -219,13 +219,8 @@ class SolverSavePlanDialog : public QDialog {
     }
     if (const std::optional<std::string> profile = profileNote(note)) {
       auto* row = new QHBoxLayout;
-      row->addWidget(new IconGlyph(note.existingPrimaryUser &&
-                                           note.existingPrimaryUser->birthYear == note.answerPrimaryUser->birthYear &&
-                                           note.existingPrimaryUser->birthMonth == note.answerPrimaryUser->birthMonth
-                                       ? IconName::info
-                                       : IconName::account,
-                                   16, content),
-                     0, Qt::AlignTop);
+      auto* glyph = new IconGlyph(profileNoteIcon(note), 16, content);
+      row->addWidget(glyph, 0, Qt::AlignTop);
       auto* text = roleLabel(qs(*profile), "small", content);
       text->setObjectName(QStringLiteral("solver-save-profile-note"));
       row->addWidget(text, 1);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/shaping/formatting.h"
+#include "app/shaping/solver_display.h"
 #include "app/state/solver/solver_savings_summary.h"
 #include "engine/api/retirement_contribution_limits.h"
 #include "engine/base/numbers.h"
@@ -189,6 +190,9 @@ SolverAnswerCard::SolverAnswerCard(Actions actions, QWidget* parent) : QFrame(pa
   legendRow->addWidget(legendItem(IconName::error, false, QStringLiteral("Does not meet all conditions"), legend));
   nearby->addWidget(legend);
   sections->addWidget(nearby_);
+  trace_ =
+      new DisclosureSection(QStringLiteral("solver-search-trace"), QStringLiteral("Search trace"), resultSections_);
+  sections->addWidget(trace_);
 
   auto* actionsRow = new QHBoxLayout;
   save_ = new QPushButton(QStringLiteral("Save as a plan"), resultSections_);
@@ -268,6 +272,8 @@ void SolverAnswerCard::showResult(const SolverPageInputs& inputs, app::SolverQue
   setShown(callout_, firstPlanNudge);
   calloutButton_->setEnabled(saveable);
   showNearby(result, question);
+  setShown(trace_, inputs.showSearchTrace);
+  if (inputs.showSearchTrace) showTrace(result, question);
   setShown(save_, quick);
   setShown(apply_, !quick);
   save_->setEnabled(saveable);
@@ -334,6 +340,21 @@ void SolverAnswerCard::showNearby(const engine::SolverResult& result, app::Solve
   for (const auto& entry : result.neighbourhood) {
     chips_->addWidget(
         sensitivityChip(entry, question, sameSolverCandidate(entry.candidate, result.answer), chipsHost_));
+  }
+}
+
+void SolverAnswerCard::showTrace(const engine::SolverResult& result, app::SolverQuestion question) {
+  // One line a step, the lines kept and refilled in place.
+  while (traceLines_.size() < result.trace.size()) {
+    QLabel* line = roleLabel(QString(), "small", trace_);
+    line->setObjectName(QStringLiteral("solver-search-trace-step"));
+    trace_->body()->addWidget(line);
+    traceLines_.push_back(line);
+  }
+  for (size_t i = 0; i < traceLines_.size(); ++i) {
+    const bool used = i < result.trace.size();
+    if (used) setLabelText(traceLines_[i], qs(app::solverTraceLine(result.trace[i], question)));
+    setShown(traceLines_[i], used);
   }
 }
 

@@ -36,6 +36,7 @@ class SolverAnswerCard : public QFrame {
   void showResult(const SolverPageInputs& inputs, app::SolverQuestion question);
   void showSavings(const SolverPageInputs& inputs);
   void showNearby(const engine::SolverResult& result, app::SolverQuestion question);
+  void showTrace(const engine::SolverResult& result, app::SolverQuestion question);
 
   Actions actions_;
   QLabel* title_;
@@ -59,6 +60,8 @@ class SolverAnswerCard : public QFrame {
   QFrame* callout_;
   QPushButton* calloutButton_;
   QWidget* nearby_;
+  DisclosureSection* trace_;
+  std::vector<QLabel*> traceLines_;
   QLabel* nearbyExplanation_;
   QWidget* chipsHost_;
   FlowLayout* chips_;

@@ -1,5 +1,6 @@
 #include "ui/pages/solver/solver_page.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -18,6 +19,7 @@
 #include "app/state/settings/simulation_settings_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "app/state/solver/solver_save_prompt.h"
+#include "app/state/solver/solver_search_trace_switch.h"
 #include "ui/controls/leave_check_while_shown.h"
 #include "ui/controls/reporting_failure.h"
 #include "ui/controls/snack_bar.h"
@@ -45,11 +47,14 @@ constexpr int runningRepaintMs = 33;
 DialogQuestion firstAnswerQuestion(const QString& headline) {
   return {.key = QStringLiteral("solver-first-answer-prompt"),
           .title = QStringLiteral("Turn this answer into a plan?"),
-          .text = headline + QStringLiteral("\n\nFind Answers is the quick way to an answer. Save it as a plan and you "
-                                            "can fine-tune it to match your real situation, then explore "
-                                            "improvements such as Social Security timing and Roth conversions. You "
-                                            "can also do this later with Save as a plan under the answer."),
+          .headline = headline,
+          .text = QStringLiteral("Find Answers is the quick way to an answer. Save it as a plan and you "
+                                 "can fine-tune it to match your real situation, then explore "
+                                 "improvements such as Social Security timing and Roth conversions. You "
+                                 "can also do this later with Save as a plan under the answer."),
           .buttons = {QStringLiteral("Keep exploring"), QStringLiteral("Save as a plan")},
+          .buttonKeys = {QStringLiteral("solver-first-answer-prompt-dismiss"),
+                         QStringLiteral("solver-first-answer-prompt-save")},
           .filledButton = 1,
           .maximumWidth = 440};
 }
@@ -195,6 +200,13 @@ void SolverPage::sync() {
     const auto settings = container_.read(app::simulationSettingsProvider(*sourceId));
     if (const app::SimulationSettings* loaded = settings.valueOrNull()) inputs.simulationSettings = *loaded;
   }
+  // The search trace switch is watched only while there is an answer to trace.
+  if (inputs.session.result && !searchTrace_) {
+    searchTrace_ = container_.listen(app::showSolverSearchTraceProvider, [this](auto&&, auto&&) { scheduleSync(); });
+  } else if (!inputs.session.result && searchTrace_) {
+    searchTrace_.reset();
+  }
+  if (searchTrace_) inputs.showSearchTrace = container_.read(app::showSolverSearchTraceProvider);
   if (inputs.session.draft.quickInputs.stateCode && !jurisdictions_) {
     jurisdictions_ = container_.listen(app::localTaxJurisdictionsProvider, [this](auto&&, auto&&) { scheduleSync(); });
   }
@@ -228,8 +240,11 @@ void SolverPage::sessionChanged(const app::SolverSessionState* previous, const a
 void SolverPage::revealAnswer() {
   sync();
   if (!answer_->isVisibleTo(this)) return;
-  scroll_->widget()->layout()->activate();
+  // The card just shown makes the page taller: the column, then the page, then the scroll
+  // range take its height before the scroll's end is known.
   column_->layout()->activate();
+  scroll_->widget()->layout()->activate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const int top = answer_->mapTo(scroll_->widget(), QPoint(0, 0)).y();
   QScrollBar* bar = scroll_->verticalScrollBar();
   auto* scrolling = new QPropertyAnimation(bar, "value", this);

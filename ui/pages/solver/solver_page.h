@@ -57,6 +57,7 @@ class SolverPage : public QWidget {
   std::vector<app::reactive::Subscription> watching_;
   std::vector<app::reactive::Subscription> source_;
   std::optional<app::reactive::Subscription> jurisdictions_;
+  std::optional<app::reactive::Subscription> searchTrace_;
   std::optional<std::string> watchedSource_;
   bool syncQueued_ = false;
   QElapsedTimer sinceSync_;

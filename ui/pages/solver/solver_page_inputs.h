@@ -26,6 +26,8 @@ struct SolverPageInputs {
   std::shared_ptr<const engine::UserAccountContext> household;
   app::CurrentFinancialStatePtr financialState;
   std::vector<engine::LocalTaxJurisdictionEntry> jurisdictions;
+  // Read only while the session holds a result.
+  bool showSearchTrace = false;
 
   bool running() const { return session.isRunning(); }
 };

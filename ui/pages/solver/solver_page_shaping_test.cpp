@@ -273,6 +273,9 @@ TEST(SolverSavePlanTextsTest, TheDialogSaysWhatHappensToPropertyDebtsAndTheProfi
             "answer modelled you as born March 1980, and the plan keeps the retirement and Social Security dates that "
             "came from it, so its projection can differ from this answer.");
   EXPECT_EQ(profileNote({app::testing::member("me"), std::nullopt}), std::nullopt);
+  EXPECT_EQ(profileNoteIcon({std::nullopt, march1980}), IconName::account);
+  EXPECT_EQ(profileNoteIcon({app::testing::member("me", 1980, 3), march1980}), IconName::account);
+  EXPECT_EQ(profileNoteIcon({app::testing::member("me", 1975, 7), march1980}), IconName::info);
 
   const app::SolverCurrentFinancialsReconciliation same{composition({{Bucket::cash, 1000}}),
                                                         composition({{Bucket::cash, 1001}})};

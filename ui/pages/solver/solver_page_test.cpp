@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -21,6 +24,7 @@
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/state/solver/solver_provider.h"
+#include "app/state/solver/solver_search_trace_switch.h"
 #include "engine/runner/runner_test_support.h"
 #include "engine/solver/savings_rate_variable.h"
 #include "ui/controls/accessibility_test_support.h"
@@ -178,6 +182,35 @@ TEST_F(SolverPageTest, ANewSessionShowsTheQuestionCardsTheSourcePickerAndTheExam
   EXPECT_EQ(testing::controlsWithoutNameOrKey(page.get()), QStringList());
 }
 
+// Assistive technology meets each question card, chip and mode card as one button under its own
+// label, a chip or mode card marked selected when chosen, and the example as one sentence.
+TEST_F(SolverPageTest, CardsChipsAndTheExampleAreEachOneNodeWithoutTheirInnerTexts) {
+  open();
+  QAccessibleInterface* card = QAccessible::queryAccessibleInterface(find(QStringLiteral("solver-question-spending")));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->role(), QAccessible::Button);
+  EXPECT_EQ(card->childCount(), 0);
+  EXPECT_FALSE(card->state().selected);
+  EXPECT_TRUE(card->text(QAccessible::Name).startsWith(QStringLiteral("Spending. ")));
+  QAccessibleInterface* example = QAccessible::queryAccessibleInterface(find(QStringLiteral("solver-example-answer")));
+  ASSERT_NE(example, nullptr);
+  EXPECT_EQ(example->childCount(), 0);
+  EXPECT_TRUE(example->text(QAccessible::Name).startsWith(QStringLiteral("Example answer, not your result.")));
+
+  askQuickSpending();
+  for (const auto& [key, chosen] : {std::pair{"solver-question-spending", true},
+                                    {"solver-question-savings", false},
+                                    {"solver-source-mode-quick", true},
+                                    {"solver-source-mode-plan", false}}) {
+    QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(find(QString::fromUtf8(key)));
+    ASSERT_NE(tile, nullptr) << key;
+    EXPECT_EQ(tile->role(), QAccessible::Button) << key;
+    EXPECT_EQ(tile->childCount(), 0) << key;
+    EXPECT_FALSE(tile->state().checkable) << key;
+    EXPECT_EQ(tile->state().selected, chosen) << key;
+  }
+}
+
 TEST_F(SolverPageTest, QuickNumbersAreStoredInTheirOwnUnitsAndTextThatIsNotANumberBlocksSolving) {
   open();
   askQuickSpendingInCalifornia();
@@ -287,6 +320,60 @@ TEST_F(SolverPageTest, ARunNarrowsFromAnEarlyEstimateToTheAnswerAndStopUsesTheBe
   EXPECT_EQ(asked, QStringList{QStringLiteral("solver-first-answer-prompt")});
 }
 
+// The first Solve adds the answer card below the run button: the page then scrolls it into view,
+// top edge first, in a window too short to show it where it was added.
+TEST_F(SolverPageTest, TheFirstSolveScrollsTheNewAnswerCardToTheTopOfTheView) {
+  open();
+  page->resize(1100, 520);
+  askQuickSpendingInCalifornia();
+  auto* scroll = find<QScrollArea>(QStringLiteral("solver-page"));
+  QWidget* card = find(QStringLiteral("solver-answer-card"));
+  ASSERT_FALSE(card->isVisibleTo(page.get()));
+
+  click(QStringLiteral("solver-run-button"));
+  ASSERT_TRUE(card->isVisibleTo(page.get()));
+  // The scroll takes 300 ms.
+  QTest::qWait(500);
+  runQueuedTurns();
+  // At the top of the view, or as near it as the end of the page lets it come.
+  const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+  const QScrollBar* bar = scroll->verticalScrollBar();
+  EXPECT_GE(top, -1);
+  EXPECT_LT(top + 40, scroll->viewport()->height());
+  EXPECT_TRUE(top <= 1 || bar->value() == bar->maximum()) << top;
+}
+
+// The search trace is a developer's view: hidden unless its switch is on, then one line a step.
+TEST_F(SolverPageTest, TheSearchTraceListsEachStepOnlyWhileItsSwitchIsOn) {
+  open();
+  askQuickSpendingInCalifornia();
+  click(QStringLiteral("solver-run-button"));
+  engine::SolverResult result;
+  result.status = engine::SolverStatus::solved;
+  result.answer = 4200;
+  result.resolvedSimulator = engine::SolverSimulator::deterministic;
+  result.trace = {
+      {.index = 0, .candidate = 5000, .feasible = false, .stage = engine::SolverStage::preSolve},
+      {.index = 1, .candidate = 4200, .feasible = true, .stage = engine::SolverStage::bisect, .elapsedMs = 1500}};
+  lastSolve().result.complete(result);
+  settle();
+  EXPECT_FALSE(shown(QStringLiteral("solver-search-trace")));
+
+  container->notifier(app::showSolverSearchTraceProvider)->set(true);
+  settle();
+  ASSERT_TRUE(shown(QStringLiteral("solver-search-trace")));
+  QStringList lines;
+  for (QLabel* line : page->findChildren<QLabel*>(QStringLiteral("solver-search-trace-step"))) {
+    lines << line->text();
+  }
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("1. preSolve: $5,000/month — did not pass · <1 ms"),
+                                QStringLiteral("2. bisect: $4,200/month — passed · 1.50 s")}));
+
+  container->notifier(app::showSolverSearchTraceProvider)->set(false);
+  settle();
+  EXPECT_FALSE(shown(QStringLiteral("solver-search-trace")));
+}
+
 TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
   open();
   askQuickSpending();
@@ -310,6 +397,23 @@ TEST_F(SolverPageTest, BondRatesNoBondCanHaveAreFieldErrorsThatBlockSolving) {
 
   typeInto(QStringLiteral("quick-bond-interest-yield"), QStringLiteral("0"));
   EXPECT_TRUE(runButton()->isEnabled());
+}
+
+// Today's ages of the household go from 18 to 100.
+TEST_F(SolverPageTest, TheQuickCurrentAndSpouseAgesOfferEighteenToOneHundred) {
+  open();
+  askQuickSpending();
+  app::SolverDraft draft = session().draft;
+  draft.quickInputs.includeSpouse = true;
+  solver()->updateDraft(draft, true);
+  settle();
+  for (const char* key : {"quick-age", "quick-spouse-age"}) {
+    auto* dropdown = find<ChoiceDropdown<int64_t>>(QString::fromUtf8(key));
+    ASSERT_NE(dropdown, nullptr) << key;
+    ASSERT_FALSE(dropdown->entries().empty()) << key;
+    EXPECT_EQ(dropdown->entries().front().value, std::optional<int64_t>(18)) << key;
+    EXPECT_EQ(dropdown->entries().back().value, std::optional<int64_t>(100)) << key;
+  }
 }
 
 // "Retirement age" offers the current age to 100 and "Plan through age" one more than the shown

@@ -96,6 +96,7 @@ SolverQuickInputsForm::SolverQuickInputsForm(app::reactive::ProviderContainer& c
       facts, QStringLiteral("quick-age"), static_cast<int>(Kind::age), QStringLiteral("Current age"),
       "primary.currentAge", [](const auto& q) { return static_cast<double>(q.currentAge); },
       [](auto& q, double v) { q.currentAge = engine::roundToInt64(v); });
+  bound_.back().field->setAgeBounds(18, 100);
   field(
       facts, QStringLiteral("quick-total-savings"), static_cast<int>(Kind::money),
       QStringLiteral("Current savings balance"), "totalSavings", [](const auto& q) { return q.totalSavings; },
@@ -168,6 +169,7 @@ SolverQuickInputsForm::SolverQuickInputsForm(app::reactive::ProviderContainer& c
       spouseRow_, QStringLiteral("quick-spouse-age"), static_cast<int>(Kind::age), QStringLiteral("Spouse age"),
       "spouse.currentAge", [](const auto& q) { return static_cast<double>(q.spouseCurrentAge); },
       [](auto& q, double v) { q.spouseCurrentAge = engine::roundToInt64(v); });
+  bound_.back().field->setAgeBounds(18, 100);
   field(
       spouseRow_, QStringLiteral("quick-spouse-income"), static_cast<int>(Kind::money),
       QStringLiteral("Spouse annual income"), "spouse.annualIncome", [](const auto& q) { return q.spouseAnnualIncome; },

@@ -53,4 +53,11 @@ std::optional<std::string> profileNote(const app::SolverUserProfileNote& note) {
          "differ from this answer.";
 }
 
+IconName profileNoteIcon(const app::SolverUserProfileNote& note) {
+  const bool bornOtherwise = note.existingPrimaryUser && note.answerPrimaryUser &&
+                             (note.existingPrimaryUser->birthYear != note.answerPrimaryUser->birthYear ||
+                              note.existingPrimaryUser->birthMonth != note.answerPrimaryUser->birthMonth);
+  return bornOtherwise ? IconName::info : IconName::account;
+}
+
 }  // namespace kestrova::ui

@@ -4,6 +4,7 @@
 
 #include "app/state/solver/solver_answer_household.h"
 #include "app/state/solver/solver_current_financials_reconciliation.h"
+#include "ui/theme/icons.h"
 
 // What the dialog that saves an answer as a plan says about the accounts and the profile.
 namespace kestrova::ui {
@@ -16,5 +17,8 @@ std::string propertyNote(const app::SolverBalanceComposition& existing);
 std::string splitExplanation(const app::SolverBalanceComposition& answer);
 // What becomes of the user profile; none without a member behind the answer.
 std::optional<std::string> profileNote(const app::SolverUserProfileNote& note);
+// The icon beside that note: a person where the profile is made or kept as entered, information
+// where the answer modelled someone born otherwise.
+IconName profileNoteIcon(const app::SolverUserProfileNote& note);
 
 }  // namespace kestrova::ui

@@ -9,6 +9,7 @@
 
 #include "ui/controls/elided_label.h"
 #include "ui/controls/icon_glyph.h"
+#include "ui/controls/one_accessible_node.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/design_scale.h"
 #include "ui/theme/style_property.h"
@@ -63,6 +64,7 @@ void SolverRuleNote::setTexts(const QString& title, const QString& body) {
 }
 
 ChoiceTile::ChoiceTile(Options options, QWidget* parent) : ClickableArea(parent, 12), options_(std::move(options)) {
+  announceAsOneNode(*this);
   setObjectName(options_.key);
   auto* row = new QHBoxLayout(this);
   const int pad = options_.compact ? Spacing::sm : Spacing::md;
@@ -105,8 +107,7 @@ void ChoiceTile::refresh() {
   setStyleProperty(*title_, "weight", selected_ ? QStringLiteral("bold") : QString());
   setAccessibleName(options_.description.isEmpty() ? options_.title
                                                    : options_.title + QStringLiteral(". ") + options_.description);
-  setCheckable(true);
-  setChecked(selected_);
+  setAnnouncedSelected(*this, selected_);
   // A disabled tile: its parts at 38%.
   auto* faint = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
   if (!isEnabled() && !faint) {
