@@ -41,6 +41,9 @@ void requireWithinLimits(const engine::FinancialPlan& plan) {
     throw DocumentLimitExceeded(subject + " ends more than " + std::to_string(maxPlanYears) +
                                 " years after it starts.");
   }
+  if (plan.incomes.size() + plan.expenses.size() > maxPlanItems) {
+    throw DocumentLimitExceeded(subject + " has more than " + std::to_string(maxPlanItems) + " incomes and expenses.");
+  }
   for (const engine::PlanUserMilestone& milestone : plan.milestones.users) {
     if (milestone.longevityAge && *milestone.longevityAge > maxLongevityAge) {
       throw DocumentLimitExceeded(subject + " gives " + quoted("member", milestone.userId) + " a longevity age above " +

@@ -21,6 +21,10 @@ inline constexpr size_t maxNameCharacters = 200;
 inline constexpr int64_t maxPlanYears = 150;
 // The highest age the longevity editors offer.
 inline constexpr int64_t maxLongevityAge = 120;
+// Incomes and expenses of one plan together. A projection costs about half a millisecond per item
+// and a simulation's 500 runs several hundred times that: at this bound a plan still projects in
+// a fraction of a second, while tens of thousands of items took minutes and gigabytes.
+inline constexpr size_t maxPlanItems = 1'000;
 // Household members are born within these years, both included: with the longevity bound, a
 // plan's horizon stays within a few centuries.
 inline constexpr int64_t earliestBirthYear = 1900;

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "app/plan/plan_test_support.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
 
 namespace kestrova::app {
 namespace {
@@ -26,6 +28,22 @@ engine::FinancialPlan planOver(int64_t firstYear, int64_t lastYear) {
 engine::FinancialPlan planWithLongevity(int64_t age) {
   engine::FinancialPlan plan = planOver(2026, 2060);
   plan.milestones.users = {{.userId = "u1", .longevityAge = 95}, {.userId = "u2", .longevityAge = age}};
+  return plan;
+}
+
+// `incomes` incomes and `expenses` expenses, a dollar a year each.
+engine::FinancialPlan planWithItems(size_t incomes, size_t expenses) {
+  engine::FinancialPlan plan = planOver(2026, 2060);
+  for (size_t i = 0; i < incomes; ++i) {
+    const std::string id = "i" + std::to_string(i);
+    plan.incomes.push_back(std::make_shared<const engine::Income>(
+        engine::IncomeParams{.flow = {.id = id, .name = id, .annualAmount = 1}}));
+  }
+  for (size_t i = 0; i < expenses; ++i) {
+    const std::string id = "e" + std::to_string(i);
+    plan.expenses.push_back(std::make_shared<const engine::Expense>(
+        engine::ExpenseParams{.flow = {.id = id, .name = id, .annualAmount = 1}}));
+  }
   return plan;
 }
 
@@ -59,6 +77,11 @@ TEST(DocumentLimitsTest, AtEachLimitAcceptedAndOnePastRefused) {
       {"plan over 150 years", [] { requireWithinLimits(planOver(2026, 2176)); }, ""},
       {"plan over 151 years", [] { requireWithinLimits(planOver(2026, 2177)); },
        "Plan \"p1\" ends more than 150 years after it starts."},
+      {"1,000 items", [] { requireWithinLimits(planWithItems(400, 600)); }, ""},
+      {"1,001 items", [] { requireWithinLimits(planWithItems(400, 601)); },
+       "Plan \"p1\" has more than 1000 incomes and expenses."},
+      {"1,001 expenses", [] { requireWithinLimits(planWithItems(0, 1001)); },
+       "Plan \"p1\" has more than 1000 incomes and expenses."},
       {"longevity 120", [] { requireWithinLimits(planWithLongevity(120)); }, ""},
       {"longevity 121", [] { requireWithinLimits(planWithLongevity(121)); },
        "Plan \"p1\" gives member \"u2\" a longevity age above 120."},

@@ -289,6 +289,29 @@ TEST(AppBackupEnvelopeTest, RepeatedRecordIdsAreRefusedNamingTheId) {
          d["financial_snapshots"].push_back(copy);
        },
        "Backup lists the financial snapshot item id \"i1\" more than once."},
+      {"cash account id twice",
+       [](Json& d) {
+         const Json account{{"id", "c1"}, {"name", "Checking"}, {"type", "cash"}, {"balance", 1.0}};
+         d["current_financial_state"]["cashAccounts"] = Json::array({account, account});
+       },
+       "Backup lists the account id \"c1\" more than once."},
+      {"a cash and an investment account sharing an id",
+       [](Json& d) {
+         d["current_financial_state"]["cashAccounts"] =
+             Json::array({Json{{"id", "a1"}, {"name", "Checking"}, {"type", "cash"}, {"balance", 1.0}}});
+         d["current_financial_state"]["investmentAccounts"] = Json::array({Json{{"id", "a1"},
+                                                                                {"name", "Brokerage"},
+                                                                                {"type", "taxableInvestment"},
+                                                                                {"balance", 1.0},
+                                                                                {"allocation", {{"cash", 1.0}}}}});
+       },
+       "Backup lists the account id \"a1\" more than once."},
+      {"household member id twice",
+       [](Json& d) {
+         const Json member{{"id", "u1"}, {"name", "Sam"}, {"birthYear", 1970}, {"birthMonth", 1}};
+         d["globalSettings"]["userContext"] = Json{{"users", Json::array({member, member})}};
+       },
+       "Backup lists the household member id \"u1\" more than once."},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
