@@ -52,6 +52,13 @@ void requireWithinLimits(const engine::FinancialPlan& plan) {
   }
 }
 
+void requireProjectable(const engine::FinancialPlan& plan) {
+  if (plan.incomes.size() + plan.expenses.size() > maxProjectedPlanItems) {
+    throw DocumentLimitExceeded(quoted("Plan", plan.id) + " has more than " + std::to_string(maxProjectedPlanItems) +
+                                " incomes and expenses to project.");
+  }
+}
+
 void requireWithinLimits(const engine::UserAccountContext& household) {
   for (const engine::UserProfile& user : household.users) {
     const std::string subject = quoted("Household member", user.id);
