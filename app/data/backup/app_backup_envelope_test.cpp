@@ -179,7 +179,28 @@ TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) 
   };
   const std::string name200(200, 'n');
   const std::string name201(201, 'n');
+  const auto expenses = [](int count) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+      list.push_back({{"id", "e" + std::to_string(i)},
+                      {"name", "Expense"},
+                      {"type", "livingExpense"},
+                      {"annualAmount", 12.0},
+                      {"frequency", "monthly"}});
+    }
+    return list;
+  };
   const std::vector<FailureCase> cases = {
+      {"plan of 1,000 expenses",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"expenses", expenses(1000)}})});
+       },
+       ""},
+      {"plan of 1,001 expenses",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"expenses", expenses(1001)}})});
+       },
+       "Plan \"p1\" has more than 1000 incomes and expenses."},
       {"plan name of 200",
        [&](Json& d) {
          d["plans"] = Json::array({planRecord({{"name", name200}})});
