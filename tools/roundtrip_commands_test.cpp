@@ -43,6 +43,23 @@ TEST(RoundtripCommandsTest, ReportsTheReadersErrorAndBadFiles) {
   EXPECT_THROW(stateRoundtripCommand({}), UsageError);
 }
 
+// A document past the size limit is refused before it is parsed, and an endless stream is read
+// only up to the limit.
+TEST(RoundtripCommandsTest, DocumentsPastTheSizeLimitAreRefusedNamingTheLimit) {
+  const std::string object = "{}";
+  const TemporaryFile atLimit("at_limit.json", object + std::string(maxJsonFileBytes - object.size(), ' '));
+  EXPECT_EQ(readJsonFile(atLimit.path()), engine::Json::object());
+  const TemporaryFile pastLimit("past_limit.json", object + std::string(maxJsonFileBytes - object.size() + 1, ' '));
+  for (const std::string& path : {pastLimit.path(), std::string("/dev/zero")}) {
+    try {
+      decodePlanCommand({path});
+      ADD_FAILURE() << path;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), path + " is larger than 16 MiB");
+    }
+  }
+}
+
 // A list, a text, a number or null is no document, not an empty one: the state reader alone
 // would take a list for an empty state.
 TEST(RoundtripCommandsTest, EveryDocumentMustBeAJsonObject) {

@@ -84,6 +84,9 @@ void requireWithinLimits(const engine::FinancialPlan& plan) {
     throw DocumentLimitExceeded(subject + " ends more than " + std::to_string(maxPlanYears) +
                                 " years after it starts.");
   }
+  if (plan.incomes.size() + plan.expenses.size() > maxPlanItems) {
+    throw DocumentLimitExceeded(subject + " has more than " + std::to_string(maxPlanItems) + " incomes and expenses.");
+  }
   requireRatesWithinLimits(plan, subject);
   for (const engine::PlanUserMilestone& milestone : plan.milestones.users) {
     const std::string gives = subject + " gives " + quoted("member", milestone.userId);
@@ -99,6 +102,13 @@ void requireWithinLimits(const engine::FinancialPlan& plan) {
     if (milestone.retirementMonth && (*milestone.retirementMonth < 1 || *milestone.retirementMonth > 12)) {
       throw DocumentLimitExceeded(gives + " a retirement month outside 1 to 12.");
     }
+  }
+}
+
+void requireProjectable(const engine::FinancialPlan& plan) {
+  if (plan.incomes.size() + plan.expenses.size() > maxProjectedPlanItems) {
+    throw DocumentLimitExceeded(quoted("Plan", plan.id) + " has more than " + std::to_string(maxProjectedPlanItems) +
+                                " incomes and expenses to project.");
   }
 }
 

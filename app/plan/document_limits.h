@@ -21,6 +21,15 @@ inline constexpr size_t maxNameCharacters = 200;
 inline constexpr int64_t maxPlanYears = 150;
 // The highest age the longevity editors offer.
 inline constexpr int64_t maxLongevityAge = 120;
+// Incomes and expenses of one plan together. A projection costs about half a millisecond per item
+// and a simulation's 500 runs several hundred times that: at this bound a plan still projects in
+// a fraction of a second, while tens of thousands of items took minutes and gigabytes.
+inline constexpr size_t maxPlanItems = 1'000;
+// Incomes and expenses of a plan the app projects, however it came: a projection with detailed
+// snapshots keeps about 340 KB per monthly item over 40 years, so a plan stored before outside
+// plans were bounded, or built item by item, fails at this bound instead of taking the app's
+// memory at every start; it still lists and can be trimmed or deleted.
+inline constexpr size_t maxProjectedPlanItems = 5'000;
 // Household members are born within these years, both included: with the longevity bound, a
 // plan's horizon stays within a few centuries.
 inline constexpr int64_t earliestBirthYear = 1900;
@@ -42,6 +51,8 @@ class DocumentLimitExceeded : public engine::FormatError {
 void requireWithinLimits(const engine::FinancialPlan& plan);
 void requireWithinLimits(const engine::UserAccountContext& household);
 void requireWithinLimits(const engine::CurrentFinancialState& state);
+// DocumentLimitExceeded when the plan has more items than a projection takes.
+void requireProjectable(const engine::FinancialPlan& plan);
 // `subject` opens the message: `Financial entity "e1"`.
 void requireNameWithinLimit(std::string_view name, std::string_view subject);
 

@@ -6,6 +6,8 @@
 
 #include "app/plan/plan_test_support.h"
 #include "engine/plan/constant_assumption_generators.h"
+#include "engine/state/expense.h"
+#include "engine/state/income.h"
 
 namespace kestrova::app {
 namespace {
@@ -44,6 +46,22 @@ engine::FinancialPlan planGrowing(double marketGrowth, double incomeGrowth) {
   return plan;
 }
 
+// `incomes` incomes and `expenses` expenses, a dollar a year each.
+engine::FinancialPlan planWithItems(size_t incomes, size_t expenses) {
+  engine::FinancialPlan plan = planOver(2026, 2060);
+  for (size_t i = 0; i < incomes; ++i) {
+    const std::string id = "i" + std::to_string(i);
+    plan.incomes.push_back(std::make_shared<const engine::Income>(
+        engine::IncomeParams{.flow = {.id = id, .name = id, .annualAmount = 1}}));
+  }
+  for (size_t i = 0; i < expenses; ++i) {
+    const std::string id = "e" + std::to_string(i);
+    plan.expenses.push_back(std::make_shared<const engine::Expense>(
+        engine::ExpenseParams{.flow = {.id = id, .name = id, .annualAmount = 1}}));
+  }
+  return plan;
+}
+
 engine::UserAccountContext householdOf(std::optional<std::string> name, int64_t birthYear) {
   return {
       .users = {{.id = "u1", .name = "Sam", .birthYear = 1970}, {.id = "u2", .name = name, .birthYear = birthYear}}};
@@ -74,6 +92,14 @@ TEST(DocumentLimitsTest, AtEachLimitAcceptedAndOnePastRefused) {
       {"plan over 150 years", [] { requireWithinLimits(planOver(2026, 2176)); }, ""},
       {"plan over 151 years", [] { requireWithinLimits(planOver(2026, 2177)); },
        "Plan \"p1\" ends more than 150 years after it starts."},
+      {"1,000 items", [] { requireWithinLimits(planWithItems(400, 600)); }, ""},
+      {"1,001 items", [] { requireWithinLimits(planWithItems(400, 601)); },
+       "Plan \"p1\" has more than 1000 incomes and expenses."},
+      {"1,001 expenses", [] { requireWithinLimits(planWithItems(0, 1001)); },
+       "Plan \"p1\" has more than 1000 incomes and expenses."},
+      {"5,000 items projected", [] { requireProjectable(planWithItems(2000, 3000)); }, ""},
+      {"5,001 items projected", [] { requireProjectable(planWithItems(2000, 3001)); },
+       "Plan \"p1\" has more than 5000 incomes and expenses to project."},
       {"longevity 120", [] { requireWithinLimits(planWithLongevity(120)); }, ""},
       {"longevity 121", [] { requireWithinLimits(planWithLongevity(121)); },
        "Plan \"p1\" gives member \"u2\" a longevity age above 120."},

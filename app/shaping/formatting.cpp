@@ -15,8 +15,12 @@ namespace kestrova::app {
 
 namespace {
 
-// The whole part of a fixed text grouped, its decimals kept.
+// Fixed texts of magnitudes from 1e21 on are in exponent form ("1e+300").
+constexpr double exponentTextFrom = 1e21;
+
+// The whole part of a fixed text grouped, its decimals kept; an exponent text as it is.
 std::string groupedFixed(const std::string& fixed) {
+  if (fixed.find('e') != std::string::npos) return fixed;
   const size_t point = fixed.find('.');
   if (point == std::string::npos) return engine::groupThousands(fixed);
   return engine::groupThousands(std::string_view(fixed).substr(0, point)) + fixed.substr(point);
@@ -34,7 +38,10 @@ std::string signFor(double value) {
 std::string compact(double value, int megaDecimals, int kiloDecimals) {
   const double b = magnitude(value);
   std::string amount;
-  if (b >= 1'000'000) {
+  if (b >= exponentTextFrom) {
+    // No band makes such a magnitude short: its exponent text is, without a unit.
+    amount = engine::fixedText(b, 0);
+  } else if (b >= 1'000'000) {
     amount = engine::fixedText(b / 1'000'000, megaDecimals) + "M";
   } else if (b >= 1'000) {
     amount = engine::fixedText(b / 1'000, kiloDecimals) + "K";

@@ -180,6 +180,23 @@ TEST(FormattingTest, ExactTiesRoundAwayFromZeroAndNearTiesDoNot) {
   });
 }
 
+// From 1e21 on a fixed text is exponent text: no separator goes into it, and the compact forms
+// show it without a band, since "1e+294M" would read as a millionth of the value's size.
+TEST(FormattingTest, MagnitudesWrittenAsExponentsStayWhole) {
+  expectCases({
+      {"currency 1e300", formatCurrency(1e300), "$1e+300"},
+      {"fixed -1e300", formatCurrencyFixed(-1e300), "-$1e+300"},
+      {"whole 1e21", formatCurrencyWhole(1e21), "$1e+21"},
+      {"currency just below 1e21", formatCurrency(999'999'999'999'999'868'928.0), "$999,999,999,999,999,868,928"},
+      {"compact 1e300", formatCurrencyCompact(1e300), "$1e+300"},
+      {"compact -1e21", formatCurrencyCompact(-1e21), "-$1e+21"},
+      {"axis 2.5e25", formatCurrencyCompactAxis(2.5e25), "$2.5e+25"},
+      // 999,999,999,999,999,868,928 / 1,000,000 = 999,999,999,999,999.868928, stored as .875 (doubles
+      // near 1e15 lie 1/8 apart), a tie that rounds away from zero.
+      {"compact just below 1e21", formatCurrencyCompact(999'999'999'999'999'868'928.0), "$999999999999999.88M"},
+  });
+}
+
 TEST(FormattingTest, DatesAreReadInTheirOwnCalendar) {
   // Half past midnight UTC is still the day before west of UTC; the text must not move it.
   EXPECT_EQ(formatLongDate(DateTime::utc(2031, 3, 5, 0, 30)), "March 5, 2031");

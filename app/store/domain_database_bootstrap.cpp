@@ -95,6 +95,13 @@ auto withinTimeout(std::chrono::milliseconds timeout, Call call) -> std::invoke_
   return result.get();
 }
 
+// A folder (or anything else but a file) where the database belongs: no write could ever reach
+// the disk, so it is moved aside like an unreadable file and the user is told.
+bool isOtherThanAFile(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::exists(file, error) && !std::filesystem::is_regular_file(file, error);
+}
+
 }  // namespace
 
 DomainDatabaseBootstrap::DomainDatabaseBootstrap(Settings settings) : settings_(std::move(settings)) {}
@@ -141,7 +148,7 @@ void DomainDatabaseBootstrap::tellKeyStoreAnswer(bool answered) const {
 std::optional<std::string> DomainDatabaseBootstrap::inspect() const {
   const std::filesystem::path file = path();
   const DomainDatabaseFileState state = detectDomainDatabaseFile(file);
-  if (state == DomainDatabaseFileState::absent) return std::nullopt;
+  if (state == DomainDatabaseFileState::absent && !isOtherThanAFile(file)) return std::nullopt;
   if (state == DomainDatabaseFileState::encrypted) {
     std::optional<std::string> key = readStoredKey();
     if (key && opens(file, *key)) return key;

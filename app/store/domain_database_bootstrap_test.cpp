@@ -135,6 +135,22 @@ TEST_F(DomainDatabaseBootstrapTest, NoFileOrAnEmptyOneYieldsNoKeyWithoutAskingTh
   EXPECT_EQ(bootstrap(store)->existingKey().result(), key);
 }
 
+// A folder where the database belongs would leave the app empty with nothing ever saved: it is
+// moved aside with what it holds, the user is told, and the first write makes the file.
+TEST_F(DomainDatabaseBootstrapTest, AFolderInPlaceOfTheFileIsMovedAsideAndTheUserTold) {
+  std::filesystem::create_directory(database);
+  ScratchFolder::write(database / "kept.txt", "kept");
+  auto session = bootstrap(store);
+
+  EXPECT_EQ(session->existingKey().result(), std::nullopt);
+  EXPECT_EQ(unreadable, std::vector{movedAside});
+  EXPECT_EQ(ScratchFolder::read(movedAside / "kept.txt"), "kept");
+  const std::string key = session->keyForWrite().result();
+  createEncrypted(key);
+  EXPECT_TRUE(std::filesystem::is_regular_file(database));
+  EXPECT_EQ(bootstrap(store)->existingKey().result(), key);
+}
+
 TEST_F(DomainDatabaseBootstrapTest, MadeKeyIsStoredRememberedAndOpensTheNewFile) {
   auto first = bootstrap(store);
   const std::string key = first->keyForWrite().result();

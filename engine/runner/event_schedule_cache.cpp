@@ -36,24 +36,28 @@ void EventScheduleCache::endSharing() {
   state() = State{};
 }
 
-void EventScheduleCache::storeFor(EventBatches batches, uint64_t fingerprint, const DateTime& currentDate,
-                                  const DateTime& endDate, const PlanExecutionPrecision& precision,
-                                  const DateTime& startDate, std::optional<SameTimeGroups> groups) {
+const CompactEventSchedule* EventScheduleCache::storeFor(CompactEventSchedule& schedule, uint64_t fingerprint,
+                                                         const DateTime& currentDate, const DateTime& endDate,
+                                                         const PlanExecutionPrecision& precision,
+                                                         const DateTime& startDate,
+                                                         std::optional<SameTimeGroups>* groups) {
   State& current = state();
-  if (!current.sharingEnabled || current.cached) return;
+  if (!current.sharingEnabled || current.cached) return nullptr;
   current.cached = CachedSchedule{fingerprint,
                                   startDate.microsecondsSinceEpoch(),
                                   endDate.microsecondsSinceEpoch(),
                                   currentDate.microsecondsSinceEpoch(),
                                   precision,
-                                  std::move(batches),
-                                  std::move(groups),
+                                  std::move(schedule),
+                                  groups != nullptr ? std::move(*groups) : std::nullopt,
                                   {}};
+  return &current.cached->batches;
 }
 
-const EventBatches* EventScheduleCache::lookupFor(uint64_t fingerprint, const DateTime& currentDate,
-                                                  const DateTime& endDate, const PlanExecutionPrecision& precision,
-                                                  const DateTime& startDate) {
+const CompactEventSchedule* EventScheduleCache::lookupFor(uint64_t fingerprint, const DateTime& currentDate,
+                                                          const DateTime& endDate,
+                                                          const PlanExecutionPrecision& precision,
+                                                          const DateTime& startDate) {
   const State& current = state();
   if (!current.sharingEnabled || !current.cached) return nullptr;
   const CachedSchedule& cached = *current.cached;
@@ -63,7 +67,7 @@ const EventBatches* EventScheduleCache::lookupFor(uint64_t fingerprint, const Da
   return samePlan ? &cached.batches : nullptr;
 }
 
-const SameTimeGroups* EventScheduleCache::sameTimeGroupsFor(const EventBatches* batches) {
+const SameTimeGroups* EventScheduleCache::sameTimeGroupsFor(const CompactEventSchedule* batches) {
   const State& current = state();
   if (batches == nullptr || !current.cached || batches != &current.cached->batches || !current.cached->groups) {
     return nullptr;
@@ -71,7 +75,7 @@ const SameTimeGroups* EventScheduleCache::sameTimeGroupsFor(const EventBatches* 
   return &*current.cached->groups;
 }
 
-MergedGroupEvents* EventScheduleCache::mergedGroupEventsFor(const EventBatches* batches) {
+MergedGroupEvents* EventScheduleCache::mergedGroupEventsFor(const CompactEventSchedule* batches) {
   State& current = state();
   if (batches == nullptr || !current.cached || batches != &current.cached->batches) return nullptr;
   return &current.cached->mergedGroupEvents;

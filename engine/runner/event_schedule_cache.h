@@ -8,6 +8,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/plan/plan_execution_precision.h"
+#include "engine/runner/compact_event_schedule.h"
 #include "engine/runner/plan_events.h"
 
 namespace kestrova::engine {
@@ -17,7 +18,6 @@ struct FinancialPlan;
 struct CurrentFinancialState;
 struct UserAccountContext;
 
-using EventBatches = std::vector<std::vector<EventPtr>>;
 // For each batch of a schedule, where its runs of neighbours that a batch run merges end, in
 // order; empty for a batch of fewer than two events.
 using SameTimeGroups = std::vector<std::vector<uint32_t>>;
@@ -46,18 +46,21 @@ uint64_t scheduleFingerprint(const FinancialPlan& plan, const CurrentFinancialSt
 class EventScheduleCache {
  public:
   // Stores the schedule, with its batches' merge groups when given, when sharing is on and
-  // nothing is stored yet.
-  static void storeFor(EventBatches batches, uint64_t fingerprint, const DateTime& currentDate, const DateTime& endDate,
-                       const PlanExecutionPrecision& precision, const DateTime& startDate,
-                       std::optional<SameTimeGroups> groups = std::nullopt);
+  // nothing is stored yet: it is moved from `schedule` and `groups`, and the stored one is
+  // returned. Else both are left as they are and the answer is null.
+  static const CompactEventSchedule* storeFor(CompactEventSchedule& schedule, uint64_t fingerprint,
+                                              const DateTime& currentDate, const DateTime& endDate,
+                                              const PlanExecutionPrecision& precision, const DateTime& startDate,
+                                              std::optional<SameTimeGroups>* groups = nullptr);
   // The stored schedule when sharing is on and it was stored for the same plan and settings.
-  static const EventBatches* lookupFor(uint64_t fingerprint, const DateTime& currentDate, const DateTime& endDate,
-                                       const PlanExecutionPrecision& precision, const DateTime& startDate);
+  static const CompactEventSchedule* lookupFor(uint64_t fingerprint, const DateTime& currentDate,
+                                               const DateTime& endDate, const PlanExecutionPrecision& precision,
+                                               const DateTime& startDate);
   // The merge groups stored with `batches` when they are the stored schedule; else none.
-  static const SameTimeGroups* sameTimeGroupsFor(const EventBatches* batches);
+  static const SameTimeGroups* sameTimeGroupsFor(const CompactEventSchedule* batches);
   // The merged events the runs replaying `batches` keep for one another when they are the
   // stored schedule; else none.
-  static MergedGroupEvents* mergedGroupEventsFor(const EventBatches* batches);
+  static MergedGroupEvents* mergedGroupEventsFor(const CompactEventSchedule* batches);
 
   static bool sharingEnabled();
   // Switched on, empty, before a batch of runs of one plan; off and empty after it, also when
@@ -72,7 +75,7 @@ class EventScheduleCache {
     int64_t endMicros;
     int64_t currentMicros;
     PlanExecutionPrecision precision;
-    EventBatches batches;
+    CompactEventSchedule batches;
     std::optional<SameTimeGroups> groups;
     MergedGroupEvents mergedGroupEvents;
   };

@@ -13,8 +13,10 @@ const DateTime start = DateTime::utc(2026, 1, 1);
 const DateTime end = DateTime::utc(2056, 12, 31);
 const DateTime today = DateTime::utc(2026, 3, 15);
 
-EventBatches oneBatch() {
-  return {{std::make_shared<const TaxEvent>(DateTime::utc(2026, 12, 31, 23, 59, 59, 888))}};
+CompactEventSchedule oneBatch() {
+  CompactEventSchedule schedule;
+  schedule.appendBatch({std::make_shared<const TaxEvent>(DateTime::utc(2026, 12, 31, 23, 59, 59, 888))});
+  return schedule;
 }
 
 class EventScheduleCacheTest : public ::testing::Test {
@@ -24,16 +26,20 @@ class EventScheduleCacheTest : public ::testing::Test {
 
 TEST_F(EventScheduleCacheTest, StoresAndReplaysOnlyWhileSharing) {
   const auto precision = PlanExecutionPrecision::interval(3);
-  EventScheduleCache::storeFor(oneBatch(), 1, today, end, precision, start);
+  CompactEventSchedule unshared = oneBatch();
+  EXPECT_EQ(EventScheduleCache::storeFor(unshared, 1, today, end, precision, start), nullptr);
+  EXPECT_EQ(unshared.batchCount(), 1U);  // left to its run
   EXPECT_EQ(EventScheduleCache::lookupFor(1, today, end, precision, start), nullptr);
 
   EventScheduleCache::beginSharing();
-  const auto first = oneBatch();
-  EventScheduleCache::storeFor(first, 1, today, end, precision, start);
-  EventScheduleCache::storeFor(EventBatches{}, 1, today, end, precision, start);  // the first one stays
+  CompactEventSchedule first = oneBatch();
+  const CompactEventSchedule* stored = EventScheduleCache::storeFor(first, 1, today, end, precision, start);
+  ASSERT_NE(stored, nullptr);
+  CompactEventSchedule second;
+  EXPECT_EQ(EventScheduleCache::storeFor(second, 1, today, end, precision, start), nullptr);  // the first one stays
   const auto* found = EventScheduleCache::lookupFor(1, today, end.toLocal(), precision, start);
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(*found, first);
+  EXPECT_EQ(found, stored);
+  EXPECT_EQ(found->batchCount(), 1U);
 
   EventScheduleCache::endSharing();
   EventScheduleCache::beginSharing();
@@ -45,19 +51,22 @@ TEST_F(EventScheduleCacheTest, MergeGroupsComeOnlyWithTheStoredSchedule) {
   EventScheduleCache::beginSharing();
   EXPECT_EQ(EventScheduleCache::sameTimeGroupsFor(nullptr), nullptr);
   const SameTimeGroups groups{{1, 3}, {}};
-  EventScheduleCache::storeFor(oneBatch(), 1, today, end, precision, start, groups);
-  const EventBatches* stored = EventScheduleCache::lookupFor(1, today, end, precision, start);
+  std::optional<SameTimeGroups> given = groups;
+  CompactEventSchedule schedule = oneBatch();
+  EventScheduleCache::storeFor(schedule, 1, today, end, precision, start, &given);
+  const CompactEventSchedule* stored = EventScheduleCache::lookupFor(1, today, end, precision, start);
   ASSERT_NE(stored, nullptr);
   const SameTimeGroups* found = EventScheduleCache::sameTimeGroupsFor(stored);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(*found, groups);
   // A run's own copy of the schedule has no stored groups.
-  const EventBatches copy = *stored;
+  const CompactEventSchedule copy = *stored;
   EXPECT_EQ(EventScheduleCache::sameTimeGroupsFor(&copy), nullptr);
 
   EventScheduleCache::endSharing();
   EventScheduleCache::beginSharing();
-  EventScheduleCache::storeFor(oneBatch(), 1, today, end, precision, start);
+  CompactEventSchedule withoutGroups = oneBatch();
+  EventScheduleCache::storeFor(withoutGroups, 1, today, end, precision, start);
   EXPECT_EQ(EventScheduleCache::sameTimeGroupsFor(EventScheduleCache::lookupFor(1, today, end, precision, start)),
             nullptr);
 }
@@ -65,7 +74,8 @@ TEST_F(EventScheduleCacheTest, MergeGroupsComeOnlyWithTheStoredSchedule) {
 TEST_F(EventScheduleCacheTest, AnyDifferenceInTheKeyMisses) {
   EventScheduleCache::beginSharing();
   const auto precision = PlanExecutionPrecision::interval(3);
-  EventScheduleCache::storeFor(oneBatch(), 1, today, end, precision, start);
+  CompactEventSchedule schedule = oneBatch();
+  EventScheduleCache::storeFor(schedule, 1, today, end, precision, start);
   EXPECT_EQ(EventScheduleCache::lookupFor(2, today, end, precision, start), nullptr);
   EXPECT_EQ(EventScheduleCache::lookupFor(1, today, end, precision, DateTime::utc(2026, 1, 2)), nullptr);
   EXPECT_EQ(EventScheduleCache::lookupFor(1, today, DateTime::utc(2057, 12, 31), precision, start), nullptr);

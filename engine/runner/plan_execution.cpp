@@ -151,6 +151,10 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
                                                    plan.endDate, runner_.precision(), plan.startDate);
     cachedGroups_ = EventScheduleCache::sameTimeGroupsFor(cachedBatches_);
     mergedGroupEvents_ = EventScheduleCache::mergedGroupEventsFor(cachedBatches_);
+    if (cachedBatches_ != nullptr) {
+      replay_.emplace(*cachedBatches_);
+      replaysSharedSchedule_ = true;
+    }
   }
   if (cachedBatches_ == nullptr) {
     std::vector<EntityPtr> flowEntities;
@@ -213,7 +217,7 @@ EventScheduler& PlanExecution::requireScheduler() {
 
 bool PlanExecution::hasMoreEvents() const {
   if (terminated_) return false;
-  if (cachedBatches_ != nullptr) return batchIndex_ < cachedBatches_->size();
+  if (cachedBatches_ != nullptr) return batchIndex_ < cachedBatches_->batchCount();
   return scheduler_->isNotEmpty();
 }
 
@@ -224,23 +228,31 @@ void PlanExecution::processAll() {
     return;
   }
   if (EventScheduleCache::sharingEnabled()) {
-    EventBatches batches;
-    for (;;) {
-      std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
-      if (batch.empty()) break;
-      batches.push_back(std::move(batch));
-    }
+    // Kept compact as it drains: the runs that replay it make its events again batch by batch.
+    CompactEventSchedule schedule;
     // The groups depend on the events and the set-up alone, so the runs that replay the
     // schedule take them as they are.
-    SameTimeGroups groups(batches.size());
-    for (size_t index = 0; index < batches.size(); ++index) findSameTimeGroups(batches[index], groups[index]);
-    EventScheduleCache::storeFor(batches, runner_.scheduleFingerprint(), runner_.currentFinancialState().currentDate,
-                                 plan.endDate, runner_.precision(), plan.startDate, groups);
-    drainedBatches_ = std::move(batches);
-    drainedGroups_ = std::move(groups);
-    cachedBatches_ = &drainedBatches_;
-    cachedGroups_ = &drainedGroups_;
+    std::optional<SameTimeGroups> groups(std::in_place);
+    for (;;) {
+      const std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
+      if (batch.empty()) break;
+      findSameTimeGroups(batch, groups->emplace_back());
+      schedule.appendBatch(batch);
+    }
     scheduler_.reset();
+    schedule.finish();
+    cachedBatches_ = EventScheduleCache::storeFor(schedule, runner_.scheduleFingerprint(),
+                                                  runner_.currentFinancialState().currentDate, plan.endDate,
+                                                  runner_.precision(), plan.startDate, &groups);
+    if (cachedBatches_ != nullptr) {
+      cachedGroups_ = EventScheduleCache::sameTimeGroupsFor(cachedBatches_);
+    } else {
+      drainedBatches_ = std::move(schedule);
+      drainedGroups_ = std::move(*groups);
+      cachedBatches_ = &drainedBatches_;
+      cachedGroups_ = &drainedGroups_;
+    }
+    replay_.emplace(*cachedBatches_);
     replayCachedBatches();
     return;
   }
@@ -261,12 +273,12 @@ void PlanExecution::processAll() {
 
 void PlanExecution::replayCachedBatches() {
   // Read once: no event changes the schedule it replays.
-  const EventBatches& batches = *cachedBatches_;
+  CompactScheduleReplay& replay = *replay_;
   const SameTimeGroups* const groups = cachedGroups_;
-  const size_t count = batches.size();
+  const size_t count = replay.batchCount();
   while (!terminated_ && batchIndex_ < count) {
     const size_t index = batchIndex_++;
-    processCurrentEvents(batches[index], groups != nullptr ? &(*groups)[index] : nullptr);
+    processCurrentEvents(replay.batch(index), groups != nullptr ? &(*groups)[index] : nullptr);
   }
 }
 

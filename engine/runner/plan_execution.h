@@ -41,7 +41,7 @@ class PlanExecution {
   void processAll();
   bool hasMoreEvents() const;
   // Whether the run replays a schedule that an earlier run left in the schedule cache.
-  bool replaysSharedSchedule() const { return cachedBatches_ != nullptr && cachedBatches_ != &drainedBatches_; }
+  bool replaysSharedSchedule() const { return replaysSharedSchedule_; }
 
   // The run's entities as they stand now.
   const RunEntities& currentEntities() const { return state_.entities; }
@@ -160,7 +160,10 @@ class PlanExecution {
   bool emitFinancialSnapshots_;
   bool emitYearlyNetWorth_;
   std::unique_ptr<EventScheduler> scheduler_;
-  const EventBatches* cachedBatches_ = nullptr;
+  const CompactEventSchedule* cachedBatches_ = nullptr;
+  // The events of the cached batches, made again for this run.
+  std::optional<CompactScheduleReplay> replay_;
+  bool replaysSharedSchedule_ = false;
   // The merge groups of the cached batches; none when this run finds them batch by batch.
   const SameTimeGroups* cachedGroups_ = nullptr;
   // The merged events of the cached batches' groups; none unless they are the stored schedule.
@@ -168,8 +171,8 @@ class PlanExecution {
   // The place in mergedGroupEvents_ of the group being paid, and of the next one.
   size_t mergedGroupPlace_ = 0;
   size_t nextMergedGroupPlace_ = 0;
-  // The schedule this run drained for sharing, and its groups; it replays from its own copy.
-  EventBatches drainedBatches_;
+  // The schedule this run drained for sharing, and its groups, when the cache kept another.
+  CompactEventSchedule drainedBatches_;
   SameTimeGroups drainedGroups_;
   size_t batchIndex_ = 0;
   RunState state_;

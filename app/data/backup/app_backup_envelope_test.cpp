@@ -179,7 +179,28 @@ TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) 
   };
   const std::string name200(200, 'n');
   const std::string name201(201, 'n');
+  const auto expenses = [](int count) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+      list.push_back({{"id", "e" + std::to_string(i)},
+                      {"name", "Expense"},
+                      {"type", "livingExpense"},
+                      {"annualAmount", 12.0},
+                      {"frequency", "monthly"}});
+    }
+    return list;
+  };
   const std::vector<FailureCase> cases = {
+      {"plan of 1,000 expenses",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"expenses", expenses(1000)}})});
+       },
+       ""},
+      {"plan of 1,001 expenses",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord({{"expenses", expenses(1001)}})});
+       },
+       "Plan \"p1\" has more than 1000 incomes and expenses."},
       {"plan name of 200",
        [&](Json& d) {
          d["plans"] = Json::array({planRecord({{"name", name200}})});
@@ -289,6 +310,29 @@ TEST(AppBackupEnvelopeTest, RepeatedRecordIdsAreRefusedNamingTheId) {
          d["financial_snapshots"].push_back(copy);
        },
        "Backup lists the financial snapshot item id \"i1\" more than once."},
+      {"cash account id twice",
+       [](Json& d) {
+         const Json account{{"id", "c1"}, {"name", "Checking"}, {"type", "cash"}, {"balance", 1.0}};
+         d["current_financial_state"]["cashAccounts"] = Json::array({account, account});
+       },
+       "Backup lists the account id \"c1\" more than once."},
+      {"a cash and an investment account sharing an id",
+       [](Json& d) {
+         d["current_financial_state"]["cashAccounts"] =
+             Json::array({Json{{"id", "a1"}, {"name", "Checking"}, {"type", "cash"}, {"balance", 1.0}}});
+         d["current_financial_state"]["investmentAccounts"] = Json::array({Json{{"id", "a1"},
+                                                                                {"name", "Brokerage"},
+                                                                                {"type", "taxableInvestment"},
+                                                                                {"balance", 1.0},
+                                                                                {"allocation", {{"cash", 1.0}}}}});
+       },
+       "Backup lists the account id \"a1\" more than once."},
+      {"household member id twice",
+       [](Json& d) {
+         const Json member{{"id", "u1"}, {"name", "Sam"}, {"birthYear", 1970}, {"birthMonth", 1}};
+         d["globalSettings"]["userContext"] = Json{{"users", Json::array({member, member})}};
+       },
+       "Backup lists the household member id \"u1\" more than once."},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/base/text.h"
@@ -14,6 +15,11 @@ namespace {
 class IdSet {
  public:
   explicit IdSet(std::string_view kind) : kind_(kind) {}
+
+  template <typename Identified>
+  void addEach(const std::vector<std::shared_ptr<const Identified>>& items) {
+    for (const auto& item : items) add(item->id);
+  }
 
   void add(std::string_view id) {
     if (!ids_.insert(engine::trim(id)).second) {
@@ -40,6 +46,19 @@ void requireUniqueRecordIds(const AppBackupEnvelope& envelope) {
   for (const BackedUpFinancialSnapshotRecord& record : envelope.financialSnapshots) {
     snapshots.add(record.snapshot.bookkeeping.localId);
     for (const BackedUpFinancialSnapshotItemRecord& item : record.items) items.add(item.bookkeeping.localId);
+  }
+  // Plans and runs find accounts, assets and debts by id, cash and investment accounts alike.
+  const engine::CurrentFinancialState& state = envelope.currentFinancialState;
+  IdSet accounts("account");
+  accounts.addEach(state.cashAccounts);
+  accounts.addEach(state.investmentAccounts);
+  IdSet assets("asset");
+  assets.addEach(state.assets);
+  IdSet debts("debt");
+  debts.addEach(state.debts);
+  if (envelope.globalSettings.userContext) {
+    IdSet members("household member");
+    for (const engine::UserProfile& user : envelope.globalSettings.userContext->users) members.add(user.id);
   }
 }
 

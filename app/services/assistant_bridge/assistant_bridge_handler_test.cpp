@@ -235,6 +235,18 @@ TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheRe
         Json{{"users", Json::array({Json{{"userId", "u1"}, {"retirementYear", year}, {"retirementMonth", month}}})}};
     return plan;
   };
+  const auto incomes = [](int count) {
+    Json plan = planDocument("p", "Many");
+    plan["incomes"] = Json::array();
+    for (int i = 0; i < count; ++i) {
+      plan["incomes"].push_back({{"id", "i" + std::to_string(i)},
+                                 {"name", "Income"},
+                                 {"type", "salary"},
+                                 {"annualAmount", 12.0},
+                                 {"frequency", "monthly"}});
+    }
+    return plan;
+  };
   struct Case {
     std::string name;
     Json plan;
@@ -242,6 +254,8 @@ TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheRe
     std::string reason;
   };
   const std::vector<Case> cases = {
+      {"1,000 incomes", incomes(1000), ""},
+      {"1,001 incomes", incomes(1001), "Plan \"p\" has more than 1000 incomes and expenses."},
       {"name of 200 characters", planDocument("p", std::string(200, 'n')), ""},
       {"name of 201 characters", planDocument("p", std::string(201, 'n')),
        "Plan \"p\" has a name longer than 200 characters."},

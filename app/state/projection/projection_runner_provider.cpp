@@ -1,5 +1,6 @@
 #include "app/state/projection/projection_runner_provider.h"
 
+#include "app/plan/document_limits.h"
 #include "engine/api/finance_engine_api.h"
 
 namespace kestrova::app {
@@ -11,6 +12,7 @@ QCoro::Task<PlanProjectionRunPtr> runProjection(DataFolderResolver resolveRulePa
                                                 engine::FinancialPlanPtr plan,
                                                 std::shared_ptr<const engine::CurrentFinancialState> state,
                                                 HouseholdPtr household, engine::DateTime runStart) {
+  requireProjectable(*plan);
   std::optional<std::string> rulePackFolder = co_await resolveRulePackFolder();
   // The inputs are immutable and shared; the worker owns everything it makes. Named, not a
   // temporary in the co_await: GCC 12 destroys such temporaries twice.

@@ -27,7 +27,8 @@ using ProjectionRunner = std::function<QCoro::Task<PlanProjectionRunPtr>(
     engine::DateTime runStart)>;
 
 // The engine's projection (no rule-pack folder lets the engine decide), with detailed snapshots, on a one-shot worker
-// of `pool`: the inputs are copied in and the run copied out.
+// of `pool`: the inputs are copied in and the run copied out. A plan past maxProjectedPlanItems fails the task
+// with DocumentLimitExceeded before anything runs.
 ProjectionRunner engineProjectionRunner(DataFolderResolver resolveRulePackFolder,
                                         workers::WorkerPool& pool = workers::sharedWorkerPool());
 
