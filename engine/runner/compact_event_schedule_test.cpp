@@ -71,7 +71,9 @@ TEST(CompactEventScheduleTest, ReplayGivesBackEveryBatchAsItWasDrained) {
         expectSameCheckpoint(*replayed[position], *drained[index][position]);
       }
     }
-    if (index == 1) EXPECT_NE(replayed[1], replayed[2]);
+    if (index == 1) {
+      EXPECT_NE(replayed[1], replayed[2]);
+    }
   }
 }
 
