@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
@@ -299,12 +298,7 @@ QSize PlanImpactBar::minimumSizeHint() const {
 }
 
 void PlanImpactBar::scheduleRefresh() {
-  if (refreshQueued_) return;
-  refreshQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshQueued_ = false;
-    refresh();
-  });
+  nextRefresh_.request();
 }
 
 void PlanImpactBar::refresh() {

@@ -10,6 +10,7 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/reactive/state_watcher.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/results/plan_impact_bar_input.h"
 
 class QBoxLayout;
@@ -72,7 +73,7 @@ class PlanImpactBar : public QFrame {
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool refreshQueued_ = false;
+  NextTurnCall nextRefresh_{this, [this] { refresh(); }};
   bool rendered_ = false;
   bool projectionFailureReported_ = false;
   bool simulationFailureReported_ = false;

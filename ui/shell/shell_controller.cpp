@@ -158,13 +158,8 @@ void ShellController::listenToState() {
 }
 
 void ShellController::scheduleRender() {
-  if (renderPending_) return;
-  renderPending_ = true;
   // Publications come in bursts: the shell renders once after them.
-  QTimer::singleShot(0, this, [this] {
-    renderPending_ = false;
-    render();
-  });
+  nextRender_.request();
 }
 
 void ShellController::render() {

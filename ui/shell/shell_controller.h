@@ -13,6 +13,7 @@
 #include "app/reactive/subscription.h"
 #include "app/state/navigation/navigator.h"
 #include "engine/plan/financial_plan.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/dialogs/create_plan_dialog.h"
 #include "ui/dialogs/name_dialog.h"
 #include "ui/shell/app_shell.h"
@@ -92,7 +93,7 @@ class ShellController : public QObject {
   std::vector<app::reactive::Subscription> subscriptions_;
   app::reactive::Subscription draftSubscription_;
   std::optional<std::string> watchedDraftId_;
-  bool renderPending_ = false;
+  NextTurnCall nextRender_{this, [this] { render(); }};
   bool rendered_ = false;
   bool selectionSyncPending_ = false;
   // The last locked-data failure with a pending key read, so that each read is waited on once.

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -240,12 +239,7 @@ QWidget* DashboardPage::buildOverview() {
 }
 
 void DashboardPage::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request();
 }
 
 DashboardPage::Inputs DashboardPage::readInputs() const {

@@ -12,6 +12,7 @@
 #include "app/reactive/state_watcher.h"
 #include "app/shaping/solver_question.h"
 #include "app/state/navigation/navigator.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/dialogs/create_plan_dialog.h"
 #include "ui/pages/dashboard/plan_summary_card.h"
 
@@ -78,7 +79,7 @@ class DashboardPage : public QWidget {
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
   // The projection and simulation of each plan, watched while the tax profile is complete.
   std::map<std::string, std::vector<std::unique_ptr<app::reactive::StateWatcher>>> planWatchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   View view_ = View::loading;
   std::optional<std::string> focusPlanId_;
 

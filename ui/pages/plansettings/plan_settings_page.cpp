@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/plan/document_limits.h"
@@ -202,12 +201,7 @@ engine::CurrentFinancialState PlanSettingsPage::today() const {
 }
 
 void PlanSettingsPage::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
-  QTimer::singleShot(0, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request();
 }
 
 void PlanSettingsPage::sync() {

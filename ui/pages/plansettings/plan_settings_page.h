@@ -12,6 +12,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/controls/own_echoes.h"
 #include "ui/pages/plansettings/auto_investment_rows.h"
 
@@ -70,7 +71,7 @@ class PlanSettingsPage : public QWidget {
   app::reactive::ProviderContainer& container_;
   std::string planId_;
   std::vector<std::unique_ptr<app::reactive::StateWatcher>> watchers_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   engine::FinancialPlanPtr plan_;
   TextController* name_;
   std::optional<std::string> lastCopiedName_;

@@ -150,14 +150,9 @@ SolverPage::SolverPage(app::reactive::ProviderContainer& container, DialogAsker 
 SolverPage::~SolverPage() = default;
 
 void SolverPage::scheduleSync() {
-  if (syncQueued_) return;
-  syncQueued_ = true;
+  if (nextSync_.queued()) return;
   const bool running = container_.read(app::solverProvider).isRunning();
-  const int wait = running ? std::max<int>(0, runningRepaintMs - static_cast<int>(sinceSync_.elapsed())) : 0;
-  QTimer::singleShot(wait, this, [this] {
-    syncQueued_ = false;
-    sync();
-  });
+  nextSync_.request(running ? std::max<int>(0, runningRepaintMs - static_cast<int>(sinceSync_.elapsed())) : 0);
 }
 
 void SolverPage::watchSource(const std::optional<std::string>& planId) {

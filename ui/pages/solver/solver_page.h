@@ -9,6 +9,7 @@
 
 #include "app/reactive/provider_container.h"
 #include "app/state/plans/plan_selection.h"
+#include "ui/controls/next_turn_call.h"
 #include "ui/dialogs/dialog_asker.h"
 #include "ui/pages/solver/solver_page_inputs.h"
 
@@ -59,7 +60,7 @@ class SolverPage : public QWidget {
   std::optional<app::reactive::Subscription> jurisdictions_;
   std::optional<app::reactive::Subscription> searchTrace_;
   std::optional<std::string> watchedSource_;
-  bool syncQueued_ = false;
+  NextTurnCall nextSync_{this, [this] { sync(); }};
   QElapsedTimer sinceSync_;
   QScrollArea* scroll_;
   QWidget* column_;
