@@ -23,10 +23,19 @@ std::optional<DateTime> resetDayOf(const EventSchedulerParams& params) {
   return midnightOf(*params.resetDate);
 }
 
-// An aggregating flow's last bucket ends on the flow's last day.
-DateTime clampBucketToEnd(bool aggregates, const DateTime& bucketEnd, const std::optional<DateTime>& endDate,
+bool isFlow(const Entity& entity) {
+  return isa<FlowEntity>(entity);
+}
+
+// An aggregating flow's last bucket ends on the flow's last day, and so does the last year of an
+// annual income or expense that ends before December 31, which would otherwise pay nothing.
+bool endsOnLastDay(const Entity& entity, bool aggregates) {
+  return aggregates || (isFlow(entity) && entity.eventFrequency == Frequency::annual);
+}
+
+DateTime clampBucketToEnd(bool clamps, const DateTime& bucketEnd, const std::optional<DateTime>& endDate,
                           const DateTime& windowStart, int64_t tag) {
-  if (!aggregates || !endDate) return bucketEnd;
+  if (!clamps || !endDate) return bucketEnd;
   const DateTime candidate = endOfDayTagged(*endDate, tag);
   return candidate.isAfter(windowStart) && candidate.isBefore(bucketEnd) ? candidate : bucketEnd;
 }
@@ -35,10 +44,6 @@ bool withinEntityWindow(const Entity& entity, const DateTime& bucketEnd) {
   if (entity.startDate && bucketEnd.isBefore(midnightOf(*entity.startDate))) return false;
   if (entity.endDate && bucketEnd.isAfter(endOfDay(*entity.endDate))) return false;
   return true;
-}
-
-bool isFlow(const Entity& entity) {
-  return isa<FlowEntity>(entity);
 }
 
 }  // namespace
@@ -129,7 +134,8 @@ void EventScheduler::queueCheckpoint(const EntityPtr& entity, const DateTime& wi
                                      const DateTime& firstBucketEnd, Frequency scheduled, int64_t tag,
                                      bool aggregates) {
   if (firstBucketEnd.isAfter(params_.endTime)) return;
-  const DateTime bucketEnd = clampBucketToEnd(aggregates, firstBucketEnd, entity->endDate, windowStart, tag);
+  const DateTime bucketEnd =
+      clampBucketToEnd(endsOnLastDay(*entity, aggregates), firstBucketEnd, entity->endDate, windowStart, tag);
   if (!withinEntityWindow(*entity, bucketEnd)) return;
   const DateTime time = flowFiringTime(windowStart, bucketEnd, tag, aggregates);
   ScheduledEntityHandle entityHandle;

@@ -133,6 +133,18 @@ TEST(EventSchedulerTest, FlowsFireInPlanOrderAndOneTimeFlowsOnce) {
                                 "checkPoint@2026-02-28T23:59:59.545Z:B"}));
 }
 
+TEST(EventSchedulerTest, AnAnnualFlowEndingBeforeDecember31FiresOnItsLastDay) {
+  // An annual salary ending in August 2027 is paid at the end of 2026 and on August 20, 2027;
+  // a monthly one ending the same day stops at the last month end before it.
+  auto p = params(2028);
+  p.flowEntities = {income("annual", Frequency::annual, std::nullopt, DateTime::utc(2027, 8, 20)),
+                    income("monthly", Frequency::monthly, DateTime::utc(2027, 6, 1), DateTime::utc(2027, 8, 20))};
+  EXPECT_EQ(only(drain(p), "checkPoint"),
+            (std::vector<std::string>{
+                "checkPoint@2026-12-31T23:59:59.545Z:annual", "checkPoint@2027-06-30T23:59:59.545Z:monthly",
+                "checkPoint@2027-07-31T23:59:59.545Z:monthly", "checkPoint@2027-08-20T23:59:59.545Z:annual"}));
+}
+
 TEST(EventSchedulerTest, IntervalBucketsFireMidBucketAfterAnAccrual) {
   auto p = params(2026);
   p.precision = PlanExecutionPrecision::interval(3);

@@ -247,14 +247,25 @@ double perOccurrenceAmount(RunContext& run, const FlowEntity& flow, const DateTi
   return perOccurrenceShare(flow.frequency(), annualAmountAt(run, flow, occurrence));
 }
 
+// An annual flow that ends before December 31 is paid on its last day, for the part of the year
+// up to that occurrence; `amount` is already cut to the part after the flow's start.
+double shareOfYearUpTo(const DateTime& occurrence, double amount) {
+  const DateTime yearEnd = endOfDayTagged(occurrence.year(), 12, 31, occurrence.millisecond());
+  if (!occurrence.isBefore(yearEnd)) return amount;
+  const DateTime yearStart = DateTime::utc(occurrence.year(), 1, 1);
+  return amount * (static_cast<double>(occurrence.difference(yearStart).count()) /
+                   static_cast<double>(yearEnd.difference(yearStart).count()));
+}
+
 double amountForOccurrence(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
   // Paid once and never prorated, a flow whose amount stays put pays its annual amount: every
   // merged payment of a batch run is one.
   if (flow.frequency() == Frequency::oneTime && !flow.isInflationAdjusted && !flow.annualGrowthRate) {
     return flow.annualAmount;
   }
-  return applyPartialPeriodProration(run.setup().plan().startDate, flow.startDate, flow.frequency(), occurrence,
-                                     perOccurrenceAmount(run, flow, occurrence));
+  const double prorated = applyPartialPeriodProration(run.setup().plan().startDate, flow.startDate, flow.frequency(),
+                                                      occurrence, perOccurrenceAmount(run, flow, occurrence));
+  return flow.frequency() == Frequency::annual ? shareOfYearUpTo(occurrence, prorated) : prorated;
 }
 
 double aggregatedAmount(RunContext& run, const FlowEntity& flow, int64_t millisecondTag, const DateTime& windowStart,

@@ -297,6 +297,54 @@ TEST(PlanExecutionTest, MoneyShortInTheReplayedPastStopsNothingButShortFromToday
   }
 }
 
+TEST(PlanExecutionTest, AFlowEndingMidYearPaysItsLastYearUpToItsEndOnEveryPath) {
+  // Two pensions of 6,000 a year each (12,000 together), ending on the same day in 2030; taxed at
+  // the flat 10 %. Batch runs merge the two into one income, detailed runs pay each, and interval
+  // buckets of three months add up a monthly pension's occurrences in each bucket.
+  //
+  // Annual: the year's one payment falls on the last day, for the share of the year up to it:
+  //   ending March 31:  (90 days - 0.455 s) / (365 days - 0.455 s) of 12,000 = 2,958.904...
+  //   ending August 20: 232 days (31+28+31+30+31+30+31+20) of 365 = 7,627.397...
+  // (the 0.455 s: a payment falls at 23:59:59.545 of its day, a year's share is measured to that
+  // instant of December 31). Monthly: whole months to the end, a partial month pays nothing:
+  //   ending March 31: 3 x 1,000; ending August 20: 7 x 1,000 (January to July).
+  const auto daysOfYear = [](double days) { return 12000.0 * (days * 86400.0 - 0.455) / (365.0 * 86400.0 - 0.455); };
+  struct Case {
+    const char* frequency;
+    const char* endDate;
+    double paid;
+  };
+  const Json intervalBuckets = Json::parse(R"({"precision": {"mode": "interval", "intervalMonths": 3}})");
+  for (const Case& c :
+       {Case{"annual", "2030-03-31T00:00:00Z", daysOfYear(90)}, Case{"annual", "2030-08-20T00:00:00Z", daysOfYear(232)},
+        Case{"monthly", "2030-03-31T00:00:00Z", 3000.0}, Case{"monthly", "2030-08-20T00:00:00Z", 7000.0}}) {
+    Json incomes = Json::array();
+    for (const char* id : {"pension-a", "pension-b"}) {
+      incomes.push_back({{"id", id},
+                         {"name", id},
+                         {"type", "pension"},
+                         {"annualAmount", 6000.0},
+                         {"frequency", c.frequency},
+                         {"endDate", c.endDate}});
+    }
+    for (const bool interval : {false, true}) {
+      Json sections{{"incomes", incomes}};
+      if (interval) sections["execution"] = intervalBuckets;
+      const FinancialPlan plan = planOf(2030, 2030, sections);
+      for (const PlanExecutionOutputs& outputs : {PlanExecutionOutputs{}, detailed()}) {
+        FinancialPlanRunner runner(plan, stateOf(checkingOnly, DateTime::utc(2030, 1, 1)), {}, std::nullopt,
+                                   std::nullopt);
+        const auto execution = runner.createExecution(outputs);
+        execution->processAll();
+        if (!outputs.emitSummaries) EXPECT_GT(execution->stats().batchedEventsReduced, 0);
+        EXPECT_NEAR(netWorth(*execution), 5000.0 + 0.9 * c.paid, 1e-6)
+            << c.frequency << " to " << c.endDate << (interval ? ", interval" : ", real")
+            << (outputs.emitSummaries ? ", detailed" : ", batch");
+      }
+    }
+  }
+}
+
 TEST(PlanExecutionTest, ARunEndingInJuneSettlesAndClosesItsLastPartialYearOnItsLastDay) {
   // 1,000 of salary a month, taxed at the flat 10 %, prices rising 3 % a year from January 1, 2030.
   const DateTime today = DateTime::utc(2030, 1, 1);
