@@ -126,6 +126,17 @@ std::string tooltipOf(ProjectionColumn column, bool comparing) {
   return tooltip + ". Blank means no change.";
 }
 
+// A first year that starts mid-year books the whole calendar year's flows and tax, while its
+// balances and their change start from the run's first day.
+std::string firstYearCoverage(int64_t year, const std::optional<engine::DateTime>& balancesFrom) {
+  if (!balancesFrom) return {};
+  const auto day = balancesFrom->calendarDate();
+  if (day.year != year || (day.month == 1 && day.day == 1)) return {};
+  const std::string from = app::formatLongDate(*balancesFrom);
+  return "Income, expenses and taxes of " + std::to_string(year) +
+         " cover the whole calendar year. Balances, net worth and its change count from " + from + ".";
+}
+
 double widthOf(const ProjectionColumnRender& column, const ProjectionTableText& text) {
   double width = text.measure(ProjectionTextStyle::header, column.header);
   for (const auto& cell : column.cells) {
@@ -171,7 +182,8 @@ ProjectionColumns buildProjectionColumns(const app::AccountTotalsByYear& account
                                          const ProjectionTableText& text, const std::vector<engine::UserProfile>& users,
                                          const app::ProjectionColumnSelection& visibleColumns,
                                          const std::vector<std::string>& visibleUserIds,
-                                         const ProjectionBaseline& baseline) {
+                                         const ProjectionBaseline& baseline,
+                                         const std::optional<engine::DateTime>& balancesFrom) {
   const std::vector<Row> rows = buildRows(summaries, accountTotalsByYear, milestones, users);
   const FactsByYear base = baselineFacts(baseline);
   const bool comparing = !base.empty();
@@ -197,6 +209,8 @@ ProjectionColumns buildProjectionColumns(const app::AccountTotalsByYear& account
       if (comparing) addDelta(cell, id, row, base, mode);
       column.cells.push_back(std::move(cell));
     }
+    if (id == C::year && !rows.empty())
+      column.cells.front().tooltip = firstYearCoverage(rows.front().year, balancesFrom);
     column.width = widthOf(column, text);
     if (isEmptyColumn(column)) {
       result.emptyColumns.push_back(id);

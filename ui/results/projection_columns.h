@@ -8,6 +8,7 @@
 #include "app/shaping/money_display_mode.h"
 #include "app/shaping/projection_row_facts.h"
 #include "app/shaping/projection_view_selection.h"
+#include "engine/base/date_time.h"
 #include "engine/plan/plan_milestones.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/state/user_profile.h"
@@ -27,6 +28,8 @@ struct ProjectionCell {
   // The second line; absent when there is none.
   std::optional<std::string> delta;
   ProjectionCellAccent deltaAccent = ProjectionCellAccent::none;
+  // What the cell covers, when it is not what its column says; empty for none.
+  std::string tooltip;
 
   bool operator==(const ProjectionCell&) const = default;
 };
@@ -63,7 +66,9 @@ struct ProjectionBaseline {
   std::optional<app::AccountTotalsByYear> accountTotalsByYear;
 };
 
-// Never fails on data: missing figures become "N/A" or blank cells.
+// Never fails on data: missing figures become "N/A" or blank cells. `balancesFrom` is the day the
+// run's balances start from; when it falls after the first row's January 1, that row's year says
+// which figures cover the calendar year and which count from that day.
 ProjectionColumns buildProjectionColumns(const app::AccountTotalsByYear& accountTotalsByYear,
                                          app::MoneyDisplayMode mode, bool hideEmptyColumns,
                                          const std::optional<engine::PlanMilestones>& milestones,
@@ -71,6 +76,7 @@ ProjectionColumns buildProjectionColumns(const app::AccountTotalsByYear& account
                                          const ProjectionTableText& text, const std::vector<engine::UserProfile>& users,
                                          const app::ProjectionColumnSelection& visibleColumns,
                                          const std::vector<std::string>& visibleUserIds,
-                                         const ProjectionBaseline& baseline = {});
+                                         const ProjectionBaseline& baseline = {},
+                                         const std::optional<engine::DateTime>& balancesFrom = std::nullopt);
 
 }  // namespace kestrova::ui

@@ -232,5 +232,31 @@ TEST(ProjectionColumnsTest, WidthFitsTheWidestOfHeaderCellsAndSecondLines) {
   EXPECT_EQ(column(columns, C::netWorth).width, 102);
 }
 
+// A first year that starts after January 1 says which of its figures cover the calendar year; a
+// year that starts on January 1, or later than the balances' day, says nothing.
+TEST(ProjectionColumnsTest, AFirstYearFromMidYearSaysWhatItsFiguresCover) {
+  struct Case {
+    int64_t firstYear;
+    std::optional<DateTime> balancesFrom;
+    std::string tooltip;
+  };
+  const std::vector<Case> cases = {
+      {2026, DateTime::utc(2026, 12, 25),
+       "Income, expenses and taxes of 2026 cover the whole calendar year. Balances, net worth and its change count "
+       "from December 25, 2026."},
+      {2026, DateTime::utc(2026, 1, 1), ""},
+      {2027, DateTime::utc(2026, 12, 25), ""},
+      {2026, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto columns = buildProjectionColumns({}, MoneyDisplayMode::futureMoney, false, std::nullopt,
+                                                {yearOf(c.firstYear, 1), yearOf(c.firstYear + 1, 2)}, fixedWidthText,
+                                                {}, {C::year, C::netWorth}, {}, {}, c.balancesFrom);
+    EXPECT_EQ(column(columns, C::year).cells.at(0).tooltip, c.tooltip) << c.firstYear;
+    EXPECT_EQ(column(columns, C::year).cells.at(1).tooltip, "") << c.firstYear;
+    EXPECT_EQ(column(columns, C::netWorth).cells.at(0).tooltip, "") << c.firstYear;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::ui

@@ -167,6 +167,10 @@ QVariant ProjectionTableModel::data(const QModelIndex& index, int role) const {
     case DeltaAccentRole: return static_cast<int>(cell.deltaAccent);
     case WeightRole: return cell.weight ? QVariant(*cell.weight) : QVariant();
     case FrozenRole: return column.frozen;
+    case Qt::ToolTipRole:
+      return cell.tooltip.empty() ? QVariant() : QVariant(plainToolTip(QString::fromStdString(cell.tooltip)));
+    case Qt::AccessibleDescriptionRole:
+      return cell.tooltip.empty() ? QVariant() : QVariant(QString::fromStdString(cell.tooltip));
     default: return {};
   }
 }

@@ -129,5 +129,18 @@ TEST(ProjectionTableModelTest, AHeldCellFollowsItsRowAndColumnThroughAnotherInpu
   EXPECT_EQ(held.data().toString(), QStringLiteral("agi1 changed"));
 }
 
+// A cell that says what it covers tells it as its tooltip and to screen readers; the others say nothing.
+TEST(ProjectionTableModelTest, ACellsCoverageIsItsTooltipAndAccessibleDescription) {
+  ProjectionColumns columns = threeYears();
+  columns.columns[0].cells[0].tooltip = "Balances count from December 25, 2026.";
+  ProjectionTableModel model;
+  model.setColumns(std::move(columns));
+  for (const int role : {int(Qt::ToolTipRole), int(Qt::AccessibleDescriptionRole)}) {
+    EXPECT_EQ(model.data(model.index(0, 0), role).toString(), QStringLiteral("Balances count from December 25, 2026."));
+    EXPECT_FALSE(model.data(model.index(1, 0), role).isValid());
+    EXPECT_FALSE(model.data(model.index(0, 1), role).isValid());
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::ui

@@ -440,7 +440,8 @@ void ResultsPanel::renderResults() {
     if (baselineHasYears) tableBaseline = {baseline->summaries, totalsOf(baselineTotals, *baseline)};
     model_.setColumns(buildProjectionColumns(totalsOf(totals, run), inputs_.mode, !inputs_.showEmptyColumns,
                                              inputs_.milestones, run.summaries, projectionTableText(fonts_), users,
-                                             inputs_.visibleColumns, inputs_.visibleUserIds, tableBaseline));
+                                             inputs_.visibleColumns, inputs_.visibleUserIds, tableBaseline,
+                                             run.baseSnapshot.date));
   }
 
   const auto& last = run.summaries.back();
