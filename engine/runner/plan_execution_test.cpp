@@ -336,7 +336,9 @@ TEST(PlanExecutionTest, AFlowEndingMidYearPaysItsLastYearUpToItsEndOnEveryPath) 
                                    std::nullopt);
         const auto execution = runner.createExecution(outputs);
         execution->processAll();
-        if (!outputs.emitSummaries) EXPECT_GT(execution->stats().batchedEventsReduced, 0);
+        if (!outputs.emitSummaries) {
+          EXPECT_GT(execution->stats().batchedEventsReduced, 0);
+        }
         EXPECT_NEAR(netWorth(*execution), 5000.0 + 0.9 * c.paid, 1e-6)
             << c.frequency << " to " << c.endDate << (interval ? ", interval" : ", real")
             << (outputs.emitSummaries ? ", detailed" : ", batch");
