@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/store/financial_history_tables.h"
+#include "app/store/plan_tables.h"
 #include "app/store/sql/connection.h"
 #include "app/store/sql/row_reader.h"
 #include "app/store/sql/sql_test_support.h"
@@ -45,6 +46,27 @@ TEST(RecordTablesTest, TablesDeclareTheStoredSchema) {
        R"("metadata_json" TEXT NOT NULL, "created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, )"
        R"("deleted_at" TEXT NULL, "sync_state" TEXT NOT NULL, "version" INTEGER NOT NULL, )"
        R"("last_synced_at" TEXT NULL, PRIMARY KEY ("local_id")))"},
+      {planRowsTable(),
+       R"(CREATE TABLE IF NOT EXISTS "plans" ("local_id" TEXT NOT NULL, "remote_id" TEXT NULL, )"
+       R"("name" TEXT NOT NULL, "plan_json" TEXT NOT NULL, "start_day" TEXT NULL, "end_day" TEXT NULL, )"
+       R"("created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, "deleted_at" TEXT NULL, )"
+       R"("sync_state" TEXT NOT NULL, "version" INTEGER NOT NULL, "last_synced_at" TEXT NULL, )"
+       R"(PRIMARY KEY ("local_id")))"},
+      {simulationSettingsRowsTable(),
+       R"(CREATE TABLE IF NOT EXISTS "simulation_settings" ("local_id" TEXT NOT NULL, "remote_id" TEXT NULL, )"
+       R"("plan_id" TEXT NOT NULL REFERENCES plans (local_id), "settings_json" TEXT NOT NULL, )"
+       R"("created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, "deleted_at" TEXT NULL, )"
+       R"("sync_state" TEXT NOT NULL, "version" INTEGER NOT NULL, "last_synced_at" TEXT NULL, )"
+       R"(PRIMARY KEY ("local_id")))"},
+      {financialSettingsTable(),
+       R"(CREATE TABLE IF NOT EXISTS "financial_settings" ("local_id" TEXT NOT NULL, "remote_id" TEXT NULL, )"
+       R"("settings_json" TEXT NOT NULL, "created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, )"
+       R"("deleted_at" TEXT NULL, "sync_state" TEXT NOT NULL, "version" INTEGER NOT NULL, )"
+       R"("last_synced_at" TEXT NULL, PRIMARY KEY ("local_id")))"},
+      {currentFinancialStatesTable(),
+       R"(CREATE TABLE IF NOT EXISTS "current_financial_state" ("id" TEXT NOT NULL CHECK (id = 'current'), )"
+       R"("snapshot_id" TEXT NOT NULL REFERENCES financial_snapshots (local_id), "current_day" TEXT NOT NULL, )"
+       R"("created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, PRIMARY KEY ("id")))"},
   };
   for (const CreateStatementCase& c : cases) EXPECT_EQ(c.table.createStatement(), c.expected) << c.table.name;
 }
@@ -78,7 +100,9 @@ using StoredColumns = std::vector<std::pair<std::string, std::string>>;
 class RecordRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto* table : {&financialEntitiesTable(), &financialSnapshotsTable(), &financialSnapshotItemsTable()}) {
+    for (const auto* table : {&financialEntitiesTable(), &financialSnapshotsTable(), &financialSnapshotItemsTable(),
+                              &planRowsTable(), &simulationSettingsRowsTable(), &financialSettingsTable(),
+                              &currentFinancialStatesTable()}) {
       db.exec(table->createStatement());
     }
   }
@@ -205,6 +229,77 @@ TEST_F(RecordRoundTripTest, FinancialSnapshotItemKeepsEveryColumnInItsOwnPlace) 
                    {"sync_state", "'i-sync'"},
                    {"version", "9"},
                    {"last_synced_at", "'i-synced'"}});
+}
+
+TEST_F(RecordRoundTripTest, PlanRowKeepsEveryColumnInItsOwnPlace) {
+  PlanRowsCompanion companion{.bookkeeping = everyBookkeepingSlot("p", 3),
+                              .name = "Plan",
+                              .planJson = "{\"p\":1}",
+                              .startDay = "2030-01-01",
+                              .endDay = "2060-12-31"};
+  const PlanRow expected{everyBookkeepingValue("p", 3), "Plan", "{\"p\":1}", "2030-01-01", "2060-12-31"};
+  expectRoundTrip(companion, expected,
+                  {{"local_id", "'p-local'"},
+                   {"remote_id", "'p-remote'"},
+                   {"name", "'Plan'"},
+                   {"plan_json", "'{\"p\":1}'"},
+                   {"start_day", "'2030-01-01'"},
+                   {"end_day", "'2060-12-31'"},
+                   {"created_at", "'p-created'"},
+                   {"updated_at", "'p-updated'"},
+                   {"deleted_at", "'p-deleted'"},
+                   {"sync_state", "'p-sync'"},
+                   {"version", "3"},
+                   {"last_synced_at", "'p-synced'"}});
+}
+
+TEST_F(RecordRoundTripTest, SimulationSettingsRowKeepsEveryColumnInItsOwnPlace) {
+  sql::insert(db, PlanRowsCompanion::insert("plan", "Plan", "{}", "t0", "t0", 1).values());
+  SimulationSettingsRowsCompanion companion{
+      .bookkeeping = everyBookkeepingSlot("ss", 4), .planId = "plan", .settingsJson = "{\"runs\":100}"};
+  const SimulationSettingsRow expected{everyBookkeepingValue("ss", 4), "plan", "{\"runs\":100}"};
+  expectRoundTrip(companion, expected,
+                  {{"local_id", "'ss-local'"},
+                   {"remote_id", "'ss-remote'"},
+                   {"plan_id", "'plan'"},
+                   {"settings_json", "'{\"runs\":100}'"},
+                   {"created_at", "'ss-created'"},
+                   {"updated_at", "'ss-updated'"},
+                   {"deleted_at", "'ss-deleted'"},
+                   {"sync_state", "'ss-sync'"},
+                   {"version", "4"},
+                   {"last_synced_at", "'ss-synced'"}});
+}
+
+TEST_F(RecordRoundTripTest, FinancialSettingKeepsEveryColumnInItsOwnPlace) {
+  FinancialSettingsCompanion companion{.bookkeeping = everyBookkeepingSlot("fs", 5), .settingsJson = "{\"f\":1}"};
+  const FinancialSetting expected{everyBookkeepingValue("fs", 5), "{\"f\":1}"};
+  expectRoundTrip(companion, expected,
+                  {{"local_id", "'fs-local'"},
+                   {"remote_id", "'fs-remote'"},
+                   {"settings_json", "'{\"f\":1}'"},
+                   {"created_at", "'fs-created'"},
+                   {"updated_at", "'fs-updated'"},
+                   {"deleted_at", "'fs-deleted'"},
+                   {"sync_state", "'fs-sync'"},
+                   {"version", "5"},
+                   {"last_synced_at", "'fs-synced'"}});
+}
+
+TEST_F(RecordRoundTripTest, CurrentFinancialStateRowKeepsEveryColumnInItsOwnPlace) {
+  sql::insert(db, FinancialSnapshotsCompanion::insert("snapshot", "2030-01-01", "manual", "t0", "t0", "dirty", 1).values());
+  CurrentFinancialStatesCompanion companion{.id = "current",
+                                            .snapshotId = "snapshot",
+                                            .currentDay = "2030-02-03",
+                                            .createdAt = "created",
+                                            .updatedAt = "updated"};
+  const CurrentFinancialStateRow expected{"current", "snapshot", "2030-02-03", "created", "updated"};
+  expectRoundTrip(companion, expected,
+                  {{"id", "'current'"},
+                   {"snapshot_id", "'snapshot'"},
+                   {"current_day", "'2030-02-03'"},
+                   {"created_at", "'created'"},
+                   {"updated_at", "'updated'"}});
 }
 
 }  // namespace
