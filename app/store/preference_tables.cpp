@@ -9,16 +9,15 @@ namespace {
 const sql::RecordTable<LocalPreference, LocalPreferencesCompanion>& localPreferenceRecords() {
   using Row = LocalPreference;
   using Slots = LocalPreferencesCompanion;
-  static const sql::RecordTable<Row, Slots> table(
-      {.name = "local_preferences",
-       .rowName = "LocalPreference",
-       .companionName = "LocalPreferencesCompanion",
-       .primaryKey = "key"},
-      {
-          {"key", &Row::key, &Slots::key},
-          {"value_json", &Row::valueJson, &Slots::valueJson},
-          {"updated_at", &Row::updatedAt, &Slots::updatedAt},
-      });
+  static const sql::RecordTable<Row, Slots> table({.name = "local_preferences",
+                                                   .rowName = "LocalPreference",
+                                                   .companionName = "LocalPreferencesCompanion",
+                                                   .primaryKey = "key"},
+                                                  {
+                                                      {"key", &Row::key, &Slots::key},
+                                                      {"value_json", &Row::valueJson, &Slots::valueJson},
+                                                      {"updated_at", &Row::updatedAt, &Slots::updatedAt},
+                                                  });
   return table;
 }
 

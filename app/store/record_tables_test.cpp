@@ -6,6 +6,7 @@
 
 #include "app/store/financial_history_tables.h"
 #include "app/store/plan_tables.h"
+#include "app/store/preference_tables.h"
 #include "app/store/sql/connection.h"
 #include "app/store/sql/row_reader.h"
 #include "app/store/sql/sql_test_support.h"
@@ -67,6 +68,15 @@ TEST(RecordTablesTest, TablesDeclareTheStoredSchema) {
        R"(CREATE TABLE IF NOT EXISTS "current_financial_state" ("id" TEXT NOT NULL CHECK (id = 'current'), )"
        R"("snapshot_id" TEXT NOT NULL REFERENCES financial_snapshots (local_id), "current_day" TEXT NOT NULL, )"
        R"("created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, PRIMARY KEY ("id")))"},
+      {localPreferencesTable(),
+       R"(CREATE TABLE IF NOT EXISTS "local_preferences" ("key" TEXT NOT NULL, "value_json" TEXT NOT NULL, )"
+       R"("updated_at" TEXT NOT NULL, PRIMARY KEY ("key")))"},
+      {syncMetadataTable(),
+       R"(CREATE TABLE IF NOT EXISTS "sync_metadata" ("key" TEXT NOT NULL, "value" TEXT NOT NULL, )"
+       R"("updated_at" TEXT NOT NULL, PRIMARY KEY ("key")))"},
+      {schemaMetadataTable(),
+       R"(CREATE TABLE IF NOT EXISTS "schema_metadata" ("key" TEXT NOT NULL, "value" TEXT NOT NULL, )"
+       R"("updated_at" TEXT NOT NULL, PRIMARY KEY ("key")))"},
   };
   for (const CreateStatementCase& c : cases) EXPECT_EQ(c.table.createStatement(), c.expected) << c.table.name;
 }
@@ -102,7 +112,7 @@ class RecordRoundTripTest : public ::testing::Test {
   void SetUp() override {
     for (const auto* table : {&financialEntitiesTable(), &financialSnapshotsTable(), &financialSnapshotItemsTable(),
                               &planRowsTable(), &simulationSettingsRowsTable(), &financialSettingsTable(),
-                              &currentFinancialStatesTable()}) {
+                              &currentFinancialStatesTable(), &localPreferencesTable()}) {
       db.exec(table->createStatement());
     }
   }
@@ -287,7 +297,8 @@ TEST_F(RecordRoundTripTest, FinancialSettingKeepsEveryColumnInItsOwnPlace) {
 }
 
 TEST_F(RecordRoundTripTest, CurrentFinancialStateRowKeepsEveryColumnInItsOwnPlace) {
-  sql::insert(db, FinancialSnapshotsCompanion::insert("snapshot", "2030-01-01", "manual", "t0", "t0", "dirty", 1).values());
+  sql::insert(db,
+              FinancialSnapshotsCompanion::insert("snapshot", "2030-01-01", "manual", "t0", "t0", "dirty", 1).values());
   CurrentFinancialStatesCompanion companion{.id = "current",
                                             .snapshotId = "snapshot",
                                             .currentDay = "2030-02-03",
@@ -300,6 +311,12 @@ TEST_F(RecordRoundTripTest, CurrentFinancialStateRowKeepsEveryColumnInItsOwnPlac
                    {"current_day", "'2030-02-03'"},
                    {"created_at", "'created'"},
                    {"updated_at", "'updated'"}});
+}
+
+TEST_F(RecordRoundTripTest, LocalPreferenceKeepsEveryColumnInItsOwnPlace) {
+  const LocalPreferencesCompanion companion{.key = "key", .valueJson = "{\"v\":1}", .updatedAt = "updated"};
+  const LocalPreference expected{"key", "{\"v\":1}", "updated"};
+  expectRoundTrip(companion, expected, {{"key", "'key'"}, {"value_json", "'{\"v\":1}'"}, {"updated_at", "'updated'"}});
 }
 
 }  // namespace
