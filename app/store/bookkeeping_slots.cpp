@@ -29,12 +29,4 @@ BookkeepingSlots BookkeepingSlots::softDeleted(const RowBookkeeping& stored, std
   return {.updatedAt = at, .deletedAt = at, .syncState = deletedSyncState, .version = stored.version + 1};
 }
 
-std::vector<std::optional<sql::SqlValue>> BookkeepingSlots::columnSlots(
-    std::vector<std::optional<sql::SqlValue>> own) const {
-  return aroundOwnColumns<std::optional<sql::SqlValue>>(
-      {localId.sqlSlot(), remoteId.sqlSlot(), createdAt.sqlSlot(), updatedAt.sqlSlot(), deletedAt.sqlSlot(),
-       syncState.sqlSlot(), version.sqlSlot(), lastSyncedAt.sqlSlot()},
-      std::move(own));
-}
-
 }  // namespace kestrova::app

@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/store/row_bookkeeping.h"
 #include "app/store/slot_types.h"
-#include "app/store/sql/sql_value.h"
 
 namespace kestrova::app {
 
@@ -34,9 +32,6 @@ struct BookkeepingSlots {
   static BookkeepingSlots changedAndUndeleted(const RowBookkeeping& stored, std::string at);
   // A soft deletion at `at`: deleted and updated then, "deleted".
   static BookkeepingSlots softDeleted(const RowBookkeeping& stored, std::string at);
-
-  // Every slot of the companion in column order, the table's own in their place.
-  std::vector<std::optional<sql::SqlValue>> columnSlots(std::vector<std::optional<sql::SqlValue>> own) const;
 };
 
 }  // namespace kestrova::app

@@ -1,71 +1,91 @@
 #include "app/store/financial_history_tables.h"
 
-#include "app/store/column_helpers.h"
+#include "app/store/bookkeeping_columns.h"
+#include "app/store/sql/record_table.h"
 
 namespace kestrova::app {
 
-using namespace columns;
-using sql::sqlValue;
+namespace {
+
+const sql::RecordTable<FinancialEntity, FinancialEntitiesCompanion>& entityRecords() {
+  using Row = FinancialEntity;
+  using Slots = FinancialEntitiesCompanion;
+  static const sql::RecordTable<Row, Slots> table({.name = "financial_entities",
+                                                   .rowName = "FinancialEntity",
+                                                   .companionName = "FinancialEntitiesCompanion",
+                                                   .primaryKey = "local_id"},
+                                                  withBookkeeping<Row, Slots>({
+                                                      {"entity_kind", &Row::entityKind, &Slots::entityKind},
+                                                      {"name", &Row::name, &Slots::name},
+                                                      {"entity_type", &Row::entityType, &Slots::entityType},
+                                                      {"owner_ids_json", &Row::ownerIdsJson, &Slots::ownerIdsJson},
+                                                      {"metadata_json", &Row::metadataJson, &Slots::metadataJson},
+                                                  }));
+  return table;
+}
+
+const sql::RecordTable<FinancialSnapshotRow, FinancialSnapshotsCompanion>& snapshotRecords() {
+  using Row = FinancialSnapshotRow;
+  using Slots = FinancialSnapshotsCompanion;
+  static const sql::RecordTable<Row, Slots> table(
+      {.name = "financial_snapshots",
+       .rowName = "FinancialSnapshot",
+       .companionName = "FinancialSnapshotsCompanion",
+       .primaryKey = "local_id"},
+      withBookkeeping<Row, Slots>({
+          {"snapshot_day", &Row::snapshotDay, &Slots::snapshotDay},
+          {"source", &Row::source, &Slots::source},
+          {"note", &Row::note, &Slots::note},
+          {"total_cash", &Row::totalCash, &Slots::totalCash, sql::zeroed()},
+          {"total_investments", &Row::totalInvestments, &Slots::totalInvestments, sql::zeroed()},
+          {"total_other_assets", &Row::totalOtherAssets, &Slots::totalOtherAssets, sql::zeroed()},
+          {"total_assets", &Row::totalAssets, &Slots::totalAssets, sql::zeroed()},
+          {"total_debts", &Row::totalDebts, &Slots::totalDebts, sql::zeroed()},
+          {"net_worth", &Row::netWorth, &Slots::netWorth, sql::zeroed()},
+      }));
+  return table;
+}
+
+const sql::RecordTable<FinancialSnapshotItem, FinancialSnapshotItemsCompanion>& snapshotItemRecords() {
+  using Row = FinancialSnapshotItem;
+  using Slots = FinancialSnapshotItemsCompanion;
+  static const sql::RecordTable<Row, Slots> table(
+      {.name = "financial_snapshot_items",
+       .rowName = "FinancialSnapshotItem",
+       .companionName = "FinancialSnapshotItemsCompanion",
+       .primaryKey = "local_id"},
+      withBookkeeping<Row, Slots>({
+          {"snapshot_id", &Row::snapshotId, &Slots::snapshotId, sql::referencing("financial_snapshots (local_id)")},
+          {"entity_id", &Row::entityId, &Slots::entityId, sql::referencing("financial_entities (local_id)")},
+          {"entity_kind", &Row::entityKind, &Slots::entityKind},
+          {"name_at_snapshot", &Row::nameAtSnapshot, &Slots::nameAtSnapshot},
+          {"type_at_snapshot", &Row::typeAtSnapshot, &Slots::typeAtSnapshot},
+          {"value", &Row::value, &Slots::value},
+          {"metadata_json", &Row::metadataJson, &Slots::metadataJson},
+      }));
+  return table;
+}
+
+}  // namespace
 
 const sql::TableDefinition& financialEntitiesTable() {
-  static const sql::TableDefinition table{
-      .name = "financial_entities",
-      .rowName = "FinancialEntity",
-      .companionName = "FinancialEntitiesCompanion",
-      .columns =
-          withBookkeeping({text("entity_kind", "entityKind"), text("name", "name"), text("entity_type", "entityType"),
-                           nullableText("owner_ids_json", "ownerIdsJson"), text("metadata_json", "metadataJson")}),
-      .primaryKey = "local_id",
-  };
-  return table;
+  return entityRecords().definition();
 }
 
 const sql::TableDefinition& financialSnapshotsTable() {
-  static const sql::TableDefinition table{
-      .name = "financial_snapshots",
-      .rowName = "FinancialSnapshot",
-      .companionName = "FinancialSnapshotsCompanion",
-      .columns = withBookkeeping(
-          {text("snapshot_day", "snapshotDay"), text("source", "source"), nullableText("note", "note"),
-           zeroedReal("total_cash", "totalCash"), zeroedReal("total_investments", "totalInvestments"),
-           zeroedReal("total_other_assets", "totalOtherAssets"), zeroedReal("total_assets", "totalAssets"),
-           zeroedReal("total_debts", "totalDebts"), zeroedReal("net_worth", "netWorth")}),
-      .primaryKey = "local_id",
-  };
-  return table;
+  return snapshotRecords().definition();
 }
 
 const sql::TableDefinition& financialSnapshotItemsTable() {
-  static const sql::TableDefinition table{
-      .name = "financial_snapshot_items",
-      .rowName = "FinancialSnapshotItem",
-      .companionName = "FinancialSnapshotItemsCompanion",
-      .columns = withBookkeeping({textReference("snapshot_id", "snapshotId", "financial_snapshots (local_id)"),
-                                  textReference("entity_id", "entityId", "financial_entities (local_id)"),
-                                  text("entity_kind", "entityKind"), text("name_at_snapshot", "nameAtSnapshot"),
-                                  text("type_at_snapshot", "typeAtSnapshot"), real("value", "value"),
-                                  text("metadata_json", "metadataJson")}),
-      .primaryKey = "local_id",
-  };
-  return table;
+  return snapshotItemRecords().definition();
 }
 
 FinancialEntity FinancialEntity::read(const sql::ColumnSource& row) {
-  FinancialEntity entity;
-  entity.bookkeeping = RowBookkeeping::read(row, [&] {
-    entity.entityKind = row.text("entity_kind");
-    entity.name = row.text("name");
-    entity.entityType = row.text("entity_type");
-    entity.ownerIdsJson = row.nullableText("owner_ids_json");
-    entity.metadataJson = row.text("metadata_json");
-  });
-  return entity;
+  return entityRecords().read(row);
 }
 
 sql::RowValues FinancialEntity::values() const {
-  return {&financialEntitiesTable(),
-          bookkeeping.columnValues({sqlValue(entityKind), sqlValue(name), sqlValue(entityType), sqlValue(ownerIdsJson),
-                                    sqlValue(metadataJson)})};
+  return entityRecords().values(*this);
 }
 
 FinancialEntitiesCompanion FinancialEntitiesCompanion::insert(std::string localId, std::string entityKind,
@@ -82,33 +102,15 @@ FinancialEntitiesCompanion FinancialEntitiesCompanion::insert(std::string localI
 }
 
 sql::Companion FinancialEntitiesCompanion::values() const {
-  return {&financialEntitiesTable(),
-          bookkeeping.columnSlots({entityKind.sqlSlot(), name.sqlSlot(), entityType.sqlSlot(), ownerIdsJson.sqlSlot(),
-                                   metadataJson.sqlSlot()}),
-          rowid.asOptional()};
+  return entityRecords().companion(*this);
 }
 
 FinancialSnapshotRow FinancialSnapshotRow::read(const sql::ColumnSource& row) {
-  FinancialSnapshotRow snapshot;
-  snapshot.bookkeeping = RowBookkeeping::read(row, [&] {
-    snapshot.snapshotDay = row.text("snapshot_day");
-    snapshot.source = row.text("source");
-    snapshot.note = row.nullableText("note");
-    snapshot.totalCash = row.real("total_cash");
-    snapshot.totalInvestments = row.real("total_investments");
-    snapshot.totalOtherAssets = row.real("total_other_assets");
-    snapshot.totalAssets = row.real("total_assets");
-    snapshot.totalDebts = row.real("total_debts");
-    snapshot.netWorth = row.real("net_worth");
-  });
-  return snapshot;
+  return snapshotRecords().read(row);
 }
 
 sql::RowValues FinancialSnapshotRow::values() const {
-  return {&financialSnapshotsTable(),
-          bookkeeping.columnValues({sqlValue(snapshotDay), sqlValue(source), sqlValue(note), sqlValue(totalCash),
-                                    sqlValue(totalInvestments), sqlValue(totalOtherAssets), sqlValue(totalAssets),
-                                    sqlValue(totalDebts), sqlValue(netWorth)})};
+  return snapshotRecords().values(*this);
 }
 
 FinancialSnapshotsCompanion FinancialSnapshotsCompanion::insert(std::string localId, std::string snapshotDay,
@@ -122,32 +124,15 @@ FinancialSnapshotsCompanion FinancialSnapshotsCompanion::insert(std::string loca
 }
 
 sql::Companion FinancialSnapshotsCompanion::values() const {
-  return {&financialSnapshotsTable(),
-          bookkeeping.columnSlots({snapshotDay.sqlSlot(), source.sqlSlot(), note.sqlSlot(), totalCash.sqlSlot(),
-                                   totalInvestments.sqlSlot(), totalOtherAssets.sqlSlot(), totalAssets.sqlSlot(),
-                                   totalDebts.sqlSlot(), netWorth.sqlSlot()}),
-          rowid.asOptional()};
+  return snapshotRecords().companion(*this);
 }
 
 FinancialSnapshotItem FinancialSnapshotItem::read(const sql::ColumnSource& row) {
-  FinancialSnapshotItem item;
-  item.bookkeeping = RowBookkeeping::read(row, [&] {
-    item.snapshotId = row.text("snapshot_id");
-    item.entityId = row.text("entity_id");
-    item.entityKind = row.text("entity_kind");
-    item.nameAtSnapshot = row.text("name_at_snapshot");
-    item.typeAtSnapshot = row.text("type_at_snapshot");
-    item.value = row.real("value");
-    item.metadataJson = row.text("metadata_json");
-  });
-  return item;
+  return snapshotItemRecords().read(row);
 }
 
 sql::RowValues FinancialSnapshotItem::values() const {
-  return {&financialSnapshotItemsTable(),
-          bookkeeping.columnValues({sqlValue(snapshotId), sqlValue(entityId), sqlValue(entityKind),
-                                    sqlValue(nameAtSnapshot), sqlValue(typeAtSnapshot), sqlValue(value),
-                                    sqlValue(metadataJson)})};
+  return snapshotItemRecords().values(*this);
 }
 
 FinancialSnapshotItemsCompanion FinancialSnapshotItemsCompanion::insert(FinancialSnapshotItemValues item) {
@@ -163,11 +148,7 @@ FinancialSnapshotItemsCompanion FinancialSnapshotItemsCompanion::insert(Financia
 }
 
 sql::Companion FinancialSnapshotItemsCompanion::values() const {
-  return {
-      &financialSnapshotItemsTable(),
-      bookkeeping.columnSlots({snapshotId.sqlSlot(), entityId.sqlSlot(), entityKind.sqlSlot(), nameAtSnapshot.sqlSlot(),
-                               typeAtSnapshot.sqlSlot(), value.sqlSlot(), metadataJson.sqlSlot()}),
-      rowid.asOptional()};
+  return snapshotItemRecords().companion(*this);
 }
 
 }  // namespace kestrova::app

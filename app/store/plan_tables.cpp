@@ -1,80 +1,96 @@
 #include "app/store/plan_tables.h"
 
-#include "app/store/column_helpers.h"
+#include "app/store/bookkeeping_columns.h"
 #include "app/store/row_sync_states.h"
+#include "app/store/sql/record_table.h"
 
 namespace kestrova::app {
 
-using namespace columns;
-using sql::sqlValue;
+namespace {
+
+const sql::RecordTable<PlanRow, PlanRowsCompanion>& planRecords() {
+  using Row = PlanRow;
+  using Slots = PlanRowsCompanion;
+  static const sql::RecordTable<Row, Slots> table(
+      {.name = "plans", .rowName = "PlanRow", .companionName = "PlanRowsCompanion", .primaryKey = "local_id"},
+      withBookkeeping<Row, Slots>({
+          {"name", &Row::name, &Slots::name},
+          {"plan_json", &Row::planJson, &Slots::planJson},
+          {"start_day", &Row::startDay, &Slots::startDay},
+          {"end_day", &Row::endDay, &Slots::endDay},
+      }));
+  return table;
+}
+
+const sql::RecordTable<SimulationSettingsRow, SimulationSettingsRowsCompanion>& simulationSettingsRecords() {
+  using Row = SimulationSettingsRow;
+  using Slots = SimulationSettingsRowsCompanion;
+  static const sql::RecordTable<Row, Slots> table(
+      {.name = "simulation_settings",
+       .rowName = "SimulationSettingsRow",
+       .companionName = "SimulationSettingsRowsCompanion",
+       .primaryKey = "local_id"},
+      withBookkeeping<Row, Slots>({
+          {"plan_id", &Row::planId, &Slots::planId, sql::referencing("plans (local_id)")},
+          {"settings_json", &Row::settingsJson, &Slots::settingsJson},
+      }));
+  return table;
+}
+
+const sql::RecordTable<FinancialSetting, FinancialSettingsCompanion>& financialSettingRecords() {
+  using Row = FinancialSetting;
+  using Slots = FinancialSettingsCompanion;
+  static const sql::RecordTable<Row, Slots> table(
+      {.name = "financial_settings",
+       .rowName = "FinancialSetting",
+       .companionName = "FinancialSettingsCompanion",
+       .primaryKey = "local_id"},
+      withBookkeeping<Row, Slots>({{"settings_json", &Row::settingsJson, &Slots::settingsJson}}));
+  return table;
+}
+
+const sql::RecordTable<CurrentFinancialStateRow, CurrentFinancialStatesCompanion>& currentFinancialStateRecords() {
+  using Row = CurrentFinancialStateRow;
+  using Slots = CurrentFinancialStatesCompanion;
+  static const sql::RecordTable<Row, Slots> table(
+      {.name = "current_financial_state",
+       .rowName = "CurrentFinancialStateRow",
+       .companionName = "CurrentFinancialStatesCompanion",
+       .primaryKey = "id"},
+      {
+          {"id", &Row::id, &Slots::id, {.customConstraint = "NOT NULL CHECK (id = 'current')"}},
+          {"snapshot_id", &Row::snapshotId, &Slots::snapshotId, sql::referencing("financial_snapshots (local_id)")},
+          {"current_day", &Row::currentDay, &Slots::currentDay},
+          {"created_at", &Row::createdAt, &Slots::createdAt},
+          {"updated_at", &Row::updatedAt, &Slots::updatedAt},
+      });
+  return table;
+}
+
+}  // namespace
 
 const sql::TableDefinition& planRowsTable() {
-  static const sql::TableDefinition table{
-      .name = "plans",
-      .rowName = "PlanRow",
-      .companionName = "PlanRowsCompanion",
-      .columns = withBookkeeping({text("name", "name"), text("plan_json", "planJson"),
-                                  nullableText("start_day", "startDay"), nullableText("end_day", "endDay")}),
-      .primaryKey = "local_id",
-  };
-  return table;
+  return planRecords().definition();
 }
 
 const sql::TableDefinition& simulationSettingsRowsTable() {
-  static const sql::TableDefinition table{
-      .name = "simulation_settings",
-      .rowName = "SimulationSettingsRow",
-      .companionName = "SimulationSettingsRowsCompanion",
-      .columns = withBookkeeping(
-          {textReference("plan_id", "planId", "plans (local_id)"), text("settings_json", "settingsJson")}),
-      .primaryKey = "local_id",
-  };
-  return table;
+  return simulationSettingsRecords().definition();
 }
 
 const sql::TableDefinition& financialSettingsTable() {
-  static const sql::TableDefinition table{
-      .name = "financial_settings",
-      .rowName = "FinancialSetting",
-      .companionName = "FinancialSettingsCompanion",
-      .columns = withBookkeeping({text("settings_json", "settingsJson")}),
-      .primaryKey = "local_id",
-  };
-  return table;
+  return financialSettingRecords().definition();
 }
 
 const sql::TableDefinition& currentFinancialStatesTable() {
-  static const sql::TableDefinition table{
-      .name = "current_financial_state",
-      .rowName = "CurrentFinancialStateRow",
-      .companionName = "CurrentFinancialStatesCompanion",
-      .columns =
-          {
-              {.name = "id", .field = "id", .customConstraint = "NOT NULL CHECK (id = 'current')"},
-              textReference("snapshot_id", "snapshotId", "financial_snapshots (local_id)"),
-              text("current_day", "currentDay"),
-              text("created_at", "createdAt"),
-              text("updated_at", "updatedAt"),
-          },
-      .primaryKey = "id",
-  };
-  return table;
+  return currentFinancialStateRecords().definition();
 }
 
 PlanRow PlanRow::read(const sql::ColumnSource& row) {
-  PlanRow plan;
-  plan.bookkeeping = RowBookkeeping::read(row, [&] {
-    plan.name = row.text("name");
-    plan.planJson = row.text("plan_json");
-    plan.startDay = row.nullableText("start_day");
-    plan.endDay = row.nullableText("end_day");
-  });
-  return plan;
+  return planRecords().read(row);
 }
 
 sql::RowValues PlanRow::values() const {
-  return {&planRowsTable(),
-          bookkeeping.columnValues({sqlValue(name), sqlValue(planJson), sqlValue(startDay), sqlValue(endDay)})};
+  return planRecords().values(*this);
 }
 
 PlanRowsCompanion PlanRowsCompanion::insert(std::string localId, std::string name, std::string planJson,
@@ -86,22 +102,15 @@ PlanRowsCompanion PlanRowsCompanion::insert(std::string localId, std::string nam
 }
 
 sql::Companion PlanRowsCompanion::values() const {
-  return {&planRowsTable(),
-          bookkeeping.columnSlots({name.sqlSlot(), planJson.sqlSlot(), startDay.sqlSlot(), endDay.sqlSlot()}),
-          rowid.asOptional()};
+  return planRecords().companion(*this);
 }
 
 SimulationSettingsRow SimulationSettingsRow::read(const sql::ColumnSource& row) {
-  SimulationSettingsRow settings;
-  settings.bookkeeping = RowBookkeeping::read(row, [&] {
-    settings.planId = row.text("plan_id");
-    settings.settingsJson = row.text("settings_json");
-  });
-  return settings;
+  return simulationSettingsRecords().read(row);
 }
 
 sql::RowValues SimulationSettingsRow::values() const {
-  return {&simulationSettingsRowsTable(), bookkeeping.columnValues({sqlValue(planId), sqlValue(settingsJson)})};
+  return simulationSettingsRecords().values(*this);
 }
 
 SimulationSettingsRowsCompanion SimulationSettingsRowsCompanion::insert(std::string localId, std::string planId,
@@ -114,18 +123,15 @@ SimulationSettingsRowsCompanion SimulationSettingsRowsCompanion::insert(std::str
 }
 
 sql::Companion SimulationSettingsRowsCompanion::values() const {
-  return {&simulationSettingsRowsTable(), bookkeeping.columnSlots({planId.sqlSlot(), settingsJson.sqlSlot()}),
-          rowid.asOptional()};
+  return simulationSettingsRecords().companion(*this);
 }
 
 FinancialSetting FinancialSetting::read(const sql::ColumnSource& row) {
-  FinancialSetting setting;
-  setting.bookkeeping = RowBookkeeping::read(row, [&] { setting.settingsJson = row.text("settings_json"); });
-  return setting;
+  return financialSettingRecords().read(row);
 }
 
 sql::RowValues FinancialSetting::values() const {
-  return {&financialSettingsTable(), bookkeeping.columnValues({sqlValue(settingsJson)})};
+  return financialSettingRecords().values(*this);
 }
 
 FinancialSettingsCompanion FinancialSettingsCompanion::insert(std::string settingsJson, std::string createdAt,
@@ -136,17 +142,15 @@ FinancialSettingsCompanion FinancialSettingsCompanion::insert(std::string settin
 }
 
 sql::Companion FinancialSettingsCompanion::values() const {
-  return {&financialSettingsTable(), bookkeeping.columnSlots({settingsJson.sqlSlot()}), rowid.asOptional()};
+  return financialSettingRecords().companion(*this);
 }
 
 CurrentFinancialStateRow CurrentFinancialStateRow::read(const sql::ColumnSource& row) {
-  return {row.text("id"), row.text("snapshot_id"), row.text("current_day"), row.text("created_at"),
-          row.text("updated_at")};
+  return currentFinancialStateRecords().read(row);
 }
 
 sql::RowValues CurrentFinancialStateRow::values() const {
-  return {&currentFinancialStatesTable(),
-          {sqlValue(id), sqlValue(snapshotId), sqlValue(currentDay), sqlValue(createdAt), sqlValue(updatedAt)}};
+  return currentFinancialStateRecords().values(*this);
 }
 
 CurrentFinancialStatesCompanion CurrentFinancialStatesCompanion::insert(std::string snapshotId, std::string currentDay,
@@ -159,9 +163,7 @@ CurrentFinancialStatesCompanion CurrentFinancialStatesCompanion::insert(std::str
 }
 
 sql::Companion CurrentFinancialStatesCompanion::values() const {
-  return {&currentFinancialStatesTable(),
-          {id.sqlSlot(), snapshotId.sqlSlot(), currentDay.sqlSlot(), createdAt.sqlSlot(), updatedAt.sqlSlot()},
-          rowid.asOptional()};
+  return currentFinancialStateRecords().companion(*this);
 }
 
 }  // namespace kestrova::app

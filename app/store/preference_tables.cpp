@@ -1,50 +1,59 @@
 #include "app/store/preference_tables.h"
 
-#include "app/store/column_helpers.h"
+#include "app/store/sql/record_table.h"
 
 namespace kestrova::app {
 
-using namespace columns;
-using sql::sqlValue;
-
 namespace {
 
-sql::TableDefinition keyValueTable(std::string name, std::string rowName, std::string companionName,
-                                   std::string valueColumn, std::string valueField) {
+const sql::RecordTable<LocalPreference, LocalPreferencesCompanion>& localPreferenceRecords() {
+  using Row = LocalPreference;
+  using Slots = LocalPreferencesCompanion;
+  static const sql::RecordTable<Row, Slots> table({.name = "local_preferences",
+                                                   .rowName = "LocalPreference",
+                                                   .companionName = "LocalPreferencesCompanion",
+                                                   .primaryKey = "key"},
+                                                  {
+                                                      {"key", &Row::key, &Slots::key},
+                                                      {"value_json", &Row::valueJson, &Slots::valueJson},
+                                                      {"updated_at", &Row::updatedAt, &Slots::updatedAt},
+                                                  });
+  return table;
+}
+
+// The metadata tables have no row record: their columns are text, named as their SQL names.
+sql::TableDefinition metadataTable(std::string name, std::string companionName) {
+  const auto textColumn = [](std::string column) {
+    return sql::ColumnDefinition{.name = column, .field = sql::fieldName(column)};
+  };
   return {.name = std::move(name),
-          .rowName = std::move(rowName),
           .companionName = std::move(companionName),
-          .columns = {text("key", "key"), text(std::move(valueColumn), std::move(valueField)),
-                      text("updated_at", "updatedAt")},
+          .columns = {textColumn("key"), textColumn("value"), textColumn("updated_at")},
           .primaryKey = "key"};
 }
 
 }  // namespace
 
 const sql::TableDefinition& localPreferencesTable() {
-  static const sql::TableDefinition table =
-      keyValueTable("local_preferences", "LocalPreference", "LocalPreferencesCompanion", "value_json", "valueJson");
-  return table;
+  return localPreferenceRecords().definition();
 }
 
 const sql::TableDefinition& syncMetadataTable() {
-  static const sql::TableDefinition table =
-      keyValueTable("sync_metadata", {}, "SyncMetadataCompanion", "value", "value");
+  static const sql::TableDefinition table = metadataTable("sync_metadata", "SyncMetadataCompanion");
   return table;
 }
 
 const sql::TableDefinition& schemaMetadataTable() {
-  static const sql::TableDefinition table =
-      keyValueTable("schema_metadata", {}, "SchemaMetadataCompanion", "value", "value");
+  static const sql::TableDefinition table = metadataTable("schema_metadata", "SchemaMetadataCompanion");
   return table;
 }
 
 LocalPreference LocalPreference::read(const sql::ColumnSource& row) {
-  return {row.text("key"), row.text("value_json"), row.text("updated_at")};
+  return localPreferenceRecords().read(row);
 }
 
 sql::RowValues LocalPreference::values() const {
-  return {&localPreferencesTable(), {sqlValue(key), sqlValue(valueJson), sqlValue(updatedAt)}};
+  return localPreferenceRecords().values(*this);
 }
 
 LocalPreferencesCompanion LocalPreferencesCompanion::insert(std::string key, std::string valueJson,
@@ -53,7 +62,7 @@ LocalPreferencesCompanion LocalPreferencesCompanion::insert(std::string key, std
 }
 
 sql::Companion LocalPreferencesCompanion::values() const {
-  return {&localPreferencesTable(), {key.sqlSlot(), valueJson.sqlSlot(), updatedAt.sqlSlot()}, rowid.asOptional()};
+  return localPreferenceRecords().companion(*this);
 }
 
 }  // namespace kestrova::app

@@ -434,5 +434,42 @@ TEST(AppBackupEnvelopeTest, RowRecordsCarryEveryColumnUnderItsNameAndReadBack) {
   EXPECT_EQ(readBackedUpSnapshotRecord(written), snapshot);
 }
 
+// Every column set, each to a value no other column holds: a key renamed, moved or wired to
+// another member changes the text, and the text reads back to the same records.
+TEST(AppBackupEnvelopeTest, RowRecordsWithEveryColumnSetKeepTheirText) {
+  const auto bookkeeping = [](const std::string& prefix, int64_t version) {
+    return RowBookkeeping{prefix + "-local",
+                          prefix + "-remote",
+                          prefix + "-created",
+                          prefix + "-updated",
+                          prefix + "-deleted",
+                          prefix + "-sync",
+                          version,
+                          prefix + "-synced"};
+  };
+  const BackedUpFinancialEntityRecord entity{bookkeeping("e", 2), "kind", "Checking", "type", "[\"u1\"]", "{}"};
+  const std::string entityText =
+      R"({"local_id":"e-local","remote_id":"e-remote","entity_kind":"kind","name":"Checking","entity_type":"type",)"
+      R"("owner_ids_json":"[\"u1\"]","metadata_json":"{}","created_at":"e-created","updated_at":"e-updated",)"
+      R"("deleted_at":"e-deleted","sync_state":"e-sync","version":2,"last_synced_at":"e-synced"})";
+  EXPECT_EQ(backupJson(entity).dump(), entityText);
+  EXPECT_EQ(readBackedUpEntityRecord(Json::parse(entityText)), entity);
+
+  const BackedUpFinancialSnapshotRecord snapshot{
+      {bookkeeping("s", 3), "2031-01-01", "manual", "note", 1.5, 2.5, 3.5, 7.5, 0.25, 7.25},
+      {{bookkeeping("i", 4), "s-local", "e-local", "account", "Checking", "cash", 1.75, "{\"m\":1}"}}};
+  const std::string snapshotText =
+      R"({"local_id":"s-local","remote_id":"s-remote","snapshot_day":"2031-01-01","source":"manual",)"
+      R"("note":"note","total_cash":1.5,"total_investments":2.5,"total_other_assets":3.5,"total_assets":7.5,)"
+      R"("total_debts":0.25,"net_worth":7.25,"created_at":"s-created","updated_at":"s-updated",)"
+      R"("deleted_at":"s-deleted","sync_state":"s-sync","version":3,"last_synced_at":"s-synced","items":[)"
+      R"({"local_id":"i-local","remote_id":"i-remote","snapshot_id":"s-local","entity_id":"e-local",)"
+      R"("entity_kind":"account","name_at_snapshot":"Checking","type_at_snapshot":"cash","value":1.75,)"
+      R"("metadata_json":"{\"m\":1}","created_at":"i-created","updated_at":"i-updated","deleted_at":"i-deleted",)"
+      R"("sync_state":"i-sync","version":4,"last_synced_at":"i-synced"}]})";
+  EXPECT_EQ(backupJson(snapshot).dump(), snapshotText);
+  EXPECT_EQ(readBackedUpSnapshotRecord(Json::parse(snapshotText)), snapshot);
+}
+
 }  // namespace
 }  // namespace kestrova::app
