@@ -1,6 +1,7 @@
 #include "app/shaping/decimal_text.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/base/numbers.h"
 
@@ -14,6 +15,12 @@ std::string twoDecimalsWithoutTrailingZeros(double value) {
   const size_t cut = lastNonZero == std::string::npos ? 0 : (text[lastNonZero] == '.' ? lastNonZero : lastNonZero + 1);
   text.erase(cut);
   return text;
+}
+
+bool holdsHundredths(double value) {
+  // Hundredths stay apart while a hundred times the value is below 2^53, that is for values below
+  // about 9e13; 1e13 keeps a margin.
+  return std::fabs(value) < 1e13;
 }
 
 std::optional<double> parseDecimal(std::string_view text) {

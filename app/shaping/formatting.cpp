@@ -108,7 +108,8 @@ std::string normalizePercentageInput(std::string_view text, bool allowNegative) 
   const size_t point = cleaned.find('.');
   if (point == std::string::npos || cleaned.size() - point - 1 <= 2) return cleaned;
   const std::optional<double> number = parseDecimal(cleaned);
-  if (!number || !std::isfinite(*number)) return cleaned;
+  // A number too large to round to the hundredth stays as typed, for the form to refuse.
+  if (!number || !holdsHundredths(*number)) return cleaned;
   return twoDecimalsWithoutTrailingZeros(*number);
 }
 

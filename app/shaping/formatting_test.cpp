@@ -197,6 +197,26 @@ TEST(FormattingTest, MagnitudesWrittenAsExponentsStayWhole) {
   });
 }
 
+// A typed percentage too large to round to the hundredth stays as typed, for its form to refuse:
+// rounded, 10^300 - 0.001 would show as "1e+3", which the field then cleans to "13".
+TEST(FormattingTest, PercentagesTooLargeToRoundStayAsTyped) {
+  // Built in place: GCC 12 warns of a copy out of bounds, wrongly, for the same strings joined with +.
+  std::string nines300(300, '9');
+  nines300 += ".999";
+  std::string negativeNines300 = "-";
+  negativeNines300 += nines300;
+  std::string pastedNines300 = negativeNines300;
+  pastedNines300 += '%';
+  expectCases({
+      {"300 digits", normalizePercentageInput(nines300, false), nines300.c_str()},
+      {"300 digits pasted with a sign", normalizePercentageInput(pastedNines300, true), negativeNines300.c_str()},
+      // 10^14 - 0.001: a hundred times it is past 2^53, so its hundredths are not held.
+      {"fourteen nines", normalizePercentageInput("99999999999999.999", false), "99999999999999.999"},
+      // 10^12 - 0.001 rounds up to the whole 10^12.
+      {"twelve nines", normalizePercentageInput("999999999999.999", false), "1000000000000"},
+  });
+}
+
 TEST(FormattingTest, DatesAreReadInTheirOwnCalendar) {
   // Half past midnight UTC is still the day before west of UTC; the text must not move it.
   EXPECT_EQ(formatLongDate(DateTime::utc(2031, 3, 5, 0, 30)), "March 5, 2031");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -196,6 +197,29 @@ TEST(PercentageTextFieldTest, KeepsANumberWithTwoDecimals) {
   EXPECT_EQ(controller.text(), "-3");
   field->setAllowNegative(false);
   EXPECT_EQ(controller.text(), "3");
+}
+
+// A pasted rate past what the field can round stays in the field as pasted, never as another number.
+TEST(PercentageTextFieldTest, KeepsAPastedRateItCannotRound) {
+  QWidget window;
+  TextController controller;
+  QStringList changes;
+  auto* field =
+      new PercentageTextField(&controller, {.onChanged = [&](const QString& text) { changes << text; }}, &window);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  field->lineEdit()->setFocus();
+  const QString pasted = QString(300, QLatin1Char('9')) + QStringLiteral(".999");
+  QApplication::clipboard()->setText(pasted);
+  field->lineEdit()->paste();
+  EXPECT_EQ(field->lineEdit()->text(), pasted);
+  EXPECT_EQ(controller.text(), pasted);
+  EXPECT_EQ(changes, QStringList{pasted});
+  // The form reading the controller back changes nothing either.
+  controller.setText(controller.text());
+  field->lineEdit()->clearFocus();
+  EXPECT_EQ(field->lineEdit()->text(), pasted);
+  EXPECT_EQ(controller.text(), pasted);
 }
 
 TEST(MoneyDisplayModeSelectorTest, InertUntilLoadedAndWhileSaving) {

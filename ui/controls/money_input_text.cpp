@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "app/shaping/decimal_text.h"
 #include "app/shaping/formatting.h"
 
 namespace kestrova::ui {
@@ -26,6 +27,8 @@ QString moneyRestingText(const QString& plain) {
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return c;
+  // Too large to write to the cent: the digits as typed, grouped, for the form to refuse.
+  if (!app::holdsHundredths(value)) return QString::fromStdString(app::formatMoneyInput(text));
   return QString::fromStdString(app::formatCurrency(value, ""));
 }
 

@@ -7,7 +7,7 @@
 namespace kestrova::ui {
 
 // Without focus: grouped, two decimals only for an amount that is not whole ("1,234.50",
-// "1,234"); empty for nothing typed.
+// "1,234"); grouped as typed when too large to write to the cent; empty for nothing typed.
 QString moneyRestingText(const QString& plain);
 // With focus: grouped as typed, decimals that are only zeros dropped ("1,234" for 1234.00),
 // a bare trailing point kept.
