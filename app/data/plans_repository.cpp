@@ -164,7 +164,7 @@ void PlansRepository::applyExternalChange(const ExternalPlanChange& change, Revi
   const FinancialPlan plan = FinancialPlan::decode(document).plan;
   if (plan.id != change.id) throw InvalidExternalPlan(change.id);
   try {
-    requireWithinLimits(plan);
+    requireWithinLimits(document, plan);
   } catch (const DocumentLimitExceeded& exceeded) {
     throw InvalidExternalPlan(change.id, exceeded.what());
   }

@@ -1,9 +1,13 @@
 #include "app/plan/document_limits.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/plan/plan_assumptions_summary.h"
+#include "engine/base/json_read.h"
+#include "engine/base/text.h"
+#include "engine/plan/decoder_field_readers.h"
 #include "engine/state/value_ranges.h"
 
 namespace kestrova::app {
@@ -62,6 +66,45 @@ void requireRatesWithinLimits(const engine::FinancialPlan& plan, const std::stri
   requireGrowth(plan.expenses, "expense");
 }
 
+void requireDatesWithinLimits(const engine::DateTime& start, const engine::DateTime& end, const std::string& subject) {
+  const int64_t firstYear = start.toUtc().year();
+  const int64_t lastYear = end.toUtc().year();
+  if (!isPlanYear(firstYear) || !isPlanYear(lastYear)) {
+    throw DocumentLimitExceeded(subject + " starts or ends outside " + planYearsText() + ".");
+  }
+  if (!end.isAfter(start)) throw DocumentLimitExceeded(subject + " does not end after it starts.");
+  if (lastYear - firstYear > maxPlanYears) {
+    throw DocumentLimitExceeded(subject + " ends more than " + std::to_string(maxPlanYears) +
+                                " years after it starts.");
+  }
+}
+
+// A member's milestone values as numbers, whole or not: a document may hold any.
+struct MilestoneNumbers {
+  std::optional<double> retirementYear;
+  std::optional<double> retirementMonth;
+  std::optional<double> longevityAge;
+};
+
+// `gives` opens the message: `Plan "p" gives member "u1"`.
+void requireMilestoneWithinLimits(const MilestoneNumbers& milestone, const std::string& gives) {
+  if (milestone.longevityAge && *milestone.longevityAge > static_cast<double>(maxLongevityAge)) {
+    throw DocumentLimitExceeded(gives + " a longevity age above " + std::to_string(maxLongevityAge) + ".");
+  }
+  if (milestone.longevityAge && *milestone.longevityAge < 0) {
+    throw DocumentLimitExceeded(gives + " a negative longevity age.");
+  }
+  const auto isPlanYearNumber = [](double year) {
+    return year >= static_cast<double>(earliestBirthYear) && year <= static_cast<double>(latestPlanYear);
+  };
+  if (milestone.retirementYear && !isPlanYearNumber(*milestone.retirementYear)) {
+    throw DocumentLimitExceeded(gives + " a retirement year outside " + planYearsText() + ".");
+  }
+  if (milestone.retirementMonth && (*milestone.retirementMonth < 1 || *milestone.retirementMonth > 12)) {
+    throw DocumentLimitExceeded(gives + " a retirement month outside 1 to 12.");
+  }
+}
+
 }  // namespace
 
 void requireNameWithinLimit(std::string_view name, std::string_view subject) {
@@ -74,35 +117,55 @@ void requireNameWithinLimit(std::string_view name, std::string_view subject) {
 void requireWithinLimits(const engine::FinancialPlan& plan) {
   const std::string subject = quoted("Plan", plan.id);
   requireNameWithinLimit(plan.name, subject);
-  const int64_t firstYear = plan.startDate.toUtc().year();
-  const int64_t lastYear = plan.endDate.toUtc().year();
-  if (!isPlanYear(firstYear) || !isPlanYear(lastYear)) {
-    throw DocumentLimitExceeded(subject + " starts or ends outside " + planYearsText() + ".");
-  }
-  if (plan.endDate.isBefore(plan.startDate)) throw DocumentLimitExceeded(subject + " ends before it starts.");
-  if (lastYear - firstYear > maxPlanYears) {
-    throw DocumentLimitExceeded(subject + " ends more than " + std::to_string(maxPlanYears) +
-                                " years after it starts.");
-  }
+  requireDatesWithinLimits(plan.startDate, plan.endDate, subject);
   if (plan.incomes.size() + plan.expenses.size() > maxPlanItems) {
     throw DocumentLimitExceeded(subject + " has more than " + std::to_string(maxPlanItems) + " incomes and expenses.");
   }
   requireRatesWithinLimits(plan, subject);
+  const auto asNumber = [](const std::optional<int64_t>& value) {
+    return value ? std::optional<double>(static_cast<double>(*value)) : std::nullopt;
+  };
   for (const engine::PlanUserMilestone& milestone : plan.milestones.users) {
-    const std::string gives = subject + " gives " + quoted("member", milestone.userId);
-    if (milestone.longevityAge && *milestone.longevityAge > maxLongevityAge) {
-      throw DocumentLimitExceeded(gives + " a longevity age above " + std::to_string(maxLongevityAge) + ".");
+    requireMilestoneWithinLimits({.retirementYear = asNumber(milestone.retirementYear),
+                                  .retirementMonth = asNumber(milestone.retirementMonth),
+                                  .longevityAge = asNumber(milestone.longevityAge)},
+                                 subject + " gives " + quoted("member", milestone.userId));
+  }
+}
+
+void requireWithinLimits(const engine::Json& document, const engine::FinancialPlan& plan) {
+  const std::string subject = quoted("Plan", plan.id);
+  const auto writtenDate = [&](const char* key, std::string_view name, const engine::DateTime& decoded) {
+    const engine::Json* value = engine::plandecode::present(document, key);
+    if (value == nullptr) return decoded;
+    try {
+      return engine::plandecode::parseDate(*value);
+    } catch (const engine::KestrovaError&) {
+      // A text that is no date, or a date past the ones a clock can hold.
+      throw DocumentLimitExceeded(subject + " has " + std::string(name) + " that cannot be read.");
     }
-    if (milestone.longevityAge && *milestone.longevityAge < 0) {
-      throw DocumentLimitExceeded(gives + " a negative longevity age.");
-    }
-    if (milestone.retirementYear && !isPlanYear(*milestone.retirementYear)) {
-      throw DocumentLimitExceeded(gives + " a retirement year outside " + planYearsText() + ".");
-    }
-    if (milestone.retirementMonth && (*milestone.retirementMonth < 1 || *milestone.retirementMonth > 12)) {
-      throw DocumentLimitExceeded(gives + " a retirement month outside 1 to 12.");
+  };
+  requireDatesWithinLimits(writtenDate("startDate", "a start date", plan.startDate),
+                           writtenDate("endDate", "an end date", plan.endDate), subject);
+  const engine::Json* milestones = engine::plandecode::present(document, "milestones");
+  const engine::Json* users =
+      milestones != nullptr && milestones->is_object() ? engine::plandecode::present(*milestones, "users") : nullptr;
+  if (users != nullptr && users->is_array()) {
+    for (const engine::Json& entry : *users) {
+      const engine::Json* userId = entry.is_object() ? engine::jsonread::find(entry, "userId") : nullptr;
+      if (userId == nullptr || !userId->is_string()) continue;
+      const auto written = [&](const char* key) {
+        const engine::Json* value = engine::jsonread::find(entry, key);
+        return value != nullptr && value->is_number() ? std::optional<double>(value->get<double>()) : std::nullopt;
+      };
+      requireMilestoneWithinLimits(
+          {.retirementYear = written("retirementYear"),
+           .retirementMonth = written("retirementMonth"),
+           .longevityAge = written("longevityAge")},
+          subject + " gives " + quoted("member", engine::trim(userId->get_ref<const std::string&>())));
     }
   }
+  requireWithinLimits(plan);
 }
 
 void requireProjectable(const engine::FinancialPlan& plan) {

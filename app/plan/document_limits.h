@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/base/errors.h"
+#include "engine/base/json.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
@@ -49,6 +50,10 @@ class DocumentLimitExceeded : public engine::FormatError {
 
 // Each throws DocumentLimitExceeded for the first bound the value breaks.
 void requireWithinLimits(const engine::FinancialPlan& plan);
+// The same for a plan document stored as it came, with `plan` decoded from it: the document's
+// dates and members' milestones are checked as written too, since the decoder repairs the ones it
+// cannot use (an end before the start, a longevity of 1e308) away from the plan alone.
+void requireWithinLimits(const engine::Json& document, const engine::FinancialPlan& plan);
 void requireWithinLimits(const engine::UserAccountContext& household);
 void requireWithinLimits(const engine::CurrentFinancialState& state);
 // DocumentLimitExceeded when the plan has more items than a projection takes.

@@ -114,7 +114,7 @@ TEST(DocumentLimitsTest, AtEachLimitAcceptedAndOnePastRefused) {
       {"plan ending in 2321", [] { requireWithinLimits(planOver(2200, 2321)); },
        "Plan \"p1\" starts or ends outside 1900 to 2320."},
       {"plan ending before it starts", [] { requireWithinLimits(planOver(2060, 2026)); },
-       "Plan \"p1\" ends before it starts."},
+       "Plan \"p1\" does not end after it starts."},
       {"retirement in December 2320", [] { requireWithinLimits(planWithRetirement(2320, 12)); }, ""},
       {"retirement in January 1900", [] { requireWithinLimits(planWithRetirement(1900, 1)); }, ""},
       {"retirement month 13", [] { requireWithinLimits(planWithRetirement(2050, 13)); },

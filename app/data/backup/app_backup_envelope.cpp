@@ -83,11 +83,10 @@ std::vector<SimulationSettings> readSimulationSettings(const Json* elements) {
   return settings;
 }
 
-// Names, plan windows, longevities and birth years within the document limits.
+// Names and birth years within the document limits; each plan is held to them as it is read.
 void requireEnvelopeWithinLimits(const AppBackupEnvelope& envelope) {
   requireWithinLimits(envelope.currentFinancialState);
   if (envelope.globalSettings.userContext) requireWithinLimits(*envelope.globalSettings.userContext);
-  for (const BackedUpPlanRecord& record : envelope.plans) requireWithinLimits(record.plan);
   for (const BackedUpFinancialEntityRecord& entity : envelope.financialEntities) {
     requireNameWithinLimit(entity.name, "Financial entity \"" + entity.bookkeeping.localId + "\"");
   }

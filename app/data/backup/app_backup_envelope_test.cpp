@@ -231,6 +231,23 @@ TEST(AppBackupEnvelopeTest, RecordsPastTheDocumentLimitsAreRefusedAtTheirEdges) 
          d["plans"] = Json::array({planRecord({{"milestones", longevity(121)}})});
        },
        "Plan \"p1\" gives member \"u1\" a longevity age above 120."},
+      // Values the plan decoder would repair away, refused as the backup writes them.
+      {"longevity 1e308",
+       [&](Json& d) {
+         d["plans"] = Json::array({planRecord(
+             {{"milestones", Json{{"users", Json::array({Json{{"userId", "u1"}, {"longevityAge", 1e308}}})}}}})});
+       },
+       "Plan \"p1\" gives member \"u1\" a longevity age above 120."},
+      {"plan ending in the year 150",
+       [](Json& d) {
+         d["plans"] = Json::array({planRecord({{"endDate", "0150-12-31T00:00:00.000Z"}})});
+       },
+       "Plan \"p1\" starts or ends outside 1900 to 2320."},
+      {"plan ending as it starts",
+       [](Json& d) {
+         d["plans"] = Json::array({planRecord({{"endDate", "2031-01-01T00:00:00.000Z"}})});
+       },
+       "Plan \"p1\" does not end after it starts."},
       {"member name of 200", [&](Json& d) { setHousehold(d, member(name200, 1970)); }, ""},
       {"member name of 201", [&](Json& d) { setHousehold(d, member(name201, 1970)); },
        "Household member \"u1\" has a name longer than 200 characters."},

@@ -1,6 +1,9 @@
 #include "app/data/backup/backed_up_record_json.h"
 
+#include <utility>
+
 #include "app/data/backup/backup_fields.h"
+#include "app/plan/document_limits.h"
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
 
@@ -36,7 +39,9 @@ Json backupJson(const BackedUpFinancialSnapshotRecord& record) {
 BackedUpPlanRecord readBackedUpPlanRecord(const Json& object) {
   const Json* plan = engine::jsonread::find(object, "plan");
   if (plan == nullptr || !plan->is_object()) throw FormatError("Backup plan entry is missing a plan object.");
-  return {engine::FinancialPlan::decode(*plan).plan, engine::jsonread::optionalString(object, "lastModified")};
+  engine::FinancialPlan decoded = engine::FinancialPlan::decode(*plan).plan;
+  requireWithinLimits(*plan, decoded);
+  return {std::move(decoded), engine::jsonread::optionalString(object, "lastModified")};
 }
 
 BackedUpFinancialEntityRecord readBackedUpEntityRecord(const Json& object) {

@@ -17,7 +17,8 @@ engine::Json backupJson(const BackedUpFinancialSnapshotItemRecord& record);
 // The snapshot's columns, then "items".
 engine::Json backupJson(const BackedUpFinancialSnapshotRecord& record);
 
-// The plan is read by the tolerant plan decoder; its repairs are not reported.
+// The plan is read by the tolerant plan decoder; its repairs are not reported. Throws
+// DocumentLimitExceeded for a plan past the document limits as written or as decoded.
 BackedUpPlanRecord readBackedUpPlanRecord(const engine::Json& object);
 BackedUpFinancialEntityRecord readBackedUpEntityRecord(const engine::Json& object);
 BackedUpFinancialSnapshotItemRecord readBackedUpSnapshotItemRecord(const engine::Json& object);

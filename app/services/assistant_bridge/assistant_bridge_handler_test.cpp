@@ -224,6 +224,11 @@ TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheRe
     plan["endDate"] = std::to_string(lastYear) + "-12-31T00:00:00.000Z";
     return plan;
   };
+  const auto ending = [](const Json& endDate) {
+    Json plan = planDocument("p", "Ending");
+    plan["endDate"] = endDate;
+    return plan;
+  };
   const auto living = [](const Json& age) {
     Json plan = planDocument("p", "Old");
     plan["milestones"] = Json{{"users", Json::array({Json{{"userId", "u1"}, {"longevityAge", age}}})}};
@@ -267,6 +272,18 @@ TEST_F(AssistantBridgeHandlerTest, PlansPastTheDocumentLimitsAreRefusedWithTheRe
       {"retirement month 13", retiring(2050, 13), "Plan \"p\" gives member \"u1\" a retirement month outside 1 to 12."},
       {"retirement year 99999", retiring(99999, 1),
        "Plan \"p\" gives member \"u1\" a retirement year outside 1900 to 2320."},
+      // Values the plan decoder repairs away, refused as the document writes them since it is
+      // stored as sent.
+      {"ending in the year 150", ending("0150-12-31T00:00:00.000Z"), "Plan \"p\" starts or ends outside 1900 to 2320."},
+      {"ending on its first day", ending(planDocument("p", "x")["startDate"]),
+       "Plan \"p\" does not end after it starts."},
+      {"an end date that cannot be read", ending("soon"), "Plan \"p\" has an end date that cannot be read."},
+      {"an end date past what a clock holds", ending("+999999-12-31T00:00:00.000Z"),
+       "Plan \"p\" has an end date that cannot be read."},
+      {"no end date", ending(nullptr), ""},
+      {"longevity 1e308", living(1e308), "Plan \"p\" gives member \"u1\" a longevity age above 120."},
+      {"longevity -1e308", living(-1e308), "Plan \"p\" gives member \"u1\" a negative longevity age."},
+      {"longevity 95.5", living(95.5), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
