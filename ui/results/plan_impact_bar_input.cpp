@@ -51,7 +51,8 @@ std::optional<double> deltaIn(app::MoneyDisplayMode mode, const PlanImpactMetric
 QString sideText(const PlanImpactMetricDelta& row, const std::optional<double>& value,
                  const std::optional<std::string>& text) {
   if (row.status == Status::loading) return QStringLiteral("--");
-  if (row.status == Status::unavailable || row.status == Status::failed) return qs(row.draftText);
+  if (row.status == Status::unavailable) return qs(row.draftText);
+  // A failed row keeps the figures of a side whose run succeeded; the other side reads "Failed".
   if (row.id == PlanImpactMetricId::projectionSurvival) return qs(text);
   if (!value) return qs(text);
   if (row.id == PlanImpactMetricId::simulationSuccessRate) return qs(app::formatSimulationSuccessRate(*value));

@@ -33,6 +33,15 @@ PlanImpactMetricDelta survival(const char* saved, const char* draft) {
           .draftText = draft};
 }
 
+PlanImpactMetricDelta draftFailed(PlanImpactMetricDelta row) {
+  row.status = Status::failed;
+  row.delta = std::nullopt;
+  row.draftValue = std::nullopt;
+  row.draftFutureValue = std::nullopt;
+  row.draftText = "Failed";
+  return row;
+}
+
 TEST(PlanImpactChips, ChangeTextsColoursAndSides) {
   struct Case {
     const char* name;
@@ -51,6 +60,10 @@ TEST(PlanImpactChips, ChangeTextsColoursAndSides) {
       {"runs out now", survival("Survives", "Runs out"), "Survives -> Runs out", ImpactTone::muted, "Survives",
        "Runs out"},
       {"still survives", survival("Survives", "Survives"), "No change", ImpactTone::muted, "Survives", "Survives"},
+      // Only the draft's run failed: the saved plan's side keeps its figure.
+      {"draft failed", draftFailed(money(Id::endNetWorth, 1'200'000, 0)), "", ImpactTone::negative, "$1.20M", "Failed"},
+      {"draft's status failed", draftFailed(survival("Survives", "Survives")), "", ImpactTone::negative, "Survives",
+       "Failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -178,10 +178,12 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 TEST_F(PlanImpactBarTest, AFailedChipReadsInTheThemesErrorColourInBothThemes) {
-  // The draft's projection fails: its four chips read "Failed".
+  // The draft's projection fails: its four chips read "Failed", on the draft's side only.
   edit({.name = "Broken", .incomes = std::vector{app::testing::income("i1")}});
   compare();
   ASSERT_EQ(bar->input().chips[0].status, app::PlanImpactMetricStatus::failed);
+  EXPECT_EQ(bar->input().chips[0].updatedText, QStringLiteral("Failed"));
+  EXPECT_NE(bar->input().chips[0].baseText, QStringLiteral("Failed"));
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     const AppTheme theme = testing::defaultTheme(dark);

@@ -1,5 +1,7 @@
 #include "app/state/simulation/plan_impact_delta.h"
 
+#include <utility>
+
 #include "engine/api/legacy_value_calculator.h"
 #include "engine/base/numbers.h"
 
@@ -92,6 +94,24 @@ PlanImpactDeltas rowsWithStatus(const Id (&ids)[N], Status status, const std::op
   return rows;
 }
 
+// A row of a comparison one of whose runs failed: failed, with the message, and without the
+// figures of the side that failed. The other side keeps its figures, so that a saved plan that
+// projects is not shown as failed because the draft did not.
+PlanImpactMetricDelta withFailedSides(PlanImpactMetricDelta row, bool savedFailed, bool draftFailed,
+                                      std::string message) {
+  row.status = Status::failed;
+  row.delta = std::nullopt;
+  row.message = std::move(message);
+  const auto fail = [](std::optional<double>& value, std::optional<double>& future, std::optional<std::string>& text) {
+    value = std::nullopt;
+    future = std::nullopt;
+    text = "Failed";
+  };
+  if (savedFailed) fail(row.savedValue, row.savedFutureValue, row.savedText);
+  if (draftFailed) fail(row.draftValue, row.draftFutureValue, row.draftText);
+  return row;
+}
+
 }  // namespace
 
 bool isMoneyMetric(PlanImpactMetricId id) {
@@ -132,30 +152,28 @@ PlanImpactSnapshot simulationImpactSnapshot(const engine::SimulationResult& resu
 
 PlanImpactDeltas buildImpactDeltas(const PlanImpactSnapshot& saved, const PlanImpactSnapshot& draft,
                                    PlanImpactFailures failures) {
-  const auto projectionMessage = comparisonMessage(failures.savedProjection, failures.draftProjection);
-  const auto simulationMessage = comparisonMessage(failures.savedSimulation, failures.draftSimulation);
-  PlanImpactDeltas rows;
-  if (projectionMessage) {
-    rows = rowsWithStatus(projectionMetrics, Status::failed, projectionMessage);
-  } else {
-    rows.push_back(numericDelta(Id::endNetWorth, saved.finalNetWorth, draft.finalNetWorth,
-                                saved.finalNetWorthInflationAdjusted, draft.finalNetWorthInflationAdjusted));
-    rows.push_back(numericDelta(Id::totalTaxesPaid, saved.totalTaxesPaid, draft.totalTaxesPaid,
-                                saved.totalTaxesPaidInflationAdjusted, draft.totalTaxesPaidInflationAdjusted));
-    rows.push_back(numericDelta(Id::legacyValue, saved.legacyValue, draft.legacyValue,
-                                saved.legacyValueInflationAdjusted, draft.legacyValueInflationAdjusted));
-    rows.push_back(survivalDelta(saved.projectionSurvives, draft.projectionSurvives));
-  }
-  if (simulationMessage) {
-    for (auto& row : rowsWithStatus(simulationMetrics, Status::failed, simulationMessage)) rows.push_back(row);
-  } else {
-    rows.push_back(numericDelta(Id::simulationSuccessRate, std::nullopt, std::nullopt, saved.simulationSuccessRate,
-                                draft.simulationSuccessRate));
-    rows.push_back(numericDelta(Id::medianSimulationFinalNetWorth, saved.medianFinalNetWorth, draft.medianFinalNetWorth,
-                                saved.medianFinalNetWorthInflationAdjusted,
-                                draft.medianFinalNetWorthInflationAdjusted));
-  }
-  return rows;
+  PlanImpactDeltas projection{
+      numericDelta(Id::endNetWorth, saved.finalNetWorth, draft.finalNetWorth, saved.finalNetWorthInflationAdjusted,
+                   draft.finalNetWorthInflationAdjusted),
+      numericDelta(Id::totalTaxesPaid, saved.totalTaxesPaid, draft.totalTaxesPaid,
+                   saved.totalTaxesPaidInflationAdjusted, draft.totalTaxesPaidInflationAdjusted),
+      numericDelta(Id::legacyValue, saved.legacyValue, draft.legacyValue, saved.legacyValueInflationAdjusted,
+                   draft.legacyValueInflationAdjusted),
+      survivalDelta(saved.projectionSurvives, draft.projectionSurvives)};
+  PlanImpactDeltas simulation{
+      numericDelta(Id::simulationSuccessRate, std::nullopt, std::nullopt, saved.simulationSuccessRate,
+                   draft.simulationSuccessRate),
+      numericDelta(Id::medianSimulationFinalNetWorth, saved.medianFinalNetWorth, draft.medianFinalNetWorth,
+                   saved.medianFinalNetWorthInflationAdjusted, draft.medianFinalNetWorthInflationAdjusted)};
+  const auto failSides = [](PlanImpactDeltas& rows, bool savedFailed, bool draftFailed) {
+    const std::optional<std::string> message = comparisonMessage(savedFailed, draftFailed);
+    if (!message) return;
+    for (auto& row : rows) row = withFailedSides(std::move(row), savedFailed, draftFailed, *message);
+  };
+  failSides(projection, failures.savedProjection, failures.draftProjection);
+  failSides(simulation, failures.savedSimulation, failures.draftSimulation);
+  projection.insert(projection.end(), simulation.begin(), simulation.end());
+  return projection;
 }
 
 PlanImpactDeltas loadingProjectionImpactDeltas() {

@@ -69,7 +69,8 @@ struct PlanImpactFailures {
   bool draftSimulation = false;
 };
 
-// The six rows in metric order; a side whose run failed turns its rows into failed rows.
+// The six rows in metric order. A failed run turns the rows of its comparison into failed rows
+// that keep the figures of the other side only.
 PlanImpactDeltas buildImpactDeltas(const PlanImpactSnapshot& saved, const PlanImpactSnapshot& draft,
                                    PlanImpactFailures failures);
 

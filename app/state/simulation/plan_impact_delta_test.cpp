@@ -33,6 +33,59 @@ TEST(PlanImpactDeltas, EachSideOfAFailureNamesItsOwnMessage) {
   }
 }
 
+// A failed run takes away only its own side's figures: the side that ran keeps them.
+TEST(PlanImpactDeltas, AFailedSideLosesItsFiguresAndTheOtherKeepsThem) {
+  const PlanImpactSnapshot ran{.finalNetWorthInflationAdjusted = 1'000'000,
+                               .finalNetWorth = 2'000'000,
+                               .projectionSurvives = true,
+                               .simulationSuccessRate = 0.8};
+  struct Side {
+    std::optional<double> value;
+    std::optional<double> futureValue;
+    std::string text;
+  };
+  const Side figures{1'000'000, 2'000'000, "1000000.0"};
+  const Side failed{std::nullopt, std::nullopt, "Failed"};
+  struct Case {
+    const char* name;
+    PlanImpactFailures failures;
+    Side saved;
+    Side draft;
+  };
+  const std::vector<Case> cases{
+      {"draft failed", {.draftProjection = true}, figures, failed},
+      {"saved plan failed", {.savedProjection = true}, failed, figures},
+      {"both failed", {.savedProjection = true, .draftProjection = true}, failed, failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlanImpactDeltas rows = buildImpactDeltas(ran, ran, c.failures);
+    const PlanImpactMetricDelta& netWorth = rows[0];
+    EXPECT_EQ(netWorth.status, Status::failed);
+    EXPECT_EQ(netWorth.delta, std::nullopt);
+    EXPECT_EQ(netWorth.savedValue, c.saved.value);
+    EXPECT_EQ(netWorth.savedFutureValue, c.saved.futureValue);
+    EXPECT_EQ(netWorth.savedText, c.saved.text);
+    EXPECT_EQ(netWorth.draftValue, c.draft.value);
+    EXPECT_EQ(netWorth.draftFutureValue, c.draft.futureValue);
+    EXPECT_EQ(netWorth.draftText, c.draft.text);
+    const PlanImpactMetricDelta& survival = rows[3];
+    EXPECT_EQ(survival.savedText, c.saved.value ? "Survives" : "Failed");
+    EXPECT_EQ(survival.draftText, c.draft.value ? "Survives" : "Failed");
+    // The simulation ran on both sides.
+    EXPECT_EQ(rows[4].status, Status::available);
+    EXPECT_EQ(rows[4].savedValue, 0.8);
+  }
+  // Both sides failed: the same rows as a comparison that failed as a whole, but for the message.
+  PlanImpactDeltas bothFailed = buildImpactDeltas(ran, ran, {.savedProjection = true, .draftProjection = true});
+  PlanImpactDeltas whole = failedProjectionImpactDeltas();
+  for (auto* rows : {&bothFailed, &whole}) {
+    rows->resize(4);
+    for (auto& row : *rows) row.message.reset();
+  }
+  EXPECT_EQ(bothFailed, whole);
+}
+
 TEST(PlanImpactDeltas, SurvivalComparesOutcomesAndHasNoDifferenceWhenTheyDiffer) {
   PlanImpactSnapshot survives;
   survives.projectionSurvives = true;

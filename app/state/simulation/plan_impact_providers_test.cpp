@@ -144,6 +144,7 @@ TEST_F(PlanImpactTest, AnIncomeEditComparesFourProjectionAndTwoSimulationResults
   EXPECT_EQ(simulations, (std::vector<int64_t>{250, 400}));
 }
 
+// The saved plan still projects: its side keeps its figures, and only the draft's reads "Failed".
 TEST_F(PlanImpactTest, AFailingDraftProjectionTurnsTheProjectionRowsIntoFailedRows) {
   edit({.name = "Broken"});
   timers.advance(350ms);
@@ -152,12 +153,18 @@ TEST_F(PlanImpactTest, AFailingDraftProjectionTurnsTheProjectionRowsIntoFailedRo
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].label, "End net worth");
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
     EXPECT_EQ(row.status, Status::failed);
-    EXPECT_EQ(row.savedText, "Failed");
+    EXPECT_NE(row.savedText, "Failed");
     EXPECT_EQ(row.draftText, "Failed");
     EXPECT_EQ(row.message, "The updated plan comparison is unavailable. Please try again.");
-    EXPECT_EQ(row.savedValue, std::nullopt);
+    EXPECT_EQ(row.draftValue, std::nullopt);
+    EXPECT_EQ(row.delta, std::nullopt);
   }
+  EXPECT_EQ(rows[0].savedValue, 1'200'000);
+  EXPECT_EQ(rows[0].savedFutureValue, 1'500'000);
+  EXPECT_EQ(rows[0].savedText, "1200000.0");
+  EXPECT_EQ(rows[3].savedText, "Survives");
   EXPECT_EQ(projections.size(), 2u);  // the saved plan ran too
   EXPECT_EQ(simulationRows()[0].status, Status::available);
 }
