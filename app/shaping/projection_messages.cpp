@@ -44,6 +44,42 @@ std::optional<double> detail(const engine::Json& details, std::string_view key) 
   return engine::jsonread::toDouble(*value);
 }
 
+// The wording of a failure that trying again cannot mend, saying what to change; none for others.
+// Names and ids are matched only up to the length a plan's name may have, so that a hostile one
+// cannot make the search costly.
+std::optional<std::string> failureToMend(const std::string& text) {
+  static const std::regex anchoredOutside(
+      R"re((income|expense|auto-investment) "([^"]{0,200})" \([^()]{0,200}\)\.(?:startDate|endDate) )re"
+      R"re(resolves to ([0-9-]{10}), outside the plan window)re");
+  static const std::regex anchoredBackwards(
+      R"re((income|expense|auto-investment) "([^"]{0,200})" \([^()]{0,200}\) resolves to start )re"
+      R"re([0-9-]{10} at or after end)re");
+  static const std::regex tooManyItems(R"(has more than ([0-9]{1,9}) incomes and expenses to project)");
+  std::smatch match;
+  if (std::regex_search(text, match, anchoredOutside)) {
+    return "The " + match[1].str() + " \"" + match[2].str() + "\" would start or end on " + match[3].str() +
+           ", outside the plan's dates. Change its dates, or the milestone they follow.";
+  }
+  if (std::regex_search(text, match, anchoredBackwards)) {
+    return "The " + match[1].str() + " \"" + match[2].str() +
+           "\" would not end after it starts. Change its dates, or the milestones they follow.";
+  }
+  if (std::regex_search(text, match, tooManyItems)) {
+    return "This plan has more than " + match[1].str() +
+           " incomes and expenses, more than a projection takes. Delete some of them.";
+  }
+  if (text.find(" does not amortize balance ") != std::string::npos) {
+    return "An asset's loan payment does not cover its interest. Raise the payment or lower the interest rate.";
+  }
+  // A balance grown past what the engine can count or hold.
+  if (text.find("Value out of integer range") != std::string::npos ||
+      text.find("Projection figures are too large") != std::string::npos) {
+    return "The plan's amounts grow too large to project. Lower its growth, return, appreciation or inflation "
+           "rates, or its amounts.";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string projectionFailureMessage(std::string_view errorText) {
@@ -59,12 +95,7 @@ std::string projectionFailureMessage(std::string_view errorText) {
   if (std::smatch match; std::regex_search(text, match, shortfall)) {
     return shortfallText(eventDay(match[4]), readAmount(match[1]), readAmount(match[2]), readAmount(match[3]));
   }
-  // A balance grown past what the engine can count: trying again cannot help, lower rates can.
-  if (text.find("Value out of integer range") != std::string::npos) {
-    return "The plan's amounts grow too large to project. Lower its growth, return, appreciation or inflation "
-           "rates, or its amounts.";
-  }
-  return "The projection could not be completed. Please try again.";
+  return failureToMend(text).value_or("The projection could not be completed. Please try again.");
 }
 
 std::string projectionStoppedMessage(const engine::PlanProjectionRun& run) {

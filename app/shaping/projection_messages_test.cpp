@@ -64,6 +64,28 @@ TEST(ProjectionMessagesTest, AFailureIsWordedByWhatTheEngineSaid) {
       {"Run failed: Value out of integer range: 3.038e+21",
        "The plan's amounts grow too large to project. Lower its growth, return, appreciation or inflation rates, or "
        "its amounts."},
+      {"Projection figures are too large in 2031: the net worth is Infinity.",
+       "The plan's amounts grow too large to project. Lower its growth, return, appreciation or inflation rates, or "
+       "its amounts."},
+      {"income \"Job\" (i).endDate resolves to 2040-04-01, outside the plan window 2026-01-01 through 2040-03-01.",
+       "The income \"Job\" would start or end on 2040-04-01, outside the plan's dates. Change its dates, or the "
+       "milestone they follow."},
+      {"Run failed: auto-investment \"Brokerage (monthly)\" (a1).startDate resolves to 2020-01-01, outside the plan "
+       "window 2026-01-01 through 2060-12-31.",
+       "The auto-investment \"Brokerage (monthly)\" would start or end on 2020-01-01, outside the plan's dates. Change "
+       "its dates, or the milestone they follow."},
+      {"expense \"Rent\" (e1) resolves to start 2050-01-01 at or after end 2045-06-30.",
+       "The expense \"Rent\" would not end after it starts. Change its dates, or the milestones they follow."},
+      {"Plan \"p1\" has more than 5000 incomes and expenses to project.",
+       "This plan has more than 5000 incomes and expenses, more than a projection takes. Delete some of them."},
+      {"Payment 5.0 does not amortize balance 1000.0 at annual rate 0.06",
+       "An asset's loan payment does not cover its interest. Raise the payment or lower the interest rate."},
+      // A name past what a plan may hold is not searched for: the general text stands.
+      {"income \"" + std::string(100'000, 'n') +
+           "\" (i).endDate resolves to 2040-04-01, outside the plan window "
+           "2026-01-01 through 2040-03-01.",
+       apology},
+      {"DateTime is outside valid range", apology},
       {"", apology},
   };
   for (const auto& c : cases) {
