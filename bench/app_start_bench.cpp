@@ -1,11 +1,13 @@
 // The app's start, offscreen, over an encrypted store that holds 20 plans: the time from a fresh
 // set of state containers to the shell's first frame with every plan listed, and the longest
 // gap between turns of the event loop while the app starts on a key store that answers after
-// 2 s, opens a plan and saves it (aim: under 100 ms each). Then the memory of a start over a
-// store of one plan of N items (the reference plan with N more monthly expenses), the household
-// and today's financials, until the plan's projection for the Dashboard has settled: the growth
-// of the peak resident memory and of the peak heap, in total, per item and per event the
-// projection keeps in detail; a plan past the items a projection takes keeps none.
+// 2 s, opens a plan and saves it (aim: under 100 ms each). Then a start over a store of one plan
+// of N items (the reference plan with N more monthly expenses), the household and today's
+// financials, until the shell lists the plan and its projection for the Dashboard has settled:
+// its time, and the heap it then holds and its peak, in total, per item and per event the
+// projection keeps in detail (the heap through operator new, which the engine's and the app's
+// containers use; Qt's allocate with malloc). A plan past the items a projection takes fails its
+// projection and keeps none.
 // build/bin/kestrova_start_bench --benchmark_min_time=0.01
 #include <benchmark/benchmark.h>
 
@@ -17,9 +19,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/data/global_settings_service.h"
+#include "app/plan/document_limits.h"
 #include "app/reactive/provider_container.h"
 #include "app/services/terms_acceptance.h"
 #include "app/services/user_defaults.h"
@@ -28,9 +35,10 @@
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
-#include "app/state/settings/global_settings_provider.h"
 #include "app/state/simulation/simulation_provider.h"
 #include "app/store/fake_database_key_store.h"
+#include "app/store/write_unit_test_support.h"
+#include "bench/data_folder.h"
 #include "bench/process_heap.h"
 #include "bench/projection_events.h"
 #include "ui/shell/app_root.h"
@@ -41,11 +49,7 @@ namespace {
 using namespace kestrova;
 using std::chrono::milliseconds;
 
-constexpr int seededPlans = 20;
-
-app::DataFolderResolver folderAt(std::string path) {
-  return [path]() -> QCoro::Task<std::optional<std::string>> { co_return path; };
-}
+constexpr size_t seededPlans = 20;
 
 // A store on disk with accepted terms, and the containers of a start over it.
 struct Installation {
@@ -65,8 +69,8 @@ struct Installation {
             app::domainDatabasePathProvider.overrideWithValue(
                 std::filesystem::path(folder.filePath(QStringLiteral("kestrova.sqlite")).toStdString())),
             app::userDefaultsProvider.overrideWithValue(defaults),
-            app::engineDataFoldersProvider.overrideWithValue(
-                app::EngineDataFolders{folderAt(KESTROVA_RULE_PACKS), folderAt(KESTROVA_HISTORICAL_DATASETS)})};
+            app::engineDataFoldersProvider.overrideWithValue(app::EngineDataFolders{
+                bench::dataFolder(KESTROVA_RULE_PACKS), bench::dataFolder(KESTROVA_HISTORICAL_DATASETS)})};
   }
 };
 
@@ -74,7 +78,7 @@ struct Installation {
 struct SeededInstallation : Installation {
   SeededInstallation() {
     app::reactive::ProviderContainer container(overrides());
-    for (int i = 0; i < seededPlans; ++i) {
+    for (size_t i = 0; i < seededPlans; ++i) {
       const auto plan = std::make_shared<const engine::FinancialPlan>(
           engine::FinancialPlan::empty("plan-" + std::to_string(i), "Plan " + std::to_string(i),
                                        engine::DateTime::utc(2026, 1, 1), engine::DateTime::utc(2065, 12, 31)));
@@ -84,7 +88,7 @@ struct SeededInstallation : Installation {
 };
 
 // Shared by every start over the seeded plans.
-Installation& installation() {
+SeededInstallation& installation() {
   static SeededInstallation seeded;
   return seeded;
 }
@@ -95,23 +99,25 @@ struct AppStart {
     root->resize(1280, 800);
     root->show();
   }
-  bool listsEveryPlan() const { return root->shellController()->model().plans.size() == seededPlans; }
+  bool listsPlans(size_t count) const { return root->shellController()->model().plans.size() == count; }
 
   app::reactive::ProviderContainer container;
   std::unique_ptr<ui::AppRoot> root = std::make_unique<ui::AppRoot>(*qApp, ui::AppRootOptions{.container = &container});
 };
 
+// Whether `done` came true within 30 s.
 template <typename Condition>
-void turnUntil(Condition done) {
+bool turnUntil(Condition done) {
   const QDeadlineTimer deadline(30'000);
   while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
 }
 
 void BM_StartToFirstShellFrame(benchmark::State& state) {
   installation().keys->readDelay = milliseconds(0);
   for (auto _ : state) {
     AppStart start;
-    turnUntil([&] { return start.listsEveryPlan(); });
+    turnUntil([&] { return start.listsPlans(seededPlans); });
     benchmark::DoNotOptimize(start.root->grab());
   }
 }
@@ -139,7 +145,7 @@ void BM_LongestLoopGapWhileStartingOpeningAndSaving(benchmark::State& state) {
   for (auto _ : state) {
     LoopGapProbe probe;
     AppStart start;
-    turnUntil([&] { return start.listsEveryPlan(); });
+    turnUntil([&] { return start.listsPlans(seededPlans); });
     ui::ShellController& shell = *start.root->shellController();
     QCoro::waitFor(shell.openPlan(QStringLiteral("plan-3")));
     const auto review = start.container.notifier(app::planReviewProvider("plan-3"));
@@ -153,66 +159,72 @@ void BM_LongestLoopGapWhileStartingOpeningAndSaving(benchmark::State& state) {
 BENCHMARK(BM_LongestLoopGapWhileStartingOpeningAndSaving)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr char manyItemsPlanId[] = "many-items";
-// The items a projection takes (app/plan/document_limits.h); a start keeps no events of a larger plan.
-constexpr int64_t maxProjectedItems = 5'000;
 
-// A store of the reference household, today's financials and one plan of `items` more items.
+// A store of the reference household, today's financials and one plan of many items.
 std::unique_ptr<Installation> installationWithPlanOf(const bench::ManyItemsPlan& inputs) {
   auto made = std::make_unique<Installation>();
   app::reactive::ProviderContainer container(made->overrides());
   const auto household = std::make_shared<const engine::UserAccountContext>(inputs.household);
-  QCoro::waitFor(container.notifier(app::globalSettingsProvider)
-                     ->saveSettingsWith(app::GlobalSettings{}.copyWith({.userContext = household}),
-                                        [](app::UserDataWriteContext&) {}));
-  QCoro::waitFor(container.notifier(app::currentFinancialStateProvider)->saveCurrentFinancialState(inputs.state));
-  QCoro::waitFor(container.notifier(app::plansProvider)
-                     ->create(std::make_shared<const engine::FinancialPlan>(
-                         inputs.plan.copyWith({.id = manyItemsPlanId, .name = "Many items"}))));
+  app::testing::waitForTask(app::GlobalSettingsService(container.read(app::tavorinDatabaseProvider).get())
+                                .saveSettings(app::GlobalSettings{}.copyWith({.userContext = household})));
+  app::testing::waitForTask(
+      container.notifier(app::currentFinancialStateProvider)->saveCurrentFinancialState(inputs.state));
+  app::testing::waitForTask(container.notifier(app::plansProvider)
+                                ->create(std::make_shared<const engine::FinancialPlan>(
+                                    inputs.plan.copyWith({.id = manyItemsPlanId, .name = "Many items"}))));
   return made;
 }
 
+double mebibytes(int64_t bytes) {
+  return static_cast<double>(bytes) / 1024.0 / 1024.0;
+}
+
 // One start per iteration, each in the memory the one before gave back: the first also warms the
-// process's caches, so the figures are those of the last.
-void BM_StartMemoryOverPlanOfManyItems(benchmark::State& state) {
+// process's caches, so the figures are those of the last. The time is the start's alone, without
+// the teardown of its window and containers.
+void BM_StartOverPlanOfManyItems(benchmark::State& state) {
   const int64_t items = state.range(0);
   const bench::ManyItemsPlan inputs(items);
-  const int64_t keptEvents = items > maxProjectedItems ? 0 : bench::projectionEvents(inputs);
+  const bool projectable = static_cast<size_t>(items) <= app::documentlimits::maxProjectedPlanItems;
+  const int64_t keptEvents = projectable ? bench::projectionEvents(inputs) : 0;
   const std::unique_ptr<Installation> store = installationWithPlanOf(inputs);
-  int64_t residentGrowth = 0;
-  int64_t heapGrowth = 0;
+  int64_t peakHeapGrowth = 0;
+  int64_t heldHeapGrowth = 0;
   bool projected = false;
   for (auto _ : state) {
-    const int64_t residentBefore = bench::residentBytes();
     const int64_t heapBefore = bench::processHeapBytes();
-    bench::resetPeakResidentBytes();
     bench::resetPeakProcessHeapBytes();
+    QElapsedTimer clock;
+    clock.start();
     {
       AppStart start(*store);
       const auto projection = [&] { return start.container.read(app::simulationProvider(manyItemsPlanId)); };
-      turnUntil([&] { return !projection().isLoading(); });
-      projected = projection().hasValue();
+      if (!turnUntil([&] { return start.listsPlans(1) && !projection().isLoading(); })) {
+        state.SkipWithError("The start did not settle in time.");
+        break;
+      }
       benchmark::DoNotOptimize(start.root->grab());
-      residentGrowth = bench::peakResidentBytes() - residentBefore;
-      heapGrowth = bench::peakProcessHeapBytes() - heapBefore;
+      state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+      projected = projection().hasValue();
+      heldHeapGrowth = bench::processHeapBytes() - heapBefore;
+      peakHeapGrowth = bench::peakProcessHeapBytes() - heapBefore;
     }
   }
-  const auto perItem = [&](int64_t bytes) { return static_cast<double>(bytes) / 1024.0 / static_cast<double>(items); };
   state.counters["projected"] = projected ? 1 : 0;
-  state.counters["peakRssGrowthMiB"] = static_cast<double>(residentGrowth) / 1024.0 / 1024.0;
-  state.counters["peakHeapGrowthMiB"] = static_cast<double>(heapGrowth) / 1024.0 / 1024.0;
-  state.counters["peakRssKiBPerItem"] = perItem(residentGrowth);
-  state.counters["peakHeapKiBPerItem"] = perItem(heapGrowth);
-  if (projected && keptEvents > 0) {
+  state.counters["heldHeapMiB"] = mebibytes(heldHeapGrowth);
+  state.counters["peakHeapMiB"] = mebibytes(peakHeapGrowth);
+  state.counters["peakHeapKiBPerItem"] = static_cast<double>(peakHeapGrowth) / 1024.0 / static_cast<double>(items);
+  if (projected) {
     state.counters["keptEvents"] = static_cast<double>(keptEvents);
-    state.counters["peakHeapBytesPerKeptEvent"] = static_cast<double>(heapGrowth) / static_cast<double>(keptEvents);
+    state.counters["peakHeapBytesPerEvent"] = static_cast<double>(peakHeapGrowth) / static_cast<double>(keptEvents);
   }
 }
-BENCHMARK(BM_StartMemoryOverPlanOfManyItems)
-    ->Arg(100)
+BENCHMARK(BM_StartOverPlanOfManyItems)
     ->Arg(1'000)
     ->Arg(5'000)
     ->Arg(20'000)
     ->Iterations(2)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,29 +3,22 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "engine/base/json.h"
+#include "bench/example_document.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/expense.h"
 #include "engine/state/user_account_context.h"
-#include "source_paths.h"
 
 namespace kestrova::bench {
 
-inline engine::Json exampleDocument(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
-  return engine::Json::parse(file);
-}
-
 struct ManyItemsPlan {
   explicit ManyItemsPlan(int64_t items)
-      : plan(withExpenses(engine::FinancialPlan::decode(exampleDocument("reference_plan.json")).plan, items)),
-        state(engine::CurrentFinancialState::fromJson(exampleDocument("state.json"), engine::DateTime::utc(2026, 1, 1))),
-        household(engine::UserAccountContext::fromJson(exampleDocument("household.json"))) {}
+      : plan(withExpenses(engine::FinancialPlan::decode(example("reference_plan.json")).plan, items)),
+        state(engine::CurrentFinancialState::fromJson(example("state.json"), engine::DateTime::utc(2026, 1, 1))),
+        household(engine::UserAccountContext::fromJson(example("household.json"))) {}
 
   static engine::FinancialPlan withExpenses(engine::FinancialPlan plan, int64_t items) {
     for (int64_t i = 0; i < items; ++i) {

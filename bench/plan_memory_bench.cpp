@@ -50,7 +50,7 @@ void BM_PlanMemoryStoredSchedule(benchmark::State& benchmarkState) {
   benchmarkState.counters["msPerItem"] = benchmark::Counter(
       static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlanMemoryStoredSchedule)->Arg(100)->Arg(1'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanMemoryStoredSchedule)->Arg(100)->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 // The projection the app shows: yearly summaries, no stored schedule.
 void BM_PlanMemoryProjectionWithSummaries(benchmark::State& benchmarkState) {

@@ -2,13 +2,10 @@
 // bytes held across all threads: a start projects on worker threads and frees on others.
 #include "bench/process_heap.h"
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <new>
-#include <string>
+
+#include "bench/heap_block.h"
 
 namespace {
 
@@ -19,20 +16,6 @@ void raisePeakTo(int64_t held) {
   int64_t peak = peakBytes.load(std::memory_order_relaxed);
   while (held > peak && !peakBytes.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
   }
-}
-
-// The figure in kB after `field` in /proc/self/status, in bytes.
-int64_t statusBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string name;
-  int64_t kilobytes = 0;
-  while (status >> name) {
-    if (name == field) {
-      status >> kilobytes;
-      return kilobytes * 1024;
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -51,33 +34,17 @@ void resetPeakProcessHeapBytes() {
   peakBytes.store(heldBytes.load());
 }
 
-int64_t residentBytes() {
-  return statusBytes("VmRSS:");
-}
-
-int64_t peakResidentBytes() {
-  return statusBytes("VmHWM:");
-}
-
-void resetPeakResidentBytes() {
-  // "5" sets the high-water mark back to the resident size.
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 }  // namespace kestrova::bench
 
 void* operator new(std::size_t size) {
-  // malloc(0) may give null; new must give a distinct pointer.
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-    const auto bytes = static_cast<int64_t>(malloc_usable_size(memory));
-    raisePeakTo(heldBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
-    return memory;
-  }
-  throw std::bad_alloc();
+  void* memory = kestrova::bench::allocateHeapBlock(size);
+  const int64_t bytes = kestrova::bench::heapBlockBytes(memory);
+  raisePeakTo(heldBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
+  return memory;
 }
 
 void operator delete(void* memory) noexcept {
-  if (memory != nullptr) heldBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(memory)), std::memory_order_relaxed);
+  heldBytes.fetch_sub(kestrova::bench::heapBlockBytes(memory), std::memory_order_relaxed);
   std::free(memory);
 }
 

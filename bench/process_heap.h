@@ -11,10 +11,4 @@ int64_t peakProcessHeapBytes();
 // The peak starts again from what the process holds now.
 void resetPeakProcessHeapBytes();
 
-// Resident memory of the process from /proc/self/status, in bytes: now, and the most since the
-// last reset.
-int64_t residentBytes();
-int64_t peakResidentBytes();
-void resetPeakResidentBytes();
-
 }  // namespace kestrova::bench
