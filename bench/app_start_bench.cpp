@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/data/global_settings_service.h"
-#include "app/plan/document_limits.h"
 #include "app/reactive/provider_container.h"
 #include "app/services/terms_acceptance.h"
 #include "app/services/user_defaults.h"
@@ -185,8 +184,6 @@ double mebibytes(int64_t bytes) {
 void BM_StartOverPlanOfManyItems(benchmark::State& state) {
   const int64_t items = state.range(0);
   const bench::ManyItemsPlan inputs(items);
-  const bool projectable = static_cast<size_t>(items) <= app::documentlimits::maxProjectedPlanItems;
-  const int64_t keptEvents = projectable ? bench::projectionEvents(inputs) : 0;
   const std::unique_ptr<Installation> store = installationWithPlanOf(inputs);
   int64_t peakHeapGrowth = 0;
   int64_t heldHeapGrowth = 0;
@@ -215,13 +212,14 @@ void BM_StartOverPlanOfManyItems(benchmark::State& state) {
   state.counters["peakHeapMiB"] = mebibytes(peakHeapGrowth);
   state.counters["peakHeapKiBPerItem"] = static_cast<double>(peakHeapGrowth) / 1024.0 / static_cast<double>(items);
   if (projected) {
+    const int64_t keptEvents = bench::projectionEvents(inputs);
     state.counters["keptEvents"] = static_cast<double>(keptEvents);
     state.counters["peakHeapBytesPerEvent"] = static_cast<double>(peakHeapGrowth) / static_cast<double>(keptEvents);
   }
 }
 BENCHMARK(BM_StartOverPlanOfManyItems)
     ->Arg(1'000)
-    ->Arg(5'000)
+    ->Arg(4'000)
     ->Arg(20'000)
     ->Iterations(2)
     ->UseManualTime()

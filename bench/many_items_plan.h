@@ -1,5 +1,7 @@
-// The reference plan with N more monthly expenses of $12 a year, with its household and today's
-// financials from the examples: the fixture of the memory benchmarks of plans of many items.
+// The reference plan with N more monthly expenses of $1 a year, with its household and today's
+// financials from the examples: the fixture of the memory benchmarks of plans of many items. The
+// amount is small enough that 20,000 of them leave the household money to the plan's end, so a
+// run processes every event.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,7 @@ struct ManyItemsPlan {
     for (int64_t i = 0; i < items; ++i) {
       const std::string id = "many-" + std::to_string(i);
       plan.expenses.push_back(std::make_shared<const engine::Expense>(engine::ExpenseParams{
-          .flow = {.id = id, .name = id, .annualAmount = 12, .frequency = engine::Frequency::monthly}}));
+          .flow = {.id = id, .name = id, .annualAmount = 1, .frequency = engine::Frequency::monthly}}));
     }
     return plan;
   }

@@ -1,5 +1,5 @@
 // The memory a projection keeps for a plan of many items (the reference plan with N more monthly
-// expenses of $12 a year): the stored event schedule of a simulation's batch runs, which every
+// expenses of $1 a year): the stored event schedule of a simulation's batch runs, which every
 // worker keeps for its batch, in bytes per kept event and per item (aim: tens of bytes per event),
 // and the time of one batch run and of one projection with yearly summaries per item.
 // build/bin/kestrova_bench --benchmark_filter=PlanMemory --benchmark_min_time=0.01
