@@ -2,10 +2,10 @@
 // each allocation and the bytes held. The library's array and no-throw forms call these.
 #include "bench/allocation_count.h"
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <new>
+
+#include "bench/heap_block.h"
 
 namespace {
 
@@ -28,16 +28,13 @@ int64_t liveAllocatedBytes() {
 
 void* operator new(std::size_t size) {
   ++allocations;
-  // malloc(0) may give null; new must give a distinct pointer.
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-    liveBytes += static_cast<int64_t>(malloc_usable_size(memory));
-    return memory;
-  }
-  throw std::bad_alloc();
+  void* memory = kestrova::bench::allocateHeapBlock(size);
+  liveBytes += kestrova::bench::heapBlockBytes(memory);
+  return memory;
 }
 
 void operator delete(void* memory) noexcept {
-  if (memory != nullptr) liveBytes -= static_cast<int64_t>(malloc_usable_size(memory));
+  liveBytes -= kestrova::bench::heapBlockBytes(memory);
   std::free(memory);
 }
 

@@ -3,9 +3,7 @@
 // the page benchmarks.
 #pragma once
 
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,18 +16,11 @@
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/store/write_unit_test_support.h"
+#include "bench/data_folder.h"
+#include "bench/example_document.h"
 #include "source_paths.h"
 
 namespace kestrova::bench {
-
-inline engine::Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
-  return engine::Json::parse(file);
-}
-
-inline app::DataFolderResolver dataFolder(std::optional<std::string> path) {
-  return [path]() -> QCoro::Task<std::optional<std::string>> { co_return path; };
-}
 
 struct StoredPlans {
   std::shared_ptr<app::TavorinDatabase> database =
