@@ -191,7 +191,7 @@ HouseholdCard::HouseholdCard(app::reactive::ProviderContainer& container, std::f
 HouseholdCard::~HouseholdCard() = default;
 
 void HouseholdCard::setSavedHousehold(std::shared_ptr<const engine::UserAccountContext> saved) {
-  const bool same = (!saved && !saved_) || (saved && saved_ && saved->toJson() == saved_->toJson());
+  const bool same = (!saved && !saved_) || (saved && saved_ && *saved == *saved_);
   if (same) {
     saved_ = std::move(saved);
     return;
