@@ -17,7 +17,8 @@ namespace kestrova::app {
 
 // How the user wants one plan simulated. The defaults are those of a plan without stored
 // settings. Values are not range-checked: the simulation's own validation reports bad ones as
-// the run's failure. Whether settings changed is told by comparing their JSON texts.
+// the run's failure. Whether settings changed is told by comparing their JSON texts. No ==: a
+// state container holding settings publishes every new value, an equal one too.
 struct SimulationSettings {
   std::string planId;
   SimulationMode mode = SimulationMode::random;

@@ -147,6 +147,7 @@ std::optional<Combos> mixCombosFrom(const std::vector<MixEntry>& entries, const 
 
 namespace {
 
+// Settings have no equality of their own: their JSON tells whether they changed.
 SettingsEdit saveIfChanged(const SimulationSettings& current, SimulationSettings next) {
   if (next.toJson() == current.toJson()) return {};
   return {.settings = std::move(next)};

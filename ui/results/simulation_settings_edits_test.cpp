@@ -91,6 +91,15 @@ TEST(SimulationSettingsEdits, RatesTakeNumbersAndDeviationsNoNegatives) {
   }
 }
 
+// "-0" reads as -0.0: as a number the stored 0, though its JSON text differs.
+TEST(SimulationSettingsEdits, MinusZeroWhereZeroIsStoredIsNothingToSave) {
+  SimulationSettings settings;
+  settings.terminalNetWorthFloor = 0.0;
+  settings.assumptions.bondYield.mean = 0.0;
+  EXPECT_FALSE(editTerminalNetWorthFloor(settings, "-0").settings);
+  EXPECT_FALSE(editRate(settings, RateField::bondYieldMean, "-0"));
+}
+
 TEST(SimulationSettingsEdits, TheOverrideIsSeededFromTheAccountsWeightedByBalance) {
   const auto account = [](const std::string& id, double balance, double stock, double bond, double cash) {
     return std::make_shared<const engine::InvestmentSummaryAccount>(engine::InvestmentSummaryAccountParams{

@@ -30,7 +30,8 @@ engine::StateError noPlanWithId(const std::string& planId) {
 }  // namespace
 
 // The plan as the list holds it. Every mutation reads the list back anew, so an object of equal
-// stored content is the same plan. (Outside the anonymous namespace: a coroutine frame holds it.)
+// stored content (its canonical JSON) is the same plan. (Outside the anonymous namespace: a
+// coroutine frame holds it.)
 struct ListedPlan {
   engine::FinancialPlanPtr plan;
 

@@ -28,6 +28,7 @@ struct ImpactReview {
   bool calculationChanges = false;
   bool dirty = false;
 
+  // Plans by identity; simulation settings have no equality of their own, their JSON tells a change.
   bool operator==(const ImpactReview& other) const {
     return savedPlan == other.savedPlan && draftPlan == other.draftPlan &&
            savedSettings.toJson() == other.savedSettings.toJson() &&

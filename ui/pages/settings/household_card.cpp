@@ -30,9 +30,9 @@
 namespace kestrova::ui {
 namespace {
 
-// A household as its save compares it: its JSON text, empty for none.
-std::string householdText(const engine::UserAccountContext* household) {
-  return household ? household->toJson().dump() : std::string();
+// A household as its save compares it: a copy, none for none.
+std::optional<engine::UserAccountContext> householdValue(const engine::UserAccountContext* household) {
+  return household ? std::optional(*household) : std::nullopt;
 }
 
 constexpr int fixedValueWidth = 140;
@@ -191,12 +191,11 @@ HouseholdCard::HouseholdCard(app::reactive::ProviderContainer& container, std::f
 HouseholdCard::~HouseholdCard() = default;
 
 void HouseholdCard::setSavedHousehold(std::shared_ptr<const engine::UserAccountContext> saved) {
-  const bool same = (!saved && !saved_) || (saved && saved_ && saved->toJson() == saved_->toJson());
-  if (same) {
+  if (householdValue(saved.get()) == householdValue(saved_.get())) {
     saved_ = std::move(saved);
     return;
   }
-  if (savesInFlight_.isOwnEcho(householdText(saved.get()))) {
+  if (savesInFlight_.isOwnEcho(householdValue(saved.get()))) {
     // The save of this card publishing: what was typed since stays.
     saved_ = std::move(saved);
     markLoaded();
@@ -208,7 +207,7 @@ void HouseholdCard::setSavedHousehold(std::shared_ptr<const engine::UserAccountC
 
 void HouseholdCard::takeSaved(const PreparedHouseholdSave& prepared) {
   // Forgets this save and any before it.
-  savesInFlight_.isOwnEcho(householdText(prepared.household.get()));
+  savesInFlight_.isOwnEcho(householdValue(prepared.household.get()));
   // Whether a member counts as loaded changes with the save itself, not with an edit.
   const auto withoutLoaded = [](HouseholdDraft value) {
     for (MemberDraft& member : value.members) member.loaded = false;
@@ -370,7 +369,7 @@ QCoro::Task<std::optional<PreparedHouseholdSave>> HouseholdCard::prepareSave() {
   try {
     QCoro::Task<std::optional<PreparedHouseholdSave>> checked = checkedSave();
     std::optional<PreparedHouseholdSave> prepared = co_await std::move(checked);
-    if (self && prepared) savesInFlight_.emitted(householdText(prepared->household.get()));
+    if (self && prepared) savesInFlight_.emitted(householdValue(prepared->household.get()));
     co_return prepared;
   } catch (...) {
     failure = std::current_exception();

@@ -94,8 +94,8 @@ class HouseholdCard : public QWidget {
   std::optional<std::string> selectedPrimary_;
   std::vector<Member> members_;
   std::optional<QString> message_;
-  // The JSON texts of the households prepared for a save and not yet published.
-  OwnEchoes<std::string> savesInFlight_;
+  // The households prepared for a save and not yet published.
+  OwnEchoes<std::optional<engine::UserAccountContext>> savesInFlight_;
 
   std::unique_ptr<app::reactive::StateWatcher> jurisdictions_;
   ChoiceDropdown<std::string>* state_ = nullptr;

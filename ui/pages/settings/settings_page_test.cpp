@@ -233,6 +233,45 @@ TEST_F(SettingsPageTest, AKeyTypedWhileTheSaveRunsIsKeptAndSavedNext) {
   EXPECT_EQ(status(), "");
 }
 
+// The stored household passed again as another object with the same content keeps what was
+// typed; one that differs in any single field replaces the draft.
+TEST_F(SettingsPageTest, ASavedHouseholdReplacesTheDraftOnlyWhenItsContentDiffers) {
+  const engine::UserAccountContext base{
+      .users = {{"a", "Ann", 1970, 1}, {"b", "Bo", 1972, 3}}, .primaryUserId = "a", .stateCode = "NY"};
+  struct Case {
+    const char* what;
+    std::function<void(engine::UserAccountContext&)> change;
+    bool replacesDraft;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](engine::UserAccountContext&) {}, false},
+      {"a member's id", [](engine::UserAccountContext& h) { h.users[1].id = "c"; }, true},
+      {"a member's name", [](engine::UserAccountContext& h) { h.users[1].name = "Bob"; }, true},
+      {"a member's name cleared", [](engine::UserAccountContext& h) { h.users[1].name.reset(); }, true},
+      {"a member's birth year", [](engine::UserAccountContext& h) { h.users[1].birthYear = 1973; }, true},
+      {"a member's birth month", [](engine::UserAccountContext& h) { h.users[1].birthMonth = 4; }, true},
+      {"a member fewer", [](engine::UserAccountContext& h) { h.users.pop_back(); }, true},
+      {"the primary member", [](engine::UserAccountContext& h) { h.primaryUserId = "b"; }, true},
+      {"the country", [](engine::UserAccountContext& h) { h.countryCode = "CAN"; }, true},
+      {"the state", [](engine::UserAccountContext& h) { h.stateCode = "CA"; }, true},
+      {"the locality", [](engine::UserAccountContext& h) { h.localityCode = "NY-NYC"; }, true},
+      {"the currency", [](engine::UserAccountContext& h) { h.currencyCode = "CAD"; }, true},
+  };
+  open({.userContext = std::make_shared<const engine::UserAccountContext>(base)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page->householdCard()->resetFromContext(std::make_shared<const engine::UserAccountContext>(base));
+    QTest::keyClick(nameField("a"), Qt::Key_End);
+    QTest::keyClicks(nameField("a"), "x");
+    ASSERT_TRUE(page->householdCard()->isDirty());
+    engine::UserAccountContext next = base;
+    c.change(next);
+    page->householdCard()->setSavedHousehold(std::make_shared<const engine::UserAccountContext>(next));
+    EXPECT_EQ(page->householdCard()->isDirty(), !c.replacesDraft);
+    EXPECT_EQ(nameField("a")->text(), c.replacesDraft ? "Ann" : "Annx");
+  }
+}
+
 TEST_F(SettingsPageTest, AHouseholdEditSurvivesATargetChangeMadeMeanwhile) {
   open({.userContext = householdOf({{"a", "Ann", 1970, 1}})});
   QTest::keyClick(nameField("a"), Qt::Key_End);
