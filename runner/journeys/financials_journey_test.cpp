@@ -2,7 +2,6 @@
 // account that the plans use deleted with their repair, the balances recorded for another day.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
@@ -157,7 +156,8 @@ TEST(FinancialsJourney, AChangedAccountKeepsItsTableItsRowAndThePageScroll) {
                  QStringLiteral("the new balance in the same table"));
   EXPECT_EQ(keyed<ui::AccountCard>(user, "current-financials-investments")->table(), table.data());
   EXPECT_EQ(table->model()->index(3, 0).data().toString(), last);
-  EXPECT_EQ(QApplication::focusWidget(), table.data());
+  // The keyboard is back in the table once the dialog has gone.
+  user.waitUntil([&] { return user.window().focusWidget() == table.data(); }, QStringLiteral("the focus in the table"));
   EXPECT_EQ(table->currentIndex().row(), 3);
   EXPECT_EQ(scroll->value(), scrolled);
 
