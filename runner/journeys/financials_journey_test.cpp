@@ -4,7 +4,10 @@
 
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/reactive/provider_container.h"
 #include "app/state/plans/plans_provider.h"
@@ -113,6 +116,59 @@ TEST(FinancialsJourney, DeletingAnAccountThePlansUseRepairsEveryPlan) {
   ASSERT_TRUE(plans.hasValue());
   ASSERT_EQ(plans.value().size(), 3u);
   for (const auto& plan : plans.value()) EXPECT_TRUE(plan->rothConversionStrategies.empty()) << plan->name;
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+// Scrolled down to the investment accounts, the user opens the last one from its row and changes
+// its balance, then deletes the one above it: the same table shows each change, the keyboard
+// stays in it on that account, and the page stays where it was scrolled to.
+TEST(FinancialsJourney, AChangedAccountKeepsItsTableItsRowAndThePageScroll) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  openCurrentFinancials(user);
+  user.waitUntil([&] { return rowsOf(user, "current-financials-investments") == 4; },
+                 QStringLiteral("the household's four investment accounts"));
+  const QPointer<ui::HoverableDataTable> table =
+      keyed<ui::AccountCard>(user, "current-financials-investments")->table();
+  ASSERT_NE(table, nullptr);
+  QScrollArea* page = nullptr;
+  for (QWidget* above = table->parentWidget(); above && !page; above = above->parentWidget()) {
+    page = qobject_cast<QScrollArea*>(above);
+  }
+  ASSERT_NE(page, nullptr);
+  QScrollBar* scroll = page->verticalScrollBar();
+  user.wheel(page->viewport(), 2);
+  user.waitUntil([&] { return scroll->value() > 0; }, QStringLiteral("the page scrolled down"));
+  const int scrolled = scroll->value();
+  ASSERT_LT(scrolled + 2 * table->rowHeight(0), scroll->maximum()) << "a row less must not move the page";
+
+  const QString last = table->model()->index(3, 0).data().toString();
+  const QString balance = table->model()->index(3, 2).data().toString();
+  user.click(table->viewport(), table->visualRect(table->model()->index(3, 0)).center());
+  user.waitUntil([&] { return user.shows(QStringLiteral("Edit Investment Account: ") + last); },
+                 QStringLiteral("the account's dialog"));
+  fill(user, "investment-account-balance", QStringLiteral("12345"));
+  user.press(QStringLiteral("Save"));
+  user.waitUntil([&] { return user.shows(QStringLiteral("Investment account saved.")); },
+                 QStringLiteral("the saved message"));
+  user.waitUntil([&] { return table && table->model()->index(3, 2).data().toString() != balance; },
+                 QStringLiteral("the new balance in the same table"));
+  EXPECT_EQ(keyed<ui::AccountCard>(user, "current-financials-investments")->table(), table.data());
+  EXPECT_EQ(table->model()->index(3, 0).data().toString(), last);
+  // The keyboard is back in the table once the dialog has gone.
+  user.waitUntil([&] { return user.window().focusWidget() == table.data(); }, QStringLiteral("the focus in the table"));
+  EXPECT_EQ(table->currentIndex().row(), 3);
+  EXPECT_EQ(scroll->value(), scrolled);
+
+  user.chooseFromMenuOf(table->findChild<QWidget*>(QStringLiteral("row-actions-2")), QStringLiteral("Delete"));
+  user.waitFor(QStringLiteral("Delete Investment Account?"));
+  user.press(QStringLiteral("Delete"));
+  user.waitUntil([&] { return table && table->model()->rowCount() == 3; },
+                 QStringLiteral("the account gone from the same table"));
+  EXPECT_EQ(table->currentIndex().row(), 2);
+  EXPECT_EQ(table->model()->index(2, 0).data().toString(), last);
+  EXPECT_EQ(scroll->value(), scrolled);
   EXPECT_EQ(user.errorLog(), QString());
 }
 

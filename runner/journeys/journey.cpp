@@ -179,7 +179,12 @@ void Journey::press(const QString& label) {
 
 void Journey::click(QWidget* widget) {
   if (!widget) stuck(QStringLiteral("a control to click"));
-  clickAt(widget, widget->rect().center());
+  click(widget, widget->rect().center());
+}
+
+void Journey::click(QWidget* widget, QPoint at) {
+  if (!widget) stuck(QStringLiteral("a control to click"));
+  clickAt(widget, at);
   pause(50);
 }
 

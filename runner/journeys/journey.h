@@ -75,6 +75,8 @@ class Journey {
   // Clicks the button (or any control) that shows `label` in the window on top.
   void press(const QString& label);
   void click(QWidget* widget);
+  // Clicks `widget` at `at`, in its coordinates: a row of a table, say.
+  void click(QWidget* widget, QPoint at);
   // Opens the menu bar's `menu` and chooses `item`.
   void chooseMenu(const QString& menu, const QString& item);
   // Clicks `opener`, a button with a menu, and chooses `item` in the menu it opens.

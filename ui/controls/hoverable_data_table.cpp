@@ -55,11 +55,11 @@ void shrinkToFit(std::vector<int>& widths, int room) {
 // back.
 class HoverDelegate : public QStyledItemDelegate {
  public:
-  HoverDelegate(const QColor& tint, std::function<int()> hoveredRow, QObject* parent)
-      : QStyledItemDelegate(parent), tint_(tint), hoveredRow_(std::move(hoveredRow)) {}
+  HoverDelegate(std::function<QColor()> tint, std::function<int()> hoveredRow, QObject* parent)
+      : QStyledItemDelegate(parent), tint_(std::move(tint)), hoveredRow_(std::move(hoveredRow)) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.row() == hoveredRow_()) painter->fillRect(option.rect, tint_);
+    if (index.row() == hoveredRow_()) painter->fillRect(option.rect, tint_());
     QStyleOptionViewItem text(option);
     const int margin = textMargin(option);
     text.rect = option.rect.adjusted(-margin, cellPadding, margin - cellGap, -cellPadding);
@@ -81,7 +81,7 @@ class HoverDelegate : public QStyledItemDelegate {
     return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
   }
 
-  QColor tint_;
+  std::function<QColor()> tint_;
   std::function<int()> hoveredRow_;
 };
 
@@ -89,35 +89,24 @@ class HoverDelegate : public QStyledItemDelegate {
 
 HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vector<DataRow> rows,
                                        const QColor& hoverTint, QWidget* parent)
-    : QTableView(parent), columns_(std::move(columns)), rows_(std::move(rows)) {
+    : QTableView(parent), hoverTint_(hoverTint) {
   // The theme's look of these tables; set before anything asks the style for a size.
   setProperty("entryTable", true);
-  const int dataColumns = dataColumnCount();
-  model_.setColumnCount(dataColumns + 2);
-  const auto alignment = [this, dataColumns](int c) {
-    const bool figures = c < dataColumns && columns_[static_cast<size_t>(c)].figures;
-    return QVariant::fromValue((figures ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-  };
-  for (int c = 0; c < dataColumns; ++c) {
-    model_.setHeaderData(c, Qt::Horizontal, columns_[static_cast<size_t>(c)].label);
-    model_.setHeaderData(c, Qt::Horizontal, alignment(c), Qt::TextAlignmentRole);
-  }
-  model_.setHeaderData(dataColumns, Qt::Horizontal, QString());
-  model_.setHeaderData(dataColumns + 1, Qt::Horizontal, QString());
-  for (const DataRow& row : rows_) {
-    QList<QStandardItem*> items;
-    for (int c = 0; c < dataColumns + 2; ++c) {
-      auto* item = new QStandardItem(
-          c < dataColumns && static_cast<size_t>(c) < row.cells.size() ? row.cells[static_cast<size_t>(c)] : QString());
-      item->setEditable(false);
-      item->setData(alignment(c), Qt::TextAlignmentRole);
-      items.append(item);
-    }
-    model_.appendRow(items);
-  }
+  // Before the view lets go of the buttons of rows that leave (it deletes them on a later turn),
+  // they lose their names, which the buttons of the rows that stay then take.
+  connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) { nameActionsButtons(first, last, false); });
+  connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { nameActionsButtons(0, model_.rowCount() - 1, false); });
   setModel(&model_);
-  setItemDelegate(new HoverDelegate(
-      hoverTint, [this] { return hoveredRow_; }, this));
+  connect(&model_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { addActionsButtons(first, last); });
+  connect(&model_, &QAbstractItemModel::modelReset, this, [this] { addActionsButtons(0, model_.rowCount() - 1); });
+  connect(&model_, &EntryTableModel::entriesSet, this, [this] {
+    nameActionsButtons(0, model_.rowCount() - 1, true);
+    refit();
+  });
+  setItemDelegate(new HoverDelegate([this] { return hoverTint_; }, [this] { return hoveredRow_; }, this));
   verticalHeader()->hide();
   setShowGrid(false);
   setSelectionMode(QAbstractItemView::NoSelection);
@@ -128,23 +117,54 @@ HoverableDataTable::HoverableDataTable(std::vector<DataColumn> columns, std::vec
   // The filler takes what the columns leave, down to nothing (`fitColumns`).
   horizontalHeader()->setMinimumSectionSize(0);
   horizontalHeader()->setSectionsClickable(false);
-  for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
+  connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    if (index.column() == model_.actionsColumn()) return;
+    // A copy: the edit may bring new rows.
+    const std::function<void()> onEdit = model_.entry(index.row()).onEdit;
+    if (onEdit) onEdit();
+  });
+  setEntries(std::move(columns), std::move(rows));
+}
+
+void HoverableDataTable::setEntries(std::vector<DataColumn> columns, std::vector<DataRow> rows) {
+  model_.setEntries(std::move(columns), std::move(rows));
+}
+
+void HoverableDataTable::setHoverTint(const QColor& tint) {
+  if (tint == hoverTint_) return;
+  hoverTint_ = tint;
+  viewport()->update();
+}
+
+void HoverableDataTable::addActionsButtons(int first, int last) {
+  for (int r = first; r <= last; ++r) {
     auto* button = new QPushButton;
-    button->setObjectName(QStringLiteral("row-actions-%1").arg(r));
     button->setProperty("variant", "icon");
     button->setIcon(icon(IconName::moreVertical, QPalette::Text, 20));
     button->setToolTip(QStringLiteral("Actions"));
     button->setAccessibleName(button->toolTip());
     button->setMinimumSize(32, 32);
-    connect(button, &QPushButton::clicked, this,
-            [this, r, button] { actionsMenu(r)->popup(button->mapToGlobal(button->rect().bottomLeft())); });
-    setIndexWidget(model_.index(r, dataColumns), button);
+    // The button's row is where its cell is now: rows before it may come and go.
+    const QPersistentModelIndex cell(model_.index(r, model_.actionsColumn()));
+    connect(button, &QPushButton::clicked, this, [this, cell, button] {
+      if (cell.isValid()) actionsMenu(cell.row())->popup(button->mapToGlobal(button->rect().bottomLeft()));
+    });
+    setIndexWidget(cell, button);
   }
-  connect(this, &QTableView::clicked, this, [this, dataColumns](const QModelIndex& index) {
-    if (index.column() == dataColumns) return;
-    const auto& onEdit = rows_.at(static_cast<size_t>(index.row())).onEdit;
-    if (onEdit) onEdit();
-  });
+}
+
+// Each button is named after the row it stands in.
+void HoverableDataTable::nameActionsButtons(int first, int last, bool named) {
+  for (int r = first; r <= last; ++r) {
+    QWidget* button = indexWidget(model_.index(r, model_.actionsColumn()));
+    if (button) button->setObjectName(named ? QStringLiteral("row-actions-%1").arg(r) : QString());
+  }
+}
+
+// Other texts may want other widths and heights.
+void HoverableDataTable::refit() {
+  textWidths_.clear();
+  shownWidths_.clear();
   fitColumns();
 }
 
@@ -157,10 +177,10 @@ void HoverableDataTable::resizeEvent(QResizeEvent* event) {
 // table, the widest columns give up the difference and wrap, so no row scrolls sideways.
 void HoverableDataTable::fitColumns() {
   if (textWidths_.empty()) {
-    resizeColumnsToContents();
     for (int c = 0; c < dataColumnCount(); ++c) {
-      const auto& column = columns_[static_cast<size_t>(c)];
-      const int intrinsic = columnWidth(c);
+      const DataColumn& column = model_.dataColumns()[static_cast<size_t>(c)];
+      // As wide as its widest text or its header, as `resizeColumnToContents` would make it.
+      const int intrinsic = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
       textWidths_.push_back(column.width ? std::min(intrinsic, *column.width) : intrinsic);
     }
   }
@@ -181,7 +201,7 @@ void HoverableDataTable::fitColumns() {
 QMenu* HoverableDataTable::actionsMenu(int row) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const DataRow& entry = rows_.at(static_cast<size_t>(row));
+  const DataRow& entry = model_.entry(row);
   menu->addAction(icon(IconName::edit, QPalette::Text, 18), QStringLiteral("Edit"), this, [edit = entry.onEdit] {
     if (edit) edit();
   });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/controls/app_card.h"
@@ -18,8 +19,8 @@ class EntryTable;
 
 // A titled card listing entries of one kind in a table, each row with "Edit" and "Delete", and
 // an outlined "+ Add" button. Without entries it is one compact line: the title, "No entries
-// yet" and "+ Add". Built once: new rows replace the table only when their texts differ from
-// the shown ones, and the "+ Add" button stays the same.
+// yet" and "+ Add". Built once: new rows change the shown table row by row, and the "+ Add"
+// button stays the same.
 class AccountCard : public QWidget {
   Q_OBJECT
 
@@ -50,16 +51,18 @@ class AccountCard : public QWidget {
   QPointer<EntryTable> entries_;
 };
 
-// One row per item, in order: the cells `rowCells` gives, the actions bound to the item.
+// One row per item, in order: the cells `rowCells` gives, the actions bound to the item, keyed by
+// what `rowKey` gives.
 template <typename T>
-std::vector<DataRow> accountCardRows(const std::vector<T>& items,
+std::vector<DataRow> accountCardRows(const std::vector<T>& items, const std::function<std::string(const T&)>& rowKey,
                                      const std::function<std::vector<QString>(const T&)>& rowCells,
                                      const std::function<void(const T&)>& onEdit,
                                      const std::function<void(const T&)>& onDelete) {
   std::vector<DataRow> rows;
   rows.reserve(items.size());
   for (const T& item : items) {
-    rows.push_back({rowCells(item), [onEdit, item] { onEdit(item); }, [onDelete, item] { onDelete(item); }});
+    rows.push_back(
+        {rowCells(item), [onEdit, item] { onEdit(item); }, [onDelete, item] { onDelete(item); }, rowKey(item)});
   }
   return rows;
 }

@@ -23,7 +23,7 @@ class AccountCardTest : public ::testing::Test {
  protected:
   std::vector<DataRow> rowsOf(const std::vector<Account>& accounts) {
     return accountCardRows<Account>(
-        accounts,
+        accounts, [](const Account& a) { return a.id; },
         [](const Account& a) {
           return std::vector<QString>{a.name, QString::number(a.balance)};
         },
@@ -79,9 +79,9 @@ TEST_F(AccountCardTest, EachRowEditsAndDeletesItsOwnEntry) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"delete c", "edit b", "edit a"}));
 }
 
-// Rows whose texts did not change keep the shown table, yet act on the newest entries; changed
-// texts replace it, and the last entry gone folds the card back into its one line.
-TEST_F(AccountCardTest, NewRowsReplaceTheTableOnlyWhenTheirTextsChange) {
+// New rows keep the shown table, which acts on the newest entries and shows their texts; the
+// last entry gone folds the card back into its one line.
+TEST_F(AccountCardTest, NewRowsKeepTheTableAndActOnTheNewestEntries) {
   card_.setRows(rowsOf({{"a", QStringLiteral("Checking"), 100}}));
   card_.show();
   const QPointer<HoverableDataTable> first = card_.table();
@@ -94,7 +94,7 @@ TEST_F(AccountCardTest, NewRowsReplaceTheTableOnlyWhenTheirTextsChange) {
 
   card_.setRows(rowsOf({{"a", QStringLiteral("Checking"), 150}}));
   ASSERT_NE(card_.table(), nullptr);
-  EXPECT_NE(card_.table(), first.data());
+  EXPECT_EQ(card_.table(), first.data());
   EXPECT_EQ(card_.table()->model()->index(0, 1).data().toString(), QStringLiteral("150"));
 
   card_.setRows({});

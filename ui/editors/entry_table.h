@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <vector>
 
 #include "ui/controls/hoverable_data_table.h"
 
-class QVBoxLayout;
-
 namespace kestrova::ui {
 
-// Holds the table of a list of entries and replaces it only when its columns or texts change;
-// the shown rows always run the actions of the newest rows, which carry the newest entries.
+// Holds the table of a list of entries, as tall as its rows. The table is built once: new
+// entries change its rows in place, and the shown rows run the actions of the newest entries.
 class EntryTable : public QWidget {
   Q_OBJECT
 
@@ -22,16 +19,13 @@ class EntryTable : public QWidget {
   HoverableDataTable* table() const { return table_; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitHeight();
-  void runRow(size_t index, std::function<void()> DataRow::*action) const;
 
-  QVBoxLayout* layout_;
-  std::vector<QString> columnLabels_;
-  std::vector<DataRow> rows_;
-  QPointer<HoverableDataTable> table_;
+  HoverableDataTable* table_;
 };
 
 }  // namespace kestrova::ui

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/results/item_model_test_support.h"
+#include "ui/controls/item_model_test_support.h"
 
 namespace kestrova::ui {
 namespace {

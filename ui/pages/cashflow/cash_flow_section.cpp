@@ -68,8 +68,8 @@ void CashFlowSection::setRows(const std::vector<CashFlowRow>& rows, bool showsAc
   entries_->setVisible(!rows.empty());
   std::vector<DataRow> shown;
   for (const CashFlowRow& row : rows) {
-    shown.push_back(
-        {row.cells, [this, id = row.id] { options_.onEdit(id); }, [this, id = row.id] { options_.onDelete(id); }});
+    shown.push_back({row.cells, [this, id = row.id] { options_.onEdit(id); },
+                     [this, id = row.id] { options_.onDelete(id); }, row.id});
   }
   entries_->setEntries(columnsOf(showsActive), std::move(shown));
 }

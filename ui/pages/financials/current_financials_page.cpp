@@ -286,21 +286,23 @@ void CurrentFinancialsPage::renderState(const engine::CurrentFinancialState& sta
   const PlanOwnerOptions owners = ownerOptions();
   const engine::DateTime asOf = state.currentDate;
   cards_[static_cast<size_t>(Card::cash)]->setRows(accountCardRows<engine::SavingAccountPtr>(
-      state.cashAccounts, [](const engine::SavingAccountPtr& a) { return cashAccountCells(*a); },
+      state.cashAccounts, [](const engine::SavingAccountPtr& a) { return a->id; },
+      [](const engine::SavingAccountPtr& a) { return cashAccountCells(*a); },
       [this](const engine::SavingAccountPtr& a) { editCash(a); },
       [this](const engine::SavingAccountPtr& a) { deleteAccount(qs("Cash Account"), a->id, a->name); }));
   cards_[static_cast<size_t>(Card::investment)]->setRows(accountCardRows<engine::InvestmentAccountPtr>(
-      state.investmentAccounts,
+      state.investmentAccounts, [](const engine::InvestmentAccountPtr& a) { return a->id; },
       [owners](const engine::InvestmentAccountPtr& a) { return investmentAccountCells(*a, owners); },
       [this](const engine::InvestmentAccountPtr& a) { editInvestment(a); },
       [this](const engine::InvestmentAccountPtr& a) { deleteAccount(qs("Investment Account"), a->id, a->name); }));
   cards_[static_cast<size_t>(Card::asset)]->setRows(accountCardRows<engine::AssetPtr>(
-      state.assets, [asOf](const engine::AssetPtr& a) { return assetCells(*a, asOf); },
+      state.assets, [](const engine::AssetPtr& a) { return a->id; },
+      [asOf](const engine::AssetPtr& a) { return assetCells(*a, asOf); },
       [this](const engine::AssetPtr& a) { editAsset(a); },
       [this](const engine::AssetPtr& a) { save(app::removeAsset(a->id), qs("Asset deleted."), "delete the asset"); }));
   cards_[static_cast<size_t>(Card::debt)]->setRows(accountCardRows<engine::DebtPtr>(
-      state.debts, [](const engine::DebtPtr& d) { return debtCells(*d); },
-      [this](const engine::DebtPtr& d) { editDebt(d); },
+      state.debts, [](const engine::DebtPtr& d) { return d->id; },
+      [](const engine::DebtPtr& d) { return debtCells(*d); }, [this](const engine::DebtPtr& d) { editDebt(d); },
       [this](const engine::DebtPtr& d) { save(app::removeDebt(d->id), qs("Debt deleted."), "delete the debt"); }));
 }
 

@@ -310,7 +310,7 @@ void PlanSettingsPage::showAutoInvestmentRows() {
   std::vector<DataRow> rows;
   for (const AutoInvestmentRow& row : autoInvestmentRows_) {
     rows.push_back({row.cells, [this, id = row.id] { editAutoInvestment(id); },
-                    [this, id = row.id] { deleteAutoInvestment(id); }});
+                    [this, id = row.id] { deleteAutoInvestment(id); }, row.id});
   }
   autoInvestmentTable_->setEntries(std::move(columns), std::move(rows));
 }
