@@ -657,10 +657,19 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     return preview;
   };
 
+  // The least estimate tried whose funding is taxed less than it pays. When the search does not
+  // converge, one more pass funds it and settles the year with it.
+  std::optional<double> coveringEstimate;
+  bool settlingOnCover = false;
+  const auto notConverged = [this] {
+    return StateError("Tax settlement did not converge within " + std::to_string(kMaxSettlementIterations) +
+                      " iterations for " + std::to_string(year_) + ".");
+  };
   while (true) {
     if (iteration > kMaxSettlementIterations) {
-      throw StateError("Tax settlement did not converge within " + std::to_string(kMaxSettlementIterations) +
-                       " iterations for " + std::to_string(year_) + ".");
+      if (!coveringEstimate || settlingOnCover) throw notConverged();
+      settlingOnCover = true;
+      estimate = *coveringEstimate;
     }
     // Withholding offsets the income taxes only, never the premium surcharge.
     const double amountToPay = std::max(0.0, estimate - firstSurcharge - withholdingTotal_) + firstSurcharge;
@@ -741,12 +750,18 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
 
     current = evaluate(funded, fundingResult, UsTaxEntityOutput::figuresOnly);
     recomputed = current.totalLiability;
-    if (sameToTheCent(recomputed, estimate)) {
+    if (sameToTheCent(recomputed, estimate) || settlingOnCover) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
-      return finish(current, std::max(0.0, current.incomeTaxLiability() - withholdingTotal_) + current.irmaaSurcharge,
-                    refund, fundingResult, recomputed);
+      const double due = std::max(0.0, current.incomeTaxLiability() - withholdingTotal_) + current.irmaaSurcharge;
+      if (!settlingOnCover) return finish(current, due, refund, fundingResult, recomputed);
+      // A tax that answers the same funding otherwise has no cover to settle on.
+      if (due - amountToPay > kMoneyTolerance) throw notConverged();
+      TaxSettlementPreview preview = finish(current, amountToPay, refund, fundingResult, recomputed);
+      preview.overpayment = std::max(0.0, amountToPay - due);
+      return preview;
     }
+    if (recomputed < estimate && (!coveringEstimate || estimate < *coveringEstimate)) coveringEstimate = estimate;
 
     // A secant step toward the liability that equals the tax of its own funding.
     const double residual = recomputed - estimate;
@@ -778,12 +793,14 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
     throw StateError(preview.failureMessage.value_or("Unable to fund tax settlement."));
   }
   std::vector<EntityPtr>* periodDerived = state.keepDetail ? &state.periodDerived : nullptr;
+  const auto refund = [&](double amount) {
+    if (amount <= kMoneyTolerance) return;
+    const std::optional<std::string> target =
+        funding.findCashEntityId(state.entities, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
+    deposit(target.value_or("income_pool"), amount, "Tax refund");
+  };
   result.fundingMicros = timed(timing, [&] {
-    if (preview.refund > kMoneyTolerance) {
-      const std::optional<std::string> target = funding.findCashEntityId(
-          state.entities, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
-      deposit(target.value_or("income_pool"), preview.refund, "Tax refund");
-    }
+    refund(preview.refund);
     if (preview.amountToPay > kMoneyTolerance) {
       funding.deductSettlementFromPortfolio(state, time, preview.irmaaSurcharge, preview.amountToPay, withdraw,
                                             periodDerived);
@@ -791,6 +808,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
     if (params_->cashPolicySettlement) {
       params_->cashPolicySettlement(state, time, {.keepPeriodDerived = state.keepDetail});
     }
+    // Only once all that the preview taxed has happened as it was taxed.
+    refund(preview.overpayment);
   });
   if (state.keepDetail) {
     result.taxEntities = std::move(preview.taxEntities);

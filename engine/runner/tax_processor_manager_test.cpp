@@ -1530,6 +1530,50 @@ TEST_F(TaxProcessorTest, ASettlementThatNeverConvergesFailsWithoutPaying) {
   EXPECT_FALSE(manager().forYear(2030).isSettled());
 }
 
+// Taxes income at 20 % less a credit of 150 once more than 480 is drawn out of tax-deferred
+// accounts to pay it, as a state credit that starts at an amount of retirement distributions.
+class CreditFromADrawOf480Calculator : public TaxCalculator {
+ public:
+  std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override {
+    double income = 0;
+    double drawn = 0;
+    for (const EntityPtr& entity : entities) {
+      const auto* each = dynCast<Income>(entity.get());
+      if (each == nullptr) continue;
+      income += each->annualAmount;
+      if (each->sourceName == "taxFunding") drawn += each->annualAmount;
+    }
+    const double tax = 0.2 * income - (drawn > 480 ? 150 : 0);
+    return {std::make_shared<const Expense>(ExpenseParams{
+        .flow = {.id = "tax", .name = "Tax", .value = tax, .startDate = time}, .type = ExpenseType::customExpense})};
+  }
+};
+
+// On a salary of 2,000 paid from an IRA, a draw d is taxed 400 + 0.2 d up to 480 and 250 + 0.2 d
+// above: no draw pays its own tax (500 would, but is taxed 350; 312.50 would, but is taxed
+// 462.50). The draws above 480 cover their tax; the search tries 500 in its second round.
+TEST_F(TaxProcessorTest, ATaxThatFallsAsItsFundingGrowsSettlesOnTheLeastCoverTriedAndRefundsTheRest) {
+  calculator = std::make_shared<CreditFromADrawOf480Calculator>();
+  holdCash("checking_cash", 0);
+  holdCash("ira_cash_0", 10'000);
+  record(salary(2000));
+
+  const TaxEventProcessingResult result = settle();
+
+  ASSERT_EQ(withdrawals.size(), 1u);
+  EXPECT_EQ(withdrawals[0].id, "ira_cash_0");
+  const double drawn = withdrawals[0].amount;
+  EXPECT_GT(drawn, 480);
+  EXPECT_LE(drawn, 500);
+  EXPECT_NEAR(result.settledTax, 250 + 0.2 * drawn, 0.005);
+  // What was drawn above the tax comes back after the payment.
+  ASSERT_EQ(deposits.size(), 1u);
+  EXPECT_EQ(deposits[0].id, "checking_cash");
+  EXPECT_EQ(deposits[0].label, "Tax refund");
+  EXPECT_NEAR(deposits[0].amount, drawn - result.settledTax, 0.005);
+  EXPECT_TRUE(manager().forYear(2030).isSettled());
+}
+
 TEST_F(TaxProcessorTest, TheCashPolicySettlementIsTaxedInThePreviewAndRunOnceForReal) {
   std::vector<std::pair<bool, double>> calls;  // whether the pass books, cash the pass saw
   params.cashPolicySettlement = [&calls](RunState& seen, const DateTime&, const CashPolicyBooking& booking) {

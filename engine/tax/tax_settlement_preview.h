@@ -27,6 +27,10 @@ struct TaxSettlementPreview {
   // What the portfolio must pay, and the withholding to give back.
   double amountToPay = 0;
   double refund = 0;
+  // Paid above the liability, given back once the payment is made: a tax that falls as its own
+  // funding grows (a credit that starts at a threshold) can leave no payment equal to the tax of
+  // its funding, and then the least payment tried that covers its tax settles the year.
+  double overpayment = 0;
   // Tax-deferred money drawn and gains realised by the funding.
   double fundingOrdinaryIncome = 0;
   double fundingShortTermGain = 0;
@@ -37,7 +41,7 @@ struct TaxSettlementPreview {
   std::optional<std::string> stateCapitalLossCarryforwardRegion;
   CapitalLossCarryforward stateCapitalLossCarryforward;
   CapitalLossCarryforward capitalLossCarryforward;
-  // The iteration the preview ended in, 1 to 32.
+  // The iteration the preview ended in, 1 to 32; 33 when it settled on a covering payment.
   int settlementIterations = 1;
   // When not fundable: the funding's error, kept so the tax event can raise it as it was.
   std::optional<std::string> failureMessage;
