@@ -1,8 +1,9 @@
 # The layers of app/ and ui/: one source folder, one static library. A folder compiles against an
 # include view of the source tree that holds only the trees wholly below its stack (BELOW: the
-# engine for app/, the engine and app/ for ui/), its own folder and the folders of the libraries
-# it links, directly or through others. An include that runs up a stack, or across to a sibling
-# the folder does not link, finds no file and fails to build, as in the engine's layers.
+# engine for app/, the engine and app/ for ui/; a tree may narrow what it shows, as the engine hides
+# the runner's internals), its own folder and the folders of the libraries it links, directly or
+# through others. An include that runs up a stack, or across to a sibling the folder does not
+# link, finds no file and fails to build, as in the engine's layers.
 #
 # kestrova_folder_library(TARGET FOLDER [UNITY] TESTS program BELOW tree... LINKS library... [TEST_LINKS library...])
 #   Every .cpp and .h of FOLDER (relative to the source tree) except its tests, linked publicly to
@@ -86,7 +87,12 @@ function(kestrova_make_include_view view trees folders)
   file(REMOVE_RECURSE ${view})
   file(MAKE_DIRECTORY ${view})
   foreach(tree IN LISTS trees)
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${tree} ${view}/${tree} SYMBOLIC)
+    # A tree that publishes a narrower view of itself is seen through that view.
+    get_property(tree_view GLOBAL PROPERTY KESTROVA_TREE_VIEW_${tree})
+    if(NOT tree_view)
+      set(tree_view ${CMAKE_SOURCE_DIR}/${tree})
+    endif()
+    file(CREATE_LINK ${tree_view} ${view}/${tree} SYMBOLIC)
   endforeach()
   list(SORT folders)
   # A folder inside a tree that is there whole needs no link of its own.

@@ -1,6 +1,7 @@
 #include "engine/runner/yearly_net_worth_point.h"
 
 #include "engine/base/json_read.h"
+#include "engine/runner/run_entities.h"
 
 namespace kestrova::engine {
 

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "engine/base/json.h"
-#include "engine/runner/run_entities.h"
-#include "engine/state/entity.h"
 
 namespace kestrova::engine {
+
+// Only taken by reference: a simulation's results carry these points to the app, which sees no
+// runtime entities.
+class RunEntities;
 
 // The net worth at the end of one completed period, nominal and in start-of-run money.
 struct YearlyNetWorthPoint {

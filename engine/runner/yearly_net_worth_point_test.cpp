@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/errors.h"
+#include "engine/runner/run_entities.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/debt.h"

@@ -2,8 +2,8 @@
 
 #include "app/shaping/formatting.h"
 #include "app/state/plans/plan_checks.h"
+#include "engine/api/loan_payment.h"
 #include "engine/base/numbers.h"
-#include "engine/runner/amortization_calculator.h"
 #include "engine/state/asset.h"
 #include "engine/state/debt.h"
 #include "engine/state/saving_account.h"
@@ -61,8 +61,8 @@ double assetMonthlyPayment(const engine::Asset& asset, const engine::DateTime& a
   const engine::AssetLoanTerms& loan = *asset.loan;
   if (loan.monthlyPayment) return *loan.monthlyPayment;
   if (loan.termMonths < 1) return 0;
-  return engine::AmortizationCalculator::scheduledMonthlyPayment(asOf, loan.startDate, loan.termMonths,
-                                                                 loan.annualInterestRate, asset.loanBalance);
+  return engine::scheduledLoanMonthlyPayment(asOf, loan.startDate, loan.termMonths, loan.annualInterestRate,
+                                             asset.loanBalance);
 }
 
 QString ratePercentText(double rate) {
