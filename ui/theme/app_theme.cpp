@@ -178,9 +178,10 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
   rules
       << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 0; }").arg(css(s.outlineVariant));
-  // Buttons: outlined by default; filled, text, danger and icon by variant. Focus draws a ring.
+  // Buttons: outlined by default; filled, text, danger and icon by variant. Focus draws a ring. Qt
+  // draws square corners where a radius passes half the height: an outlined button is 33 high.
   rules << QStringLiteral(
-               "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; "
+               "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 16px; "
                "padding: 7px 16px; }")
                .arg(css(s.primary), css(s.outline));
   rules << QStringLiteral("QPushButton:hover { background: %1; }").arg(css(s.primary, 0.08));
