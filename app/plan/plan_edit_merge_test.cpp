@@ -198,7 +198,7 @@ TEST(PlanEditMergeTest, MergesTheEditsOfBothSides) {
   }
 }
 
-class PlanEditMergeIdentityTest : public testing::Test {
+class PlanEditMergeIdentityTest : public ::testing::Test {
  protected:
   const FinancialPlanPtr base = edited({});
   const FinancialPlanPtr renamed = edited({rename("Renamed")});

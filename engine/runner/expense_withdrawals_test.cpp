@@ -13,7 +13,7 @@ namespace {
 using namespace testing;
 
 const DateTime windowStart = DateTime::utc(2031, 2, 28, 23, 59, 59, 555);
-const DateTime when = DateTime::utc(2031, 3, 31, 23, 59, 59, 555);
+const DateTime withdrawalTime = DateTime::utc(2031, 3, 31, 23, 59, 59, 555);
 
 // A monthly expense of 1,000 paid at the end of March 2031 from a bank account.
 class ExpenseWithdrawalsTest : public ::testing::Test {
@@ -21,7 +21,8 @@ class ExpenseWithdrawalsTest : public ::testing::Test {
   void pay(double bankBalance) {
     runner_ = makeWithdrawalRunner({.cashAccounts = {cashAccount("bank", bankBalance)}});
     state_ = seededRunState(*runner_, true);
-    handleExpenseEvent(*runner_, state_, CheckPointEvent(when, groceries_, Frequency::monthly, 555, windowStart, {}),
+    handleExpenseEvent(*runner_, state_,
+                       CheckPointEvent(withdrawalTime, groceries_, Frequency::monthly, 555, windowStart, {}),
                        *groceries_);
   }
 
@@ -46,7 +47,7 @@ TEST_F(ExpenseWithdrawalsTest, PaysTheOccurrenceKeepsItAndReportsIt) {
   ASSERT_NE(paid, nullptr);
   EXPECT_DOUBLE_EQ(paid->value, 1000);
   EXPECT_EQ(paid->startDate, windowStart);
-  EXPECT_EQ(paid->endDate, when);
+  EXPECT_EQ(paid->endDate, withdrawalTime);
   EXPECT_EQ(paid->eventFrequency, Frequency::oneTime);
 
   const auto records = runner_->taxProcessorManager().forYear(2031).records();

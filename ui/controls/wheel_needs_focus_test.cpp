@@ -129,7 +129,7 @@ std::vector<ControlKind> controlKinds() {
 }
 
 // A page taller than its window with the control near its top, as a form on a scrolled page.
-class WheelOverControlTest : public testing::Test {
+class WheelOverControlTest : public ::testing::Test {
  protected:
   void SetUp() override { keepWheelForFocusedValues(*qApp); }
 
