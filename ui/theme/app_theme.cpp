@@ -200,10 +200,11 @@ QString AppTheme::styleSheet() const {
   rules << QStringLiteral("QPushButton[variant=\"danger\"]:focus { border: 2px solid %1; }").arg(css(s.onSurface));
   rules << QStringLiteral("QPushButton[variant=\"text\"] { border: 2px solid transparent; padding: 6px 10px; }");
   rules << QStringLiteral("QPushButton[variant=\"text\"]:focus { border: 2px solid %1; }").arg(css(s.primary));
-  // Tonal: a quieter filled button, for actions that stand in a list of several.
+  // Tonal: a quieter filled button, for actions that stand in a list of several; rounded at 16 as
+  // the outlined ones, for the same height.
   rules << QStringLiteral(
                "QPushButton[variant=\"tonal\"] { background: %1; color: %2; border: 2px solid %1; "
-               "border-radius: 18px; padding: 7px 16px; font-weight: 600; }")
+               "border-radius: 16px; padding: 7px 16px; font-weight: 600; }")
                .arg(css(s.secondaryContainer), css(s.onSecondaryContainer));
   rules << QStringLiteral("QPushButton[variant=\"tonal\"]:focus { border: 2px solid %1; }").arg(css(s.primary));
   // Filter chips: checkable, the chosen one filled.
