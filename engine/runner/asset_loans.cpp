@@ -128,13 +128,7 @@ EntityHandle handleAssetEvent(RunContext& run, RunState& state, const CheckPoint
     changed.loanBalance = balance;
     changed.value = value - balance;
   };
-  if (runtime != nullptr) {
-    entities.change<Asset>(handle, setValues);
-    return handle;
-  }
-  auto entered = std::make_shared<Asset>(asset);
-  setValues(*entered);
-  entities.insertOrAssign(handle, std::move(entered));
+  entities.changeOrEnter(handle, runtime, asset, setValues);
   return handle;
 }
 

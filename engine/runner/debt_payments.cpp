@@ -1,8 +1,6 @@
 #include "engine/runner/debt_payments.h"
 
 #include <cstdint>
-#include <memory>
-#include <utility>
 
 #include "engine/runner/amortization_calculator.h"
 #include "engine/runner/loan_instalments.h"
@@ -33,13 +31,7 @@ EntityHandle handleDebtEvent(RunContext& run, RunState& state, const CheckPointE
     changed.currentBalance = balance;
     changed.value = balance;
   };
-  if (runtime != nullptr) {
-    entities.change<Debt>(handle, setBalance);
-    return handle;
-  }
-  auto entered = std::make_shared<Debt>(debt);
-  setBalance(*entered);
-  entities.insertOrAssign(handle, std::move(entered));
+  entities.changeOrEnter(handle, runtime, debt, setBalance);
   return handle;
 }
 

@@ -124,6 +124,19 @@ class RunEntities {
     adjustedValues_[handle] = writable.inflationAdjustedValue;
   }
 
+  // Changes `held`, the entry's entity of kind T, by `change`; while the run holds none (`held` is
+  // null) it enters a copy of `planned` changed so.
+  template <typename T, typename Change>
+  void changeOrEnter(EntityHandle handle, const T* held, const T& planned, const Change& change) {
+    if (held != nullptr) {
+      this->change<T>(handle, change);
+      return;
+    }
+    auto entered = std::make_shared<T>(planned);
+    change(*entered);
+    insertOrAssign(handle, std::move(entered));
+  }
+
   // Enters `entity` under `id`, fields and values, at the end unless the id has an entry, and
   // returns its handle.
   EntityHandle insertOrAssign(const std::string& id, EntityPtr entity);
