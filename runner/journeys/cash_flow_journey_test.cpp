@@ -20,12 +20,6 @@ namespace {
 
 const QString unsavedChanges = QStringLiteral("Unsaved Changes");
 
-engine::FinancialPlanPtr openDraft(Journey& user) {
-  const std::optional<std::string> id = user.state().read(app::effectiveSelectedPlanIdProvider);
-  if (!id) throw JourneyStuck("no plan is open");
-  return user.state().read(app::draftPlanProvider(*id));
-}
-
 std::vector<std::string> namesOf(const auto& items) {
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(item->name);

@@ -15,6 +15,7 @@
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "runner/journeys/window_lookups.h"
 #include "ui/controls/percentage_composition_field.h"
 #include "ui/editors/account_card.h"
 
@@ -24,19 +25,6 @@ namespace {
 void openCurrentFinancials(Journey& user) {
   user.press(QStringLiteral("Current Financials"));
   user.waitFor(QStringLiteral("Save for another day"));
-}
-
-// The control with that key on the page.
-template <typename W = QWidget>
-W* keyed(Journey& user, const char* key) {
-  W* widget = nullptr;
-  user.waitUntil(
-      [&] {
-        widget = user.top()->findChild<W*>(QString::fromUtf8(key));
-        return widget && widget->isVisible();
-      },
-      QStringLiteral("the control %1").arg(QString::fromUtf8(key)));
-  return widget;
 }
 
 // The rows the card with that key lists now.

@@ -13,38 +13,11 @@
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "runner/journeys/window_lookups.h"
 #include "ui/results/results_panel.h"
 
 namespace kestrova::runner::journeys {
 namespace {
-
-// The visible controls of type W named `label` in the main window, in reading order.
-template <typename W>
-std::vector<W*> shownControls(Journey& user, const QString& label) {
-  std::vector<W*> found;
-  for (W* widget : user.window().findChildren<W*>()) {
-    if (widget->isVisible() && widget->accessibleName() == label) found.push_back(widget);
-  }
-  std::sort(found.begin(), found.end(), [&user](W* a, W* b) {
-    const QPoint pa = a->mapTo(&user.window(), QPoint());
-    const QPoint pb = b->mapTo(&user.window(), QPoint());
-    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-  });
-  return found;
-}
-
-// The control with that key in the window on top.
-template <typename W = QWidget>
-W* keyed(Journey& user, const char* key) {
-  W* widget = nullptr;
-  user.waitUntil(
-      [&] {
-        widget = user.top()->findChild<W*>(QString::fromUtf8(key));
-        return widget && widget->isVisible();
-      },
-      QStringLiteral("the control %1").arg(QString::fromUtf8(key)));
-  return widget;
-}
 
 void fill(Journey& user, const char* key, const QString& text) {
   user.click(keyed<QLineEdit>(user, key));

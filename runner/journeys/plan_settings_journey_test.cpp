@@ -22,12 +22,6 @@
 namespace kestrova::runner::journeys {
 namespace {
 
-engine::FinancialPlanPtr openDraft(Journey& user) {
-  const std::optional<std::string> id = user.state().read(app::effectiveSelectedPlanIdProvider);
-  if (!id) throw JourneyStuck("no plan is open");
-  return user.state().read(app::draftPlanProvider(*id));
-}
-
 std::vector<std::string> strategyNames(Journey& user) {
   std::vector<std::string> names;
   for (const auto& strategy : openDraft(user)->rothConversionStrategies) names.push_back(strategy->name);

@@ -81,6 +81,10 @@ void editDraftName(Journey& user, const QString& name) {
   user.waitUntil([&] { return openPlanIsDirty(user); }, QStringLiteral("the plan to have unsaved changes"));
 }
 
+engine::FinancialPlanPtr openDraft(Journey& user) {
+  return user.state().read(app::draftPlanProvider(openPlanId(user)));
+}
+
 bool openPlanIsDirty(Journey& user) {
   return user.state().read(app::planDirtyProvider);
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "engine/plan/financial_plan.h"
 #include "runner/journeys/journey.h"
 
 // Steps that many journeys take, written once.
@@ -21,6 +22,8 @@ void choosePlanAction(Journey& user, const QString& name, const QString& action)
 // Renames the open plan's draft to `name`, as the plan's editor will: the plan then has unsaved
 // changes. (No screen edits a plan yet.)
 void editDraftName(Journey& user, const QString& name);
+// The open plan's draft as the app holds it now.
+engine::FinancialPlanPtr openDraft(Journey& user);
 // Whether the open plan has unsaved changes.
 bool openPlanIsDirty(Journey& user);
 // Waits for the Dashboard to show, as a user sees a move there end. A move that saves the plan

@@ -12,24 +12,10 @@
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "runner/journeys/window_lookups.h"
 
 namespace kestrova::runner::journeys {
 namespace {
-
-// The visible controls of type W named `label` in the main window, in reading order.
-template <typename W>
-std::vector<W*> shownControls(Journey& user, const QString& label) {
-  std::vector<W*> found;
-  for (W* widget : user.window().findChildren<W*>()) {
-    if (widget->isVisible() && widget->accessibleName() == label) found.push_back(widget);
-  }
-  std::sort(found.begin(), found.end(), [&user](W* a, W* b) {
-    const QPoint pa = a->mapTo(&user.window(), QPoint());
-    const QPoint pb = b->mapTo(&user.window(), QPoint());
-    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-  });
-  return found;
-}
 
 void waitForSaved(Journey& user) {
   user.waitUntil(

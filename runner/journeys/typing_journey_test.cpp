@@ -19,12 +19,6 @@
 namespace kestrova::runner::journeys {
 namespace {
 
-engine::FinancialPlanPtr openDraft(Journey& user) {
-  const std::optional<std::string> id = user.state().read(app::effectiveSelectedPlanIdProvider);
-  if (!id) throw JourneyStuck("no plan is open");
-  return user.state().read(app::draftPlanProvider(*id));
-}
-
 QLineEdit* field(Journey& user, const QString& key) {
   auto* found = user.window().findChild<QLineEdit*>(key);
   if (!found || !found->isVisible()) throw JourneyStuck(("no field " + key).toStdString());

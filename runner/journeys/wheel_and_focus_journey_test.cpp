@@ -26,12 +26,6 @@
 namespace kestrova::runner::journeys {
 namespace {
 
-engine::FinancialPlanPtr openDraft(Journey& user) {
-  const std::optional<std::string> id = user.state().read(app::effectiveSelectedPlanIdProvider);
-  if (!id) throw JourneyStuck("no plan is open");
-  return user.state().read(app::draftPlanProvider(*id));
-}
-
 QScrollArea* pageAround(QWidget* widget) {
   for (QWidget* at = widget->parentWidget(); at; at = at->parentWidget()) {
     if (auto* page = qobject_cast<QScrollArea*>(at)) return page;
