@@ -130,3 +130,20 @@ function(kestrova_make_include_view view trees folders)
     endforeach()
   endforeach()
 endfunction()
+
+# Tests that the engine's view of `top` (the topmost library of a tree) refuses the runner's
+# internals with every include path its sources compile with, while the same paths compile what
+# the engine shows: `prefix`.layers.runner_internals_hidden and `prefix`.layers.engine_public_view_builds.
+function(kestrova_add_engine_view_tests prefix top)
+  set(include_paths "-I$<JOIN:$<TARGET_PROPERTY:${top},INCLUDE_DIRECTORIES>,;-I>")
+  add_test(NAME ${prefix}.layers.runner_internals_hidden
+           COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only "${include_paths}"
+                   ${CMAKE_SOURCE_DIR}/cmake/upward_include_probe.cpp
+           COMMAND_EXPAND_LISTS)
+  set_tests_properties(${prefix}.layers.runner_internals_hidden PROPERTIES PASS_REGULAR_EXPRESSION
+                       "engine/runner/run_state.h: No such file")
+  add_test(NAME ${prefix}.layers.engine_public_view_builds
+           COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only "${include_paths}"
+                   ${CMAKE_SOURCE_DIR}/cmake/engine_public_include_probe.cpp
+           COMMAND_EXPAND_LISTS)
+endfunction()
