@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/results/picker_tile_model.h"
@@ -75,7 +76,8 @@ TileTexts layOut(const QStyleOptionViewItem& option, const QModelIndex& index, i
 }
 
 bool isLastOnItsLine(const QModelIndex& index, const QWidget* view) {
-  return index.row() % pickerTilesPerLine(gridWidth(view)) == pickerTilesPerLine(gridWidth(view)) - 1;
+  const int perLine = pickerTilesPerLine(gridWidth(view));
+  return index.row() % perLine == perLine - 1;
 }
 
 }  // namespace
