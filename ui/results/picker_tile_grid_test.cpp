@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,6 +84,36 @@ TEST_F(GridFixture, TheKeyboardAndTheMouseTickTiles) {
   EXPECT_EQ(toggled.at(0).at(0).value<std::string>(), "t5");
   EXPECT_EQ(toggled.at(1).at(0).value<std::string>(), "t3");
   EXPECT_EQ(grid.currentIndex().row(), 3);
+}
+
+// A screen reader meets a named list of check items, each ticked or not, with its note as
+// description: the fixed one says "Always shown".
+TEST_F(GridFixture, AScreenReaderReadsAListOfTicks) {
+  showAt(700);
+  std::vector<PickerTile> next = sevenTiles();
+  next[2].ticked = true;
+  tiles.setTiles(next);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&grid);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Tiles"));
+  ASSERT_EQ(list->childCount(), 7);
+  struct Case {
+    int row;
+    bool checked;
+    QString description;
+  };
+  for (const Case& c :
+       std::vector<Case>{{0, true, QStringLiteral("Always shown")}, {1, false, QString()}, {2, true, QString()}}) {
+    SCOPED_TRACE(c.row);
+    QAccessibleInterface* item = list->child(c.row);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Tile %1").arg(c.row));
+    EXPECT_TRUE(item->state().checkable);
+    EXPECT_EQ(static_cast<bool>(item->state().checked), c.checked);
+    EXPECT_EQ(item->text(QAccessible::Description), c.description);
+  }
 }
 
 }  // namespace
